@@ -1,0 +1,86 @@
+# Helpers shared by every folder of the build.
+
+set(TOME_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/tome_pch.h)
+set(TOME_PCH_QT_HEADER ${CMAKE_SOURCE_DIR}/cmake/tome_pch_qt.h)
+
+function(tome_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
+endfunction()
+
+# tome_library(<name> [QT] SOURCES ... [DEPS ...])
+# One static library per folder; QT adds the Qt precompiled header.
+function(tome_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_QT)
+    target_precompile_headers(${name} PRIVATE ${TOME_PCH_QT_HEADER})
+  else()
+    target_precompile_headers(${name} PRIVATE ${TOME_PCH_HEADER})
+  endif()
+  tome_warnings(${name})
+endfunction()
+
+# tome_test(<name> SOURCES ... DEPS ...)
+# One test executable per library; every test runs offscreen with a
+# private settings folder (the shared test main sets both up).
+function(tome_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tome_testmain GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} PRIVATE ${TOME_PCH_QT_HEADER} <gtest/gtest.h>)
+  tome_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOME_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+               TIMEOUT 300)
+endfunction()
+
+# tome_bench(<name> SOURCES ... DEPS ...)
+function(tome_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  tome_warnings(${name})
+endfunction()
+
+# tome_folder_library(<name> [QT] [DEPS ...])
+# The library of one source folder: every .cpp below it (sub-folders that
+# hold a CMakeLists.txt of their own excepted).
+function(tome_folder_library name)
+  cmake_parse_arguments(ARG "QT" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+  endforeach()
+  set(has_cpp FALSE)
+  foreach(s ${srcs})
+    if(s MATCHES "\\.(cpp|c)$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(NOT has_cpp)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// no sources yet\n")
+    list(APPEND srcs ${stub})
+  endif()
+  if(ARG_QT)
+    tome_library(${name} QT SOURCES ${srcs} DEPS ${ARG_DEPS})
+  else()
+    tome_library(${name} SOURCES ${srcs} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
+
+# tome_folder_test(<name> DEPS ...): the test executable of one test folder.
+function(tome_folder_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(srcs)
+    tome_test(${name} SOURCES ${srcs} DEPS ${ARG_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+#include <QApplication>
+#include <functional>
+#include <exception>
+
+namespace platform {
+
+// The application object of the two windowed programs. Qt lets no
+// exception cross its event loop, so an exception that an event handler
+// lets through is caught here and reported in the error box, as the
+// command-level handler of the original did; the program goes on.
+class TomeApplication : public QApplication {
+    Q_OBJECT
+public:
+    TomeApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an exception that reached the event loop; replaceable so that
+    // the foundation can route it to its own message boxes.
+    static void setErrorReporter(std::function<void(const QString&)> reporter);
+    static void reportException(std::exception_ptr error);
+};
+
+} // namespace platform
