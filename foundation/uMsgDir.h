@@ -16,6 +16,7 @@ class SystemImageListView;
 
 // ---- Message boxes ---------------------------------------------------------
 // Button codes of the question boxes.
+constexpr int idOk = platform::msgresult::Ok;         // 1
 constexpr int idYes = platform::msgresult::Yes;       // 6
 constexpr int idNo = platform::msgresult::No;         // 7
 constexpr int idCancel = platform::msgresult::Cancel; // 2

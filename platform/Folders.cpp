@@ -88,9 +88,12 @@ void clearFolder(int folderFd, bool withSubfolders, int depth)
 
 std::string temporaryFolder()
 {
-    std::string folder = s(QDir::tempPath());
-    if (folder.empty())
-        return folder;
+    // Named by the environment even when it does not exist yet (the caller
+    // creates it), so not through QDir::tempPath(), which then gives "".
+    QString named = qEnvironmentVariable("TMPDIR");
+    if (named.isEmpty())
+        named = QStringLiteral("/tmp");
+    std::string folder = s(QDir::cleanPath(QDir(named).absolutePath()));
     if (folder.back() != '/')
         folder += '/';
     return folder;
