@@ -264,8 +264,12 @@ bool CreateShortcut(const std::string& target, const std::string& linkName, uint
 std::string ResolveShortcut(const std::string& linkFile, uint8_t kind)
 {
     std::string path = linkFile;
-    if (path.find('/') == std::string::npos)
-        path = GetShellFolder(kind) + "/" + path;
+    if (path.find('/') == std::string::npos) {
+        const std::string shellFolder = GetShellFolder(kind);
+        if (shellFolder.empty())
+            return {};   // not the root folder: the kind has no folder here
+        path = shellFolder + "/" + path;
+    }
     const auto entry = platform::readDesktopEntry(path);
     if (!entry)
         return {};

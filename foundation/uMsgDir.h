@@ -99,5 +99,6 @@ void CreateSystemImageLists(platform::SystemImageListView*& smallList,
 bool CreateShortcut(const std::string& target, const std::string& linkName, uint8_t kind,
                     const std::string& folder);
 // The target of a shortcut file; a name without folder is looked for in the
-// shell folder of kind. Empty when the file is no shortcut.
+// shell folder of kind (empty when the kind has no folder). Empty when the
+// file is no shortcut.
 std::string ResolveShortcut(const std::string& linkFile, uint8_t kind);

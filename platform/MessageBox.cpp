@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,13 @@ int showMessageBox(const MessageBoxRequest& request)
     if (buttons.empty())
         buttons.push_back(msgresult::Ok);
 
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // Boxes live on the GUI thread only.
+        std::fprintf(stderr, "%s: %s\n", request.title.c_str(), request.text.c_str());
+        return msgresult::None;
+    }
+
     AnswererState& state = answerer();
     int queued = msgresult::None;
     if (state.active && !state.queue.empty()) {
@@ -122,7 +130,7 @@ int showMessageBox(const MessageBoxRequest& request)
             failUnattended("Queued answer is not a button of the box", request);
     }
 
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (!qobject_cast<QApplication*>(app)) {
         // No windows in this process: the text goes to the standard error.
         std::fprintf(stderr, "%s: %s\n", request.title.c_str(), request.text.c_str());
         if (state.active)

@@ -29,8 +29,8 @@ struct MessageBoxRequest {
 
 // Shows the box and waits for the answer. Returns the pressed button's code;
 // closing the box gives its escape button (Cancel, else No, else OK).
-// Without a GUI application the text goes to the standard error and the
-// result is msgresult::None.
+// Without a GUI application, or when called off the GUI thread, the text
+// goes to the standard error and the result is msgresult::None.
 int showMessageBox(const MessageBoxRequest& request);
 
 // What a box really showed, read back from the built box.

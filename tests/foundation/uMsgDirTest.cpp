@@ -359,4 +359,5 @@ TEST_F(ScratchHome, ResolvingSomethingThatIsNoShortcutGivesEmpty)
     EXPECT_EQ(ResolveShortcut("notes.txt", ShellFolderKind::Desktop), "");
     EXPECT_EQ(ResolveShortcut("absent.desktop", ShellFolderKind::Desktop), "");
     EXPECT_EQ(ResolveShortcut(u(home) + "/nothing.desktop", 0), "");
+    EXPECT_EQ(ResolveShortcut("Tomescribe.desktop", 0), ""); // kind 0 has no folder
 }

@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 using platform::MessageBoxAnswerer;
 using platform::MessageBoxRequest;
@@ -70,6 +72,20 @@ TEST(MessageBox, AnswererForgetsItsQueueWhenItEnds)
     MessageBoxAnswerer next;
     EXPECT_EQ(next.pendingAnswers(), 0);
     EXPECT_TRUE(next.shown().empty());
+}
+
+TEST(MessageBox, BoxesAskedForOffTheGuiThreadShowNothingAndGiveNone)
+{
+    MessageBoxAnswerer answerer;
+    answerer.answerNext(mr::Ok);
+    int result = -1;
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&result] { result = platform::showMessageBox({"Error!", "from a worker", MessageIcon::Error, {mr::Ok}}); }));
+    worker->start();
+    worker->wait();
+    EXPECT_EQ(result, mr::None);
+    EXPECT_EQ(answerer.pendingAnswers(), 1); // left for a box of the GUI thread
+    EXPECT_TRUE(answerer.shown().empty());
 }
 
 TEST(MessageBoxDeathTest, UnansweredBoxInATestProcessAbortsInsteadOfWaiting)
