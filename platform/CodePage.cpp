@@ -1,0 +1,209 @@
+#include "platform/CodePage.h"
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+// One code page: the character of every byte and the byte of every character,
+// built once through iconv.
+struct CodePageTable {
+    int codePage = 1252;
+    std::array<char32_t, 256> toUnicode{};
+    std::unordered_map<char32_t, unsigned char> fromUnicode;
+};
+
+std::string iconvName(int codePage)
+{
+    return "CP" + std::to_string(codePage);
+}
+
+bool buildTable(int codePage, CodePageTable& t)
+{
+    iconv_t cd = iconv_open("UTF-32LE", iconvName(codePage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    t.codePage = codePage;
+    for (int b = 0; b < 256; ++b) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char in = static_cast<char>(b);
+        char* inp = &in;
+        size_t inLeft = 1;
+        unsigned char out[16];
+        char* outp = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof out;
+        size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        if (r != static_cast<size_t>(-1))
+            r = iconv(cd, nullptr, nullptr, &outp, &outLeft); // pages that hold a base character back
+        const size_t produced = sizeof out - outLeft;
+        char32_t ch = static_cast<char32_t>(b);
+        if (r != static_cast<size_t>(-1) && inLeft == 0 && produced == 4)
+            ch = char32_t(out[0]) | (char32_t(out[1]) << 8) | (char32_t(out[2]) << 16) | (char32_t(out[3]) << 24);
+        t.toUnicode[b] = ch;
+        t.fromUnicode.emplace(ch, static_cast<unsigned char>(b));
+    }
+    iconv_close(cd);
+    return true;
+}
+
+const CodePageTable& table(int codePage)
+{
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<CodePageTable>> tables;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = tables.find(codePage);
+    if (it != tables.end())
+        return *it->second;
+    auto t = std::make_unique<CodePageTable>();
+    if (!buildTable(codePage, *t)) {
+        if (codePage == 1252 || !buildTable(1252, *t)) {
+            // No iconv module at all: Latin-1 is the closest guess.
+            t->fromUnicode.clear();
+            for (int b = 0; b < 256; ++b) {
+                t->toUnicode[b] = static_cast<char32_t>(b);
+                t->fromUnicode.emplace(static_cast<char32_t>(b), static_cast<unsigned char>(b));
+            }
+        }
+    }
+    const CodePageTable& ref = *t;
+    tables.emplace(codePage, std::move(t));
+    return ref;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Reads one UTF-8 character at i; an invalid sequence gives U+FFFD and moves one byte.
+char32_t nextUtf8(const std::string& s, size_t& i)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+        ++i;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    static const char32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += len;
+    return cp;
+}
+
+// Pages whose characters may need a base byte and a combining byte.
+std::string composeThroughIconv(char32_t ch, int codePage)
+{
+    if (codePage != 1255 && codePage != 1258)
+        return {};
+    iconv_t cd = iconv_open(iconvName(codePage).c_str(), "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    unsigned char in[4] = {static_cast<unsigned char>(ch), static_cast<unsigned char>(ch >> 8),
+                           static_cast<unsigned char>(ch >> 16), static_cast<unsigned char>(ch >> 24)};
+    char* inp = reinterpret_cast<char*>(in);
+    size_t inLeft = 4;
+    char out[8];
+    char* outp = out;
+    size_t outLeft = sizeof out;
+    size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    if (r != static_cast<size_t>(-1))
+        r = iconv(cd, nullptr, nullptr, &outp, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1) || inLeft != 0)
+        return {};
+    return std::string(out, sizeof out - outLeft);
+}
+
+} // namespace
+
+std::string CodePageToUtf8(const std::string& bytes, int codePage)
+{
+    const CodePageTable& t = table(codePage);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (unsigned char b : bytes)
+        appendUtf8(out, t.toUnicode[b]);
+    return out;
+}
+
+std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement)
+{
+    const CodePageTable& t = table(codePage);
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char32_t ch = nextUtf8(text, i);
+        auto it = t.fromUnicode.find(ch);
+        if (it != t.fromUnicode.end() && ch != 0xFFFD) {
+            out += static_cast<char>(it->second);
+            continue;
+        }
+        const std::string composed = composeThroughIconv(ch, t.codePage);
+        out += composed.empty() ? std::string(1, replacement) : composed;
+    }
+    return out;
+}
+
+int UnicodeToCodePageByte(char32_t ch, int codePage)
+{
+    const CodePageTable& t = table(codePage);
+    auto it = t.fromUnicode.find(ch);
+    return it == t.fromUnicode.end() ? -1 : it->second;
+}
+
+char32_t CodePageByteToUnicode(unsigned char byte, int codePage)
+{
+    return table(codePage).toUnicode[byte];
+}
+
+} // namespace platform

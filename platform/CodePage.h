@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+// Conversion between a Windows single-byte code page (1250-1258 and the
+// other single-byte pages that iconv knows) and Unicode. Book text stays in
+// its code page; it becomes UTF-8 only at the edges (Qt, exports).
+// An unknown code page number is taken as 1252.
+
+namespace platform {
+
+// Every byte becomes its character; a byte that the code page leaves
+// undefined stands for the control character of the same number.
+std::string CodePageToUtf8(const std::string& bytes, int codePage);
+
+// Every character becomes its byte; a character the code page cannot show
+// becomes the replacement byte. Invalid UTF-8 sequences are replaced too.
+std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement = '?');
+
+// The byte that stands for one character in the code page, or -1 when the
+// code page has no such character.
+int UnicodeToCodePageByte(char32_t ch, int codePage);
+
+// The character that one byte of the code page stands for.
+char32_t CodePageByteToUnicode(unsigned char byte, int codePage);
+
+} // namespace platform

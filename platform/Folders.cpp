@@ -1,0 +1,260 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString q(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string s(const QString& q)
+{
+    return q.toUtf8().toStdString();
+}
+
+// "a/b/" -> "a/b"; the root stays "/".
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Deeper trees than this are left alone rather than risk the stack.
+constexpr int maxFolderDepth = 512;
+
+std::vector<std::string> entryNames(int folderFd)
+{
+    std::vector<std::string> names;
+    const int copy = ::dup(folderFd);
+    if (copy < 0)
+        return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes the entries of an open folder. Every step works relative to the
+// folder's descriptor and never follows a link, so nothing outside the
+// folder can be reached even when entries are swapped meanwhile.
+void clearFolder(int folderFd, bool withSubfolders, int depth)
+{
+    for (const std::string& name : entryNames(folderFd)) {
+        struct stat st {};
+        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(st.st_mode)) {
+            ::unlinkat(folderFd, name.c_str(), 0);
+            continue;
+        }
+        if (!withSubfolders || depth >= maxFolderDepth)
+            continue;
+        const int sub = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) {
+            clearFolder(sub, true, depth + 1);
+            ::close(sub);
+        }
+        ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+} // namespace
+
+std::string temporaryFolder()
+{
+    // Named by the environment even when it does not exist yet (the caller
+    // creates it), so not through QDir::tempPath(), which then gives "".
+    QString named = qEnvironmentVariable("TMPDIR");
+    if (named.isEmpty())
+        named = QStringLiteral("/tmp");
+    std::string folder = s(QDir::cleanPath(QDir(named).absolutePath()));
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string programFile()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty())
+        return exe.string();
+    if (QCoreApplication::instance())
+        return s(QCoreApplication::applicationFilePath());
+    return {};
+}
+
+std::string programFolder()
+{
+    const std::string file = programFile();
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+std::string freedesktopFolder(FreedesktopFolder which)
+{
+    QString folder;
+    switch (which) {
+    case FreedesktopFolder::Desktop:
+        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        break;
+    case FreedesktopFolder::Documents:
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        break;
+    case FreedesktopFolder::ApplicationsMenu:
+        folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+        break;
+    case FreedesktopFolder::Autostart: {
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        if (!config.isEmpty())
+            folder = config + QStringLiteral("/autostart");
+        break;
+    }
+    }
+    return withoutTrailingSlashes(s(folder));
+}
+
+bool makeFolderPath(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    QDir().mkpath(q(folder));
+    return folderExists(folder);
+}
+
+bool folderExists(const std::string& folder)
+{
+    struct stat st {};
+    return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void removeFolderTree(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    const std::string path = withoutTrailingSlashes(folder);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISLNK(st.st_mode)) {
+        ::unlink(path.c_str());
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    clearFolder(fd, true, 0);
+    ::close(fd);
+    ::rmdir(path.c_str());
+}
+
+void removeFolderFiles(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    const int fd = ::open(withoutTrailingSlashes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    clearFolder(fd, false, 0);
+    ::close(fd);
+}
+
+bool copyFileReplacing(const std::string& source, const std::string& target)
+{
+    if (source.empty() || target.empty())
+        return false;
+    QFile in(q(source));
+    if (!QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo targetInfo(q(target));
+    QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
+                       + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return false;
+    }
+    if (!out.flush())
+        return false;
+    out.setPermissions(in.permissions());
+    if (std::rename(out.fileName().toUtf8().constData(), target.c_str()) != 0)
+        return false;
+    out.setAutoRemove(false);
+    return true;
+}
+
+int64_t firstMatchingFileSize(const std::string& pathOrMask)
+{
+    if (pathOrMask.empty())
+        return -1;
+    const QString path = q(pathOrMask);
+    const bool wild = path.contains(QLatin1Char('*')) || path.contains(QLatin1Char('?'));
+    if (!wild) {
+        const QFileInfo exact(path);
+        if (exact.isFile())
+            return exact.size();
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
+    QString pattern = path.mid(slash + 1);
+    if (pattern.isEmpty())
+        return -1;
+    if (pattern == QLatin1String("*.*")) // the usual "every file" mask
+        pattern = QStringLiteral("*");
+    const QRegularExpression re(
+        QRegularExpression::wildcardToRegularExpression(pattern),
+        QRegularExpression::CaseInsensitiveOption);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& e : entries)
+        if (re.match(e.fileName()).hasMatch())
+            return e.size();
+    return -1;
+}
+
+std::vector<std::string> commandLineParameters()
+{
+    std::vector<std::string> params;
+    if (!QCoreApplication::instance())
+        return params;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        params.push_back(s(args[i]));
+    return params;
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Folders and files the way the programs need them on Linux: the temporary
+// folder, the running program's folder, the freedesktop counterparts of the
+// shell folders, and removal that never leaves the folder it clears.
+// Paths are UTF-8 with '/' separators.
+
+namespace platform {
+
+// The system's temporary folder (TMPDIR, else /tmp), ending with '/'.
+std::string temporaryFolder();
+
+// The running executable and its folder (the folder ends with '/').
+std::string programFile();
+std::string programFolder();
+
+// The freedesktop folders that stand for the shell folders, without a
+// trailing '/': the desktop (XDG user dirs), the documents folder, the
+// applications menu ($XDG_DATA_HOME/applications) and the autostart folder
+// ($XDG_CONFIG_HOME/autostart). Empty when the system gives none.
+enum class FreedesktopFolder { Desktop, Documents, ApplicationsMenu, Autostart };
+std::string freedesktopFolder(FreedesktopFolder which);
+
+// Creates the folder with its missing parents; true when it exists afterwards.
+bool makeFolderPath(const std::string& folder);
+
+bool folderExists(const std::string& folder);
+
+// Removes every entry of the folder, subfolders with their contents, and
+// then the folder itself. A symbolic link is removed as a link, never
+// followed (also when the folder named is itself a link: the link goes).
+// Failures are skipped; the rest is removed all the same.
+void removeFolderTree(const std::string& folder);
+
+// Removes every entry directly inside the folder that is not a folder
+// (files, symbolic links whatever they point at, other special files).
+// Subfolders stay. Failures are skipped.
+void removeFolderFiles(const std::string& folder);
+
+// Copies source onto target, replacing an existing target. The copy is
+// written beside the target and renamed over it, so a failure leaves the old
+// target whole and a link at the target is replaced, not written through.
+bool copyFileReplacing(const std::string& source, const std::string& target);
+
+// Size of the first file (hidden ones included) whose name matches the last
+// part of the path, which may hold the wildcards '*' and '?'; names match
+// without case when no exact match exists. -1 when none matches.
+int64_t firstMatchingFileSize(const std::string& pathOrMask);
+
+// The program's command-line parameters, without the program itself.
+std::vector<std::string> commandLineParameters();
+
+} // namespace platform
