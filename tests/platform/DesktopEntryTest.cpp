@@ -114,6 +114,14 @@ TEST(DesktopEntry, DesktopLauncherPassesTheArgumentsUnchanged)
     const QString file = dir + "/launch.desktop";
     ASSERT_TRUE(platform::writeDesktopEntry(file.toStdString(), entry));
     QProcess p;
+    // The launcher keeps its own files under a home of the test's.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = tometest::newScratchSubdir("launch-home");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    p.setProcessEnvironment(env);
     p.start(gio, {"launch", file});
     ASSERT_TRUE(p.waitForFinished(30000));
     if (p.exitCode() != 0)
