@@ -3,8 +3,9 @@
 #include "platform/ProgramKind.h"
 #include "platform/Registry.h"
 
-#include <QMessageBox>
-#include <QString>
+#include "platform/MessageBox.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <charconv>
@@ -102,9 +103,9 @@ std::string AccessRegistryValue(const std::string& path, const std::string& valu
     TRegistry reg(TRegRoot::CurrentUser);
     if (!reg.OpenKey(keyPath, true)) {
         const std::string text = "Key not found in registry:" + keyPath + ", (string \"" + name + "\")";
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text), QMessageBox::Ok);
-        box.setObjectName(QStringLiteral("ShowMessage"));
-        box.exec();
+        // The class library's plain message box: the program's title, OK.
+        platform::showMessageBox({QCoreApplication::applicationName().toStdString(), text,
+                                  platform::MessageIcon::None, {platform::msgresult::Ok}});
         return std::string();
     }
     if (read)

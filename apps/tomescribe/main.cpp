@@ -1,6 +1,7 @@
 // Entry of tomescribe.
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
+#include "foundation/uMsgDir.h"
 
 #include <QMainWindow>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     platform::setProgramKind(platform::ProgramKind::Authoring);
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomescribe"));
+    InstallErrorBoxReporter();
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainForm"));
     window.setWindowTitle(QStringLiteral("tomescribe"));

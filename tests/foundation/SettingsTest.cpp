@@ -1,4 +1,5 @@
 #include "foundation/u3Utils_settings.h"
+#include "platform/MessageBox.h"
 #include "platform/ProgramKind.h"
 #include "platform/Registry.h"
 #include "TestEnv.h"
@@ -258,4 +259,16 @@ TEST_F(Settings, TwoProcessesWritingAtOnceLoseNothing)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kValues; ++i)
             ASSERT_EQ(ReadSetting("proc" + std::to_string(c), "v" + std::to_string(i)), std::to_string(i));
+}
+
+TEST_F(Settings, AccessRegistryValueReportsAKeyThatCannotBeOpened)
+{
+    SettingsStore::setForceReadOnly(true);
+    SettingsStore::reset();
+    platform::MessageBoxAnswerer answerer;
+    answerer.answerNext(platform::msgresult::Ok);
+    EXPECT_EQ(AccessRegistryValue("\\SOFTWARE\\BM\\VortaRD\\cddrive", "", true), "");
+    ASSERT_EQ(answerer.shown().size(), 1u);
+    EXPECT_EQ(answerer.shown()[0].text, "Key not found in registry:\\SOFTWARE\\BM\\VortaRD\\, (string \"cddrive\")");
+    EXPECT_EQ(answerer.shown()[0].buttons, std::vector<int>{platform::msgresult::Ok});
 }
