@@ -60,6 +60,17 @@ TEST(Lzrw1Stream, EmptyInputInFastModeIsElevenBytes)
     const std::string packed = Compress("", TCompressMode::Fast);
     EXPECT_EQ(ToHex(packed), ToHex(Header("WRZL", 0) + std::string("\x01\x00\x80", 3)));
     EXPECT_EQ(Tlzrw1::DecompressBytes(packed), "");
+
+    // Nothing to gain from an empty input: the panel shows 100%.
+    TMemoryStream in;
+    TMemoryStream out;
+    Tlzrw1 z;
+    z.SetUseStream(true);
+    z.SetCompressMode(TCompressMode::Fast);
+    z.InputStream = &in;
+    z.OutputStream = &out;
+    EXPECT_EQ(z.Compress(), 11);
+    EXPECT_EQ(z.Caption(), "Lzrw1 : inputstream successfully compressed at 100%");
 }
 
 TEST(Lzrw1Stream, IdenticalChunkIsEightRunsALiteralAndAMatch)
