@@ -1,11 +1,15 @@
 #include "foundation/uMsgDir.h"
 
+#include "book/codecs/Cryptcon.h"
+#include "foundation/KoTimer.h"
 #include "platform/DesktopEntry.h"
+#include "platform/MessageBox.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/SystemImageList.h"
 #include "platform/TomeApplication.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
 #include <QUrl>
@@ -106,6 +110,13 @@ std::string GetQuestionCaption()
 void InstallErrorBoxReporter()
 {
     platform::TomeApplication::setErrorReporter([](const QString& text) { ShowError(text.toUtf8().toStdString()); });
+    // The ciphers' "block error" and the errors of timer handlers reach the
+    // user in the program's boxes too.
+    SetCryptoMessageProc([](const std::string& message) {
+        platform::showMessageBox({QCoreApplication::applicationName().toStdString(), message,
+                                  platform::MessageIcon::None, {platform::msgresult::Ok}});
+    });
+    SetTimerErrorReporter([](const std::string& message) { ShowError(message); });
 }
 
 // ---- Folders and files -----------------------------------------------------

@@ -34,7 +34,8 @@ void SetQuestionCaption(const std::string& caption);
 std::string GetQuestionCaption();
 
 // Makes the error box the place where the application object reports an
-// exception that reached the event loop. Each program calls it at start.
+// exception that reached the event loop, the ciphers show their messages
+// and timer handlers report their errors. Each program calls it at start.
 void InstallErrorBoxReporter();
 
 // ---- Folders and files -----------------------------------------------------
