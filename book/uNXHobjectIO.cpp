@@ -350,7 +350,7 @@ void WriteObject(TNXHoggetto& o, TStream& records, TStream& blobs, std::vector<s
         }
 
         const int64_t written = blobs.Position() - start;
-        if (written > kLargeObjectBytes) {
+        if (written > session.largeObjectBytes) {
             bool drop = false;
             if (session.largeObjects == TObjectWriteSession::LargeObjects::Drop) {
                 drop = true;

@@ -6,15 +6,16 @@
 class TStream;
 class TNXHoggetto;
 
+// Objects whose blobs pass this many bytes are asked about when saved.
+constexpr int64_t kLargeObjectBytes = 50000000;
+
 // What one save remembers across its objects: the answer "All" to the
 // question about very large objects holds for the rest of that save only.
 struct TObjectWriteSession {
     enum class LargeObjects { Ask, Keep, Drop };
     LargeObjects largeObjects = LargeObjects::Ask;
+    int64_t largeObjectBytes = kLargeObjectBytes;
 };
-
-// Objects whose blobs pass this many bytes are asked about when saved.
-constexpr int64_t kLargeObjectBytes = 50000000;
 
 // Reads one record of storedSize bytes at the stream's position, brings
 // records of older versions up to date and attaches the blobs. The caller

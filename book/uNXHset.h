@@ -94,7 +94,6 @@ public:
 
 // The open book.
 class TNXHset : public QObject {
-    Q_OBJECT
 public:
     explicit TNXHset(QObject* owner = nullptr);
     ~TNXHset() override;
