@@ -430,7 +430,8 @@ int32_t TNXHoggetto::WriteData(TStream& stream, bool withHeader, std::vector<std
         try {
             header(size);
             m_fileData->SetPosition(pos);
-            stream.CopyFrom(*m_fileData, size);
+            if (size > 0) // a count of 0 would copy the whole file
+                stream.CopyFrom(*m_fileData, size);
         } catch (const EStreamError&) {
             return fail("Error al abrir el archivo: " + fileName);
         }
