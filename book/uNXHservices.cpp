@@ -1,4 +1,5 @@
 #include "book/uNXHservices.h"
+#include "foundation/u3Utils_settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,9 +43,14 @@ public:
     }
     int ScreenPixelsPerInch() override { return 96; }
     int LocaleAnsiCodePage() override { return 1252; }
-    // TODO foundation: the settings store.
-    std::string ReadRegString(const std::string&, const std::string&) override { return {}; }
-    void WriteRegString(const std::string&, const std::string&, const std::string&) override {}
+    std::string ReadRegString(const std::string& key, const std::string& name) override
+    {
+        return ::ReadRegString(key, name);
+    }
+    void WriteRegString(const std::string& key, const std::string& name, const std::string& value) override
+    {
+        ::WriteRegString(key, name, value);
+    }
     bool SelectFolder(const std::string&, std::string&) override { return false; }
     std::string SystemTempPath() override
     {

@@ -2,6 +2,7 @@
 // the temporary folder and book links.
 #include "BookFakes.h"
 #include "book/uNXHtext.h"
+#include "foundation/u3Utils_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -476,4 +477,14 @@ TEST_F(BookSetTest, ClearEmptiesTheBook)
     EXPECT_EQ(book.DefaultStyle(), nullptr);
     EXPECT_EQ(book.NXHFileName(), "");
     EXPECT_EQ(book.Header().Get(BookHdr::Title), "Sin T\xEDtulo"); // the header keeps its bytes
+}
+
+TEST_F(BookSetTest, CdDriveFolderFromTheSettingsStore)
+{
+    BookServices::SetEnvironment(nullptr); // the real settings store
+    TNXHset book;
+    WriteRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive", "/media/cdrom/");
+    EXPECT_EQ(book.ResolveCdDrivePath("cddrive:datos/a.txt", false), "/media/cdrom/datos/a.txt");
+    WriteRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive", "");
+    EXPECT_EQ(book.ResolveCdDrivePath("cddrive:a", false), "/a");
 }
