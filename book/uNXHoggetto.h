@@ -1,0 +1,212 @@
+#pragma once
+#include "book/uNXHrecord.h"
+#include "book/uNXHservices.h"
+
+#include <QPointer>
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TStream;
+class TMemoryStream;
+class TNXHset;
+class TNXHpage;
+class TNXHtesto;
+class TNXHpicture;
+
+// The 27 object types. The type byte of an object holds one of them.
+enum class TOggettiHel : uint8_t {
+    testoHtml = 0,      // page
+    internetLink = 1,   // external link
+    zipLink = 2,        // file link of old books
+    genLink = 3,        // embedded file
+    keyword = 4,
+    immagine = 5,       // image
+    mappaClic = 6,      // clickable map of old books
+    programma = 7,
+    tabellaHtml = 8,
+    mappaFrame = 9,
+    speclink = 10,      // command link
+    shortObj = 11,      // marker object
+    custom = 12,        // prototype
+    dbloc = 13,         // parameter object
+    spazio4 = 14,
+    spazio5 = 15,
+    immagineNew = 16,   // picture object
+    stileParagrafo = 17,
+    fontFace = 18,
+    formato = 19,
+    inputStat = 20,     // form field
+    inputDin = 21,      // dynamic form field
+    bottoneCGI = 22,    // button
+    inizioForm = 23,    // form start
+    multiMedia = 24,
+    none = 25,
+    testoHtmlRtf = 26   // no type yet
+};
+
+constexpr int kObjectTypeCount = 27;
+constexpr uint8_t kNoType = 26;
+inline constexpr uint8_t T(TOggettiHel t) { return static_cast<uint8_t>(t); }
+
+// Stored record bytes of a type (the type byte is taken modulo 128).
+int ObjectRecordSize(uint8_t type);
+// type shl 24 or (index and $FFFFFF), computed on unsigned values.
+int32_t MakeObjectId(uint8_t type, int32_t index);
+inline uint8_t IdType(int32_t id) { return static_cast<uint8_t>(static_cast<uint32_t>(id) >> 24); }
+inline int32_t IdIndex(int32_t id) { return static_cast<int32_t>(static_cast<uint32_t>(id) & 0xFFFFFFu); }
+
+// One stored object of a book.
+class TNXHoggetto {
+public:
+    TNXHoggetto();
+    virtual ~TNXHoggetto();
+    TNXHoggetto(const TNXHoggetto&) = delete;
+    TNXHoggetto& operator=(const TNXHoggetto&) = delete;
+
+    // --- virtual operations
+    virtual void Assign(TNXHoggetto& source);
+    virtual void Delete();
+    virtual QObject* CreateControl(TNXHpage* page);
+    virtual QObject* CreatePrintObject(QObject* owner);
+    virtual bool IsPage() const { return false; }
+
+    // --- fields
+    uint8_t Type() const { return m_type; }
+    int32_t Index() const { return m_index; }
+    void SetIndex(int32_t index) { m_index = index; }
+    bool Registered() const { return m_registered; }
+    void SetRegistered(bool on) { m_registered = on; }
+    TNXHset* Owner() const { return m_owner; }
+    void SetOwner(TNXHset* owner) { m_owner = owner; }
+    TObjectRecord& Rec() { return m_rec; }
+    const TObjectRecord& Rec() const { return m_rec; }
+    uint8_t Subtype() const { return m_rec.Get(RecCommon::Subtype); }
+    void SetSubtype(uint8_t s) { m_rec.Set(RecCommon::Subtype, s); }
+    int32_t PrintPosition() const { return m_printPos; }
+    void SetPrintPosition(int32_t p) { m_printPos = p; }
+    int32_t LocalId() const { return m_localId; }
+    void SetLocalId(int32_t id) { m_localId = id; }
+    const std::string& ExternalPath() const { return m_externalPath; }
+    void SetExternalPath(const std::string& p) { m_externalPath = p; }
+    bool Inactive() const { return m_inactive; }
+    void SetInactive(bool on) { m_inactive = on; }
+    void* DisplayContext() const { return m_displayContext; }
+    void SetDisplayContext(void* c) { m_displayContext = c; }
+    TNXHpicture* OwnPicture() const { return m_ownPicture; }
+    void SetOwnPicture(TNXHpicture* p) { m_ownPicture = p; }
+    TNXHtesto* OwnerInstance() const { return m_ownerInstance; }
+    void SetOwnerInstance(TNXHtesto* p) { m_ownerInstance = p; }
+    bool PlaceControl() const { return m_placeControl; }
+    void SetPlaceControl(bool on) { m_placeControl = on; }
+    bool FocusWhenPlaced() const { return m_focusWhenPlaced; }
+    void SetFocusWhenPlaced(bool on) { m_focusWhenPlaced = on; }
+    QObject* Control() const { return m_control.data(); }
+    QObject* PrintObject() const { return m_printObject.data(); }
+
+    // --- streams
+    // The data stream: null, an owned memory stream, or the open book file
+    // (then the data is a region of it and is never freed here).
+    TStream* DataStream() const;
+    TMemoryStream* MemoryData() const { return m_ownedData.get(); }
+    bool DataInBookFile() const { return m_fileData != nullptr; }
+    void SetMemoryData(std::unique_ptr<TMemoryStream> data);
+    void SetBookFileData(TStream* bookFile);
+    void DropData();
+    TMemoryStream* AttrStream() const { return m_attr.get(); }
+    void SetAttrStream(std::unique_ptr<TMemoryStream> attr);
+    void EnsureDataStream();
+    // The data bytes wherever they live (region of the book file, memory,
+    // external file); empty when there are none.
+    std::string ReadDataBytes() const;
+
+    // --- plain operations
+    int32_t GetId() const;
+    void SetType(uint8_t type);
+    void SetType(TOggettiHel type) { SetType(T(type)); }
+    void Register(int32_t index = -1);
+    bool IsFree() const;
+    void ResetToFree();
+    void InitAsNew();
+    int32_t GetChangeStamp() const;
+    void SetChangeStamp(int32_t n);
+    std::string GetName() const;
+    void SetName(const std::string& text);
+    std::string GetFileName() const;
+    void SetFileName(const std::string& path);
+    int32_t GetDataSize() const;
+    int32_t GetControlNumber() const;
+    TNXHoggetto* GetAuxObject() const;
+    uint8_t GetVerticalAlign() const;
+    void GetInlineExtent(int mode, int& width, int& height) const;
+    void GetPrintExtent(int hPercent, int vPercent, int& width, int& height) const;
+    bool IsFloating() const;
+    void SetFloating(bool on);
+    bool IsBookLink() const;
+    bool IsSameAs(const TNXHoggetto& other) const;
+    bool IsSameFormat(const TNXHoggetto& other) const;
+
+    // --- property list of a parameter object (type 13)
+    std::string GetProperty(const std::string& name);
+    bool SetProperty(const std::string& name, const std::string& value);
+    void LoadPropertyList();
+    void StorePropertyList();
+
+    // --- record and blob input and output
+    int32_t WriteData(TStream& stream, bool withHeader, std::vector<std::string>* errors) const;
+    bool SaveDataToFile(const std::string& path) const;
+    std::string UnpackToDisk();
+    void SaveToStream(TMemoryStream& stream) const;
+    void LoadFromStream(TMemoryStream& stream);
+
+protected:
+    // The free state of the type after the $FF fill.
+    void WriteFreeState();
+    void MakePictureFromImage(const TNXHoggetto& image);
+    void FreeControl();
+    void FreePrintObject();
+
+    uint8_t m_type = kNoType;
+    int32_t m_printPos = -1;
+    int32_t m_localId = -1;
+    int32_t m_index = 0;
+    bool m_registered = false;
+    TNXHset* m_owner = nullptr;
+    TObjectRecord m_rec;
+    std::unique_ptr<TMemoryStream> m_ownedData;
+    TStream* m_fileData = nullptr;
+    std::unique_ptr<TMemoryStream> m_attr;
+    std::string m_externalPath;
+    QPointer<QObject> m_control;
+    QPointer<QObject> m_printObject;
+    TPrintKind m_printKind = TPrintKind::None;
+    bool m_inactive = false;
+    std::unique_ptr<std::vector<std::string>> m_props;
+    void* m_displayContext = nullptr;
+    TNXHpicture* m_ownPicture = nullptr;
+    TNXHtesto* m_ownerInstance = nullptr;
+    bool m_placeControl = false;
+    bool m_focusWhenPlaced = false;
+};
+
+// The page object. The page-instance machinery belongs to the page unit;
+// here it is the type-0 object with its creation defaults.
+class TNXHtesto : public TNXHoggetto {
+public:
+    TNXHtesto();
+    bool IsPage() const override { return true; }
+    // Rewrites old (format 1) markup; the page unit provides it.
+    virtual void UpgradeMarkup();
+};
+
+// Makes a protected page readable (its data must be held in memory).
+bool DecodifIfNeeded(TNXHoggetto& page);
+
+// The text of a page whose password is wrong.
+std::string WrongPasswordPageText();
+
+// The control and printable a type and subtype make.
+TControlKind ControlKindFor(uint8_t type, uint8_t subtype);
+TPrintKind PrintKindFor(uint8_t type, uint8_t subtype);

@@ -1,0 +1,143 @@
+#include "book/uNXHservices.h"
+#include "foundation/u3Utils_settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <cstdio>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// TODO foundation: the message boxes of the foundation take over here.
+class TDefaultMessages : public TBookMessages {
+public:
+    void ShowInfo(const std::string& text) override { std::fprintf(stderr, "Information: %s\n", text.c_str()); }
+    void ShowWarning(const std::string& text) override { std::fprintf(stderr, "Warning!: %s\n", text.c_str()); }
+    void ShowError(const std::string& text) override { std::fprintf(stderr, "Error!: %s\n", text.c_str()); }
+    int AskYesNo(const std::string& text) override
+    {
+        std::fprintf(stderr, "?: %s\n", text.c_str());
+        return idYes;
+    }
+    int AskYesNoAll(const std::string& text) override
+    {
+        std::fprintf(stderr, "?: %s\n", text.c_str());
+        return idYes;
+    }
+};
+
+class TDefaultEnvironment : public TBookEnvironment {
+public:
+    std::string UserName() override
+    {
+        if (const passwd* pw = getpwuid(getuid()))
+            if (pw->pw_name)
+                return pw->pw_name;
+        const char* u = std::getenv("USER");
+        return u ? u : "";
+    }
+    int ScreenPixelsPerInch() override { return 96; }
+    int LocaleAnsiCodePage() override { return 1252; }
+    std::string ReadRegString(const std::string& key, const std::string& name) override
+    {
+        return ::ReadRegString(key, name);
+    }
+    void WriteRegString(const std::string& key, const std::string& name, const std::string& value) override
+    {
+        ::WriteRegString(key, name, value);
+    }
+    bool SelectFolder(const std::string&, std::string&) override { return false; }
+    std::string SystemTempPath() override
+    {
+        std::string p = QDir::tempPath().toStdString();
+        if (!p.empty() && p.back() != '/')
+            p += '/';
+        return p;
+    }
+    // TODO foundation: the digest texts of the text utilities.
+    std::string DigestLetters(const std::string& text, int n) override
+    {
+        QByteArray d = QCryptographicHash::hash(QByteArray(text.data(), static_cast<int>(text.size())),
+                                                QCryptographicHash::Md5);
+        std::string out;
+        for (int i = 0; i < n && i < d.size(); ++i) {
+            uint8_t b = static_cast<uint8_t>(d[i]);
+            if (b == 0)
+                b = 1;
+            out += static_cast<char>('A' + (b & 0x0F));
+            out += static_cast<char>('A' + (b >> 4));
+        }
+        return out;
+    }
+    std::string KeyedSeal(const std::string& text) override
+    {
+        return text.empty() ? std::string("NOSEAL") : DigestLetters(text + "tome-seal", 16);
+    }
+};
+
+class TDefaultFontMetrics : public TFontMetricsSource {
+public:
+    TTextMetrics GetTextMetrics(const std::string& fontName) override
+    {
+        QFont font(QString::fromStdString(fontName));
+        font.setPixelSize(11);
+        const QFontMetrics fm(font);
+        const QFontInfo info(font);
+        TTextMetrics m;
+        m.tmHeight = fm.height();
+        m.tmAscent = fm.ascent();
+        m.tmDescent = fm.descent();
+        m.tmExternalLeading = fm.leading() > 0 ? fm.leading() : 0;
+        m.tmAveCharWidth = fm.averageCharWidth();
+        m.tmMaxCharWidth = fm.maxWidth();
+        m.tmWeight = info.bold() ? 700 : 400;
+        m.tmItalic = info.italic() ? 1 : 0;
+        const QString family = info.family().toLower();
+        uint8_t fam = 0x20; // swiss
+        if (info.fixedPitch())
+            fam = 0x30; // modern
+        else if (family.contains("times") || (family.contains("serif") && !family.contains("sans"))
+                 || family.contains("roman"))
+            fam = 0x10; // roman
+        m.tmPitchAndFamily = static_cast<uint8_t>(fam | (info.fixedPitch() ? 0 : 1));
+        m.tmCharSet = 0;
+        return m;
+    }
+};
+
+TDefaultMessages g_defaultMessages;
+TDefaultEnvironment g_defaultEnvironment;
+TDefaultFontMetrics g_defaultFontMetrics;
+
+TBookMessages* g_messages = nullptr;
+TBookEnvironment* g_environment = nullptr;
+TObjectControlFactory* g_controls = nullptr;
+TPrintObjectFactory* g_printables = nullptr;
+TFrameTreeWriter* g_frames = nullptr;
+TPagePasswords* g_passwords = nullptr;
+TFontMetricsSource* g_metrics = nullptr;
+
+} // namespace
+
+namespace BookServices {
+TBookMessages& Messages() { return g_messages ? *g_messages : g_defaultMessages; }
+TBookEnvironment& Environment() { return g_environment ? *g_environment : g_defaultEnvironment; }
+TObjectControlFactory* Controls() { return g_controls; }
+TPrintObjectFactory* Printables() { return g_printables; }
+TFrameTreeWriter* FrameTrees() { return g_frames; }
+TPagePasswords* Passwords() { return g_passwords; }
+TFontMetricsSource& FontMetrics() { return g_metrics ? *g_metrics : g_defaultFontMetrics; }
+
+void SetMessages(TBookMessages* s) { g_messages = s; }
+void SetEnvironment(TBookEnvironment* s) { g_environment = s; }
+void SetControls(TObjectControlFactory* s) { g_controls = s; }
+void SetPrintables(TPrintObjectFactory* s) { g_printables = s; }
+void SetFrameTrees(TFrameTreeWriter* s) { g_frames = s; }
+void SetPasswords(TPagePasswords* s) { g_passwords = s; }
+void SetFontMetrics(TFontMetricsSource* s) { g_metrics = s; }
+}

@@ -1,0 +1,238 @@
+#pragma once
+#include "book/uNXHoggetto.h"
+
+#include <QObject>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TStream;
+class QTemporaryDir;
+
+// The 1978-byte book header, exactly as stored.
+constexpr int kBookHeaderSize = 1978;
+
+namespace BookHdr {
+constexpr RecBytes Magic{0, 4};
+constexpr RecName Title{4, 79};
+constexpr RecBytes Description{84, 1258};
+constexpr RecInt32 ChapterTree{1342};
+constexpr RecName ExportPrefix{1346, 16};
+constexpr RecName EditPassword{1363, 16};
+constexpr RecName Company{1380, 79};
+constexpr RecName Copyright{1460, 79};
+constexpr RecName Author{1540, 79};
+constexpr RecByte TypeCount{1620};
+constexpr RecInt16 Version{1621};
+constexpr RecByte EditProtected{1623};
+constexpr RecInt32 SummaryPage{1624};
+constexpr RecInt32 CoverPage{1628};
+constexpr RecInt32 SaveCounter{1632};
+constexpr RecByte ContentsButton{1636};
+constexpr RecByte SearchButton{1637};
+constexpr RecByte HelpButton{1638};
+constexpr RecByte NoCoverButton{1639};
+constexpr RecByte Reserved1640{1640};
+constexpr RecByte ButtonBar{1641};
+constexpr RecName FirstFont{1642, 39};
+constexpr RecName SecondFont{1682, 39};
+constexpr RecInt16 PixelsPerInch{1722};
+constexpr RecInt32 HeaderPage{1724};
+constexpr RecInt32 FooterPage{1728};
+constexpr RecInt32 PrototypeTree{1732};
+constexpr RecInt32 BackgroundColor{1736};
+constexpr RecInt32 BackgroundImage{1740};
+constexpr RecInt16 Language{1744};
+constexpr RecInt32 TextColor{1746};
+constexpr RecInt32 LinkColor{1750};
+constexpr RecInt32 VisitedColor{1754};
+constexpr RecInt32 PropertiesObject{1758};
+constexpr RecByte CoverAsIndex{1762};
+constexpr RecByte DisplayFlags1{1763};
+constexpr RecName Seal{1773, 7};
+constexpr RecByte DisplayFlags2{1781};
+constexpr RecByte ShowChapterTree{1783};
+constexpr RecByte BoxBackgroundTiling{1784};
+constexpr RecByte ReaderWindowFlag{1785};
+constexpr RecByte ReaderWindowOption{1786};
+}
+
+class TBookHeader {
+public:
+    TBookHeader() { m_bytes.fill(0); }
+    void Clear() { m_bytes.fill(0); }
+    uint8_t* Data() { return m_bytes.data(); }
+    const uint8_t* Data() const { return m_bytes.data(); }
+    static constexpr int Size() { return kBookHeaderSize; }
+
+    uint8_t Get(RecByte f) const;
+    int16_t Get(RecInt16 f) const;
+    int32_t Get(RecInt32 f) const;
+    std::string Get(RecName f) const;
+    std::string Get(RecBytes f) const;
+    void Set(RecByte f, uint8_t v);
+    void Set(RecInt16 f, int16_t v);
+    void Set(RecInt32 f, int32_t v);
+    void Set(RecName f, const std::string& v);
+    void Set(RecBytes f, const std::string& v);
+
+private:
+    std::array<uint8_t, kBookHeaderSize> m_bytes;
+};
+
+// A page view linked to the book (the page view subsystem implements it).
+class TNXHbookView {
+public:
+    virtual ~TNXHbookView() = default;
+    // Lets go of the book: no page shown, history and selection dropped.
+    virtual void ClearView() = 0;
+    // The frame of that name (case-insensitive), or nullptr.
+    virtual QObject* FindFrame(const std::string& name) = 0;
+};
+
+// The open book.
+class TNXHset : public QObject {
+public:
+    explicit TNXHset(QObject* owner = nullptr);
+    ~TNXHset() override;
+
+    using TNotifyEvent = std::function<void(TNXHset*)>;
+    TNotifyEvent OnBeforeNew;
+    TNotifyEvent OnAfterNew;
+
+    // --- life cycle
+    void Clear();
+    void NewBook();
+    void SetUndoDeep(int n) { m_undoDeep = n; }
+    int UndoDeep() const { return m_undoDeep; }
+    bool BeginTemporaryDisplay() { return true; }
+    void EndTemporaryDisplay() {}
+    void AfterOpenAsTemplate() {}
+
+    // --- state
+    bool Modified() const { return m_modified; }
+    void SetModified(bool on) { m_modified = on; }
+    const std::string& NXHFileName() const { return m_fileName; }
+    void SetFileNameField(const std::string& name) { m_fileName = name; }
+    TBookHeader& Header() { return m_header; }
+    const TBookHeader& Header() const { return m_header; }
+    int Version() const { return m_header.Get(BookHdr::Version); }
+    int32_t SaveCounter() const { return m_header.Get(BookHdr::SaveCounter); }
+    std::vector<std::string>& ErrorList() { return m_errors; }
+    std::vector<int32_t>& OldIds() { return m_oldIds; }
+    std::vector<int32_t>& NewIds() { return m_newIds; }
+    int MaxCacheImg = 20;
+    bool KeepBackup = true;
+    bool ImageNameAsText = true;
+    TNXHset* WrapperSet = nullptr;
+    const std::string& PasswordFile() const { return m_passwordFile; }
+    void SetPasswordFile(const std::string& f) { m_passwordFile = f; }
+
+    // The open book file: blobs of loaded objects are read from it.
+    TStream* BookFileStream() const { return m_bookFile.get(); }
+    int64_t BlobAreaStart() const { return m_blobStart; }
+    void SetBookFileStream(std::unique_ptr<TStream> file, int64_t blobAreaStart);
+    void CloseBookFile();
+    // Damaged blob entries met while reading objects: the first of a book
+    // file is shown, all are kept.
+    void ReportDamagedObject(const std::string& text);
+    const std::vector<std::string>& LoadWarnings() const { return m_loadWarnings; }
+
+    // --- page views
+    int AddView(TNXHbookView* view);
+    void RemoveView(TNXHbookView* view);
+    QObject* FindFrameInOtherViews(const std::string& name, TNXHbookView* asking);
+
+    // --- header values and special objects
+    int32_t GetSummaryPageId() const { return m_header.Get(BookHdr::SummaryPage); }
+    int32_t GetCoverPageId() const { return m_header.Get(BookHdr::CoverPage); }
+    TNXHoggetto* GetChapterTreeObject();
+    TNXHoggetto* GetPrototypeTreeObject();
+    TNXHoggetto* GetPropertiesObject();
+    std::string GetEditPasswordDigest();
+    std::string GetCharSet();
+    void SetCharSet(const std::string& cs);
+    uint8_t GetFontCharSet();
+    void SetFontCharSet(uint8_t cs);
+    int32_t GetGlobalMargin();
+    void SetGlobalMargin(int32_t m);
+    std::string GetExpPrefix();
+    void SetExpPrefix(const std::string& prefix);
+    void ComputeHeaderSeal();
+
+    // --- objects
+    int ObjectCount(int type) const;
+    int LiveObjectCount(int type) const;
+    TNXHoggetto* ObjectAt(int type, int index) const;
+    // Puts an object into a list as a loader does (appending, no rules).
+    void AppendObject(int type, std::unique_ptr<TNXHoggetto> object);
+    // Takes an object out of its list and hands it over (its slot becomes
+    // empty); null when the slot holds no object.
+    std::unique_ptr<TNXHoggetto> TakeObject(int type, int index);
+    void ClearList(int type);
+    TNXHoggetto* FindObjectById(int32_t id) const;
+    TNXHoggetto* FindObject(int type, int32_t index) const;
+    TNXHoggetto* GetPageFrameMap(int32_t pageIndex) const;
+    // Places a loose object into the book; the book takes ownership when
+    // the result is not -1.
+    int32_t RegisterObject(int type, int32_t index, TNXHoggetto* object);
+    void EmptySlot(int type, int32_t index);
+    TNXHoggetto* FindSameObject(const TNXHoggetto& object) const;
+    TNXHoggetto* FindSameStyle(const TNXHoggetto& style) const;
+    TNXHoggetto* FindPageByAttributeText(const std::string& text) const;
+    // Makes a new live object of a type, registered at a free slot.
+    TNXHoggetto* NewObject(TOggettiHel type);
+
+    // --- styles
+    int FindStyleIndex(const std::string& name) const;
+    TNXHoggetto* FindStyle(const std::string& name) const;
+    bool NameExists(const std::string& name, int type) const;
+    bool StyleNameExists(const std::string& name) const { return NameExists(name, 17); }
+    std::string UniqueName(const std::string& name, int type) const;
+    std::string UniqueStyleName(const std::string& name) const;
+    void MakeStyleNamesUnique();
+    const std::vector<std::string>& StyleNames();
+    void CreateDefaultStyles();
+    TNXHoggetto* DefaultStyle() const { return m_defaultStyle; }
+    TNXHoggetto* DefaultTableStyle() const { return m_defaultTableStyle; }
+    void SetDefaultStyles(TNXHoggetto* style, TNXHoggetto* tableStyle);
+
+    // --- files, folders and links
+    std::string GetTempFolder();
+    std::string UniqueTempFileName(const std::string& path);
+    std::string UniqueStoredFileName(const std::string& path) const;
+    std::string ResolveCdDrivePath(const std::string& path, bool ask);
+    bool ParseBookLink(const std::string& link, std::string& file, bool& isThisBook, int32_t& page);
+    TTextMetrics GetFontMetrics(const std::string& fontName);
+
+private:
+    TNXHoggetto* SpecialObject(RecInt32 field, TOggettiHel type, bool propertiesKind);
+
+    std::vector<TNXHbookView*> m_views;
+    std::vector<int32_t> m_oldIds;
+    std::vector<int32_t> m_newIds;
+    std::vector<std::string> m_errors;
+    std::string m_tempFolder;
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::vector<std::string> m_styleNames;
+    TNXHoggetto* m_defaultStyle = nullptr;
+    TNXHoggetto* m_defaultTableStyle = nullptr;
+    bool m_modified = false;
+    int32_t m_globalMargin = -1;
+    std::string m_fileName;
+    std::unique_ptr<TStream> m_bookFile;
+    TBookHeader m_header;
+    int64_t m_blobStart = 0;
+    std::vector<std::string> m_loadWarnings;
+    std::array<std::vector<std::unique_ptr<TNXHoggetto>>, kObjectTypeCount> m_lists;
+    int m_undoDeep = 0;
+    std::string m_expPrefix;
+    std::string m_charSet = "\xA3\xA3";
+    int m_fontCharSet = 255;
+    std::string m_passwordFile;
+};
+
+// Registers an object into its book (used by TNXHoggetto::Register).
+int32_t RegisterObject(TNXHset* book, int type, int32_t index, TNXHoggetto* object);
