@@ -159,7 +159,7 @@ void TSFXStub::ProcessArchive(TStubWindow& window, bool listing)
         m_marks.clear();
     TZipWalker walker(m_own, m_archiveStart);
     TZipEntry entry;
-    bool found = false, completed = false, passwordFailed = false;
+    bool found = false, completed = false, passwordFailed = false, endedAtOnce = false;
     for (;;) {
         const TZipWalker::TStep step = walker.Next(entry);
         if (step == TZipWalker::wsEnd) {
@@ -180,8 +180,12 @@ void TSFXStub::ProcessArchive(TStubWindow& window, bool listing)
             ListingEntry(window, entry, stop);
             if (stop)
                 break;
-        } else if (!InstallEntry(window, entry, passwordFailed)) {
-            break;
+        } else {
+            const TEntryOutcome outcome = InstallEntry(window, entry);
+            passwordFailed = outcome == eoPasswordFailed;
+            endedAtOnce = outcome == eoEndPass;
+            if (outcome != eoNext)
+                break;
         }
     }
     if (listing) {
@@ -189,6 +193,8 @@ void TSFXStub::ProcessArchive(TStubWindow& window, bool listing)
             window.MessageBox("No se puede leer el \"header\"", kCaptionError);
         return;
     }
+    if (endedAtOnce)
+        return;
     if (passwordFailed) {
         window.MessageBox("Contraseña incorrecta", kCaptionError);
         window.SetStatus("Contraseña incorrecta");
@@ -247,30 +253,28 @@ void TSFXStub::ListingEntry(TStubWindow& window, const TZipEntry& entry, bool& s
     return;
 }
 
-bool TSFXStub::InstallEntry(TStubWindow& window, const TZipEntry& entry, bool& passwordFailed)
+TSFXStub::TEntryOutcome TSFXStub::InstallEntry(TStubWindow& window, const TZipEntry& entry)
 {
     // 1. The password.
     TZipKeys keys;
     if (entry.Encrypted()) {
         uint8_t header[12];
         if (entry.compressedSize < 12 || m_own.ReadAt(entry.dataPos, header, 12) != 12)
-            return true; // its mark stays: reported with the CRC errors
+            return eoNext; // its mark stays: reported with the CRC errors
         bool ok = !LastPassword.empty() &&
                   CheckPasswordHeader(header, entry.flags, LastPassword, entry.dosTime, entry.crc, keys);
         for (int tries = 0; !ok && tries < 3; ++tries) {
             LastPassword = window.AskPassword();
             ok = CheckPasswordHeader(header, entry.flags, LastPassword, entry.dosTime, entry.crc, keys);
         }
-        if (!ok) {
-            passwordFailed = true;
-            return false;
-        }
+        if (!ok)
+            return eoPasswordFailed;
     }
     // 2. The target, which never leaves the install folder.
     std::vector<std::string> parts;
     if (!SplitEntryName(entry.name, parts)) {
         window.MessageBox("Error - nombre del archivo del directorio", kCaptionError);
-        return false;
+        return eoEndPass;
     }
     const std::string installDir = WithoutTrailingSlash(InstallDir);
     const std::string target = installDir + "/" + JoinParts(parts, parts.size());
@@ -282,9 +286,9 @@ bool TSFXStub::InstallEntry(TStubWindow& window, const TZipEntry& entry, bool& p
         std::vector<std::string> withDummy = parts;
         withDummy.push_back(".");
         if (!PrepareFolder(window, root, withDummy, installDir, folder))
-            return false;
+            return eoEndWalk;
         ClearMark(entry.name);
-        return true;
+        return eoNext;
     }
     // 3. The reading program named bare in the licence.
     const std::string finalName = parts.back();
@@ -304,7 +308,7 @@ bool TSFXStub::InstallEntry(TStubWindow& window, const TZipEntry& entry, bool& p
     if (folder.IsOpen() && EntryExists(folder, finalName)) {
         if (OverwriteMode == 1) {
             ClearMark(entry.name);
-            return true;
+            return eoNext;
         }
         if (OverwriteMode == 2) {
             ExistingName = finalName;
@@ -314,20 +318,20 @@ bool TSFXStub::InstallEntry(TStubWindow& window, const TZipEntry& entry, bool& p
                 OverwriteMode = FileExistAnswer ? 0 : 1;
             if (!FileExistAnswer) {
                 ClearMark(entry.name);
-                return true;
+                return eoNext;
             }
         }
     } else if (!PrepareFolder(window, root, parts, installDir, folder)) {
-        return false;
+        return eoEndWalk;
     }
     // 5. The data.
     bool crcOk = false;
     if (!ExtractStubEntry(window, folder, finalName, target, entry, entry.Encrypted() ? &keys : nullptr, executable,
                           crcOk))
-        return false;
+        return eoEndPass;
     if (crcOk)
         ClearMark(entry.name);
-    return true;
+    return eoNext;
 }
 
 bool TSFXStub::PrepareFolder(TStubWindow& window, const TFolderHandle& root, const std::vector<std::string>& parts,

@@ -94,8 +94,10 @@ private:
     bool PrepareFolder(TStubWindow& window, const TFolderHandle& root, const std::vector<std::string>& parts,
                        const std::string& folderPath, TFolderHandle& folder);
     void ListingEntry(TStubWindow& window, const TZipEntry& entry, bool& stop);
-    // Returns false when the pass must end; passwordFailed tells why.
-    bool InstallEntry(TStubWindow& window, const TZipEntry& entry, bool& passwordFailed);
+    enum TEntryOutcome { eoNext, eoEndPass, eoEndWalk, eoPasswordFailed };
+    // eoEndPass ends the pass at once; eoEndWalk ends the walk and still
+    // checks the marks.
+    TEntryOutcome InstallEntry(TStubWindow& window, const TZipEntry& entry);
     void ClearMark(const std::string& name);
     void SetRunCommandFromLicence(const std::string& line);
 

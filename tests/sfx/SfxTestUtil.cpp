@@ -1,6 +1,7 @@
 #include "SfxTestUtil.h"
 
 #include "TestEnv.h"
+#include "sfx/uSFXderzip.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -93,6 +94,70 @@ QStringList ListFiles(const QString& folder)
         list << QDir(folder).relativeFilePath(it.next());
     list.sort();
     return list;
+}
+
+namespace {
+void Put16(std::string& s, uint32_t v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, uint32_t v)
+{
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+} // namespace
+
+std::string StoredZip(const std::vector<TRawEntry>& entries)
+{
+    std::string zip, central;
+    for (const auto& e : entries) {
+        const uint32_t offset = static_cast<uint32_t>(zip.size());
+        const uint32_t crc = sfx::Crc32(e.data.data(), e.data.size());
+        std::string common;
+        Put16(common, 10);
+        Put16(common, 0);
+        Put16(common, e.method);
+        Put16(common, 0x6000);
+        Put16(common, 0x5A21);
+        Put32(common, crc);
+        Put32(common, static_cast<uint32_t>(e.data.size()));
+        Put32(common, static_cast<uint32_t>(e.data.size()));
+        Put16(common, static_cast<uint32_t>(e.name.size()));
+        Put16(common, 0);
+        Put32(zip, 0x04034B50u);
+        zip += common + e.name + e.data;
+        Put32(central, 0x02014B50u);
+        Put16(central, 10);
+        central += common;
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 32);
+        Put32(central, offset);
+        central += e.name;
+    }
+    const uint32_t cdOffset = static_cast<uint32_t>(zip.size());
+    zip += central;
+    Put32(zip, 0x06054B50u);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, static_cast<uint32_t>(entries.size()));
+    Put16(zip, static_cast<uint32_t>(entries.size()));
+    Put32(zip, static_cast<uint32_t>(central.size()));
+    Put32(zip, cdOffset);
+    Put16(zip, 0);
+    return zip;
+}
+
+std::string MakeEbook(const std::string& stub, const std::string& zip, int64_t sizeAdjust)
+{
+    std::string exe = stub;
+    const int64_t total = static_cast<int64_t>(stub.size() + 8 + zip.size()) + sizeAdjust;
+    Put32(exe, static_cast<uint32_t>(total));
+    Put32(exe, 0);
+    return exe + zip;
 }
 
 } // namespace sfxtest

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sfxtest {
 
@@ -25,5 +27,18 @@ void WriteAll(const QString& path, const std::string& bytes);
 
 // Files of a folder (recursively), as relative paths, sorted.
 QStringList ListFiles(const QString& folder);
+
+// A small zip archive of Stored entries, written here byte by byte (for
+// names and headers no zip tool would write). method is put in the headers
+// as given.
+struct TRawEntry {
+    std::string name;
+    std::string data;
+    uint16_t method = 0;
+};
+std::string StoredZip(const std::vector<TRawEntry>& entries);
+
+// A stand-alone e-book: the stub bytes, the 8-byte size field and the zip.
+std::string MakeEbook(const std::string& stub, const std::string& zip, int64_t sizeAdjust = 0);
 
 } // namespace sfxtest
