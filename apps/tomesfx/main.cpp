@@ -1,8 +1,7 @@
 // Entry of tomesfx, the head of a stand-alone e-book.
-#include <cstdio>
+#include "sfx/uSFXmain.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "tomesfx: este programa no lleva ningún archivo comprimido.\n");
-    return 1;
+    return sfx::RunStubProgram(argc, argv);
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The stub program around its engine: the window's states and commands,
+// the start of the installed reading program, and the program entry.
+#include "uSFXstub.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sfx {
+
+// Starts a program with an argument list (never through a shell) from a
+// working folder, without waiting for it. False when it did not start.
+using TProgramStarter =
+    std::function<bool(const std::string& program, const std::vector<std::string>& args, const std::string& dir)>;
+
+// The starter of the real program: QProcess::startDetached.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args, const std::string& dir);
+
+// What the main window does, without its widgets.
+class TStubProgram {
+public:
+    enum TState { psWaiting = 0, psInstalling = 1, psFinished = 2 };
+
+    TStubProgram(TSFXStub& stub, TStubWindow& window) : m_stub(stub), m_window(window) {}
+
+    // The window opens: ask before overwriting, list the archive, mark every entry.
+    void Opening();
+    // "&Instalar" (waiting state only): installs into folderText (the
+    // current folder when empty; folderText then shows it) and starts the
+    // reading program when the install went through. Returns false when
+    // the command did nothing.
+    bool Install(std::string& folderText);
+    // "S&alir" (waiting state only).
+    bool Quit();
+
+    TState State() const { return m_state; }
+    // Whether the reading program was started.
+    bool Started() const { return m_started; }
+
+    TProgramStarter Starter = StartDetached;
+
+private:
+    TSFXStub& m_stub;
+    TStubWindow& m_window;
+    TState m_state = psWaiting;
+    bool m_started = false;
+};
+
+// The install folder the field shows at first: "/tsc/" below the home
+// folder (the system drive's "\tsc\" of the original platform).
+std::string DefaultInstallFolder();
+
+// The program entry of tomesfx. With TOMESFX_AUTO set it runs unattended
+// (see uSFXmain.cpp).
+int RunStubProgram(int argc, char** argv);
+
+} // namespace sfx

@@ -1,0 +1,163 @@
+#include "SfxTestUtil.h"
+
+#include "TestEnv.h"
+#include "sfx/uSFXderzip.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <random>
+
+namespace sfxtest {
+
+bool HaveTool(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+int RunTool(const QString& program, const QStringList& args, const QString& workDir, const QByteArray& stdinBytes,
+        QByteArray* out)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    if (!stdinBytes.isEmpty())
+        p.write(stdinBytes);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput() + p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(size, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng() & 0xFF);
+    return s;
+}
+
+std::string MixedBytes(size_t size, unsigned seed)
+{
+    static const char* words[] = {"el ",    "libro ",   "de ",  "la ",     "página ", "enlace ", "ventana ",
+                                  "texto ", "imagen ", "y ",   "que ",    "con ",    "para ",   "una ",
+                                  "\r\n",   "capítulo ", "lectura ", "tomo ", "índice ", "nota "};
+    std::mt19937 rng(seed);
+    std::string s;
+    s.reserve(size);
+    while (s.size() < size) {
+        const unsigned kind = rng() % 4;
+        const size_t run = 500 + rng() % 6000;
+        if (kind <= 1) { // text
+            const size_t end = std::min(size, s.size() + run);
+            while (s.size() < end)
+                s += words[rng() % (sizeof words / sizeof *words)];
+        } else if (kind == 2) { // a picture: smooth rows with a little noise
+            const unsigned w = 64 + rng() % 200;
+            for (size_t i = 0; i < run && s.size() < size; ++i)
+                s += static_cast<char>(((i % w) * 3 + (i / w) * 2 + (rng() % 4)) & 0xFF);
+        } else { // compressed picture data
+            for (size_t i = 0; i < run && s.size() < size; ++i)
+                s += static_cast<char>(rng() & 0xFF);
+        }
+    }
+    s.resize(size);
+    return s;
+}
+
+std::string ReadAll(const QString& path)
+{
+    const QByteArray b = tometest::readFile(path);
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+void WriteAll(const QString& path, const std::string& bytes)
+{
+    tometest::writeFile(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QStringList ListFiles(const QString& folder)
+{
+    QStringList list;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        list << QDir(folder).relativeFilePath(it.next());
+    list.sort();
+    return list;
+}
+
+namespace {
+void Put16(std::string& s, uint32_t v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, uint32_t v)
+{
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+} // namespace
+
+std::string StoredZip(const std::vector<TRawEntry>& entries)
+{
+    std::string zip, central;
+    for (const auto& e : entries) {
+        const uint32_t offset = static_cast<uint32_t>(zip.size());
+        const uint32_t crc = sfx::Crc32(e.data.data(), e.data.size());
+        std::string common;
+        Put16(common, 10);
+        Put16(common, 0);
+        Put16(common, e.method);
+        Put16(common, 0x6000);
+        Put16(common, 0x5A21);
+        Put32(common, crc);
+        Put32(common, static_cast<uint32_t>(e.data.size()));
+        Put32(common, static_cast<uint32_t>(e.data.size()));
+        Put16(common, static_cast<uint32_t>(e.name.size()));
+        Put16(common, 0);
+        Put32(zip, 0x04034B50u);
+        zip += common + e.name + e.data;
+        Put32(central, 0x02014B50u);
+        Put16(central, 10);
+        central += common;
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 32);
+        Put32(central, offset);
+        central += e.name;
+    }
+    const uint32_t cdOffset = static_cast<uint32_t>(zip.size());
+    zip += central;
+    Put32(zip, 0x06054B50u);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, static_cast<uint32_t>(entries.size()));
+    Put16(zip, static_cast<uint32_t>(entries.size()));
+    Put32(zip, static_cast<uint32_t>(central.size()));
+    Put32(zip, cdOffset);
+    Put16(zip, 0);
+    return zip;
+}
+
+std::string MakeEbook(const std::string& stub, const std::string& zip, int64_t sizeAdjust)
+{
+    std::string exe = stub;
+    const int64_t total = static_cast<int64_t>(stub.size() + 8 + zip.size()) + sizeAdjust;
+    Put32(exe, static_cast<uint32_t>(total));
+    Put32(exe, 0);
+    return exe + zip;
+}
+
+} // namespace sfxtest
