@@ -193,7 +193,7 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
                     else if (book)
                         book->ReportDamagedObject(DamageText(o, "datos"));
                 } else if (size > 0) {
-                    if (BlobInside(start, pos, size, fileSize)) {
+                    if (BlobInside(start, pos, size, fileSize) && (!book || book->TakeLoadCopyBudget(size))) {
                         try {
                             o.SetMemoryData(CopyRegion(file, start + pos, size));
                         } catch (const EStreamError&) {
@@ -210,7 +210,7 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
                 const int64_t pos = r.Int32At(p.attrPos);
                 const int64_t size = r.Int32At(p.attrSize);
                 if (size > 0) {
-                    if (BlobInside(start, pos, size, fileSize)) {
+                    if (BlobInside(start, pos, size, fileSize) && (!book || book->TakeLoadCopyBudget(size))) {
                         try {
                             o.SetAttrStream(CopyRegion(file, start + pos, size));
                         } catch (const EStreamError&) {
@@ -238,25 +238,42 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
 
 namespace {
 
-void EncipherIfProtected(TNXHoggetto& page)
+// Writes the data of a page, enciphered when its slot says it is held
+// deciphered (129 to 254) and the slot has a password. The page itself keeps
+// its plain bytes and its slot; `writtenSlot` is the slot byte for the
+// stored record. A page that cannot be enciphered is never written in
+// plain: the problem goes to the error list and the page's earlier
+// enciphered bytes are written when it has some.
+int32_t WritePageData(TNXHoggetto& page, TStream& blobs, std::vector<std::string>* errors, uint8_t& writtenSlot)
 {
     TObjectRecord& r = page.Rec();
     const uint8_t slot = r.Get(RecPage::PasswordSlot);
-    if (slot < 129 || slot > 254)
-        return;
+    writtenSlot = slot;
     TPagePasswords* pw = BookServices::Passwords();
     std::string password;
-    if (!pw || !page.Owner() || !pw->GetPagePassword(*page.Owner(), slot - 128, password))
-        return;
-    r.Set(RecPage::PasswordSlot, static_cast<uint8_t>(slot - 128));
-    TMemoryStream* data = page.MemoryData();
-    if (!data || !pw->EncodeProtectedPage(*data, password)) {
-        BookServices::Messages().ShowInfo("Problema desconocido en la codificación de la página"
-                                          + std::to_string(page.Index()) + ". "
-                                          + "Por favor intente cambiar el texto de la página. La contraseña se ha "
-                                            "deshabilitado para esta página.");
-        r.Set(RecPage::PasswordSlot, 0);
+    if (slot < 129 || slot > 254 || !pw || !page.Owner()
+        || !pw->GetPagePassword(*page.Owner(), slot - 128, password))
+        return page.WriteData(blobs, false, errors);
+    writtenSlot = static_cast<uint8_t>(slot - 128);
+    bool encoded = false;
+    TMemoryStream copy;
+    try {
+        copy.WriteBytes(page.ReadDataBytes());
+        copy.SetPosition(0);
+        encoded = pw->EncodeProtectedPage(copy, password);
+    } catch (const ETomeError&) {
+        encoded = false;
     }
+    std::string bytes;
+    if (encoded) {
+        bytes = copy.TakeBytes();
+    } else {
+        Report(errors, "Problema desconocido en la codificación de la página" + std::to_string(page.Index()) + ". "
+                           + "Por favor intente cambiar el texto de la página. La página no se guardó.");
+        bytes = page.ProtectedBytes();
+    }
+    blobs.WriteBytes(bytes);
+    return static_cast<int32_t>(bytes.size());
 }
 
 void WriteAttr(TNXHoggetto& o, TStream& blobs, const TBlobPlaces& p)
@@ -285,6 +302,8 @@ void WriteObject(TNXHoggetto& o, TStream& records, TStream& blobs, std::vector<s
     const int64_t start = blobs.Position();
     const uint8_t type = o.Type();
     TObjectRecord& r = o.Rec();
+    const uint8_t keptSlot = type == 0 ? r.Get(RecPage::PasswordSlot) : 0;
+    uint8_t writtenSlot = keptSlot;
     if (!o.IsFree()) {
         const TBlobPlaces p = BlobPlacesOf(type);
         switch (type) {
@@ -292,8 +311,7 @@ void WriteObject(TNXHoggetto& o, TStream& records, TStream& blobs, std::vector<s
             if (r.Get(RecPage::MarkupFormat) == 1 && o.IsPage())
                 static_cast<TNXHtesto&>(o).UpgradeMarkup();
             r.Set(RecPage::DataPos, static_cast<int32_t>(blobs.Position()));
-            EncipherIfProtected(o);
-            r.Set(RecPage::DataSize, o.WriteData(blobs, false, errors));
+            r.Set(RecPage::DataSize, WritePageData(o, blobs, errors, writtenSlot));
             WriteAttr(o, blobs, p);
             break;
         case 3: case 5:
@@ -377,6 +395,19 @@ void WriteObject(TNXHoggetto& o, TStream& records, TStream& blobs, std::vector<s
                 blobs.SetPosition(start);
             }
         }
+    }
+    if (type == 0 && writtenSlot != keptSlot && !o.IsFree()) {
+        // The stored record names the enciphered form; the page in memory
+        // stays deciphered.
+        r.Set(RecPage::PasswordSlot, writtenSlot);
+        try {
+            records.WriteBuffer(r.Data(), ObjectRecordSize(type));
+        } catch (...) {
+            r.Set(RecPage::PasswordSlot, keptSlot);
+            throw;
+        }
+        r.Set(RecPage::PasswordSlot, keptSlot);
+        return;
     }
     records.WriteBuffer(r.Data(), ObjectRecordSize(type));
 }
@@ -604,6 +635,7 @@ bool DecodifIfNeeded(TNXHoggetto& page)
         // slot as they are, so the page is never stored back in plain.
         TMemoryStream copy(data->Bytes());
         if (pw->DecodeProtectedPage(copy, password) && copy.Size() >= 4 && copy.Bytes().compare(0, 4, "<Z S") == 0) {
+            page.KeepProtectedBytes(data->Bytes());
             page.SetMemoryData(std::make_unique<TMemoryStream>(copy.TakeBytes()));
             r.Set(RecPage::PasswordSlot, static_cast<uint8_t>(slot + 128));
         } else {

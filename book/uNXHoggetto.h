@@ -122,6 +122,11 @@ public:
     // external file); empty when there are none.
     std::string ReadDataBytes() const;
 
+    // The enciphered bytes a protected page held before it was deciphered
+    // (kept for a save that cannot encipher it again).
+    const std::string& ProtectedBytes() const { return m_protectedBytes; }
+    void KeepProtectedBytes(std::string bytes) { m_protectedBytes = std::move(bytes); }
+
     // --- plain operations
     int32_t GetId() const;
     void SetType(uint8_t type);
@@ -189,6 +194,7 @@ protected:
     TNXHtesto* m_ownerInstance = nullptr;
     bool m_placeControl = false;
     bool m_focusWhenPlaced = false;
+    std::string m_protectedBytes;
 };
 
 // The page object. The page-instance machinery belongs to the page unit;

@@ -1,34 +1,24 @@
 #include "book/uNXHservices.h"
 #include "foundation/u3Utils_settings.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
 
-// TODO foundation: the message boxes of the foundation take over here.
+// The program's message boxes (tests answer them through the box seam).
 class TDefaultMessages : public TBookMessages {
 public:
-    void ShowInfo(const std::string& text) override { std::fprintf(stderr, "Information: %s\n", text.c_str()); }
-    void ShowWarning(const std::string& text) override { std::fprintf(stderr, "Warning!: %s\n", text.c_str()); }
-    void ShowError(const std::string& text) override { std::fprintf(stderr, "Error!: %s\n", text.c_str()); }
-    int AskYesNo(const std::string& text) override
-    {
-        std::fprintf(stderr, "?: %s\n", text.c_str());
-        return idYes;
-    }
-    int AskYesNoAll(const std::string& text) override
-    {
-        std::fprintf(stderr, "?: %s\n", text.c_str());
-        return idYes;
-    }
+    void ShowInfo(const std::string& text) override { ::ShowInfo(text); }
+    void ShowWarning(const std::string& text) override { ::ShowWarning(text); }
+    void ShowError(const std::string& text) override { ::ShowError(text); }
+    int AskYesNo(const std::string& text) override { return ::AskYesNo(text); }
+    int AskYesNoAll(const std::string& text) override { return ::AskYesNoAll(text); }
 };
 
 class TDefaultEnvironment : public TBookEnvironment {
@@ -58,25 +48,6 @@ public:
         if (!p.empty() && p.back() != '/')
             p += '/';
         return p;
-    }
-    // TODO foundation: the digest texts of the text utilities.
-    std::string DigestLetters(const std::string& text, int n) override
-    {
-        QByteArray d = QCryptographicHash::hash(QByteArray(text.data(), static_cast<int>(text.size())),
-                                                QCryptographicHash::Md5);
-        std::string out;
-        for (int i = 0; i < n && i < d.size(); ++i) {
-            uint8_t b = static_cast<uint8_t>(d[i]);
-            if (b == 0)
-                b = 1;
-            out += static_cast<char>('A' + (b & 0x0F));
-            out += static_cast<char>('A' + (b >> 4));
-        }
-        return out;
-    }
-    std::string KeyedSeal(const std::string& text) override
-    {
-        return text.empty() ? std::string("NOSEAL") : DigestLetters(text + "tome-seal", 16);
     }
 };
 
@@ -121,6 +92,7 @@ TPrintObjectFactory* g_printables = nullptr;
 TFrameTreeWriter* g_frames = nullptr;
 TPagePasswords* g_passwords = nullptr;
 TFontMetricsSource* g_metrics = nullptr;
+bool g_programClosing = false;
 
 } // namespace
 
@@ -132,6 +104,9 @@ TPrintObjectFactory* Printables() { return g_printables; }
 TFrameTreeWriter* FrameTrees() { return g_frames; }
 TPagePasswords* Passwords() { return g_passwords; }
 TFontMetricsSource& FontMetrics() { return g_metrics ? *g_metrics : g_defaultFontMetrics; }
+
+bool ProgramClosing() { return g_programClosing; }
+void SetProgramClosing(bool closing) { g_programClosing = closing; }
 
 void SetMessages(TBookMessages* s) { g_messages = s; }
 void SetEnvironment(TBookEnvironment* s) { g_environment = s; }

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/uMsgDir.h" // the button codes idYes, idNo, idAll
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,11 +19,6 @@ class TMemoryStream;
 class TNXHoggetto;
 class TNXHset;
 class TNXHpage;
-
-// Button codes of the question boxes.
-constexpr int idYes = 6;
-constexpr int idNo = 7;
-constexpr int idAll = 8;
 
 class TBookMessages {
 public:
@@ -46,10 +43,6 @@ public:
     virtual bool SelectFolder(const std::string& statusText, std::string& folder) = 0;
     // The system's temporary folder, ending with '/'.
     virtual std::string SystemTempPath() = 0;
-    // MD5 letter digest of a text (16 bytes as 32 letters).
-    virtual std::string DigestLetters(const std::string& text, int n) = 0;
-    // The keyed seal of the book header.
-    virtual std::string KeyedSeal(const std::string& text) = 0;
 };
 
 // The on-page control kinds and printable kinds that stored objects make.
@@ -136,6 +129,11 @@ TPrintObjectFactory* Printables();   // null: no printables are made
 TFrameTreeWriter* FrameTrees();      // null: frame maps write no frameset text
 TPagePasswords* Passwords();         // null: no page password is known
 TFontMetricsSource& FontMetrics();
+
+// The program-wide closing flag: the main window sets it when the user asks
+// to close the program; a save then gives the page views no page back.
+bool ProgramClosing();
+void SetProgramClosing(bool closing);
 
 // Setters; nullptr restores the default. The caller keeps ownership.
 void SetMessages(TBookMessages* s);

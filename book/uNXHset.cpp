@@ -1,5 +1,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
+#include "foundation/u3Utils_files.h"
+#include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
 
@@ -181,7 +183,8 @@ void TNXHset::NewBook()
     h.Set(BookHdr::SecondFont, "Arial");
     h.Set(BookHdr::PixelsPerInch, static_cast<int16_t>(env.ScreenPixelsPerInch()));
     h.Set(BookHdr::EditPassword, "");
-    h.Set(BookHdr::Author, env.UserName());
+    // The user name comes as UTF-8; the header keeps the book's code page.
+    h.Set(BookHdr::Author, platform::Utf8ToCodePage(env.UserName(), env.LocaleAnsiCodePage()));
     h.Set(BookHdr::HeaderPage, -1);
     h.Set(BookHdr::FooterPage, -1);
     h.Set(BookHdr::BackgroundColor, 0xF0F0F0);
@@ -207,6 +210,12 @@ void TNXHset::NewBook()
     const int cp = env.LocaleAnsiCodePage();
     if (cp == 1250 || cp == 1251 || (cp >= 1253 && cp <= 1258))
         SetCharSet("windows-" + std::to_string(cp));
+}
+
+void TNXHset::RestoreHeader(const TBookHeader& header)
+{
+    m_header = header;
+    m_expPrefix.clear();
 }
 
 void TNXHset::SetBookFileStream(std::unique_ptr<TStream> file, int64_t blobAreaStart)
@@ -307,7 +316,7 @@ std::string TNXHset::GetEditPasswordDigest()
         TNXHoggetto* props = GetPropertiesObject();
         return props ? props->GetProperty("NewPHa_h") : std::string();
     }
-    const std::string letters = BookServices::Environment().DigestLetters(field, 16);
+    const std::string letters = ::DigestLetters(field, 16);
     return letters.size() >= 16 ? letters.substr(2, 14) : letters;
 }
 
@@ -393,7 +402,7 @@ void TNXHset::ComputeHeaderSeal()
     std::string input = m_header.Get(BookHdr::Title) + m_header.Get(BookHdr::Copyright);
     input += m_header.Get(RecBytes{BookHdr::ContentsButton.offset, 6});
     input += m_header.Get(RecBytes{BookHdr::CoverAsIndex.offset, 2});
-    const std::string seal = BookServices::Environment().KeyedSeal(input);
+    const std::string seal = ::KeyedSeal(input);
     m_header.Set(BookHdr::Seal, seal.substr(0, 7));
 }
 

@@ -90,6 +90,22 @@ public:
     virtual void ClearView() = 0;
     // The frame of that name (case-insensitive), or nullptr.
     virtual QObject* FindFrame(const std::string& name) = 0;
+    // The id of the page shown, -1 none. Setting -1 stores what the view
+    // shows and releases the page's controls; a page id shows that page.
+    virtual int32_t MainPageNumber() const { return -1; }
+    virtual void SetMainPageNumber(int32_t) {}
+};
+
+// The object-type directory of a book file, as read.
+constexpr int kMaxDirectoryEntries = 27;
+struct TBookDirectory {
+    int entries = 0; // header byte 1620 + 1
+    std::array<int32_t, kMaxDirectoryEntries> offset{};
+    std::array<int32_t, kMaxDirectoryEntries> size{};
+    std::array<int32_t, kMaxDirectoryEntries> count{};
+    int64_t recordAreaStart = 0;
+    int64_t recordAreaSize = 0;
+    int64_t blobAreaStart = 0;
 };
 
 // The open book.
@@ -110,6 +126,8 @@ public:
     bool BeginTemporaryDisplay() { return true; }
     void EndTemporaryDisplay() {}
     void AfterOpenAsTemplate() {}
+    // Loads the named book file (OnBeforeNew, then LoadBook).
+    bool SetNXHFileName(const std::string& path);
 
     // --- state
     bool Modified() const { return m_modified; }
@@ -118,6 +136,15 @@ public:
     void SetFileNameField(const std::string& name) { m_fileName = name; }
     TBookHeader& Header() { return m_header; }
     const TBookHeader& Header() const { return m_header; }
+    // Puts back a header kept aside (a save that failed); the export prefix
+    // is read again from it.
+    void RestoreHeader(const TBookHeader& header);
+    TBookDirectory& Directory() { return m_directory; }
+    const TBookDirectory& Directory() const { return m_directory; }
+    // Set while LoadBook or SaveBook works on the book: neither runs inside
+    // the other.
+    bool FileBusy() const { return m_fileBusy; }
+    void SetFileBusy(bool on) { m_fileBusy = on; }
     int Version() const { return m_header.Get(BookHdr::Version); }
     int32_t SaveCounter() const { return m_header.Get(BookHdr::SaveCounter); }
     std::vector<std::string>& ErrorList() { return m_errors; }
@@ -133,6 +160,19 @@ public:
     // The open book file: blobs of loaded objects are read from it.
     TStream* BookFileStream() const { return m_bookFile.get(); }
     int64_t BlobAreaStart() const { return m_blobStart; }
+    void SetBlobAreaStart(int64_t start) { m_blobStart = start; }
+    // While a file loads: the blob bytes that records may still copy into
+    // memory (-1 = no limit). False when `bytes` would pass the limit.
+    void SetLoadCopyBudget(int64_t bytes) { m_loadCopyBudget = bytes; }
+    bool TakeLoadCopyBudget(int64_t bytes)
+    {
+        if (m_loadCopyBudget < 0)
+            return true;
+        if (bytes > m_loadCopyBudget)
+            return false;
+        m_loadCopyBudget -= bytes;
+        return true;
+    }
     void SetBookFileStream(std::unique_ptr<TStream> file, int64_t blobAreaStart);
     void CloseBookFile();
     // Damaged blob entries met while reading objects: the first of a book
@@ -144,6 +184,8 @@ public:
     int AddView(TNXHbookView* view);
     void RemoveView(TNXHbookView* view);
     QObject* FindFrameInOtherViews(const std::string& name, TNXHbookView* asking);
+    // The page views linked to the book (entries may be null).
+    const std::vector<TNXHbookView*>& Views() const { return m_views; }
 
     // --- header values and special objects
     int32_t GetSummaryPageId() const { return m_header.Get(BookHdr::SummaryPage); }
@@ -224,6 +266,9 @@ private:
     std::string m_fileName;
     std::unique_ptr<TStream> m_bookFile;
     TBookHeader m_header;
+    TBookDirectory m_directory;
+    bool m_fileBusy = false;
+    int64_t m_loadCopyBudget = -1;
     int64_t m_blobStart = 0;
     std::vector<std::string> m_loadWarnings;
     std::array<std::vector<std::unique_ptr<TNXHoggetto>>, kObjectTypeCount> m_lists;

@@ -1,5 +1,6 @@
 #include "platform/Streams.h"
 #include "platform/Errors.h"
+#include "platform/FileFaults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -164,6 +165,13 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : m_fileName(fi
     case fmOpenReadWrite: flags |= O_RDWR; break;
     case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
+    if (mode != fmOpenRead && platform::filefaults::Active())
+        if (const int e = platform::filefaults::Check(platform::filefaults::Op::Create, fileName)) {
+            errno = e;
+            if (mode == fmCreate)
+                throw EFCreateError("No se puede crear el archivo " + fileName);
+            throw EFOpenError("No se puede abrir el archivo " + fileName);
+        }
     m_fd = ::open(fileName.c_str(), flags, 0666);
     if (m_fd < 0) {
         if (mode == fmCreate)
@@ -203,14 +211,20 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
 {
     int64_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(count - done));
+    int fault = 0;
+    const int64_t limit = platform::filefaults::Active() && count > 0
+        ? platform::filefaults::AllowedWrite(m_fileName, count, fault)
+        : count;
+    while (done < limit) {
+        const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(limit - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += n;
     }
+    if (limit < count)
+        errno = fault;
     return done;
 }
 
@@ -243,6 +257,11 @@ void TFileStream::SetSize(int64_t newSize)
 
 void TFileStream::Flush()
 {
+    if (platform::filefaults::Active())
+        if (const int e = platform::filefaults::Check(platform::filefaults::Op::Flush, m_fileName)) {
+            errno = e;
+            throw EWriteError("Error de escritura en el archivo " + m_fileName);
+        }
     if (::fsync(m_fd) != 0 && errno != EINVAL)
         throw EWriteError("Error de escritura en el archivo " + m_fileName);
 }

@@ -68,19 +68,6 @@ public:
         return folderChosen;
     }
     std::string SystemTempPath() override;
-    std::string DigestLetters(const std::string& text, int n) override
-    {
-        // A stand-in digest: letters that depend on the text.
-        std::string out;
-        unsigned h = 5381;
-        for (int i = 0; i < 2 * n; ++i) {
-            for (char c : text)
-                h = h * 33 + static_cast<unsigned char>(c) + static_cast<unsigned>(i);
-            out += static_cast<char>('A' + h % 16);
-        }
-        return out;
-    }
-    std::string KeyedSeal(const std::string& text) override { return "S" + DigestLetters(text, 16); }
 };
 
 // Page codec stand-in: XOR with the password's first byte, fails on request.

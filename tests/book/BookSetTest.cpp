@@ -2,6 +2,7 @@
 // the temporary folder and book links.
 #include "BookFakes.h"
 #include "book/uNXHtext.h"
+#include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
 
 #include <QDir>
@@ -56,7 +57,9 @@ TEST_F(BookSetTest, NewBookHeader)
     EXPECT_EQ(h.Data()[1784], 1);
     EXPECT_EQ(h.Data()[1773], 7);
     EXPECT_EQ(h.Get(BookHdr::Seal).size(), 7u);
-    EXPECT_EQ(h.Get(BookHdr::Seal)[0], 'S'); // from the keyed seal
+    EXPECT_EQ(h.Get(BookHdr::Seal), ::KeyedSeal(h.Get(BookHdr::Title) + h.Get(BookHdr::Copyright)
+                                                 + Str(h, 1636, 6) + Str(h, 1762, 2))
+                                          .substr(0, 7)); // the foundation's keyed seal
     EXPECT_EQ(h.Get(BookHdr::ChapterTree), 0);
     EXPECT_EQ(h.Get(BookHdr::PrototypeTree), 0);
     EXPECT_EQ(h.Get(BookHdr::SummaryPage), 0);
@@ -318,7 +321,7 @@ TEST_F(BookSetTest, EditPasswordDigest)
     EXPECT_EQ(book.GetEditPasswordDigest(), ".");
     book.Header().Set(BookHdr::EditProtected, 1);
     book.Header().Set(BookHdr::EditPassword, "secreto");
-    EXPECT_EQ(book.GetEditPasswordDigest(), environment.DigestLetters("secreto", 16).substr(2, 14));
+    EXPECT_EQ(book.GetEditPasswordDigest(), ::DigestLetters("secreto", 16).substr(2, 14));
     const std::string marker = std::string("bright3") + '\x09' + '\x08' + '\x01' + '\x0D' + 'a';
     book.Header().Set(BookHdr::EditPassword, marker);
     book.GetPropertiesObject()->SetProperty("NewPHa_h", "ABCDEFGHIJKLMN");

@@ -492,7 +492,9 @@ TEST_F(BookIOTest, ProtectedPages)
     const std::string plain = page->MemoryData()->Bytes();
     page->Rec().Set(RecPage::PasswordSlot, 3 + 128); // held deciphered in memory
     auto back = RoundTrip({page.get()}, loaded);
-    EXPECT_EQ(page->Rec().Get(RecPage::PasswordSlot), 3);
+    // The page in memory stays deciphered; only the stored form is enciphered.
+    EXPECT_EQ(page->Rec().Get(RecPage::PasswordSlot), 131);
+    EXPECT_EQ(page->MemoryData()->Bytes(), plain);
     TNXHoggetto& p = *back[0];
     EXPECT_EQ(p.Rec().Get(RecPage::PasswordSlot), 3);
     EXPECT_EQ(p.MemoryData()->Bytes(), FakePasswords::Xor(plain, "K"));
@@ -502,7 +504,7 @@ TEST_F(BookIOTest, ProtectedPages)
     EXPECT_TRUE(DecodifIfNeeded(p)); // nothing more to do
 
     // Without a password: still enciphered, not readable.
-    auto enc = RoundTrip({page.get()}, loaded); // page is enciphered now, slot 3
+    auto enc = RoundTrip({page.get()}, loaded); // stored enciphered, slot 3
     passwords.passwords.clear();
     EXPECT_FALSE(DecodifIfNeeded(*enc[0]));
     EXPECT_EQ(enc[0]->Rec().Get(RecPage::PasswordSlot), 3);
@@ -527,16 +529,29 @@ TEST_F(BookIOTest, ProtectedPages)
     EXPECT_EQ(again[0]->Rec().Get(RecPage::PasswordSlot), 3);
     EXPECT_EQ(again[0]->MemoryData()->Bytes(), cipher);
 
-    // Enciphering that fails: the page is saved plain with slot 0.
+    // Enciphering that fails: never saved in plain. The error list says so
+    // and a page that was deciphered from a stored form writes that form.
     passwords.failDecode = false;
     passwords.failEncode = true;
     passwords.passwords[3] = "K";
     auto other = Live(0, true, false);
     other->Rec().Set(RecPage::PasswordSlot, 131);
-    auto plainBack = RoundTrip({other.get()}, loaded);
-    EXPECT_EQ(plainBack[0]->Rec().Get(RecPage::PasswordSlot), 0);
-    EXPECT_EQ(plainBack[0]->MemoryData()->Bytes(), plain);
-    EXPECT_EQ(messages.shown.back().rfind("I:Problema desconocido en la codificación de la página3. ", 0), 0u);
+    std::vector<std::string> encErrors;
+    auto plainBack = RoundTrip({other.get()}, loaded, &encErrors);
+    ASSERT_EQ(encErrors.size(), 1u);
+    EXPECT_EQ(encErrors[0].rfind("Problema desconocido en la codificación de la página3. ", 0), 0u);
+    EXPECT_EQ(plainBack[0]->Rec().Get(RecPage::PasswordSlot), 3);
+    EXPECT_EQ(plainBack[0]->MemoryData(), nullptr); // nothing in plain
+    EXPECT_EQ(other->Rec().Get(RecPage::PasswordSlot), 131);
+    EXPECT_EQ(other->MemoryData()->Bytes(), plain);
+    // enc[0] was deciphered above from `cipher`: that form is written again.
+    ASSERT_TRUE(DecodifIfNeeded(*again[0]));
+    ASSERT_EQ(again[0]->Rec().Get(RecPage::PasswordSlot), 131);
+    encErrors.clear();
+    auto keptBack = RoundTrip({again[0].get()}, loaded, &encErrors);
+    EXPECT_EQ(encErrors.size(), 1u);
+    EXPECT_EQ(keptBack[0]->Rec().Get(RecPage::PasswordSlot), 3);
+    EXPECT_EQ(keptBack[0]->MemoryData()->Bytes(), cipher);
     // A slot above 128 without a password is saved plain as it is.
     passwords.failEncode = false;
     passwords.passwords.clear();

@@ -1,0 +1,392 @@
+// Reading book files: the header and directory, loading a book, and the
+// peeks into other books' files.
+#include "book/uNXHfile.h"
+#include "book/uNXHobjectIO.h"
+#include "book/uNXHset.h"
+#include "book/uNXHtext.h"
+#include "foundation/u3Utils_text.h"
+#include "platform/Errors.h"
+#include "platform/Streams.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+// The unsupported-format message, with the web site that offers newer versions.
+const char* const kUnsupportedText =
+    "Archivo sin apoyo.\rContacte https://tome.example.org para obtener una versión más recientedel programa.";
+
+const char* const kOldVersionText =
+    "Attenzione: file salvato con una versione del programma\ranteriore alla 0.98. Non più supportato. UNSUPPORTED\r";
+
+// Every stored record carries at least its data position and subtype.
+constexpr int32_t kMinStoredRecord = 5;
+// Object ids keep the index in 24 bits.
+constexpr int32_t kMaxObjectsPerType = 0x1000000;
+
+// The page views let go of their controls: only the deferred deletions are
+// run, never input, so no command can start inside the load.
+void LetViewsGo()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        m_on = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (m_on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on = false;
+};
+
+class BusyGuard {
+public:
+    explicit BusyGuard(TNXHset& book) : m_book(book) { m_book.SetFileBusy(true); }
+    ~BusyGuard() { m_book.SetFileBusy(false); }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    TNXHset& m_book;
+};
+
+bool FileExists(const std::string& name)
+{
+    const QFileInfo fi(QString::fromStdString(name));
+    return fi.exists() && !fi.isDir();
+}
+
+// The directory that follows a header already read (and checked for the
+// number of entries). Every count, size and offset must describe records
+// that lie inside the record area, and the record area must lie inside the
+// file; anything else is a damaged file.
+bool ReadDirectory(TStream& s, const TBookHeader& h, int64_t fileSize, TBookDirectory& d)
+{
+    d = TBookDirectory{};
+    d.entries = h.Get(BookHdr::TypeCount) + 1;
+    if (d.entries > kMaxDirectoryEntries)
+        return false;
+    s.SetPosition(kBookHeaderSize);
+    for (int t = 0; t < d.entries; ++t) {
+        d.offset[static_cast<size_t>(t)] = s.ReadInteger();
+        d.size[static_cast<size_t>(t)] = s.ReadInteger();
+        d.count[static_cast<size_t>(t)] = s.ReadInteger();
+    }
+    d.recordAreaStart = kBookHeaderSize + 12 * static_cast<int64_t>(d.entries) + 4;
+    d.recordAreaSize = s.ReadInteger();
+    if (d.recordAreaSize < 0 || d.recordAreaStart + d.recordAreaSize > fileSize)
+        return false;
+    for (int t = 0; t < d.entries; ++t) {
+        const int64_t count = d.count[static_cast<size_t>(t)];
+        const int64_t size = d.size[static_cast<size_t>(t)];
+        const int64_t offset = d.offset[static_cast<size_t>(t)];
+        if (count < 0 || count > kMaxObjectsPerType)
+            return false;
+        if (count == 0)
+            continue;
+        if (size < kMinStoredRecord || offset < 0 || offset > d.recordAreaSize
+            || count * size > d.recordAreaSize - offset)
+            return false;
+    }
+    d.blobAreaStart = d.recordAreaStart + d.recordAreaSize;
+    return true;
+}
+
+// Brings the header of a version-1 book up to date.
+void UpgradeOldHeader(TNXHset& book)
+{
+    TBookHeader& h = book.Header();
+    h.Set(BookHdr::Author, "");
+    h.Set(BookHdr::Copyright, "");
+    h.Set(BookHdr::Company, "");
+    h.Set(BookHdr::EditPassword, "");
+    const std::string base = BookFile::ChangeFileExt(BookText::BaseName(book.NXHFileName()), "");
+    h.Set(BookHdr::ExportPrefix, BookFile::SafePrefix(base).substr(0, 8));
+    h.Set(BookHdr::HeaderPage, -1);
+    h.Set(BookHdr::FooterPage, -1);
+    h.Set(BookHdr::ChapterTree, 0);
+    h.Set(BookHdr::PrototypeTree, 0);
+    h.Set(BookHdr::BackgroundColor, 0xF0F0F0);
+    h.Set(BookHdr::TextColor, 0);
+    h.Set(BookHdr::LinkColor, 0xFF0000);
+    h.Set(BookHdr::VisitedColor, 0x0000FF);
+    h.Set(BookHdr::BackgroundImage, -1);
+    h.Set(BookHdr::Language, 1033);
+}
+
+// Old clickable maps (type 6) become images and old file links (type 2)
+// embedded files; the book keeps each old id with its new one.
+void ConvertOldObjects(TNXHset& book, int fromType, int toType)
+{
+    const int32_t counter = book.SaveCounter();
+    for (int j = 0; j < book.ObjectCount(fromType); ++j) {
+        TNXHoggetto* o = book.ObjectAt(fromType, j);
+        if (!o || o->IsFree())
+            continue;
+        const int32_t oldId = o->GetId();
+        // The old list lets go of the object; registering hands it to the new one.
+        std::unique_ptr<TNXHoggetto> owned = book.TakeObject(fromType, j);
+        owned->SetRegistered(false);
+        owned->SetType(static_cast<uint8_t>(toType));
+        TNXHoggetto* raw = owned.release();
+        raw->Register(-1);
+        if (!raw->Registered()) {
+            delete raw;
+            continue;
+        }
+        if (toType == 5) {
+            raw->Rec().SetInt32At(662, IdIndex(oldId));
+            raw->Rec().SetByteAt(666, 0);
+            raw->Rec().SetInt32At(77, counter - 1);
+        }
+        book.OldIds().push_back(oldId);
+        book.NewIds().push_back(raw->GetId());
+    }
+    book.ClearList(fromType);
+}
+
+bool LoadBookWork(TNXHset& book, const std::string& name)
+{
+    if (!FileExists(name)) {
+        BookServices::Messages().ShowWarning(name + " no existe");
+        return false;
+    }
+    LetViewsGo();
+    book.Clear();
+    LetViewsGo();
+    bool ok = false;
+    {
+        WaitCursor cursor;
+        try {
+            book.SetPasswordFile(BookFile::ChangeFileExt(name, ".tsp"));
+            auto file = std::make_unique<TFileStream>(name, TFileStream::fmOpenRead);
+            TStream* stream = file.get();
+            book.SetBookFileStream(std::move(file), 0);
+            book.SetFileNameField(name);
+            if (ReadBookHeader(book)) {
+                const TBookDirectory& d = book.Directory();
+                book.OldIds().clear();
+                book.NewIds().clear();
+                const bool styles = d.entries >= 18 && d.count[17] >= 1;
+                if (!styles)
+                    book.CreateDefaultStyles();
+                // Blobs are copied at most once each: more than the blob area
+                // in all means records of a damaged file share their blobs.
+                book.SetLoadCopyBudget(d.blobAreaStart >= 0 ? stream->Size() - d.blobAreaStart : 0);
+                const int last = std::min<int>(d.entries - 1, 26);
+                for (int t = 0; t <= last; ++t) {
+                    const size_t ti = static_cast<size_t>(t);
+                    for (int32_t j = 0; j < d.count[ti]; ++j) {
+                        std::unique_ptr<TNXHoggetto> o =
+                            t == 0 ? std::make_unique<TNXHtesto>() : std::make_unique<TNXHoggetto>();
+                        if (t != 0)
+                            o->SetType(static_cast<uint8_t>(t));
+                        o->SetOwner(&book);
+                        o->SetIndex(j);
+                        stream->SetPosition(d.recordAreaStart + d.offset[ti] + static_cast<int64_t>(j) * d.size[ti]);
+                        ReadObjectRecord(*o, *stream, d.size[ti]);
+                        book.AppendObject(t, std::move(o));
+                    }
+                }
+                book.SetLoadCopyBudget(-1);
+                if (book.Version() == 1) {
+                    ConvertOldObjects(book, 6, 5);
+                    ConvertOldObjects(book, 2, 3);
+                }
+                if (styles)
+                    book.SetDefaultStyles(book.ObjectAt(17, 0), book.ObjectAt(17, 1));
+                const int32_t pages = book.ObjectCount(0);
+                TBookHeader& h = book.Header();
+                if (h.Get(BookHdr::CoverPage) < 0 || h.Get(BookHdr::CoverPage) >= pages)
+                    h.Set(BookHdr::CoverPage, 0);
+                if (h.Get(BookHdr::SummaryPage) < 0 || h.Get(BookHdr::SummaryPage) >= pages)
+                    h.Set(BookHdr::SummaryPage, 0);
+                ok = true;
+            } else if (stream->Size() == 0) {
+                book.NewBook();
+                const std::string base = BookFile::ChangeFileExt(BookText::BaseName(name), "");
+                book.SetExpPrefix(BookFile::SafePrefix(base).substr(0, 8));
+                ok = true;
+            }
+            book.SetFileNameField(name);
+            if (book.OnAfterNew)
+                book.OnAfterNew(&book);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        book.SetLoadCopyBudget(-1);
+    }
+    if (!ok) {
+        book.NewBook();
+        BookServices::Messages().ShowInfo("Error al leer el archivo:  " + name);
+    }
+    book.SetModified(false);
+    return ok;
+}
+
+} // namespace
+
+// Used by SaveBook to load the file it wrote (it holds the book already).
+bool LoadBookWhileSaving(TNXHset& book, const std::string& name)
+{
+    return LoadBookWork(book, name);
+}
+
+namespace BookFile {
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    const size_t cut = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dot : path.size();
+    return path.substr(0, cut) + ext;
+}
+
+std::string SafePrefix(const std::string& name)
+{
+    return BookText::Lower(MakeSafeName(KeepAlphanumeric(name)));
+}
+
+std::string UnsupportedText()
+{
+    return kUnsupportedText;
+}
+
+} // namespace BookFile
+
+bool ReadBookHeader(TNXHset& book)
+{
+    TStream* s = book.BookFileStream();
+    if (!s)
+        return false;
+    try {
+        const int64_t fileSize = s->Size();
+        if (fileSize < kBookHeaderSize)
+            return false;
+        TBookHeader& h = book.Header();
+        s->SetPosition(0);
+        s->ReadBuffer(h.Data(), kBookHeaderSize);
+        if (BookText::Upper(h.Get(BookHdr::Magic)) != "KOVO") {
+            BookServices::Messages().ShowInfo("Formato no reconocido.");
+            return false;
+        }
+        const int version = h.Get(BookHdr::Version);
+        if (version == 1) {
+            if (h.Get(BookHdr::TypeCount) < 8) {
+                BookServices::Messages().ShowInfo(kOldVersionText);
+                return false;
+            }
+            UpgradeOldHeader(book);
+        }
+        if (version > 2) {
+            BookServices::Messages().ShowError(BookFile::UnsupportedText());
+            return false;
+        }
+        if (version != 1)
+            h.Set(BookHdr::Version, 2);
+        if (h.Get(BookHdr::TypeCount) > 26) {
+            BookServices::Messages().ShowInfo(BookFile::UnsupportedText());
+            return false;
+        }
+        TBookDirectory& d = book.Directory();
+        if (!ReadDirectory(*s, h, fileSize, d))
+            return false;
+        book.SetBlobAreaStart(d.blobAreaStart);
+        return true;
+    } catch (const ETomeError&) {
+        return false;
+    }
+}
+
+bool LoadBook(TNXHset& book, const std::string& name)
+{
+    if (book.FileBusy())
+        return false;
+    BusyGuard guard(book);
+    return LoadBookWork(book, name);
+}
+
+bool TNXHset::SetNXHFileName(const std::string& path)
+{
+    if (OnBeforeNew)
+        OnBeforeNew(this);
+    return LoadBook(*this, path);
+}
+
+// --- other books ----------------------------------------------------------------
+
+std::string OtherBookPageFileName(const std::string& file, int32_t id, const std::string& suffix)
+{
+    if (id < 0 || !FileExists(file))
+        return {};
+    try {
+        TFileStream s(file, TFileStream::fmOpenRead);
+        TBookHeader h;
+        s.ReadBuffer(h.Data(), kBookHeaderSize);
+        if (h.Get(BookHdr::Version) < 2)
+            return "LinkToOldHypertext" + suffix;
+        const std::string prefix = h.Get(BookHdr::ExportPrefix);
+        if (id == h.Get(BookHdr::CoverPage))
+            return prefix + "_index" + suffix;
+        return prefix + "_" + IntToHexLower(static_cast<uint32_t>(id), 6) + suffix;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool ReadOtherBookDirectory(TStream& stream, TBookHeader& header, TBookDirectory& directory)
+{
+    try {
+        const int64_t fileSize = stream.Size();
+        if (fileSize < kBookHeaderSize)
+            return false;
+        stream.SetPosition(0);
+        stream.ReadBuffer(header.Data(), kBookHeaderSize);
+        if (header.Get(BookHdr::Version) > 2 || header.Get(BookHdr::TypeCount) + 1 > kMaxDirectoryEntries)
+            return false;
+        return ReadDirectory(stream, header, fileSize, directory);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string OtherBookPageTitle(const std::string& file, int32_t id)
+{
+    if (id < 0 || !FileExists(file))
+        return {};
+    try {
+        TFileStream s(file, TFileStream::fmOpenRead);
+        TBookHeader h;
+        TBookDirectory d;
+        if (!ReadOtherBookDirectory(s, h, d))
+            return {};
+        const int t = static_cast<int>((static_cast<uint32_t>(id) >> 24) & 127);
+        const int32_t i = IdIndex(id);
+        if (t >= d.entries || i >= d.count[static_cast<size_t>(t)])
+            return {};
+        const size_t ti = static_cast<size_t>(t);
+        TObjectRecord r;
+        s.SetPosition(d.recordAreaStart + d.offset[ti] + static_cast<int64_t>(i) * d.size[ti]);
+        s.ReadBuffer(r.Data(), std::min(d.size[ti], kRecordBufferSize));
+        // Only a page has its title there.
+        return id < 0x1000000 ? r.Get(RecPage::Title) : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}

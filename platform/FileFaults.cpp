@@ -1,0 +1,163 @@
+#include "platform/FileFaults.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::filefaults {
+
+std::atomic<bool> g_active{false};
+
+namespace {
+
+struct Live {
+    Rule rule;
+    int seen = 0;       // matching operations met so far
+    int64_t written = 0; // bytes let through (writes)
+};
+
+std::mutex g_mutex;
+std::vector<Live> g_rules;
+
+bool Matches(const Rule& r, Op op, const std::string& path)
+{
+    return r.op == op && (r.pathContains.empty() || path.find(r.pathContains) != std::string::npos);
+}
+
+} // namespace
+
+void AddRule(const Rule& rule)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_rules.push_back(Live{rule});
+    g_active.store(true, std::memory_order_relaxed);
+}
+
+void ClearRules()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_rules.clear();
+    g_active.store(false, std::memory_order_relaxed);
+}
+
+void FailCreate(const std::string& pathContains, int passFirst)
+{
+    Rule r;
+    r.op = Op::Create;
+    r.pathContains = pathContains;
+    r.passFirst = passFirst;
+    AddRule(r);
+}
+
+void FailWriteAfter(const std::string& pathContains, int64_t bytes, int error)
+{
+    Rule r;
+    r.op = Op::Write;
+    r.pathContains = pathContains;
+    r.bytesBefore = bytes;
+    r.error = error;
+    AddRule(r);
+}
+
+void DiskFullAfter(int64_t bytes)
+{
+    FailWriteAfter(std::string(), bytes, ENOSPC);
+}
+
+void FailFlush(const std::string& pathContains)
+{
+    Rule r;
+    r.op = Op::Flush;
+    r.pathContains = pathContains;
+    AddRule(r);
+}
+
+void FailRename(const std::string& targetContains, int times)
+{
+    Rule r;
+    r.op = Op::Rename;
+    r.pathContains = targetContains;
+    r.times = times;
+    AddRule(r);
+}
+
+int Check(Op op, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (Live& l : g_rules) {
+        if (!Matches(l.rule, op, path))
+            continue;
+        const int n = l.seen++;
+        if (n < l.rule.passFirst)
+            continue;
+        if (l.rule.times >= 0 && n >= l.rule.passFirst + l.rule.times)
+            continue;
+        return l.rule.error;
+    }
+    return 0;
+}
+
+int64_t AllowedWrite(const std::string& path, int64_t count, int& error)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int64_t allowed = count;
+    for (Live& l : g_rules) {
+        if (!Matches(l.rule, Op::Write, path))
+            continue;
+        const int64_t left = l.rule.bytesBefore - l.written;
+        if (left < allowed) {
+            allowed = left < 0 ? 0 : left;
+            error = l.rule.error;
+        }
+    }
+    for (Live& l : g_rules)
+        if (Matches(l.rule, Op::Write, path))
+            l.written += allowed;
+    return allowed;
+}
+
+} // namespace platform::filefaults
+
+namespace platform {
+
+namespace ff = platform::filefaults;
+
+int renameFile(const std::string& from, const std::string& to)
+{
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Rename, to))
+            return e;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+int linkFile(const std::string& existing, const std::string& newName)
+{
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Link, newName))
+            return e;
+    return ::link(existing.c_str(), newName.c_str()) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+int removeFile(const std::string& path)
+{
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Remove, path))
+            return e;
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return 0;
+    return errno ? errno : EIO;
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace platform

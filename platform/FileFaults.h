@@ -1,0 +1,78 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// File-system fault seam. Tests make chosen file operations fail (a create,
+// a write part-way, a flush, a rename, a full disk) to exercise the failure
+// paths that a real disk rarely shows and that running as root hides.
+// TFileStream consults it when it creates or opens a file for writing, when
+// it writes and when it flushes; the file helpers below consult it too.
+// With no rule set the cost is one relaxed atomic load.
+//
+// Rules match a path when it contains `pathContains` (an empty text matches
+// every path). Not thread-safe against rules changed while files are written:
+// tests set rules before the operation and clear them after.
+
+namespace platform::filefaults {
+
+enum class Op { Create, Write, Flush, Rename, Link, Remove };
+
+struct Rule {
+    Op op = Op::Write;
+    std::string pathContains;
+    // Create, Flush, Rename, Link, Remove: how many matching operations pass
+    // before the fault; -1 = the fault never ends once it starts (every
+    // later matching operation fails too), else it fires `times` times.
+    int passFirst = 0;
+    int times = -1;
+    // Write: how many bytes (over every matching file together) still go
+    // through before writes fail; the write that crosses the limit writes
+    // only the bytes up to it.
+    int64_t bytesBefore = 0;
+    // The system error the failing operation reports (errno).
+    int error = 5; // EIO
+};
+
+extern std::atomic<bool> g_active;
+inline bool Active() { return g_active.load(std::memory_order_relaxed); }
+
+void AddRule(const Rule& rule);
+void ClearRules();
+
+// Shorthands.
+void FailCreate(const std::string& pathContains, int passFirst = 0);
+void FailWriteAfter(const std::string& pathContains, int64_t bytes, int error = 5);
+void DiskFullAfter(int64_t bytes); // every path, ENOSPC
+void FailFlush(const std::string& pathContains);
+void FailRename(const std::string& targetContains, int times = -1);
+
+// Consulted by the file code: 0 when the operation may go on, else the
+// errno to fail with.
+int Check(Op op, const std::string& path);
+// How many of `count` bytes a write to the path may move; sets `error` when
+// that is fewer than count.
+int64_t AllowedWrite(const std::string& path, int64_t count, int& error);
+
+// Clears the rules when it goes (for tests).
+class Scope {
+public:
+    Scope() = default;
+    ~Scope() { ClearRules(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+} // namespace platform::filefaults
+
+namespace platform {
+
+// File helpers that go through the seam. Each returns 0 on success, else
+// an errno value.
+int renameFile(const std::string& from, const std::string& to);   // atomic replace
+int linkFile(const std::string& existing, const std::string& newName);
+int removeFile(const std::string& path);                          // ENOENT counts as success
+// Flushes a folder's entries to the disk (after a rename); errors ignored.
+void syncFolder(const std::string& folder);
+
+} // namespace platform
