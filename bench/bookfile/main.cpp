@@ -1,0 +1,202 @@
+// Makes a book of 5,000 pages, each with a picture, saves it and loads it,
+// and prints the times next to the time of copying the same file, the peak
+// memory of a load (measured in a fresh process) and the file size.
+//   bench_bookfile [folder] [pages]
+//   bench_bookfile --save-only file pages   (just writes such a book)
+// Goals: load <= 5 x copy, save <= 10 x copy, load peak < 2 x file + 50 MB.
+#include "book/uNXHfile.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHservices.h"
+#include "book/uNXHset.h"
+#include "platform/Streams.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+class QuietMessages : public TBookMessages {
+public:
+    void ShowInfo(const std::string& t) override { std::fprintf(stderr, "info: %s\n", t.c_str()); }
+    void ShowWarning(const std::string& t) override { std::fprintf(stderr, "warning: %s\n", t.c_str()); }
+    void ShowError(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
+    int AskYesNo(const std::string&) override { return idNo; }
+    int AskYesNoAll(const std::string&) override { return idYes; }
+};
+
+double Since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The peak resident size of this process in kB (VmHWM: reset by exec,
+// unlike the rusage figure, which keeps the parent's peak).
+long PeakKb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
+// Copies the file as a plain copy does: read, write, flush to the disk.
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0)
+        return false;
+    static char buf[1 << 20];
+    ssize_t n;
+    bool ok = true;
+    while ((n = ::read(in, buf, sizeof buf)) > 0)
+        ok = ok && ::write(out, buf, static_cast<size_t>(n)) == n;
+    ok = ok && ::fsync(out) == 0;
+    ::close(in);
+    ::close(out);
+    return ok;
+}
+
+void MakeBook(TNXHset& book, int pages)
+{
+    std::mt19937 rng(7);
+    for (int i = 0; i < pages; ++i) {
+        TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+        std::string picture(8000 + rng() % 24000, '\0');
+        for (char& c : picture)
+            c = static_cast<char>(rng());
+        picture.replace(0, 6, "GIF89a");
+        image->Rec().Set(RecImage::FileName, "foto" + std::to_string(i) + ".gif");
+        image->SetMemoryData(std::make_unique<TMemoryStream>(std::move(picture)));
+        TNXHoggetto* shown = book.NewObject(TOggettiHel::immagineNew);
+        TMemoryStream attr;
+        attr.WriteInteger(0);
+        attr.WriteBytes("alt=\"foto\"\r\n");
+        shown->SetAttrStream(std::make_unique<TMemoryStream>(attr.Bytes()));
+
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->Rec().Set(RecPage::Title, "P\xE1gina " + std::to_string(i));
+        std::string text = "<Z S0 >";
+        while (text.size() < 1500 + rng() % 1500)
+            text += "Texto de la p\xE1gina " + std::to_string(i) + " con algunas palabras m\xE1s. ";
+        text += '\0';
+        page->SetMemoryData(std::make_unique<TMemoryStream>(std::move(text)));
+    }
+}
+
+int LoadOnly(const char* file)
+{
+    static QuietMessages messages;
+    BookServices::SetMessages(&messages);
+    const long before = PeakKb();
+    TNXHset book;
+    const auto t = std::chrono::steady_clock::now();
+    const bool ok = LoadBook(book, file);
+    const double secs = Since(t);
+    std::printf("%d %.3f %ld %ld\n", ok ? 1 : 0, secs, before, PeakKb());
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0)
+        return LoadOnly(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--save-only") == 0) {
+        static QuietMessages quiet;
+        BookServices::SetMessages(&quiet);
+        TNXHset small;
+        small.KeepBackup = false;
+        MakeBook(small, std::atoi(argv[3]));
+        return SaveBook(small, argv[2], 2, false) ? 0 : 1;
+    }
+    const std::string folder = argc > 1 ? argv[1] : "/tmp";
+    const int pages = argc > 2 ? std::atoi(argv[2]) : 5000;
+    static QuietMessages messages;
+    BookServices::SetMessages(&messages);
+
+    const std::string name = folder + "/bench_bookfile.nxh";
+    const std::string copy = folder + "/bench_bookfile_copy.nxh";
+    TNXHset book;
+    book.KeepBackup = false;
+    MakeBook(book, pages);
+
+    auto t = std::chrono::steady_clock::now();
+    if (!SaveBook(book, name, 2, false)) {
+        std::fprintf(stderr, "the first save failed\n");
+        return 1;
+    }
+    const double firstSave = Since(t);
+    // A second save: the pictures now come out of the loaded file.
+    t = std::chrono::steady_clock::now();
+    if (!SaveBook(book, name, 2, false)) {
+        std::fprintf(stderr, "the second save failed\n");
+        return 1;
+    }
+    const double save = Since(t);
+    struct stat st{};
+    stat(name.c_str(), &st);
+    const double mb = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
+
+    t = std::chrono::steady_clock::now();
+    if (!CopyFile(name, copy))
+        return 1;
+    const double copyTime = Since(t);
+    std::remove(copy.c_str());
+
+    // The load in a fresh process, so that its peak memory is its own.
+    int out[2];
+    if (pipe(out) != 0)
+        return 1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    std::string self = "/proc/self/exe";
+    char* args[] = {argv[0], const_cast<char*>("--load-only"), const_cast<char*>(name.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), &fa, nullptr, args, environ) != 0)
+        return 1;
+    close(out[1]);
+    char line[256] = {};
+    const ssize_t got = read(out[0], line, sizeof line - 1);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int loaded = 0;
+    double load = 0;
+    long before = 0, peak = 0;
+    if (got <= 0 || std::sscanf(line, "%d %lf %ld %ld", &loaded, &load, &before, &peak) != 4 || !loaded) {
+        std::fprintf(stderr, "the load failed\n");
+        return 1;
+    }
+    const double peakMb = static_cast<double>(peak) / 1024.0;
+    const double loadMb = static_cast<double>(peak - before) / 1024.0;
+
+    std::printf("pages %d, file %.1f MB\n", pages, mb);
+    std::printf("copy           %8.3f s\n", copyTime);
+    std::printf("save (new)     %8.3f s\n", firstSave);
+    std::printf("save (loaded)  %8.3f s  = %.2f x copy (goal <= 10)\n", save, save / copyTime);
+    std::printf("load           %8.3f s  = %.2f x copy (goal <= 5)\n", load, load / copyTime);
+    std::printf("load peak      %8.1f MB (process), %.1f MB for the load; goal < %.1f MB\n", peakMb, loadMb,
+                2 * mb + 50);
+    std::remove(name.c_str());
+    return 0;
+}

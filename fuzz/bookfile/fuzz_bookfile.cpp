@@ -1,0 +1,61 @@
+// Feeds arbitrary bytes to LoadBook (as a book file on disk) and to the
+// directory reader of other books. A seed: any book file saved by the
+// program (corpus/ holds a small one).
+//   fuzz_bookfile -rss_limit_mb=1024 fuzz/bookfile/corpus
+#include "book/uNXHfile.h"
+#include "book/uNXHservices.h"
+#include "book/uNXHset.h"
+#include "platform/Streams.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+class QuietMessages : public TBookMessages {
+public:
+    void ShowInfo(const std::string&) override {}
+    void ShowWarning(const std::string&) override {}
+    void ShowError(const std::string&) override {}
+    int AskYesNo(const std::string&) override { return idNo; }
+    int AskYesNoAll(const std::string&) override { return idNo; }
+};
+
+std::string InputFile()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_bookfile_" + std::to_string(getpid()) + ".nxh";
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QuietMessages messages;
+    BookServices::SetMessages(&messages);
+    static TNXHset book;
+    static const std::string path = InputFile();
+
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size > 0)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+        LoadBook(book, path);
+        // Reading what was loaded touches every blob entry.
+        for (int t = 0; t < 26; ++t)
+            for (int i = 0; i < book.ObjectCount(t); ++i)
+                if (TNXHoggetto* o = book.ObjectAt(t, i))
+                    (void)o->ReadDataBytes();
+        OtherBookPageTitle(path, static_cast<int32_t>(size));
+        OtherBookPageFileName(path, 0, ".htm");
+        book.Clear();
+        std::remove(path.c_str());
+    }
+
+    TMemoryStream s(std::string(reinterpret_cast<const char*>(data), size));
+    TBookHeader header;
+    TBookDirectory directory;
+    ReadOtherBookDirectory(s, header, directory);
+    return 0;
+}
