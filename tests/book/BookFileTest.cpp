@@ -4,6 +4,7 @@
 #include "BookFileTestUtil.h"
 
 #include "foundation/u3Utils_files.h"
+#include "book/uNXHtext.h"
 #include "platform/FileFaults.h"
 
 #include <QFile>
@@ -305,4 +306,51 @@ TEST_F(BookFileTest, PeeksIntoOtherBooks)
     // A header alone: no directory to read.
     WriteAll(Path("corta.nxh"), f.substr(0, 1978));
     EXPECT_EQ(OtherBookPageTitle(Path("corta.nxh"), 3), "");
+}
+
+TEST_F(BookFileTest, AuthorIsInTheBooksCodePage)
+{
+    environment.user = "Jos\xC3\xA9 Mu\xC3\xB1oz"; // UTF-8 from the system
+    TNXHset book;
+    EXPECT_EQ(book.Header().Get(BookHdr::Author), "Jos\xE9 Mu\xF1oz");
+    environment.codePage = 1251;
+    environment.user = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Cyrillic
+    TNXHset other;
+    EXPECT_EQ(other.Header().Get(BookHdr::Author), "\xC8\xE2\xE0\xED");
+}
+
+TEST_F(BookFileTest, OpeningThroughTheFileName)
+{
+    TNXHset source;
+    source.NewObject(TOggettiHel::testoHtml)->Rec().Set(RecPage::Title, "abierto");
+    ASSERT_TRUE(SaveBook(source, Path("abrir.nxh"), 2, false));
+    TNXHset book;
+    std::vector<std::string> events;
+    book.OnBeforeNew = [&](TNXHset*) { events.push_back("before"); };
+    book.OnAfterNew = [&](TNXHset*) { events.push_back("after"); };
+    ASSERT_TRUE(book.SetNXHFileName(Path("abrir.nxh")));
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(book.ObjectAt(0, 0)->Rec().Get(RecPage::Title), "abierto");
+    EXPECT_EQ(book.PasswordFile(), Path("abrir.tsp"));
+    EXPECT_EQ(book.DefaultStyle(), book.ObjectAt(17, 0));
+    EXPECT_EQ(book.DefaultTableStyle(), book.ObjectAt(17, 1));
+    // A missing file: only the first event, and the book stays.
+    events.clear();
+    EXPECT_FALSE(book.SetNXHFileName(Path("falta.nxh")));
+    EXPECT_EQ(events, std::vector<std::string>{"before"});
+    EXPECT_EQ(book.NXHFileName(), Path("abrir.nxh"));
+}
+
+TEST_F(BookFileTest, PasswordsOfANewBookGoWithItsFirstSave)
+{
+    TNXHset book;
+    const std::string temp = book.PasswordFile();
+    ASSERT_EQ(BookText::BaseName(temp), "tmppass.tsp");
+    WriteAll(temp, "[globalpasswords]\r\npass3=clave\r\n");
+    ASSERT_TRUE(SaveBook(book, Path("nuevo.nxh"), 2, false));
+    EXPECT_EQ(ReadAll(Path("nuevo.tsp")), "[globalpasswords]\r\npass3=clave\r\n");
+    EXPECT_EQ(book.PasswordFile(), Path("nuevo.tsp"));
+    // Saving a book named like a password file never copies over the book.
+    ASSERT_TRUE(SaveBook(book, Path("raro.tsp"), 2, false));
+    EXPECT_EQ(ReadAll(Path("raro.tsp")).substr(0, 4), "KOVO");
 }
