@@ -199,8 +199,10 @@ void WriteBookTo(TNXHset& book, TFileStream& out, const std::string& tab1, const
     if (!errors.empty())
         return;
     const int64_t recordBytes = records.Position();
-    if (recordBytes > INT32_MAX)
-        throw EWriteError("Error de escritura del flujo");
+    // Records keep blob places and sizes in 32 bits: a larger book cannot
+    // be stored and is refused rather than written with wrapped places.
+    if (recordBytes > INT32_MAX || blobs.Position() > INT32_MAX)
+        throw EWriteError("El libro pasa de 2 GB y no se puede guardar en un archivo de libro");
     out.WriteInteger(static_cast<int32_t>(recordBytes));
     if (recordBytes > 0) {
         records.SetPosition(0);
