@@ -191,9 +191,14 @@ TEST_F(PagePasswordsTest, AnUnwritableFileSendsPasswordsToTheSettingsStore)
     EXPECT_EQ(ReadRegistryValue(regKey, "pass12"), "");
     EXPECT_EQ(GetPagePassword(12, book), "");
 
-    // A password still in the file is read from the file.
+    // A password that a read-only file holds comes from the file; the
+    // store answers only for the slots the file leaves empty.
     SetPagePassword(13, book, "en registro");
+    SetPagePassword(14, book, "catorce");
     EXPECT_EQ(GetPagePassword(13, book), "en registro");
+    tometest::writeFile(QString::fromStdString(Tsp()), "[globalpasswords]\r\npass13=del archivo\r\npass14=\r\n");
+    EXPECT_EQ(GetPagePassword(13, book), "del archivo");
+    EXPECT_EQ(GetPagePassword(14, book), "catorce");
 
     // The settings file is private to its owner.
     EXPECT_EQ(ModeOf(SettingsStore::instance().fileName()), 0600u);
