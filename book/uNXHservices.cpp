@@ -1,4 +1,5 @@
 #include "book/uNXHservices.h"
+#include "book/uPagePasswords.h"
 #include "foundation/u3Utils_settings.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ TBookEnvironment& Environment() { return g_environment ? *g_environment : g_defa
 TObjectControlFactory* Controls() { return g_controls; }
 TPrintObjectFactory* Printables() { return g_printables; }
 TFrameTreeWriter* FrameTrees() { return g_frames; }
-TPagePasswords* Passwords() { return g_passwords; }
+TPagePasswords* Passwords() { return g_passwords ? g_passwords : &DefaultPagePasswords(); }
 TFontMetricsSource& FontMetrics() { return g_metrics ? *g_metrics : g_defaultFontMetrics; }
 
 bool ProgramClosing() { return g_programClosing; }

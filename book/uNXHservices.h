@@ -11,7 +11,8 @@
 // view, the page-password codec and the font metrics of the text measurer.
 // Higher folders register their implementations when the program starts;
 // tests register fakes. Every service has a default that works without
-// the higher folders (no control, no printable, no password).
+// the higher folders (no control, no printable; the book's own page
+// password store).
 
 class QObject;
 class TStream;
@@ -127,7 +128,7 @@ TBookEnvironment& Environment();
 TObjectControlFactory* Controls();   // null: no controls are made
 TPrintObjectFactory* Printables();   // null: no printables are made
 TFrameTreeWriter* FrameTrees();      // null: frame maps write no frameset text
-TPagePasswords* Passwords();         // null: no page password is known
+TPagePasswords* Passwords();         // never null: the book's password store unless another is set
 TFontMetricsSource& FontMetrics();
 
 // The program-wide closing flag: the main window sets it when the user asks

@@ -1,0 +1,278 @@
+#include "book/uPagePasswords.h"
+
+#include "book/codecs/Blowunit.h"
+#include "book/codecs/Cryptcon.h"
+#include "book/codecs/LZRW1.h"
+#include "book/uNXHset.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/u3Utils_text.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramKind.h"
+#include "platform/Registry.h"
+#include "platform/Streams.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kSection = "globalpasswords";
+const char* const kEncipherFiller = "5820937146fadbec7391";
+const char* const kDecipherFiller = "5820937146fadbec";
+const char* const kMarkup = "<Z S";
+constexpr size_t kKeyLength = 16;
+// Password files hold passwords as typed: readable by their owner only.
+constexpr unsigned kPasswordFileMode = 0600;
+
+std::string KeyName(int n) { return "pass" + std::to_string(n); }
+
+// The file name with its extension (from the last dot of the last path
+// component) replaced; a name without extension gets one.
+std::string ChangeFileExt(const std::string& fileName, const std::string& ext)
+{
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return fileName.substr(0, dot) + ext;
+    return fileName + ext;
+}
+
+std::string AsciiLower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+void PutLE32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetLE32(const std::string& s, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+std::string ReadFallback(const TNXHset& book, int n)
+{
+    TRegistry reg;
+    try {
+        if (!reg.OpenKey(PagePasswordRegistryKey(book), false))
+            return {};
+        return reg.ReadString(KeyName(n));
+    } catch (const ETomeError&) {
+        return {};
+    }
+}
+
+void WriteFallback(const TNXHset& book, int n, const std::string& password)
+{
+    TRegistry reg;
+    try {
+        if (reg.OpenKey(PagePasswordRegistryKey(book), true))
+            reg.WriteString(KeyName(n), password);
+    } catch (const ETomeError&) {
+        // The fallback is silent, like the file store it stands in for.
+    }
+}
+
+} // namespace
+
+int PagePasswordKeyNumber(int slot)
+{
+    if (slot <= 0 || slot >= 255)
+        return -1;
+    return slot < 128 ? slot : slot - 128;
+}
+
+std::string PagePasswordFileName(const TNXHset& book)
+{
+    const std::string& name = book.NXHFileName();
+    if (platform::isReadingProgram()) {
+        if (!name.empty())
+            return ChangeFileExt(name, ".tvp");
+        return book.PasswordFile();
+    }
+    if (!book.PasswordFile().empty())
+        return book.PasswordFile();
+    if (!name.empty())
+        return ChangeFileExt(name, ".tsp");
+    return {};
+}
+
+std::string PagePasswordRegistryKey(const TNXHset& book)
+{
+    std::string keyName = MakeSafeName(book.NXHFileName()) + "-" + book.Header().Get(BookHdr::Title);
+    // One key name: no separator may split it into several keys.
+    for (char& c : keyName)
+        if (c == '\\' || c == '/')
+            c = '_';
+    return SettingsKey() + "Pass\\" + keyName + "\\" + kSection;
+}
+
+bool PagePasswordFileWritable(const std::string& fileName)
+{
+    if (fileName.empty())
+        return false;
+    const std::string probe = fileName + "1";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kPasswordFileMode);
+    if (fd < 0)
+        return false;
+    static const char kLine[] = "a\r\n";
+    ssize_t w;
+    do
+        w = ::write(fd, kLine, sizeof kLine - 1);
+    while (w < 0 && errno == EINTR);
+    const bool ok = ::close(fd) == 0 && w == static_cast<ssize_t>(sizeof kLine - 1);
+    ::unlink(probe.c_str());
+    return ok;
+}
+
+std::string PagePasswordCipherKey(const std::string& password, bool enciphering)
+{
+    std::string key = AsciiLower(password) + (enciphering ? kEncipherFiller : kDecipherFiller);
+    key.resize(kKeyLength);
+    return key;
+}
+
+std::string GetPagePassword(int slot, TNXHset& book)
+{
+    const int n = PagePasswordKeyNumber(slot);
+    if (n < 0)
+        return {};
+    const std::string file = PagePasswordFileName(book);
+    std::string password;
+    if (!file.empty())
+        password = TIniFile(file, kPasswordFileMode).ReadString(kSection, KeyName(n), "");
+    if (password.empty() && !PagePasswordFileWritable(file))
+        password = ReadFallback(book, n);
+    return password;
+}
+
+void SetPagePassword(int slot, TNXHset& book, const std::string& password)
+{
+    const int n = PagePasswordKeyNumber(slot);
+    if (n < 0)
+        return;
+    const std::string file = PagePasswordFileName(book);
+    if (PagePasswordFileWritable(file)) {
+        try {
+            TIniFile(file, kPasswordFileMode).WriteString(kSection, KeyName(n), password);
+            return;
+        } catch (const ETomeError&) {
+            // Written to the fallback below.
+        }
+    }
+    WriteFallback(book, n, password);
+}
+
+void ClearPagePassword(int slot, TNXHset& book)
+{
+    SetPagePassword(slot, book, "");
+}
+
+bool EncodeProtectedPage(TMemoryStream& stream, const std::string& password)
+{
+    const std::string plain = stream.Bytes();
+    std::string key;
+    try {
+        key = PagePasswordCipherKey(password, true);
+        std::string packed = Tlzrw1::CompressBytes(plain, TCompressMode::Fast);
+        if (packed.size() > static_cast<size_t>(INT32_MAX) - 8)
+            throw EWriteError("page too large");
+        const uint32_t length = static_cast<uint32_t>(packed.size());
+        packed.resize((packed.size() + 7) / 8 * 8, '\0');
+        std::string out = TBlowFish::EncipherECB(packed, key);
+        WipeBytes(key);
+        PutLE32(out, length);
+        stream.Clear();
+        stream.WriteBytes(out);
+        stream.SetPosition(0);
+        return true;
+    } catch (const std::exception&) {
+        WipeBytes(key);
+        stream.Clear();
+        stream.WriteBytes(plain);
+        stream.SetPosition(0);
+        return false;
+    }
+}
+
+bool DecodeProtectedPage(TMemoryStream& stream, const std::string& password)
+{
+    stream.SetPosition(0);
+    const std::string& protectedForm = stream.Bytes();
+    if (protectedForm.size() < 4)
+        return false;
+    std::string key;
+    try {
+        key = PagePasswordCipherKey(password, false);
+        const size_t cipherSize = protectedForm.size() - 4;
+        std::string packed = TBlowFish::DecipherECB(protectedForm.substr(0, cipherSize), key);
+        WipeBytes(key);
+        // The length field must name the size that was padded to this
+        // cipher text: at most 7 bytes of padding.
+        const uint32_t length = GetLE32(protectedForm, cipherSize);
+        if (length == 0 || length > cipherSize || cipherSize - length > 7)
+            return false;
+        packed.resize(length);
+        std::string plain = Tlzrw1::DecompressBytes(packed);
+        if (plain.compare(0, 4, kMarkup) != 0)
+            return false;
+        stream.Clear();
+        stream.WriteBytes(plain);
+        stream.SetPosition(0);
+        return true;
+    } catch (const std::exception&) {
+        WipeBytes(key);
+        stream.SetPosition(0);
+        return false;
+    }
+}
+
+bool TPagePasswordStore::GetPagePassword(TNXHset& book, int slot, std::string& password)
+{
+    password = ::GetPagePassword(slot, book);
+    return !password.empty();
+}
+
+void TPagePasswordStore::SetPagePassword(TNXHset& book, int slot, const std::string& password)
+{
+    ::SetPagePassword(slot, book, password);
+}
+
+void TPagePasswordStore::ClearPagePassword(TNXHset& book, int slot)
+{
+    SetPagePassword(book, slot, "");
+}
+
+bool TPagePasswordStore::EncodeProtectedPage(TMemoryStream& data, const std::string& password)
+{
+    return ::EncodeProtectedPage(data, password);
+}
+
+bool TPagePasswordStore::DecodeProtectedPage(TMemoryStream& data, const std::string& password)
+{
+    return ::DecodeProtectedPage(data, password);
+}
+
+TPagePasswordStore& DefaultPagePasswords()
+{
+    static TPagePasswordStore store;
+    return store;
+}
+
+void RegisterPagePasswords()
+{
+    BookServices::SetPasswords(&DefaultPagePasswords());
+}
