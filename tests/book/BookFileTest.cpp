@@ -5,6 +5,7 @@
 
 #include "foundation/u3Utils_files.h"
 #include "book/uNXHtext.h"
+#include "book/uPagePasswords.h"
 #include "platform/FileFaults.h"
 
 #include <QFile>
@@ -353,4 +354,29 @@ TEST_F(BookFileTest, PasswordsOfANewBookGoWithItsFirstSave)
     // Saving a book named like a password file never copies over the book.
     ASSERT_TRUE(SaveBook(book, Path("raro.tsp"), 2, false));
     EXPECT_EQ(ReadAll(Path("raro.tsp")).substr(0, 4), "KOVO");
+}
+
+TEST_F(BookFileTest, ProtectedPageWithTheRealPasswordStore)
+{
+    BookServices::SetPasswords(nullptr); // the book's own store and codec
+    TNXHset book;
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    const std::string text = std::string("<Z S0 >p\xE1gina protegida ") + std::string(200, 'x') + '\0';
+    page->SetMemoryData(std::make_unique<TMemoryStream>(text));
+    page->Rec().Set(RecPage::PasswordSlot, 5 + 128);
+    SetPagePassword(5, book, "Clave"); // before the book has a file
+    const int index = page->Index();    // the save loads the book again
+    const std::string name = Path("protegido.nxh");
+    ASSERT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList());
+    EXPECT_EQ(ReadAll(name).find("protegida"), std::string::npos);
+
+    TNXHset loaded;
+    ASSERT_TRUE(LoadBook(loaded, name));
+    TNXHoggetto* back = loaded.ObjectAt(0, index);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Rec().Get(RecPage::PasswordSlot), 5);
+    EXPECT_EQ(GetPagePassword(5, loaded), "Clave");
+    ASSERT_TRUE(DecodifIfNeeded(*back));
+    EXPECT_EQ(back->MemoryData()->Bytes(), text);
+    BookServices::SetPasswords(&passwords);
 }
