@@ -1,9 +1,13 @@
 // Entry of tomescribe.
+#include "book/uNXHset.h"
+#include "foundation/uMsgDir.h"
+#include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
-#include "foundation/uMsgDir.h"
 
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QStatusBar>
 
 int main(int argc, char** argv)
 {
@@ -11,9 +15,24 @@ int main(int argc, char** argv)
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomescribe"));
     InstallErrorBoxReporter();
+
+    // The book that the main window will edit; until the editor exists the
+    // window only names the book and its pages.
+    TNXHset book;
+    QString title = QStringLiteral("tomescribe");
+    QString status;
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && QFileInfo::exists(args[1])) {
+        if (book.SetNXHFileName(args[1].toStdString())) {
+            const std::string name = platform::CodePageToUtf8(book.Header().Get(BookHdr::Title), 1252);
+            title += QStringLiteral(" - ") + QString::fromStdString(name);
+            status = QStringLiteral("%1 páginas").arg(book.LiveObjectCount(0));
+        }
+    }
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainForm"));
-    window.setWindowTitle(QStringLiteral("tomescribe"));
+    window.setWindowTitle(title);
+    window.statusBar()->showMessage(status);
     window.resize(800, 600);
     window.show();
     return app.exec();
