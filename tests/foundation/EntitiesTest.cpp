@@ -41,6 +41,30 @@ TEST(HtmlEntity, TableHasTheLatin1Names)
         EXPECT_LE(std::strlen(name), 6u);
 }
 
+TEST(HtmlEntity, EveryTableEntryInOrder)
+{
+    const char* const expected =
+        "quot amp lt gt QUOT AMP LT GT "
+        "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg hibar "
+        "deg plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest "
+        "Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute Icirc Iuml "
+        "ETH Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute Ucirc Uuml Yacute THORN szlig "
+        "agrave aacute acirc atilde auml aring aelig ccedil egrave eacute ecirc euml igrave iacute icirc iuml "
+        "eth ntilde ograve oacute ocirc otilde ouml divide oslash ugrave uacute ucirc uuml yacute thorn yuml";
+    std::string joined;
+    for (const char* name : EntityNames)
+        joined += std::string(joined.empty() ? "" : " ") + name;
+    EXPECT_EQ(joined, expected);
+
+    // Each name decodes to its character: the markup four, then code i + 152.
+    const char markup[4] = {'"', '&', '<', '>'};
+    for (int i = 0; i < 104; ++i) {
+        const Decoded d = decodeOne(std::string("&") + EntityNames[i] + ";");
+        EXPECT_EQ(d.ch, i < 8 ? markup[i % 4] : i + 152) << EntityNames[i];
+        EXPECT_EQ(d.passed, static_cast<int>(std::strlen(EntityNames[i])) + 2) << EntityNames[i];
+    }
+}
+
 TEST(HtmlEntity, DecodeEntityCases)
 {
     EntityState restore;
