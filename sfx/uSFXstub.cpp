@@ -299,9 +299,10 @@ TSFXStub::TEntryOutcome TSFXStub::InstallEntry(TStubWindow& window, const TZipEn
     }
     if (!RunCommand.empty() && LowerAscii(finalName) == LowerAscii(RunCommand)) {
         const std::string folderPart = target.substr(0, target.size() - finalName.size() - 1);
-        m_runProgram = folderPart + "/" + RunCommand;
+        // File names differ in case on this system: start the file that was installed.
+        m_runProgram = folderPart + "/" + finalName;
         m_runArgs = {"/INIT", "/SELF=" + m_ownPath};
-        RunCommand = m_runProgram + " /INIT /SELF=" + m_ownPath;
+        RunCommand = folderPart + "/" + RunCommand + " /INIT /SELF=" + m_ownPath;
     }
     // 4. An existing target.
     TFolderHandle folder = OpenSubFolders(root, parts, parts.size() - 1, false);

@@ -138,7 +138,7 @@ TEST(StubEngine, BareProgramNameGetsInitAndSelf)
         stub.ProcessArchive(w, false);
         EXPECT_TRUE(stub.InstallSucceeded());
         EXPECT_EQ(stub.RunCommand, S(dir) + "/bin/TomeViewer /INIT /SELF=" + S(exe));
-        EXPECT_EQ(stub.RunProgram(), S(dir) + "/bin/TomeViewer");
+        EXPECT_EQ(stub.RunProgram(), S(dir) + "/bin/tomeviewer") << "the installed file, whatever the case";
         EXPECT_EQ(stub.RunArguments(), (std::vector<std::string>{"/INIT", "/SELF=" + S(exe)}));
         EXPECT_TRUE(QFileInfo(dir + "/bin/tomeviewer").isExecutable());
         EXPECT_EQ(w.licenceShown, 1) << "the licence is shown once";

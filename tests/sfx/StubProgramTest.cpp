@@ -115,6 +115,7 @@ TEST(StubDialogs, PasswordDialogOnlyLeavesThroughOk)
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Insertar Contraseña..."));
     EXPECT_EQ(dialog.Field()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.Field()->maxLength(), 79);
+    EXPECT_EQ(dialog.OkButton()->text(), "&OK");
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     dialog.show();
     dialog.reject(); // Esc
@@ -136,6 +137,9 @@ TEST(StubDialogs, OverwriteQuestion)
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Confirmar la sustitución de..."));
         EXPECT_EQ(dialog.Text()->text(), QString::fromUtf8("libro.nxh...ya existe, ¿remplazar?"));
         EXPECT_TRUE(dialog.YesButton()->isDefault());
+        EXPECT_EQ(dialog.YesButton()->text(), QString::fromUtf8("&Sí"));
+        EXPECT_EQ(dialog.NoButton()->text(), "&No");
+        EXPECT_EQ(dialog.DontAskBox()->text(), "No volver a p&reguntar");
         dialog.show();
         dialog.DontAskBox()->setChecked(c.tick);
         (c.yes ? dialog.YesButton() : dialog.NoButton())->click();
@@ -179,6 +183,11 @@ TEST(StubDialogs, MainWindowListsInstallsAndStarts)
     EXPECT_EQ(dialog.InstallButton()->text(), "&Instalar");
     EXPECT_EQ(dialog.QuitButton()->text(), "S&alir");
     EXPECT_EQ(dialog.Label(100)->text(), QString::fromUtf8("&Ruta de Instalación:"));
+    EXPECT_EQ(dialog.Label(132)->text(), ".");
+    EXPECT_EQ(dialog.Label(120)->text(), "Si oprime Instalar, ");
+    EXPECT_EQ(dialog.Label(121)->text(), "usted acepta esta licencia:");
+    EXPECT_TRUE(dialog.LicenceBox()->isReadOnly());
+    EXPECT_TRUE(dialog.StatusLine()->isReadOnly());
     dialog.show();
     for (int i = 0; i < 20 && dialog.LicenceBox()->toPlainText().isEmpty(); ++i)
         QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "tools/jbZip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -162,11 +163,66 @@ TEST(JbZip, ShrunkAndStoredEntriesPassUnzip)
     }
 }
 
+// The Shrink code stream read back code by code: the code size grows by
+// "256, 1" right after the code that hands out the last code of the current
+// size, a full table gives "256, 2", and the codes go on at 13 bits.
+TEST(JbZip, ShrinkCodeStreamControlCodes)
+{
+    const QString src = tometest::newScratchSubdir("src");
+    const std::string text = Text(400000, 7);
+    WriteAll(src + "/t.txt", text);
+    const QString arc = tometest::newScratchSubdir("arc") + "/s.zip";
+    TZip zip;
+    zip.Zip(S(arc), {S(src + "/t.txt")}, "");
+    const std::string z = ReadAll(arc);
+    const auto locals = Walk(z);
+    ASSERT_EQ(locals.size(), 1u);
+    ASSERT_EQ(locals[0].method, 1);
+    const std::string data = z.substr(locals[0].dataPos, locals[0].compressed);
+    size_t bit = 0;
+    int codeSize = 9;
+    auto next = [&]() {
+        int code = 0;
+        for (int i = 0; i < codeSize; ++i, ++bit)
+            code |= ((uint8_t(data[bit / 8]) >> (bit % 8)) & 1) << i;
+        return code;
+    };
+    size_t dataCodes = 0;
+    std::vector<std::pair<size_t, int>> increases; // data codes before each "256, 1", new size
+    std::vector<size_t> clears;                    // data codes before each "256, 2"
+    while (bit + codeSize <= data.size() * 8) {
+        const int code = next();
+        if (code != 256) {
+            ++dataCodes;
+            continue;
+        }
+        const int sub = next();
+        if (sub == 1) {
+            ++codeSize;
+            increases.emplace_back(dataCodes, codeSize);
+        } else {
+            ASSERT_EQ(sub, 2);
+            clears.push_back(dataCodes);
+        }
+    }
+    EXPECT_EQ(increases, (std::vector<std::pair<size_t, int>>{{255, 10}, {767, 11}, {1791, 12}, {3839, 13}}));
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears[0], 7936u) << "codes 257 to 8191 handed out, then the code matched so far";
+    // The last code ends in the last byte: every code after the first
+    // clear was 13 bits wide.
+    EXPECT_EQ((bit + 7) / 8, data.size());
+}
+
 TEST(JbZip, HeadersCentralDirectoryAndEndRecord)
 {
     const QString src = tometest::newScratchSubdir("src");
     WriteAll(src + "/b.txt", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
     WriteAll(src + "/a.txt", "a");
+    {
+        QFile f(src + "/a.txt");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 3, 15), QTime(13, 45, 31)), QFileDevice::FileModificationTime));
+    }
     const QString arc = tometest::newScratchSubdir("arc") + "/x.zip";
     TZip zip;
     zip.Zip(S(arc), {S(src + "/b.txt"), S(src + "/a.txt")}, "");
@@ -177,6 +233,8 @@ TEST(JbZip, HeadersCentralDirectoryAndEndRecord)
     EXPECT_EQ(Get16(z, 4), 10);
     EXPECT_EQ(Get16(z, 6), 0);
     EXPECT_EQ(Get16(z, 28), 0);
+    EXPECT_EQ(Get16(z, 10), (13 << 11) | (45 << 5) | 15) << "DOS time of the last change";
+    EXPECT_EQ(Get16(z, 12), (44 << 9) | (3 << 5) | 15) << "DOS date of the last change";
     const size_t cd = locals[1].dataPos + locals[1].compressed;
     ASSERT_EQ(Get32(z, cd), 0x02014B50u);
     EXPECT_EQ(Get16(z, cd + 4), 10);
@@ -247,7 +305,7 @@ TEST(JbZip, FailuresAndProgress)
     rec.errors.clear();
     const std::string bad = S(dir) + "/no/hay/carpeta.zip";
     EXPECT_THROW(zip.Zip(bad, {S(dir + "/f.txt")}, ""), EFCreateError);
-    EXPECT_EQ(rec.errors, std::vector<std::string>{"No se puede crear el archivo " + bad});
+    EXPECT_EQ(rec.errors, std::vector<std::string>{"Chyba pøi otevítání souboru"});
     // A name longer than 80 characters is cut and cannot be opened.
     rec.errors.clear();
     const QString longName = dir + "/" + QString(90, 'n') + ".txt";
