@@ -448,8 +448,10 @@ void TZip::Zip(const std::string& arcName, const std::vector<std::string>& fileL
     try {
         arc = std::make_unique<TFileStream>(arcName, TFileStream::fmCreate);
     } catch (const EFCreateError&) {
-        Error("Chyba pøi otevítání souboru");
-        throw;
+        // The readable Spanish text, naming the archive.
+        const std::string message = "No se puede crear el archivo " + arcName;
+        Error(message);
+        throw EFCreateError(message);
     }
     auto shrinker = std::make_unique<TShrinker>(*arc);
     std::unique_ptr<char[]> block(new char[kBlock]);

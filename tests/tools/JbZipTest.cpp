@@ -305,7 +305,7 @@ TEST(JbZip, FailuresAndProgress)
     rec.errors.clear();
     const std::string bad = S(dir) + "/no/hay/carpeta.zip";
     EXPECT_THROW(zip.Zip(bad, {S(dir + "/f.txt")}, ""), EFCreateError);
-    EXPECT_EQ(rec.errors, std::vector<std::string>{"Chyba pøi otevítání souboru"});
+    EXPECT_EQ(rec.errors, std::vector<std::string>{"No se puede crear el archivo " + bad});
     // A name longer than 80 characters is cut and cannot be opened.
     rec.errors.clear();
     const QString longName = dir + "/" + QString(90, 'n') + ".txt";
