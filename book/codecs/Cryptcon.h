@@ -1,4 +1,5 @@
 #pragma once
+#include "book/codecs/SourceType.h"
 #include "platform/Errors.h"
 
 #include <cstdint>
@@ -14,7 +15,6 @@ public:
     using ETomeError::ETomeError;
 };
 
-enum class TSourceType { SourceFile, SourceByteArray, SourceString };
 enum class TCipherMode { ECBMode, CBCMode, CFBMode };
 
 // Shows a message of the ciphers to the user ("block error"). The default

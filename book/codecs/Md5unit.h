@@ -1,4 +1,6 @@
 #pragma once
+#include "book/codecs/SourceType.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +24,6 @@ private:
     uint8_t m_buffer[64];
     size_t m_buffered = 0;
 };
-
-enum class TSourceType { SourceFile, SourceByteArray, SourceString };
 
 class TMD5 {
 public:

@@ -507,6 +507,26 @@ TEST(LzhCoder, PositionTablesAreThePublishedOnes)
     EXPECT_EQ(dLen[0xFF], 8);
 }
 
+TEST(LzhCoder, FirstCodesFollowTheInitialTree)
+{
+    // With the starting tree, "a" is the 9-bit code 111101101; four blanks
+    // are a match of 4 at distance 1 over the preset blanks: symbol 257
+    // (10001101), position 0 (000 and 000000). Bits most significant first,
+    // the last byte padded with zero bits.
+    struct Case {
+        std::string plain;
+        std::string code;
+    } cases[] = {
+        {"a", "F680"},
+        {"    ", "8D0000"},
+    };
+    for (const Case& c : cases) {
+        const std::string packed = Compress(c.plain, TCompressMode::Good);
+        EXPECT_EQ(ToHex(packed), ToHex(Header("!HZL", int32_t(c.plain.size())) + FromHex(c.code))) << c.plain;
+        EXPECT_EQ(Tlzrw1::DecompressBytes(packed), c.plain);
+    }
+}
+
 TEST(LzhCoder, EncodeReadsOneByteAtATimeAndCountsThem)
 {
     const std::string plain = BookText(5000, 6);

@@ -1,3 +1,4 @@
+#include "book/codecs/Desunit2.h"
 #include "book/codecs/Md5unit.h"
 #include "platform/Errors.h"
 #include "TestEnv.h"
@@ -151,4 +152,27 @@ TEST(MD5, ContextGivesTheSameDigestWhateverThePieces)
 TEST(MD5, MissingFileRaises)
 {
     EXPECT_THROW(MD5FileDigest(tometest::scratchDir().toStdString() + "/no/such/file.bin"), EFOpenError);
+}
+
+// The publishing client digests and enciphers in one unit: both components
+// take the same source kinds.
+TEST(MD5, SharesItsSourceKindsWithTheCiphers)
+{
+    const std::string text = "desafio";
+    uint8_t digest[16];
+    TMD5 md5;
+    md5.InputType = TSourceType::SourceString;
+    md5.InputString = text;
+    md5.OutputArray = digest;
+    md5.ComputeDigest();
+
+    std::string out(16, '\0');
+    TDES des;
+    des.InputType = md5.InputType;
+    des.InputString = std::string(reinterpret_cast<const char*>(digest), 16);
+    des.OutputArray = reinterpret_cast<uint8_t*>(out.data());
+    des.SetKey("clave-de");
+    des.Encipher(false);
+    EXPECT_EQ(des.InputLength, 16);
+    EXPECT_NE(out, des.InputString);
 }
