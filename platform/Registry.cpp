@@ -161,9 +161,13 @@ bool SettingsStore::open()
     } else {
         if (readOnly)
             return false;
+        // A folder of our own is private; one that is already there (a
+        // shared folder named by TOME_CONFIG_DIR) keeps its permissions.
+        const bool folderExisted = QFileInfo(folder).isDir();
         if (!QDir().mkpath(folder))
             return false;
-        ::chmod(folder.toLocal8Bit().constData(), 0700);
+        if (!folderExisted)
+            ::chmod(folder.toLocal8Bit().constData(), 0700);
     }
 
     int flags = SQLITE_OPEN_FULLMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,29 @@ TEST_F(Settings, AFolderInPlaceOfTheStoreIsHandled)
     WriteOption("LastFile", "x");
     EXPECT_EQ(ReadOption("LastFile"), "");
     EXPECT_EQ(tometest::readFile(blocked + "/file"), QByteArray("x"));
+}
+
+TEST_F(Settings, TheStoreFolderIsPrivateOnlyWhenTheStoreMadeIt)
+{
+    struct stat st {};
+    // A folder the store makes is private, and so is the file.
+    setenv("TOME_CONFIG_DIR", (dir + "/made/tome").toUtf8().constData(), 1);
+    SettingsStore::reset();
+    WriteOption("LastFile", "x");
+    ASSERT_EQ(::stat((dir + "/made/tome").toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((dir + "/made/tome/settings.db").toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A folder that was already there keeps its permissions.
+    const QString shared = tometest::newScratchSubdir("shared");
+    ASSERT_EQ(::chmod(shared.toUtf8().constData(), 0755), 0);
+    setenv("TOME_CONFIG_DIR", shared.toUtf8().constData(), 1);
+    SettingsStore::reset();
+    WriteOption("LastFile", "y");
+    EXPECT_EQ(ReadOption("LastFile"), "y");
+    ASSERT_EQ(::stat(shared.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
 TEST_F(Settings, TwoProcessesWritingAtOnceLoseNothing)
