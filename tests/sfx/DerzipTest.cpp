@@ -253,7 +253,12 @@ TEST(Derzip, DamagedArchivesFailCleanly)
     WriteAll(dir + "/d.bin", data);
     ASSERT_EQ(RunTool("zip", {"-q", "-X", "-9", "good.zip", "d.bin"}, dir), 0);
     ASSERT_EQ(RunTool("zip", {"-q", "-X", "-0", "stored.zip", "d.bin"}, dir), 0);
-    ASSERT_EQ(RunTool("zip", {"-q", "-X", "-e", "-P", "bien", "enc.zip", "d.bin"}, dir), 0);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QFile::remove(dir + "/enc.zip");
+        ASSERT_EQ(RunTool("zip", {"-q", "-X", "-e", "-P", "bien", "enc.zip", "d.bin"}, dir), 0);
+        if (WrongPasswordsFailTheCheck(ReadAll(dir + "/enc.zip"), {"mal"}))
+            break;
+    }
     const std::string good = ReadAll(dir + "/good.zip");
     const std::string stored = ReadAll(dir + "/stored.zip");
     const size_t dataStart = 30 + 5;

@@ -161,3 +161,31 @@ std::string MakeEbook(const std::string& stub, const std::string& zip, int64_t s
 }
 
 } // namespace sfxtest
+
+bool WrongPasswordsFailTheCheck(const std::string& zip, const std::vector<std::string>& wrong)
+{
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(zip[at]) | uint8_t(zip[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    size_t pos = 0;
+    while (pos + 30 <= zip.size() && u32(pos) == 0x04034b50) {
+        const uint16_t flags = u16(pos + 6);
+        const uint16_t time = u16(pos + 10);
+        const uint32_t crc = u32(pos + 14);
+        const uint32_t packed = u32(pos + 18);
+        const size_t data = pos + 30 + u16(pos + 26) + u16(pos + 28);
+        if ((flags & 1) && data + 12 <= zip.size()) {
+            for (const std::string& password : wrong) {
+                sfx::TZipKeys keys;
+                if (sfx::CheckPasswordHeader(reinterpret_cast<const uint8_t*>(zip.data() + data), flags, password, time, crc,
+                                        keys))
+                    return false;
+            }
+        }
+        // Archives with data descriptors carry sizes of 0 here: stop at the
+        // first such entry (the tests' encrypted archives have none).
+        if (flags & 8)
+            break;
+        pos = data + packed;
+    }
+    return true;
+}

@@ -42,3 +42,10 @@ std::string StoredZip(const std::vector<TRawEntry>& entries);
 std::string MakeEbook(const std::string& stub, const std::string& zip, int64_t sizeAdjust = 0);
 
 } // namespace sfxtest
+
+// Traditional zip encryption checks a password against one byte of a random
+// header, so a wrong password passes that check once in 256 archives. True
+// when none of `wrong` passes the check of any entry of the archive; tests
+// that expect a wrong password to be refused make their archive again until
+// this holds.
+bool WrongPasswordsFailTheCheck(const std::string& zip, const std::vector<std::string>& wrong);

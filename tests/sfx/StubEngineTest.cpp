@@ -179,7 +179,12 @@ TEST(StubEngine, PasswordsAreAskedOnceAndThreeFailuresStop)
 {
     if (!HaveTool("zip"))
         GTEST_SKIP() << "Info-ZIP zip is not installed";
-    const std::string zip = InfoZip({{"a.txt", "uno"}, {"b.txt", MixedBytes(5000, 2)}}, {"-e", "-P", "clave"});
+    std::string zip;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        zip = InfoZip({{"a.txt", "uno"}, {"b.txt", MixedBytes(5000, 2)}}, {"-e", "-P", "clave"});
+        if (WrongPasswordsFailTheCheck(zip, {"mal", "x", "y", "z"}))
+            break;
+    }
     {
         TSFXStub stub;
         WriteEbook(stub, zip);
