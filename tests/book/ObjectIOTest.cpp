@@ -470,6 +470,16 @@ TEST_F(BookIOTest, UnpackToDiskStaysInTheTemporaryFolder)
         EXPECT_EQ(tometest::readFile(QString::fromStdString(path)), QByteArray("contenido"));
         EXPECT_EQ(f->UnpackToDisk(), path); // without data: the external path
     }
+    // A stored name is book text: the file on disk has its UTF-8 name.
+    {
+        auto f = MakeObject(&book, 3);
+        f->InitAsNew();
+        f->Rec().Set(RecFile::FileName, "caf\xE9.txt");
+        f->SetMemoryData(std::make_unique<TMemoryStream>(std::string("cp")));
+        const std::string path = f->UnpackToDisk();
+        EXPECT_EQ(path, folder + "caf\xC3\xA9.txt");
+        EXPECT_EQ(tometest::readFile(QString::fromStdString(path)), QByteArray("cp"));
+    }
     for (const char* stored : {"..", ".", "", "a/.."}) {
         auto f = MakeObject(&book, 3);
         f->InitAsNew();
@@ -636,6 +646,15 @@ TEST_F(BookIOTest, VeryLargeObjects)
     EXPECT_FALSE(f->IsFree());
     EXPECT_FALSE(g->IsFree());
     EXPECT_EQ(messages.shown.size(), asked + 3);
+    // The object's name (book text) reaches the question as UTF-8.
+    TObjectWriteSession third;
+    third.largeObjectBytes = 100;
+    auto named = Live(13, false, false);
+    named->SetName("caf\xE9");
+    named->SetMemoryData(std::make_unique<TMemoryStream>(std::string(101, 'b')));
+    messages.answers = {idYes};
+    WriteObject(*named, rec, blobs, nullptr, third);
+    EXPECT_NE(messages.shown.back().find("(3 , 101 , caf\xC3\xA9)"), std::string::npos);
 }
 
 namespace {
