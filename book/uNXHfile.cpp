@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
 #include "foundation/u3Utils_text.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 
@@ -260,7 +261,9 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
 
 std::string SafePrefix(const std::string& name)
 {
-    return BookText::Lower(MakeSafeName(KeepAlphanumeric(name)));
+    // File names come as UTF-8: each character, not each byte, counts.
+    const std::string bytes = platform::Utf8ToCodePage(name, BookServices::Environment().LocaleAnsiCodePage());
+    return BookText::Lower(MakeSafeName(KeepAlphanumeric(bytes)));
 }
 
 std::string UnsupportedText()

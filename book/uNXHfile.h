@@ -44,8 +44,8 @@ std::string OtherBookPageTitle(const std::string& file, int32_t id);
 namespace BookFile {
 // The file name with its extension replaced (ext with its dot, or "").
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-// A file name made safe for an export prefix: every character other than an
-// ASCII letter or digit becomes "_", lower-cased.
+// A file name (UTF-8) made safe for an export prefix: every character other
+// than an ASCII letter or digit becomes one "_", lower-cased.
 std::string SafePrefix(const std::string& name);
 // The text of the unsupported-format messages.
 std::string UnsupportedText();

@@ -2,6 +2,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
@@ -377,7 +378,8 @@ void WriteObject(TNXHoggetto& o, TStream& records, TStream& blobs, std::vector<s
                 const int answer = m.AskYesNoAll(
                     "Hay un objeto muy grande, y esto podría ser un error. ¿Quiere guardar el objeto? Seleccione "
                     "\"no\" para borrarlo.\n(objeto #,tamaño,nombre):("
-                    + std::to_string(o.Index()) + " , " + std::to_string(written) + " , " + o.GetName() + ")");
+                    + std::to_string(o.Index()) + " , " + std::to_string(written) + " , "
+                    + platform::CodePageToUtf8(o.GetName(), BookServices::Environment().LocaleAnsiCodePage()) + ")");
                 if (answer == idNo) {
                     drop = true;
                 } else if (answer == idAll) {
@@ -520,7 +522,9 @@ std::string TNXHoggetto::UnpackToDisk()
     std::string result;
     // A stored name from a book only ever names a file inside our own
     // temporary folder.
-    const std::string name = BookText::SafeBaseName(GetFileName());
+    // The stored name is book text (the book's code page); the path is UTF-8.
+    const std::string name = BookText::SafeBaseName(
+        platform::CodePageToUtf8(GetFileName(), BookServices::Environment().LocaleAnsiCodePage()));
     if (!name.empty() && m_owner) {
         const std::string path = m_owner->UniqueTempFileName(name);
         if (SaveDataToFile(path)) {

@@ -1,6 +1,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
@@ -425,7 +426,9 @@ void TNXHoggetto::SetFileName(const std::string& path)
     RecName f{};
     if (!FileNameField(m_type, f))
         return;
-    const std::string name = m_owner ? m_owner->UniqueStoredFileName(path) : BookText::BaseName(path);
+    // The path is UTF-8; the stored name is book text in the book's code page.
+    const std::string stored = platform::Utf8ToCodePage(path, BookServices::Environment().LocaleAnsiCodePage());
+    const std::string name = m_owner ? m_owner->UniqueStoredFileName(stored) : BookText::BaseName(stored);
     m_rec.Set(f, name);
 }
 
@@ -629,6 +632,10 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
             m_ownedData.reset();
             m_fileData = source.m_fileData;
         }
+        // The property list is made from the data: a list made from the old
+        // data would be written back over the new one.
+        if (wrongPassword || source.MemoryData() || source.m_fileData)
+            m_props.reset();
         if (source.AttrStream())
             m_attr = std::make_unique<TMemoryStream>(source.AttrStream()->Bytes());
     }

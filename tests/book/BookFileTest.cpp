@@ -118,6 +118,13 @@ TEST_F(BookFileTest, EmptyEntryIsWrittenAsAFreeRecord)
 
 TEST_F(BookFileTest, UntitledBookTakesTheFileNameAndKeepsOtherTitles)
 {
+    {
+        // A letter outside ASCII is one character of the name.
+        TNXHset accented;
+        ASSERT_TRUE(SaveBook(accented, Path("Gu\xC3\xAD" "a.nxh"), 2, false)) << Lines(accented.ErrorList());
+        EXPECT_EQ(accented.Header().Get(BookHdr::Title), "Gu\xED" "a.");
+        EXPECT_EQ(accented.GetExpPrefix(), "gu_a_nxh");
+    }
     TNXHset book;
     ASSERT_TRUE(SaveBook(book, Path("sin_ext"), 2, false));
     EXPECT_EQ(book.Header().Get(BookHdr::Title), "sin_ext.");
@@ -189,7 +196,7 @@ TEST_F(BookFileTest, VersionCases)
     ASSERT_TRUE(LoadBook(book, Path("Versión 1.nxh")));
     EXPECT_EQ(book.Version(), 1);
     EXPECT_EQ(book.Header().Get(BookHdr::Author), "");
-    EXPECT_EQ(book.Header().Get(BookHdr::ExportPrefix), "versi__n");
+    EXPECT_EQ(book.Header().Get(BookHdr::ExportPrefix), "versi_n_"); // one "_" per character
     EXPECT_EQ(book.Header().Get(BookHdr::Language), 1033);
 }
 

@@ -470,6 +470,16 @@ TEST_F(BookIOTest, UnpackToDiskStaysInTheTemporaryFolder)
         EXPECT_EQ(tometest::readFile(QString::fromStdString(path)), QByteArray("contenido"));
         EXPECT_EQ(f->UnpackToDisk(), path); // without data: the external path
     }
+    // A stored name is book text: the file on disk has its UTF-8 name.
+    {
+        auto f = MakeObject(&book, 3);
+        f->InitAsNew();
+        f->Rec().Set(RecFile::FileName, "caf\xE9.txt");
+        f->SetMemoryData(std::make_unique<TMemoryStream>(std::string("cp")));
+        const std::string path = f->UnpackToDisk();
+        EXPECT_EQ(path, folder + "caf\xC3\xA9.txt");
+        EXPECT_EQ(tometest::readFile(QString::fromStdString(path)), QByteArray("cp"));
+    }
     for (const char* stored : {"..", ".", "", "a/.."}) {
         auto f = MakeObject(&book, 3);
         f->InitAsNew();
@@ -636,6 +646,15 @@ TEST_F(BookIOTest, VeryLargeObjects)
     EXPECT_FALSE(f->IsFree());
     EXPECT_FALSE(g->IsFree());
     EXPECT_EQ(messages.shown.size(), asked + 3);
+    // The object's name (book text) reaches the question as UTF-8.
+    TObjectWriteSession third;
+    third.largeObjectBytes = 100;
+    auto named = Live(13, false, false);
+    named->SetName("caf\xE9");
+    named->SetMemoryData(std::make_unique<TMemoryStream>(std::string(101, 'b')));
+    messages.answers = {idYes};
+    WriteObject(*named, rec, blobs, nullptr, third);
+    EXPECT_NE(messages.shown.back().find("(3 , 101 , caf\xC3\xA9)"), std::string::npos);
 }
 
 namespace {
@@ -665,4 +684,54 @@ TEST_F(BookIOTest, FrameMapsCarryTheirFramesetText)
     EXPECT_EQ(map->Rec().Get(RecFrameMap::HtmlSize), 15);
     EXPECT_EQ(map->Rec().Get(RecFrameMap::DataPos), 15);
     EXPECT_EQ(map->Rec().Get(RecFrameMap::DataSize), 9);
+}
+
+// Where each type keeps the places of its blobs in the record.
+TEST_F(BookIOTest, BlobPlacesInTheRecord)
+{
+    struct Row {
+        int type, dataPos, dataSize;
+        bool size16;
+        int attrPos, attrSize;
+    };
+    const Row rows[] = {{0, 0, 185, false, 239, 243},  {3, 0, 85, false, -1, -1},    {5, 0, 174, false, -1, -1},
+                        {8, 0, 85, true, 58, 62},      {9, 0, 85, false, -1, -1},    {10, 0, 5, false, 39, 43},
+                        {11, 0, 13, false, 20, 24},    {12, 0, 13, false, 72, 76},   {13, 0, 13, false, 38, 42},
+                        {16, -1, -1, false, 61, 65},   {20, 0, 13, false, 184, 188}, {21, 0, 13, false, 452, 456},
+                        {22, -1, -1, false, 195, 199}, {23, -1, -1, false, 356, 360}, {24, 0, 13, false, 38, 42}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        auto o = Live(row.type, true, true);
+        const int64_t dataLen = o->DataStream() ? o->DataStream()->Size() : 0;
+        const int64_t attrLen = o->AttrStream() ? o->AttrStream()->Size() : 0;
+        TMemoryStream rec, blobs;
+        blobs.WriteBytes("xx");
+        TObjectWriteSession session;
+        WriteObject(*o, rec, blobs, nullptr, session);
+        TObjectRecord r;
+        r.SetBytesAt(0, rec.Bytes());
+        int64_t at = 2;
+        if (row.dataPos >= 0) {
+            EXPECT_EQ(r.Int32At(row.dataPos), at);
+            EXPECT_EQ(row.size16 ? r.Int16At(row.dataSize) : r.Int32At(row.dataSize), dataLen);
+            EXPECT_GT(dataLen, 0);
+            at += dataLen;
+        }
+        if (row.attrPos >= 0) {
+            EXPECT_EQ(r.Int32At(row.attrPos), at);
+            EXPECT_EQ(r.Int32At(row.attrSize), attrLen);
+            EXPECT_GT(attrLen, 0);
+            at += attrLen;
+        }
+        EXPECT_EQ(blobs.Size(), at);
+    }
+    // Types without blobs write none.
+    for (int t : {1, 4, 7, 17, 18, 19}) {
+        auto o = Live(t, true, true);
+        TMemoryStream rec, blobs;
+        TObjectWriteSession session;
+        WriteObject(*o, rec, blobs, nullptr, session);
+        EXPECT_EQ(blobs.Size(), 0) << t;
+        EXPECT_EQ(rec.Size(), ObjectRecordSize(static_cast<uint8_t>(t))) << t;
+    }
 }

@@ -214,6 +214,10 @@ TEST_F(BookObjectTest, NamesAndFileNames)
     file->SetFileName("/some/folder/datos.zip");
     EXPECT_EQ(file->GetFileName(), "datos.zip");
     EXPECT_EQ(file->GetName(), "datos.zip"); // name and file name are one field
+    // A UTF-8 path is stored in the book's code page.
+    auto named = MakeObject(&book, 3);
+    named->SetFileName("/carpeta/a\xC3\xB1o.zip");
+    EXPECT_EQ(named->GetFileName(), "a\xF1o.zip");
     file->InitAsNew();
     book.RegisterObject(3, -1, file.release());
 
@@ -426,6 +430,16 @@ TEST_F(BookObjectTest, PropertyList)
     auto page = MakeObject(&book, 0);
     EXPECT_FALSE(page->SetProperty("a", "b"));
     EXPECT_EQ(page->GetProperty("a"), "");
+
+    // A copy assigned over an object with a list reads the new data.
+    TNXHoggetto* q = book.NewObject(TOggettiHel::dbloc);
+    q->SetProperty("nombre", "viejo");
+    TNXHoggetto* src = book.NewObject(TOggettiHel::dbloc);
+    src->SetProperty("nombre", "nuevo");
+    q->Assign(*src);
+    EXPECT_EQ(q->GetProperty("nombre"), "nuevo");
+    q->SetProperty("otro", "x");
+    EXPECT_EQ(q->GetProperty("nombre"), "nuevo");
 }
 
 namespace {
