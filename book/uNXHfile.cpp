@@ -56,17 +56,6 @@ private:
     bool m_on = false;
 };
 
-class BusyGuard {
-public:
-    explicit BusyGuard(TNXHset& book) : m_book(book) { m_book.SetFileBusy(true); }
-    ~BusyGuard() { m_book.SetFileBusy(false); }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    TNXHset& m_book;
-};
-
 bool FileExists(const std::string& name)
 {
     const QFileInfo fi(QString::fromStdString(name));
@@ -321,7 +310,7 @@ bool LoadBook(TNXHset& book, const std::string& name)
 {
     if (book.FileBusy())
         return false;
-    BusyGuard guard(book);
+    TBookFileBusy guard(book);
     return LoadBookWork(book, name);
 }
 

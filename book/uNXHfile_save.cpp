@@ -130,17 +130,6 @@ struct PlaceSnapshot {
     int32_t size;
 };
 
-class BusyGuard {
-public:
-    explicit BusyGuard(TNXHset& book) : m_book(book) { m_book.SetFileBusy(true); }
-    ~BusyGuard() { m_book.SetFileBusy(false); }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    TNXHset& m_book;
-};
-
 struct HeldView {
     TNXHbookView* view;
     int32_t page;
@@ -233,7 +222,7 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
 {
     if (book.FileBusy())
         return false;
-    BusyGuard guard(book);
+    TBookFileBusy guard(book);
     TBookMessages& msg = BookServices::Messages();
     std::vector<std::string>& errors = book.ErrorList();
     errors.clear();

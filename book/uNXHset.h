@@ -279,5 +279,17 @@ private:
     std::string m_passwordFile;
 };
 
+// Marks the book busy with its file for one load or save (RAII).
+class TBookFileBusy {
+public:
+    explicit TBookFileBusy(TNXHset& book) : m_book(book) { m_book.SetFileBusy(true); }
+    ~TBookFileBusy() { m_book.SetFileBusy(false); }
+    TBookFileBusy(const TBookFileBusy&) = delete;
+    TBookFileBusy& operator=(const TBookFileBusy&) = delete;
+
+private:
+    TNXHset& m_book;
+};
+
 // Registers an object into its book (used by TNXHoggetto::Register).
 int32_t RegisterObject(TNXHset* book, int type, int32_t index, TNXHoggetto* object);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tometest {
@@ -41,6 +42,25 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read test file " + path.toStdString());
     return f.readAll();
+}
+
+void ScopedEnv::set(const char* name, const QString& value)
+{
+    if (!saved_.count(name)) {
+        const char* old = std::getenv(name);
+        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    setenv(name, value.toUtf8().constData(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    for (const auto& [name, value] : saved_) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
 }
 
 } // namespace tometest

@@ -27,31 +27,6 @@ std::string u(const QString& s)
     return s.toStdString();
 }
 
-// Sets environment variables for one test and puts them back afterwards.
-class ScopedEnv {
-public:
-    void set(const char* name, const QString& value)
-    {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        setenv(name, value.toUtf8().constData(), 1);
-    }
-    ~ScopedEnv()
-    {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
 // A home of its own: the desktop, documents, menus and temporary folder of
 // the tests never touch the real user's.
 class ScratchHome : public ::testing::Test {
@@ -65,7 +40,7 @@ protected:
         env.set("TMPDIR", home + "/tmp");
     }
     QString home;
-    ScopedEnv env;
+    tometest::ScopedEnv env;
 };
 
 } // namespace

@@ -31,31 +31,6 @@ void makeLink(const QString& target, const QString& link)
     ASSERT_EQ(::symlink(target.toUtf8().constData(), link.toUtf8().constData()), 0);
 }
 
-// Sets environment variables for one test and puts them back afterwards.
-class ScopedEnv {
-public:
-    void set(const char* name, const QString& value)
-    {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        setenv(name, value.toUtf8().constData(), 1);
-    }
-    ~ScopedEnv()
-    {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
 // Outside the folder that is cleared: must survive.
 struct Outside {
     QString folder = newScratchSubdir("outside");
@@ -168,7 +143,7 @@ TEST(Folders, FirstMatchingFileSizeTakesExactNamesMasksAndNamesWithoutCase)
 
 TEST(Folders, TemporaryFolderComesFromTheEnvironmentAndEndsWithSlash)
 {
-    ScopedEnv env;
+    tometest::ScopedEnv env;
     const QString tmp = newScratchSubdir("tmp");
     env.set("TMPDIR", tmp);
     EXPECT_EQ(platform::temporaryFolder(), u(tmp) + "/");
@@ -186,7 +161,7 @@ TEST(Folders, ProgramFolderIsTheRunningExecutablesFolder)
 
 TEST(Folders, FreedesktopFoldersFollowHomeAndXdgVariables)
 {
-    ScopedEnv env;
+    tometest::ScopedEnv env;
     const QString home = newScratchSubdir("home");
     env.set("HOME", home);
     env.set("XDG_CONFIG_HOME", home + "/cfg");
