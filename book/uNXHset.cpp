@@ -111,6 +111,9 @@ TNXHset::TNXHset(QObject* owner) : QObject(owner)
 
 TNXHset::~TNXHset()
 {
+    // Views still linked are not asked to let go while the book is being
+    // destroyed: they may be gone already; they watch the book themselves.
+    m_views.clear();
     try {
         Clear();
     } catch (...) {
@@ -550,7 +553,8 @@ int32_t TNXHset::RegisterObject(int type, int32_t index, TNXHoggetto* object)
 
 void TNXHset::EmptySlot(int type, int32_t index)
 {
-    TakeObject(type, index).release();
+    // The object of the slot goes with it; TakeObject hands it over instead.
+    TakeObject(type, index);
 }
 
 TNXHoggetto* TNXHset::FindSameObject(const TNXHoggetto& object) const

@@ -220,6 +220,7 @@ public:
     // Places a loose object into the book; the book takes ownership when
     // the result is not -1.
     int32_t RegisterObject(int type, int32_t index, TNXHoggetto* object);
+    // Frees the object of a slot and leaves the entry empty.
     void EmptySlot(int type, int32_t index);
     TNXHoggetto* FindSameObject(const TNXHoggetto& object) const;
     TNXHoggetto* FindSameStyle(const TNXHoggetto& style) const;
