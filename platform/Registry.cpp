@@ -37,7 +37,7 @@ enum Slot {
     kSlotCount
 };
 
-// The part of path after the prefix "<key>\".
+// True when path names a key below key ("<key>\...").
 bool isBelow(const std::string& path, const std::string& key)
 {
     return path.size() > key.size() + 1 && path.compare(0, key.size(), key) == 0 && path[key.size()] == '\\';
