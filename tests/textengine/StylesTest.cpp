@@ -597,3 +597,25 @@ TEST(MyFontTest, UnknownPairsRaiseConversionError)
     EXPECT_THROW(fs.AssignTo(ps), EConvertError);
     EXPECT_THROW(ps.AssignTo(fs), EConvertError);
 }
+
+TEST(ParaStyleTest, EntryDistancesSurviveTheTripThroughEveryUnit)
+{
+    // A copy goes through the units: every 16-bit distance must come back to
+    // the same pixel count, or copies of plain paragraphs would gain flags.
+    auto entry = MakeEntry();
+    for (int units = umCentimetres; units <= umPixel; ++units) {
+        entry->Rec().Set(RecStyle::Unit, static_cast<uint8_t>(units));
+        TNXHParaStyle s;
+        s.SetBaseStyle(entry.get());
+        int failures = 0;
+        for (int px = -32768; px <= 32767 && failures < 5; ++px) {
+            entry->Rec().Set(RecStyle::LeftMargin, static_cast<int16_t>(px));
+            s.SetLeftMarginInUnits(s.GetLeftMarginInUnits());
+            if (s.Overridden(TParaProp::LeftMargin)) {
+                ADD_FAILURE() << "unit " << units << " pixels " << px << " came back " << s.GetLeftMargin();
+                ++failures;
+                s.SetLeftMargin(px);
+            }
+        }
+    }
+}
