@@ -273,7 +273,16 @@ TLocalizable Columns(QObject* obj)
 }
 
 // The stock Qt equivalent of a class-library property, when the component
-// has no Qt property of that name.
+// has no Qt property of that name:
+//   caption  QGroupBox, QMenu: title; QLabel, buttons, QAction: text;
+//            the form and other windows: windowTitle
+//   hint     QWidget, QAction: toolTip
+//   text     QComboBox: currentText
+//   items    QComboBox, QListWidget: the item texts (changed in place)
+//   lines    QPlainTextEdit, QTextEdit: plainText, one line per item
+//   tabs     QTabBar: the tabs; QTabWidget: the texts of its existing pages
+//   columns  QTreeWidget, QTableWidget: caption, width and alignment
+//            ("taLeftJustify", "taRightJustify", "taCenter") of each column
 bool StockProperty(QObject* obj, bool isForm, const std::string& name, TLocalizable& out,
                    QByteArray& target)
 {

@@ -10,10 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -256,6 +260,45 @@ TEST(KoLanguager, StockListsTabsLinesAndColumns)
     EXPECT_EQ(view->headerItem()->text(2), QString::fromUtf8("Tamaño"));
     EXPECT_EQ(view->columnWidth(2), 77);
     EXPECT_TRUE(Qt::Alignment(view->headerItem()->textAlignment(2)) & Qt::AlignRight);
+}
+
+TEST(KoLanguager, MenusTabBarsAndTableColumns)
+{
+    auto form = std::make_unique<QMainWindow>();
+    form->setObjectName("u3MainForm");
+    QMenu* file = form->menuBar()->addMenu("File");
+    file->setObjectName("mFile");
+    QAction* open = file->addAction("Apri");
+    open->setObjectName("mOpen");
+    auto* bar = new QTabBar(form.get());
+    bar->setObjectName("tcPages");
+    bar->addTab("uno");
+    auto* table = new QTableWidget(2, 2, form.get());
+    table->setObjectName("sgGrid");
+    auto* languager = new TKoLanguager(form.get());
+    languager->SetLocalizationString(Text({
+        "*_*u3mainform_caption", " Tomescribe",
+        "*_*mfile_caption", " Archivo",
+        "*_*mopen_caption", " &Abrir...",
+        "*_*mopen_hint", " Abre un libro",
+        "*_.mopen_items*count", " 1",
+        "*_.tcpages_tabs*count", " 2",
+        "*_.tcpages_tabs*item0", " Una",
+        "*_.tcpages_tabs*item1", " Dos",
+        "*_.sggrid_columns*item1_caption", " Valor",
+        "*_.sggrid_columns*item1_width", " 55",
+    }));
+    EXPECT_EQ(form->windowTitle(), "Tomescribe");
+    EXPECT_EQ(file->title(), "Archivo");
+    EXPECT_EQ(open->text(), "&Abrir...");
+    EXPECT_EQ(open->toolTip(), "Abre un libro");
+    ASSERT_EQ(bar->count(), 2);
+    EXPECT_EQ(bar->tabText(0), "Una");
+    EXPECT_EQ(bar->tabText(1), "Dos");
+    ASSERT_NE(table->horizontalHeaderItem(1), nullptr);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Valor");
+    EXPECT_EQ(table->columnWidth(1), 55);
+    EXPECT_FALSE(Has(languager->PropertiesList(), "mopen.items"));
 }
 
 TEST(KoLanguager, ListIsRebuiltUntilItIsRead)
