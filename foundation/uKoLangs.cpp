@@ -31,17 +31,26 @@ namespace {
 
 constexpr int kCodePage = 1252;
 
+char LowerAsciiChar(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string LowerAscii(std::string s)
 {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = LowerAsciiChar(c);
     return s;
 }
 
 bool SameTextAscii(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i]))
+            return false;
+    return true;
 }
 
 std::string ToBytes(const QString& s)
@@ -414,7 +423,10 @@ void TKoLanguager::BuildPropertiesList()
     for (QObject* child : form->findChildren<QObject*>())
         components.push_back(child);
     for (QObject* obj : components) {
-        if (qobject_cast<TKoLanguager*>(obj) || obj->objectName().isEmpty())
+        // Qt names the inner parts of its own widgets "qt_..."; they are
+        // not components of the form.
+        if (qobject_cast<TKoLanguager*>(obj) || obj->objectName().isEmpty() ||
+            obj->objectName().startsWith(QLatin1String("qt_")))
             continue;
         try {
             const bool isForm = obj == form;

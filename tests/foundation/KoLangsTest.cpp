@@ -273,6 +273,8 @@ TEST(KoLanguager, MenusTabBarsAndTableColumns)
     auto* bar = new QTabBar(form.get());
     bar->setObjectName("tcPages");
     bar->addTab("uno");
+    auto* pages = new QTabWidget(form.get()); // holds an inner tab bar named by Qt
+    pages->setObjectName("pcMain");
     auto* table = new QTableWidget(2, 2, form.get());
     table->setObjectName("sgGrid");
     auto* languager = new TKoLanguager(form.get());
@@ -299,6 +301,8 @@ TEST(KoLanguager, MenusTabBarsAndTableColumns)
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Valor");
     EXPECT_EQ(table->columnWidth(1), 55);
     EXPECT_FALSE(Has(languager->PropertiesList(), "mopen.items"));
+    for (const std::string& name : languager->PropertiesList())
+        EXPECT_NE(name.rfind("qt_", 0), 0u) << name; // Qt's inner widgets are not components
 }
 
 TEST(KoLanguager, ListIsRebuiltUntilItIsRead)
