@@ -113,6 +113,12 @@ TEST(KoLanguager, MissingKeysAndValuesKeepTheDesignedTexts)
     EXPECT_EQ(f.label1->text(), "Etichetta");
     EXPECT_EQ(f.form->windowTitle(), "Nuovo collegamento");
     EXPECT_EQ(f.rgkind->count(), 2);
+
+    // A line end after the last key gives it no (empty) value line.
+    Form g;
+    g.languager->SetLocalizationString("*_*bmodi_hint\r\n Abre\r\n*_*bmodi_caption\r\n");
+    EXPECT_EQ(g.bmodi->text(), "Apri");
+    EXPECT_EQ(g.bmodi->toolTip(), "Abre");
 }
 
 TEST(KoLanguager, TrimsValuesAndKeepsLineBreaksInside)
