@@ -334,6 +334,28 @@ TEST(ParaStyleTest, AssignCopiesBaseThenValues)
     EXPECT_EQ(copy.FontStyle().GetPosition(), 2);
 }
 
+TEST(ParaStyleTest, AssignSetsTheUnitsBeforeTheDistancesPassThroughThem)
+{
+    // The source's distances are read in its units: the copy must take those
+    // units before it converts them back, or 50 pixels read as inches would
+    // come back through centimetres as 20.
+    auto entry = MakeEntry(); // centimetres
+    TNXHParaStyle src;
+    src.SetBaseStyle(entry.get());
+    src.SetUnits(umInches);
+    src.SetLeftMargin(50);
+    src.SetFirstIndent(-7);
+    TNXHParaStyle copy;
+    copy.SetBaseStyle(entry.get());
+    copy.Assign(src);
+    EXPECT_EQ(copy.GetUnits(), umInches);
+    EXPECT_TRUE(copy.Overridden(TParaProp::Units));
+    EXPECT_EQ(copy.GetLeftMargin(), 50);
+    EXPECT_EQ(copy.GetFirstIndent(), -7);
+    EXPECT_EQ(copy.GetRightMargin(), 20);
+    EXPECT_FALSE(copy.Overridden(TParaProp::RightMargin));
+}
+
 TEST(ParaStyleTest, AssignFromFontsAndCharacterStyles)
 {
     auto entry = MakeEntry();
