@@ -376,16 +376,12 @@ void ListZipEntries(const std::string& archiveName, std::vector<std::string>* li
         list->push_back(entry.name);
 }
 
+void TPendingFileSink::Put(const uint8_t* data, size_t count)
+{
+    m_file.Write(data, count);
+}
+
 namespace {
-
-class TPendingSink : public TZipSink {
-public:
-    explicit TPendingSink(TPendingFile& file) : m_file(file) {}
-    void Put(const uint8_t* data, size_t count) override { m_file.Write(data, count); }
-
-private:
-    TPendingFile& m_file;
-};
 
 std::string FolderOf(const std::string& path)
 {
@@ -452,7 +448,7 @@ TExtractResult ExtractZipEntry(const std::string& archiveName, const std::string
             result = TExtractResult::erWriteFailed;
             continue;
         }
-        TPendingSink fileSink(target);
+        TPendingFileSink fileSink(target);
         TCrcSink sink(&fileSink);
         TEntrySource source(file, dataPos, count, entry.Encrypted() ? &keys : nullptr);
         bool decoded = true;

@@ -63,6 +63,18 @@ public:
     virtual void Put(const uint8_t* data, size_t count) = 0;
 };
 
+class TPendingFile;
+
+// A sink that writes into a file being made (uSFXfiles.h).
+class TPendingFileSink : public TZipSink {
+public:
+    explicit TPendingFileSink(TPendingFile& file) : m_file(file) {}
+    void Put(const uint8_t* data, size_t count) override;
+
+private:
+    TPendingFile& m_file;
+};
+
 // A sink that runs every byte through the CRC before handing it on.
 class TCrcSink : public TZipSink {
 public:

@@ -350,19 +350,6 @@ bool TSFXStub::PrepareFolder(TStubWindow& window, const TFolderHandle& root, con
     return true;
 }
 
-namespace {
-
-class TFileSink : public TZipSink {
-public:
-    explicit TFileSink(TPendingFile& file) : m_file(file) {}
-    void Put(const uint8_t* data, size_t count) override { m_file.Write(data, count); }
-
-private:
-    TPendingFile& m_file;
-};
-
-} // namespace
-
 bool TSFXStub::ExtractStubEntry(TStubWindow& window, const TFolderHandle& folder, const std::string& finalName,
                                 const std::string& path, const TZipEntry& entry, TZipKeys* keys, bool executable,
                                 bool& crcOk)
@@ -383,7 +370,7 @@ bool TSFXStub::ExtractStubEntry(TStubWindow& window, const TFolderHandle& folder
         window.MessageBox("Método no apoyado de compresión", kCaptionError);
         return false;
     }
-    TFileSink fileSink(target);
+    TPendingFileSink fileSink(target);
     TCrcSink sink(&fileSink);
     TEntrySource source(m_own, dataPos, count, keys);
     bool decoded = true;

@@ -57,6 +57,29 @@ TUnitOfMeasure UnitOf(uint8_t units)
     return units <= umPixel ? static_cast<TUnitOfMeasure>(units) : umPixel;
 }
 
+// Both styles give a plain font the same way: their resolved character
+// values. False when dest is of another kind.
+template <class Style>
+bool AssignFontTo(const Style& style, TPersistent& dest)
+{
+    if (auto* font = dynamic_cast<TFont*>(&dest)) {
+        font->Name = style.GetFontName();
+        font->Size = style.GetSize();
+        font->Style = style.GetStyle();
+        font->Color = style.GetColor();
+        return true;
+    }
+    if (auto* my = dynamic_cast<TMyFont*>(&dest)) {
+        my->Name = style.GetFontName();
+        my->Size = style.GetSize();
+        my->Style = style.GetStyle();
+        my->Color = style.GetColor();
+        my->Position = style.GetPosition();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- TNXHFontStyle ----------------------------------------------------------
@@ -117,22 +140,8 @@ void TNXHFontStyle::Assign(const TPersistent& source)
 
 void TNXHFontStyle::AssignTo(TPersistent& dest) const
 {
-    if (auto* font = dynamic_cast<TFont*>(&dest)) {
-        font->Name = GetFontName();
-        font->Size = GetSize();
-        font->Style = GetStyle();
-        font->Color = GetColor();
-        return;
-    }
-    if (auto* my = dynamic_cast<TMyFont*>(&dest)) {
-        my->Name = GetFontName();
-        my->Size = GetSize();
-        my->Style = GetStyle();
-        my->Color = GetColor();
-        my->Position = GetPosition();
-        return;
-    }
-    TPersistent::AssignTo(dest);
+    if (!AssignFontTo(*this, dest))
+        TPersistent::AssignTo(dest);
 }
 
 // --- TNXHParaStyle ----------------------------------------------------------
@@ -287,20 +296,6 @@ void TNXHParaStyle::Assign(const TPersistent& source)
 
 void TNXHParaStyle::AssignTo(TPersistent& dest) const
 {
-    if (auto* font = dynamic_cast<TFont*>(&dest)) {
-        font->Name = GetFontName();
-        font->Size = GetSize();
-        font->Style = GetStyle();
-        font->Color = GetColor();
-        return;
-    }
-    if (auto* my = dynamic_cast<TMyFont*>(&dest)) {
-        my->Name = GetFontName();
-        my->Size = GetSize();
-        my->Style = GetStyle();
-        my->Color = GetColor();
-        my->Position = GetPosition();
-        return;
-    }
-    TPersistent::AssignTo(dest);
+    if (!AssignFontTo(*this, dest))
+        TPersistent::AssignTo(dest);
 }
