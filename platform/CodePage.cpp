@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <iconv.h>
 #include <map>
@@ -17,6 +18,7 @@ namespace {
 struct CodePageTable {
     int codePage = 1252;
     std::array<char32_t, 256> toUnicode{};
+    std::bitset<256> defined;
     std::unordered_map<char32_t, unsigned char> fromUnicode;
 };
 
@@ -44,8 +46,10 @@ bool buildTable(int codePage, CodePageTable& t)
             r = iconv(cd, nullptr, nullptr, &outp, &outLeft); // pages that hold a base character back
         const size_t produced = sizeof out - outLeft;
         char32_t ch = static_cast<char32_t>(b);
-        if (r != static_cast<size_t>(-1) && inLeft == 0 && produced == 4)
+        if (r != static_cast<size_t>(-1) && inLeft == 0 && produced == 4) {
             ch = char32_t(out[0]) | (char32_t(out[1]) << 8) | (char32_t(out[2]) << 16) | (char32_t(out[3]) << 24);
+            t.defined.set(static_cast<size_t>(b));
+        }
         t.toUnicode[b] = ch;
         t.fromUnicode.emplace(ch, static_cast<unsigned char>(b));
     }
@@ -66,6 +70,7 @@ const CodePageTable& table(int codePage)
         if (codePage == 1252 || !buildTable(1252, *t)) {
             // No iconv module at all: Latin-1 is the closest guess.
             t->fromUnicode.clear();
+            t->defined.set();
             for (int b = 0; b < 256; ++b) {
                 t->toUnicode[b] = static_cast<char32_t>(b);
                 t->fromUnicode.emplace(static_cast<char32_t>(b), static_cast<unsigned char>(b));
@@ -204,6 +209,55 @@ int UnicodeToCodePageByte(char32_t ch, int codePage)
 char32_t CodePageByteToUnicode(unsigned char byte, int codePage)
 {
     return table(codePage).toUnicode[byte];
+}
+
+bool CodePageByteDefined(unsigned char byte, int codePage)
+{
+    return table(codePage).defined.test(byte);
+}
+
+bool IsMultiByteCodePage(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+std::string MultiByteToUtf8(const std::string& bytes, int codePage)
+{
+    std::string out;
+    if (bytes.empty())
+        return out;
+    iconv_t cd = iconv_open("UTF-8", iconvName(codePage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // No converter: every byte stands for itself as in Latin-1.
+        for (unsigned char b : bytes)
+            appendUtf8(out, b);
+        return out;
+    }
+    out.reserve(bytes.size() * 2);
+    char* inp = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char buffer[1024];
+    while (inLeft > 0) {
+        char* outp = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        out.append(buffer, sizeof buffer - outLeft);
+        if (r != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        // A byte that starts no character, or a character cut off at the end.
+        appendUtf8(out, 0xFFFD);
+        ++inp;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* outp = buffer;
+    size_t outLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &outp, &outLeft);
+    out.append(buffer, sizeof buffer - outLeft);
+    iconv_close(cd);
+    return out;
 }
 
 } // namespace platform

@@ -23,4 +23,16 @@ int UnicodeToCodePageByte(char32_t ch, int codePage);
 // The character that one byte of the code page stands for.
 char32_t CodePageByteToUnicode(unsigned char byte, int codePage);
 
+// Whether the code page gives the byte a character of its own (false for
+// the positions it leaves undefined).
+bool CodePageByteDefined(unsigned char byte, int codePage);
+
+// The double-byte pages (932, 936, 949, 950): a lead byte and a trail byte
+// make one character.
+bool IsMultiByteCodePage(int codePage);
+
+// Text of a double-byte page as UTF-8; a byte that starts no character and
+// a character cut off at the end become U+FFFD.
+std::string MultiByteToUtf8(const std::string& bytes, int codePage);
+
 } // namespace platform
