@@ -52,6 +52,14 @@ TEST(Converter, DefaultsAndExportFolder)
     EXPECT_TRUE(QDir(QString::fromStdString(target)).exists());
     conv.SetExportPath(target + "/");
     EXPECT_EQ(conv.ExportPath(), target + "/");
+    // The output file keeps its own name.
+    EXPECT_EQ(conv.ExportFileName(), folder + "temp");
+
+    // A folder that cannot be made is still taken; the writer reports it later.
+    const QString file = tometest::newScratchSubdir("export-file") + "/plain";
+    tometest::writeFile(file, "x");
+    EXPECT_NO_THROW(conv.SetExportPath(file.toStdString() + "/sub"));
+    EXPECT_EQ(conv.ExportPath(), file.toStdString() + "/sub/");
 }
 
 TEST(Converter, ExportPrefixIsFetchedOnce)
