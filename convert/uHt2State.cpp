@@ -4,6 +4,7 @@
 #include "foundation/u3Utils_text.h"
 #include "foundation/uMsgDir.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
