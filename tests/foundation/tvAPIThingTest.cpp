@@ -8,6 +8,7 @@
 #include <QTimeZone>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -226,9 +227,19 @@ TEST(TtvAPIThing, MemoryStatusMatchesSysinfo)
     EXPECT_LE(load, 100);
     EXPECT_GT(thing.dwAvailPhys(), 0);
     EXPECT_LE(thing.dwAvailPhys(), total);
-    // Free memory moves a little between the two readings.
-    const int64_t avail = (static_cast<int64_t>(info.freeram) + static_cast<int64_t>(info.bufferram)) * unit;
-    EXPECT_NEAR(static_cast<double>(thing.dwAvailPhys()), static_cast<double>(avail), 1024.0 * 1024 * 1024);
+    // Free memory moves between readings (other processes allocate and free),
+    // so the figure must lie between a reading taken just before and one just after.
+    auto availNow = [] {
+        struct sysinfo now {};
+        sysinfo(&now);
+        return (static_cast<int64_t>(now.freeram) + static_cast<int64_t>(now.bufferram)) * now.mem_unit;
+    };
+    const int64_t before = availNow();
+    const int64_t reported = thing.dwAvailPhys();
+    const int64_t after = availNow();
+    const int64_t slack = 256LL * 1024 * 1024;
+    EXPECT_GE(reported, std::min(before, after) - slack);
+    EXPECT_LE(reported, std::max(before, after) + slack);
     EXPECT_GE(thing.dwAvailPageFile(), thing.dwAvailPhys());
     EXPECT_LE(thing.dwAvailPageFile(), thing.dwTotalPageFile());
     EXPECT_GT(thing.dwTotalVirtual(), 0);
