@@ -1,0 +1,452 @@
+#include "foundation/uKoTransCustom_borders.h"
+
+#include "platform/XorOverlay.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+bool g_sizing = false;
+
+// A handle or side is shown only where it has a window to be shown in;
+// without a parent it would become a window of its own.
+void ShowChild(QWidget* widget)
+{
+    if (widget && widget->parentWidget())
+        TKoTransCustomControl::SetVisibleTransparent(widget, true);
+}
+
+void HideChild(QWidget* widget)
+{
+    if (widget)
+        TKoTransCustomControl::SetVisibleTransparent(widget, false);
+}
+
+} // namespace
+
+bool DragBorderSizing() { return g_sizing; }
+
+// ---- TBoxBorder ----
+
+TBoxBorder::TBoxBorder(TDragBorderGroup& group, QWidget* parent) : TTransNoEventsControl(parent), m_group(group)
+{
+    setVisible(false);
+    SetDirectMove(true);
+}
+
+void TBoxBorder::SetKind(uint8_t kind)
+{
+    m_kind = kind;
+    Place();
+}
+
+void TBoxBorder::Place()
+{
+    const TRect r = m_group.GetRect();
+    switch (m_kind) {
+    case kTop: SetBounds(r.Left, r.Top - 1, r.Right - r.Left, 1); break;
+    case kBottom: SetBounds(r.Left, r.Bottom, r.Right - r.Left, 1); break;
+    case kLeft: SetBounds(r.Left - 1, r.Top, 1, r.Bottom - r.Top); break;
+    case kRight: SetBounds(r.Right, r.Top, 1, r.Bottom - r.Top); break;
+    default: break;
+    }
+}
+
+void TBoxBorder::paintEvent(QPaintEvent*)
+{
+    // A dotted line, black on white, along the side.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+    if (width() >= height())
+        painter.drawLine(0, 0, width() - 1, 0);
+    else
+        painter.drawLine(0, 0, 0, height() - 1);
+}
+
+// ---- TDragBorder ----
+
+TDragBorder::TDragBorder(TDragBorderGroup& group, QWidget* parent) : TTransMouseControl(parent), m_group(group)
+{
+    setVisible(false);
+    SetBounds(0, 0, kSize, kSize);
+}
+
+void TDragBorder::SetPosition(uint8_t position)
+{
+    m_position = position;
+    switch (position) {
+    case 1: case 4: setCursor(Qt::SizeFDiagCursor); break;
+    case 2: case 3: setCursor(Qt::SizeBDiagCursor); break;
+    case 5: case 6: setCursor(Qt::SizeVerCursor); break;
+    case 7: case 8: setCursor(Qt::SizeHorCursor); break;
+    default: unsetCursor(); break;
+    }
+    Place();
+}
+
+void TDragBorder::Place()
+{
+    const TRect r = m_group.GetRect();
+    const int w = width();
+    const int h = height();
+    // C++ division truncates toward zero, as the placement wants.
+    const int midX = r.Left + (r.Right - r.Left - kSize) / 2;
+    const int midY = r.Top + (r.Bottom - r.Top - kSize) / 2;
+    switch (m_position) {
+    case 1: SetBounds(r.Left - 4, r.Top - 4, w, h); break;
+    case 2: SetBounds(r.Right - 4, r.Top - 4, w, h); break;
+    case 3: SetBounds(r.Left - 4, r.Bottom - 4, w, h); break;
+    case 4: SetBounds(r.Right - 4, r.Bottom - 4, w, h); break;
+    case 5: SetBounds(midX, r.Top - 4, w, h); break;
+    case 6: SetBounds(midX, r.Bottom - 4, w, h); break;
+    case 7: SetBounds(r.Left - 4, midY, w, h); break;
+    case 8: SetBounds(r.Right - 4, midY, w, h); break;
+    default: break;
+    }
+}
+
+void TDragBorder::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), isEnabled() ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TDragBorder::mousePressEvent(QMouseEvent* event)
+{
+    TTransMouseControl::mousePressEvent(event);
+    BeginDrag(event->position().toPoint());
+}
+
+void TDragBorder::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    DragTo(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TDragBorder::mouseReleaseEvent(QMouseEvent* event)
+{
+    TTransMouseControl::mouseReleaseEvent(event);
+    EndDrag();
+}
+
+void TDragBorder::BeginDrag(const QPoint& at)
+{
+    m_pressed = true;
+    const QRect bounds = m_group.Control()->geometry();
+    m_pressBounds = {bounds.x(), bounds.y(), bounds.x() + bounds.width(), bounds.y() + bounds.height()};
+    m_pressPoint = at;
+    m_group.SetSizing(true);
+}
+
+void TDragBorder::DragTo(const QPoint& at, bool shift)
+{
+    if (!m_pressed || m_handleMode != 2)
+        return;
+    int dx = at.x() - m_pressPoint.x();
+    int dy = at.y() - m_pressPoint.y();
+    if (shift && m_position >= 1 && m_position <= 4)
+        dx = dy = std::min(dx, dy);
+    const int L = m_pressBounds.Left, T = m_pressBounds.Top, R = m_pressBounds.Right, B = m_pressBounds.Bottom;
+    switch (m_position) {
+    case 1: m_group.SetBoundsRect(L + dx, T + dy, R - L - dx, B - T - dy); break;
+    case 2: m_group.SetBoundsRect(L, T + dy, R - L + dx, B - T - dy); break;
+    case 3: m_group.SetBoundsRect(L + dx, T, R - L - dx, B - T + dy); break;
+    case 4: m_group.SetBoundsRect(L, T, R - L + dx, B - T + dy); break;
+    case 5: m_group.SetBoundsRect(L, T + dy, R - L, B - T - dy); break;
+    case 6: m_group.SetBoundsRect(L, T, R - L, B - T + dy); break;
+    case 7: m_group.SetBoundsRect(L + dx, T, R - L - dx, B - T); break;
+    case 8: m_group.SetBoundsRect(L, T, R - L + dx, B - T); break;
+    default: break;
+    }
+}
+
+void TDragBorder::EndDrag()
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    m_group.SetSizing(false);
+}
+
+// ---- TDragBorderGroup ----
+
+TDragBorderGroup::TDragBorderGroup(QWidget* control) : QObject(control), m_control(control) {}
+
+TDragBorderGroup::~TDragBorderGroup()
+{
+    if (m_sizing)
+        g_sizing = false;
+    delete m_band.data();
+    for (auto& handle : m_handles)
+        delete handle.data();
+    for (auto& side : m_sides)
+        delete side.data();
+}
+
+void TDragBorderGroup::SetSelected(bool on)
+{
+    if (on == m_selected)
+        return;
+    m_selected = on;
+    if (on) {
+        m_marked = false;
+        ShowHandles(true);
+    } else {
+        HideHandles();
+    }
+}
+
+void TDragBorderGroup::SetMarked(bool on)
+{
+    if (on == m_marked)
+        return;
+    m_marked = on;
+    if (on) {
+        m_selected = false;
+        ShowHandles(false);
+    } else {
+        HideHandles();
+    }
+}
+
+void TDragBorderGroup::SetOutlined(bool on)
+{
+    if (on == m_outlined)
+        return;
+    m_outlined = on;
+    if (on) {
+        SetRectToControl();
+        ShowSides();
+    } else {
+        HideSides();
+    }
+}
+
+void TDragBorderGroup::SetHandleMode(uint8_t mode)
+{
+    if (mode == m_handleMode)
+        return;
+    m_handleMode = mode;
+    for (auto& handle : m_handles)
+        if (handle)
+            handle->SetHandleMode(mode);
+}
+
+void TDragBorderGroup::SetBoundsRect(int left, int top, int width, int height)
+{
+    if (left == m_left && top == m_top && width == m_width && height == m_height)
+        return;
+    if (m_sizing) {
+        DrawBand();
+        m_left = left, m_top = top, m_width = width, m_height = height;
+        DrawBand();
+        return;
+    }
+    m_left = left, m_top = top, m_width = width, m_height = height;
+    PlaceAll();
+}
+
+TRect TDragBorderGroup::GetRect() const
+{
+    return {m_left, m_top, m_left + m_width, m_top + m_height};
+}
+
+void TDragBorderGroup::SetRectToControl()
+{
+    const QRect bounds = m_control->geometry();
+    SetBoundsRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+}
+
+void TDragBorderGroup::ShowHandles(bool enabled)
+{
+    SetRectToControl();
+    QWidget* parent = m_control->parentWidget();
+    if (!m_handles[0]) {
+        for (int i = 0; i < 8; ++i) {
+            auto* handle = new TDragBorder(*this, parent);
+            handle->SetPosition(uint8_t(i + 1));
+            handle->SetHandleMode(m_handleMode);
+            m_handles[i] = handle;
+        }
+    }
+    for (auto& handle : m_handles) {
+        if (handle->isEnabled() != enabled) {
+            handle->setEnabled(enabled);
+            handle->update();
+        }
+        ShowChild(handle);
+    }
+    if (!m_outlined)
+        ShowSides();
+}
+
+void TDragBorderGroup::HideHandles()
+{
+    for (auto& handle : m_handles) {
+        if (!handle)
+            continue;
+        HideChild(handle);
+        handle->setParent(nullptr);
+        // A handle may be the one whose mouse event led here.
+        handle->deleteLater();
+        handle = nullptr;
+    }
+    if (!m_outlined)
+        HideSides();
+}
+
+void TDragBorderGroup::ShowSides()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!m_sides[i]) {
+            auto* side = new TBoxBorder(*this, m_control->parentWidget());
+            side->SetKind(uint8_t(i + 1));
+            m_sides[i] = side;
+        }
+        ShowChild(m_sides[i]);
+    }
+}
+
+void TDragBorderGroup::HideSides()
+{
+    for (auto& side : m_sides)
+        HideChild(side);
+}
+
+void TDragBorderGroup::PlaceAll()
+{
+    for (auto& handle : m_handles)
+        if (handle)
+            handle->Place();
+    for (auto& side : m_sides)
+        if (side)
+            side->Place();
+}
+
+void TDragBorderGroup::BringToFront()
+{
+    for (auto& handle : m_handles)
+        if (handle)
+            handle->raise();
+    for (auto& side : m_sides)
+        if (side)
+            side->raise();
+}
+
+void TDragBorderGroup::SendToBack()
+{
+    for (auto& handle : m_handles)
+        if (handle)
+            handle->lower();
+    for (auto& side : m_sides)
+        if (side)
+            side->lower();
+}
+
+void TDragBorderGroup::DrawBand()
+{
+    // The rectangle is kept in the coordinates of the control's parent,
+    // which is the window the band is drawn in.
+    if (m_band)
+        m_band->DrawRect(QRect(m_left, m_top, m_width, m_height));
+}
+
+TDragBorder* TDragBorderGroup::PressedHandle() const
+{
+    for (auto& handle : m_handles)
+        if (handle && handle->Pressed())
+            return handle;
+    return nullptr;
+}
+
+void TDragBorderGroup::SetSizing(bool on)
+{
+    if (on == m_sizing)
+        return;
+    if (on) {
+        SetRectToControl();
+        g_sizing = true;
+        m_sizing = true;
+        HideSides();
+        for (auto& handle : m_handles)
+            HideChild(handle);
+        if (QWidget* window = m_control->parentWidget()) {
+            m_band = new TXorOverlay(window);
+            // The handle is hidden now: the band holds the mouse for it
+            // until the button is released.
+            m_band->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            m_band->installEventFilter(this);
+            if (m_band->isVisible())
+                m_band->grabMouse();
+        }
+        DrawBand();
+        if (OnBeginSizing)
+            OnBeginSizing(this);
+        return;
+    }
+    DrawBand();
+    if (m_band) {
+        m_band->removeEventFilter(this);
+        if (QWidget::mouseGrabber() == m_band)
+            m_band->releaseMouse();
+        m_band->hide();
+        m_band->deleteLater();
+        m_band = nullptr;
+    }
+    if (auto* control = qobject_cast<TKoTransCustomControl*>(m_control))
+        control->SetBounds(m_left, m_top, m_width, m_height);
+    else
+        m_control->setGeometry(m_left, m_top, m_width, m_height);
+    TKoTransCustomControl::SetVisibleTransparent(m_control, true);
+    for (auto& handle : m_handles) {
+        if (!handle)
+            continue;
+        handle->Place();
+        handle->setEnabled(true);
+        ShowChild(handle);
+    }
+    for (auto& side : m_sides) {
+        if (!side)
+            continue;
+        side->Place();
+        ShowChild(side);
+    }
+    if (OnEndSizing)
+        OnEndSizing(this);
+    m_sizing = false;
+    g_sizing = false;
+}
+
+bool TDragBorderGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_band)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (TDragBorder* handle = PressedHandle()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            handle->DragTo(handle->mapFromGlobal(mouse->globalPosition().toPoint()),
+                           mouse->modifiers() & Qt::ShiftModifier);
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (TDragBorder* handle = PressedHandle())
+            handle->EndDrag();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TXorOverlay* TDragBorderGroup::Band() const { return m_band; }

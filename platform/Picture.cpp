@@ -1,0 +1,51 @@
+#include "platform/Picture.h"
+
+#include "platform/Errors.h"
+#include "platform/JpegImage.h"
+#include "platform/Streams.h"
+
+void TPicture::Clear()
+{
+    m_kind = Kind::Empty;
+    m_gif.reset();
+    m_image = QImage();
+}
+
+void TPicture::LoadFromFile(const std::string& path)
+{
+    Clear();
+    TMemoryStream data;
+    data.LoadFromFile(path);
+    const std::string bytes(data.Memory(), size_t(data.Size()));
+    if (bytes.compare(0, 4, "GIF8") == 0) {
+        auto gif = std::make_unique<TGIFImage>();
+        gif->LoadFromBytes(bytes);
+        m_gif = std::move(gif);
+        m_kind = Kind::Gif;
+    } else if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8) {
+        m_image = DecodeJpeg(bytes);
+        m_kind = Kind::Jpeg;
+    } else {
+        QImage image;
+        if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size())))
+            throw EFormatError("Formato de imagen desconocido: " + path);
+        m_image = image;
+        m_kind = Kind::Bitmap;
+    }
+}
+
+QImage TPicture::Image() const
+{
+    return m_gif ? m_gif->ToImage() : m_image;
+}
+
+int TPicture::Width() const { return m_gif ? m_gif->Width : m_image.width(); }
+int TPicture::Height() const { return m_gif ? m_gif->Height : m_image.height(); }
+
+void TPicture::ReduceToPalette(const QList<QRgb>& palette)
+{
+    if (m_image.isNull())
+        return;
+    m_image = m_image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither)
+                  .convertToFormat(QImage::Format_RGB32);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A picture loaded from a file, kept in the form it came in: a GIF with its
+// frames, a JPEG, or another bitmap.
+#include "platform/GifImage.h"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+class TPicture {
+public:
+    enum class Kind { Empty, Bitmap, Gif, Jpeg };
+
+    Kind GetKind() const { return m_kind; }
+    bool Empty() const { return m_kind == Kind::Empty; }
+    void Clear();
+
+    // Reads the file and tells its kind from its first bytes. Raises
+    // EFOpenError or EFormatError; the picture is then empty.
+    void LoadFromFile(const std::string& path);
+
+    // The GIF image of a GIF picture, else null.
+    TGIFImage* Gif() { return m_gif.get(); }
+    const TGIFImage* Gif() const { return m_gif.get(); }
+
+    // The picture as it is drawn (a GIF's first frame).
+    QImage Image() const;
+    int Width() const;
+    int Height() const;
+
+    // Replaces a JPEG's or bitmap's pixels with their nearest colours from
+    // the palette (the form shown on a palette screen).
+    void ReduceToPalette(const QList<QRgb>& palette);
+
+private:
+    Kind m_kind = Kind::Empty;
+    std::unique_ptr<TGIFImage> m_gif;
+    QImage m_image;
+};
