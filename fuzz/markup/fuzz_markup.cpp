@@ -1,0 +1,177 @@
+// Feeds arbitrary bytes to the paragraph markup reader as a page text (the
+// reader's both modes), with a picture under control number 1 and a table
+// of two cells under number 2, then writes what was read and reads that
+// again. Seeds: corpus/ holds a few texts.
+//   fuzz_markup fuzz/markup/corpus
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHservices.h"
+#include "book/uNXHset.h"
+#include "platform/Streams.h"
+#include "textengine/uNXHmarkup.h"
+#include "textengine/uNXHparag.h"
+#include "textengine/uParagraphBox.h"
+#include "textengine/uTextMeasurer.h"
+
+#include <QObject>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuietMessages : public TBookMessages {
+public:
+    void ShowInfo(const std::string&) override {}
+    void ShowWarning(const std::string&) override {}
+    void ShowError(const std::string&) override {}
+    int AskYesNo(const std::string&) override { return idNo; }
+    int AskYesNoAll(const std::string&) override { return idNo; }
+};
+
+TFixedTextMeasurer g_measurer;
+
+class Box : public TParagraphBox {
+public:
+    explicit Box(TNXHset* book) : m_book(book) {}
+    TNXHset* Book() const override { return m_book; }
+    TTextMeasurer& Measurer() override { return g_measurer; }
+    bool IsCellBox() const override { return false; }
+    int32_t CellPadding() const override { return 0; }
+    bool ReadOnly() const override { return false; }
+    int32_t Width() const override { return 500; }
+    TNXHoggetto* BackgroundPicture() const override { return nullptr; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void InvalidateTransparent(int, int, int, int) override {}
+    void ParkControl(TNXHoggetto&) override {}
+    TNXHoggetto* GetIndexedControlObject(int32_t number) override
+    {
+        auto it = controls.find(number);
+        return it == controls.end() ? nullptr : it->second;
+    }
+    TNXHoggetto* ResolveId(int32_t) override { return nullptr; }
+    int ParagraphCount() const override { return static_cast<int>(paragraphs.size()); }
+    TNXHparag& Paragraph(int i) override { return *paragraphs[static_cast<size_t>(i)]; }
+
+    void ReadAll(TMemoryStream& s, int mode)
+    {
+        for (;;) {
+            const int64_t before = s.Position();
+            auto p = std::make_unique<TNXHparag>(this);
+            const bool ended = ReadParagraphMarkup(*p, s, mode);
+            if (!p->Records().empty())
+                paragraphs.push_back(std::move(p));
+            if (ended || s.Position() == before)
+                break;
+        }
+    }
+    // Objects belong to the book: the paragraphs let go of them first.
+    void Clear()
+    {
+        for (auto& p : paragraphs)
+            p->Objects().clear();
+        paragraphs.clear();
+    }
+
+    std::map<int32_t, TNXHoggetto*> controls;
+    std::vector<std::unique_ptr<TNXHparag>> paragraphs;
+
+private:
+    TNXHset* m_book;
+};
+
+class Control : public QObject {
+public:
+    int number = 0;
+};
+
+class Table : public Control, public TTableControl {
+public:
+    explicit Table(TNXHset* book) : a(book), b(book) {}
+    int GetRowCount() const override { return 1; }
+    int GetColCount() const override { return 2; }
+    TParagraphBox* GetCell(int row, int col) override { return row == 0 && col == 0 ? &a : row == 0 && col == 1 ? &b : nullptr; }
+    TNXHoggetto* BackgroundPicture() const override { return nullptr; }
+    void LoadInBox(TParagraphBox&, TMemoryStream& s, const TMarkupIdMaps&, uint8_t) override
+    {
+        a.Clear();
+        b.Clear();
+        a.ReadAll(s, 0);
+        b.ReadAll(s, 0);
+    }
+    Box a, b;
+};
+
+class Controls : public TObjectControlFactory {
+public:
+    QObject* CreateControl(TControlKind kind, TNXHoggetto&, TNXHpage&) override
+    {
+        Control* c = kind == TControlKind::Table ? new Table(book) : new Control;
+        c->number = ++last;
+        return c;
+    }
+    int ControlNumber(QObject* control) override
+    {
+        auto* c = dynamic_cast<Control*>(control);
+        return c ? c->number : -1;
+    }
+    void ControlExtent(QObject*, int, int& width, int& height, bool& reapply) override
+    {
+        width = 20;
+        height = 10;
+        reapply = false;
+    }
+    TNXHset* book = nullptr;
+    int last = 0;
+};
+
+struct World {
+    QuietMessages messages;
+    Controls controls;
+    TNXHset book;
+    Box box{&book};
+
+    World()
+    {
+        BookServices::SetMessages(&messages);
+        BookServices::SetControls(&controls);
+        controls.book = &book;
+        for (int i = 0; i < 2; ++i) {
+            auto e = std::make_unique<TNXHoggetto>();
+            e->SetType(TOggettiHel::stileParagrafo);
+            e->SetIndex(i);
+            e->SetRegistered(true);
+            e->Rec().Set(RecStyle::FontName, "Arial");
+            e->Rec().Set(RecStyle::FontSize, 10);
+            book.AppendObject(17, std::move(e));
+        }
+        for (TOggettiHel type : {TOggettiHel::immagineNew, TOggettiHel::tabellaHtml}) {
+            TNXHoggetto* o = book.NewObject(type);
+            o->CreateControl(reinterpret_cast<TNXHpage*>(&book)); // only passed through
+            box.controls[o->GetControlNumber()] = o;
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (int mode : {0, 1}) {
+        TMemoryStream in(bytes);
+        world.box.ReadAll(in, mode);
+        TMemoryStream out;
+        WriteBoxParagraphs(world.box, out);
+        out.WriteByte(0);
+        world.box.Clear();
+        out.SetPosition(0);
+        world.box.ReadAll(out, mode);
+        world.box.Clear();
+    }
+    return 0;
+}

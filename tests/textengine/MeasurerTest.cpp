@@ -1,0 +1,88 @@
+// The measurers: fonts that books name map to installed ones at 96 pixels
+// per inch, widths come from per-font byte tables in the font's code page,
+// and the text zoom scales every size.
+#include "textengine/uQtTextMeasurer.h"
+#include "textengine/uTextMeasurer.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace {
+
+TMeasureFont Font(const std::string& name, int size, TFontStyles style = {}, uint8_t charset = 1)
+{
+    TMeasureFont f;
+    f.Name = name;
+    f.Size = size;
+    f.Style = style;
+    f.Charset = charset;
+    return f;
+}
+
+int Width(TTextMeasurer& m, const char* text) { return m.TextWidth(text, static_cast<int>(std::strlen(text))); }
+
+TEST(QtTextMeasurer, BookFontsMapToInstalledFamilies)
+{
+    EXPECT_EQ(TQtTextMeasurer::SubstituteFamily("Arial"), "Liberation Sans");
+    EXPECT_EQ(TQtTextMeasurer::SubstituteFamily("times new roman"), "Liberation Serif");
+    EXPECT_EQ(TQtTextMeasurer::SubstituteFamily("Courier New"), "Liberation Mono");
+    EXPECT_EQ(TQtTextMeasurer::SubstituteFamily("Wingdings"), "Wingdings");
+    // points at 96 pixels per inch
+    EXPECT_EQ(TQtTextMeasurer::PixelSize(12), 16);
+    EXPECT_EQ(TQtTextMeasurer::PixelSize(10), 13);
+    EXPECT_EQ(TQtTextMeasurer::PixelSize(9), 12);
+    EXPECT_EQ(TQtTextMeasurer::PixelSize(0), 1);
+}
+
+TEST(QtTextMeasurer, WidthsAreSumsOfByteAdvances)
+{
+    TQtTextMeasurer m;
+    m.SelectFont(Font("Arial", 12));
+    const TTextMetrics tm = m.GetTextMetrics();
+    EXPECT_GE(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_GT(Width(m, "W"), Width(m, "i"));
+    EXPECT_EQ(Width(m, "Wi W"), 2 * Width(m, "W") + Width(m, "i") + Width(m, " "));
+    EXPECT_EQ(Width(m, "\t\r\n"), 0);
+    EXPECT_GT(Width(m, "\xE9"), 0); // an accented letter of the book's code page
+
+    // A monospaced family gives every letter the same advance; a larger
+    // size widens it.
+    m.SelectFont(Font("Courier New", 12));
+    EXPECT_EQ(Width(m, "i"), Width(m, "W"));
+    const int mono12 = Width(m, "x");
+    m.SelectFont(Font("Courier New", 24));
+    EXPECT_GT(Width(m, "x"), mono12);
+
+    // Selecting a font again uses its table.
+    m.SelectFont(Font("Arial", 12));
+    EXPECT_EQ(m.GetTextMetrics().tmHeight, tm.tmHeight);
+}
+
+TEST(QtTextMeasurer, CharacterSetChoosesTheCodePage)
+{
+    // Byte 0xFF is "ÿ" in 1252 and "я" in 1251: different letters.
+    TQtTextMeasurer m;
+    m.SelectFont(Font("Courier New", 12, {}, 0));
+    const int western = Width(m, "\xFF");
+    m.SelectFont(Font("Courier New", 12, {}, 204));
+    EXPECT_EQ(Width(m, "\xFF"), western); // monospaced, both shown
+    m.SelectFont(Font("Arial", 40, {}, 0));
+    const int ydiaeresis = Width(m, "\xFF");
+    m.SelectFont(Font("Arial", 40, {}, 204));
+    EXPECT_NE(Width(m, "\xFF"), ydiaeresis);
+}
+
+TEST(TextZoom, ScalesSizesTowardZero)
+{
+    EXPECT_EQ(ZoomFontSize(12), 12);
+    SetTextZoom(15);
+    EXPECT_EQ(ZoomFontSize(10), 15);
+    EXPECT_EQ(ZoomFontSize(7), 10);
+    EXPECT_EQ(ZoomFontSize(-7), -10);
+    SetTextZoom(5);
+    EXPECT_EQ(ZoomFontSize(9), 4);
+    SetTextZoom(10);
+}
+
+} // namespace

@@ -1,0 +1,565 @@
+// The markup reader. It scans the bytes of a memory stream in place and
+// never looks past the stream's end nor, outside the skipped blocks, past
+// the zero byte that ends a text, whatever the bytes hold.
+#include "textengine/uNXHmarkup.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "foundation/u3Utils_text.h"
+#include "foundation/uHtmlEntity.h"
+#include "platform/Streams.h"
+#include "textengine/u3MyFont.h"
+#include "textengine/uNXHattr.h"
+#include "textengine/uNXHparag.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t npos = static_cast<size_t>(-1);
+constexpr int32_t kAbsentNumber = -10000000;
+constexpr size_t kNumberWindow = 12;  // a value's blank must come within it
+constexpr size_t kTagNameLimit = 20;  // font names of paragraph tags
+
+int IndexIn(const std::vector<int32_t>* list, int32_t value)
+{
+    if (!list)
+        return -1;
+    auto it = std::find(list->begin(), list->end(), value);
+    return it == list->end() ? -1 : static_cast<int>(it - list->begin());
+}
+
+// The tables whose cells are being read on this thread.
+thread_local std::vector<const TTableControl*> g_loadingTables;
+
+bool IsLoading(const TTableControl* table)
+{
+    return table && std::find(g_loadingTables.begin(), g_loadingTables.end(), table) != g_loadingTables.end();
+}
+
+class TLoadingTable {
+public:
+    explicit TLoadingTable(const TTableControl* table) { g_loadingTables.push_back(table); }
+    ~TLoadingTable() { g_loadingTables.pop_back(); }
+    TLoadingTable(const TLoadingTable&) = delete;
+    TLoadingTable& operator=(const TLoadingTable&) = delete;
+};
+
+// One key of a tag as read: absent (not at the position, or the "absent"
+// number), present, or broken (its value was cut; this and every later key
+// of the tag read as absent).
+enum class Key { Absent, Present, Broken };
+
+class TParagraphReader {
+public:
+    TParagraphReader(TNXHparag& p, TParagraphBox& box, TMemoryStream& stream, int mode, const TMarkupIdMaps& maps)
+        : m_p(p), m_box(box), m_stream(stream), m_mode(mode), m_maps(maps),
+          m_b(stream.Memory()), m_size(static_cast<size_t>(stream.Size()))
+    {
+    }
+
+    bool Read();
+
+private:
+    // --- scanning
+    bool EndAt(size_t i) const { return i >= m_size || m_b[i] == '\0'; }
+    // The index of c from `from`, stopping at the zero byte; npos if none.
+    size_t Find(char c, size_t from) const
+    {
+        for (size_t i = from; !EndAt(i); ++i)
+            if (m_b[i] == c)
+                return i;
+        return npos;
+    }
+    size_t EndOfText(size_t from) const
+    {
+        if (from >= m_size)
+            return m_size;
+        const void* zero = std::memchr(m_b + from, '\0', m_size - from);
+        return zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_b) : m_size;
+    }
+    bool At(const char* key) const
+    {
+        const size_t n = std::strlen(key);
+        if (m_pos > m_size || m_size - m_pos < n)
+            return false;
+        return std::memcmp(m_b + m_pos, key, n) == 0;
+    }
+    // Past the ">" that ends the tag (or to the end of the text).
+    void SkipTag()
+    {
+        const size_t gt = Find('>', m_pos);
+        m_pos = gt == npos ? EndOfText(m_pos) : gt + 1;
+    }
+    void Advance(size_t n) { m_pos = std::min(m_pos + n, m_size); }
+
+    // --- keys
+    Key Number(const char* key, int32_t& value);
+    Key Color(const char* key, uint32_t& value);
+    Key FontName(std::string& value);
+    // Once a key broke, the rest of the tag reads as absent.
+    template <class F>
+    Key Try(F&& read)
+    {
+        if (m_broken)
+            return Key::Absent;
+        const Key k = read();
+        if (k == Key::Broken)
+            m_broken = true;
+        return k;
+    }
+
+    // --- parts
+    bool ReadParagraphTag();
+    void ReadIdTag();
+    void ReadRunTag();
+    void SkipBlock(char letter);
+    void StartLink(int32_t id);
+    void EndLink();
+    void SelectFont();
+    void AddChar(char c);
+    void AddObject(TNXHoggetto* object);
+    TNXHcharRec& Current() { return m_p.Records().back(); }
+
+    TNXHparag& m_p;
+    TParagraphBox& m_box;
+    TMemoryStream& m_stream;
+    int m_mode;
+    const TMarkupIdMaps& m_maps;
+    const char* m_b;
+    size_t m_size;
+    size_t m_pos = 0;
+    size_t m_textEnd = npos; // the zero byte ending the text, once needed
+    bool m_broken = false;
+
+    TMyFont m_baseFont; // the style entry's values
+    TMyFont m_font;     // the font characters are measured in
+    TTextMetrics m_metrics;
+    int m_previous = -1;
+    int32_t m_link = -1;
+    TNXHline* m_line = nullptr;
+};
+
+Key TParagraphReader::Number(const char* key, int32_t& value)
+{
+    if (!At(key))
+        return Key::Absent;
+    const size_t start = m_pos + std::strlen(key);
+    size_t blank = npos;
+    for (size_t i = start; i < start + kNumberWindow && !EndAt(i); ++i)
+        if (m_b[i] == ' ') {
+            blank = i;
+            break;
+        }
+    if (blank == npos) {
+        TMarkupDamageScope::Note(TMarkupDamageScope::NumberCut);
+        return Key::Broken;
+    }
+    const int32_t v = ParseIntN(std::string(m_b + start, blank - start).c_str(), static_cast<int>(blank - start));
+    m_pos = blank + 1;
+    if (v == kAbsentNumber)
+        return Key::Absent;
+    value = v;
+    return Key::Present;
+}
+
+Key TParagraphReader::Color(const char* key, uint32_t& value)
+{
+    if (!At(key))
+        return Key::Absent;
+    const size_t start = m_pos + std::strlen(key);
+    size_t blank = npos;
+    for (size_t i = start; i < start + kNumberWindow && !EndAt(i); ++i)
+        if (m_b[i] == ' ') {
+            blank = i;
+            break;
+        }
+    if (blank == npos || start + 6 > m_size) {
+        TMarkupDamageScope::Note(TMarkupDamageScope::NumberCut);
+        return Key::Broken;
+    }
+    value = HexToColor(std::string(m_b + start, 6).c_str());
+    m_pos = blank + 1;
+    return Key::Present;
+}
+
+Key TParagraphReader::FontName(std::string& value)
+{
+    if (!At("F\""))
+        return Key::Absent;
+    const size_t start = m_pos + 2;
+    const size_t quote = Find('"', start);
+    if (quote == npos) {
+        TMarkupDamageScope::Note(TMarkupDamageScope::FontNameCut);
+        return Key::Broken;
+    }
+    value.assign(m_b + start, quote - start);
+    m_pos = EndAt(quote + 1) ? quote + 1 : quote + 2;
+    return Key::Present;
+}
+
+void TParagraphReader::SelectFont()
+{
+    m_metrics = SelectMeasureFont(m_box, m_font);
+    m_previous = -1;
+}
+
+bool TParagraphReader::ReadParagraphTag()
+{
+    TNXHParaStyle& st = m_p.Style();
+    Advance(3); // "<Z "
+    int32_t index = -1;
+    if (Number("S", index) != Key::Present || index < 0) {
+        SkipTag();
+        return false;
+    }
+    const int k = IndexIn(m_maps.newIds ? m_maps.oldIds : nullptr, static_cast<int32_t>(index | 0x11000000));
+    if (k >= 0 && k < static_cast<int>(m_maps.newIds->size()))
+        index = IdIndex((*m_maps.newIds)[static_cast<size_t>(k)]);
+
+    TNXHoggetto* base = nullptr;
+    if (TNXHset* book = m_box.Book()) {
+        base = book->FindObject(T(TOggettiHel::stileParagrafo), index);
+        if (!base)
+            base = book->FindObject(T(TOggettiHel::stileParagrafo), 0);
+    }
+    st.SetBaseStyle(base);
+    m_baseFont.Assign(st);
+
+    int32_t n = 0;
+    uint32_t color = 0;
+    std::string name;
+    if (Try([&] { return Color("c", color); }) == Key::Present)
+        st.SetColor(color);
+    if (Try([&] { return FontName(name); }) == Key::Present)
+        st.SetFontName(name.substr(0, kTagNameLimit));
+    if (Try([&] { return Number("s", n); }) == Key::Present)
+        st.SetSize(n);
+    if (Try([&] { return Number("y", n); }) == Key::Present)
+        st.SetStyle(TFontStyles::FromBits(static_cast<uint8_t>(n & 15)));
+    if (Try([&] { return Number("p", n); }) == Key::Present)
+        st.SetPosition(static_cast<uint8_t>(n));
+    if (Try([&] { return Number("P", n); }) == Key::Present)
+        st.SetPValue(static_cast<uint8_t>(n));
+    if (Try([&] { return Number("A", n); }) == Key::Present)
+        st.SetAlignment(static_cast<uint8_t>(n));
+    if (Try([&] { return Number("N", n); }) == Key::Present)
+        st.SetNumbering(static_cast<uint8_t>(n));
+    if (Try([&] { return Number("M", n); }) == Key::Present)
+        st.SetUnits(static_cast<uint8_t>(n));
+    if (Try([&] { return Number("L", n); }) == Key::Present)
+        st.SetLineHeight(n);
+    if (Try([&] { return Number("I", n); }) == Key::Present)
+        st.SetFirstIndent(n);
+    if (Try([&] { return Number("l", n); }) == Key::Present)
+        st.SetLeftMargin(n);
+    if (Try([&] { return Number("r", n); }) == Key::Present)
+        st.SetRightMargin(n);
+    if (Try([&] { return Number("t", n); }) == Key::Present)
+        st.SetTopMargin(n);
+    if (Try([&] { return Number("b", n); }) == Key::Present)
+        st.SetBottomMargin(n);
+    if (Try([&] { return Color("C", color); }) == Key::Present)
+        st.SetLinkColor(color);
+    if (Try([&] { return Number("S", n); }) == Key::Present)
+        st.SetLinkSize(n);
+    if (Try([&] { return Number("Y", n); }) == Key::Present)
+        st.SetLinkStyle(TFontStyles::FromBits(static_cast<uint8_t>(n & 15)));
+    SkipTag();
+
+    st.FontStyle().Assign(st);
+    m_font.Assign(st);
+    SelectFont();
+    m_p.defaultLineHeight = m_metrics.tmHeight;
+    m_link = -1;
+    m_line = &m_p.AddLine();
+    m_p.Records().push_back(TNXHcharRec{});
+    return true;
+}
+
+void TParagraphReader::StartLink(int32_t id)
+{
+    if (id == -1) {
+        EndLink(); // a link that lost its target: plain text again
+        return;
+    }
+    const TNXHParaStyle& st = m_p.Style();
+    m_link = id;
+    m_font.Assign(st.FontStyle());
+    m_font.Color = st.GetLinkColor();
+    m_font.Style = TFontStyles::FromBits(m_font.Style.Bits() ^ st.GetLinkStyle().Bits());
+    if (st.GetLinkSize() != -1)
+        m_font.Size = st.GetLinkSize();
+    SelectFont();
+}
+
+void TParagraphReader::EndLink()
+{
+    m_link = -1;
+    m_font.Assign(m_p.Style().FontStyle());
+    SelectFont();
+}
+
+void TParagraphReader::ReadIdTag()
+{
+    // "<$" and eight hexadecimal digits.
+    bool whole = m_pos + 10 <= m_size;
+    for (size_t i = m_pos + 2; whole && i < m_pos + 10; ++i)
+        whole = m_b[i] != '\0';
+    if (!whole) {
+        SkipTag();
+        Current().linkId = m_link;
+        return;
+    }
+    uint8_t kind = 0;
+    uint32_t number = 0;
+    const uint32_t id = ParseHexId(std::string(m_b + m_pos + 1, 9).c_str(), kind, number);
+
+    if (kind == 255) {
+        int32_t control = static_cast<int32_t>(number);
+        const int k = IndexIn(m_maps.newControls ? m_maps.oldControls : nullptr, control);
+        if (k >= 0 && k < static_cast<int>(m_maps.newControls->size()))
+            control = (*m_maps.newControls)[static_cast<size_t>(k)];
+        TNXHoggetto* object = m_box.GetIndexedControlObject(control);
+        if (object && IsLoading(TableControlOf(object)))
+            object = nullptr; // a table inside its own cell would never end
+        if (!object) {
+            SkipTag();
+            Current().linkId = m_link;
+            AddChar(' ');
+            return;
+        }
+        if (object->Type() == T(TOggettiHel::tabellaHtml) && m_mode == 0) {
+            Advance(11);
+            if (At("<@>")) {
+                Advance(3);
+            } else if (TTableControl* table = TableControlOf(object)) {
+                m_stream.SetPosition(static_cast<int64_t>(m_pos));
+                TLoadingTable loading(table);
+                table->LoadInBox(m_box, m_stream, m_maps, m_p.kind);
+                const int64_t reached = m_stream.Position();
+                if (reached > static_cast<int64_t>(m_pos))
+                    m_pos = std::min(static_cast<size_t>(reached), m_size);
+            }
+        } else {
+            SkipTag();
+        }
+        Current().linkId = m_link;
+        AddObject(object);
+        return;
+    }
+
+    if (kind == 111 || kind < 4) {
+        int32_t link = static_cast<int32_t>(id);
+        if (kind == 111 && m_maps.oldIds && m_maps.newIds) {
+            const int k = IndexIn(m_maps.oldIds, link);
+            link = k >= 0 && k < static_cast<int>(m_maps.newIds->size()) ? (*m_maps.newIds)[static_cast<size_t>(k)] : -1;
+        }
+        StartLink(link);
+    }
+    SkipTag();
+    Current().linkId = m_link;
+}
+
+void TParagraphReader::ReadRunTag()
+{
+    Advance(3); // "<Y "
+    m_broken = false;
+    TNXHFontStyle& work = m_p.Style().FontStyle();
+    auto& runs = m_p.FontRuns();
+    const int32_t current = Current().fontRun;
+    const bool update = current >= 0 && current < static_cast<int32_t>(runs.size());
+
+    int32_t n = 0;
+    uint32_t color = 0;
+    std::string name;
+    bool styleKey = false;
+    if (Try([&] { return Color("c", color); }) == Key::Present)
+        work.SetColor(color);
+    else if (!update)
+        work.SetColor(m_baseFont.Color);
+    if (Try([&] { return FontName(name); }) == Key::Present)
+        work.SetFontName(name);
+    else if (!update)
+        work.SetFontName(m_baseFont.Name);
+    if (Try([&] { return Number("s", n); }) == Key::Present)
+        work.SetSize(n);
+    else if (!update)
+        work.SetSize(m_baseFont.Size);
+    if (Try([&] { return Number("i", n); }) == Key::Present) {
+        TFontStyles s = work.GetStyle();
+        n == 1 ? s.Include(fsItalic) : s.Exclude(fsItalic);
+        work.SetStyle(s);
+        styleKey = true;
+    }
+    if (Try([&] { return Number("g", n); }) == Key::Present) {
+        TFontStyles s = work.GetStyle();
+        n == 1 ? s.Include(fsBold) : s.Exclude(fsBold);
+        work.SetStyle(s);
+        styleKey = true;
+    }
+    if (Try([&] { return Number("y", n); }) == Key::Present)
+        work.SetStyle(TFontStyles::FromBits(static_cast<uint8_t>(n & 15)));
+    else if (!update && !styleKey)
+        work.SetStyle(m_baseFont.Style);
+    if (Try([&] { return Number("p", n); }) == Key::Present)
+        work.SetPosition(static_cast<uint8_t>(n));
+    else if (!update)
+        work.SetPosition(m_baseFont.Position);
+    SkipTag();
+
+    if (update) {
+        runs[static_cast<size_t>(current)]->Assign(work);
+    } else {
+        auto run = std::make_unique<TNXHFontStyle>();
+        run->Assign(work);
+        runs.push_back(std::move(run));
+        Current().fontRun = static_cast<int32_t>(runs.size() - 1);
+    }
+
+    const TNXHParaStyle& st = m_p.Style();
+    if (m_link == -1) {
+        m_font.Assign(work);
+    } else if (st.GetLinkSize() < 0) {
+        m_font.Size = work.GetSize();
+        m_font.Name = work.GetFontName();
+        m_font.Style = TFontStyles::FromBits(work.GetStyle().Bits() ^ st.GetLinkStyle().Bits());
+    }
+    SelectFont();
+}
+
+void TParagraphReader::SkipBlock(char letter)
+{
+    const size_t gt = Find('>', m_pos);
+    if (gt == npos) {
+        SkipTag();
+        return;
+    }
+    const char closing[4] = {'<', static_cast<char>(letter + ('a' - 'A')), '>', '\0'};
+    // The closing tag is looked for up to the end of the stream.
+    for (size_t i = gt + 1; i + 3 <= m_size; ++i)
+        if (std::memcmp(m_b + i, closing, 3) == 0) {
+            m_pos = i + 3;
+            return;
+        }
+    m_pos = gt + 1; // unclosed: only the opening tag is dropped
+}
+
+void TParagraphReader::AddChar(char c)
+{
+    if (static_cast<unsigned char>(c) < 32)
+        return;
+    TNXHcharRec& r = Current();
+    r.height = m_metrics.tmHeight;
+    r.ascent = m_metrics.tmAscent;
+    r.width = r.drawnWidth = m_p.MeasureChar(c, m_previous);
+    TNXHcharRec next;
+    next.linkId = m_link;
+    m_p.Records().push_back(next);
+    m_p.text += c;
+    ++m_line->count;
+}
+
+void TParagraphReader::AddObject(TNXHoggetto* object)
+{
+    int width = 0;
+    int height = 0;
+    object->GetInlineExtent(m_box.ReadOnly() ? 1 : 0, width, height);
+    auto& objects = m_p.Objects();
+    objects.push_back(object);
+    TNXHcharRec& r = Current();
+    r.width = r.drawnWidth = width;
+    r.height = height;
+    r.ascent = 0; // layout places it by its vertical alignment
+    r.object = static_cast<int32_t>(objects.size() - 1);
+    TNXHcharRec next;
+    next.linkId = m_link;
+    m_p.Records().push_back(next);
+    m_p.text += ' ';
+    ++m_line->count;
+    m_previous = -1;
+}
+
+bool TParagraphReader::Read()
+{
+    m_pos = static_cast<size_t>(std::max<int64_t>(m_stream.Position(), 0));
+    const size_t lt = Find('<', m_pos);
+    if (lt == npos)
+        return false;
+    TBoxUpdate update(m_box);
+    m_pos = lt;
+    if (!ReadParagraphTag()) {
+        m_stream.SetPosition(static_cast<int64_t>(m_pos));
+        return false;
+    }
+
+    bool result = false;
+    bool stopped = false;
+    while (!stopped && !EndAt(m_pos)) {
+        const char c = m_b[m_pos];
+        if (c == '&') {
+            const char* p = m_b + m_pos;
+            if (m_textEnd == npos)
+                m_textEnd = EndOfText(m_pos);
+            const char decoded = DecodeEntity(p, m_b + m_textEnd);
+            m_pos = static_cast<size_t>(p - m_b);
+            AddChar(decoded);
+            continue;
+        }
+        if (c != '<') {
+            ++m_pos;
+            AddChar(c);
+            continue;
+        }
+        m_broken = false;
+        const char tag = m_pos + 1 < m_size ? m_b[m_pos + 1] : '\0';
+        switch (tag) {
+        case '$': ReadIdTag(); break;
+        case '%':
+            EndLink();
+            Current().linkId = -1;
+            SkipTag();
+            break;
+        case 'D':
+        case 'F':
+        case 'R': SkipBlock(tag); break;
+        case 'T':
+            Advance(3);
+            result = true;
+            stopped = true;
+            break;
+        case 'Y': ReadRunTag(); break;
+        case 'Z': stopped = true; break;
+        default: SkipTag(); break;
+        }
+    }
+    if (!stopped)
+        result = true; // the zero byte, or the stream's end
+
+    if (m_line->height <= 0)
+        m_line->height = m_p.defaultLineHeight > 0 ? m_p.defaultLineHeight : 20;
+    m_line->alignOffset = 0;
+    m_stream.SetPosition(static_cast<int64_t>(m_pos));
+    return result;
+}
+
+} // namespace
+
+bool ReadParagraphMarkup(TNXHparag& paragraph, TStream& stream, int mode, const TMarkupIdMaps& maps)
+{
+    auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+    TParagraphBox* box = paragraph.Box();
+    if (!memory || !box)
+        return false;
+    TMarkupDamageScope damage;
+    TParagraphReader reader(paragraph, *box, *memory, mode, maps);
+    return reader.Read();
+}
+
+bool TNXHparag::ReadMarkup(TStream& stream, int mode)
+{
+    return ReadParagraphMarkup(*this, stream, mode);
+}

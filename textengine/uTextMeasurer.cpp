@@ -1,0 +1,69 @@
+#include "textengine/uTextMeasurer.h"
+
+#include "foundation/uHtmlEntity.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> g_textZoom{10};
+}
+
+void TFixedTextMeasurer::SelectFont(const TMeasureFont& font)
+{
+    m_font = font;
+    m_selected.push_back(font);
+}
+
+TTextMetrics TFixedTextMeasurer::GetTextMetrics()
+{
+    TTextMetrics tm;
+    tm.tmHeight = 2 * m_font.Size;
+    tm.tmAscent = 3 * m_font.Size / 2;
+    tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    tm.tmAveCharWidth = m_charWidth;
+    tm.tmMaxCharWidth = m_charWidth + 1;
+    tm.tmWeight = m_font.Style.Contains(fsBold) ? 700 : 400;
+    tm.tmCharSet = m_font.Charset;
+    return tm;
+}
+
+int TFixedTextMeasurer::TextWidth(const char* bytes, int count)
+{
+    const int advance = m_charWidth + (m_font.Style.Contains(fsBold) ? 1 : 0);
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) < 32)
+            continue;
+        width += advance;
+        if (i > 0) {
+            auto k = m_kerning.find({bytes[i - 1], bytes[i]});
+            if (k != m_kerning.end())
+                width -= k->second;
+        }
+    }
+    return width;
+}
+
+int TextZoom() { return g_textZoom.load(); }
+void SetTextZoom(int tenths) { g_textZoom.store(tenths); }
+
+int32_t ZoomFontSize(int32_t size)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(size) * TextZoom() / 10);
+}
+
+int CharsetCodePage(uint8_t charset)
+{
+    switch (charset) {
+    case 0: return 1252;   // ANSI
+    case 238: return 1250; // Eastern Europe
+    case 204: return 1251; // Cyrillic
+    case 161: return 1253; // Greek
+    case 162: return 1254; // Turkish
+    case 177: return 1255; // Hebrew
+    case 178: return 1256; // Arabic
+    case 186: return 1257; // Baltic
+    case 163: return 1258; // Vietnamese
+    default: return EntityCodePage();
+    }
+}
