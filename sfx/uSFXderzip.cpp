@@ -83,10 +83,14 @@ uint32_t Crc32(const void* data, size_t count)
 
 void TCrcSink::Put(const uint8_t* data, size_t count)
 {
-    m_crc = UpdateCrcBuffer(data, count, m_crc);
-    m_count += count;
-    if (m_next)
-        m_next->Put(data, count);
+    const bool full = count > m_limit - m_count;
+    const size_t take = full ? static_cast<size_t>(m_limit - m_count) : count;
+    m_crc = UpdateCrcBuffer(data, take, m_crc);
+    m_count += take;
+    if (m_next && take)
+        m_next->Put(data, take);
+    if (full)
+        throw EOutputFull{};
 }
 
 size_t TMemorySource::ReadSome(uint8_t* buffer, size_t capacity)
@@ -254,7 +258,7 @@ void TZipWalker::LoadCentralDirectory()
         uint8_t loc[20];
         if (m_file.ReadAt(endPos - 20, loc, 20) == 20 && Load32(loc) == 0x07064B50u) {
             uint8_t rec[56];
-            if (m_file.ReadAt(endPos - 20 - 56, rec, 56) == 56 && Load32(rec) == 0x06064B50u) {
+            if (m_file.ReadAt(endPos - 20 - 56, rec, 56) == 56 && Load32(rec) == kZip64EndRecordSig) {
                 cdSize = Load64(rec + 40);
                 cdOffset = Load64(rec + 48);
                 cdEnd = endPos - 20 - 56;
@@ -301,11 +305,37 @@ void TZipWalker::LoadCentralDirectory()
     }
 }
 
+bool TZipWalker::EveryCentralEntryReached()
+{
+    if (!m_centralLoaded)
+        LoadCentralDirectory();
+    for (const auto& listed : m_central)
+        if (!std::binary_search(m_reached.begin(), m_reached.end(), listed.first))
+            return false;
+    return true;
+}
+
 TZipWalker::TStep TZipWalker::Next(TZipEntry& entry)
 {
+    if (m_ended)
+        return m_endStep;
+    const TStep step = Step(entry);
+    if (step != wsEntry) {
+        m_ended = true;
+        m_endStep = step;
+    }
+    return step;
+}
+
+TZipWalker::TStep TZipWalker::Step(TZipEntry& entry)
+{
     uint8_t h[30];
-    if (m_file.ReadAt(m_pos, h, 30) != 30 || Load32(h) != kLocalHeaderSig)
-        return wsEnd;
+    const size_t got = m_file.ReadAt(m_pos, h, 30);
+    const uint32_t sig = got >= 4 ? Load32(h) : 0;
+    if (sig == kCentralHeaderSig || sig == kEndRecordSig || sig == kZip64EndRecordSig)
+        return EveryCentralEntryReached() ? wsEnd : wsDamaged;
+    if (got != 30 || sig != kLocalHeaderSig)
+        return wsDamaged;
     entry = TZipEntry();
     entry.headerPos = m_pos;
     entry.flags = Load16(h + 6);
@@ -319,13 +349,15 @@ TZipWalker::TStep TZipWalker::Next(TZipEntry& entry)
     const unsigned extraLen = Load16(h + 28);
     std::string name(nameLen, '\0');
     if (m_file.ReadAt(m_pos + 30, name.data(), nameLen) != nameLen)
-        return wsEnd;
+        return wsDamaged;
     const size_t zero = name.find('\0');
     if (zero != std::string::npos)
         name.resize(zero);
     entry.name = name;
     if (entry.name.empty())
         return wsEmptyName;
+    // The header was read whole, so the position lies inside the file and
+    // these sums cannot wrap.
     entry.dataPos = m_pos + 30 + nameLen + extraLen;
 
     const bool descriptor = entry.flags & 8;
@@ -339,7 +371,11 @@ TZipWalker::TStep TZipWalker::Next(TZipEntry& entry)
         entry.compressedSize = it->second.compressedSize;
         entry.size = it->second.size;
     }
-    uint64_t next = entry.dataPos + entry.compressedSize;
+    // Sizes from a Zip64 field may be anything: a sum that wraps would send
+    // the walk back over headers it has already passed.
+    uint64_t next = 0;
+    if (__builtin_add_overflow(entry.dataPos, entry.compressedSize, &next) || (descriptor && next > UINT64_MAX - 24))
+        return wsDamaged;
     if (descriptor) {
         // The descriptor: an optional signature, the CRC and two sizes of
         // 4 bytes (8 bytes each when the entry carries Zip64 sizes).
@@ -356,7 +392,10 @@ TZipWalker::TStep TZipWalker::Next(TZipEntry& entry)
             }
         }
     }
+    if (next <= m_pos)
+        return wsDamaged;
     entry.nextPos = next;
+    m_reached.push_back(m_pos);
     m_pos = next;
     return wsEntry;
 }
@@ -449,7 +488,7 @@ TExtractResult ExtractZipEntry(const std::string& archiveName, const std::string
             continue;
         }
         TPendingFileSink fileSink(target);
-        TCrcSink sink(&fileSink);
+        TCrcSink sink(&fileSink, entry.size);
         TEntrySource source(file, dataPos, count, entry.Encrypted() ? &keys : nullptr);
         bool decoded = true;
         try {
@@ -459,6 +498,9 @@ TExtractResult ExtractZipEntry(const std::string& archiveName, const std::string
                 decoded = InflateEntry(source, sink) == TInflateResult::irOk;
         } catch (const EWriteFailed&) {
             result = TExtractResult::erWriteFailed;
+            continue;
+        } catch (const EOutputFull&) {
+            result = TExtractResult::erDamaged;
             continue;
         }
         if (!decoded || sink.Crc() != entry.crc || sink.Count() != entry.size) {

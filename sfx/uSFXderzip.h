@@ -75,16 +75,23 @@ private:
     TPendingFile& m_file;
 };
 
-// A sink that runs every byte through the CRC before handing it on.
+// Raised by TCrcSink when the output would pass its limit: it stops the
+// decoding at once.
+struct EOutputFull {};
+
+// A sink that runs every byte through the CRC before handing it on. It
+// takes at most `limit` bytes (an entry's declared size): the part of a
+// Put that fits is handed on, then EOutputFull is raised.
 class TCrcSink : public TZipSink {
 public:
-    explicit TCrcSink(TZipSink* next) : m_next(next) {}
+    explicit TCrcSink(TZipSink* next, uint64_t limit = UINT64_MAX) : m_next(next), m_limit(limit) {}
     void Put(const uint8_t* data, size_t count) override;
     uint32_t Crc() const { return ~m_crc; }
     uint64_t Count() const { return m_count; }
 
 private:
     TZipSink* m_next;
+    uint64_t m_limit;
     uint32_t m_crc = 0xFFFFFFFFu;
     uint64_t m_count = 0;
 };
@@ -162,6 +169,7 @@ private:
 constexpr uint32_t kLocalHeaderSig = 0x04034B50u;
 constexpr uint32_t kCentralHeaderSig = 0x02014B50u;
 constexpr uint32_t kEndRecordSig = 0x06054B50u;
+constexpr uint32_t kZip64EndRecordSig = 0x06064B50u;
 constexpr uint32_t kDescriptorSig = 0x08074B50u;
 
 // One local entry as the walk finds it.
@@ -184,16 +192,26 @@ struct TZipEntry {
 // Walks the local headers of an archive that starts at `base` in the file.
 // Entries whose sizes sit in a data descriptor (flag bit 3, or sizes kept
 // in a Zip64 field) take them from the central directory.
+//
+// Every step moves forward: the walk visits at most one entry per 30 bytes
+// of the file, and a size that would lead back to the same or an earlier
+// position ends it as damage. A walk ends well only where the central
+// directory (or the end record of an empty archive) begins, and only when
+// every entry that the central directory lists was reached on the way.
 class TZipWalker {
 public:
     enum TStep {
         wsEntry,       // entry filled in
-        wsEnd,         // no further local header (central directory, end of file, damage)
+        wsEnd,         // the central directory: every entry was reached
+        wsDamaged,     // the walk cannot go on: cut short, something else where a header
+                       // should be, a size that does not move forward, or entries of the
+                       // central directory that the walk never reached
         wsEmptyName,   // an entry with an empty name
         wsUnknownSize  // sizes in a data descriptor and no central directory entry for it
     };
 
     TZipWalker(const TZipFile& file, uint64_t base);
+    // Once the walk has ended, every further call gives the same answer.
     TStep Next(TZipEntry& entry);
 
 private:
@@ -202,18 +220,24 @@ private:
         uint64_t compressedSize;
         uint64_t size;
     };
+    TStep Step(TZipEntry& entry);
     void LoadCentralDirectory();
+    bool EveryCentralEntryReached();
 
     const TZipFile& m_file;
     uint64_t m_base;
     uint64_t m_pos;
+    bool m_ended = false;
+    TStep m_endStep = wsEnd;
+    std::vector<uint64_t> m_reached; // header positions, ascending
     bool m_centralLoaded = false;
     std::map<uint64_t, TCentralInfo> m_central; // by local header offset in the file
 };
 
 // ------------------------------------------------ list and extract
 
-// Appends the names of every entry, in archive order. Null list: nothing.
+// Appends the names of every entry, in archive order, up to where the walk
+// ends (the central directory, or damage). Null list: nothing.
 void ListZipEntries(const std::string& archiveName, std::vector<std::string>* list);
 
 enum class TExtractResult {
@@ -223,7 +247,7 @@ enum class TExtractResult {
     erNotFound,       // no entry of that name
     erPassword,       // encrypted and the password is missing or wrong
     erMethod,         // method other than Stored and deflated
-    erDamaged,        // the data does not decode, or its CRC-32 differs
+    erDamaged,        // the data does not decode, passes its declared size, or its CRC-32 differs
     erWriteFailed     // the destination cannot be created or written
 };
 

@@ -127,7 +127,6 @@ TStubMainDialog::TStubMainDialog(TSFXStub& stub, QWidget* parent)
     m_label100->setObjectName("id100");
     m_folder = new QLineEdit(QString::fromStdString(DefaultInstallFolder()), this);
     m_folder->setObjectName("id101");
-    m_folder->setMaxLength(255);
     m_label100->setBuddy(m_folder);
     m_label132 = new QLabel(".", this);
     m_label132->setObjectName("id132");

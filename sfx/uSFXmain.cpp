@@ -9,7 +9,8 @@
 // lines of TOMESFX_PASSWORDS in turn (empty answers when they run out);
 // the overwrite question is answered by TOMESFX_OVERWRITE: "yes", "no",
 // "yesall" or "noall" (the last two tick "No volver a preguntar"; "no"
-// when unset). The exit code is 0 when the install went through, else 2.
+// when unset). The exit code is 0 when the install went through and the
+// reading program, when there is one, started; else 2.
 #include "uSFXmain.h"
 
 #include "uSFXdialogs.h"
@@ -51,16 +52,26 @@ bool TStubProgram::Install(std::string& folderText)
     if (m_state != psWaiting)
         return false;
     m_state = psInstalling;
-    if (folderText.size() > 255)
-        folderText.resize(255);
+    // The whole name is taken, however long; one the system cannot take is
+    // refused with a message when its folder is made. A relative name is
+    // made absolute here, once: the reading program starts from it after
+    // the current folder has become the install folder.
+    const std::string current = QDir::currentPath().toStdString();
     if (folderText.empty())
-        folderText = QDir::currentPath().toStdString();
+        folderText = current;
+    else if (folderText[0] != '/')
+        folderText = current + (current.empty() || current.back() == '/' ? "" : "/") + folderText;
     m_stub.InstallDir = folderText;
     m_stub.ProcessArchive(m_window, false);
+    m_completed = m_stub.InstallSucceeded();
     // The reading program starts only after an install that went through.
     if (!m_stub.RunCommand.empty() && m_stub.InstallSucceeded()) {
         QDir::setCurrent(QString::fromStdString(m_stub.InstallDir));
         m_started = Starter && Starter(m_stub.RunProgram(), m_stub.RunArguments(), m_stub.InstallDir);
+        if (!m_started) {
+            m_window.MessageBox(m_stub.RunProgram(), "No se pudo ejecutar...");
+            m_completed = false;
+        }
     }
     m_state = psFinished;
     return true;
@@ -141,7 +152,7 @@ int RunStubProgram(int argc, char** argv)
         std::string folder = qEnvironmentVariable("TOMESFX_INSTALLDIR", QString::fromStdString(DefaultInstallFolder()))
                                  .toStdString();
         program.Install(folder);
-        code = stub.InstallSucceeded() ? 0 : 2;
+        code = program.Completed() ? 0 : 2;
     } else {
         TStubMainDialog dialog(stub);
         dialog.exec();

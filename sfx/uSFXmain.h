@@ -27,9 +27,10 @@ public:
     // The window opens: ask before overwriting, list the archive, mark every entry.
     void Opening();
     // "&Instalar" (waiting state only): installs into folderText (the
-    // current folder when empty; folderText then shows it) and starts the
-    // reading program when the install went through. Returns false when
-    // the command did nothing.
+    // current folder when empty; a relative folder is taken from the
+    // current one; folderText then shows the folder used) and starts the
+    // reading program when the install went through; a start that fails is
+    // reported. Returns false when the command did nothing.
     bool Install(std::string& folderText);
     // "S&alir" (waiting state only).
     bool Quit();
@@ -37,6 +38,9 @@ public:
     TState State() const { return m_state; }
     // Whether the reading program was started.
     bool Started() const { return m_started; }
+    // Whether the install went through and the reading program, when
+    // there is one, was started.
+    bool Completed() const { return m_completed; }
 
     TProgramStarter Starter = StartDetached;
 
@@ -45,6 +49,7 @@ private:
     TStubWindow& m_window;
     TState m_state = psWaiting;
     bool m_started = false;
+    bool m_completed = false;
 };
 
 // The install folder the field shows at first: "/tsc/" below the home

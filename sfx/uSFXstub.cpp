@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -144,11 +145,17 @@ void TSFXStub::ProcessArchive(TStubWindow& window, bool listing)
     if (!listing)
         m_installOk = false;
     // 1. The size field written by the builder.
+    bool sizeShown = false;
+    auto sizeMessage = [&] {
+        if (!sizeShown)
+            window.MessageBox("Error en el tamaño del directorio. Repítase el download", kCaptionError);
+        sizeShown = true;
+    };
     if (m_archiveStart >= 8) {
         uint8_t field[4];
         // A file too short to hold the field is cut short as well.
         if (m_own.ReadAt(m_archiveStart - 8, field, 4) != 4 || m_own.Size() + 1023 < Get32(field))
-            window.MessageBox("Error en el tamaño del directorio. Repítase el download", kCaptionError);
+            sizeMessage();
     }
     // 2. The archive.
     if (m_archiveStart < 8 || m_archiveStart > m_own.Size()) {
@@ -159,11 +166,16 @@ void TSFXStub::ProcessArchive(TStubWindow& window, bool listing)
         m_marks.clear();
     TZipWalker walker(m_own, m_archiveStart);
     TZipEntry entry;
-    bool found = false, completed = false, passwordFailed = false, endedAtOnce = false;
+    bool found = false, completed = false, damaged = false, passwordFailed = false, endedAtOnce = false;
     for (;;) {
         const TZipWalker::TStep step = walker.Next(entry);
         if (step == TZipWalker::wsEnd) {
             completed = true;
+            break;
+        }
+        if (step == TZipWalker::wsDamaged) {
+            // Cut short or damaged: entries after this point are lost.
+            damaged = true;
             break;
         }
         if (step == TZipWalker::wsEmptyName) {
@@ -188,11 +200,14 @@ void TSFXStub::ProcessArchive(TStubWindow& window, bool listing)
                 break;
         }
     }
-    if (listing) {
-        if (!found)
-            window.MessageBox("No se puede leer el \"header\"", kCaptionError);
+    if (listing && !found) {
+        window.MessageBox("No se puede leer el \"header\"", kCaptionError);
         return;
     }
+    if (damaged)
+        sizeMessage();
+    if (listing)
+        return;
     if (endedAtOnce)
         return;
     if (passwordFailed) {
@@ -244,7 +259,8 @@ void TSFXStub::ListingEntry(TStubWindow& window, const TZipEntry& entry, bool& s
         return;
     }
     bool crcOk = false;
-    if (!ExtractStubEntry(window, folder, parts.back(), target, entry, nullptr, false, crcOk)) {
+    // Only the part of the licence that is shown is taken.
+    if (!ExtractStubEntry(window, folder, parts.back(), target, entry, nullptr, false, kMaxLicence, crcOk)) {
         stop = true;
         return;
     }
@@ -328,7 +344,7 @@ TSFXStub::TEntryOutcome TSFXStub::InstallEntry(TStubWindow& window, const TZipEn
     // 5. The data.
     bool crcOk = false;
     if (!ExtractStubEntry(window, folder, finalName, target, entry, entry.Encrypted() ? &keys : nullptr, executable,
-                          crcOk))
+                          UINT64_MAX, crcOk))
         return eoEndPass;
     if (crcOk)
         ClearMark(entry.name);
@@ -352,7 +368,7 @@ bool TSFXStub::PrepareFolder(TStubWindow& window, const TFolderHandle& root, con
 
 bool TSFXStub::ExtractStubEntry(TStubWindow& window, const TFolderHandle& folder, const std::string& finalName,
                                 const std::string& path, const TZipEntry& entry, TZipKeys* keys, bool executable,
-                                bool& crcOk)
+                                uint64_t keep, bool& crcOk)
 {
     crcOk = false;
     TPendingFile target;
@@ -370,10 +386,13 @@ bool TSFXStub::ExtractStubEntry(TStubWindow& window, const TFolderHandle& folder
         window.MessageBox("Método no apoyado de compresión", kCaptionError);
         return false;
     }
+    // Decoding stops as soon as the output passes the declared size (or
+    // the part wanted, when that is shorter).
+    const uint64_t limit = std::min(entry.size, keep);
     TPendingFileSink fileSink(target);
-    TCrcSink sink(&fileSink);
+    TCrcSink sink(&fileSink, limit);
     TEntrySource source(m_own, dataPos, count, keys);
-    bool decoded = true;
+    bool decoded = true, full = false;
     try {
         if (entry.method == 0)
             CopyStoredEntry(source, sink);
@@ -382,15 +401,20 @@ bool TSFXStub::ExtractStubEntry(TStubWindow& window, const TFolderHandle& folder
     } catch (const EWriteFailed&) {
         window.MessageBox(path, "Error al cerrar...");
         return true;
+    } catch (const EOutputFull&) {
+        full = true;
     }
-    // Only a complete entry whose CRC-32 checks takes the target's name.
-    if (!decoded || sink.Crc() != entry.crc || sink.Count() != entry.size)
+    // Only a complete entry whose CRC-32 checks takes the target's name;
+    // the first part of a longer entry, when only that part was wanted,
+    // is kept without a check.
+    const bool part = full && limit < entry.size;
+    if (!part && (full || !decoded || sink.Crc() != entry.crc || sink.Count() != entry.size))
         return true;
     if (!target.Commit()) {
         window.MessageBox(path, "Error al cerrar...");
         return true;
     }
-    crcOk = true;
+    crcOk = !part;
     return true;
 }
 

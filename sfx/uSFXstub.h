@@ -75,8 +75,8 @@ public:
 
     // The entries found by the listing pass, each with its mark.
     const std::vector<std::pair<std::string, bool>>& Marks() const { return m_marks; }
-    // True when the last install pass went through every entry and each
-    // one was installed or deliberately kept.
+    // True when the last install pass went through every entry up to the
+    // central directory and each one was installed or deliberately kept.
     bool InstallSucceeded() const { return m_installOk; }
 
     // The program to start and its arguments, from RunCommand: a bare name
@@ -87,9 +87,11 @@ public:
     std::vector<std::string> RunArguments() const;
 
 private:
+    // Writes at most `keep` bytes of the entry; crcOk tells whether the
+    // whole entry was written and its CRC-32 checked.
     bool ExtractStubEntry(TStubWindow& window, const TFolderHandle& folder, const std::string& finalName,
                           const std::string& path, const TZipEntry& entry, TZipKeys* keys, bool executable,
-                          bool& crcOk);
+                          uint64_t keep, bool& crcOk);
     void ShowLicence(TStubWindow& window, const std::string& path);
     bool PrepareFolder(TStubWindow& window, const TFolderHandle& root, const std::vector<std::string>& parts,
                        const std::string& folderPath, TFolderHandle& folder);

@@ -335,3 +335,134 @@ TEST(Derzip, RandomDamageNeverCrashes)
     }
     EXPECT_EQ(ListFiles(dir).filter(".tmp").size(), 0);
 }
+
+namespace {
+
+// The steps of a walk over an archive in a file: "a b |" for two entries and
+// a good end at the central directory, "a ?" for one entry and damage.
+std::string WalkOf(const std::string& bytes)
+{
+    const QString path = tometest::newScratchSubdir("walk") + "/a.zip";
+    WriteAll(path, bytes);
+    TZipFile file;
+    EXPECT_TRUE(file.Open(S(path)));
+    TZipWalker walker(file, 0);
+    TZipEntry entry;
+    std::string steps;
+    for (;;) {
+        const TZipWalker::TStep step = walker.Next(entry);
+        if (step != TZipWalker::wsEntry) {
+            steps += step == TZipWalker::wsEnd ? "|" : step == TZipWalker::wsDamaged ? "?" : "!";
+            // An ended walk stays ended.
+            EXPECT_EQ(walker.Next(entry), step);
+            return steps;
+        }
+        steps += entry.name + " ";
+    }
+}
+
+} // namespace
+
+TEST(DerzipWalk, EndsWellOnlyAtTheCentralDirectoryAfterEveryEntry)
+{
+    const std::string abc = StoredZip({{"a", "uno"}, {"b", "dos"}, {"c", "tres"}});
+    const size_t cHeader = abc.find("c" "tres") - 30;
+    const size_t central = abc.find("PK\x01\x02");
+    const std::string hidden = ZipHidingSecondEntry({{"a", "uno"}, {"b", "dos"}, {"c", "tres"}});
+    struct {
+        const char* label;
+        std::string bytes;
+        const char* steps;
+    } cases[] = {
+        {"whole", abc, "a b c |"},
+        {"empty archive", StoredZip({}), "|"},
+        {"cut inside the last header", abc.substr(0, cHeader + 20), "a b ?"},
+        {"cut inside the last name", abc.substr(0, cHeader + 30), "a b ?"},
+        {"cut after the last entry", abc.substr(0, central), "a b c ?"},
+        {"cut inside the central directory", abc.substr(0, central + 10), "a b c |"},
+        {"something else after the entries", abc.substr(0, central) + "basura que sigue", "a b c ?"},
+        {"not an archive", "no es un zip, sino texto", "?"},
+        {"an entry the walk never reached", hidden, "a c ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(WalkOf(c.bytes), c.steps);
+    }
+}
+
+// Sizes from the central directory's Zip64 field that would send the walk
+// back to the same or an earlier header: listing and extracting end (in a
+// child process, so that a walk without end fails the test instead of
+// hanging it), and only the entries before the damage are listed.
+TEST(DerzipWalk, SizesThatWouldLeadBackEndTheWalk)
+{
+    const uint64_t wrap = ~uint64_t(0) + 1 - 31; // header 30 + name 1: back to offset 0
+    struct {
+        const char* label;
+        std::vector<TZip64Entry> entries;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"back to the same header", {{"a", "uno", wrap}}, {}},
+        {"back to the first header", {{"a", "uno", {}}, {"b", "dos", wrap - 34}}, {"a"}},
+        {"one short of the same header", {{"a", "uno", wrap - 1}}, {"a"}},
+        {"far past the end", {{"a", "uno", uint64_t(1) << 63}}, {"a"}},
+        {"sizes that hold", {{"a", "uno", {}}, {"b", "dos", {}}}, {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = tometest::newScratchSubdir("zip64") + "/a.zip";
+        WriteAll(path, Zip64Zip(c.entries));
+        const QString dest = QFileInfo(path).path() + "/out";
+        const auto listed = c.listed;
+        EXPECT_EQ(RunInChild(
+                      [&] {
+                          std::vector<std::string> names;
+                          ListZipEntries(S(path), &names);
+                          std::string result;
+                          ExtractZipEntry(S(path), "b", S(dest), result, true, "");
+                          return names == listed ? 0 : 1;
+                      },
+                      20000),
+                  0);
+    }
+}
+
+// Decoding stops as soon as the output passes the size the entry declares,
+// so a small entry cannot fill the disk before its checks refuse it.
+TEST(Derzip, DecodingStopsAtTheDeclaredSize)
+{
+    const std::string bomb = DeflateTextAndZeros("cabecera", 16u << 20); // 16 MB from about 100 KB
+    {
+        TMemorySource source(bomb);
+        TStringSink out;
+        TCrcSink sink(&out, 1000);
+        EXPECT_THROW(InflateEntry(source, sink), EOutputFull);
+        EXPECT_EQ(out.bytes, "cabecera" + std::string(992, '\0'));
+        EXPECT_EQ(sink.Count(), 1000u);
+    }
+    {
+        // The whole output when it is what the entry declares.
+        TMemorySource source(bomb);
+        TCrcSink sink(nullptr, 8 + (16u << 20));
+        EXPECT_EQ(InflateEntry(source, sink), TInflateResult::irOk);
+        EXPECT_EQ(sink.Count(), 8 + (16u << 20));
+    }
+    // Extracted with files limited to 1 MB: the entry is refused as damaged,
+    // not by a write that failed on the way to 16 MB.
+    const QString dir = tometest::newScratchSubdir("bomb");
+    for (uint16_t method : {uint16_t(8), uint16_t(0)}) {
+        SCOPED_TRACE(method);
+        const std::string data = method == 8 ? bomb : std::string(4u << 20, 'x');
+        WriteAll(dir + "/a.zip", StoredZip({{"d.bin", data, method, 10}}));
+        const QString dest = dir + "/d.bin";
+        const int r = RunInChild(
+            [&] {
+                std::string result;
+                return static_cast<int>(ExtractZipEntry(S(dir + "/a.zip"), "d.bin", S(dest), result, true, ""));
+            },
+            20000, 1u << 20);
+        EXPECT_EQ(r, static_cast<int>(TExtractResult::erDamaged));
+        EXPECT_FALSE(QFile::exists(dest));
+        EXPECT_EQ(ListFiles(dir), QStringList{"a.zip"});
+    }
+}

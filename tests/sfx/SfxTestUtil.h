@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,38 @@ struct TRawEntry {
     std::string name;
     std::string data;
     uint16_t method = 0;
+    // What the headers declare: the uncompressed size and the CRC-32
+    // (by default those of data).
+    int64_t size = -1;
+    int64_t crc = -1;
 };
 std::string StoredZip(const std::vector<TRawEntry>& entries);
+
+// StoredZip of at least two entries, where the first entry's data takes in
+// the second's local header and data (its sizes and CRC-32 cover them, so
+// it checks) while the central directory still lists every entry.
+std::string ZipHidingSecondEntry(const std::vector<TRawEntry>& entries);
+
+// A small zip archive of Stored entries whose local headers hold all ones
+// for the sizes, which the central directory keeps in its Zip64 field.
+// The compressed size declared there is `compressedSize` (any 64-bit
+// value) instead of the data's length when given.
+struct TZip64Entry {
+    std::string name;
+    std::string data;
+    std::optional<uint64_t> compressedSize;
+};
+std::string Zip64Zip(const std::vector<TZip64Entry>& entries);
+
+// A raw DEFLATE stream (one block of fixed codes) of `text` followed by
+// `zeros` zero bytes, which take 13 bits per 258: a small stream with a
+// large output.
+std::string DeflateTextAndZeros(const std::string& text, uint64_t zeros);
+
+// Runs fn in a child process with at most `fileSizeLimit` bytes per file
+// it writes (0: no limit) and gives its result; -1 when it did not end
+// within timeoutMs (it is then killed) or ended abnormally.
+int RunInChild(const std::function<int()>& fn, int timeoutMs, uint64_t fileSizeLimit = 0);
 
 // A stand-alone e-book: the stub bytes, the 8-byte size field and the zip.
 std::string MakeEbook(const std::string& stub, const std::string& zip, int64_t sizeAdjust = 0);

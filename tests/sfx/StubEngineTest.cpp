@@ -416,6 +416,7 @@ TEST(StubProgram, InstallQuitAndStates)
     EXPECT_EQ(folder, S(dir));
     EXPECT_EQ(program.State(), TStubProgram::psFinished);
     EXPECT_EQ(started, std::vector<std::string>{S(dir) + "/tomeviewer|/INIT|b.nxh|" + S(dir)});
+    EXPECT_TRUE(program.Completed());
     EXPECT_FALSE(program.Install(folder));
     EXPECT_FALSE(program.Quit());
 
@@ -459,4 +460,104 @@ TEST(StubImage, SizeComesFromTheElfHeaders)
         ASSERT_TRUE(s.Open(S(stripped + "-cola")));
         EXPECT_EQ(ExecutableImageSize(s), static_cast<uint64_t>(QFileInfo(stripped).size()));
     }
+}
+
+// Entries lost from the archive (cut short inside a later header, by less
+// than the size field notices, or stepped over by the walk) are reported
+// with the size message, and the install is not complete; what came before
+// is installed.
+TEST(StubEngine, EntriesLostFromTheArchiveMakeTheInstallIncomplete)
+{
+    const std::vector<TRawEntry> entries = {
+        {"!!licenseE.txt", kLicenceA}, {"mi libro.nxh", "libro"}, {"tomeviewer", "#!/bin/sh\n"}, {"c.txt", "c"}};
+    const std::string zip = StoredZip(entries);
+    const size_t last = zip.find("c.txtc") - 30;
+    const std::string sizeMessage = "Error|Error en el tamaño del directorio. Repítase el download";
+    struct {
+        const char* label;
+        std::string zip;
+        int64_t sizeAdjust;
+        QStringList installed;
+    } cases[] = {
+        {"cut inside the last header", zip.substr(0, last + 20), static_cast<int64_t>(zip.size() - last - 20),
+         {"!!licenseE.txt", "mi libro.nxh", "tomeviewer"}},
+        {"an entry the walk never reached", ZipHidingSecondEntry({entries[0], entries[2], entries[1], entries[3]}), 0,
+         {"!!licenseE.txt", "c.txt", "mi libro.nxh"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_LT(c.sizeAdjust, 1023); // the size field alone says nothing
+        TSFXStub stub;
+        WriteEbook(stub, c.zip, c.sizeAdjust);
+        TFakeWindow w;
+        stub.ProcessArchive(w, true);
+        EXPECT_EQ(w.messages, std::vector<std::string>{sizeMessage});
+        EXPECT_EQ(stub.RunCommand, "tomeviewer /INIT mi libro.nxh");
+        stub.SetAllMarks();
+        const QString dir = tometest::newScratchSubdir("inst");
+        stub.InstallDir = S(dir);
+        w.messages.clear();
+        stub.ProcessArchive(w, false);
+        EXPECT_EQ(w.messages, std::vector<std::string>{sizeMessage});
+        EXPECT_FALSE(stub.InstallSucceeded());
+        EXPECT_EQ(ListFiles(dir), c.installed);
+    }
+}
+
+// Only the part of the licence that is shown is taken from the archive: a
+// long licence is neither decoded nor copied past it.
+TEST(StubEngine, LongLicenceIsTakenOnlyAsFarAsItIsShown)
+{
+    const std::string head = "a=tomeviewer\r\nLicencia larga\r\n";
+    const uint64_t zeros = 8u << 20;
+    std::string licence = head + std::string(zeros, '\0');
+    const std::string packed = DeflateTextAndZeros(head, zeros);
+    tometest::ScopedEnv env;
+    const QString temp = tometest::newScratchSubdir("temp");
+    env.set("TMPDIR", temp);
+    TSFXStub stub;
+    WriteEbook(stub, StoredZip({{"!!licenseE.txt", packed, 8, static_cast<int64_t>(licence.size()),
+                                 Crc32(licence.data(), licence.size())},
+                                {"tomeviewer", "x"}}));
+    TFakeWindow w;
+    stub.ProcessArchive(w, true);
+    EXPECT_TRUE(w.messages.empty());
+    EXPECT_EQ(stub.RunCommand, "tomeviewer");
+    EXPECT_TRUE(w.licence == licence.substr(14, 20000 - 14));
+    const QStringList copies = ListFiles(temp);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].endsWith("/!!licenseE.txt"));
+    EXPECT_EQ(QFileInfo(temp + "/" + copies[0]).size(), 20000);
+}
+
+// A relative folder is made absolute before anything uses it, so the
+// reading program starts from the folder it was installed into; a start
+// that fails is reported and the install is not complete.
+TEST(StubProgram, RelativeFolderAndAFailedStart)
+{
+    TSFXStub stub;
+    WriteEbook(stub, StoredZip({{"!!licenseE.txt", "a=tomeviewer /INIT b.nxh\r\nL"}, {"tomeviewer", "#!/bin/sh\n"}}));
+    TFakeWindow w;
+    TStubProgram program(stub, w);
+    std::vector<std::string> started;
+    program.Starter = [&](const std::string& p, const std::vector<std::string>&, const std::string& dir) {
+        started.push_back(p + "|" + dir + "|" + S(QDir::currentPath()));
+        return false;
+    };
+    program.Opening();
+    const QString old = QDir::currentPath();
+    const QString cwd = tometest::newScratchSubdir("cwd");
+    QDir::setCurrent(cwd);
+    std::string folder = "sub/inst";
+    program.Install(folder);
+    QDir::setCurrent(old);
+    const std::string inst = S(cwd) + "/sub/inst";
+    EXPECT_EQ(folder, inst);
+    EXPECT_EQ(stub.InstallDir, inst);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(inst) + "/tomeviewer"));
+    EXPECT_EQ(started, std::vector<std::string>{inst + "/tomeviewer|" + inst + "|" + inst});
+    EXPECT_EQ(w.messages, std::vector<std::string>{"No se pudo ejecutar...|" + inst + "/tomeviewer"});
+    EXPECT_TRUE(stub.InstallSucceeded());
+    EXPECT_FALSE(program.Started());
+    EXPECT_FALSE(program.Completed());
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -15,7 +16,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace sfx;
 using namespace sfxtest;
@@ -27,8 +30,16 @@ std::string S(const QString& q) { return q.toStdString(); }
 // A reading program that writes its folder and arguments down.
 const std::string kRecorder = "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > \"$(dirname \"$0\")/args.txt\"\n";
 
-// Runs an e-book unattended; returns its exit code, stderr in *err.
-int RunEbook(const QString& exe, const QString& installDir, QByteArray* err)
+// How an e-book is run: from which folder, with files limited to a size.
+struct TRunOptions {
+    QString workDir;
+    rlim_t fileSizeLimit = 0;
+    int timeoutMs = 60000;
+};
+
+// Runs an e-book unattended; returns its exit code (-1 when it did not end
+// in time or crashed), stderr in *err.
+int RunEbook(const QString& exe, const QString& installDir, QByteArray* err, const TRunOptions& options = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,11 +47,37 @@ int RunEbook(const QString& exe, const QString& installDir, QByteArray* err)
     env.insert("TOMESFX_INSTALLDIR", installDir);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
+    if (!options.workDir.isEmpty())
+        p.setWorkingDirectory(options.workDir);
+    if (const rlim_t limit = options.fileSizeLimit) {
+        p.setChildProcessModifier([limit] {
+            const rlimit files{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &files);
+            ::signal(SIGXFSZ, SIG_IGN);
+        });
+    }
     p.start(exe, {});
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(options.timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
     *err = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
+
+#ifdef TOMESFX_PATH
+// Writes an e-book of the stub program and the archive, cut short by
+// cutBy bytes at its end; returns its path.
+QString WriteEbookProgram(const QString& path, const std::string& zip, size_t cutBy = 0)
+{
+    std::string bytes = MakeEbook(ReadAll(TOMESFX_PATH), zip);
+    bytes.resize(bytes.size() - cutBy);
+    WriteAll(path, bytes);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+#endif
 
 std::string WaitForFile(const QString& path)
 {
@@ -106,6 +143,100 @@ TEST(StubEndToEnd, InstallsAndStartsTheReadingProgram)
     QFile::setPermissions(cut2, QFile::permissions(cut2) | QFile::ExeOwner);
     RunEbook(cut2, dir + "/poco", &err);
     EXPECT_FALSE(err.contains("Error en el tama")) << err.toStdString();
+}
+
+// Whole entries lost at the end of the archive, less than the size field
+// notices: reported, not complete, and the reading program is not started.
+TEST(StubEndToEnd, LostEntriesAreReportedAndNothingStarts)
+{
+    const std::string zip = StoredZip({{"!!licenseE.txt", "a=tomeviewer /INIT mi libro.nxh\r\nLicencia\r\n"},
+                                       {"tomeviewer", kRecorder},
+                                       {"mi libro.nxh", "libro"},
+                                       {"notas.txt", "notas"}});
+    const size_t cutBy = zip.size() - (zip.find("notas.txtnotas") - 30 + 12);
+    ASSERT_LT(cutBy, 1023u);
+    const QString dir = tometest::newScratchSubdir("ebook");
+    const QString exe = WriteEbookProgram(dir + "/libro.exe", zip, cutBy);
+    QByteArray err;
+    EXPECT_EQ(RunEbook(exe, dir + "/inst", &err), 2);
+    EXPECT_TRUE(err.contains("Error: Error en el tamaño del directorio. Repítase el download")) << err.toStdString();
+    QThread::msleep(300);
+    EXPECT_EQ(ListFiles(dir + "/inst"), (QStringList{"!!licenseE.txt", "mi libro.nxh", "tomeviewer"}));
+    EXPECT_FALSE(QFile::exists(dir + "/inst/args.txt"));
+}
+
+// Sizes that would send the walk back to an earlier header: the program
+// ends (it ran without end before) and reports the damage.
+TEST(StubEndToEnd, WalkThatWouldLeadBackEnds)
+{
+    const uint64_t back = ~uint64_t(0) + 1 - 65; // from the second entry's data to offset 0
+    const QString dir = tometest::newScratchSubdir("ebook");
+    const QString exe = WriteEbookProgram(dir + "/libro.exe", Zip64Zip({{"a", "uno", {}}, {"b", "dos", back}}));
+    QByteArray err;
+    EXPECT_EQ(RunEbook(exe, dir + "/inst", &err, {{}, 0, 20000}), 2);
+    EXPECT_TRUE(err.contains("Error: Error en el tamaño del directorio. Repítase el download")) << err.toStdString();
+    EXPECT_EQ(ListFiles(dir + "/inst"), QStringList{"a"});
+}
+
+// The install folder as given, relative or long: the files land in that
+// very folder, and the reading program starts from it. A name the system
+// cannot take is refused with a message, never cut.
+TEST(StubEndToEnd, InstallFolderIsTakenWhole)
+{
+    const std::string zip = StoredZip(
+        {{"!!licenseE.txt", "a=tomeviewer /INIT b.nxh\r\nLicencia\r\n"}, {"tomeviewer", kRecorder}, {"b.nxh", "b"}});
+    const QString dir = tometest::newScratchSubdir("ebook");
+    const QString exe = WriteEbookProgram(dir + "/libro.exe", zip);
+    const QString part(100, 'c');
+    struct {
+        const char* label;
+        QString given;   // as typed
+        QString folder;  // where the files land
+    } cases[] = {
+        {"relative", "rel/inst", dir + "/rel/inst"},
+        {"long", dir + "/" + part + "/" + part + "/" + part, dir + "/" + part + "/" + part + "/" + part},
+        {"long and relative", part + "/" + part + "/" + part + "/x", dir + "/" + part + "/" + part + "/" + part + "/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray err;
+        EXPECT_EQ(RunEbook(exe, c.given, &err, {dir}), 0) << err.toStdString();
+        EXPECT_EQ(WaitForFile(c.folder + "/args.txt"), S(c.folder) + "\n/INIT\nb.nxh\n");
+        EXPECT_EQ(ReadAll(c.folder + "/b.nxh"), "b");
+    }
+    // One folder name longer than the system takes.
+    const QString tooLong = dir + "/largo/" + QString(300, 'n');
+    QByteArray err;
+    EXPECT_EQ(RunEbook(exe, tooLong, &err, {dir}), 2);
+    EXPECT_TRUE(err.contains(("Error al cambiar de directorio: " + tooLong).toUtf8())) << err.toStdString();
+    QThread::msleep(300);
+    EXPECT_TRUE(ListFiles(dir + "/largo").isEmpty());
+}
+
+// A reading program that does not start is reported.
+TEST(StubEndToEnd, AStartThatFailsIsReported)
+{
+    const std::string zip = StoredZip({{"!!licenseE.txt", "a=noexiste /INIT b.nxh\r\nLicencia\r\n"}, {"b.nxh", "b"}});
+    const QString dir = tometest::newScratchSubdir("ebook");
+    const QString exe = WriteEbookProgram(dir + "/libro.exe", zip);
+    QByteArray err;
+    EXPECT_EQ(RunEbook(exe, dir + "/inst", &err), 2);
+    EXPECT_TRUE(err.contains(("No se pudo ejecutar...: " + dir + "/inst/noexiste").toUtf8())) << err.toStdString();
+    EXPECT_EQ(ReadAll(dir + "/inst/b.nxh"), "b");
+}
+
+// An entry that declares 10 bytes and decodes to 16 MB, with files limited
+// to 1 MB: refused by its size, not by a write that failed on the way.
+TEST(StubEndToEnd, DecodingStopsAtTheDeclaredSize)
+{
+    const std::string zip = StoredZip({{"grande.bin", DeflateTextAndZeros("x", 16u << 20), 8, 10}, {"b.nxh", "b"}});
+    const QString dir = tometest::newScratchSubdir("ebook");
+    const QString exe = WriteEbookProgram(dir + "/libro.exe", zip);
+    QByteArray err;
+    EXPECT_EQ(RunEbook(exe, dir + "/inst", &err, {{}, 1u << 20}), 2);
+    EXPECT_TRUE(err.contains("Error: Error CRC")) << err.toStdString();
+    EXPECT_FALSE(err.contains("Error al cerrar")) << err.toStdString();
+    EXPECT_EQ(ListFiles(dir + "/inst"), QStringList{"b.nxh"});
 }
 #endif
 
@@ -212,4 +343,36 @@ TEST(StubDialogs, MainWindowListsInstallsAndStarts)
     quit.reject(); // Esc
     EXPECT_FALSE(quit.isVisible());
     EXPECT_TRUE(ListFiles(inst2).isEmpty());
+}
+
+// A folder typed in the window is taken whole, however long, and made
+// absolute from the current folder before the install.
+TEST(StubDialogs, FolderFieldTakesTheWholeName)
+{
+    const std::string zip = StoredZip({{"!!licenseE.txt", "a=tomeviewer /INIT b.nxh\r\nL"}, {"tomeviewer", "x"}});
+    const QString path = tometest::newScratchSubdir("ebook") + "/e.exe";
+    WriteAll(path, MakeEbook(std::string(3000, 'S'), zip));
+    TSFXStub stub;
+    ASSERT_TRUE(stub.OpenOwnFile(S(path), 3008));
+    TTestMainDialog dialog(stub);
+    std::vector<std::string> started;
+    dialog.Program().Starter = [&](const std::string& p, const std::vector<std::string>&, const std::string&) {
+        started.push_back(p);
+        return true;
+    };
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QString old = QDir::currentPath();
+    const QString cwd = tometest::newScratchSubdir("cwd");
+    QDir::setCurrent(cwd);
+    const QString typed = QString(120, 'a') + "/" + QString(120, 'b') + "/" + QString(120, 'c');
+    dialog.FolderField()->setText(typed);
+    EXPECT_EQ(dialog.FolderField()->text(), typed);
+    dialog.InstallButton()->click();
+    QDir::setCurrent(old);
+    const QString folder = cwd + "/" + typed;
+    EXPECT_TRUE(dialog.messages.empty());
+    EXPECT_EQ(dialog.FolderField()->text(), folder);
+    EXPECT_EQ(ReadAll(folder + "/tomeviewer"), "x");
+    EXPECT_EQ(started, std::vector<std::string>{S(folder) + "/tomeviewer"});
 }
