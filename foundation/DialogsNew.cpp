@@ -380,7 +380,13 @@ bool InputPrompt(const std::string& caption, const std::string& prompt, std::str
 
     editor->setFocus();
     form.setWindowModality(Qt::ApplicationModal);
-    new ShowWatcher(&form, [&form] { TCommonDialogKo::CentreDialog(&form); });
+    new ShowWatcher(&form, [&form] {
+        if (const QScreen* screen = form.screen()) {
+            const QRect area = screen->geometry();
+            const QSize size = form.frameGeometry().size();
+            form.move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+        }
+    });
     if (form.exec() != QDialog::Accepted)
         return false;
     value = ss(combo ? combo->currentText() : edit->text());

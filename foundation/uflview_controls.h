@@ -93,9 +93,6 @@ public:
     // An item's name is being edited in place.
     bool IsEditing() const { return state() == EditingState; }
 
-    // Called by the tree and the drop-down when they go.
-    void Unlink(QObject* control);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -110,7 +110,6 @@ public:
 
 TKoFileComboBox::TKoFileComboBox(QWidget* parent) : QComboBox(parent)
 {
-    setObjectName(QStringLiteral("KoFileComboBox"));
     setIconSize(QSize(16, 16));
     view()->setItemDelegate(new TLevelDelegate(view()));
     connect(this, &QComboBox::activated, this, &TKoFileComboBox::Choose);
@@ -118,11 +117,7 @@ TKoFileComboBox::TKoFileComboBox(QWidget* parent) : QComboBox(parent)
     Rebuild();
 }
 
-TKoFileComboBox::~TKoFileComboBox()
-{
-    if (m_linkedFileList)
-        m_linkedFileList->Unlink(this);
-}
+TKoFileComboBox::~TKoFileComboBox() = default;
 
 void TKoFileComboBox::SetLinkedFileList(TKoFileListView* list)
 {
@@ -231,7 +226,6 @@ void TKoFileComboBox::Choose(int index)
 
 TKoDirTree::TKoDirTree(QWidget* parent) : QTreeWidget(parent)
 {
-    setObjectName(QStringLiteral("KoDirTree"));
     setHeaderHidden(true);
     setColumnCount(1);
     setSortingEnabled(false);
@@ -251,11 +245,7 @@ TKoDirTree::TKoDirTree(QWidget* parent) : QTreeWidget(parent)
     BuildRoots();
 }
 
-TKoDirTree::~TKoDirTree()
-{
-    if (m_linkedFileList)
-        m_linkedFileList->Unlink(this);
-}
+TKoDirTree::~TKoDirTree() = default;
 
 void TKoDirTree::SetReadOnly(bool value)
 {

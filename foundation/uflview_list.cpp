@@ -97,7 +97,6 @@ public:
 
 TKoFileListView::TKoFileListView(QWidget* parent) : QTreeWidget(parent)
 {
-    setObjectName(QStringLiteral("KoFileListView"));
     setColumnCount(ColumnCount);
     for (int c = 4; c < ColumnCount; ++c)
         setColumnHidden(c, true);
@@ -202,14 +201,6 @@ void TKoFileListView::SetLinkedDirTree(TKoDirTree* tree)
         tree->SetLinkedFileList(this);
         tree->SetDirectory(m_directory);
     }
-}
-
-void TKoFileListView::Unlink(QObject* control)
-{
-    if (control == m_linkedCombo)
-        m_linkedCombo = nullptr;
-    if (control == m_linkedDirTree)
-        m_linkedDirTree = nullptr;
 }
 
 // ---- Listing ---------------------------------------------------------------
