@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -130,6 +131,22 @@ int renameFile(const std::string& from, const std::string& to)
     if (ff::Active())
         if (const int e = ff::Check(ff::Op::Rename, to))
             return e;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+int moveNoReplace(const std::string& from, const std::string& to)
+{
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Rename, to))
+            return e;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno ? errno : EIO;
+    // A file system that cannot refuse by itself: look first.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : (errno ? errno : EIO);
 }
 

@@ -70,6 +70,10 @@ namespace platform {
 // File helpers that go through the seam. Each returns 0 on success, else
 // an errno value.
 int renameFile(const std::string& from, const std::string& to);   // atomic replace
+// Moves a file or folder to a new name that must not exist yet: an existing
+// entry there (file, folder, even an empty one, or link) is never replaced
+// and gives EEXIST.
+int moveNoReplace(const std::string& from, const std::string& to);
 int linkFile(const std::string& existing, const std::string& newName);
 int removeFile(const std::string& path);                          // ENOENT counts as success
 // Flushes a folder's entries to the disk (after a rename); errors ignored.
