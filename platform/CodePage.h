@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Conversion between a Windows single-byte code page (1250-1258 and the
@@ -22,5 +23,15 @@ int UnicodeToCodePageByte(char32_t ch, int codePage);
 
 // The character that one byte of the code page stands for.
 char32_t CodePageByteToUnicode(unsigned char byte, int codePage);
+
+} // namespace platform
+
+namespace platform {
+
+// The code page of a font character set: 0 (ANSI) and 1 (default) give 1252,
+// the script sets their Windows code page (238 gives 1250, 204 gives 1251,
+// 161 1253, 162 1254, 177 1255, 178 1256, 186 1257, 163 1258, 222 874,
+// 255 (OEM) 437); a set without a single-byte page here gives 1252.
+int CodePageOfCharSet(uint8_t charSet);
 
 } // namespace platform
