@@ -274,3 +274,21 @@ TEST(KoPanel, TilesFollowTheParentOriginWithTheTrick)
     EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(Qt::white));
     EXPECT_EQ(QColor(img.pixel(3, 0)), QColor(Qt::red));
 }
+
+TEST(KoRuler, AlignmentFollowsTheOrientation)
+{
+    TKoRuler r;
+    r.resize(200, 20);
+    r.SetAlignRuler(alTop);
+    EXPECT_EQ(r.AlignRuler(), alTop);
+    r.SetAlignRuler(alLeft); // not for a horizontal ruler
+    EXPECT_EQ(r.AlignRuler(), alTop);
+    r.SetRulerKind(rbVertical);
+    EXPECT_EQ(r.AlignRuler(), alNone);
+    EXPECT_EQ(r.size(), QSize(20, 200));
+    r.SetAlignRuler(alBottom);
+    EXPECT_EQ(r.AlignRuler(), alNone);
+    r.SetAlignRuler(alRight);
+    EXPECT_EQ(r.AlignRuler(), alRight);
+    EXPECT_EQ(platform::GetAlign(&r), alRight);
+}

@@ -1,6 +1,7 @@
 #include "foundation/WKoSplit.h"
 #include "foundation/uNXHsplit.h"
 
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -239,4 +240,34 @@ TEST(NoBgPaintPanel, MarginDecidesTransparencyAndInsetsTheClientArea)
     QTest::mouseClick(&panel, Qt::LeftButton);
     QTest::mouseClick(&panel, Qt::RightButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(WKoSplit, HoverLineShowsInTheMiddleOnceTheThemeIsSampled)
+{
+    EnsureXPColors();
+    const bool look = XPLook;
+    XPLook = true;
+    XPColorsSampled = true;
+    XPHighlightColor = QColor(255, 0, 0);
+    XPPanelColor = QColor(0, 0, 255);
+    SplitForm<TWKoSplit> f(alTop); // a bar 600 wide and 3 high
+    f.bar->resize(600, 9);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(f.bar, &enter);
+    ASSERT_TRUE(f.bar->Hovered());
+    QImage img = f.bar->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(300, 4)), XPHighlightColor);
+    EXPECT_EQ(QColor(img.pixel(300, 3)), XPHighlightColor);
+    EXPECT_EQ(QColor(img.pixel(300, 1)), XPPanelColor);
+
+    f.press(QPoint(1, 1)); // not while dragging
+    img = f.bar->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(300, 4)), XPPanelColor);
+    f.release(QPoint(1, 1));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(f.bar, &leave);
+    EXPECT_FALSE(f.bar->Hovered());
+    XPLook = look;
+    ResetXPColors();
 }

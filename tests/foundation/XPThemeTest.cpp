@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -226,4 +227,26 @@ TEST(KoToolBar97, VisibleModeAndDisabledDecideShowingAndEnabling)
     bar->SetVisibleMode(vmEverVisible);
     EXPECT_FALSE(bar->isHidden());
     EXPECT_FALSE(bar->isEnabled());
+}
+
+TEST_F(XPTheme, OwnTabDrawingFillsTheHotTabWithAGradient)
+{
+    TXPTabControl tabs;
+    tabs.resize(300, 100);
+    tabs.Tabs()->addTab("uno");
+    tabs.Tabs()->addTab("dos");
+    tabs.Tabs()->SetUseMSDrawing(false);
+    SysBtnHighlight = QColor(250, 0, 0);
+    SysBtnFace = QColor(0, 0, 250);
+    tabs.Tabs()->grab(); // lays the tabs out
+    const QRect hot = tabs.Tabs()->tabRect(1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(hot.center()), QPointF(hot.center()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(tabs.Tabs(), &move);
+    ASSERT_EQ(tabs.Tabs()->HotTrackTab(), 1);
+    const QImage img = tabs.Tabs()->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(hot.left() + 2, hot.top())), SysBtnHighlight);
+    const QRect selected = tabs.Tabs()->tabRect(0);
+    EXPECT_NE(QColor(img.pixel(selected.left() + 2, selected.top())), SysBtnHighlight);
+    EXPECT_FALSE(XPColorsSampled); // the own drawing samples nothing
 }
