@@ -1,6 +1,7 @@
 #include "foundation/XPButton.h"
 
 #include "foundation/XPTabs.h"
+#include "foundation/uAImage.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -44,12 +44,6 @@ void EnsureXPColors()
         ResetXPColors();
 }
 
-bool PaletteScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->depth() <= 8;
-}
-
 void ResetXPColors()
 {
     g_colorsReady = true;

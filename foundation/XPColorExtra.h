@@ -23,9 +23,6 @@ extern QColor SysBtnFace;      // button face, button highlight and 3-D light
 extern QColor SysBtnHighlight; // as they come out on the screen
 extern QColor Sys3DLight;
 
-// The screen shows 256 colours or fewer.
-bool PaletteScreen();
-
 // Gives the colours their start values on first use (needs the
 // application object); every painter of the themed look calls it.
 void EnsureXPColors();

@@ -1,5 +1,7 @@
 #include "textengine/uTextMeasurer.h"
 
+#include "platform/CodePage.h"
+
 #include "foundation/uHtmlEntity.h"
 
 #include <atomic>
@@ -54,16 +56,10 @@ int32_t ZoomFontSize(int32_t size)
 
 int CharsetCodePage(uint8_t charset)
 {
-    switch (charset) {
-    case 0: return 1252;   // ANSI
-    case 238: return 1250; // Eastern Europe
-    case 204: return 1251; // Cyrillic
-    case 161: return 1253; // Greek
-    case 162: return 1254; // Turkish
-    case 177: return 1255; // Hebrew
-    case 178: return 1256; // Arabic
-    case 186: return 1257; // Baltic
-    case 163: return 1258; // Vietnamese
-    default: return EntityCodePage();
-    }
+    // ANSI is always 1252; the default set, and any set without a code page
+    // of its own, takes the code page of the book's text.
+    if (charset == 0)
+        return 1252;
+    const int codePage = platform::CodePageOfCharSet(charset);
+    return codePage == 1252 ? EntityCodePage() : codePage;
 }
