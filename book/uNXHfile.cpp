@@ -11,8 +11,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,16 +60,44 @@ private:
     bool m_on = false;
 };
 
+enum class PathKind { Missing, RegularFile, Other };
+
+// What a path names, links followed. Only a regular file is opened as a
+// book: a folder cannot be read, and a pipe or a device could block the
+// open or never end.
+PathKind KindOf(const std::string& name)
+{
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0)
+        return PathKind::Missing;
+    return S_ISREG(st.st_mode) ? PathKind::RegularFile : PathKind::Other;
+}
+
 bool FileExists(const std::string& name)
 {
-    const QFileInfo fi(QString::fromStdString(name));
-    return fi.exists() && !fi.isDir();
+    return KindOf(name) == PathKind::RegularFile;
 }
+
+// Keeps the book's index of stored file names for the objects a load
+// appends (RAII).
+class StoredNameIndex {
+public:
+    explicit StoredNameIndex(TNXHset& book) : m_book(book) { m_book.BeginStoredNameIndex(); }
+    ~StoredNameIndex() { m_book.EndStoredNameIndex(); }
+    StoredNameIndex(const StoredNameIndex&) = delete;
+    StoredNameIndex& operator=(const StoredNameIndex&) = delete;
+
+private:
+    TNXHset& m_book;
+};
 
 // The directory that follows a header already read (and checked for the
 // number of entries). Every count, size and offset must describe records
-// that lie inside the record area, and the record area must lie inside the
-// file; anything else is a damaged file.
+// that lie inside the record area, the record area must lie inside the
+// file, and no record may belong to two types (a writer puts each type's
+// records in a block of its own); anything else is a damaged file. So
+// every loaded object has record bytes of its own, and a load makes no
+// more objects than the file has room for.
 bool ReadDirectory(TStream& s, const TBookHeader& h, int64_t fileSize, TBookDirectory& d)
 {
     d = TBookDirectory{};
@@ -94,6 +126,16 @@ bool ReadDirectory(TStream& s, const TBookHeader& h, int64_t fileSize, TBookDire
             || count * size > d.recordAreaSize - offset)
             return false;
     }
+    std::vector<std::pair<int64_t, int64_t>> blocks; // [offset, end) of each type's records
+    for (int t = 0; t < d.entries; ++t) {
+        const size_t ti = static_cast<size_t>(t);
+        if (d.count[ti] > 0)
+            blocks.emplace_back(d.offset[ti], d.offset[ti] + static_cast<int64_t>(d.count[ti]) * d.size[ti]);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); ++i)
+        if (blocks[i].first < blocks[i - 1].second)
+            return false;
     d.blobAreaStart = d.recordAreaStart + d.recordAreaSize;
     return true;
 }
@@ -122,24 +164,38 @@ void UpgradeOldHeader(TNXHset& book)
 
 // Old clickable maps (type 6) become images and old file links (type 2)
 // embedded files; the book keeps each old id with its new one.
+// Each goes to its own index in the new list when that slot is free, else
+// to the first free slot. Slots are only filled here, so the search for a
+// free slot goes on from where the last one stopped: the whole conversion
+// is linear in the sizes of the two lists.
 void ConvertOldObjects(TNXHset& book, int fromType, int toType)
 {
     const int32_t counter = book.SaveCounter();
+    auto freeSlot = [&](int32_t i) {
+        const TNXHoggetto* e = book.ObjectAt(toType, i);
+        return !e || e->IsFree();
+    };
+    int32_t firstFree = 0;
     for (int j = 0; j < book.ObjectCount(fromType); ++j) {
         TNXHoggetto* o = book.ObjectAt(fromType, j);
         if (!o || o->IsFree())
             continue;
         const int32_t oldId = o->GetId();
-        // The old list lets go of the object; registering hands it to the new one.
+        // The old list lets go of the object; the new one takes it.
         std::unique_ptr<TNXHoggetto> owned = book.TakeObject(fromType, j);
         owned->SetRegistered(false);
         owned->SetType(static_cast<uint8_t>(toType));
-        TNXHoggetto* raw = owned.release();
-        raw->Register(-1);
-        if (!raw->Registered()) {
-            delete raw;
-            continue;
+        const int32_t count = book.ObjectCount(toType);
+        int32_t slot = j;
+        if (j >= count || !freeSlot(j)) {
+            while (firstFree < count && !freeSlot(firstFree))
+                ++firstFree;
+            slot = firstFree;
         }
+        if (slot > 0xFFFFFF)
+            continue; // no id left for it
+        TNXHoggetto* raw = owned.get();
+        book.PutObject(toType, slot, std::move(owned));
         if (toType == 5) {
             raw->Rec().SetInt32At(662, IdIndex(oldId));
             raw->Rec().SetByteAt(666, 0);
@@ -153,9 +209,15 @@ void ConvertOldObjects(TNXHset& book, int fromType, int toType)
 
 bool LoadBookWork(TNXHset& book, const std::string& name)
 {
-    if (!FileExists(name)) {
+    switch (KindOf(name)) {
+    case PathKind::Missing:
         BookServices::Messages().ShowWarning(name + " no existe");
         return false;
+    case PathKind::Other:
+        BookServices::Messages().ShowWarning(name + " no es un archivo");
+        return false;
+    case PathKind::RegularFile:
+        break;
     }
     LetViewsGo();
     book.Clear();
@@ -180,6 +242,7 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                 // in all means records of a damaged file share their blobs.
                 book.SetLoadCopyBudget(d.blobAreaStart >= 0 ? stream->Size() - d.blobAreaStart : 0);
                 const int last = std::min<int>(d.entries - 1, 26);
+                std::optional<StoredNameIndex> names(std::in_place, book);
                 for (int t = 0; t <= last; ++t) {
                     const size_t ti = static_cast<size_t>(t);
                     for (int32_t j = 0; j < d.count[ti]; ++j) {
@@ -194,6 +257,7 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                         book.AppendObject(t, std::move(o));
                     }
                 }
+                names.reset();
                 book.SetLoadCopyBudget(-1);
                 if (book.Version() == 1) {
                     ConvertOldObjects(book, 6, 5);

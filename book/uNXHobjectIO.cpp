@@ -190,7 +190,7 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
                     size = 0;
                 if (IsFileType(type)) {
                     if (BlobInside(start, pos, size, fileSize))
-                        o.SetBookFileData(&file);
+                        o.SetBookFileData(&file, start + pos, size);
                     else if (book)
                         book->ReportDamagedObject(DamageText(o, "datos"));
                 } else if (size > 0) {
@@ -427,15 +427,15 @@ void WriteObject(TNXHoggetto& o, TStream& records, TStream& blobs, std::vector<s
 
 namespace {
 
-// Where the data of an object lives when it is a region of the book file.
+// Where the data of an object lives when it is a region of the book file:
+// the place it had when it was loaded, whatever its record now says.
 bool FileRegion(const TNXHoggetto& o, int64_t& pos, int64_t& size)
 {
-    const TBlobPlaces p = BlobPlacesOf(o.Type());
-    if (!p.HasData() || !o.Owner() || !o.DataStream())
+    if (!o.DataInBookFile())
         return false;
-    pos = o.Owner()->BlobAreaStart() + o.Rec().Int32At(p.dataPos);
-    size = p.dataSize16 ? o.Rec().Int16At(p.dataSize) : o.Rec().Int32At(p.dataSize);
-    return BlobInside(o.Owner()->BlobAreaStart(), o.Rec().Int32At(p.dataPos), size, o.DataStream()->Size());
+    pos = o.BookFileDataPos();
+    size = o.BookFileDataSize();
+    return BlobInside(0, pos, size, o.DataStream()->Size());
 }
 
 bool UsesExternalFile(uint8_t t) { return t == 2 || t == 3 || t == 5 || t == 6 || t == 16; }

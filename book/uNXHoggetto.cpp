@@ -7,6 +7,8 @@
 #include "platform/Streams.h"
 
 #include <QObject>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -154,10 +156,12 @@ void TNXHoggetto::SetMemoryData(std::unique_ptr<TMemoryStream> data)
     m_fileData = nullptr;
 }
 
-void TNXHoggetto::SetBookFileData(TStream* bookFile)
+void TNXHoggetto::SetBookFileData(TStream* bookFile, int64_t pos, int64_t size)
 {
     m_ownedData.reset();
     m_fileData = bookFile;
+    m_fileDataPos = pos;
+    m_fileDataSize = size;
 }
 
 void TNXHoggetto::DropData()
@@ -432,6 +436,18 @@ void TNXHoggetto::SetFileName(const std::string& path)
     m_rec.Set(f, name);
 }
 
+namespace {
+
+// Two stored sizes added up: a damaged record may hold any values, so the
+// sum is taken wide and kept inside the int32 range.
+int32_t SizeSum(int32_t a, int32_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 int32_t TNXHoggetto::GetDataSize() const
 {
     switch (m_type) {
@@ -442,8 +458,8 @@ int32_t TNXHoggetto::GetDataSize() const
     case 2: case 3: return m_rec.Get(RecFile::DataSize);
     case 5:
         return m_ownedData ? static_cast<int32_t>(m_ownedData->Size()) : m_rec.Get(RecImage::DataSize);
-    case 12: return m_rec.Get(RecPrototype::DataSize) + m_rec.Get(RecPrototype::AttrSize);
-    case 13: return m_rec.Get(RecParam::DataSize) + m_rec.Get(RecParam::AttrSize);
+    case 12: return SizeSum(m_rec.Get(RecPrototype::DataSize), m_rec.Get(RecPrototype::AttrSize));
+    case 13: return SizeSum(m_rec.Get(RecParam::DataSize), m_rec.Get(RecParam::AttrSize));
     default: return 0;
     }
 }
@@ -629,8 +645,7 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
             m_ownedData = std::make_unique<TMemoryStream>(source.MemoryData()->Bytes());
             m_fileData = nullptr;
         } else if (source.m_fileData) {
-            m_ownedData.reset();
-            m_fileData = source.m_fileData;
+            SetBookFileData(source.m_fileData, source.m_fileDataPos, source.m_fileDataSize);
         }
         // The property list is made from the data: a list made from the old
         // data would be written back over the new one.

@@ -113,7 +113,13 @@ public:
     TMemoryStream* MemoryData() const { return m_ownedData.get(); }
     bool DataInBookFile() const { return m_fileData != nullptr; }
     void SetMemoryData(std::unique_ptr<TMemoryStream> data);
-    void SetBookFileData(TStream* bookFile);
+    // The data is the region (`pos`, `size`) of the open book file, in file
+    // positions. The region is kept apart from the record, whose data place
+    // a save rewrites for the new file while the data is still read from
+    // the old one.
+    void SetBookFileData(TStream* bookFile, int64_t pos, int64_t size);
+    int64_t BookFileDataPos() const { return m_fileDataPos; }
+    int64_t BookFileDataSize() const { return m_fileDataSize; }
     void DropData();
     TMemoryStream* AttrStream() const { return m_attr.get(); }
     void SetAttrStream(std::unique_ptr<TMemoryStream> attr);
@@ -182,6 +188,8 @@ protected:
     TObjectRecord m_rec;
     std::unique_ptr<TMemoryStream> m_ownedData;
     TStream* m_fileData = nullptr;
+    int64_t m_fileDataPos = 0;
+    int64_t m_fileDataSize = 0;
     std::unique_ptr<TMemoryStream> m_attr;
     std::string m_externalPath;
     QPointer<QObject> m_control;

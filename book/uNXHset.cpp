@@ -11,9 +11,24 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <random>
+#include <unordered_set>
 #include <unistd.h>
 
+// The stored file names (lower-cased) of the files and images of a book
+// being loaded.
+struct TStoredNameIndex {
+    std::unordered_set<std::string> names;
+};
+
 namespace {
+
+// The types whose objects keep a stored file name, and that name.
+bool KeepsStoredFileName(int type) { return type == 2 || type == 3 || type == 5 || type == 6; }
+
+std::string StoredFileNameOf(const TNXHoggetto& o, int type)
+{
+    return (type == 5 || type == 6) ? o.Rec().Get(RecImage::FileName) : o.Rec().Get(RecFile::FileName);
+}
 
 std::mt19937& Random()
 {
@@ -441,7 +456,27 @@ void TNXHset::AppendObject(int type, std::unique_ptr<TNXHoggetto> object)
 {
     if (type < 0 || type >= kObjectTypeCount)
         return;
+    if (m_storedNames && object && KeepsStoredFileName(type))
+        m_storedNames->names.insert(BookText::Lower(StoredFileNameOf(*object, type)));
     m_lists[static_cast<size_t>(type)].push_back(std::move(object));
+}
+
+void TNXHset::PutObject(int type, int32_t slot, std::unique_ptr<TNXHoggetto> object)
+{
+    if (type < 0 || type >= kObjectTypeCount || slot < 0 || !object)
+        return;
+    auto& list = m_lists[static_cast<size_t>(type)];
+    if (static_cast<size_t>(slot) > list.size())
+        return;
+    TNXHoggetto* o = object.get();
+    if (static_cast<size_t>(slot) == list.size())
+        list.push_back(std::move(object));
+    else
+        list[static_cast<size_t>(slot)] = std::move(object);
+    o->SetOwner(this);
+    o->SetIndex(slot);
+    o->SetRegistered(true);
+    m_modified = true;
 }
 
 std::unique_ptr<TNXHoggetto> TNXHset::TakeObject(int type, int index)
@@ -746,28 +781,32 @@ std::string TNXHset::UniqueStoredFileName(const std::string& path) const
 {
     std::string name = BookText::BaseName(path);
     const std::string ext = BookText::Extension(name);
-    const int types[4] = {3, 2, 5, 6};
-    bool clash = true;
-    while (clash) {
-        clash = false;
-        for (int t : types) {
-            for (const auto& o : m_lists[static_cast<size_t>(t)]) {
-                if (!o)
-                    continue;
-                const std::string stored =
-                    (t == 5 || t == 6) ? o->Rec().Get(RecImage::FileName) : o->Rec().Get(RecFile::FileName);
-                if (BookText::EqualNoCase(stored, name)) {
-                    clash = true;
-                    break;
-                }
-            }
-            if (clash)
-                break;
-        }
-        if (clash)
-            name = "ed" + BookText::HexLower(RandomBelow(0xFFFFFF), 6) + ext;
-    }
+    auto taken = [this](const std::string& candidate) {
+        if (m_storedNames)
+            return m_storedNames->names.count(BookText::Lower(candidate)) > 0;
+        for (int t : {3, 2, 5, 6})
+            for (const auto& o : m_lists[static_cast<size_t>(t)])
+                if (o && BookText::EqualNoCase(StoredFileNameOf(*o, t), candidate))
+                    return true;
+        return false;
+    };
+    while (taken(name))
+        name = "ed" + BookText::HexLower(RandomBelow(0xFFFFFF), 6) + ext;
     return name;
+}
+
+void TNXHset::BeginStoredNameIndex()
+{
+    m_storedNames = std::make_unique<TStoredNameIndex>();
+    for (int t : {3, 2, 5, 6})
+        for (const auto& o : m_lists[static_cast<size_t>(t)])
+            if (o)
+                m_storedNames->names.insert(BookText::Lower(StoredFileNameOf(*o, t)));
+}
+
+void TNXHset::EndStoredNameIndex()
+{
+    m_storedNames.reset();
 }
 
 std::string TNXHset::ResolveCdDrivePath(const std::string& path, bool ask)

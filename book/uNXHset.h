@@ -10,6 +10,7 @@
 
 class TStream;
 class QTemporaryDir;
+struct TStoredNameIndex;
 
 // The 1978-byte book header, exactly as stored.
 constexpr int kBookHeaderSize = 1978;
@@ -210,6 +211,10 @@ public:
     TNXHoggetto* ObjectAt(int type, int index) const;
     // Puts an object into a list as a loader does (appending, no rules).
     void AppendObject(int type, std::unique_ptr<TNXHoggetto> object);
+    // Puts a loose object at a slot of a list as a loader does, without the
+    // searches of RegisterObject: a slot at the end appends, what the slot
+    // held is freed; the object gets the slot's index and is registered.
+    void PutObject(int type, int32_t slot, std::unique_ptr<TNXHoggetto> object);
     // Takes an object out of its list and hands it over (its slot becomes
     // empty); null when the slot holds no object.
     std::unique_ptr<TNXHoggetto> TakeObject(int type, int index);
@@ -246,6 +251,11 @@ public:
     std::string GetTempFolder();
     std::string UniqueTempFileName(const std::string& path);
     std::string UniqueStoredFileName(const std::string& path) const;
+    // While a file loads, the stored file names of the files and images
+    // appended so far are kept in a set, so that making each loaded name
+    // unique does not walk every earlier object.
+    void BeginStoredNameIndex();
+    void EndStoredNameIndex();
     std::string ResolveCdDrivePath(const std::string& path, bool ask);
     bool ParseBookLink(const std::string& link, std::string& file, bool& isThisBook, int32_t& page);
     TTextMetrics GetFontMetrics(const std::string& fontName);
@@ -273,6 +283,7 @@ private:
     int64_t m_blobStart = 0;
     std::vector<std::string> m_loadWarnings;
     std::array<std::vector<std::unique_ptr<TNXHoggetto>>, kObjectTypeCount> m_lists;
+    std::unique_ptr<TStoredNameIndex> m_storedNames;
     int m_undoDeep = 0;
     std::string m_expPrefix;
     std::string m_charSet = "\xA3\xA3";

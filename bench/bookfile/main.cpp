@@ -3,6 +3,9 @@
 // memory of a load (measured in a fresh process) and the file size.
 //   bench_bookfile [folder] [pages]
 //   bench_bookfile --save-only file pages   (just writes such a book)
+//   bench_bookfile --short-records [folder] (load times of hostile books of
+//                                            many short records; goal: the
+//                                            time per record stays flat)
 // Goals: load <= 5 x copy, save <= 10 x copy, load peak < 2 x file + 50 MB.
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
@@ -114,12 +117,73 @@ int LoadOnly(const char* file)
     return ok ? 0 : 1;
 }
 
+void PutInt(std::string& s, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+}
+
+// A hostile book of n short embedded-file records, all of one name, each
+// of which the load must give a name of its own.
+std::string ShortRecordBook(int n)
+{
+    TBookHeader h;
+    h.Set(BookHdr::Magic, "KOVO");
+    h.Set(BookHdr::TypeCount, 25);
+    h.Set(BookHdr::Version, 2);
+    std::string f(reinterpret_cast<const char*>(h.Data()), kBookHeaderSize);
+    constexpr int kSize = 92;
+    for (int t = 0; t < 26; ++t) {
+        PutInt(f, 0);
+        PutInt(f, t == 3 ? kSize : 0);
+        PutInt(f, t == 3 ? n : 0);
+    }
+    PutInt(f, n * kSize);
+    TObjectRecord r;
+    r.Fill(0xFF);
+    r.Set(RecFile::Subtype, RecFile::Live);
+    r.Set(RecFile::FileName, "doc.txt");
+    r.SetInt32At(0, 0);
+    r.SetInt32At(85, 0);
+    const std::string record(reinterpret_cast<const char*>(r.Data()), kSize);
+    for (int i = 0; i < n; ++i)
+        f += record;
+    return f;
+}
+
+// Load times of growing hostile books: the time per record stays flat
+// when the load is linear.
+int ShortRecords(const std::string& folder)
+{
+    static QuietMessages messages;
+    BookServices::SetMessages(&messages);
+    const std::string name = folder + "/bench_bookfile_short.nxh";
+    std::printf("records   load s   us/record\n");
+    for (int n : {10000, 20000, 40000, 80000, 160000}) {
+        const std::string bytes = ShortRecordBook(n);
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            return 1;
+        std::fclose(f);
+        TNXHset book;
+        const auto t = std::chrono::steady_clock::now();
+        if (!LoadBook(book, name))
+            return 1;
+        const double secs = Since(t);
+        std::printf("%7d %8.3f %10.2f\n", n, secs, 1e6 * secs / n);
+    }
+    std::remove(name.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0)
         return LoadOnly(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "--short-records") == 0)
+        return ShortRecords(argc > 2 ? argv[2] : "/tmp");
     if (argc == 4 && std::strcmp(argv[1], "--save-only") == 0) {
         static QuietMessages quiet;
         BookServices::SetMessages(&quiet);

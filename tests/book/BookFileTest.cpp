@@ -8,9 +8,12 @@
 #include "book/uPagePasswords.h"
 #include "platform/FileFaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace bookfiletest;
 
@@ -266,6 +269,38 @@ TEST_F(BookFileTest, MissingFileChangesNothing)
     EXPECT_FALSE(LoadBook(book, Path("no.nxh")));
     EXPECT_EQ(messages.shown, std::vector<std::string>{"W:" + Path("no.nxh") + " no existe"});
     EXPECT_EQ(book.ObjectCount(0), 1);
+}
+
+TEST_F(BookFileTest, PathsThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    // Opening a pipe would wait for a writer, a device could be read
+    // without end: neither is opened, and a folder is not called missing.
+    const std::string folder = Path("carpeta.nxh");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string fifo = Path("tubo.nxh");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = Path("enlace.nxh");
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    for (const std::string& path : {folder, fifo, link, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        TNXHset book;
+        book.NewObject(TOggettiHel::testoHtml)->Rec().Set(RecPage::Title, "sigue");
+        messages.shown.clear();
+        EXPECT_FALSE(LoadBook(book, path));
+        EXPECT_EQ(messages.shown, std::vector<std::string>{"W:" + path + " no es un archivo"});
+        EXPECT_EQ(book.ObjectAt(0, 0)->Rec().Get(RecPage::Title), "sigue");
+        EXPECT_EQ(book.BookFileStream(), nullptr);
+        // Links into such a path give nothing either.
+        EXPECT_EQ(OtherBookPageTitle(path, 0), "");
+        EXPECT_EQ(OtherBookPageFileName(path, 0, ".htm"), "");
+    }
+    // A link to a real book opens it.
+    TNXHset source;
+    ASSERT_TRUE(SaveBook(source, Path("real.nxh"), 2, false));
+    const std::string toBook = Path("al_libro.nxh");
+    ASSERT_EQ(::symlink(Path("real.nxh").c_str(), toBook.c_str()), 0);
+    TNXHset book;
+    EXPECT_TRUE(LoadBook(book, toBook));
 }
 
 TEST_F(BookFileTest, CoverAndSummaryOutsideThePagesBecomeZero)

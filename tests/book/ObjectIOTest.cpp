@@ -441,10 +441,18 @@ TEST_F(BookIOTest, WriteDataSources)
     TMemoryStream out3;
     EXPECT_EQ(img->WriteData(out3, true, nullptr), 0);
     EXPECT_EQ(out3.Size(), 8);
-    // A region outside the book file: an error line, size 0 in the header.
+    // The region read is the one the object was loaded from, whatever its
+    // record says now (a save rewrites the record's place first).
     auto file = Live(3, true, false);
     auto back = RoundTrip({file.get()}, loaded);
+    const std::string bytes = back[0]->ReadDataBytes();
+    ASSERT_FALSE(bytes.empty());
+    back[0]->Rec().Set(RecFile::DataPos, 12345);
     back[0]->Rec().Set(RecFile::DataSize, 1000);
+    EXPECT_EQ(back[0]->ReadDataBytes(), bytes);
+    // A region no longer inside the book file: an error line, size 0 in
+    // the header.
+    loaded.BookFileStream()->SetSize(loaded.BookFileStream()->Size() - 1);
     std::vector<std::string> errors;
     TMemoryStream out4;
     out4.WriteBytes("pre");

@@ -254,6 +254,14 @@ TEST_F(BookObjectTest, ChangeStampAndDataSize)
     proto->Rec().SetInt32At(76, 20);
     EXPECT_EQ(proto->GetDataSize(), 120);
     EXPECT_EQ(table->GetDataSize(), 0);
+    // A damaged record whose sizes add up past the int32 range.
+    proto->Rec().SetInt32At(13, INT32_MAX);
+    proto->Rec().SetInt32At(76, 20);
+    EXPECT_EQ(proto->GetDataSize(), INT32_MAX);
+    auto param = MakeObject(&book, 13);
+    param->Rec().SetInt32At(13, INT32_MIN);
+    param->Rec().SetInt32At(42, -5);
+    EXPECT_EQ(param->GetDataSize(), INT32_MIN);
 }
 
 TEST_F(BookObjectTest, SetTypeOfRegisteredObjectEmptiesItsSlot)
