@@ -240,37 +240,46 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
 namespace {
 
 // Writes the data of a page, enciphered when its slot says it is held
-// deciphered (129 to 254) and the slot has a password. The page itself keeps
-// its plain bytes and its slot; `writtenSlot` is the slot byte for the
-// stored record. A page that cannot be enciphered is never written in
-// plain: the problem goes to the error list and the page's earlier
-// enciphered bytes are written when it has some.
+// deciphered (129 to 254). The page itself keeps its plain bytes and its
+// slot; `writtenSlot` is the slot byte for the stored record. A page meant
+// to be protected is never written in plain: when its password cannot be
+// read or it cannot be enciphered, the problem goes to the error list and
+// the page's earlier enciphered bytes are written when it has some.
 int32_t WritePageData(TNXHoggetto& page, TStream& blobs, std::vector<std::string>* errors, uint8_t& writtenSlot)
 {
     TObjectRecord& r = page.Rec();
     const uint8_t slot = r.Get(RecPage::PasswordSlot);
     writtenSlot = slot;
-    TPagePasswords* pw = BookServices::Passwords();
-    std::string password;
-    if (slot < 129 || slot > 254 || !pw || !page.Owner()
-        || !pw->GetPagePassword(*page.Owner(), slot - 128, password))
+    if (slot < 129 || slot > 254)
         return page.WriteData(blobs, false, errors);
     writtenSlot = static_cast<uint8_t>(slot - 128);
+    TPagePasswords* pw = BookServices::Passwords();
+    std::string password;
+    bool found = false;
+    try {
+        found = pw && page.Owner() && pw->GetPagePassword(*page.Owner(), slot - 128, password);
+    } catch (const ETomeError&) {
+        found = false;
+    }
     bool encoded = false;
     TMemoryStream copy;
-    try {
-        copy.WriteBytes(page.ReadDataBytes());
-        copy.SetPosition(0);
-        encoded = pw->EncodeProtectedPage(copy, password);
-    } catch (const ETomeError&) {
-        encoded = false;
+    if (found) {
+        try {
+            copy.WriteBytes(page.ReadDataBytes());
+            copy.SetPosition(0);
+            encoded = pw->EncodeProtectedPage(copy, password);
+        } catch (const ETomeError&) {
+            encoded = false;
+        }
     }
     std::string bytes;
     if (encoded) {
         bytes = copy.TakeBytes();
     } else {
-        Report(errors, "Problema desconocido en la codificación de la página" + std::to_string(page.Index()) + ". "
-                           + "Por favor intente cambiar el texto de la página. La página no se guardó.");
+        Report(errors, found ? "Problema desconocido en la codificación de la página" + std::to_string(page.Index()) + ". "
+                                   + "Por favor intente cambiar el texto de la página. La página no se guardó."
+                             : "No se encuentra la contraseña de la página" + std::to_string(page.Index()) + ". "
+                                   + "La página no se guardó.");
         bytes = page.ProtectedBytes();
     }
     blobs.WriteBytes(bytes);

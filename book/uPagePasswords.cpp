@@ -7,6 +7,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/Errors.h"
+#include "platform/FileFaults.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramKind.h"
 #include "platform/Registry.h"
@@ -63,15 +64,17 @@ uint32_t GetLE32(const std::string& s, size_t at)
     return v;
 }
 
-std::string ReadFallback(const TNXHset& book, int n)
+// The fallback's value of key n, when it holds one.
+bool ReadFallback(const TNXHset& book, int n, std::string& password)
 {
     TRegistry reg;
     try {
-        if (!reg.OpenKey(PagePasswordRegistryKey(book), false))
-            return {};
-        return reg.ReadString(KeyName(n));
+        if (!reg.OpenKey(PagePasswordRegistryKey(book), false) || !reg.ValueExists(KeyName(n)))
+            return false;
+        password = reg.ReadString(KeyName(n));
+        return true;
     } catch (const ETomeError&) {
-        return {};
+        return false;
     }
 }
 
@@ -83,6 +86,19 @@ void WriteFallback(const TNXHset& book, int n, const std::string& password)
             reg.WriteString(KeyName(n), password);
     } catch (const ETomeError&) {
         // The fallback is silent, like the file store it stands in for.
+    }
+}
+
+// The password file took key n again: an older value that the fallback
+// holds for it is no longer the last one written.
+void DropFallback(const TNXHset& book, int n)
+{
+    TRegistry reg;
+    try {
+        if (reg.OpenKey(PagePasswordRegistryKey(book), false) && reg.ValueExists(KeyName(n)))
+            reg.DeleteValue(KeyName(n));
+    } catch (const ETomeError&) {
+        // A store that cannot be read holds nothing to drop.
     }
 }
 
@@ -125,14 +141,21 @@ bool PagePasswordFileWritable(const std::string& fileName)
     if (fileName.empty())
         return false;
     const std::string probe = fileName + "1";
+    namespace ff = platform::filefaults;
+    if (ff::Active() && ff::Check(ff::Op::Create, probe) != 0)
+        return false;
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kPasswordFileMode);
     if (fd < 0)
         return false;
     static const char kLine[] = "a\r\n";
-    ssize_t w;
-    do
-        w = ::write(fd, kLine, sizeof kLine - 1);
-    while (w < 0 && errno == EINTR);
+    int fault = 0;
+    ssize_t w = -1;
+    constexpr int64_t kLineSize = sizeof kLine - 1;
+    if (!ff::Active() || ff::AllowedWrite(probe, kLineSize, fault) == kLineSize) {
+        do
+            w = ::write(fd, kLine, sizeof kLine - 1);
+        while (w < 0 && errno == EINTR);
+    }
     const bool ok = ::close(fd) == 0 && w == static_cast<ssize_t>(sizeof kLine - 1);
     ::unlink(probe.c_str());
     return ok;
@@ -150,12 +173,14 @@ std::string GetPagePassword(int slot, TNXHset& book)
     const int n = PagePasswordKeyNumber(slot);
     if (n < 0)
         return {};
-    const std::string file = PagePasswordFileName(book);
+    // The fallback holds a key only while the last password written for it
+    // could not go to the file (a file write drops it), so it comes first.
     std::string password;
+    if (ReadFallback(book, n, password))
+        return password;
+    const std::string file = PagePasswordFileName(book);
     if (!file.empty())
         password = TIniFile(file, kPasswordFileMode).ReadString(kSection, KeyName(n), "");
-    if (password.empty() && !PagePasswordFileWritable(file))
-        password = ReadFallback(book, n);
     return password;
 }
 
@@ -168,6 +193,7 @@ void SetPagePassword(int slot, TNXHset& book, const std::string& password)
     if (PagePasswordFileWritable(file)) {
         try {
             TIniFile(file, kPasswordFileMode).WriteString(kSection, KeyName(n), password);
+            DropFallback(book, n);
             return;
         } catch (const ETomeError&) {
             // Written to the fallback below.

@@ -14,8 +14,11 @@ class TNXHset;
 // Passwords live in the book's password file, an ini file with the section
 // "globalpasswords" and one key "pass<n>" per slot ("<book>.tsp" beside the
 // book for the authoring program, "<book>.tvp" for the reading program).
-// When that file cannot be written they go to the settings store under the
-// program's settings key, "Pass\<book file>-<title>\globalpasswords".
+// When that file cannot be written (the probe fails, or the write itself)
+// they go to the settings store under the program's settings key,
+// "Pass\<book file>-<title>\globalpasswords", and are read back from there:
+// the store keeps a slot's value only while the file has not taken a newer
+// one.
 // Password files are created readable by their owner only.
 //
 // Protected form of a page: the page's bytes compressed (LZRW1-KH, fast
@@ -49,12 +52,13 @@ bool PagePasswordFileWritable(const std::string& fileName);
 // share their first 16 characters, so both give the same key).
 std::string PagePasswordCipherKey(const std::string& password, bool enciphering);
 
-// The stored password of a slot; empty for none. Reads the password file;
-// when that has no password for the slot and cannot be written, the
-// settings-store fallback (where SetPagePassword put it).
+// The stored password of a slot; empty for none. Read from where the last
+// SetPagePassword of the slot put it: the settings-store fallback when it
+// holds the slot, else the password file.
 std::string GetPagePassword(int slot, TNXHset& book);
-// Stores the password of a slot in the password file or, when that cannot
-// be written, in the settings-store fallback. Nothing for slots 0 and 255.
+// Stores the password of a slot in the password file (dropping what the
+// fallback held for the slot) or, when the file cannot be written, in the
+// settings-store fallback. Nothing for slots 0 and 255.
 void SetPagePassword(int slot, TNXHset& book, const std::string& password);
 // SetPagePassword with an empty password: the key stays, with no value.
 void ClearPagePassword(int slot, TNXHset& book);

@@ -77,6 +77,17 @@ void TKoSingleTimer::Tick()
     m_countdown -= 100;
     if (m_countdown > 0)
         return;
+    // The handler may remove this very timer: its owner then keeps it until
+    // the last running Tick has returned, and this guard hands it back.
+    struct TickScope {
+        TKoSingleTimer& timer;
+        explicit TickScope(TKoSingleTimer& t) : timer(t) { ++timer.m_tickDepth; }
+        ~TickScope()
+        {
+            if (--timer.m_tickDepth == 0 && timer.m_removed && timer.m_owner)
+                timer.m_owner->FreeRemoved(&timer); // nothing touches the timer after this
+        }
+    } scope(*this);
     try {
         if (m_onTimer) {
             // A copy: the handler may replace itself while it runs.
@@ -102,12 +113,12 @@ TKo100Timer::~TKo100Timer()
 {
     m_system.reset();
     m_timers.clear();
-    m_removedDuringWalk.clear();
+    m_removedWhileTicking.clear();
 }
 
 TKoSingleTimer* TKo100Timer::AddTimer()
 {
-    m_timers.push_back(std::unique_ptr<TKoSingleTimer>(new TKoSingleTimer()));
+    m_timers.push_back(std::unique_ptr<TKoSingleTimer>(new TKoSingleTimer(this)));
     return m_timers.back().get();
 }
 
@@ -119,13 +130,25 @@ void TKo100Timer::RemoveTimer(TKoSingleTimer* timer)
                            [timer](const std::unique_ptr<TKoSingleTimer>& t) { return t.get() == timer; });
     if (it == m_timers.end())
         return;
-    if (m_walkDepth > 0) {
-        // A walk is running (perhaps inside this very timer's handler): keep
-        // the slot and the object until the walk ends.
-        m_removedDuringWalk.push_back(std::move(*it));
-        return;
+    std::unique_ptr<TKoSingleTimer> removed = std::move(*it);
+    if (m_walkDepth > 0)
+        m_slotsEmptied = true; // the walk counts on the slots: emptied now, dropped when it ends
+    else
+        m_timers.erase(it);
+    if (removed->m_tickDepth > 0) {
+        // Removed from inside its own handler: Tick still has to return
+        // through it.
+        removed->m_removed = true;
+        m_removedWhileTicking.push_back(std::move(removed));
     }
-    m_timers.erase(it);
+}
+
+void TKo100Timer::FreeRemoved(TKoSingleTimer* timer)
+{
+    auto it = std::find_if(m_removedWhileTicking.begin(), m_removedWhileTicking.end(),
+                           [timer](const std::unique_ptr<TKoSingleTimer>& t) { return t.get() == timer; });
+    if (it != m_removedWhileTicking.end())
+        m_removedWhileTicking.erase(it);
 }
 
 int TKo100Timer::TimerCount() const
@@ -169,10 +192,10 @@ void TKo100Timer::Timer()
         TKo100Timer& owner;
         ~WalkEnd()
         {
-            if (--owner.m_walkDepth == 0 && !owner.m_removedDuringWalk.empty()) {
+            if (--owner.m_walkDepth == 0 && owner.m_slotsEmptied) {
                 owner.m_timers.erase(std::remove(owner.m_timers.begin(), owner.m_timers.end(), nullptr),
                                      owner.m_timers.end());
-                owner.m_removedDuringWalk.clear();
+                owner.m_slotsEmptied = false;
             }
         }
     } end{*this};

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QTimer;
+class TKo100Timer;
 
 // The system has no timer to give ("Out of System Timers").
 class EOutOfResources : public ETomeError {
@@ -37,8 +38,11 @@ public:
 
 private:
     friend class TKo100Timer;
-    TKoSingleTimer() = default;
+    explicit TKoSingleTimer(TKo100Timer* owner) : m_owner(owner) {}
 
+    TKo100Timer* m_owner;
+    int m_tickDepth = 0;    // how many calls of Tick are running (a handler may tick again)
+    bool m_removed = false; // removed from its owner while ticking: freed when the last Tick returns
     int m_countdown = 1000;
     int m_interval = 1000;
     bool m_enabled = false;
@@ -56,7 +60,9 @@ public:
     // A new logical timer (disabled, 1000 ms, no handler), owned by this timer.
     TKoSingleTimer* AddTimer();
     // Removes and frees it; a pointer not in the list is ignored. Safe inside
-    // a handler, for any timer (its own included).
+    // a handler, for any timer (its own included), whether the handler runs
+    // in the shared walk or in a Tick called directly: a timer whose Tick is
+    // running is freed when that Tick returns.
     void RemoveTimer(TKoSingleTimer* timer);
     // Raises EOutOfResources ("Out of System Timers") when no system timer can
     // be had (no application object on this thread).
@@ -75,7 +81,11 @@ private:
     std::vector<std::unique_ptr<TKoSingleTimer>> m_timers;
     std::unique_ptr<QTimer> m_system;
     int m_walkDepth = 0;
-    std::vector<std::unique_ptr<TKoSingleTimer>> m_removedDuringWalk;
+    bool m_slotsEmptied = false; // timers removed during a walk left empty slots
+    std::vector<std::unique_ptr<TKoSingleTimer>> m_removedWhileTicking;
+
+    friend class TKoSingleTimer;
+    void FreeRemoved(TKoSingleTimer* timer);
 };
 
 // The program's one shared timer: created disabled on first use; the main

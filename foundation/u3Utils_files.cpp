@@ -240,6 +240,9 @@ bool hasAmPmAfter(const std::string& f, size_t i)
     return false;
 }
 
+// A run of one specifier letter ("hhh", "zz", "mmmmm", "dddddddd") is one
+// specifier: its length picks the form (longer runs take the longest form),
+// and nothing of the run is read again as another specifier.
 void formatInto(std::string& out, const std::string& f, const QDateTime& v, int depth)
 {
     const QDate date = v.date();
@@ -265,19 +268,16 @@ void formatInto(std::string& out, const std::string& f, const QDateTime& v, int 
             out += run <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
             break;
         case 'm':
-            if (lastLetter == 'h') {
-                run = std::min<size_t>(run, 2);
+            if (lastLetter == 'h')
                 out += run == 1 ? std::to_string(time.minute()) : pad(time.minute(), 2);
-            } else if (run == 1) {
+            else if (run == 1)
                 out += std::to_string(date.month());
-            } else if (run == 2) {
+            else if (run == 2)
                 out += pad(date.month(), 2);
-            } else if (run == 3) {
+            else if (run == 3)
                 out += kShortMonths[date.month() - 1];
-            } else {
-                run = 4;
+            else
                 out += kLongMonths[date.month() - 1];
-            }
             break;
         case 'd':
             if (run == 1)
@@ -288,15 +288,10 @@ void formatInto(std::string& out, const std::string& f, const QDateTime& v, int 
                 out += kShortDays[date.dayOfWeek() - 1];
             else if (run == 4)
                 out += kLongDays[date.dayOfWeek() - 1];
-            else if (run == 5 && depth < 2)
-                formatInto(out, kShortDateFormat, v, depth + 1);
-            else if (depth < 2) {
-                run = 6;
-                formatInto(out, kLongDateFormat, v, depth + 1);
-            }
+            else if (depth < 2)
+                formatInto(out, run == 5 ? kShortDateFormat : kLongDateFormat, v, depth + 1);
             break;
         case 'h': {
-            run = std::min<size_t>(run, 2);
             int h = time.hour();
             if (hasAmPmAfter(f, i + run)) {
                 h %= 12;
@@ -307,24 +302,19 @@ void formatInto(std::string& out, const std::string& f, const QDateTime& v, int 
             break;
         }
         case 'n':
-            run = std::min<size_t>(run, 2);
             out += run == 1 ? std::to_string(time.minute()) : pad(time.minute(), 2);
             break;
         case 's':
-            run = std::min<size_t>(run, 2);
             out += run == 1 ? std::to_string(time.second()) : pad(time.second(), 2);
             break;
         case 'z':
-            run = run >= 3 ? 3 : 1;
-            out += run == 1 ? std::to_string(time.msec()) : pad(time.msec(), 3);
+            out += run <= 2 ? std::to_string(time.msec()) : pad(time.msec(), 3);
             break;
         case 't':
-            run = std::min<size_t>(run, 2);
             if (depth < 2)
                 formatInto(out, run == 1 ? kShortTimeFormat : kLongTimeFormat, v, depth + 1);
             break;
         case 'c':
-            run = 1;
             if (depth < 2) {
                 formatInto(out, kShortDateFormat, v, depth + 1);
                 if (time != QTime(0, 0)) {
@@ -346,7 +336,8 @@ void formatInto(std::string& out, const std::string& f, const QDateTime& v, int 
                 out += time.hour() < 12 ? "AM" : "PM";
                 run = 4;
             } else {
-                out.append(f, i, run);
+                run = 1; // a plain letter; the next one may begin "am/pm"
+                out += c;
             }
             break;
         case '/':

@@ -354,10 +354,12 @@ std::string AbbreviateText(const std::string& text, int n)
 
 void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement)
 {
-    if (pattern.empty())
+    if (pattern.empty() || text.find(pattern) == std::string::npos)
         return;
-    if (replacement.find(pattern) != std::string::npos) {
-        // Searching again from the start would never end: one pass instead.
+    if (replacement.size() >= pattern.size()) {
+        // Searching again from the start could go on for ever ("aab", "ab" ->
+        // "bbaa" makes a new occurrence with every replacement): one pass from
+        // left to right, and what a replacement put in is not searched again.
         std::string out;
         size_t from = 0;
         for (size_t at; (at = text.find(pattern, from)) != std::string::npos; from = at + pattern.size()) {
@@ -368,14 +370,35 @@ void ReplaceAll(std::string& text, const std::string& pattern, const std::string
         text.swap(out);
         return;
     }
-    // The text before a replaced occurrence held none, so a new first
-    // occurrence must overlap the replacement: the search may restart just
-    // before it, with the same result as a search from the start.
-    size_t from = 0;
-    for (size_t at; (at = text.find(pattern, from)) != std::string::npos;) {
-        text.replace(at, pattern.size(), replacement);
-        from = at >= pattern.size() - 1 ? at - (pattern.size() - 1) : 0;
+    // Every replacement makes the text shorter, so searching again from the
+    // start ends. Done in one walk: `out` is the text before the reading
+    // point and never holds the pattern, so the first time it ends with the
+    // pattern that is the first occurrence of the whole text. The
+    // replacement is then read again before the rest (`pending`, a stack
+    // read from its back), as a search from the start would see it.
+    std::string out;
+    out.reserve(text.size());
+    std::string pending;
+    const size_t n = pattern.size();
+    const char last = pattern.back();
+    size_t i = 0;
+    for (;;) {
+        char c;
+        if (!pending.empty()) {
+            c = pending.back();
+            pending.pop_back();
+        } else if (i < text.size()) {
+            c = text[i++];
+        } else {
+            break;
+        }
+        out.push_back(c);
+        if (c == last && out.size() >= n && out.compare(out.size() - n, n, pattern) == 0) {
+            out.resize(out.size() - n);
+            pending.append(replacement.rbegin(), replacement.rend());
+        }
     }
+    text.swap(out);
 }
 
 std::string ControlCharsToBlanks(const std::string& text)

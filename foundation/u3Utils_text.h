@@ -63,7 +63,9 @@ std::string FontStyleCaption(uint8_t bits);
 std::string NormalizeName(const std::string& text);
 std::string AbbreviateText(const std::string& text, int n);
 // Replaces the first occurrence and searches again from the start until none
-// is left; when the replacement holds the pattern, one pass from left to right.
+// is left, when the replacement is shorter than the pattern (so that it
+// ends); otherwise one pass from left to right, in which what a replacement
+// put in is not searched again. Either way in time linear in the text.
 void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
 std::string ControlCharsToBlanks(const std::string& text);
 std::string TrimTrailingBreaks(const std::string& text);

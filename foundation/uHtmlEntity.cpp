@@ -68,13 +68,15 @@ char DecodeEntity(const char*& position, const char* end)
     char result = ' ';
     if (p < end && *p == '#') {
         ++p;
+        // The number is its digits only: whatever follows them ("&#225gina")
+        // is ordinary text again. Without a digit the word after "#" is
+        // taken as a number that is not one.
         const char* digits = p;
-        bool allDigits = true;
-        while (p < end && isAlnum(*p)) {
-            allDigits = allDigits && isDigit(*p);
+        while (p < end && isDigit(*p))
             ++p;
-        }
-        if (p == digits || !allDigits) {
+        if (p == digits) {
+            while (p < end && isAlnum(*p))
+                ++p;
             result = 'A'; // not a number
         } else {
             unsigned long value = 0;

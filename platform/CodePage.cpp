@@ -261,3 +261,24 @@ std::string MultiByteToUtf8(const std::string& bytes, int codePage)
 }
 
 } // namespace platform
+
+namespace platform {
+
+int CodePageOfCharSet(uint8_t charSet)
+{
+    switch (charSet) {
+    case 238: return 1250; // Eastern Europe
+    case 204: return 1251; // Cyrillic
+    case 161: return 1253; // Greek
+    case 162: return 1254; // Turkish
+    case 177: return 1255; // Hebrew
+    case 178: return 1256; // Arabic
+    case 186: return 1257; // Baltic
+    case 163: return 1258; // Vietnamese
+    case 222: return 874;  // Thai
+    case 255: return 437;  // OEM
+    default: return 1252;  // ANSI, default, symbol and the double-byte sets
+    }
+}
+
+} // namespace platform

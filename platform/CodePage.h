@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Conversion between a Windows single-byte code page (1250-1258 and the
@@ -34,5 +35,15 @@ bool IsMultiByteCodePage(int codePage);
 // Text of a double-byte page as UTF-8; a byte that starts no character and
 // a character cut off at the end become U+FFFD.
 std::string MultiByteToUtf8(const std::string& bytes, int codePage);
+
+} // namespace platform
+
+namespace platform {
+
+// The code page of a font character set: 0 (ANSI) and 1 (default) give 1252,
+// the script sets their Windows code page (238 gives 1250, 204 gives 1251,
+// 161 1253, 162 1254, 177 1255, 178 1256, 186 1257, 163 1258, 222 874,
+// 255 (OEM) 437); a set without a single-byte page here gives 1252.
+int CodePageOfCharSet(uint8_t charSet);
 
 } // namespace platform

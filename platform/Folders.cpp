@@ -218,6 +218,28 @@ bool copyFileReplacing(const std::string& source, const std::string& target)
     return true;
 }
 
+namespace {
+
+// A file mask as Windows reads it: '*' any run of characters, '?' any one
+// character, every other character itself ("b[1].txt" names only itself).
+QString maskToRegularExpression(const QString& mask)
+{
+    QString re = QStringLiteral("\\A");
+    QString literal;
+    for (const QChar c : mask) {
+        if (c != QLatin1Char('*') && c != QLatin1Char('?')) {
+            literal += c;
+            continue;
+        }
+        re += QRegularExpression::escape(literal);
+        literal.clear();
+        re += c == QLatin1Char('*') ? QStringLiteral(".*") : QStringLiteral(".");
+    }
+    return re + QRegularExpression::escape(literal) + QStringLiteral("\\z");
+}
+
+} // namespace
+
 int64_t firstMatchingFileSize(const std::string& pathOrMask)
 {
     if (pathOrMask.empty())
@@ -236,9 +258,9 @@ int64_t firstMatchingFileSize(const std::string& pathOrMask)
         return -1;
     if (pattern == QLatin1String("*.*")) // the usual "every file" mask
         pattern = QStringLiteral("*");
-    const QRegularExpression re(
-        QRegularExpression::wildcardToRegularExpression(pattern),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression re(maskToRegularExpression(pattern),
+                                QRegularExpression::CaseInsensitiveOption
+                                    | QRegularExpression::DotMatchesEverythingOption);
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo& e : entries)
         if (re.match(e.fileName()).hasMatch())

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/Errors.h"
+#include "platform/FileFaults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,25 +106,34 @@ void TIniFile::save(const std::vector<Line>& lines) const
         data += "\r\n";
     }
     const std::string tmp = m_fileName + ".tmp" + std::to_string(::getpid());
+    namespace ff = platform::filefaults;
+    if (ff::Active() && ff::Check(ff::Op::Create, tmp) != 0)
+        throw EWriteError("No se puede escribir el archivo " + m_fileName);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, m_mode);
     if (fd < 0)
         throw EWriteError("No se puede escribir el archivo " + m_fileName);
-    bool ok = true;
+    int fault = 0;
+    const size_t allowed = ff::Active() && !data.empty()
+        ? static_cast<size_t>(ff::AllowedWrite(tmp, static_cast<int64_t>(data.size()), fault))
+        : data.size();
+    bool ok = allowed == data.size();
     size_t done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    while (done < allowed) {
+        const ssize_t w = ::write(fd, data.data() + done, allowed - done);
         if (w < 0 && errno == EINTR)
             continue;
-        ok = w > 0;
-        if (ok)
-            done += static_cast<size_t>(w);
+        if (w <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(w);
     }
     // Keep the permissions of a file that is already there.
     struct stat st {};
     if (::stat(m_fileName.c_str(), &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), m_fileName.c_str()) != 0) {
+    if (!ok || platform::renameFile(tmp, m_fileName) != 0) {
         ::unlink(tmp.c_str());
         throw EWriteError("No se puede escribir el archivo " + m_fileName);
     }

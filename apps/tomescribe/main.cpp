@@ -1,6 +1,8 @@
 // Entry of tomescribe.
 #include "book/uNXHset.h"
+#include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
+#include "foundation/uNXHbox_hint.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     platform::setProgramKind(platform::ProgramKind::Authoring);
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomescribe"));
+    XPLook = true;
+    SampleSystemColors();
     InstallErrorBoxReporter();
 
     // The book that the main window will edit; until the editor exists the
@@ -27,9 +31,11 @@ int main(int argc, char** argv)
             const std::string name = platform::CodePageToUtf8(book.Header().Get(BookHdr::Title), 1252);
             title += QStringLiteral(" - ") + QString::fromStdString(name);
             status = QStringLiteral("%1 páginas").arg(book.LiveObjectCount(0));
+            SetHintCharSet(book.GetFontCharSet());
         }
     }
     QMainWindow window;
+    InstallApplicationHintWindow();
     window.setObjectName(QStringLiteral("MainForm"));
     window.setWindowTitle(title);
     window.statusBar()->showMessage(status);

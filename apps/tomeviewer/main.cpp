@@ -1,6 +1,7 @@
 // Entry of tomeviewer.
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
+#include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
 
 #include <QMainWindow>
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     platform::setProgramKind(platform::ProgramKind::Reading);
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomeviewer"));
+    XPLook = true;
+    SampleSystemColors();
     InstallErrorBoxReporter();
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainForm"));

@@ -562,14 +562,23 @@ TEST_F(BookIOTest, ProtectedPages)
     EXPECT_EQ(encErrors.size(), 1u);
     EXPECT_EQ(keptBack[0]->Rec().Get(RecPage::PasswordSlot), 3);
     EXPECT_EQ(keptBack[0]->MemoryData()->Bytes(), cipher);
-    // A slot above 128 without a password is saved plain as it is.
+    // A page held deciphered whose password cannot be read any more: never
+    // saved in plain either. The error list says why; a page deciphered from
+    // a stored form writes that form, a new one writes nothing.
     passwords.failEncode = false;
     passwords.passwords.clear();
     auto noPw = Live(0, true, false);
     noPw->Rec().Set(RecPage::PasswordSlot, 140);
-    auto nb = RoundTrip({noPw.get()}, loaded);
-    EXPECT_EQ(nb[0]->Rec().Get(RecPage::PasswordSlot), 140);
-    EXPECT_TRUE(DecodifIfNeeded(*nb[0]));
+    const std::string noPwPlain = noPw->MemoryData()->Bytes();
+    std::vector<std::string> pwErrors;
+    auto nb = RoundTrip({noPw.get(), again[0].get()}, loaded, &pwErrors);
+    EXPECT_EQ(pwErrors, std::vector<std::string>(2, "No se encuentra la contraseña de la página3. La página no se guardó."));
+    EXPECT_EQ(nb[0]->Rec().Get(RecPage::PasswordSlot), 12);
+    EXPECT_EQ(nb[0]->MemoryData(), nullptr);
+    EXPECT_EQ(nb[1]->Rec().Get(RecPage::PasswordSlot), 3);
+    EXPECT_EQ(nb[1]->MemoryData()->Bytes(), cipher);
+    EXPECT_EQ(noPw->Rec().Get(RecPage::PasswordSlot), 140);
+    EXPECT_EQ(noPw->MemoryData()->Bytes(), noPwPlain);
 }
 
 TEST_F(BookIOTest, TooLargeTablesAreRefused)

@@ -10,6 +10,7 @@
 #include "book/uPagePasswords.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/u3Utils_text.h"
+#include "platform/FileFaults.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramKind.h"
 #include "platform/Registry.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -191,19 +193,61 @@ TEST_F(PagePasswordsTest, AnUnwritableFileSendsPasswordsToTheSettingsStore)
     EXPECT_EQ(ReadRegistryValue(regKey, "pass12"), "");
     EXPECT_EQ(GetPagePassword(12, book), "");
 
-    // A password that a read-only file holds comes from the file; the
-    // store answers only for the slots the file leaves empty.
+    // A file that can no longer be written may still hold older passwords:
+    // the one written last, in the store, is the one read; the file answers
+    // for the slots the store does not hold.
+    tometest::writeFile(QString::fromStdString(Tsp()), "[globalpasswords]\r\npass13=del archivo\r\npass15=quince\r\n");
+    EXPECT_EQ(GetPagePassword(13, book), "del archivo");
     SetPagePassword(13, book, "en registro");
     SetPagePassword(14, book, "catorce");
     EXPECT_EQ(GetPagePassword(13, book), "en registro");
-    tometest::writeFile(QString::fromStdString(Tsp()), "[globalpasswords]\r\npass13=del archivo\r\npass14=\r\n");
-    EXPECT_EQ(GetPagePassword(13, book), "del archivo");
     EXPECT_EQ(GetPagePassword(14, book), "catorce");
+    EXPECT_EQ(GetPagePassword(15, book), "quince");
 
     // The settings file is private to its owner.
     EXPECT_EQ(ModeOf(SettingsStore::instance().fileName()), 0600u);
     EXPECT_EQ(ModeOf(QFileInfo(QString::fromStdString(SettingsStore::instance().fileName())).absolutePath().toStdString()),
               0700u);
+}
+
+TEST_F(PagePasswordsTest, AWriteThatFailsAfterTheProbeIsReadBackFromTheSettingsStore)
+{
+    namespace ff = platform::filefaults;
+    const std::string regKey = PagePasswordRegistryKey(book);
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+    } faults[] = {
+        {"create", [] { ff::FailCreate("libro.tsp.tmp"); }},
+        {"write", [] { ff::FailWriteAfter("libro.tsp.tmp", 5); }},
+        {"rename", [] { ff::FailRename("libro.tsp"); }},
+    };
+    for (const auto& f : faults) {
+        QFile::remove(QString::fromStdString(Tsp()));
+        SetPagePassword(5, book, "vieja");
+        {
+            // The probe file is written; the password file itself is not.
+            ff::Scope scope;
+            f.fault();
+            SetPagePassword(5, book, "nueva");
+            SetPagePassword(134, book, "seis");
+        }
+        EXPECT_EQ(FileValue("pass5"), "vieja") << f.what;
+        EXPECT_EQ(FileValue("pass6"), "<none>") << f.what;
+        EXPECT_EQ(ReadRegistryValue(regKey, "pass5"), "nueva") << f.what;
+        EXPECT_EQ(GetPagePassword(5, book), "nueva") << f.what;
+        EXPECT_EQ(GetPagePassword(6, book), "seis") << f.what;
+        EXPECT_EQ(QDir(QString::fromStdString(dir)).entryList(QDir::Files), QStringList{"libro.tsp"}) << f.what;
+
+        // Once the file takes a slot again, the store's older value is gone.
+        SetPagePassword(5, book, "otra");
+        ClearPagePassword(6, book);
+        EXPECT_EQ(FileValue("pass5"), "otra") << f.what;
+        EXPECT_EQ(ReadRegistryValue(regKey, "pass5"), "<no value>") << f.what;
+        EXPECT_EQ(ReadRegistryValue(regKey, "pass6"), "<no value>") << f.what;
+        EXPECT_EQ(GetPagePassword(5, book), "otra") << f.what;
+        EXPECT_EQ(GetPagePassword(6, book), "") << f.what;
+    }
 }
 
 TEST_F(PagePasswordsTest, FallbackKeyIsOneKeyName)
@@ -459,4 +503,43 @@ TEST_F(PagePasswordsTest, ProtectedPagesThroughTheBook)
     SetPagePassword(131, book, "clave");
     EXPECT_TRUE(DecodifIfNeeded(*again[0]));
     EXPECT_EQ(again[0]->MemoryData()->Bytes(), plain);
+}
+
+TEST_F(PagePasswordsTest, APagePasswordSetWhileThePasswordFileFailsStillEnciphersThePage)
+{
+    RegisterPagePasswords();
+    TNXHset loaded; // the same book, loaded again
+    loaded.SetFileNameField(book.NXHFileName());
+    loaded.SetPasswordFile(Tsp());
+    auto page = MakeObject(&book, 0);
+    page->InitAsNew();
+    page->SetIndex(2);
+    const std::string plain = std::string("<Z S0 >texto secreto") + '\0';
+    page->SetMemoryData(std::make_unique<TMemoryStream>(plain));
+    page->Rec().Set(RecPage::PasswordSlot, 134);
+    {
+        platform::filefaults::Scope scope;
+        platform::filefaults::FailRename("libro.tsp");
+        SetPagePassword(6, book, "Clave");
+    }
+    ASSERT_FALSE(Exists(Tsp()));
+
+    std::vector<std::string> errors;
+    auto back = RoundTrip({page.get()}, loaded, &errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(back[0]->Rec().Get(RecPage::PasswordSlot), 6);
+    EXPECT_EQ(back[0]->MemoryData()->Bytes().find("secreto"), std::string::npos);
+    EXPECT_TRUE(DecodifIfNeeded(*back[0]));
+    EXPECT_EQ(back[0]->MemoryData()->Bytes(), plain);
+
+    // A password that cannot be read anywhere: the page is not written in
+    // plain, and the save is told why.
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(PagePasswordRegistryKey(book), false));
+    ASSERT_TRUE(reg.DeleteValue("pass6"));
+    auto lost = RoundTrip({page.get()}, loaded, &errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "No se encuentra la contraseña de la página2. La página no se guardó.");
+    EXPECT_EQ(lost[0]->Rec().Get(RecPage::PasswordSlot), 6);
+    EXPECT_EQ(lost[0]->MemoryData(), nullptr);
 }

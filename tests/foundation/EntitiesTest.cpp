@@ -76,6 +76,8 @@ TEST(HtmlEntity, DecodeEntityCases)
         {"&#1234;x", '?', 7},      // all digits read; no such character in code page 1252
         {"&#8217;s", 146, 7},      // right single quotation mark of code page 1252
         {"&#65", 'A', 4},
+        {"&#225gina", 225, 5},     // only the digits belong to the number
+        {"&#12ab;", 12, 4},
         {"&#x41;", 'A', 6},        // not a number
         {"&#;", 'A', 3},
         {"&#99999999999999999999;", '?', 23},
@@ -158,6 +160,7 @@ TEST(HtmlEntity, DecodeEntitiesOfText)
     EXPECT_EQ(DecodeEntities("caf&eacute; &amp; t&eacute;"), "caf\xE9 & t\xE9");
     EXPECT_EQ(DecodeEntities("a & b"), "a   b"); // an unknown entity gives a blank
     EXPECT_EQ(DecodeEntities("end&"), "end ");
+    EXPECT_EQ(DecodeEntities("P&#225gina y p&#225;gina"), "P\xE1gina y p\xE1gina");
 }
 
 TEST(EntityRanges, DecodeEntitiesRangeCases)
@@ -175,6 +178,8 @@ TEST(EntityRanges, DecodeEntitiesRangeCases)
         {"&ample", "&le"},
         {"&quot;hi&quot;", "\"hi\""},
         {"&#8217;", "\x92"},
+        {"P&#225gina", "P\xE1gina"}, // a number without ";" ends at its last digit
+        {"&#65&#66x", "ABx"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeEntitiesRange(c.in.data(), c.in.data() + c.in.size()), c.out) << c.in;

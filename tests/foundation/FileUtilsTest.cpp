@@ -153,6 +153,18 @@ TEST(RunTime, FormatDateTimeText)
         {"\"Hoy es\" dd 'de' mm", "Hoy es 07 de 03"},
         {"zzz", "042"},
         {"c", "07/03/2024 14:05:09"},
+        // A run of one letter is one specifier, however long.
+        {"zz", "42"},
+        {"zzzz", "042"},
+        {"hhh", "14"},
+        {"hh:mmmmm", "14:05"},
+        {"nnn:sss", "05:09"},
+        {"mmmmm", "March"},
+        {"ddddddd", "Thursday, 7 March 2024"},
+        {"ttt", "14:05:09"},
+        {"yyyyy", "2024"},
+        {"cc", "07/03/2024 14:05:09"},
+        {"haam/pm", "2apm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTimeText(c.format, t), c.out) << c.format;

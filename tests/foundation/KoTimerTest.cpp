@@ -202,6 +202,54 @@ TEST(KoTimer, RemovalDuringATickIsSafe)
     EXPECT_EQ(shared.TimerCount(), 1);
 }
 
+// Counts the live copies of a handler, so a test sees when the timer that
+// holds it is freed.
+struct HandlerWitness {
+    int* alive;
+    explicit HandlerWitness(int* a) : alive(a) { ++*alive; }
+    HandlerWitness(const HandlerWitness& o) : alive(o.alive) { ++*alive; }
+    HandlerWitness& operator=(const HandlerWitness&) = delete;
+    ~HandlerWitness() { --*alive; }
+};
+
+TEST(KoTimer, AHandlerMayRemoveItsOwnTimerInADirectTick)
+{
+    // Outside the shared walk (a form ticking its timer itself), and from a
+    // walk nested in a direct tick: the timer lives until its last running
+    // Tick has returned, then it is freed.
+    for (const bool nested : {false, true}) {
+        TKo100Timer shared;
+        int alive = 0;
+        int calls = 0;
+        int aliveAfterRemoval = -1;
+        TKoSingleTimer* t = shared.AddTimer();
+        t->SetInterval(100);
+        t->SetEnabled(true);
+        HandlerWitness witness(&alive);
+        t->SetOnTimer([&, witness](TKoSingleTimer* self) {
+            ++calls;
+            if (nested && calls == 1) {
+                shared.Timer(); // ticks this timer again, which removes it
+                aliveAfterRemoval = alive; // the walk is over, this Tick is not
+                return;
+            }
+            shared.RemoveTimer(self);
+            aliveAfterRemoval = alive;
+            self->SetInterval(500); // the removed timer is still whole here
+        });
+        t->Tick();
+        EXPECT_EQ(calls, nested ? 2 : 1) << nested;
+        // The timer's own handler was still there after the removal (the
+        // witness above, the timer's and the running copies) ...
+        EXPECT_GE(aliveAfterRemoval, 3) << nested;
+        // ... and is gone with the timer once the tick returned.
+        EXPECT_EQ(alive, 1) << nested;
+        EXPECT_EQ(shared.TimerCount(), 0) << nested;
+        shared.Timer();
+        EXPECT_EQ(calls, nested ? 2 : 1) << nested;
+    }
+}
+
 TEST(KoTimer, TimersAddedDuringATickWaitForTheNext)
 {
     TKo100Timer shared;

@@ -1,10 +1,29 @@
 #include "foundation/u3Utils_text.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <random>
 
 namespace {
 const std::string S = "\xA7"; // section sign in the code page
+
+// Runs a call that used to hang. A hung thread cannot be stopped, so a call
+// still running after a minute fails the test and ends the program.
+template <class Work>
+void ExpectEnds(const char* what, Work work)
+{
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s never ended\n", what);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    done.get();
+}
 }
 
 TEST(OneLineText, EscapeAndUnescape)
@@ -223,10 +242,46 @@ TEST(TextFilters, ReplaceAll)
         {"xx", "x", "xx", "xxxx"},
         {"banana", "an", "n", "bnna"},     // "banana" -> "bnana" -> "bnna"
         {"", "a", "b", ""},
+        {"xaaaay", "aa", "a", "xay"},
+        {"abcbcbcd", "bcd", "d", "ad"},   // each replacement makes the next occurrence
+        // A replacement as long as the pattern or longer: one pass; searching
+        // again from the start would not end ("aab" -> "abbaa" -> "bbaabaa" ...).
+        {"aab", "ab", "bbaa", "abbaa"},
+        {"aab", "ab", "ba", "aba"},
+        {"aaa", "a", "b", "bbb"},
+        {"abab", "ab", "xyz", "xyzxyz"},
     };
-    for (const auto& c : cases) {
-        std::string t = c.text;
-        ReplaceAll(t, c.pattern, c.replacement);
-        EXPECT_EQ(t, c.out) << c.text << " / " << c.pattern << " / " << c.replacement;
+    ExpectEnds("ReplaceAll", [&] {
+        for (const auto& c : cases) {
+            std::string t = c.text;
+            ReplaceAll(t, c.pattern, c.replacement);
+            EXPECT_EQ(t, c.out) << c.text << " / " << c.pattern << " / " << c.replacement;
+        }
+    });
+}
+
+TEST(TextFilters, ReplaceAllWithAShorterReplacementSearchesFromTheStartAgain)
+{
+    // The same result as replacing the first occurrence and searching the
+    // whole text again, over many small texts of few letters.
+    auto restart = [](std::string t, const std::string& p, const std::string& r) {
+        for (size_t at; (at = t.find(p)) != std::string::npos;)
+            t.replace(at, p.size(), r);
+        return t;
+    };
+    std::mt19937 rng(7);
+    auto word = [&](size_t maxLen, size_t minLen) {
+        std::string w(minLen + rng() % (maxLen - minLen + 1), 'a');
+        for (char& c : w)
+            c = static_cast<char>('a' + rng() % 3);
+        return w;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::string pattern = word(4, 1);
+        const std::string replacement = word(pattern.size() - 1, 0);
+        const std::string text = word(24, 0);
+        std::string t = text;
+        ReplaceAll(t, pattern, replacement);
+        ASSERT_EQ(t, restart(text, pattern, replacement)) << text << " / " << pattern << " / " << replacement;
     }
 }

@@ -195,6 +195,20 @@ TEST(MsgDirFiles, CopyFileOverwriteAndFileSizeByName)
     EXPECT_EQ(FileSizeByName(u(dir + "/*.bin")), 300);
     EXPECT_EQ(FileSizeByName(u(dir + "/*.nothing")), 0);
     EXPECT_EQ(FileSizeByName(u(dir + "/SRC.BIN")), 300);
+
+    // Only '*' and '?' are wildcards: brackets, braces and the rest are
+    // characters of the name.
+    writeFile(dir + "/b1.txt", "1");
+    writeFile(dir + "/c[2]{x}.txt", "22");
+    const struct {
+        const char* name;
+        int64_t size;
+    } masks[] = {
+        {"b[1].txt", 0}, {"b[0-9].txt", 0}, {"b?.txt", 1}, {"c[2]{x}.txt", 2},
+        {"C[2]*", 2},    {"c?2?{x}.txt", 2}, {"c2x.txt", 0}, {"b1.tx", 0},
+    };
+    for (const auto& m : masks)
+        EXPECT_EQ(FileSizeByName(u(dir + "/") + m.name), m.size) << m.name;
 }
 
 TEST(MsgDirFiles, JoinParamsFromJoinsTheTailOfTheCommandLine)

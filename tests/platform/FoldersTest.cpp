@@ -136,6 +136,7 @@ TEST(Folders, FirstMatchingFileSizeTakesExactNamesMasksAndNamesWithoutCase)
         {d + "/Picture.JPG", 1234}, {d + "/picture.jpg", 1234}, {d + "/*.jpg", 1234},
         {d + "/Pic???e.*", 1234},   {d + "/*.*", 1234},         {d + "/*.png", -1},
         {d + "/sub", -1},           {d + "/missing.txt", -1},   {"", -1},
+        {d + "/P[a-z]cture.jpg", -1}, {d + "/Pic*\\.JPG", -1}, // only '*' and '?' are wildcards
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::firstMatchingFileSize(c.path), c.size) << c.path;
