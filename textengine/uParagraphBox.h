@@ -60,6 +60,33 @@ public:
     virtual TNXHparag& Paragraph(int index) = 0;
     virtual int HeaderCount() const { return 0; }
     virtual int FooterCount() const { return 0; }
+
+    // --- what line layout reads and may raise
+    // The width paragraphs are laid out in.
+    virtual int32_t LayoutWidth() const { return Width(); }
+    // Widens the content to at least this many pixels (a line overflowed).
+    virtual void RaiseContentWidth(int32_t) {}
+    // A laid-out line reaches down to this y (box coordinates); the box
+    // grows, or raises its page's scroll range, when that passes its height.
+    virtual void LineBottomReached(int32_t /*bottom*/, int32_t /*bottomMargin*/) {}
+    // The page's own scroll range is held while a paragraph is laid out.
+    virtual void SuspendAutoScroll() {}
+    virtual void ResumeAutoScroll() {}
+    // Makes the box the parent of an embedded object's control.
+    virtual void AdoptControl(TNXHoggetto&) {}
+};
+
+// The control of an object embedded in a line of text, as layout reaches
+// it. The page view's object controls implement it beside their widget.
+class TInlineControl {
+public:
+    virtual ~TInlineControl() = default;
+    // The control sits in a text box already.
+    virtual bool Hosted() const = 0;
+    // Builds or updates the control from its object.
+    virtual void ApplyObject() = 0;
+    // The width that the control's percentage sizes refer to.
+    virtual void SetReferenceWidth(int32_t width) = 0;
 };
 
 // Holds a box's update counter up for one scope.
@@ -91,6 +118,19 @@ public:
     // the stream is left after the last cell's "<T>".
     virtual void LoadInBox(TParagraphBox& host, TMemoryStream& stream, const TMarkupIdMaps& maps,
                            uint8_t hostKind) = 0;
+
+    // The box that holds the table in its text; nil while it has none.
+    virtual TParagraphBox* HostBox() const { return nullptr; }
+    // Lays the table out for the width a line offers it.
+    virtual void FitToWidth(int32_t /*availableWidth*/) {}
+    // Lays the table out again at its present width.
+    virtual void UpdateLayout() {}
+    // Lays out again the paragraph of the holding box that anchors it.
+    virtual void RefreshInHost() {}
+    // Rebuilds every cell's paragraphs and lays the table out.
+    virtual void RebuildCells() {}
+    // True while the table lays itself out.
+    virtual bool LayingOut() const { return false; }
 };
 
 // The table control of an object: its control when that is a table

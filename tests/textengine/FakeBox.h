@@ -13,6 +13,7 @@
 #include "textengine/uTextMeasurer.h"
 
 #include <QObject>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +58,11 @@ public:
     }
     int ParagraphCount() const override { return static_cast<int>(paragraphs.size()); }
     TNXHparag& Paragraph(int index) override { return *paragraphs[static_cast<size_t>(index)]; }
+    void RaiseContentWidth(int32_t w) override { contentWidth = std::max(contentWidth, w); }
+    void LineBottomReached(int32_t bottom, int32_t margin) override { bottoms.push_back({bottom, margin}); }
+    void SuspendAutoScroll() override { ++scrollHolds; }
+    void ResumeAutoScroll() override { --scrollHolds; }
+    void AdoptControl(TNXHoggetto& object) override { adopted.push_back(&object); }
 
     TFixedTextMeasurer& Fixed() { return m_ownMeasurer; }
 
@@ -108,6 +114,10 @@ public:
     int opened = 0;  // BeginUpdate calls so far
     std::vector<Rect> invalidated;
     std::vector<TNXHoggetto*> parked;
+    int32_t contentWidth = 0;
+    std::vector<std::pair<int32_t, int32_t>> bottoms; // line bottoms reached, with bottom margins
+    int scrollHolds = 0;
+    std::vector<TNXHoggetto*> adopted;
     std::map<int32_t, TNXHoggetto*> controls; // the page's control numbering
     std::map<int32_t, TNXHoggetto*> ids;      // what the page object resolves
     std::vector<std::unique_ptr<TNXHparag>> paragraphs;
@@ -119,11 +129,22 @@ private:
 };
 
 // The control of an embedded object: a number and an extent.
-class FakeControl : public QObject {
+class FakeControl : public QObject, public TInlineControl {
 public:
+    bool Hosted() const override { return hosted; }
+    void ApplyObject() override
+    {
+        ++applied;
+        hosted = true;
+    }
+    void SetReferenceWidth(int32_t w) override { referenceWidths.push_back(w); }
+
     int number = -1;
     int width = 30;
     int height = 20;
+    bool hosted = false;
+    int applied = 0;
+    std::vector<int32_t> referenceWidths;
 };
 
 // A table control: a grid of cell boxes, each starting with one empty
@@ -149,6 +170,7 @@ public:
         return cells[static_cast<size_t>(row * m_cols + col)].get();
     }
     TNXHoggetto* BackgroundPicture() const override { return background; }
+    void FitToWidth(int32_t w) override { fitWidths.push_back(w); }
     void LoadInBox(TParagraphBox& host, TMemoryStream& stream, const TMarkupIdMaps& maps, uint8_t hostKind) override
     {
         ++loads;
@@ -162,6 +184,7 @@ public:
 
     std::vector<std::unique_ptr<FakeBox>> cells;
     TNXHoggetto* background = nullptr;
+    std::vector<int32_t> fitWidths;
     int loads = 0;
     int loadedKind = -1;
     TParagraphBox* loadedHost = nullptr;

@@ -1,0 +1,38 @@
+#pragma once
+// What a text box uses of the page surface it sits on: the surface's client
+// area and scroll ranges, its own automatic range, the background spell
+// check and the floating objects. The page surface implements it.
+#include "book/uPageViewServices.h"
+
+class TNXHoggetto;
+
+class TPageSurfaceServices : public TPageViewHolder {
+public:
+    // The client area, and the whole width (a vertical scroll bar included).
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    virtual int OuterWidth() const = 0;
+
+    virtual int HorzRange() const = 0;
+    virtual void SetHorzRange(int range) = 0;
+    virtual int HorzPosition() const = 0;
+    virtual void SetHorzPosition(int position) = 0;
+    virtual int VertRange() const = 0;
+    virtual void SetVertRange(int range) = 0;
+    virtual int VertPosition() const = 0;
+    virtual void SetVertPosition(int position) = 0;
+
+    // The surface's own scroll range follows its children unless held.
+    virtual void SuspendAutoScroll() {}
+    virtual void ResumeAutoScroll() {}
+
+    virtual void StopSpellThread() {}
+    virtual void ScheduleSpellCheck(int /*delay*/) {}
+    virtual void ResizeFloatingObjects(int /*width*/, int /*height*/) {}
+
+    // The stored object of the control registered under a number in the
+    // page's numbering, and an id as the page object resolves it; nil when
+    // they name nothing.
+    virtual TNXHoggetto* GetIndexedControlObject(int /*controlNumber*/) { return nullptr; }
+    virtual TNXHoggetto* ResolveId(int /*id*/) { return nullptr; }
+};

@@ -1,0 +1,397 @@
+#include "textengine/uNXHbox.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uPageSurfaceServices.h"
+#include "book/uNXHset.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramKind.h"
+#include "textengine/uNXHattr.h"
+#include "textengine/uNXHparag.h"
+#include "textengine/uQtTextMeasurer.h"
+#include "textengine/u3MyFont.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The shared blink timer and the caret it serves.
+QPointer<QTimer> g_blinkTimer;
+TNXHcursor* g_blinkCaret = nullptr;
+
+TTextMeasurer& ProgramMeasurer()
+{
+    static TQtTextMeasurer measurer;
+    return measurer;
+}
+
+QColor ColourOf(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+} // namespace
+
+// --- TNXHcursor --------------------------------------------------------------------
+
+TNXHcursor::TNXHcursor(TNXHbox* box) : TKoTransCustomControl(box), m_box(box)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    resize(1, 1);
+    hide(); // the box draws the caret; this control only holds its place
+}
+
+TNXHcursor::~TNXHcursor()
+{
+    if (g_blinkCaret == this) {
+        if (g_blinkTimer)
+            g_blinkTimer->stop();
+        g_blinkCaret = nullptr; // the timer itself stays
+    }
+}
+
+QTimer* TNXHcursor::BlinkTimer() { return g_blinkTimer.data(); }
+
+void TNXHcursor::SetCaretVisible(bool visible)
+{
+    if (!visible)
+        m_keepInView = 0;
+    if (visible && !g_blinkTimer && !platform::isReadingProgram()) {
+        g_blinkTimer = new QTimer(qApp); // the application owns it
+        g_blinkTimer->setInterval(500);
+        QObject::connect(g_blinkTimer.data(), &QTimer::timeout, qApp, [] {
+            if (g_blinkCaret)
+                g_blinkCaret->BlinkTick();
+        });
+        g_blinkCaret = this;
+        m_blinkOwner = true;
+    }
+    if (g_blinkTimer) {
+        if (visible) {
+            if (g_blinkCaret && g_blinkCaret != this) {
+                g_blinkCaret->m_blinkOwner = false;
+                g_blinkCaret->Erase();
+            }
+            g_blinkCaret = this;
+            m_blinkOwner = true;
+        }
+        if (visible)
+            g_blinkTimer->start();
+        else if (g_blinkCaret == this)
+            g_blinkTimer->stop();
+    }
+    m_shown = visible;
+    if (g_blinkTimer) {
+        if (visible)
+            MoveTo(m_place);
+        else
+            Erase();
+    }
+}
+
+TNXHcharPos TNXHcursor::GetPosition() const
+{
+    return {std::max(0, m_place.paragraph), std::max(0, m_place.character)};
+}
+
+void TNXHcursor::Erase()
+{
+    if (!m_drawn)
+        return;
+    m_drawn = false;
+    m_box->update(geometry());
+}
+
+void TNXHcursor::PlaceAt(TNXHtextPos place, bool scroll)
+{
+    m_place = place;
+    if (m_place.paragraph < 0) {
+        m_place.paragraph = 0;
+        m_place.paragraphRef = m_box->Model().ParagraphAt(0);
+    }
+    if (m_place.character < 0)
+        m_place.character = 0;
+    Erase();
+    if (m_place.lineHeight < 0)
+        return;
+    setGeometry(m_place.x, m_place.y, 3, m_place.lineHeight);
+    if (m_box->hasFocus() && !m_box->ReadOnly() && !m_box->Inactive()) {
+        if (scroll)
+            m_box->ScrollRectIntoView(m_box, m_place.x, m_place.y, m_place.lineHeight, 3);
+        InvertCaret();
+    }
+}
+
+void TNXHcursor::EnsureVisible()
+{
+    m_keepInView = 3;
+    ScrollIntoView();
+}
+
+void TNXHcursor::ScrollIntoView()
+{
+    if (m_place.lineHeight >= 0)
+        m_box->ScrollRectIntoView(m_box, m_place.x, m_place.y, m_place.lineHeight, 3);
+}
+
+void TNXHcursor::ScrollToTop()
+{
+    if (m_place.lineHeight < 0)
+        return;
+    const int clientHeight = m_box->Page() ? m_box->Page()->ClientHeight() : m_box->height();
+    m_box->ScrollRectIntoView(m_box, m_place.x, m_place.y - 3, clientHeight - 3, 3);
+}
+
+void TNXHcursor::InvertCaret()
+{
+    if (platform::isReadingProgram())
+        return;
+    if (!m_blinkOwner || !g_blinkTimer || !g_blinkTimer->isActive())
+        return;
+    m_drawn = !m_drawn;
+    m_box->update(geometry());
+}
+
+void TNXHcursor::BlinkTick()
+{
+    if (m_keepInView > 3) {
+        --m_keepInView;
+    } else if (m_keepInView > 0) {
+        --m_keepInView;
+        ScrollIntoView();
+    }
+    InvertCaret();
+    if (m_blinkOwner && g_blinkTimer && g_blinkTimer->isActive() && !m_box->ReadOnly() &&
+        m_box->focusPolicy() != Qt::NoFocus && !m_box->hasFocus() && m_box->isVisible() && m_box->isEnabled())
+        m_box->setFocus();
+}
+
+// --- TNXHbox -------------------------------------------------------------------------
+
+TNXHbox::TNXHbox(QWidget* parent, TNXHset* book, TTextMeasurer* measurer)
+    : TDragCustomControl(parent),
+      m_model(std::make_unique<TNXHboxModel>(book, measurer ? *measurer : ProgramMeasurer())),
+      m_caret(new TNXHcursor(this)), m_dropCaret(new TNXHcursor(this))
+{
+    m_model->SetView(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TNXHbox::~TNXHbox()
+{
+    m_model->SetLoaded(false);
+    if (Page() && !platform::isReadingProgram())
+        Page()->StopSpellThread();
+    m_model->SetView(nullptr);
+}
+
+void TNXHbox::SetPage(TPageSurfaceServices* page) { m_model->SetPage(page); }
+
+TPageViewServices* TNXHbox::GetFrameSet()
+{
+    if (Page())
+        return Page()->GetFrameSet();
+    return TDragCustomControl::GetFrameSet();
+}
+
+void TNXHbox::SetBounds(int left, int top, int width, int height) { m_model->SetBounds(left, top, width, height); }
+
+void TNXHbox::ApplyBounds(int left, int top, int width, int height)
+{
+    TDragCustomControl::SetBounds(left, top, width, height);
+}
+
+void TNXHbox::InvalidateRect(int left, int top, int right, int bottom)
+{
+    TKoTransCustomControl::InvalidateTransparent(this, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+}
+
+void TNXHbox::InvalidateAll() { update(); }
+
+void TNXHbox::ParkControl(TNXHoggetto& object)
+{
+    if (auto* w = qobject_cast<QWidget*>(object.Control()))
+        w->move(-20000, w->y());
+}
+
+void TNXHbox::AdoptControl(TNXHoggetto& object)
+{
+    if (auto* w = qobject_cast<QWidget*>(object.Control()))
+        w->setParent(this);
+}
+
+void TNXHbox::ShowCaretIfEditing()
+{
+    if (hasFocus() && !ReadOnly())
+        m_caret->ScrollIntoView();
+}
+
+void TNXHbox::SetReadOnly(bool on)
+{
+    if (on != ReadOnly()) {
+        TDragCustomControl::SetReadOnly(on);
+        m_model->SetReadOnly(on);
+        // The mode goes to every draggable child; a child may go away meanwhile.
+        const QList<QPointer<TDragCustomControl>> children = [this] {
+            QList<QPointer<TDragCustomControl>> list;
+            for (auto* c : findChildren<TDragCustomControl*>(Qt::FindDirectChildrenOnly))
+                list.append(c);
+            return list;
+        }();
+        for (const auto& c : children)
+            if (c)
+                c->SetReadOnly(on);
+    }
+    if (ReadOnly()) {
+        if (Page() && !platform::isReadingProgram())
+            Page()->StopSpellThread();
+        if (m_caret->Shown())
+            m_caret->SetCaretVisible(false);
+    }
+}
+
+void TNXHbox::FocusGained()
+{
+    if (ReadOnly() || Inactive())
+        return;
+    if (Page() && !platform::isReadingProgram())
+        Page()->StopSpellThread();
+    if (TPageViewServices* view = GetFrameSet()) {
+        try {
+            view->DoEditStart(this);
+        } catch (const std::exception&) {
+            // the view's own trouble; the box goes on
+        }
+    }
+    m_caret->SetCaretVisible(true);
+    if (Page() && !platform::isReadingProgram())
+        Page()->ScheduleSpellCheck(0);
+}
+
+void TNXHbox::FocusLost()
+{
+    if (TPageViewServices* view = GetFrameSet()) {
+        try {
+            view->DoEditStop(this);
+        } catch (const std::exception&) {
+        }
+    }
+    m_caret->SetCaretVisible(false);
+    m_dropCaret->SetCaretVisible(false);
+}
+
+bool TNXHbox::IsOpaque() const
+{
+    if (m_transparent)
+        return false;
+    return true;
+}
+
+void TNXHbox::ScrollRectIntoView(QWidget* control, int x, int y, int height, int width)
+{
+    if (!control || !control->parentWidget())
+        return;
+    TPageSurfaceServices* page = nullptr;
+    while (control) {
+        QWidget* parent = control->parentWidget();
+        if (!parent)
+            return;
+        if ((page = dynamic_cast<TPageSurfaceServices*>(parent)))
+            break;
+        x += control->x();
+        y += control->y();
+        control = parent;
+    }
+    if (!page)
+        page = Page();
+    if (!page)
+        return;
+    const int left = page->HorzPosition();
+    const int top = page->VertPosition();
+    if (x < left)
+        page->SetHorzPosition(x);
+    else if (x + width > left + page->ClientWidth())
+        page->SetHorzPosition(x + width - page->ClientWidth());
+    if (y < top)
+        page->SetVertPosition(y);
+    else if (y + height > top + page->ClientHeight())
+        page->SetVertPosition(y + height - page->ClientHeight());
+}
+
+void TNXHbox::RefreshCaretPosition()
+{
+    const TNXHcharPos at = m_caret->GetPosition();
+    const TNXHtextPos place = m_model->PlaceOf(at);
+    if (m_caret->Shown())
+        m_caret->MoveTo(place);
+    else
+        m_caret->SetPosition(place);
+}
+
+void TNXHbox::PostCellDropped(bool takeFocus)
+{
+    QPointer<TNXHbox> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, takeFocus] {
+            if (!self || !self->IsObjectBox())
+                return;
+            if (TTableControl* table = TableControlOf(self->Model().OwnerObject()))
+                table->RefreshInHost();
+            if (takeFocus && self->focusPolicy() != Qt::NoFocus && self->isEnabled())
+                self->setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+void TNXHbox::paintEvent(QPaintEvent* event)
+{
+    if (m_model->Updating())
+        return;
+    QPainter painter(this);
+    if (!m_transparent)
+        painter.fillRect(event->rect(), ColourOf(m_background));
+    PaintText(painter, event->rect());
+    if (m_caret->Drawn())
+        painter.fillRect(m_caret->geometry(), Qt::black);
+    if (m_dropCaret->Drawn())
+        painter.fillRect(m_dropCaret->geometry(), Qt::black);
+}
+
+void TNXHbox::PaintText(QPainter& painter, const QRect& clip)
+{
+    // The first exposed paragraph is found by its top; painting stops after
+    // the last one.
+    auto& paragraphs = m_model->Paragraphs();
+    auto first = std::upper_bound(paragraphs.begin(), paragraphs.end(), clip.top(),
+                                  [](int y, const std::unique_ptr<TNXHparag>& p) { return y < p->bottom + 1; });
+    int codePage = CharsetCodePage(1);
+    if (TNXHset* book = m_model->Book())
+        codePage = CharsetCodePage(book->GetFontCharSet());
+    for (auto it = first; it != paragraphs.end() && (*it)->top <= clip.bottom(); ++it) {
+        TNXHparag& p = **it;
+        TMyFont font;
+        font.Assign(p.Style());
+        TMeasureFont mf;
+        mf.Name = font.Name;
+        mf.Size = ZoomFontSize(font.Size);
+        mf.Style = font.Style;
+        painter.setFont(TQtTextMeasurer::QtFont(mf));
+        painter.setPen(ColourOf(font.Color));
+        const int textTop = p.top + p.Style().GetTopMargin();
+        for (const auto& line : p.Lines()) {
+            int x = line->alignOffset + line->indent;
+            const int base = textTop + line->top + line->ascent;
+            const int end = std::min(line->first + line->count, p.TextLength());
+            for (int i = line->first; i < end; ++i) {
+                const TNXHcharRec& r = p.Records()[static_cast<size_t>(i)];
+                if (r.object < 0 && p.text[static_cast<size_t>(i)] != ' ')
+                    painter.drawText(x, base, QString::fromUtf8(platform::CodePageToUtf8(p.text.substr(static_cast<size_t>(i), 1), codePage)));
+                x += r.drawnWidth;
+            }
+        }
+    }
+}

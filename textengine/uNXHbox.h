@@ -1,0 +1,129 @@
+#pragma once
+// The rich text box control and its caret. The box's text, layout and
+// ranges live in its model (TNXHboxModel); the widget turns Qt events into
+// calls on the model and shows what it lays out.
+#include "textengine/uDragCustomControl.h"
+#include "textengine/uNXHboxModel.h"
+#include "textengine/uNXHtextPos.h"
+
+#include <memory>
+
+class QTimer;
+class QPainter;
+class TNXHbox;
+class TPageSurfaceServices;
+
+// The caret of a text box: it remembers a text place, sits over it three
+// pixels wide and one line high, and blinks. The box draws it in its paint
+// pass while it is in its drawn phase. All carets share one 500 ms timer,
+// which serves the caret shown last. The reading program never draws or
+// blinks a caret; placing and scrolling work the same.
+class TNXHcursor : public TKoTransCustomControl {
+    Q_OBJECT
+public:
+    explicit TNXHcursor(TNXHbox* box);
+    ~TNXHcursor() override;
+
+    void SetCaretVisible(bool visible);
+    bool Shown() const { return m_shown; }
+    bool BlinkOwner() const { return m_blinkOwner; }
+    // The caret is drawn now (the visible half of a blink).
+    bool Drawn() const { return m_drawn; }
+    int KeepInViewTicks() const { return m_keepInView; }
+    const TNXHtextPos& Place() const { return m_place; }
+
+    TNXHcharPos GetPosition() const;
+    // Stores the place without drawing or scrolling.
+    void SetPosition(const TNXHtextPos& place) { m_place = place; }
+    void MoveTo(TNXHtextPos place) { PlaceAt(place, true); }
+    void MoveToRef(const TNXHtextPos& place) { PlaceAt(place, true); }
+    void PlaceAt(TNXHtextPos place, bool scroll);
+    void EnsureVisible();
+    void ScrollIntoView();
+    void ScrollToTop();
+    // One blink step: the caret flips between drawn and erased.
+    virtual void InvertCaret();
+    void BlinkTick();
+
+    // The program-wide blink timer; null until a caret was first shown.
+    static QTimer* BlinkTimer();
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    void Erase();
+
+    TNXHbox* m_box;
+    bool m_blinkOwner = false;
+    bool m_shown = false;
+    bool m_drawn = false;
+    int m_keepInView = 0;
+    TNXHtextPos m_place;
+};
+
+class TNXHbox : public TDragCustomControl, private TBoxView {
+    Q_OBJECT
+public:
+    // A box measures with the given measurer, or with the program's Qt
+    // measurer.
+    explicit TNXHbox(QWidget* parent = nullptr, TNXHset* book = nullptr, TTextMeasurer* measurer = nullptr);
+    ~TNXHbox() override;
+
+    TNXHboxModel& Model() { return *m_model; }
+    const TNXHboxModel& Model() const { return *m_model; }
+    TNXHcursor& Caret() { return *m_caret; }
+    TNXHcursor& DropCaret() { return *m_dropCaret; }
+
+    void SetPage(TPageSurfaceServices* page);
+    TPageSurfaceServices* Page() const { return m_model->Page(); }
+    bool IsObjectBox() const { return m_model->IsObjectBox(); }
+    bool Transparent() const { return m_transparent; }
+    void SetTransparent(bool on) { m_transparent = on; }
+    uint32_t BackgroundColor() const { return m_background; }
+    void SetBackgroundColor(uint32_t colour) { m_background = colour; }
+
+    void BeginUpdate() { m_model->BeginUpdate(); }
+    void EndUpdate() { m_model->EndUpdate(); }
+
+    void SetBounds(int left, int top, int width, int height) override;
+    TPageViewServices* GetFrameSet() override;
+    void SetReadOnly(bool on) override;
+    void FocusGained() override;
+    void FocusLost() override;
+    bool IsOpaque() const override;
+
+    // Scrolls the page so that a rectangle of a control (in that control's
+    // coordinates) comes into view.
+    void ScrollRectIntoView(QWidget* control, int x, int y, int height, int width);
+    // The caret is placed again at its character place.
+    void RefreshCaretPosition();
+    // After a drop into a cell box: the table is laid out again in its
+    // host once the present event is done, and the box takes the focus
+    // when asked.
+    void PostCellDropped(bool takeFocus);
+
+protected:
+    bool IsTextBox() const override { return true; }
+    void paintEvent(QPaintEvent* event) override;
+    // The text as the box shows it until paragraph painting draws it.
+    void PaintText(QPainter& painter, const QRect& clip);
+
+private:
+    // --- TBoxView
+    void ApplyBounds(int left, int top, int width, int height) override;
+    void InvalidateRect(int left, int top, int right, int bottom) override;
+    void InvalidateAll() override;
+    void ParkControl(TNXHoggetto& object) override;
+    void AdoptControl(TNXHoggetto& object) override;
+    void RefreshCaret() override { RefreshCaretPosition(); }
+    void ShowCaretIfEditing() override;
+    void BoundsChanged() override {}
+
+    std::unique_ptr<TNXHboxModel> m_model;
+    TNXHcursor* m_caret;     // child of the box
+    TNXHcursor* m_dropCaret; // child of the box
+    TNXHcharPos m_caretChar;
+    bool m_transparent = false;
+    uint32_t m_background = 0xF0F0F0;
+};
