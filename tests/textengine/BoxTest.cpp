@@ -177,7 +177,10 @@ TEST_F(BoxModelTest, ALongPageScrollsToItsEnd)
 
     // Growing the last paragraph raises the range past the old cap too.
     TNXHparag& last = *box.Paragraphs().back();
-    Fill(last, std::string(60, 'x') + " " + std::string(30, 'y'));
+    std::string longer(60, 'x');
+    longer += ' ';
+    longer.append(30, 'y');
+    Fill(last, longer);
     box.ReflowParagraphs(1999, 1999);
     EXPECT_EQ(page.vRange, 40020);
     EXPECT_FALSE(box.HeightCapped());
