@@ -479,6 +479,16 @@ TEST_F(ParagraphPaintTest, EmbeddedControlsArePlacedAtTheirCharacterAndMarkedWhe
     EXPECT_TRUE(control->Borders().Marked());
     Paint(nullptr, &host);
     EXPECT_FALSE(control->Borders().Marked());
+
+    // A field placed for typing takes the focus; both flags are spent.
+    host.show();
+    memo->SetFocusWhenPlaced(true);
+    control->move(-20000, 0);
+    Paint(nullptr, &host);
+    EXPECT_EQ(host.focusWidget(), control);
+    EXPECT_EQ(control->x(), 14);
+    EXPECT_FALSE(memo->FocusWhenPlaced());
+    EXPECT_FALSE(memo->PlaceControl());
 }
 
 TEST_F(ParagraphPaintTest, AnObjectWithoutItsControlEndsItsLine)
