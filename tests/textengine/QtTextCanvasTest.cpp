@@ -1,0 +1,188 @@
+// The Qt canvas on an image: the window system's pixel rules, the brush as
+// the background of text and pen gaps, and text placed by the stored widths.
+#include "textengine/uQtTextCanvas.h"
+#include "textengine/uQtTextMeasurer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGrey = 0xFF808080;
+
+struct Surface {
+    explicit Surface(QRgb background = kWhite, int w = 40, int h = 40) : image(w, h, QImage::Format_RGB32)
+    {
+        image.fill(background);
+    }
+    // Paints with a fresh canvas and ends the painter before pixels are read.
+    template <class F>
+    void Paint(F f)
+    {
+        QPainter p(&image);
+        TQtTextCanvas canvas(p);
+        f(canvas);
+    }
+    QRgb At(int x, int y) const { return image.pixel(x, y); }
+    QImage image;
+};
+
+TEST(QtTextCanvasTest, RectanglesLeaveOutTheirRightAndBottomEdges)
+{
+    Surface s;
+    s.Paint([](TQtTextCanvas& c) {
+        c.SetBrush({clRed, TBrushStyle::bsSolid});
+        c.FillRect({2, 3, 6, 5});
+    });
+    EXPECT_EQ(s.At(2, 3), kRed);
+    EXPECT_EQ(s.At(5, 4), kRed);
+    EXPECT_EQ(s.At(6, 4), kWhite);
+    EXPECT_EQ(s.At(5, 5), kWhite);
+    EXPECT_EQ(s.At(1, 3), kWhite);
+
+    Surface o;
+    o.Paint([](TQtTextCanvas& c) {
+        c.SetBrush({clWhite, TBrushStyle::bsClear});
+        c.SetPen({clBlack, 1, TPenStyle::psSolid});
+        c.Rectangle({1, 1, 6, 5});
+    });
+    for (int x = 1; x <= 5; ++x) {
+        EXPECT_EQ(o.At(x, 1), kBlack) << x;
+        EXPECT_EQ(o.At(x, 4), kBlack) << x;
+    }
+    for (int y = 1; y <= 4; ++y) {
+        EXPECT_EQ(o.At(1, y), kBlack) << y;
+        EXPECT_EQ(o.At(5, y), kBlack) << y;
+    }
+    EXPECT_EQ(o.At(3, 2), kWhite); // inside, clear brush
+    EXPECT_EQ(o.At(6, 1), kWhite);
+    EXPECT_EQ(o.At(1, 5), kWhite);
+}
+
+TEST(QtTextCanvasTest, LinesLeaveOutTheirEndPoint)
+{
+    Surface s;
+    s.Paint([](TQtTextCanvas& c) {
+        c.SetPen({clBlack, 1, TPenStyle::psSolid});
+        c.MoveTo(0, 0);
+        c.LineTo(5, 0);
+        c.LineTo(5, 3); // a chain draws its corner once
+        c.MoveTo(10, 10);
+        c.LineTo(13, 13);
+    });
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(s.At(x, 0), kBlack) << x;
+    EXPECT_EQ(s.At(5, 0), kBlack);
+    EXPECT_EQ(s.At(5, 2), kBlack);
+    EXPECT_EQ(s.At(5, 3), kWhite);
+    EXPECT_EQ(s.At(6, 0), kWhite);
+    EXPECT_EQ(s.At(12, 12), kBlack);
+    EXPECT_EQ(s.At(13, 13), kWhite);
+}
+
+TEST(QtTextCanvasTest, ASolidBrushFillsTheGapsOfADottedPenAndAClearOneLeavesThem)
+{
+    for (bool solid : {true, false}) {
+        Surface s(kGrey);
+        s.Paint([&](TQtTextCanvas& c) {
+            c.SetBrush({clWhite, solid ? TBrushStyle::bsSolid : TBrushStyle::bsClear});
+            c.SetPen({clBlack, 1, TPenStyle::psDot});
+            c.MoveTo(0, 0);
+            c.LineTo(12, 0);
+        });
+        const QRgb gap = solid ? kWhite : kGrey;
+        const QRgb expected[12] = {kBlack, kBlack, kBlack, gap, gap, gap, kBlack, kBlack, kBlack, gap, gap, gap};
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(s.At(x, 0), expected[x]) << "solid " << solid << " x " << x;
+        EXPECT_EQ(s.At(12, 0), kGrey);
+    }
+}
+
+TEST(QtTextCanvasTest, TwoHatchesCrossAndLeaveTheBackgroundBetweenTheirLines)
+{
+    Surface s(kGrey);
+    s.Paint([](TQtTextCanvas& c) {
+        c.SetBrush({clWhite, TBrushStyle::bsFDiagonal});
+        c.FillRect({0, 0, 16, 16});
+        c.SetBrush({clBlack, TBrushStyle::bsBDiagonal});
+        c.FillRect({0, 0, 16, 16});
+    });
+    int white = 0, black = 0, grey = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QRgb p = s.At(x, y);
+            white += p == kWhite;
+            black += p == kBlack;
+            grey += p == kGrey;
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(black, 0);
+    EXPECT_GT(grey, 0);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(s.At(16, y), kGrey); // nothing past the right edge
+}
+
+TEST(QtTextCanvasTest, TextWithASolidBrushFillsItsCellOnly)
+{
+    Surface s(kWhite, 120, 60);
+    int width = 0, height = 0;
+    s.Paint([&](TQtTextCanvas& c) {
+        c.SelectFont({"Arial", 12, {}, clBlack, 1});
+        width = c.TextWidth("Hi", 2);
+        height = c.GetTextMetrics().tmHeight;
+        c.SetBrush({clRed, TBrushStyle::bsSolid});
+        c.TextOut(10, 10, "Hi");
+    });
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(s.At(10, 10), kRed); // the cell's top is leading, not ink
+    EXPECT_EQ(s.At(10 + width - 1, 10), kRed);
+    EXPECT_EQ(s.At(10 + width, 10), kWhite);
+    EXPECT_EQ(s.At(9, 10), kWhite);
+    EXPECT_EQ(s.At(10, 10 + height), kWhite);
+}
+
+TEST(QtTextCanvasTest, ARunLandsWhereItsCharactersDrawnOneByOneLand)
+{
+    // Each character sits at the sum of the stored widths before it, so a
+    // run drawn whole looks exactly like its characters placed by hand.
+    const std::string text = "AVAWAy.fi";
+    Surface whole(kWhite, 200, 40), single(kWhite, 200, 40);
+    const TMeasureFont font{"Times New Roman", 14, {}, clBlack, 1};
+    whole.Paint([&](TQtTextCanvas& c) {
+        c.SelectFont(font);
+        c.SetBrush({clWhite, TBrushStyle::bsClear});
+        c.TextOut(5, 5, text);
+    });
+    single.Paint([&](TQtTextCanvas& c) {
+        c.SelectFont(font);
+        c.SetBrush({clWhite, TBrushStyle::bsClear});
+        int x = 5;
+        for (char ch : text) {
+            c.TextOut(x, 5, std::string(1, ch));
+            x += c.TextWidth(&ch, 1);
+        }
+    });
+    EXPECT_TRUE(whole.image == single.image);
+    EXPECT_FALSE(whole.image == Surface(kWhite, 200, 40).image);
+}
+
+TEST(QtTextCanvasTest, ShareTheMeasurerOfTheBox)
+{
+    TQtTextMeasurer measurer;
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter p(&image);
+    TQtTextCanvas canvas(p, &measurer);
+    canvas.SelectFont({"Arial", 20, {}, clBlack, 1});
+    const int big = canvas.TextWidth("M", 1);
+    measurer.SelectFont({"Courier New", 8, {}, clBlack, 1}); // the box measures meanwhile
+    const int small = measurer.TextWidth("M", 1);
+    EXPECT_LT(small, big);
+    EXPECT_EQ(canvas.TextWidth("MMMM", 4), 4 * big);
+    EXPECT_EQ(canvas.FontHeight(), 27); // 20 points at 96 pixels per inch
+}
+
+} // namespace

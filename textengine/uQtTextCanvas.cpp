@@ -1,0 +1,286 @@
+#include "textengine/uQtTextCanvas.h"
+
+#include "book/uNXHtext.h"
+#include "platform/CodePage.h"
+#include "textengine/uQtTextMeasurer.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The on and off lengths of the dotted and dashed one-pixel pens.
+const std::vector<int>& PenPattern(TPenStyle style)
+{
+    static const std::vector<int> solid;
+    static const std::vector<int> dash{18, 6};
+    static const std::vector<int> dot{3, 3};
+    static const std::vector<int> dashDot{9, 6, 3, 6};
+    static const std::vector<int> dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case TPenStyle::psDash: return dash;
+    case TPenStyle::psDot: return dot;
+    case TPenStyle::psDashDot: return dashDot;
+    case TPenStyle::psDashDotDot: return dashDotDot;
+    default: return solid;
+    }
+}
+
+Qt::PenStyle QtPenStyle(TPenStyle style)
+{
+    switch (style) {
+    case TPenStyle::psDash: return Qt::DashLine;
+    case TPenStyle::psDot: return Qt::DotLine;
+    case TPenStyle::psDashDot: return Qt::DashDotLine;
+    case TPenStyle::psDashDotDot: return Qt::DashDotDotLine;
+    case TPenStyle::psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle style)
+{
+    switch (style) {
+    case TBrushStyle::bsSolid: return Qt::SolidPattern;
+    case TBrushStyle::bsHorizontal: return Qt::HorPattern;
+    case TBrushStyle::bsVertical: return Qt::VerPattern;
+    case TBrushStyle::bsFDiagonal: return Qt::FDiagPattern;
+    case TBrushStyle::bsBDiagonal: return Qt::BDiagPattern;
+    case TBrushStyle::bsCross: return Qt::CrossPattern;
+    case TBrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
+    }
+}
+
+// The character a byte of the font stands for. The symbol font of bullets
+// is not installed here: its bullet byte shows the diamond it draws.
+char32_t CharacterOf(unsigned char byte, const TMeasureFont& font, int codePage)
+{
+    if (byte == 'w' && BookText::EqualNoCase(font.Name, "Wingdings"))
+        return U'\u2B25';
+    return platform::CodePageByteToUnicode(byte, codePage);
+}
+
+} // namespace
+
+TQtTextCanvas::TQtTextCanvas(QPainter& painter, TQtTextMeasurer* measurer)
+    : m_painter(painter), m_measurer(measurer)
+{
+    if (!m_measurer) {
+        m_ownMeasurer = std::make_unique<TQtTextMeasurer>();
+        m_measurer = m_ownMeasurer.get();
+    }
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    m_measurer->SelectFont(m_font);
+}
+
+TQtTextCanvas::~TQtTextCanvas() = default;
+
+void TQtTextCanvas::SelectFont(const TMeasureFont& font)
+{
+    m_font = font;
+    m_raw = nullptr;
+    m_measurer->SelectFont(font);
+}
+
+TTextMetrics TQtTextCanvas::GetTextMetrics()
+{
+    m_measurer->SelectFont(m_font); // the measurer may be shared
+    return m_measurer->GetTextMetrics();
+}
+
+int TQtTextCanvas::TextWidth(const char* bytes, int count)
+{
+    m_measurer->SelectFont(m_font);
+    return m_measurer->TextWidth(bytes, count);
+}
+
+const QRawFont& TQtTextCanvas::RawFont()
+{
+    if (m_raw)
+        return *m_raw;
+    FontKey key{m_font.Name, m_font.Size, m_font.Style.Bits(), m_font.Charset};
+    auto it = m_rawFonts.find(key);
+    if (it == m_rawFonts.end())
+        it = m_rawFonts.emplace(key, std::make_unique<QRawFont>(QRawFont::fromFont(TQtTextMeasurer::QtFont(m_font))))
+                 .first;
+    m_raw = it->second.get();
+    return *m_raw;
+}
+
+void TQtTextCanvas::FillWithBrush(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0 || m_brush.Style == TBrushStyle::bsClear)
+        return;
+    const QRect r(x, y, width, height);
+    if (m_brush.Style == TBrushStyle::bsSolid)
+        m_painter.fillRect(r, ToQColor(m_brush.Color));
+    else
+        m_painter.fillRect(r, QBrush(ToQColor(m_brush.Color), QtBrushStyle(m_brush.Style)));
+}
+
+void TQtTextCanvas::TextOut(int x, int y, std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    const TTextMetrics tm = GetTextMetrics();
+    const int count = static_cast<int>(bytes.size());
+    std::vector<int> advance(bytes.size());
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        advance[i] = m_measurer->TextWidth(bytes.data() + i, 1);
+        width += advance[i];
+    }
+    if (m_brush.Style == TBrushStyle::bsSolid)
+        FillWithBrush(x, y, width, tm.tmHeight);
+
+    // Each character at the x its stored width gives; characters the font
+    // has no glyph for are drawn one by one through Qt's font fallback.
+    const int codePage = CharsetCodePage(m_font.Charset);
+    const QRawFont& raw = RawFont();
+    const QColor colour = ToQColor(m_font.Color);
+    m_painter.setPen(colour);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(count);
+    positions.reserve(count);
+    int cx = 0;
+    for (int i = 0; i < count; ++i) {
+        const char32_t ch = CharacterOf(static_cast<unsigned char>(bytes[i]), m_font, codePage);
+        quint32 glyph = 0;
+        if (raw.isValid() && ch < 0x10000 && raw.supportsCharacter(ch)) {
+            const QChar qc(static_cast<char16_t>(ch));
+            int n = 1;
+            raw.glyphIndexesForChars(&qc, 1, &glyph, &n);
+        }
+        if (glyph != 0) {
+            glyphs.push_back(glyph);
+            positions.push_back(QPointF(cx, 0));
+        } else if (ch > 32) {
+            m_painter.setFont(TQtTextMeasurer::QtFont(m_font));
+            m_painter.drawText(QPointF(x + cx, y + tm.tmAscent), QString::fromUcs4(&ch, 1));
+        }
+        cx += advance[i];
+    }
+    if (!glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(m_font.Style.Contains(fsUnderline));
+        run.setStrikeOut(m_font.Style.Contains(fsStrikeOut));
+        m_painter.drawGlyphRun(QPointF(x, y + tm.tmAscent), run);
+    }
+}
+
+void TQtTextCanvas::FillRect(const TRect& rect)
+{
+    FillWithBrush(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+void TQtTextCanvas::Rectangle(const TRect& rect)
+{
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    const bool outlined = m_pen.Style != TPenStyle::psClear && m_pen.Width > 0;
+    const int w = outlined ? m_pen.Width : 0;
+    if (m_brush.Style != TBrushStyle::bsClear)
+        FillWithBrush(rect.Left + w, rect.Top + w, rect.Width() - 2 * w, rect.Height() - 2 * w);
+    for (int n = 0; n < w && 2 * n < rect.Width() && 2 * n < rect.Height(); ++n) {
+        const int l = rect.Left + n, t = rect.Top + n;
+        const int r = rect.Right - 1 - n, b = rect.Bottom - 1 - n;
+        ThinLine(l, t, r, t);
+        ThinLine(r, t, r, b);
+        ThinLine(r, b, l, b);
+        ThinLine(l, b, l, t);
+        if (l == r || t == b) // a line one pixel thin: its last point too
+            ThinLine(l, t, l + 1, t);
+    }
+}
+
+void TQtTextCanvas::MoveTo(int x, int y)
+{
+    m_penX = x;
+    m_penY = y;
+}
+
+void TQtTextCanvas::LineTo(int x, int y)
+{
+    if (m_pen.Style != TPenStyle::psClear && m_pen.Width > 0) {
+        if (m_pen.Width <= 1) {
+            ThinLine(m_penX, m_penY, x, y);
+        } else {
+            QPen pen(ToQColor(m_pen.Color), m_pen.Width, QtPenStyle(m_pen.Style), Qt::FlatCap);
+            m_painter.setPen(pen);
+            m_painter.drawLine(m_penX, m_penY, x, y);
+        }
+    }
+    m_penX = x;
+    m_penY = y;
+}
+
+void TQtTextCanvas::ThinLine(int x1, int y1, int x2, int y2)
+{
+    // Every pixel from the start up to, not including, the end.
+    const std::vector<int>& pattern = PenPattern(m_pen.Style);
+    const bool gaps = m_brush.Style == TBrushStyle::bsSolid;
+    QList<QPoint> on, off;
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    size_t segment = 0;
+    int left = pattern.empty() ? 0 : pattern[0];
+    while (x != x2 || y != y2) {
+        if (pattern.empty() || segment % 2 == 0)
+            on.push_back(QPoint(x, y));
+        else if (gaps)
+            off.push_back(QPoint(x, y));
+        if (!pattern.empty() && --left == 0) {
+            segment = (segment + 1) % pattern.size();
+            left = pattern[segment];
+        }
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    if (!on.isEmpty()) {
+        m_painter.setPen(QPen(ToQColor(m_pen.Color), 0));
+        m_painter.drawPoints(on.constData(), static_cast<int>(on.size()));
+    }
+    if (!off.isEmpty()) {
+        m_painter.setPen(QPen(ToQColor(m_brush.Color), 0));
+        m_painter.drawPoints(off.constData(), static_cast<int>(off.size()));
+    }
+}
+
+void TQtTextCanvas::Draw(int x, int y, const QImage& picture)
+{
+    m_painter.drawImage(QPoint(x, y), picture);
+}
+
+void TQtTextCanvas::StretchDraw(const TRect& rect, const QImage& picture)
+{
+    m_painter.drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), picture);
+}
+
+TRect TQtTextCanvas::ClipRect() const
+{
+    QRect r;
+    if (m_painter.hasClipping())
+        r = m_painter.clipBoundingRect().toAlignedRect();
+    else
+        r = m_painter.window();
+    return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
