@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 // What the text engine asks of the control of an object embedded in text,
 // beyond what every widget does. The page view's object controls implement
 // it beside their widget side (a control found through the object's
@@ -6,6 +8,10 @@
 class TInlineControl {
 public:
     virtual ~TInlineControl() = default;
+    // The control sits in a text box already.
+    virtual bool Hosted() const = 0;
     // Builds or updates the control from its stored object.
     virtual void ApplyObject() = 0;
+    // The width that the control's percentage sizes refer to.
+    virtual void SetReferenceWidth(int32_t width) = 0;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "textengine/uInlineControl.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -74,19 +76,6 @@ public:
     virtual void ResumeAutoScroll() {}
     // Makes the box the parent of an embedded object's control.
     virtual void AdoptControl(TNXHoggetto&) {}
-};
-
-// The control of an object embedded in a line of text, as layout reaches
-// it. The page view's object controls implement it beside their widget.
-class TInlineControl {
-public:
-    virtual ~TInlineControl() = default;
-    // The control sits in a text box already.
-    virtual bool Hosted() const = 0;
-    // Builds or updates the control from its object.
-    virtual void ApplyObject() = 0;
-    // The width that the control's percentage sizes refer to.
-    virtual void SetReferenceWidth(int32_t width) = 0;
 };
 
 // Holds a box's update counter up for one scope.

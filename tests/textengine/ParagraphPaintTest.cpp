@@ -45,7 +45,9 @@ void PlainStyle(TNXHoggetto* e)
 // times it was told to take its object's values.
 class PlacedControl : public TDragCustomControl, public TInlineControl {
 public:
+    bool Hosted() const override { return true; }
     void ApplyObject() override { ++applied; }
+    void SetReferenceWidth(int32_t) override {}
     int number = -1;
     int applied = 0;
 };
