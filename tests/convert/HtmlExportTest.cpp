@@ -3,6 +3,8 @@
 // escaping of book values, names that would leave the export folder, the
 // e-book mode in UTF-8, and the paragraph writer's formatting.
 #include "convert/uNXHtoHtml.h"
+#include "convert/uNXHtoHtml_body.h"
+#include "platform/FileFaults.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "foundation/tvAPIThing.h"
@@ -542,4 +544,49 @@ TEST_F(HtmlExport, ExportPageCollectsFilesAndCopiesNone)
     // A whole export copies the picture.
     conv.ExportPages({0});
     EXPECT_EQ(tometest::readFile(folder + "/abc_i000000.gif"), QByteArray("GIF89a"));
+}
+
+namespace {
+
+// An object writer that opens every referenced page as a single page: the
+// page goes to the twin list and is named as a twin.
+class TTwinLinkWriter : public TNXHdefaultObjectWriter {
+public:
+    void WriteObjectTag(THtmlBodyWriter& body) override
+    {
+        const std::string ref(body.Cursor(), 11);
+        TNXHoggetto* target = body.Book().FindObjectById(static_cast<int32_t>(std::stoul(ref.substr(2, 8), nullptr, 16)));
+        body.SkipPastTagEnd();
+        AddOnce(body.Lists().TwinList, target);
+        body.Buffer() += "<a href=\"" + body.Writer().ObjectFileName(target, 1) + "\">";
+        body.CurrentLink = target;
+    }
+};
+
+} // namespace
+
+TEST_F(HtmlExport, TwinsAreWrittenAndAFailedTwinIsReported)
+{
+    MakeFirstBook(book);
+    TNXHtesto* third = NewPage(book, "Tercera", "<Z S0 >tres");
+    third->Rec().Set(RecPage::NoSingleFrame, 1);
+    SetText(book.FindObject(0, 0), "<Z S0 ><$00000001>uno<%> <$00000002>tres<%>");
+    conv.SetObjectWriter(std::make_unique<TTwinLinkWriter>());
+
+    platform::filefaults::Scope faults;
+    platform::filefaults::FailCreate("abc-000001.html");
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext(platform::msgresult::Ok);
+    std::vector<std::pair<int, int>> progress;
+    conv.OnExpProgress = [&](QObject*, int pag, int, int phase) { progress.push_back({phase, pag}); };
+    conv.ExportPages({0});
+
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].text.find("abc-000001.html) - Pag.1"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(folder + "/abc-000001.html"));
+    // The export went on with the next twin, which breaks out of a frame
+    // set that does not show it.
+    const std::string twin = Page("abc-000002.html");
+    EXPECT_NE(twin.find("if(self.name==top.name){\nlocation.href=\"abc_000002.html\"\n}"), std::string::npos);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {2, 1}}));
 }
