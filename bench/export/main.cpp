@@ -1,0 +1,137 @@
+// Exports a book of 5,000 pages as an HTML site and prints the time. When
+// pandoc is installed, the same text is written as one HTML file per page
+// and pandoc converts those files to HTML in one run; the ratio of the two
+// times is printed.
+//   bench_export [folder] [pages]
+// Goal: the site export is faster than pandoc on the same text.
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "convert/uNXHtoHtml.h"
+#include "platform/Streams.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+double Since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A page of about 2 KB of text in several styled paragraphs, with runs,
+// links to its neighbours and a numbered list.
+std::string PageMarkup(int i, int pages)
+{
+    std::string m;
+    m += "<Z S2 >Cap\xEDtulo " + std::to_string(i);
+    for (int p = 0; p < 6; ++p) {
+        m += "<Z S0 >Este es el p\xE1rrafo " + std::to_string(p) +
+             " de la p\xE1gina, con texto  corriente, <Y y1 >negrita<Y y0 >, <Y y2 >cursiva<Y y0 > y "
+             "caracteres &lt;especiales&gt; &#38; acentos: \xE1\xE9\xED\xF3\xFA\xF1. Lorem ipsum dolor sit amet, "
+             "consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua.";
+    }
+    const int next = (i + 1) % pages;
+    char id[16];
+    std::snprintf(id, sizeof id, "<$%08x>", static_cast<unsigned>(next));
+    m += std::string("<Z S0 >Siguiente: ") + id + "p\xE1gina " + std::to_string(next) + "<%>.";
+    for (int n = 0; n < 3; ++n)
+        m += "<Z S3 >Elemento " + std::to_string(n);
+    return m;
+}
+
+// The same text as a plain HTML page for pandoc.
+std::string PlainPage(int i, int pages)
+{
+    std::string h = "<html><head><meta charset=\"utf-8\"><title>P\xC3\xA1gina " + std::to_string(i) +
+                    "</title></head><body>\n<h1>Cap\xC3\xADtulo " + std::to_string(i) + "</h1>\n";
+    for (int p = 0; p < 6; ++p)
+        h += "<p>Este es el p\xC3\xA1rrafo " + std::to_string(p) +
+             " de la p\xC3\xA1gina, con texto  corriente, <b>negrita</b>, <i>cursiva</i> y caracteres "
+             "&lt;especiales&gt; &amp; acentos: \xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1. Lorem ipsum dolor sit "
+             "amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua.</p>\n";
+    h += "<p>Siguiente: <a href=\"p" + std::to_string((i + 1) % pages) + ".html\">p\xC3\xA1gina</a>.</p>\n<ol>";
+    for (int n = 0; n < 3; ++n)
+        h += "<li>Elemento " + std::to_string(n) + "</li>";
+    return h + "</ol>\n</body></html>\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch;
+    const std::string folder = argc > 1 ? argv[1] : scratch.path().toStdString();
+    const int pages = argc > 2 ? std::atoi(argv[2]) : 5000;
+
+    TNXHset book;
+    book.NewBook();
+    book.CreateDefaultStyles();
+    book.SetExpPrefix("bench");
+    book.SetCharSet("windows-1252");
+    book.SetFileNameField(folder + "/bench.nxh");
+    TNXHoggetto* title = book.NewObject(TOggettiHel::stileParagrafo);
+    title->Rec().Set(RecStyle::FontSize, 16);
+    title->Rec().Set(RecStyle::FontStyle, 1);
+    TNXHoggetto* list = book.NewObject(TOggettiHel::stileParagrafo);
+    list->Rec().Set(RecStyle::Numbering, 6);
+    std::vector<int32_t> indexes;
+    size_t textBytes = 0;
+    for (int i = 0; i < pages; ++i) {
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetSubtype(RecPage::Live);
+        page->SetName("P\xE1gina " + std::to_string(i));
+        page->Rec().Set(RecPage::HeaderPage, -2);
+        page->Rec().Set(RecPage::FooterPage, -2);
+        page->Rec().Set(RecPage::NextSlide, -1);
+        const std::string markup = PageMarkup(i, pages);
+        textBytes += markup.size();
+        page->SetMemoryData(std::make_unique<TMemoryStream>(markup + std::string(1, '\0')));
+        indexes.push_back(page->Index());
+    }
+
+    TNXHtoHtml conv;
+    conv.SetLinkedNXHset(&book);
+    conv.SetExportPath(folder + "/site");
+    const auto t0 = std::chrono::steady_clock::now();
+    conv.ExportPages(indexes);
+    const double exportTime = Since(t0);
+    std::printf("pages: %d, markup: %.1f MB\n", pages, static_cast<double>(textBytes) / 1e6);
+    std::printf("site export: %.3f s (%.1f pages/ms)\n", exportTime, pages / exportTime / 1000.0);
+
+    const QString pandoc = QStandardPaths::findExecutable("pandoc");
+    if (pandoc.isEmpty()) {
+        std::printf("pandoc: not installed, no comparison\n");
+        return 0;
+    }
+    const QString plain = QString::fromStdString(folder) + "/plain";
+    QDir().mkpath(plain);
+    QStringList args{"-f", "html", "-t", "html", "-o", plain + "/all.out.html"};
+    for (int i = 0; i < pages; ++i) {
+        const QString name = plain + QString("/p%1.html").arg(i);
+        TFileStream f(name.toStdString(), TFileStream::fmCreate);
+        f.WriteBytes(PlainPage(i, pages));
+        args << name;
+    }
+    QProcess p;
+    const auto t1 = std::chrono::steady_clock::now();
+    p.start(pandoc, args);
+    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::printf("pandoc: failed (%s)\n", p.readAllStandardError().constData());
+        return 0;
+    }
+    const double pandocTime = Since(t1);
+    std::printf("pandoc on the same text: %.3f s\n", pandocTime);
+    std::printf("ratio (pandoc / export): %.1f %s\n", pandocTime / exportTime,
+                exportTime < pandocTime ? "- goal met" : "- goal NOT met");
+    return 0;
+}

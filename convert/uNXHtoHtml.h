@@ -1,0 +1,180 @@
+#pragma once
+// The HTML converter, export side: pages of the open book become a static
+// web site (one file per page, frame-free twins, redirect pages for page
+// aliases, copies of the files the pages use) or the pages of an e-book
+// (XHTML in UTF-8). It also names every exported file for the other writers.
+#include "convert/uNXHexp.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class THtmlBodyWriter;
+class TNXHtoHtml;
+
+enum class TExpCSS { ecUseCSS, ecEmulateFF };
+
+// Script bits a page body asks for in the page head.
+namespace ScriptFlag {
+constexpr uint32_t Browser = 1;
+constexpr uint32_t Rollover = 2;
+constexpr uint32_t CloseWindow = 4;
+constexpr uint32_t Popup = 8;
+constexpr uint32_t NewWindow = 16;
+constexpr uint32_t CartFile = 32;
+}
+
+// What one page collects while it is written. The file and twin lists
+// belong to the export run (either may be null); the rest lives for the page.
+struct THtmlPageLists {
+    std::vector<TNXHoggetto*>* FileList = nullptr;
+    std::vector<TNXHoggetto*>* TwinList = nullptr;
+    std::vector<std::string> HeadCode;
+    std::vector<TNXHoggetto*> Preload;
+    uint32_t ScriptFlags = 0;
+};
+
+// Adds an object to a list unless it is already there (or the list is null).
+void AddOnce(std::vector<TNXHoggetto*>* list, TNXHoggetto* object);
+
+// Writes the parts of a page that are stored objects: what an object
+// reference in the text stands for, table cells, a page's frame set and the
+// author's added head text. The converter owns one; the default below is
+// replaced when the full object writer is linked.
+class TNXHobjectWriter {
+public:
+    virtual ~TNXHobjectWriter() = default;
+    // The reference "<$" + eight hex digits at the body's cursor: writes the
+    // object's HTML into the body buffer and leaves the cursor past its ">".
+    virtual void WriteObjectTag(THtmlBodyWriter& body) = 0;
+    // The text for a cell separator "<T" (the cursor is already past it).
+    virtual std::string WriteTableCell(THtmlBodyWriter& body) = 0;
+    // The frame set of a page's frame map into the buffer; false when none
+    // was written.
+    virtual bool WriteFrameSet(TNXHtoHtml& writer, TNXHoggetto& frameMap, std::string& buffer,
+                               std::vector<TNXHoggetto*>* twinList) = 0;
+    // The author's added head text of a page (its attribute text), ready
+    // for the head.
+    virtual std::string ExpandAttributeText(TNXHtoHtml& writer, TNXHtesto& page, THtmlPageLists& lists) = 0;
+};
+
+// The default object writer: links to pages, addresses and files, tables
+// with their cells, and the added head text as stored. Other objects write
+// nothing and no frame set is written.
+class TNXHdefaultObjectWriter : public TNXHobjectWriter {
+public:
+    void WriteObjectTag(THtmlBodyWriter& body) override;
+    std::string WriteTableCell(THtmlBodyWriter& body) override;
+    bool WriteFrameSet(TNXHtoHtml&, TNXHoggetto&, std::string&, std::vector<TNXHoggetto*>*) override { return false; }
+    std::string ExpandAttributeText(TNXHtoHtml& writer, TNXHtesto& page, THtmlPageLists& lists) override;
+};
+
+// Text escaped for an element's content ("&", "<", ">"), and for a quoted
+// attribute value (also '"'); control characters other than tab, line feed
+// and carriage return are left out of both.
+std::string HtmlTextValue(const std::string& text);
+std::string HtmlAttributeValue(const std::string& text);
+// A file name or address for a quoted attribute whose ampersands are
+// already entities (the names of link objects): '"', "<", ">" and control
+// characters are taken care of.
+std::string HtmlHrefValue(const std::string& text);
+// A name made from book content that must name a file inside the export
+// folder: MakeSafeName, then "/", "\", ":" and control characters become
+// "_" and a name of dots only becomes underscores.
+std::string SafeExportName(const std::string& name);
+// Every byte of the text, tags included, from the character set into UTF-8
+// (bytes a code page leaves undefined become U+FFFD); control characters
+// other than tab, line feed and carriage return are dropped.
+std::string WholeTextToUtf8(const std::string& text, const std::string& charSetName);
+
+class TNXHtoHtml : public TNXHconv {
+public:
+    explicit TNXHtoHtml(QObject* owner = nullptr);
+    ~TNXHtoHtml() override;
+
+    // --- the five conversions
+    void ConvertToStream(TMemoryStream&, TStream&) override {}
+    void ExportPages(const std::vector<int32_t>& pageIndexes) override;
+    void ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNXHoggetto*>& writtenList,
+                    int32_t pageIndex) override;
+    // The HTML import lives in its own unit.
+    int32_t ImportFiles(const std::vector<std::string>&, bool) override { return 0; }
+    void ImportToClipboardStream(const std::string&, TStream&, uint8_t, int32_t) override {}
+
+    // --- options
+    bool ImpPreview = false;
+    bool ExpSepImage = false;
+    bool ExpSepKeys = false;
+    bool ExpOrigName = false;
+    bool ExpMetaTitle = true;
+    int ExpTipoExt = 1;
+    TExpCSS ExpCSS = TExpCSS::ecUseCSS;
+    bool ExpOrigHtml = false;
+    bool ExpMetaKey = true;
+    bool ExpCompatibleOB = false;
+    bool ExpAlt = false;
+    std::string ExpImages = "images";
+    std::string ExpKeys = "util";
+    std::string ExpKMain = "/";
+    std::string ExpDomain;
+    std::string DocType;
+    uint8_t WriteMode = 0; // 0 site page, 1 frame-free twin, 3 e-book page
+    bool SkipTables = false;
+    // e-book options (also honoured, where they apply, in every mode)
+    bool NoStyle = false;
+    bool StripAddedHtml = false;
+    bool StripJS = false;
+    bool StrictEpub = false;
+    bool StripSizeFromCSS = false;
+    bool OpfMultimedia = false;
+    bool OpfFlashCustom = false;
+
+    // The maker's web address (generator meta tag, body attribute).
+    static const char* const kMakerAddress;
+
+    // --- naming
+    // ".htm", ".html", ".asp", ".shtml", ".php" or ".cfm" by ExpTipoExt.
+    std::string PageExtension() const;
+    // The exported name of an object relative to the export folder; empty
+    // for an object that is not exported by name. Variants: 0 site page,
+    // 1 frame-free twin, 2 copied data, 3 e-book page.
+    std::string ObjectFileName(const TNXHoggetto* object, int variant);
+    // The page's HTML alias made safe for a file name; empty for no page.
+    std::string PageAliasName(const TNXHoggetto* page) const;
+
+    // --- writing
+    void WritePage(TNXHtesto& page, TStream& stream, int mode, std::vector<TNXHoggetto*>* fileList,
+                   std::vector<TNXHoggetto*>* twinList);
+    // The path written, or empty.
+    std::string WriteRedirectPage(TNXHtesto& page, const std::string& folder);
+    // Kind 1 body tag and text, 6 body tag only, 0 and 2 text only.
+    void WriteBody(std::string& buffer, int kind, bool mainPage, THtmlPageLists& lists, TNXHtesto* page);
+    // The style sheet and the search page of a site; the default writes
+    // neither.
+    virtual void WriteStyleSheet() {}
+    virtual void WriteSearchPage() {}
+
+    TNXHobjectWriter& ObjectWriter() { return *m_objectWriter; }
+    void SetObjectWriter(std::unique_ptr<TNXHobjectWriter> writer);
+
+    // The book's export prefix, safe for the start of a file name.
+    std::string ExportPrefix();
+
+    // The naming variant of the objects of the page being written.
+    int PageVariant() const { return WriteMode == 1 ? 1 : 0; }
+    bool EbookMode() const { return WriteMode == 3; }
+
+private:
+    // Creates the file of an export path (the old one deleted first) and
+    // writes the page into it.
+    void WritePageFile(TNXHtesto& page, const std::string& name, int mode, std::vector<TNXHoggetto*>* fileList,
+                       std::vector<TNXHoggetto*>* twinList);
+    // The full path of an exported name; raises EFCreateError for a name
+    // that would leave the export folder.
+    std::string ExportFilePath(const std::string& name) const;
+    std::string PageMarker(const TNXHtesto& page, bool redirect) const;
+    std::string HeadValue(const std::string& value) const;
+
+    std::unique_ptr<TNXHobjectWriter> m_objectWriter;
+};

@@ -1,0 +1,592 @@
+// The HTML site writer and the page body writer: file names, whole sites
+// checked file by file against golden copies and by outside checkers,
+// escaping of book values, names that would leave the export folder, the
+// e-book mode in UTF-8, and the paragraph writer's formatting.
+#include "convert/uNXHtoHtml.h"
+#include "convert/uNXHtoHtml_body.h"
+#include "platform/FileFaults.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "foundation/tvAPIThing.h"
+#include "foundation/uHtmlEntity.h"
+#include "platform/MessageBox.h"
+#include "platform/Streams.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+void SetText(TNXHoggetto* page, const std::string& markup)
+{
+    page->SetMemoryData(std::make_unique<TMemoryStream>(markup + std::string(1, '\0')));
+}
+
+TNXHtesto* NewPage(TNXHset& book, const std::string& title, const std::string& markup)
+{
+    auto* page = dynamic_cast<TNXHtesto*>(book.NewObject(TOggettiHel::testoHtml));
+    page->SetName(title);
+    page->SetSubtype(RecPage::Live);
+    page->Rec().Set(RecPage::TextColor, 0x000000);
+    page->Rec().Set(RecPage::LinkColor, 0xFF0000);
+    page->Rec().Set(RecPage::VisitedColor, 0x800080);
+    page->Rec().Set(RecPage::BackgroundColor, 0xFFFFFF);
+    page->Rec().Set(RecPage::BackgroundImage, -1);
+    page->Rec().Set(RecPage::HeaderPage, -2);
+    page->Rec().Set(RecPage::FooterPage, -2);
+    page->Rec().Set(RecPage::NextSlide, -1);
+    page->Rec().Set(RecPage::FrameMap, -1);
+    page->Rec().Set(RecPage::HtmlRedirect, "");
+    for (int k = 0; k < RecPage::KeywordCount; ++k)
+        page->Rec().SetInt32At(RecPage::Keywords + 4 * k, -1);
+    SetText(page, markup);
+    return page;
+}
+
+TNXHoggetto* NewStyle(TNXHset& book, const std::string& name, int size, uint32_t color, uint8_t style)
+{
+    TNXHoggetto* s = book.NewObject(TOggettiHel::stileParagrafo);
+    s->SetName(name);
+    s->Rec().Set(RecStyle::FontSize, static_cast<int16_t>(size));
+    s->Rec().Set(RecStyle::TextColor, static_cast<int32_t>(color));
+    s->Rec().Set(RecStyle::FontStyle, style);
+    return s;
+}
+
+void SetKeywords(TNXHset& book, TNXHoggetto* page, std::initializer_list<const char*> names)
+{
+    int slot = 0;
+    for (const char* n : names) {
+        TNXHoggetto* k = book.NewObject(TOggettiHel::keyword);
+        k->SetName(n);
+        page->Rec().SetInt32At(RecPage::Keywords + 4 * slot++, k->Index());
+    }
+}
+
+// The first fixture: a cover page with styles, blanks, formatting runs,
+// numbering and links; a second page with an alias and a table.
+void MakeFirstBook(TNXHset& book)
+{
+    book.NewBook();
+    book.Header().Set(BookHdr::CoverAsIndex, 0);
+    book.SetFileNameField("/home/autora/libros privados/Mi libro.nxh");
+    book.SetExpPrefix("abc");
+    book.SetCharSet("windows-1252");
+    book.Header().Set(BookHdr::Author, "Ana \"la autora\" <ana@example.org>");
+    book.Header().Set(BookHdr::Copyright, "(c) 2024 Ana & Co.");
+    NewStyle(book, "Titulo", 16, 0x800000, 1);    // style 2: bold, dark blue
+    TNXHoggetto* list = NewStyle(book, "Lista", 10, 0, 0); // style 3
+    EXPECT_EQ(list->Index(), 3);
+    list->Rec().Set(RecStyle::Numbering, 6);
+
+    TNXHtesto* cover = NewPage(book, "Portada & <inicio>",
+                               "<Z S2 >Bienvenida"
+                               "<Z S0 >Texto con  tres   blancos y <Y y1 >negrita<Y y3 > e it\xE1lica<Y y1 > sola<Y y0 > fin."
+                               "<Z S0 A2 >Ver <$00000001>la otra p\xE1gina<%> o <$01000000>la web<%>."
+                               "<Z S3 >uno<Z S3 >dos<Z S3 >tres<Z S0 >a &lt;b&gt; &#38; c<Z S3 >otra vez");
+    TNXHoggetto* web = book.NewObject(TOggettiHel::internetLink);
+    web->SetName("http://example.org/?a=1&b=\"2\"");
+    SetKeywords(book, cover, {"uno", "dos"});
+    book.Header().Set(BookHdr::CoverPage, cover->Index());
+
+    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+    TObjectRecord& r = table->Rec();
+    r.Set(RecTable::Rows, 2);
+    r.Set(RecTable::Columns, 2);
+    r.Set(RecTable::Border, 1);
+    r.Set(RecTable::CellPadding, 2);
+    r.Set(RecTable::CellSpacing, 0);
+    r.Set(RecTable::WidthInPercent, 1);
+    r.Set(RecTable::WidthPercent, 80);
+    r.Set(RecTable::Alignment, 1);
+    r.Set(RecTable::Background, -1);
+    r.SetByteAt(RecTable::ColumnKinds.offset, 0);
+    r.SetByteAt(RecTable::ColumnKinds.offset + 1, 1);
+    r.SetInt16At(RecTable::ColumnSizes, 30);
+    r.SetInt16At(RecTable::ColumnSizes + 2, 120);
+    TMemoryStream cells;
+    for (int32_t v : {0x00FFFF, -1, -1, 0xC0C0C0})
+        cells.WriteInteger(v);
+    table->SetMemoryData(std::make_unique<TMemoryStream>(cells.Bytes()));
+
+    TNXHtesto* second = NewPage(book, "{x}Segunda",
+                                "<Z S0 >Una tabla:<Z S0 A2 ><$08000000><Z S0 >A1<T><Z S0 ><Y g1 >B1<T><Z S0 >A2<T><T>"
+                                "<Z S0 >Despu\xE9s, <$00000000>volver<%>.");
+    second->Rec().Set(RecPage::HtmlRedirect, "otra p\xE1gina.html");
+}
+
+// The second fixture: a header and a footer page, a run with its own
+// font, sub- and superscript, bullets and a global margin.
+void MakeSecondBook(TNXHset& book)
+{
+    // A new book names its cover page by the custom index "index.htm".
+    book.NewBook();
+    book.SetFileNameField("/tmp/segundo.nxh");
+    book.Header().Set(BookHdr::Author, "");
+    book.SetExpPrefix("dos");
+    book.SetCharSet("windows-1252");
+    book.SetGlobalMargin(4);
+    TNXHoggetto* bullets = NewStyle(book, "Vi\xF1" "etas", 10, 0, 0); // style 2
+    bullets->Rec().Set(RecStyle::Numbering, 10);
+
+    TNXHtesto* cover = NewPage(book, "Inicio",
+                               "<Z S0 >H<Y p1 >2<Y p0 >O y E=mc<Y p2 >2<Y p0 >."
+                               "<Z S0 >Letra <Y c0000FF F\"Courier New\" s12 >roja<Y > normal."
+                               "<Z S2 >punto<Z S2 >otro punto<Z S0 >fin");
+    TNXHtesto* header = NewPage(book, "Cabecera", "<Z S0 l20 r20 >Cabecera del libro");
+    TNXHtesto* footer = NewPage(book, "Pie", "<Z S0 A1 >P\xE1gina de pie");
+    book.Header().Set(BookHdr::CoverPage, cover->Index());
+    book.Header().Set(BookHdr::HeaderPage, header->Index());
+    book.Header().Set(BookHdr::FooterPage, footer->Index());
+    header->Rec().Set(RecPage::HeaderPage, -2);
+    footer->Rec().Set(RecPage::FooterPage, -2);
+    cover->Rec().Set(RecPage::HeaderPage, -1);
+    cover->Rec().Set(RecPage::FooterPage, -1);
+}
+
+std::vector<int32_t> AllPages(TNXHset& book)
+{
+    std::vector<int32_t> pages;
+    for (int i = 0; i < book.ObjectCount(0); ++i)
+        if (TNXHoggetto* p = book.FindObject(0, i); p && !p->IsFree())
+            pages.push_back(i);
+    return pages;
+}
+
+std::map<QString, QByteArray> ReadFolder(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QByteArray bytes = tometest::readFile(path);
+        bytes.replace(QByteArray("<!-- ver") + ProgramVersionText().c_str(), "<!-- ver{version}");
+        files[QDir(folder).relativeFilePath(path)] = bytes;
+    }
+    return files;
+}
+
+// Compares an exported folder with its golden copy file by file;
+// TOME_UPDATE_GOLDEN=1 writes the golden copy instead.
+void ExpectGoldenSite(const QString& folder, const QString& name)
+{
+    const QString golden = QString(TOME_CONVERT_GOLDEN) + "/" + name;
+    const auto actual = ReadFolder(folder);
+    if (qEnvironmentVariableIsSet("TOME_UPDATE_GOLDEN")) {
+        QDir(golden).removeRecursively();
+        for (const auto& [file, bytes] : actual)
+            tometest::writeFile(golden + "/" + file, bytes);
+        return;
+    }
+    const auto expected = ReadFolder(golden);
+    std::vector<std::string> actualNames, expectedNames;
+    for (const auto& e : actual)
+        actualNames.push_back(e.first.toStdString());
+    for (const auto& e : expected)
+        expectedNames.push_back(e.first.toStdString());
+    ASSERT_EQ(actualNames, expectedNames);
+    for (const auto& [file, bytes] : expected)
+        EXPECT_EQ(actual.at(file).toStdString(), bytes.toStdString()) << file.toStdString();
+}
+
+// Runs a checker on a file: its exit code and what it printed.
+int RunChecker(const QString& program, const QStringList& args, QString& output)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted() || !p.waitForFinished(60000))
+        return -1;
+    output = QString::fromLocal8Bit(p.readAll());
+    return p.exitCode();
+}
+
+std::string ReadText(const QString& path)
+{
+    return tometest::readFile(path).toStdString();
+}
+
+class HtmlExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetKeepUpperChars(false);
+        folder = tometest::newScratchSubdir("site");
+        conv.SetLinkedNXHset(&book);
+        conv.SetExportPath(folder.toStdString());
+    }
+    std::string Page(const std::string& name) { return ReadText(folder + "/" + QString::fromStdString(name)); }
+    std::string Write(TNXHtesto& page, int mode)
+    {
+        TMemoryStream s;
+        conv.WritePage(page, s, mode, &files, &twins);
+        return s.Bytes();
+    }
+    // The body text of a one-page markup, between the base tag and the end.
+    std::string Body(const std::string& markup, int mode = 0)
+    {
+        TNXHtesto* page = dynamic_cast<TNXHtesto*>(book.FindObject(0, 0));
+        SetText(page, markup);
+        const std::string html = Write(*page, mode);
+        const std::string from = mode == 3 ? "<body>\n" : "<base target=\"_top\"/>\n<div";
+        size_t at = html.find(from, html.find("<body"));
+        at = mode == 3 ? at + from.size() : at + from.size() - 4;
+        return html.substr(at, html.rfind("\n</body>") - at);
+    }
+
+    TNXHset book;
+    TNXHtoHtml conv;
+    QString folder;
+    std::vector<TNXHoggetto*> files, twins;
+};
+
+} // namespace
+
+TEST_F(HtmlExport, ObjectFileNames)
+{
+    book.NewBook();
+    book.Header().Set(BookHdr::CoverAsIndex, 0);
+    book.SetExpPrefix("abc");
+    std::vector<TNXHtesto*> pages;
+    for (int i = 0; i <= 10; ++i)
+        pages.push_back(NewPage(book, "p", "<Z S0 >"));
+    book.Header().Set(BookHdr::CoverPage, 0);
+    EXPECT_EQ(conv.ObjectFileName(pages[10], 0), "abc_00000a.html");
+    EXPECT_EQ(conv.ObjectFileName(pages[10], 1), "abc-00000a.html");
+    EXPECT_EQ(conv.ObjectFileName(pages[0], 0), "abc_index.html");
+    EXPECT_EQ(conv.ObjectFileName(pages[0], 1), "abc-index.html");
+    conv.ExpTipoExt = 0;
+    EXPECT_EQ(conv.ObjectFileName(pages[10], 3), "abc_00000a.htm");
+    conv.ExpTipoExt = 1;
+
+    // Aliases name the site page only with the alias option; never the twin.
+    pages[3]->Rec().Set(RecPage::HtmlRedirect, "mi p\xE1gina?.html");
+    EXPECT_EQ(conv.ObjectFileName(pages[3], 0), "abc_000003.html");
+    conv.ExpOrigHtml = true;
+    EXPECT_EQ(conv.ObjectFileName(pages[3], 0), "mi_p\xE1gina_.html");
+    EXPECT_EQ(conv.ObjectFileName(pages[3], 1), "abc-000003.html");
+    conv.ExpOrigHtml = false;
+
+    // The custom index names the cover page, also when it is an alias.
+    book.Header().Set(BookHdr::CoverAsIndex, 1);
+    book.GetPropertiesObject()->SetProperty("index", "portada.htm");
+    EXPECT_EQ(conv.ObjectFileName(pages[0], 0), "portada.htm");
+    EXPECT_EQ(conv.ObjectFileName(pages[0], 1), "abc-index.html");
+
+    // Pictures and files, in the images folder or beside the pages.
+    TNXHoggetto* image = nullptr;
+    for (int i = 0; i < 3; ++i)
+        image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, "Photo.JPG");
+    EXPECT_EQ(conv.ObjectFileName(image, 2), "abc_i000002.jpg");
+    conv.ExpSepImage = true;
+    EXPECT_EQ(conv.ObjectFileName(image, 2), "images/abc_i000002.jpg");
+    conv.ExpOrigName = true;
+    EXPECT_EQ(conv.ObjectFileName(image, 2), "images/Photo.JPG");
+    conv.ExpOrigName = false;
+    TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+    picture->Rec().Set(RecPicture::MainImage, image->Index());
+    EXPECT_EQ(conv.ObjectFileName(picture, 0), conv.ObjectFileName(image, 0));
+
+    TNXHoggetto* file = book.NewObject(TOggettiHel::genLink);
+    const std::vector<std::pair<std::string, std::string>> fileCases = {
+        {"Datos.ZIP", "images/abc_g000000.zip"},
+        {"video.mov", "images/video.mov"},
+        {"Applet.class", "images/Applet.class"},
+    };
+    for (const auto& [stored, expected] : fileCases) {
+        file->Rec().Set(RecFile::FileName, stored);
+        EXPECT_EQ(conv.ObjectFileName(file, 2), expected) << stored;
+    }
+
+    TNXHoggetto* link = book.NewObject(TOggettiHel::internetLink);
+    link->SetName("http://x.org/?a=1&b=2");
+    EXPECT_EQ(conv.ObjectFileName(link, 0), "http://x.org/?a=1&#38;b=2");
+    EXPECT_EQ(conv.ObjectFileName(book.NewObject(TOggettiHel::keyword), 0), "");
+    EXPECT_EQ(conv.ObjectFileName(nullptr, 0), "");
+}
+
+TEST_F(HtmlExport, NamesFromBookContentStayInTheExportFolder)
+{
+    book.NewBook();
+    book.SetExpPrefix("abc");
+    TNXHtesto* cover = NewPage(book, "p", "<Z S0 >x");
+    TNXHtesto* other = NewPage(book, "q", "<Z S0 >y");
+    book.Header().Set(BookHdr::CoverPage, cover->Index());
+    book.Header().Set(BookHdr::CoverAsIndex, 1);
+    book.GetPropertiesObject()->SetProperty("index", "../../fuera.html");
+    other->Rec().Set(RecPage::HtmlRedirect, "..\\..\\c:\\win.ini");
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, "../../../etc/evil.gif");
+    conv.ExpOrigName = true;
+
+    const std::vector<std::pair<const TNXHoggetto*, int>> objects = {{cover, 0}, {other, 0}, {image, 2}};
+    for (const auto& [object, variant] : objects) {
+        const std::string name = conv.ObjectFileName(object, variant);
+        EXPECT_NE(name, "..");
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+        EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+        EXPECT_EQ(name.find(':'), std::string::npos) << name;
+    }
+    EXPECT_EQ(SafeExportName(".."), "__");
+    EXPECT_EQ(SafeExportName("a\x01" "b"), "a_b");
+
+    // A whole export writes nothing outside its folder.
+    const QString outside = QFileInfo(folder).absolutePath();
+    const QStringList before = QDir(outside).entryList(QDir::Files);
+    conv.ExpOrigHtml = true;
+    conv.ExportPages(AllPages(book));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), before);
+    EXPECT_TRUE(QFile::exists(folder + "/.._.._fuera.html"));
+}
+
+TEST_F(HtmlExport, FirstBookSite)
+{
+    MakeFirstBook(book);
+    std::vector<std::pair<int, int>> progress;
+    conv.OnExpProgress = [&](QObject*, int pag, int, int phase) { progress.push_back({phase, pag}); };
+    conv.ExportPages(AllPages(book));
+    ExpectGoldenSite(folder, "first");
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}));
+
+    // The marker names the book by its file name alone.
+    const std::string cover = Page("abc_index.html");
+    EXPECT_NE(cover.find("<!-- pagVorta=\"0;Mi libro.nxh\" -->"), std::string::npos);
+    EXPECT_EQ(cover.find("/home/autora"), std::string::npos);
+    // The alias gets a redirect page to the site page.
+    // File names are UTF-8 on the disk; the page refers to them in its own
+    // character set.
+    const std::string redirect = Page("otra_p\xC3\xA1gina.html");
+    EXPECT_NE(redirect.find("<!-- pagVorta=\"1;Mi libro.nxh\" REDIR -->"), std::string::npos);
+    EXPECT_NE(redirect.find("URL=abc_000001.html"), std::string::npos);
+}
+
+TEST_F(HtmlExport, SecondBookSite)
+{
+    MakeSecondBook(book);
+    conv.WatermarkText = "<p>Copia de prueba</p>";
+    conv.ExportPages({0});
+    ExpectGoldenSite(folder, "second");
+}
+
+TEST_F(HtmlExport, ExportedPagesPassTidy)
+{
+    if (QStandardPaths::findExecutable("tidy").isEmpty())
+        GTEST_SKIP() << "tidy is not installed";
+    for (auto make : {MakeFirstBook, MakeSecondBook}) {
+        TNXHset one;
+        make(one);
+        conv.SetLinkedNXHset(&one);
+        conv.ExportPrefixCache.clear();
+        conv.ExportPages(AllPages(one));
+    }
+    int checked = 0;
+    for (const QString& name : QDir(folder).entryList({"*.html"}, QDir::Files)) {
+        QString output;
+        const int code = RunChecker("tidy", {"-errors", "-q", folder + "/" + name}, output);
+        EXPECT_LT(code, 2) << name.toStdString() << "\n" << output.toStdString();
+        EXPECT_FALSE(output.contains("Error:")) << name.toStdString() << "\n" << output.toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+}
+
+TEST_F(HtmlExport, EbookPagesAreWellFormedUtf8)
+{
+    const bool haveXmllint = !QStandardPaths::findExecutable("xmllint").isEmpty();
+    conv.DocType = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                   "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+    int page = 0;
+    for (auto make : {MakeFirstBook, MakeSecondBook}) {
+        TNXHset one;
+        make(one);
+        // Values with every character that needs care in a tag or in text.
+        one.Header().Set(BookHdr::Author, "\xC1ngel <\"&\x01'> \x80");
+        conv.SetLinkedNXHset(&one);
+        conv.ExportPrefixCache.clear();
+        for (int32_t index : AllPages(one)) {
+            auto* p = dynamic_cast<TNXHtesto*>(one.FindObject(0, index));
+            TMemoryStream s;
+            conv.WritePage(*p, s, 3, &files, nullptr);
+            const std::string html = s.Bytes();
+            EXPECT_TRUE(QString::fromUtf8(html).toUtf8().toStdString() == html) << "not UTF-8: " << html;
+            EXPECT_EQ(html.find("<base"), std::string::npos);
+            EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
+            EXPECT_NE(html.find("\xC3\x81ngel &lt;&#34;&#38;'&gt; \xE2\x82\xAC"), std::string::npos) << html;
+            const QString path = folder + QString("/ebook%1.xhtml").arg(page++);
+            tometest::writeFile(path, QByteArray::fromStdString(html));
+            if (haveXmllint) {
+                QString output;
+                EXPECT_EQ(RunChecker("xmllint", {"--noout", path}, output), 0) << output.toStdString() << html;
+            }
+        }
+    }
+    EXPECT_GE(page, 5);
+    if (!haveXmllint)
+        GTEST_SKIP() << "xmllint is not installed";
+}
+
+TEST_F(HtmlExport, HeadValuesAreEscapedForTheirPlace)
+{
+    MakeFirstBook(book);
+    auto* cover = dynamic_cast<TNXHtesto*>(book.FindObject(0, 0));
+    TNXHoggetto* k = book.FindObject(T(TOggettiHel::keyword), 0);
+    k->SetName("a\"b<c>&d");
+    const std::string html = Write(*cover, 0);
+    EXPECT_NE(html.find("<title>Portada &#38; &lt;inicio&gt;\n</title>"), std::string::npos);
+    EXPECT_NE(html.find("<meta name=\"keywords\" content=\"a&#34;b&lt;c&gt;&#38;d,dos,\"/>"), std::string::npos);
+    EXPECT_NE(html.find("<meta name=\"author\" content=\"Ana &#34;la autora&#34; &lt;ana@example.org&gt;\"/>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<meta name=\"title\" content=\"Portada &#38; &lt;inicio&gt;\"/>"), std::string::npos);
+    EXPECT_NE(html.find("href=\"http://example.org/?a=1&#38;b=&#34;2&#34;\""), std::string::npos);
+    // The brace prefix of a title is not shown.
+    auto* second = dynamic_cast<TNXHtesto*>(book.FindObject(0, 1));
+    EXPECT_NE(Write(*second, 0).find("<title>Segunda\n</title>"), std::string::npos);
+    // Without the keywords option no keywords tag is written.
+    conv.ExpMetaKey = false;
+    conv.ExpMetaTitle = false;
+    const std::string plain = Write(*cover, 0);
+    EXPECT_EQ(plain.find("name=\"keywords\""), std::string::npos);
+    EXPECT_EQ(plain.find("name=\"title\""), std::string::npos);
+}
+
+TEST_F(HtmlExport, ParagraphWriter)
+{
+    MakeFirstBook(book);
+    struct Case {
+        const char* markup;
+        const char* body;
+    };
+    const Case cases[] = {
+        // An empty paragraph still closes with a blank.
+        {"<Z S0 >", "<div class=\"s0\">\n&#160;</div>\r\n"},
+        // A run of blanks keeps its first one.
+        {"<Z S0 >a   b", "<div class=\"s0\">\na &nbsp;&nbsp;b&#160;</div>\r\n"},
+        // Alignment as attribute and style, class by style index.
+        {"<Z S3 A2 >x", "<div align=\"center\" class=\"s3\" style=\"text-align: center;\">\n<!lisnum>1. <!/lisnum>x&#160;</li></div>\r\n"},
+        // Numbering counts and restarts after other paragraphs.
+        {"<Z S3 >a<Z S3 >b<Z S0 >c<Z S3 >d",
+         "<div class=\"s3\">\n<!lisnum>1. <!/lisnum>a&#160;</li></div>\r\n<div class=\"s3\">\n<!lisnum>2. "
+         "<!/lisnum>b&#160;</li></div>\r\n<div class=\"s0\">\nc&#160;</div>\r\n<div class=\"s3\">\n<!lisnum>1. "
+         "<!/lisnum>d&#160;</li></div>\r\n"},
+        // Italic on and off inside bold keeps the bold open.
+        {"<Z S0 ><Y y1 >a<Y y3 >b<Y y1 >c", "<div class=\"s0\">\n<b>a<i>b</i>c&#160;</b></div>\r\n"},
+        // Bold off while italic stays: the tags stay nested.
+        {"<Z S0 ><Y y3 >a<Y y2 >b", "<div class=\"s0\">\n<b><i>a</i></b><i>b&#160;</i></div>\r\n"},
+        // Turning bold off inside a bold style.
+        {"<Z S2 >a<Y y0 >b",
+         "<div class=\"s2\">\n<b>a</b><font style=\"font-weight:normal;\">b&#160;</font></div>\r\n"},
+        // Paragraph keys become CSS in the paragraph's unit.
+        {"<Z S0 M5 I-10 l20 >x", "<div class=\"s0\" style=\"text-indent: -10px;margin-left: 20px;\">\nx&#160;</div>\r\n"},
+        {"<Z S0 M1 L38 >x", "<div class=\"s0\" style=\"line-height: 10mm;\">\nx&#160;</div>\r\n"},
+        // Formatting never crosses a link's edge.
+        {"<Z S0 >a<$00000001><Y y1 >b<%><Y y0 >c",
+         "<div class=\"s0\">\na<a class=\"s0\" href=\"abc_000001.html\"><b>b</b></a>c&#160;</div>\r\n"},
+        // A link left open at the end of its paragraph is closed there.
+        {"<Z S0 ><$00000001>a<Z S0 >b",
+         "<div class=\"s0\">\n<a class=\"s0\" href=\"abc_000001.html\">a&#160;</a></div>\r\n<div class=\"s0\">\nb&#160;</div>\r\n"},
+        // Entities of the markup and characters that need one.
+        {"<Z S0 >&lt;&#38;&gt;\xE9", "<div class=\"s0\">\n&lt;&#38;&gt;&eacute;&#160;</div>\r\n"},
+        // The floating-object paragraph opens no div.
+        {"<Z S0 >a<Z S0 f0 >b", "<div class=\"s0\">\nab&#160;</div>\r\n"},
+        // Blocks are passed over, also without their end.
+        {"<Z S0 >a<Dxyz<d>b<F never closed", "<div class=\"s0\">\nab&#160;</div>\r\n"},
+        // A paragraph header without its end ends the text.
+        {"<Z S0 >a<Z S0 ", "<div class=\"s0\">\na&#160;</div>\r\n"},
+        // Sub- and superscript.
+        {"<Z S0 >H<Y p1 >2<Y p0 >O", "<div class=\"s0\">\nH<sub>2</sub>O&#160;</div>\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Body(c.markup), c.body) << c.markup;
+
+    // In the e-book mode: no named entities, no number marks, bullets as text.
+    book.FindObject(17, 3)->Rec().Set(RecStyle::Numbering, 10);
+    EXPECT_EQ(Body("<Z S3 >\xE9 &lt;", 3), "<div class=\"s3\">\n- &#160;\xC3\xA9 &lt;&#160;</div>\r\n");
+    conv.StrictEpub = true;
+    EXPECT_EQ(Body("<Z S0 A2 ><Y c0000FF >x", 3), "<div class=\"s0\" style=\"text-align: center;\">\nx&#160;</div>\r\n");
+}
+
+TEST_F(HtmlExport, TruncatedKeysAreReportedOncePerPage)
+{
+    MakeFirstBook(book);
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext(platform::msgresult::Ok);
+    EXPECT_EQ(Body("<Z S0 ><Y s12>a<Y s1"), "<div class=\"s0\">\na&#160;</div>\r\n");
+    EXPECT_EQ(answers.shown().size(), 1u);
+}
+
+TEST_F(HtmlExport, ExportPageCollectsFilesAndCopiesNone)
+{
+    MakeFirstBook(book);
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, "fondo.gif");
+    image->SetMemoryData(std::make_unique<TMemoryStream>(std::string("GIF89a")));
+    book.FindObject(0, 0)->Rec().Set(RecPage::BackgroundImage, image->Index());
+    book.FindObject(0, 0)->Rec().Set(RecPage::BackgroundMode, 3);
+
+    std::vector<TNXHoggetto*> fileList, written;
+    conv.ExportPage(fileList, written, 0);
+    ASSERT_EQ(fileList.size(), 1u);
+    EXPECT_EQ(fileList[0], image);
+    EXPECT_EQ(written, std::vector<TNXHoggetto*>{book.FindObject(0, 0)});
+    EXPECT_FALSE(QFile::exists(folder + "/abc_i000000.gif"));
+    EXPECT_NE(Page("abc_index.html").find("style=\"background-image: url(abc_i000000.gif); background-repeat: "
+                                          "no-repeat; background-attachment: fixed;\""),
+              std::string::npos);
+
+    // A whole export copies the picture.
+    conv.ExportPages({0});
+    EXPECT_EQ(tometest::readFile(folder + "/abc_i000000.gif"), QByteArray("GIF89a"));
+}
+
+namespace {
+
+// An object writer that opens every referenced page as a single page: the
+// page goes to the twin list and is named as a twin.
+class TTwinLinkWriter : public TNXHdefaultObjectWriter {
+public:
+    void WriteObjectTag(THtmlBodyWriter& body) override
+    {
+        const std::string ref(body.Cursor(), 11);
+        TNXHoggetto* target = body.Book().FindObjectById(static_cast<int32_t>(std::stoul(ref.substr(2, 8), nullptr, 16)));
+        body.SkipPastTagEnd();
+        AddOnce(body.Lists().TwinList, target);
+        body.Buffer() += "<a href=\"" + body.Writer().ObjectFileName(target, 1) + "\">";
+        body.CurrentLink = target;
+    }
+};
+
+} // namespace
+
+TEST_F(HtmlExport, TwinsAreWrittenAndAFailedTwinIsReported)
+{
+    MakeFirstBook(book);
+    TNXHtesto* third = NewPage(book, "Tercera", "<Z S0 >tres");
+    third->Rec().Set(RecPage::NoSingleFrame, 1);
+    SetText(book.FindObject(0, 0), "<Z S0 ><$00000001>uno<%> <$00000002>tres<%>");
+    conv.SetObjectWriter(std::make_unique<TTwinLinkWriter>());
+
+    platform::filefaults::Scope faults;
+    platform::filefaults::FailCreate("abc-000001.html");
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext(platform::msgresult::Ok);
+    std::vector<std::pair<int, int>> progress;
+    conv.OnExpProgress = [&](QObject*, int pag, int, int phase) { progress.push_back({phase, pag}); };
+    conv.ExportPages({0});
+
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].text.find("abc-000001.html) - Pag.1"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(folder + "/abc-000001.html"));
+    // The export went on with the next twin, which breaks out of a frame
+    // set that does not show it.
+    const std::string twin = Page("abc-000002.html");
+    EXPECT_NE(twin.find("if(self.name==top.name){\nlocation.href=\"abc_000002.html\"\n}"), std::string::npos);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {2, 1}}));
+}
