@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// The maker's web address that exported files name (generator tags,
+// help-project citations).
+inline constexpr const char* kMakerAddress = "https://tome.example.org/";
+
 class TStream;
 class TMemoryStream;
 class TNXHset;

@@ -23,8 +23,6 @@
 #include <map>
 #include <mutex>
 
-const char* const TNXHtoHtml::kMakerAddress = "http://www.tome-books.org/";
-
 namespace {
 
 constexpr std::array<const char*, 6> kPageExtensions{".htm", ".html", ".asp", ".shtml", ".php", ".cfm"};
@@ -538,7 +536,9 @@ void TNXHtoHtml::WritePage(TNXHtesto& page, TStream& stream, int mode, std::vect
     const std::string copyright = book->Header().Get(BookHdr::Copyright);
     if (!copyright.empty())
         out += "<meta name=\"copyright\" content=\"" + HeadValue(copyright) + "\"/>\n";
-    out += std::string("<meta name=\"generator\" content=\"") + kMakerAddress + " Tomescribe\"/>\r\n";
+    out += "<meta name=\"generator\" content=\"";
+    out += kMakerAddress;
+    out += " Tomescribe\"/>\r\n";
     if (!(ebook && NoStyle))
         out += "<link href=\"" + HtmlAttributeValue(ExportPrefix()) + "_style.css\" rel=\"stylesheet\" type=\"text/css\"/>\n";
 

@@ -130,9 +130,6 @@ public:
     bool OpfMultimedia = false;
     bool OpfFlashCustom = false;
 
-    // The maker's web address (generator meta tag, body attribute).
-    static const char* const kMakerAddress;
-
     // --- naming
     // ".htm", ".html", ".asp", ".shtml", ".php" or ".cfm" by ExpTipoExt.
     std::string PageExtension() const;

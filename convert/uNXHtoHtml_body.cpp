@@ -91,8 +91,11 @@ std::string THtmlBodyWriter::BodyTag(bool)
 {
     const bool ebook = Mode() == 3;
     std::string out = "<body";
-    if (!ebook)
-        out += std::string(" w3c=\"") + TNXHtoHtml::kMakerAddress + "\"";
+    if (!ebook) {
+        out += " w3c=\"";
+        out += kMakerAddress;
+        out += '"';
+    }
     const int32_t margin = m_book->GetGlobalMargin();
     if (margin != -1) {
         const std::string n = "\"" + std::to_string(margin) + "\"";
