@@ -22,22 +22,30 @@ bool TextStart(const std::string& stream, size_t& start)
     return true;
 }
 
-bool FindEntry(const std::string& text, size_t from, const std::string& wantedLower, std::string& value)
+bool FindEntry(const std::string& text, size_t from, const std::string& wantedLower, std::string& value,
+               size_t* begin, size_t* end)
 {
     enum class Quote { None, Double, Single };
     Quote quote = Quote::None;
     std::string name;
     std::string val;
     bool equals = false;
-    // Ends the pending pair; true when it is the one asked for.
-    auto complete = [&]() {
+    bool pending = false; // an entry has begun at `entryStart`
+    size_t entryStart = from;
+    // Ends the pending pair at `stop`; true when it is the one asked for.
+    auto complete = [&](size_t stop) {
         if (BookText::Lower(name) == wantedLower) {
             value = val;
+            if (begin)
+                *begin = entryStart;
+            if (end)
+                *end = stop;
             return true;
         }
         name.clear();
         val.clear();
         equals = false;
+        pending = false;
         return false;
     };
     auto add = [&](char c) { (equals ? val : name).push_back(c); };
@@ -48,8 +56,9 @@ bool FindEntry(const std::string& text, size_t from, const std::string& wantedLo
         const bool separator = c == ' ' || c == '\r' || c == '\n' || c == 0;
         if (quote == Quote::None) {
             if (separator) {
-                if ((equals || !name.empty()) && complete())
+                if ((equals || !name.empty()) && complete(i))
                     return true;
+                pending = false;
                 if (c == 0)
                     return false;
                 ++i;
@@ -57,6 +66,10 @@ bool FindEntry(const std::string& text, size_t from, const std::string& wantedLo
                        && static_cast<unsigned char>(text[i]) <= 32)
                     ++i;
                 continue;
+            }
+            if (!pending) {
+                pending = true;
+                entryStart = i;
             }
             if (c == '"')
                 quote = Quote::Double;
@@ -71,7 +84,7 @@ bool FindEntry(const std::string& text, size_t from, const std::string& wantedLo
         }
         if ((quote == Quote::Double && c == '"') || (quote == Quote::Single && c == '\'')) {
             quote = Quote::None;
-            if (complete())
+            if (complete(i + 1))
                 return true;
         } else if (c == ' ' || c == 2 || c == 3 || c > 31) {
             // Blanks stay; the bytes 2 and 3 are the value's line breaks.
@@ -79,7 +92,7 @@ bool FindEntry(const std::string& text, size_t from, const std::string& wantedLo
         }
         ++i;
     }
-    return equals && complete();
+    return equals && complete(text.size());
 }
 
 std::string QuoteValue(const std::string& value)
@@ -181,26 +194,29 @@ bool TNXHoggetto::SetAttribute(const std::string& name, const std::string& value
     if (!AttrText::TextStart(bytes, start))
         start = bytes.size(); // a header that cannot be read is kept whole
 
+    // The entry that a reader finds is the one replaced, wherever it stands
+    // on its line; the rest of the line stays. A new entry goes on a new
+    // last line.
+    std::string text;
+    std::string old;
+    size_t begin = 0, end = 0;
+    const bool found = AttrText::FindEntry(bytes, start, key, old, &begin, &end);
+    if (found)
+        text = bytes.substr(start, begin - start) + entry + bytes.substr(end);
+    else
+        text = bytes.substr(start);
     std::vector<std::string> lines;
-    size_t i = start;
-    while (i < bytes.size()) {
-        size_t end = i;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        lines.push_back(bytes.substr(i, end - i));
-        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
-            ++end;
-        i = end + 1;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t stop = i;
+        while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n')
+            ++stop;
+        lines.push_back(text.substr(i, stop - i));
+        if (stop < text.size() && text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n')
+            ++stop;
+        i = stop + 1;
     }
-    const std::string prefix = key + "=";
-    bool replaced = false;
-    for (std::string& line : lines)
-        if (BookText::Lower(line).compare(0, prefix.size(), prefix) == 0) {
-            line = entry;
-            replaced = true;
-            break;
-        }
-    if (!replaced)
+    if (!found)
         lines.push_back(entry);
 
     std::string out = bytes.substr(0, start);

@@ -15,8 +15,9 @@ bool TextStart(const std::string& stream, size_t& start);
 
 // Scans the text from `from` for the first entry whose name, lowered,
 // is `wantedLower`; its value (stored line breaks kept as bytes 2 and 3)
-// goes to `value`.
-bool FindEntry(const std::string& text, size_t from, const std::string& wantedLower, std::string& value);
+// goes to `value`, and where the entry stands to `begin` and `end`.
+bool FindEntry(const std::string& text, size_t from, const std::string& wantedLower, std::string& value,
+               size_t* begin = nullptr, size_t* end = nullptr);
 
 // The value as written into an entry, quotes included. Line breaks are
 // kept as the bytes 2 and 3. A double quote in the value would end the

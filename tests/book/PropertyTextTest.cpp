@@ -113,6 +113,14 @@ TEST_F(PropertyTextTest, SettingEntries)
               AttrBytes("IMP", "# comment\r\nalt=\"a\"\r\nnamed=\"n\"\r\nname=\"line\x02\x03" "break\"\r\n"));
     EXPECT_EQ(page->GetAttribute("name"), "line\r\nbreak");
     EXPECT_EQ(page->GetAttribute("named"), "n");
+
+    // An entry that shares its line with others is replaced in place: the
+    // value set is the one read, and its neighbours stay.
+    auto imported = WithAttributes(&book, 16, "", "alt='a' NAME=x title=\"t\"\r\nname=\"late\"");
+    imported->SetAttribute("name", "y");
+    EXPECT_EQ(TextAfterHeader(*imported), "alt='a' name=\"y\" title=\"t\"\r\nname=\"late\"\r\n");
+    EXPECT_EQ(imported->GetAttribute("name"), "y");
+    EXPECT_EQ(imported->GetAttribute("title"), "t");
 }
 
 TEST_F(PropertyTextTest, QuotesInAValueCannotAddEntries)
