@@ -165,6 +165,30 @@ public:
     void LoadPropertyList();
     void StorePropertyList();
 
+    // --- attribute text (name="value" entries after the attribute header)
+    // The value of the first entry of that name (case ignored); "allfields"
+    // gives the whole text after the header and sets `whole`. Empty when
+    // there is no such entry or the stream cannot be read.
+    std::string ReadAttribute(const std::string& name, bool& whole) const;
+    std::string GetAttribute(const std::string& name) const;
+    // Replaces the line of that entry, or adds the entry as a new last line.
+    bool SetAttribute(const std::string& name, const std::string& value);
+    // The object's parameters as text: the properties of a parameter object
+    // with its element name, then the attribute text.
+    void WriteAttributes(TStream& stream);
+    // The HTML element name of a form object; empty for other types.
+    std::string GetElementName();
+
+    // --- references to other objects
+    // How this object refers to the object `id` (0: not at all; 1 to 16 by
+    // the kind of field, see RefersTo in uNXHoggetto_refs.cpp).
+    int RefersTo(int32_t id);
+    // Adds, once each, the pages, external links and files this object
+    // leads to.
+    void CollectLinkedPages(std::vector<int32_t>& list);
+    // Clears every reference to `id`, which is being deleted.
+    void RemoveReferencesTo(int32_t id);
+
     // --- record and blob input and output
     int32_t WriteData(TStream& stream, bool withHeader, std::vector<std::string>* errors) const;
     bool SaveDataToFile(const std::string& path) const;
