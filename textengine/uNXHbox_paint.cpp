@@ -272,15 +272,17 @@ void TNXHbox::PaintRect(TTextCanvas& canvas, const TRect& clip)
 
     if (clip.Left >= width() || clip.Right <= 0)
         return;
-    // The first paragraph whose band reaches below the clip's top; painting
-    // stops at the first one that starts below its bottom.
+    // A paragraph's band runs from its top down to its bottom row, which
+    // is its own (the next paragraph starts one below it). The first band
+    // that reaches the clip is found by its bottom; painting stops at the
+    // first one that starts below the clip.
     auto first = std::upper_bound(paragraphs.begin(), paragraphs.end(), clip.Top,
-                                  [](int32_t y, const std::unique_ptr<TNXHparag>& p) { return y < p->bottom; });
+                                  [](int32_t y, const std::unique_ptr<TNXHparag>& p) { return y < p->bottom + 1; });
     TParagraphPainter painter(*m_model, canvas);
     painter.SetSelection(PaintSelection());
     painter.SetHost(this);
     for (auto it = first; it != paragraphs.end() && (*it)->top < clip.Bottom; ++it)
-        if ((*it)->top < (*it)->bottom)
+        if ((*it)->top <= (*it)->bottom)
             painter.PaintParagraph(**it, static_cast<int>(it - paragraphs.begin()));
 }
 
@@ -319,5 +321,5 @@ void TNXHbox::RepaintInParent()
         return;
     const int anchor = host->Model().FindAnchorParagraph(table);
     if (TNXHparag* p = host->Model().ParagraphAt(anchor))
-        host->repaint(0, p->top, host->width(), p->bottom - p->top);
+        host->repaint(0, p->top, host->width(), p->bottom + 1 - p->top);
 }

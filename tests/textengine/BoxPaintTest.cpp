@@ -7,11 +7,13 @@
 #include "book/uPageSurfaceServices.h"
 #include "book/uPageViewServices.h"
 #include "platform/Streams.h"
+#include "textengine/uInlineControl.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHmarkup.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -83,6 +85,33 @@ void PlainStyle(TNXHoggetto* e)
     r.Set(RecStyle::VerticalPos, 0);
 }
 
+// The table of a cell: a plain widget placed in the box that holds it.
+class CellTable : public QWidget, public TTableControl, public TInlineControl {
+public:
+    int GetRowCount() const override { return 1; }
+    int GetColCount() const override { return 1; }
+    TParagraphBox* GetCell(int, int) override { return nullptr; }
+    TNXHoggetto* BackgroundPicture() const override { return nullptr; }
+    void LoadInBox(TParagraphBox&, TMemoryStream&, const TMarkupIdMaps&, uint8_t) override {}
+    bool Hosted() const override { return true; }
+    void ApplyObject() override {}
+    void SetReferenceWidth(int32_t) override {}
+};
+
+class TableControls : public TObjectControlFactory {
+public:
+    TableControls() { BookServices::SetControls(this); }
+    ~TableControls() override { BookServices::SetControls(nullptr); }
+    QObject* CreateControl(TControlKind, TNXHoggetto&, TNXHpage&) override { return new CellTable; }
+    int ControlNumber(QObject*) override { return -1; }
+    void ControlExtent(QObject*, int, int& width, int& height, bool& reapply) override
+    {
+        width = 100;
+        height = 30;
+        reapply = false;
+    }
+};
+
 class BoxPaintTest : public ::testing::Test {
 protected:
     BoxPaintTest()
@@ -117,6 +146,7 @@ protected:
     std::vector<CanvasOp> Lines() const { return canvas.OpsOf(CanvasOp::Line); }
 
     CountingMessages messages;
+    TableControls controls;
     TNXHset book;
     TFixedTextMeasurer measurer;
     FakePage page;
@@ -147,7 +177,8 @@ TEST_F(BoxPaintTest, OnlyTheParagraphsThatMeetTheAreaArePainted)
     const Case cases[] = {
         {{0, two.top, 300, two.top + 1}, "two"},
         {{0, two.top + 1, 300, three.top + 1}, "twothree"},
-        {{0, three.bottom, 300, 5000}, "four"}, // a band ends above its bottom
+        {{0, three.bottom, 300, 5000}, "threefour"}, // its last row is its own
+        {{0, three.bottom + 1, 300, 5000}, "four"},
         {{0, 5000, 300, 6000}, ""},
         {{300, 0, 400, 5000}, ""}, // right of the box
     };
@@ -429,6 +460,44 @@ TEST_F(BoxPaintTest, OffscreenTheBoxShowsItsColourSelectionAndCaret)
     const QRect caret = box->Caret().geometry();
     shot = box->grab().toImage();
     EXPECT_EQ(shot.pixelColor(caret.left() + 1, caret.top() + caret.height() / 2), QColor(Qt::black));
+}
+
+TEST_F(BoxPaintTest, ACellRepaintsTheParagraphThatHoldsItsTable)
+{
+    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+    table->CreateControl(reinterpret_cast<TNXHpage*>(&book)); // only passed through
+    auto* grid = dynamic_cast<CellTable*>(table->Control());
+    ASSERT_NE(grid, nullptr);
+    grid->setParent(box);
+    Add(*box, "<Z S0 >above");
+    Add(*box, "<Z S0 > ");
+    Add(*box, "<Z S0 >below");
+    TNXHparag& holder = box->Model().Paragraph(1);
+    holder.Records()[0].object = 0;
+    holder.Objects().push_back(table);
+    box->SetBounds(0, 0, 300, 10);
+    ASSERT_EQ(box->Model().FindAnchorParagraph(table), 1);
+
+    TNXHbox* cell = MakeBox<TNXHbox>();
+    cell->setParent(grid);
+    cell->Model().SetOwnerObject(table);
+    page.show();
+    QApplication::processEvents();
+
+    struct PaintRects : QObject {
+        std::vector<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } seen;
+    box->installEventFilter(&seen);
+    cell->RepaintInParent(); // painted at once, no event loop needed
+    box->removeEventFilter(&seen);
+    ASSERT_EQ(seen.rects.size(), 1u);
+    EXPECT_EQ(seen.rects[0], QRect(0, holder.top, box->width(), holder.bottom + 1 - holder.top));
 }
 
 } // namespace
