@@ -14,6 +14,10 @@ public:
     virtual void DoEditStart(QWidget* control) = 0;
     // The control's editing ended (null as above).
     virtual void DoEditStop(QWidget* control) = 0;
+    // The view shows the boundaries of text boxes (tables and cells).
+    virtual bool ShowBoundaries() const { return false; }
+    // The view's pages are read, not edited.
+    virtual bool ReadOnly() const { return false; }
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

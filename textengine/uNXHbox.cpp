@@ -3,16 +3,12 @@
 #include "book/uNXHoggetto.h"
 #include "book/uPageSurfaceServices.h"
 #include "book/uNXHset.h"
-#include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uQtTextMeasurer.h"
-#include "textengine/u3MyFont.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPaintEvent>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -29,8 +25,6 @@ TTextMeasurer& ProgramMeasurer()
     static TQtTextMeasurer measurer;
     return measurer;
 }
-
-QColor ColourOf(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 } // namespace
 
@@ -283,12 +277,6 @@ void TNXHbox::FocusLost()
     m_dropCaret->SetCaretVisible(false);
 }
 
-bool TNXHbox::IsOpaque() const
-{
-    if (m_transparent)
-        return false;
-    return true;
-}
 
 void TNXHbox::ScrollRectIntoView(QWidget* control, int x, int y, int height, int width)
 {
@@ -345,53 +333,4 @@ void TNXHbox::PostCellDropped(bool takeFocus)
                 self->setFocus();
         },
         Qt::QueuedConnection);
-}
-
-void TNXHbox::paintEvent(QPaintEvent* event)
-{
-    if (m_model->Updating())
-        return;
-    QPainter painter(this);
-    if (!m_transparent)
-        painter.fillRect(event->rect(), ColourOf(m_background));
-    PaintText(painter, event->rect());
-    if (m_caret->Drawn())
-        painter.fillRect(m_caret->geometry(), Qt::black);
-    if (m_dropCaret->Drawn())
-        painter.fillRect(m_dropCaret->geometry(), Qt::black);
-}
-
-void TNXHbox::PaintText(QPainter& painter, const QRect& clip)
-{
-    // The first exposed paragraph is found by its top; painting stops after
-    // the last one.
-    auto& paragraphs = m_model->Paragraphs();
-    auto first = std::upper_bound(paragraphs.begin(), paragraphs.end(), clip.top(),
-                                  [](int y, const std::unique_ptr<TNXHparag>& p) { return y < p->bottom + 1; });
-    int codePage = CharsetCodePage(1);
-    if (TNXHset* book = m_model->Book())
-        codePage = CharsetCodePage(book->GetFontCharSet());
-    for (auto it = first; it != paragraphs.end() && (*it)->top <= clip.bottom(); ++it) {
-        TNXHparag& p = **it;
-        TMyFont font;
-        font.Assign(p.Style());
-        TMeasureFont mf;
-        mf.Name = font.Name;
-        mf.Size = ZoomFontSize(font.Size);
-        mf.Style = font.Style;
-        painter.setFont(TQtTextMeasurer::QtFont(mf));
-        painter.setPen(ColourOf(font.Color));
-        const int textTop = p.top + p.Style().GetTopMargin();
-        for (const auto& line : p.Lines()) {
-            int x = line->alignOffset + line->indent;
-            const int base = textTop + line->top + line->ascent;
-            const int end = std::min(line->first + line->count, p.TextLength());
-            for (int i = line->first; i < end; ++i) {
-                const TNXHcharRec& r = p.Records()[static_cast<size_t>(i)];
-                if (r.object < 0 && p.text[static_cast<size_t>(i)] != ' ')
-                    painter.drawText(x, base, QString::fromUtf8(platform::CodePageToUtf8(p.text.substr(static_cast<size_t>(i), 1), codePage)));
-                x += r.drawnWidth;
-            }
-        }
-    }
 }

@@ -4,14 +4,19 @@
 // calls on the model and shows what it lays out.
 #include "textengine/uDragCustomControl.h"
 #include "textengine/uNXHboxModel.h"
+#include "textengine/uNXHparag_paint.h"
 #include "textengine/uNXHtextPos.h"
 
+#include <functional>
 #include <memory>
 
+class QImage;
 class QTimer;
-class QPainter;
 class TNXHbox;
 class TPageSurfaceServices;
+class TQtTextMeasurer;
+class TTextCanvas;
+struct TRect;
 
 // The caret of a text box: it remembers a text place, sits over it three
 // pixels wide and one line high, and blinks. The box draws it in its paint
@@ -78,10 +83,43 @@ public:
     void SetPage(TPageSurfaceServices* page);
     TPageSurfaceServices* Page() const { return m_model->Page(); }
     bool IsObjectBox() const { return m_model->IsObjectBox(); }
+
+    // --- appearance. Each setter does nothing when the value stays;
+    // otherwise it stores it and repaints the box (colour and picture only
+    // once the box has a parent).
     bool Transparent() const { return m_transparent; }
-    void SetTransparent(bool on) { m_transparent = on; }
-    uint32_t BackgroundColor() const { return m_background; }
-    void SetBackgroundColor(uint32_t colour) { m_background = colour; }
+    void SetTransparent(bool on);
+    TColor BackColor() const { return m_background; }
+    void SetBackColor(TColor colour);
+    TNXHoggetto* BackPicture() const { return m_model->BackgroundPicture(); }
+    void SetBackPicture(TNXHoggetto* picture);
+    // Bit 1: one picture instead of tiles; bit 0: the picture stays fixed
+    // in the view while the page scrolls.
+    uint8_t BackPictureMode() const { return m_backPictureMode; }
+    void SetBackPictureMode(uint8_t bits);
+    // Lines of the sunken frame of a table or cell.
+    int32_t BoundaryWidth() const { return m_boundaryWidth; }
+    void SetBoundaryWidth(int32_t lines) { m_boundaryWidth = lines; }
+
+    // The graphic of a picture object, as the book's picture cache holds
+    // it; the picture unit registers it when the program starts. Without
+    // it, or when it answers null, a background picture has no graphic.
+    using TPictureSource = std::function<const QImage*(TNXHoggetto& picture)>;
+    static void SetPictureSource(TPictureSource source);
+
+    // The selection the paint pass highlights; null when nothing is
+    // selected.
+    const TPaintSelection* PaintSelection() const { return m_hasSelection ? &m_selection : nullptr; }
+    void SetPaintSelection(const TPaintSelection& selection);
+    void ClearPaintSelection();
+
+    // Paints the rectangle of the box on the canvas: background, boundary,
+    // and every paragraph that meets it. Nothing inside an update.
+    void PaintRect(TTextCanvas& canvas, const TRect& clip);
+    // For a cell box: the paragraph of the holding box that anchors the
+    // table is painted again at once (first in the holding box's own
+    // holder when that is a cell too).
+    void RepaintInParent();
 
     void BeginUpdate() { m_model->BeginUpdate(); }
     void EndUpdate() { m_model->EndUpdate(); }
@@ -106,8 +144,6 @@ public:
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
-    // The text as the box shows it until paragraph painting draws it.
-    void PaintText(QPainter& painter, const QRect& clip);
 
 private:
     // --- TBoxView
@@ -125,5 +161,11 @@ private:
     TNXHcursor* m_dropCaret; // child of the box
     TNXHcharPos m_caretChar;
     bool m_transparent = false;
-    uint32_t m_background = 0xF0F0F0;
+    TColor m_background = 0xF0F0F0;
+    uint8_t m_backPictureMode = 0;
+    int32_t m_boundaryWidth = 0;
+    bool m_hasSelection = false;
+    TPaintSelection m_selection;
+    // Kept for painting, so that its width tables fill once.
+    std::unique_ptr<TQtTextMeasurer> m_paintMeasurer;
 };
