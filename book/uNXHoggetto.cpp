@@ -408,6 +408,8 @@ bool FileNameField(uint8_t type, RecName& f)
 
 std::string TNXHoggetto::GetName() const
 {
+    if (m_type == T(TOggettiHel::speclink) || m_type == T(TOggettiHel::shortObj))
+        return GeneratedName();
     RecName f{};
     return NameField(m_type, f) ? m_rec.Get(f) : std::string();
 }

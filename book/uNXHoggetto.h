@@ -143,8 +143,11 @@ public:
     void InitAsNew();
     int32_t GetChangeStamp() const;
     void SetChangeStamp(int32_t n);
+    // The caption of the object; command links and markers make theirs.
     std::string GetName() const;
     void SetName(const std::string& text);
+    // Caption "|" explanation, shown by lists, trees and hints.
+    std::string GetDescription() const;
     std::string GetFileName() const;
     void SetFileName(const std::string& path);
     int32_t GetDataSize() const;
@@ -197,6 +200,14 @@ public:
     void LoadFromStream(TMemoryStream& stream);
 
 protected:
+    // The captions of command links and markers.
+    std::string GeneratedName() const;
+    std::string AuthoringDescription() const;
+    std::string ReaderDescription() const;
+    // The beginning of the attribute text after a separator line, when the
+    // object has an attribute stream of at least 6 bytes.
+    std::string AttributeSuffix() const;
+
     // The free state of the type after the $FF fill.
     void WriteFreeState();
     void MakePictureFromImage(const TNXHoggetto& image);

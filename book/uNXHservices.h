@@ -66,6 +66,9 @@ public:
     // The size of a control in a text line; needsReapply tells that the
     // control answered NeedsReapply(mode) with true.
     virtual void ControlExtent(QObject* control, int mode, int& width, int& height, bool& needsReapply) = 0;
+    // An id as the page instance shown by the control's page surface
+    // resolves it; nullptr when it names nothing there.
+    virtual TNXHoggetto* ResolveOnControlPage(QObject* /*control*/, int32_t /*id*/) { return nullptr; }
 };
 
 // Registered by the printing subsystem.
