@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -530,4 +532,89 @@ TEST_F(HtmlObjects, SiteDomainAndSearchPage)
     EXPECT_TRUE(QFile::exists(folder + "/search-vorta.htm"));
     EXPECT_TRUE(QFile::exists(folder + "/abc_style.css"));
     QDir(QString::fromStdString(folderUtils)).removeRecursively();
+}
+
+namespace {
+
+int RunChecker(const QString& program, const QStringList& args, QString& output)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(30000);
+    output = QString::fromUtf8(p.readAll());
+    return p.exitCode();
+}
+
+} // namespace
+
+TEST_F(HtmlObjects, PagesWithObjectsPassTheCheckers)
+{
+    TNXHtesto* second = NewPage(book, "Dos", "");
+    TNXHoggetto* form = book.NewObject(TOggettiHel::inizioForm);
+    form->SetSubtype(1);
+    form->Rec().Set(RecFormStart::Action, "/buscar");
+    form->Rec().Set(RecFormStart::HasEncoding, 0);
+    form->SetAttrStream(nullptr);
+    TNXHoggetto* list = book.NewObject(TOggettiHel::inputStat);
+    list->SetSubtype(9);
+    list->Rec().Set(RecFormField::Name, "l");
+    list->SetAttrStream(nullptr);
+    SetData(list, "Uno\r\n1\r\nY\r\n");
+    TNXHoggetto* popup = NewLink(book, 1, 4, "w'1\"", second->GetId());
+    SetData(popup, WindowRecord(200));
+    TNXHoggetto* launcher = book.NewObject(TOggettiHel::shortObj);
+    launcher->SetSubtype(13);
+    launcher->Rec().Set(RecMarker::Reference, popup->GetId());
+    TNXHoggetto* close = NewLink(book, 2, 0, "x y", -1);
+    TNXHoggetto* closer = book.NewObject(TOggettiHel::shortObj);
+    closer->SetSubtype(13);
+    closer->Rec().Set(RecMarker::Reference, close->GetId());
+    SetText(page, "<Z S0 >a" + Ref(form) + Ref(list) + "<Z S0 >" + Ref(popup) + "popup<%>" + Ref(launcher) +
+                      Ref(closer));
+
+    const std::string site = Write(*page, 0);
+    const QString sitePath = folder + "/site.html";
+    tometest::writeFile(sitePath, QByteArray::fromStdString(site));
+    int checked = 0;
+    if (!QStandardPaths::findExecutable("tidy").isEmpty()) {
+        QString output;
+        EXPECT_LT(RunChecker("tidy", {"-errors", "-q", sitePath}, output), 2) << output.toStdString() << site;
+        EXPECT_FALSE(output.contains("Error:")) << output.toStdString() << site;
+        ++checked;
+    }
+    if (!QStandardPaths::findExecutable("node").isEmpty()) {
+        // Every script block, and every script of an attribute.
+        std::vector<std::string> scripts;
+        for (size_t at = site.find("<script"); at != std::string::npos; at = site.find("<script", at + 1)) {
+            const size_t start = site.find('>', at) + 1;
+            const size_t end = site.find("</script>", start);
+            scripts.push_back(site.substr(start, end - start));
+        }
+        for (size_t at = site.find("\"javascript:"); at != std::string::npos; at = site.find("\"javascript:", at + 1)) {
+            const size_t start = at + 12;
+            std::string code = site.substr(start, site.find('"', start) - start);
+            scripts.push_back("function VortaF_open(){}\n" + code);
+        }
+        EXPECT_GE(scripts.size(), 4u) << site;
+        for (const std::string& script : scripts) {
+            const QString path = folder + "/script.js";
+            tometest::writeFile(path, QByteArray::fromStdString(script));
+            QString output;
+            EXPECT_EQ(RunChecker("node", {"--check", path}, output), 0) << output.toStdString() << script;
+        }
+        ++checked;
+    }
+    conv.DocType = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                   "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+    const std::string ebook = Write(*page, 3);
+    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+        const QString path = folder + "/page.xhtml";
+        tometest::writeFile(path, QByteArray::fromStdString(ebook));
+        QString output;
+        EXPECT_EQ(RunChecker("xmllint", {"--noout", path}, output), 0) << output.toStdString() << ebook;
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no checker is installed";
 }
