@@ -35,13 +35,17 @@ struct THtmlPageLists {
     uint32_t ScriptFlags = 0;
 };
 
+// The host and path of a web address ("www." on, or after the scheme),
+// without one trailing "/"; empty when neither is there.
+std::string SiteDomain(const std::string& address);
+
 // Adds an object to a list unless it is already there (or the list is null).
 void AddOnce(std::vector<TNXHoggetto*>* list, TNXHoggetto* object);
 
 // Writes the parts of a page that are stored objects: what an object
 // reference in the text stands for, table cells, a page's frame set and the
-// author's added head text. The converter owns one; the default below is
-// replaced when the full object writer is linked.
+// author's added head text. The converter owns one; tests may put another
+// in its place.
 class TNXHobjectWriter {
 public:
     virtual ~TNXHobjectWriter() = default;
@@ -59,9 +63,11 @@ public:
     virtual std::string ExpandAttributeText(TNXHtoHtml& writer, TNXHtesto& page, THtmlPageLists& lists) = 0;
 };
 
-// The default object writer: links to pages, addresses and files, tables
-// with their cells, and the added head text as stored. Other objects write
-// nothing and no frame set is written.
+// The object writer: links and anchors, tables and cells, pictures with
+// their maps and rollovers, form fields, buttons and form starts, floating
+// frames, sound and video, custom HTML and components, comments and window
+// scripts; the added head text with its references expanded. No frame set
+// is written yet.
 class TNXHdefaultObjectWriter : public TNXHobjectWriter {
 public:
     void WriteObjectTag(THtmlBodyWriter& body) override;
@@ -147,10 +153,16 @@ public:
     std::string WriteRedirectPage(TNXHtesto& page, const std::string& folder);
     // Kind 1 body tag and text, 6 body tag only, 0 and 2 text only.
     void WriteBody(std::string& buffer, int kind, bool mainPage, THtmlPageLists& lists, TNXHtesto* page);
-    // The style sheet and the search page of a site; the default writes
-    // neither.
-    virtual void WriteStyleSheet() {}
-    virtual void WriteSearchPage() {}
+    // The style sheet "{prefix}_style.css": the author's added style text
+    // and a div and a link rule per named style.
+    virtual void WriteStyleSheet();
+    std::string StyleSheetText();
+    // The keyword search page "search-vorta.htm" from the template in the
+    // program's "Utils" folder.
+    virtual void WriteSearchPage();
+    std::string SearchPageText(const std::string& domain);
+    // Reference expansion of a free text (no page, object or lists).
+    std::string ExpandText(const std::string& text);
 
     TNXHobjectWriter& ObjectWriter() { return *m_objectWriter; }
     void SetObjectWriter(std::unique_ptr<TNXHobjectWriter> writer);

@@ -5,6 +5,7 @@
 #include "convert/uNXHtoHtml.h"
 #include "convert/uNXHtoHtml_body.h"
 #include "platform/FileFaults.h"
+#include "platform/Folders.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "foundation/tvAPIThing.h"
@@ -168,6 +169,8 @@ std::map<QString, QByteArray> ReadFolder(const QString& folder)
         const QString path = it.next();
         QByteArray bytes = tometest::readFile(path);
         bytes.replace(QByteArray("<!-- ver") + ProgramVersionText().c_str(), "<!-- ver{version}");
+        // The search page names the template it did not find.
+        bytes.replace(QByteArray::fromStdString(platform::programFolder()), "{program}/");
         files[QDir(folder).relativeFilePath(path)] = bytes;
     }
     return files;

@@ -1,0 +1,425 @@
+#include "convert/uNXHtoHtml_links.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "convert/uNXHtoHtml_body.h"
+#include "foundation/u3Utils_text.h"
+#include "platform/Streams.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kWindowDataSize = 22;
+
+bool IsLive(const TNXHoggetto* o)
+{
+    return o && !o->IsFree();
+}
+
+bool IsSpecialLink(const TNXHoggetto& o)
+{
+    return o.Type() == T(TOggettiHel::speclink);
+}
+
+bool StripScripts(THtmlBodyWriter& body)
+{
+    return body.Mode() == 3 && body.Writer().StripJS;
+}
+
+std::string SplitLines(const std::string& text, std::vector<std::string>& lines)
+{
+    lines.clear();
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (ch != '\0') {
+            line += ch;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return {};
+}
+
+std::string WindowName(const TNXHoggetto& link)
+{
+    return MakeAttributeSafe(link.Rec().Get(RecCommand::WindowName));
+}
+
+// The window record of a popup link, when its data holds one.
+bool ReadWindowData(const TNXHoggetto& link, std::string& data)
+{
+    data = link.ReadDataBytes();
+    if (data.size() < kWindowDataSize)
+        return false;
+    data.resize(kWindowDataSize);
+    return true;
+}
+
+// The previous (step -1) or next (+1) page of a page in its browse
+// sequence: the live page of the same group with the nearest lower or
+// higher number; -1 when there is none.
+int32_t SequencePage(TNXHset& book, const TNXHoggetto& page, int step)
+{
+    if (page.Rec().Get(RecPage::NotInSequence) == 1)
+        return -1;
+    const int16_t group = page.Rec().Get(RecPage::BrowseGroup);
+    const int16_t number = page.Rec().Get(RecPage::BrowseNumber);
+    int32_t best = -1;
+    int bestNumber = 0;
+    const int count = book.ObjectCount(T(TOggettiHel::testoHtml));
+    for (int i = 0; i < count; ++i) {
+        TNXHoggetto* other = book.FindObject(T(TOggettiHel::testoHtml), i);
+        if (!IsLive(other) || other == &page || other->Rec().Get(RecPage::NotInSequence) == 1 ||
+            other->Rec().Get(RecPage::BrowseGroup) != group)
+            continue;
+        const int n = other->Rec().Get(RecPage::BrowseNumber);
+        if ((step < 0 && n < number && (best < 0 || n > bestNumber)) ||
+            (step > 0 && n > number && (best < 0 || n < bestNumber))) {
+            best = i;
+            bestNumber = n;
+        }
+    }
+    return best;
+}
+
+// Kind 2 of a link: its target page, or the previous or next page.
+std::string SequenceTarget(THtmlBodyWriter& body, TNXHoggetto& link, int subtype)
+{
+    const int32_t index = SequencePage(body.Book(), body.Page(), subtype == 4 ? -1 : 1);
+    if (index < 0)
+        return {};
+    const int32_t id = MakeObjectId(T(TOggettiHel::testoHtml), index);
+    link.Rec().Set(RecCommand::Target, id);
+    return PageLinkScript(body, 2, link.Rec().Get(RecCommand::ShowAs) != 0, link.Rec().Get(RecCommand::WindowName),
+                          nullptr, -1, id);
+}
+
+std::string Kind(THtmlBodyWriter& body, TNXHoggetto& link, int kind, bool withWindow)
+{
+    std::string data;
+    const bool hasData = withWindow && ReadWindowData(link, data);
+    return PageLinkScript(body, kind, link.Rec().Get(RecCommand::ShowAs) != 0,
+                          link.Rec().Get(RecCommand::WindowName), hasData ? &data : nullptr,
+                          link.Rec().Get(RecCommand::Anchor), link.Rec().Get(RecCommand::Target));
+}
+
+std::string TargetName(THtmlBodyWriter& body, TNXHoggetto& link, int variant)
+{
+    return HtmlHrefValue(body.Writer().ObjectFileName(&link, variant));
+}
+
+} // namespace
+
+std::string JsStringValue(const std::string& text, bool escapeAmpersands)
+{
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '\\' || ch == '\'' || ch == '"' || ch == '<' || ch == '>' || c < 32 || c == 127 ||
+            (ch == '&' && escapeAmpersands)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string JsIdentifier(const std::string& text)
+{
+    std::string out;
+    for (char ch : text)
+        out += std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ? ch : '_';
+    if (out.empty() || std::isdigit(static_cast<unsigned char>(out.front())))
+        out.insert(out.begin(), '_');
+    return out;
+}
+
+std::string AttributeText(const TNXHoggetto& object)
+{
+    TMemoryStream* attributes = object.AttrStream();
+    if (!attributes || attributes->Size() < 4)
+        return {};
+    const std::string& bytes = attributes->Bytes();
+    int32_t header = 0;
+    std::memcpy(&header, bytes.data(), 4);
+    if (header < 0 || static_cast<size_t>(header) > bytes.size() - 4)
+        return {};
+    std::string text = bytes.substr(4 + static_cast<size_t>(header));
+    if (const size_t zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+std::string ExtraAttributes(THtmlBodyWriter& body, TNXHoggetto& object)
+{
+    if (body.Mode() == 3 && body.Writer().StripAddedHtml)
+        return {};
+    const std::string text = ExpandObjectText(body, &object, AttributeText(object));
+    return text.empty() ? std::string() : " " + text;
+}
+
+std::string WindowFeatures(const std::string* windowData)
+{
+    if (!windowData || windowData->size() < kWindowDataSize)
+        return ",''";
+    const std::string& d = *windowData;
+    auto int16At = [&](int offset) {
+        int16_t v = 0;
+        std::memcpy(&v, d.data() + offset, 2);
+        return static_cast<int>(v);
+    };
+    auto byteAt = [&](int offset) { return std::to_string(static_cast<unsigned char>(d[static_cast<size_t>(offset)])); };
+    const int left = int16At(0), top = int16At(2), width = int16At(4), height = int16At(6), x = int16At(8),
+              y = int16At(10);
+    constexpr int kNotSet = -20000;
+    std::string out = ",'dependent=" + byteAt(13) + ",fullscreen=" + byteAt(15) + ",location=" + byteAt(16) +
+                      ",menubar=" + byteAt(17) + ",resizable=" + byteAt(18) + ",scrollbars=" + byteAt(19) +
+                      ",status=" + byteAt(20) + ",toolbar=" + byteAt(21);
+    if (width != kNotSet)
+        out += ",height=" + std::to_string(height) + ",width=" + std::to_string(width);
+    if (x != kNotSet)
+        out += ",screenX=" + std::to_string(x);
+    if (left != kNotSet)
+        out += ",left=" + std::to_string(left);
+    if (x != kNotSet)
+        out += ",screenY=" + std::to_string(y);
+    if (left != kNotSet)
+        out += ",top=" + std::to_string(top);
+    return out + "'";
+}
+
+std::string PageLinkScript(THtmlBodyWriter& body, int kind, bool frameSet, const std::string& windowName,
+                           const std::string* windowData, int32_t anchor, int32_t targetId)
+{
+    TNXHoggetto* target = body.Book().FindObjectById(targetId);
+    if (!IsLive(target))
+        return {};
+    int variant = 0;
+    if (body.Mode() != 3 && !frameSet) {
+        if (target->Type() == T(TOggettiHel::testoHtml))
+            AddOnce(body.Lists().TwinList, target);
+        else if (target->Type() == T(TOggettiHel::genLink))
+            AddOnce(body.Lists().FileList, target);
+        variant = 1;
+    }
+    const std::string name = body.Writer().ObjectFileName(target, variant);
+    const std::string anchorText = anchor >= 0 ? "#an" + std::to_string(anchor) : std::string();
+    if (StripScripts(body))
+        return HtmlHrefValue(name) + (kind == 0 || kind == 2 || kind == 4 ? anchorText : std::string());
+    const std::string window = JsStringValue(MakeAttributeSafe(windowName));
+    const std::string current = "'Pag" + std::to_string(body.Page().Index()) + "'";
+    switch (kind) {
+    case 0:
+        body.Lists().ScriptFlags |= ScriptFlag::Popup;
+        return "javascript:VortaF_open('" + JsStringValue(name, false) + anchorText + "','" + window + "'" +
+               WindowFeatures(windowData) + "," + current + ");";
+    case 1:
+        body.Lists().ScriptFlags |= ScriptFlag::Popup;
+        return "\n<script language=\"javascript\">\n<!--//\n  " + JsIdentifier(MakeAttributeSafe(windowName)) +
+               "=VortaF_open('" + JsStringValue(name) + "','" + window + "'" + WindowFeatures(windowData) + "," +
+               current + ");\n//-->\n</script>\n";
+    case 3:
+        body.Lists().ScriptFlags |= ScriptFlag::NewWindow;
+        return "javascript:VortaF_openB('" + JsStringValue(name, false) + "');";
+    default:
+        return HtmlHrefValue(name) + anchorText;
+    }
+}
+
+std::string CloseWindowScript(THtmlBodyWriter& body, int flag, const std::string& windowName)
+{
+    if (StripScripts(body))
+        return {};
+    const std::string safe = MakeAttributeSafe(windowName);
+    if (flag == 1) {
+        body.Lists().ScriptFlags |= ScriptFlag::CloseWindow;
+        return "javascript:VortaF_close('" + JsStringValue(safe) + "');";
+    }
+    const std::string variable = JsIdentifier(safe);
+    return "\n<script language=\"javascript\"><!--//\n  " + variable + "=open('','" + JsStringValue(safe) +
+           "' );\n  " + variable + ".close( );\n//--></script>\n";
+}
+
+std::string SearchWindowScript(THtmlBodyWriter& body)
+{
+    if (body.Mode() == 3)
+        return {};
+    body.Lists().ScriptFlags |= ScriptFlag::Popup;
+    return "javascript:VortaF_open('search-vorta.htm','vortasearch','height=140,width=450,dependent=0,fullscreen=0,"
+           "location=0,menubar=0,resizable=0,scrollbars=0,status=0,toolbar=0','Pag" +
+           std::to_string(body.Page().Index()) + "');";
+}
+
+std::string CartLinkScript(THtmlBodyWriter& body, int flag, TNXHoggetto& link)
+{
+    if (StripScripts(body) || flag == 0)
+        return {};
+    body.Lists().ScriptFlags |= ScriptFlag::CartFile;
+    std::vector<std::string> item{"auto" + std::to_string(link.Index()), "0", "$", ""};
+    if (link.GetDataSize() > 0) {
+        std::vector<std::string> lines;
+        SplitLines(link.ReadDataBytes(), lines);
+        for (size_t i = 0; i < 4; ++i)
+            item[i] = i < lines.size() ? lines[i] : std::string();
+    }
+    return "javascript:MyAddAndShowCart('" + JsStringValue(item[0]) + "','" + JsStringValue(item[1]) + "','" +
+           JsStringValue(item[2]) + "','" + JsStringValue(item[3]) + "',colpari,coldisp)";
+}
+
+std::string PluginLinkCode(THtmlBodyWriter& body, int flag, TNXHoggetto& link)
+{
+    if (flag == 0)
+        return {};
+    std::vector<std::string> lines;
+    SplitLines(link.ReadDataBytes(), lines);
+    if (lines.size() < 3)
+        return {};
+    std::string code;
+    std::string head;
+    bool inHead = false;
+    for (size_t i = 2; i < lines.size(); ++i) {
+        if (lines[i] == "$$kovo-future$$")
+            break;
+        if (lines[i] == "$$kovo-heads$$") {
+            inHead = true;
+            continue;
+        }
+        if (inHead)
+            head += (head.empty() ? "" : "\n") + lines[i];
+        else
+            code += lines[i];
+    }
+    if (!head.empty()) {
+        bool known = false;
+        for (const std::string& entry : body.Lists().HeadCode)
+            known = known || entry == head;
+        if (!known)
+            body.Lists().HeadCode.push_back(head);
+    }
+    return code;
+}
+
+std::string LinkHrefAttr(THtmlBodyWriter& body, TNXHoggetto& link)
+{
+    std::string out;
+    if (!IsSpecialLink(link)) {
+        out = "href=\"" + TargetName(body, link, 0) + "\"";
+    } else {
+        const std::string window = HtmlAttributeValue(WindowName(link));
+        switch (link.Rec().Get(RecCommand::Kind)) {
+        case 1:
+            switch (link.Rec().Get(RecCommand::WindowMode)) {
+            case 0: out = "target=\"_self\" href=\"" + Kind(body, link, 2, false) + "\""; break;
+            case 1: out = "target=\"" + window + "\" href=\"" + Kind(body, link, 2, false) + "\""; break;
+            case 3: out = "href=\"" + Kind(body, link, 4, true) + "\" target=\"_new\" "; break;
+            case 5: out = "href=\"" + Kind(body, link, 2, false) + "\""; break;
+            case 6:
+                out = "href=\"#an" + std::to_string(link.Rec().Get(RecCommand::Anchor)) + "\" target=\"_self\"";
+                break;
+            case 7:
+                if (StripScripts(body))
+                    out = "href=\"" + TargetName(body, body.Page(), body.Variant()) + "\"";
+                else
+                    out = "onMouseOver=\"" + Kind(body, link, 0, true) + "\"";
+                break;
+            case 2:
+            case 4: out = "href=\"" + Kind(body, link, 0, true) + "\""; break;
+            default: break;
+            }
+            break;
+        case 2: out = "href=\"" + CloseWindowScript(body, 1, link.Rec().Get(RecCommand::WindowName)) + "\""; break;
+        case 3: out = "href=\"" + SearchWindowScript(body) + "\""; break;
+        case 4:
+        case 5: out = "href=\"" + SequenceTarget(body, link, link.Rec().Get(RecCommand::Kind)) + "\""; break;
+        case 7: out = "href=\"" + CartLinkScript(body, 1, link) + "\""; break;
+        case 8: out = "href=\"javascript:window.print()\" "; break;
+        case 9: out = "href=\"javascript:" + JsIdentifier(WindowName(link)) + ".print()\" "; break;
+        case 10: out = "href=\"" + HtmlAttributeValue(PluginLinkCode(body, 1, link)) + "\""; break;
+        default: break;
+        }
+    }
+    return out + ExtraAttributes(body, link);
+}
+
+std::string LinkOnClickAttr(THtmlBodyWriter& body, TNXHoggetto& link)
+{
+    std::string out;
+    if (!IsSpecialLink(link)) {
+        out = " onClick=\"javascript:location='" + JsStringValue(body.Writer().ObjectFileName(&link, 0), false) +
+              "'\" ";
+    } else if (!StripScripts(body)) {
+        switch (link.Rec().Get(RecCommand::Kind)) {
+        case 1:
+            switch (link.Rec().Get(RecCommand::WindowMode)) {
+            case 0:
+            case 1:
+                out = "  onClick=\"location='" + JsStringValue(Kind(body, link, 2, false), false) + "'\"";
+                break;
+            case 3: out = " onClick=\"" + Kind(body, link, 3, true) + "\""; break;
+            case 5: out = " onClick=\"location='" + JsStringValue(Kind(body, link, 2, false), false) + "'\""; break;
+            case 6:
+                out = " onClick=\"javascript:location='#an" + std::to_string(link.Rec().Get(RecCommand::Anchor)) +
+                      "'\" ";
+                break;
+            case 7: out = " onMouseOver=\"" + Kind(body, link, 0, true) + "\""; break;
+            case 2:
+            case 4: out = " onClick=\"" + Kind(body, link, 0, true) + "\""; break;
+            default: break;
+            }
+            break;
+        case 2: out = " onClick=\"" + CloseWindowScript(body, 1, link.Rec().Get(RecCommand::WindowName)) + "\" "; break;
+        case 4:
+        case 5:
+            out = " onClick=\"location='" +
+                  JsStringValue(SequenceTarget(body, link, link.Rec().Get(RecCommand::Kind)), false) + "'\"";
+            break;
+        case 7: out = " onClick=\"" + CartLinkScript(body, 1, link) + "\" "; break;
+        case 8: out = " onClick=\"javascript:window.print()\" "; break;
+        case 9: out = " onClick=\"javascript:" + JsIdentifier(WindowName(link)) + ".print()\" "; break;
+        case 10: out = " onClick=\"" + HtmlAttributeValue(PluginLinkCode(body, 1, link)) + "\" "; break;
+        default: break;
+        }
+    }
+    return out + ExtraAttributes(body, link);
+}
+
+std::string LinkOpenTag(THtmlBodyWriter& body, TNXHoggetto& link)
+{
+    if (body.Mode() == 3 && body.Writer().NoStyle)
+        return "<a " + LinkHrefAttr(body, link);
+    std::string out = "<a class=\"s" + std::to_string(body.StyleIndex) + "\" ";
+    TNXHoggetto* style = body.Book().FindObject(T(TOggettiHel::stileParagrafo), body.StyleIndex);
+    if (IsLive(style)) {
+        const THt2State& state = body.State();
+        const TObjectRecord& r = style->Rec();
+        std::string css;
+        if (state.LinkColor() != static_cast<uint32_t>(r.Get(RecStyle::LinkColor)))
+            css += "color:#" + ColorToHex(state.LinkColor()) + ";";
+        if (state.LinkSize() != r.Get(RecStyle::LinkSize))
+            css += "font-size:" + std::to_string(state.LinkSize()) + "pt;";
+        const uint8_t mine = state.LinkStyle(), theirs = r.Get(RecStyle::LinkStyle);
+        if (mine != theirs) {
+            if ((mine ^ theirs) & 1)
+                css += mine & 1 ? "font-weight:bold;" : "font-weight:normal;";
+            if ((mine ^ theirs) & 2)
+                css += mine & 2 ? "font-style:italic;" : "font-style:normal;";
+            if ((mine ^ theirs) & 4)
+                css += mine & 4 ? "text-decoration:underline;" : "text-decoration:normal;";
+        }
+        if (!css.empty())
+            out += "style=\"" + css + "\" ";
+    }
+    return out + LinkHrefAttr(body, link);
+}
