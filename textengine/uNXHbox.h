@@ -5,6 +5,7 @@
 #include "textengine/uDragCustomControl.h"
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHtextPos.h"
+#include "textengine/uNXHtextPos_select.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class QTimer;
 class QPainter;
 class TNXHbox;
 class TPageSurfaceServices;
+class TStream;
 
 // The caret of a text box: it remembers a text place, sits over it three
 // pixels wide and one line high, and blinks. The box draws it in its paint
@@ -103,6 +105,47 @@ public:
     // when asked.
     void PostCellDropped(bool takeFocus);
 
+    // --- places and selection (uNXHtextPos_box.cpp)
+    // The box that shows a model (a table's cell), or nil.
+    static TNXHbox* BoxOf(TParagraphBox* model);
+    TTextNavigator& Navigator() { return m_nav; }
+    const TTextNavigator& Navigator() const { return m_nav; }
+    const TTextSelection& Selection() const { return m_selection; }
+    TTextSelection& Selection() { return m_selection; }
+    void SetSelection(TNXHcharPos from, TNXHcharPos to);
+    void StoreSelection(TNXHcharPos from, TNXHcharPos to) override;
+    void SelectAll();
+    void ClearSelection();
+    void HideSelection();
+    void ShowSelection();
+    bool IsSelectionShown() const { return m_selection.shown; }
+    const TNXHtextPos& GetOrderedStart() const { return m_selection.OrderedStart(); }
+    const TNXHtextPos& GetOrderedEnd() const { return m_selection.OrderedEnd(); }
+    TNXHcharPos GetSelStart() const;
+    TNXHcharPos GetSelEnd() const;
+    bool IsInSelection(TNXHcharPos place) const { return m_selection.IsInSelection(m_nav, place); }
+    int LineSelectionState(int paragraph, int line, TNXHcharPos end, TNXHcharPos start) const
+    {
+        return m_nav.LineSelectionState(paragraph, line, end, start);
+    }
+    void SaveSelectionState(TStream& stream) const;
+    void RestoreSelectionState(TStream& stream);
+    int32_t SelectLinkAtCaret();
+    void MoveCaretNext();
+    void CaretLineUp();
+    void CaretToStart();
+    void FocusAtStart();
+    void FocusWithCaret();
+    // Repaints the characters between two places, through transparent
+    // parents or on the box alone.
+    void InvalidateRange(const TNXHtextPos& a, const TNXHtextPos& b, bool throughParents);
+    // Acts on the edge a caret movement met: enters the table it ran into,
+    // moves to the neighbour cell, or leaves the table at its edge. Codes
+    // 1 to 4 are cleared in a box that is not a cell.
+    void CrossTableBoundary();
+    // The caret to a place, with scrolling.
+    void MoveCaretTo(const TNXHtextPos& place);
+
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
@@ -119,6 +162,8 @@ private:
     void RefreshCaret() override { RefreshCaretPosition(); }
     void ShowCaretIfEditing() override;
     void BoundsChanged() override {}
+    QWidget* ViewWidget() override { return this; }
+    void EnterTable(int tableParagraph, TBoundary code);
 
     std::unique_ptr<TNXHboxModel> m_model;
     TNXHcursor* m_caret;     // child of the box
@@ -126,4 +171,6 @@ private:
     TNXHcharPos m_caretChar;
     bool m_transparent = false;
     uint32_t m_background = 0xF0F0F0;
+    TTextNavigator m_nav{*m_model};
+    TTextSelection m_selection;
 };
