@@ -179,9 +179,11 @@ TNXHtextPos TTextNavigator::HitTest(int mode, int32_t x, int32_t y) const
             } else if (y >= bandTop(hi)) {
                 found = hi;
             } else if ((hi - lo + 1) / 2 < 3) {
+                // The band that holds y; in a gap between bands, the
+                // paragraph below the gap.
                 found = last;
                 for (int i = first; i <= last; ++i)
-                    if (inBand(i)) {
+                    if (y <= bandBottom(i)) {
                         found = i;
                         break;
                     }

@@ -209,6 +209,35 @@ TEST_F(NavigationTest, HeaderAndFooterParagraphsAreOutOfTheCaretsReach)
     EXPECT_EQ(Nav().Boundary(), TBoundary::Top);
 }
 
+// Twelve paragraphs "ab" in bands 20 high with 10-pixel gaps: the search
+// halves its range until few paragraphs are left.
+TEST(HitTestSearch, BandsAndGapsOfALongPage)
+{
+    TNXHset book;
+    FakeBox page(&book);
+    for (int i = 0; i < 12; ++i) {
+        TNXHparag& p = page.AddParagraph();
+        Fill(p, "ab");
+        p.top = 30 * i;
+        p.bottom = 30 * i + 19;
+        TNXHline& line = p.AddLine();
+        line.first = 0;
+        line.count = 2;
+        line.height = 20;
+        line.indent = 0;
+    }
+    TTextNavigator nav(page);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(nav.HitTest(5, 3, 30 * i).paragraph, i);
+        EXPECT_EQ(nav.HitTest(5, 3, 30 * i + 19).paragraph, i);
+    }
+    struct Case {
+        int y, paragraph;
+    };
+    for (const Case c : {Case{25, 1}, Case{205, 7}, Case{265, 9}, Case{295, 10}, Case{-5, 0}, Case{999, 11}})
+        EXPECT_EQ(nav.HitTest(5, 3, c.y).paragraph, c.paragraph) << c.y; // a gap gives the paragraph below
+}
+
 enum class Op { CharLeft, CharRight, WordLeft, WordRight, WordLeftW, WordRightW, LineUp, LineDown, ParaUp, ParaDown, LineStart, LineEnd };
 
 TNXHtextPos Move(TTextNavigator& nav, Op op, const TNXHtextPos& p)
