@@ -6,6 +6,7 @@
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHparag_paint.h"
 #include "textengine/uNXHtextPos.h"
+#include "textengine/uNXHtextPos_select.h"
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@ class QTimer;
 class TNXHbox;
 class TPageSurfaceServices;
 class TQtTextMeasurer;
+class TStream;
 class TTextCanvas;
 struct TRect;
 
@@ -109,7 +111,7 @@ public:
 
     // The selection the paint pass highlights; null when nothing is
     // selected.
-    const TPaintSelection* PaintSelection() const { return m_hasSelection ? &m_selection : nullptr; }
+    const TPaintSelection* PaintSelection() const { return m_hasPaintSelection ? &m_paintSelection : nullptr; }
     void SetPaintSelection(const TPaintSelection& selection);
     void ClearPaintSelection();
 
@@ -141,6 +143,47 @@ public:
     // when asked.
     void PostCellDropped(bool takeFocus);
 
+    // --- places and selection (uNXHtextPos_box.cpp)
+    // The box that shows a model (a table's cell), or nil.
+    static TNXHbox* BoxOf(TParagraphBox* model);
+    TTextNavigator& Navigator() { return m_nav; }
+    const TTextNavigator& Navigator() const { return m_nav; }
+    const TTextSelection& Selection() const { return m_selection; }
+    TTextSelection& Selection() { return m_selection; }
+    void SetSelection(TNXHcharPos from, TNXHcharPos to);
+    void StoreSelection(TNXHcharPos from, TNXHcharPos to) override;
+    void SelectAll();
+    void ClearSelection();
+    void HideSelection();
+    void ShowSelection();
+    bool IsSelectionShown() const { return m_selection.shown; }
+    const TNXHtextPos& GetOrderedStart() const { return m_selection.OrderedStart(); }
+    const TNXHtextPos& GetOrderedEnd() const { return m_selection.OrderedEnd(); }
+    TNXHcharPos GetSelStart() const;
+    TNXHcharPos GetSelEnd() const;
+    bool IsInSelection(TNXHcharPos place) const { return m_selection.IsInSelection(m_nav, place); }
+    int LineSelectionState(int paragraph, int line, TNXHcharPos end, TNXHcharPos start) const
+    {
+        return m_nav.LineSelectionState(paragraph, line, end, start);
+    }
+    void SaveSelectionState(TStream& stream) const;
+    void RestoreSelectionState(TStream& stream);
+    int32_t SelectLinkAtCaret();
+    void MoveCaretNext();
+    void CaretLineUp();
+    void CaretToStart();
+    void FocusAtStart();
+    void FocusWithCaret();
+    // Repaints the characters between two places, through transparent
+    // parents or on the box alone.
+    void InvalidateRange(const TNXHtextPos& a, const TNXHtextPos& b, bool throughParents);
+    // Acts on the edge a caret movement met: enters the table it ran into,
+    // moves to the neighbour cell, or leaves the table at its edge. Codes
+    // 1 to 4 are cleared in a box that is not a cell.
+    void CrossTableBoundary();
+    // The caret to a place, with scrolling.
+    void MoveCaretTo(const TNXHtextPos& place);
+
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
@@ -155,6 +198,8 @@ private:
     void RefreshCaret() override { RefreshCaretPosition(); }
     void ShowCaretIfEditing() override;
     void BoundsChanged() override {}
+    QWidget* ViewWidget() override { return this; }
+    void EnterTable(int tableParagraph, TBoundary code);
 
     std::unique_ptr<TNXHboxModel> m_model;
     TNXHcursor* m_caret;     // child of the box
@@ -164,8 +209,10 @@ private:
     TColor m_background = 0xF0F0F0;
     uint8_t m_backPictureMode = 0;
     int32_t m_boundaryWidth = 0;
-    bool m_hasSelection = false;
-    TPaintSelection m_selection;
+    bool m_hasPaintSelection = false;
+    TPaintSelection m_paintSelection;
     // Kept for painting, so that its width tables fill once.
     std::unique_ptr<TQtTextMeasurer> m_paintMeasurer;
+    TTextNavigator m_nav{*m_model};
+    TTextSelection m_selection;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
 class TPageSurfaceServices;
 
 // What the model asks of the widget that shows it. Every call has a
@@ -35,6 +36,8 @@ public:
     virtual void BoundsChanged() {}
     // A reflow after an edit stores the edited range as the selection.
     virtual void StoreSelection(TNXHcharPos /*from*/, TNXHcharPos /*to*/) {}
+    // The widget that shows the model, if any.
+    virtual QWidget* ViewWidget() { return nullptr; }
 };
 
 class TNXHboxModel : public TParagraphBox {
@@ -45,6 +48,7 @@ public:
     TNXHboxModel& operator=(const TNXHboxModel&) = delete;
 
     void SetView(TBoxView* view) { m_view = view; }
+    TBoxView* View() const { return m_view; }
     void SetPage(TPageSurfaceServices* page) { m_page = page; }
     TPageSurfaceServices* Page() const { return m_page; }
     void SetBook(TNXHset* book) { m_book = book; }

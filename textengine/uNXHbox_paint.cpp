@@ -229,16 +229,16 @@ void TNXHbox::SetBackPictureMode(uint8_t bits)
 
 void TNXHbox::SetPaintSelection(const TPaintSelection& selection)
 {
-    m_selection = selection;
-    m_hasSelection = true;
+    m_paintSelection = selection;
+    m_hasPaintSelection = true;
     update();
 }
 
 void TNXHbox::ClearPaintSelection()
 {
-    if (!m_hasSelection)
+    if (!m_hasPaintSelection)
         return;
-    m_hasSelection = false;
+    m_hasPaintSelection = false;
     update();
 }
 
@@ -279,7 +279,17 @@ void TNXHbox::PaintRect(TTextCanvas& canvas, const TRect& clip)
     auto first = std::upper_bound(paragraphs.begin(), paragraphs.end(), clip.Top,
                                   [](int32_t y, const std::unique_ptr<TNXHparag>& p) { return y < p->bottom + 1; });
     TParagraphPainter painter(*m_model, canvas);
-    painter.SetSelection(PaintSelection());
+    // A selection set for painting wins; otherwise the box's own selection
+    // shows while it is made and shown.
+    TPaintSelection shown;
+    const TPaintSelection* selection = PaintSelection();
+    if (!selection && m_selection.hasSelection && m_selection.shown) {
+        const TNXHcharPos from = m_selection.OrderedStart().CharPos();
+        const TNXHcharPos to = m_selection.OrderedEnd().CharPos();
+        shown = {from.paragraph, from.character, to.paragraph, to.character};
+        selection = &shown;
+    }
+    painter.SetSelection(selection);
     painter.SetHost(this);
     for (auto it = first; it != paragraphs.end() && (*it)->top < clip.Bottom; ++it)
         if ((*it)->top <= (*it)->bottom)
