@@ -216,3 +216,35 @@ TEST_F(ImageCacheTest, DisplayAnimatesGifsExceptAsBackground)
     EXPECT_TRUE(display.Picture().Empty());
     EXPECT_FALSE(display.Animating());
 }
+
+TEST_F(ImageCacheTest, SaveAsBitmapAndReplaceContent)
+{
+    TNXHset book;
+    const std::string small = Path("small.gif");
+    const std::string large = Path("large.gif");
+    MakeGif(4, 3, {1}).SaveToFile(small);
+    MakeGif(9, 8, {2}).SaveToFile(large);
+    TNXHoggetto* image = book.AddImageFile(small);
+    ASSERT_NE(image, nullptr);
+
+    ASSERT_TRUE(image->SaveAsBitmap(Path("out.png")));
+    QImage written(dir.path() + "/out.bmp", "BMP");
+    EXPECT_EQ(written.size(), QSize(4, 3));
+    EXPECT_EQ(written.pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(book.CachedPictureCount(), 0);
+
+    // The image takes the other's bytes; its old picture goes from the cache.
+    image->GetPicture();
+    auto source = book.CreateImageObject(large, false, 9, 8);
+    ASSERT_NE(source.made, nullptr);
+    EXPECT_TRUE(image->ReplaceContent(*source.made));
+    EXPECT_EQ(book.CachedPictureCount(), 0);
+    EXPECT_EQ(image->ReadDataBytes(), source.made->ReadDataBytes());
+    EXPECT_EQ(image->GetPicture()->Width(), 9);
+    EXPECT_EQ(image->Rec().Get(RecImage::Width), 9);
+    EXPECT_EQ(image->GetChangeStamp(), book.SaveCounter());
+
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    EXPECT_FALSE(page->ReplaceContent(*source.made));
+    EXPECT_EQ(messages.shown.back(), "I:ReplaceContent called improperly...");
+}
