@@ -124,6 +124,7 @@ TNXHoggetto::TNXHoggetto() = default;
 
 TNXHoggetto::~TNXHoggetto()
 {
+    ReleasePicture();
     FreeControl();
     FreePrintObject();
 }
@@ -691,6 +692,8 @@ void TNXHoggetto::MakePictureFromImage(const TNXHoggetto& image)
 
 void TNXHoggetto::Delete()
 {
+    if (m_type == 5 && m_owner)
+        m_owner->ReleaseCachedPicture(this);
     if (m_owner) {
         for (int32_t id : OwnedLinks(*this)) {
             try {

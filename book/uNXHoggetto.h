@@ -192,6 +192,19 @@ public:
     // Clears every reference to `id`, which is being deleted.
     void RemoveReferencesTo(int32_t id);
 
+    // --- pictures
+    // An image's decoded picture (from the book's cache, decoded and cached
+    // when missing); a picture object's own picture or its main image's.
+    TNXHpicture* GetPicture();
+    TNXHpicture* GetHoverPicture();
+    void ReleasePicture();
+    bool IsPictureOpaque();
+    // Writes the picture as a bitmap file under the path with the extension
+    // ".bmp"; false when there is no picture or the file cannot be written.
+    bool SaveAsBitmap(const std::string& path);
+    // Loads the source's object stream into this image.
+    bool ReplaceContent(TNXHoggetto& source);
+
     // --- record and blob input and output
     int32_t WriteData(TStream& stream, bool withHeader, std::vector<std::string>* errors) const;
     bool SaveDataToFile(const std::string& path) const;

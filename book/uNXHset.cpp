@@ -1,4 +1,5 @@
 #include "book/uNXHset.h"
+#include "book/uNXHpicture.h"
 #include "book/uNXHtext.h"
 #include "foundation/u3Utils_files.h"
 #include "platform/CodePage.h"
@@ -158,8 +159,13 @@ void TNXHset::Clear()
             deleteFile = props->GetProperty("delonex") == "1";
     }
 
-    for (auto& list : m_lists)
+    // The lists are emptied before their objects go, so that an object
+    // letting go of its pictures finds no half-freed neighbours.
+    for (auto& list : m_lists) {
+        auto dying = std::move(list);
         list.clear();
+        dying.clear();
+    }
     m_bookFile.reset();
     if (deleteFile && !m_fileName.empty()) {
         const QString f = QString::fromStdString(m_fileName);
@@ -169,6 +175,7 @@ void TNXHset::Clear()
     m_fileName.clear();
     m_defaultStyle = nullptr;
     m_defaultTableStyle = nullptr;
+    ClearImageCache();
 
     // Files directly inside the temporary folder go.
     const QDir dir(QString::fromStdString(GetTempFolder()));

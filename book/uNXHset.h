@@ -10,6 +10,8 @@
 
 class TStream;
 class QTemporaryDir;
+class TNXHpicture;
+class TNXHpictureUser;
 struct TStoredNameIndex;
 
 // The 1978-byte book header, exactly as stored.
@@ -260,7 +262,39 @@ public:
     bool ParseBookLink(const std::string& link, std::string& file, bool& isThisBook, int32_t& page);
     TTextMetrics GetFontMetrics(const std::string& fontName);
 
+    // --- image cache: the decoded pictures of images, shared by the pages
+    // that show them; at most MaxCacheImg of them, the oldest dropped first.
+    void AddImageControl(TNXHpictureUser* control);
+    void RemoveImageControl(TNXHpictureUser* control);
+    TNXHpicture* FindCachedPicture(const TNXHoggetto* object) const;
+    // The cache takes ownership of the picture.
+    void CachePicture(TNXHoggetto* object, std::unique_ptr<TNXHpicture> picture);
+    void ReleaseCachedPicture(const TNXHoggetto* object);
+    void ClearImageCache();
+    bool IsCachedGif(const TNXHpicture* picture) const;
+    int CachedPictureCount() const { return static_cast<int>(m_cachedObjects.size()); }
+
+    // --- bringing outside things into the book
+    TNXHoggetto* FindSameNamed(const TNXHoggetto& object) const;
+    TNXHoggetto* AddEmbeddedFile(const std::string& path, TNXHoggetto* object = nullptr);
+    // Status: 0 new prototype, 1 existing prototype, 2 files copied, 3 at
+    // least one file taken from this book.
+    int ImportLibraryObject(TNXHoggetto& source, TNXHoggetto*& object, bool replace);
+    // Unregistered results are handed over; an equal object already in the
+    // book is returned as a plain pointer in `existing` instead.
+    struct TImportResult {
+        std::unique_ptr<TNXHoggetto> made;
+        TNXHoggetto* existing = nullptr;
+        TNXHoggetto* get() const { return made ? made.get() : existing; }
+    };
+    TImportResult ImportImage(const TNXHoggetto& source);
+    TImportResult CreateImageObject(const std::string& path, bool transparent, int width, int height);
+    TNXHoggetto* AddImageFile(const std::string& path);
+    std::unique_ptr<TNXHoggetto> CreateLinkObject(const std::string& address);
+
 private:
+    void DropCacheEntry(size_t i);
+
     TNXHoggetto* SpecialObject(RecInt32 field, TOggettiHel type, bool propertiesKind);
 
     std::vector<TNXHbookView*> m_views;
@@ -289,7 +323,16 @@ private:
     std::string m_charSet = "\xA3\xA3";
     int m_fontCharSet = 255;
     std::string m_passwordFile;
+    std::vector<TNXHpictureUser*> m_imageControls;
+    std::vector<TNXHoggetto*> m_cachedObjects;
+    std::vector<std::unique_ptr<TNXHpicture>> m_cachedPictures;
+    bool m_cacheClearing = false;
 };
+
+// A picture object (type 16) that shows the image (null: the book's image 0
+// when there is one); unregistered, handed over. Null when the image belongs
+// to another book.
+std::unique_ptr<TNXHoggetto> AddImmagineNew(TNXHset& book, TNXHset::TImportResult image);
 
 // Marks the book busy with its file for one load or save (RAII).
 class TBookFileBusy {

@@ -34,6 +34,15 @@ void TPicture::LoadFromFile(const std::string& path)
     }
 }
 
+void TPicture::Assign(const TPicture& source)
+{
+    if (&source == this)
+        return;
+    m_kind = source.m_kind;
+    m_gif = source.m_gif ? std::make_unique<TGIFImage>(*source.m_gif) : nullptr;
+    m_image = source.m_image;
+}
+
 QImage TPicture::Image() const
 {
     return m_gif ? m_gif->ToImage() : m_image;

@@ -12,6 +12,13 @@ class TPicture {
 public:
     enum class Kind { Empty, Bitmap, Gif, Jpeg };
 
+    TPicture() = default;
+    virtual ~TPicture() = default;
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+    // Makes this picture a copy of another (frames and colour maps included).
+    void Assign(const TPicture& source);
+
     Kind GetKind() const { return m_kind; }
     bool Empty() const { return m_kind == Kind::Empty; }
     void Clear();
