@@ -522,8 +522,8 @@ TEST_F(HtmlObjects, SiteDomainAndSearchPage)
     EXPECT_EQ(conv.SearchPageText("http://www.libros.org/"),
               "<a href=\"http://www.libros.org/\">www.libros.org</a> <link href=\"abc_style.css\">");
     // An empty domain falls back to the maker's address.
-    EXPECT_EQ(conv.SearchPageText(""), "<a href=\"http://" + SiteDomain(TNXHtoHtml::kMakerAddress) + "/\">" +
-                                           SiteDomain(TNXHtoHtml::kMakerAddress) + "</a> <link href=\"abc_style.css\">");
+    EXPECT_EQ(conv.SearchPageText(""), "<a href=\"http://" + SiteDomain(kMakerAddress) + "/\">" +
+                                           SiteDomain(kMakerAddress) + "</a> <link href=\"abc_style.css\">");
     // Quotes of a domain cannot leave the attribute or script string.
     EXPECT_EQ(conv.SearchPageText("http://www.a\"b'<c>.org"),
               "<a href=\"http://www.abc.org/\">www.abc.org</a> <link href=\"abc_style.css\">");
