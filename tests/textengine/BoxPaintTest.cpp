@@ -420,6 +420,35 @@ TEST_F(BoxPaintTest, SettingAnAppearanceValueAgainRepaintsNothing)
     box->removeEventFilter(&counter);
 }
 
+TEST_F(BoxPaintTest, OffscreenTheBoxShowsTheSelectionMadeInIt)
+{
+    Add(*box, "<Z S0 >hello world");
+    Add(*box, "<Z S0 >second");
+    box->SetBounds(0, 0, 300, 10);
+    const int lineY = box->Model().Paragraph(0).top + 3;
+    const QColor highlight = ToQColor(clHighlight);
+    auto highlightedIn = [&](int lo, int hi) {
+        const QImage shot = box->grab().toImage();
+        int n = 0;
+        for (int x = lo; x < hi; ++x)
+            if (shot.pixelColor(x, lineY) == highlight)
+                ++n;
+        return n;
+    };
+    // Selected from the end backwards: the anchor is after the end.
+    box->SetSelection({1, 0}, {0, 6});
+    ASSERT_TRUE(box->Selection().hasSelection);
+    EXPECT_EQ(highlightedIn(0, 5), 0) << "\"hello\" is not selected";
+    EXPECT_GT(highlightedIn(0, 300), 20);
+
+    box->HideSelection();
+    EXPECT_EQ(highlightedIn(0, 300), 0);
+    box->ShowSelection();
+    EXPECT_GT(highlightedIn(0, 300), 20);
+    box->ClearSelection();
+    EXPECT_EQ(highlightedIn(0, 300), 0);
+}
+
 TEST_F(BoxPaintTest, OffscreenTheBoxShowsItsColourSelectionAndCaret)
 {
     Add(*box, "<Z S0 >hello world");
