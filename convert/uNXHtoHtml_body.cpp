@@ -1,4 +1,5 @@
 #include "convert/uNXHtoHtml_body.h"
+#include "convert/uNXHtoHtml_links.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -26,20 +27,6 @@ const char* AlignName(int a)
 int TagPosition(int p)
 {
     return p == 1 || p == 2 ? p : 0;
-}
-
-std::string JsStringValue(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '<')
-            out += "\\x3C";
-        else if (static_cast<unsigned char>(c) >= 32)
-            out += c;
-    }
-    return out;
 }
 
 } // namespace
