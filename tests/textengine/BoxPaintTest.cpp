@@ -62,28 +62,6 @@ public:
     void LoadInBox(TParagraphBox&, TMemoryStream&, const TMarkupIdMaps&, uint8_t) override {}
 };
 
-// Style entry 0: Arial 10, black, no margins, links kept plain.
-void PlainStyle(TNXHoggetto* e)
-{
-    TObjectRecord& r = e->Rec();
-    r.Set(RecStyle::Subtype, RecStyle::Live);
-    r.Set(RecStyle::Name, std::string("Normal"));
-    r.Set(RecStyle::FontName, std::string("Arial"));
-    r.Set(RecStyle::FontSize, 10);
-    r.Set(RecStyle::TextColor, 0);
-    r.Set(RecStyle::FontStyle, 0);
-    r.Set(RecStyle::LinkSize, -1);
-    r.Set(RecStyle::LinkColor, 0x0000FF);
-    r.Set(RecStyle::LinkStyle, 0);
-    for (RecInt16 f : {RecStyle::LeftMargin, RecStyle::RightMargin, RecStyle::SpaceAbove, RecStyle::SpaceBelow,
-                       RecStyle::LineHeight, RecStyle::FirstIndent})
-        r.Set(f, 0);
-    r.Set(RecStyle::Unit, 5);
-    r.Set(RecStyle::Alignment, 0);
-    r.Set(RecStyle::Numbering, 0);
-    r.Set(RecStyle::KeyP, 0);
-    r.Set(RecStyle::VerticalPos, 0);
-}
 
 // The table of a cell: a plain widget placed in the box that holds it.
 class CellTable : public QWidget, public TTableControl, public TInlineControl {

@@ -56,21 +56,6 @@ public:
     int spellPasses = 0;
 };
 
-// Fills a paragraph with 7-pixel characters 20 high.
-void Fill(TNXHparag& p, const std::string& text)
-{
-    p.text = text;
-    p.Records().clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        TNXHcharRec r;
-        r.width = r.drawnWidth = 7;
-        r.height = 20;
-        r.ascent = 15;
-        p.Records().push_back(r);
-    }
-    p.Records().push_back(TNXHcharRec{});
-    p.defaultLineHeight = 20;
-}
 
 // A one-cell table whose cell is a box model; its extent is its cell's.
 class GrowTable : public QObject, public TTableControl, public TInlineControl {

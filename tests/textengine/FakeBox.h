@@ -244,4 +244,44 @@ public:
     std::vector<std::string> infos, warnings, errors;
 };
 
+// Fills a paragraph with 7-pixel characters 20 high.
+inline void Fill(TNXHparag& p, const std::string& text)
+{
+    p.text = text;
+    p.Records().clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        TNXHcharRec r;
+        r.width = r.drawnWidth = 7;
+        r.height = 20;
+        r.ascent = 15;
+        p.Records().push_back(r);
+    }
+    p.Records().push_back(TNXHcharRec{});
+    p.defaultLineHeight = 20;
+}
+
+// Makes a style entry Arial 10, black, with no margins; links red
+// (0x0000FF) keeping the text's size, drawn with the given link style bits.
+inline void PlainStyle(TNXHoggetto* e, int linkStyle = 0)
+{
+    TObjectRecord& r = e->Rec();
+    r.Set(RecStyle::Subtype, RecStyle::Live);
+    r.Set(RecStyle::Name, std::string("Normal"));
+    r.Set(RecStyle::FontName, std::string("Arial"));
+    r.Set(RecStyle::FontSize, 10);
+    r.Set(RecStyle::TextColor, 0);
+    r.Set(RecStyle::FontStyle, 0);
+    r.Set(RecStyle::LinkSize, -1);
+    r.Set(RecStyle::LinkColor, 0x0000FF);
+    r.Set(RecStyle::LinkStyle, linkStyle);
+    for (RecInt16 f : {RecStyle::LeftMargin, RecStyle::RightMargin, RecStyle::SpaceAbove, RecStyle::SpaceBelow,
+                       RecStyle::LineHeight, RecStyle::FirstIndent})
+        r.Set(f, 0);
+    r.Set(RecStyle::Unit, 5);
+    r.Set(RecStyle::Alignment, 0);
+    r.Set(RecStyle::Numbering, 0);
+    r.Set(RecStyle::KeyP, 0);
+    r.Set(RecStyle::VerticalPos, 0);
+}
+
 } // namespace faketext

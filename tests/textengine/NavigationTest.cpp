@@ -39,21 +39,6 @@ public:
     int vRange = 0;
 };
 
-// Fills a paragraph with 7-pixel characters 20 high.
-void Fill(TNXHparag& p, const std::string& text)
-{
-    p.text = text;
-    p.Records().clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        TNXHcharRec r;
-        r.width = r.drawnWidth = 7;
-        r.height = 20;
-        r.ascent = 15;
-        p.Records().push_back(r);
-    }
-    p.Records().push_back(TNXHcharRec{});
-    p.defaultLineHeight = 20;
-}
 
 // A table whose cells are text boxes of their own.
 class CellTable : public QObject, public TTableControl, public TInlineControl {

@@ -17,29 +17,6 @@ using namespace faketext;
 
 namespace {
 
-// Style entry 0: Arial 10, black; links red (0x0000FF), underlined, keeping
-// the text's size; no margins.
-void PlainStyle(TNXHoggetto* e)
-{
-    TObjectRecord& r = e->Rec();
-    r.Set(RecStyle::Subtype, RecStyle::Live);
-    r.Set(RecStyle::Name, std::string("Normal"));
-    r.Set(RecStyle::FontName, std::string("Arial"));
-    r.Set(RecStyle::FontSize, 10);
-    r.Set(RecStyle::TextColor, 0);
-    r.Set(RecStyle::FontStyle, 0);
-    r.Set(RecStyle::LinkSize, -1);
-    r.Set(RecStyle::LinkColor, 0x0000FF);
-    r.Set(RecStyle::LinkStyle, 0x04);
-    for (RecInt16 f : {RecStyle::LeftMargin, RecStyle::RightMargin, RecStyle::SpaceAbove, RecStyle::SpaceBelow,
-                       RecStyle::LineHeight, RecStyle::FirstIndent})
-        r.Set(f, 0);
-    r.Set(RecStyle::Unit, 5);
-    r.Set(RecStyle::Alignment, 0);
-    r.Set(RecStyle::Numbering, 0);
-    r.Set(RecStyle::KeyP, 0);
-    r.Set(RecStyle::VerticalPos, 0);
-}
 
 // The control of an embedded object: a draggable widget that counts the
 // times it was told to take its object's values.
@@ -79,7 +56,8 @@ public:
 
 class ParagraphPaintTest : public ::testing::Test {
 protected:
-    ParagraphPaintTest() { PlainStyle(book.FindObject(17, 0)); }
+    // Links are drawn underlined.
+    ParagraphPaintTest() { PlainStyle(book.FindObject(17, 0), 0x04); }
 
     // Reads one paragraph (on one line, as read) and puts it at y 100.
     TNXHparag& Add(const std::string& markup)
