@@ -568,20 +568,14 @@ void TKoRuler::SetBackground(const QImage& image)
 
 void TKoRuler::SetBackgroundTransparent(bool on)
 {
-    if (on != m_background.BackgroundTransparent) {
-        m_background.BackgroundTransparent = on;
-        m_background.DropCache();
+    if (m_background.SetTransparent(on))
         Repaint();
-    }
 }
 
 void TKoRuler::SetBackgroundTrick(bool on)
 {
-    if (on != m_background.BackgroundTrick) {
-        m_background.BackgroundTrick = on;
-        m_background.DropCache();
+    if (m_background.SetTrick(on))
         Repaint();
-    }
 }
 
 void TKoRuler::SetShowControls(bool on)
@@ -845,20 +839,14 @@ void TKoPanel::SetBackground(const QImage& image)
 
 void TKoPanel::SetBackgroundTransparent(bool on)
 {
-    if (on != m_background.BackgroundTransparent) {
-        m_background.BackgroundTransparent = on;
-        m_background.DropCache();
+    if (m_background.SetTransparent(on))
         update();
-    }
 }
 
 void TKoPanel::SetBackgroundTrick(bool on)
 {
-    if (on != m_background.BackgroundTrick) {
-        m_background.BackgroundTrick = on;
-        m_background.DropCache();
+    if (m_background.SetTrick(on))
         update();
-    }
 }
 
 void TKoPanel::SetColor(const QColor& c)

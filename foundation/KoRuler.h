@@ -110,12 +110,24 @@ public:
 
     void SetBackground(const QImage& image) { Background = image; DropCache(); }
     void DropCache() { m_transparentTile = QImage(); }
+    // Each switch drops the cached tile and answers true when it changed.
+    bool SetTransparent(bool on) { return Switch(BackgroundTransparent, on); }
+    bool SetTrick(bool on) { return Switch(BackgroundTrick, on); }
     // Fills the rectangle of the control: its colour without a picture, else
     // the tiles aligned to the control's (or with the trick, its parent's)
     // position.
     void Paint(QPainter& painter, const QWidget* control, const QRect& rect, const QColor& color);
 
 private:
+    bool Switch(bool& flag, bool on)
+    {
+        if (flag == on)
+            return false;
+        flag = on;
+        DropCache();
+        return true;
+    }
+
     QImage m_transparentTile;
     QColor m_cachedFor;
 };
