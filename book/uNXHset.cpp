@@ -610,6 +610,14 @@ TNXHoggetto* TNXHset::FindSameObject(const TNXHoggetto& object) const
     return nullptr;
 }
 
+void TNXHset::FindLibraryObjectsReferring(TNXHoggetto& object, std::vector<TNXHoggetto*>& list) const
+{
+    const int32_t id = object.GetId();
+    for (const auto& o : m_lists[static_cast<size_t>(TOggettiHel::custom)])
+        if (o && !o->IsFree() && o->RefersTo(id) != 0)
+            list.push_back(o.get());
+}
+
 TNXHoggetto* TNXHset::FindSameStyle(const TNXHoggetto& style) const
 {
     for (const auto& o : m_lists[17])

@@ -232,6 +232,8 @@ public:
     TNXHoggetto* FindSameObject(const TNXHoggetto& object) const;
     TNXHoggetto* FindSameStyle(const TNXHoggetto& style) const;
     TNXHoggetto* FindPageByAttributeText(const std::string& text) const;
+    // Appends every live prototype that refers to the object.
+    void FindLibraryObjectsReferring(TNXHoggetto& object, std::vector<TNXHoggetto*>& list) const;
     // Makes a new live object of a type, registered at a free slot.
     TNXHoggetto* NewObject(TOggettiHel type);
 

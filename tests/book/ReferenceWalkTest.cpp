@@ -311,3 +311,21 @@ TEST_F(ReferenceWalkTest, DeletingAFileClearsPrototypeAndMedia)
     EXPECT_EQ(messages.shown, std::vector<std::string>{"E:Error in custom comp."});
     EXPECT_EQ(proto->MemoryData()->Bytes(), Int32Bytes({400, id}));
 }
+
+TEST_F(ReferenceWalkTest, LibraryObjectsReferringAFile)
+{
+    // A second prototype on another file, and a deleted one on the same file.
+    TNXHoggetto* other = Make(TOggettiHel::custom);
+    other->SetMemoryData(std::make_unique<TMemoryStream>(Int32Bytes({8, img->GetId(), 0, 4})));
+    TNXHoggetto* dead = Make(TOggettiHel::custom);
+    dead->SetMemoryData(std::make_unique<TMemoryStream>(Int32Bytes({8, file->GetId(), 0, 4})));
+    dead->Delete();
+
+    std::vector<TNXHoggetto*> found;
+    book.FindLibraryObjectsReferring(*file, found);
+    EXPECT_EQ(found, std::vector<TNXHoggetto*>{proto});
+
+    found.clear();
+    book.FindLibraryObjectsReferring(*kw, found);
+    EXPECT_TRUE(found.empty());
+}
