@@ -28,3 +28,17 @@ public:
 private:
     std::vector<QPointer<QObject>> m_entries;
 };
+
+// A control that an undo step finds again by its number in the page
+// surface's numbering: a text box (the page's, a table's, a cell's) or an
+// on-page object. The step records the number, innermost first, walking
+// up the parents to the page surface and the page view.
+class TUndoNumbered {
+public:
+    virtual ~TUndoNumbered() = default;
+    // The control's number in its page surface's numbering, given on first
+    // use; -1 when the control is on no page surface.
+    virtual int32_t GetUndoIndex() = 0;
+    // Recording a step on the control marks its page and page view changed.
+    virtual void MarkModified() {}
+};

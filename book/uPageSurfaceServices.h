@@ -5,6 +5,7 @@
 #include "book/uPageViewServices.h"
 
 class TNXHoggetto;
+class TNXHundoIndiciList;
 
 class TPageSurfaceServices : public TPageViewHolder {
 public:
@@ -35,4 +36,13 @@ public:
     // they name nothing.
     virtual TNXHoggetto* GetIndexedControlObject(int /*controlNumber*/) { return nullptr; }
     virtual TNXHoggetto* ResolveId(int /*id*/) { return nullptr; }
+
+    // The numbering of the surface's text boxes, tables, cells and
+    // on-page controls; nil for a surface that numbers nothing.
+    virtual TNXHundoIndiciList* ControlNumbering() { return nullptr; }
+    // The surface's number in its page view's numbering; -1 none.
+    virtual int32_t NumberInView() const { return -1; }
+    // Set by every undo step recorded on the page.
+    virtual bool Modified() const { return false; }
+    virtual void SetModified(bool /*on*/) {}
 };

@@ -3,7 +3,13 @@
 // view subsystem implements these; the page surface hands its page view to
 // the controls placed on it.
 
+#include <cstdint>
+
+class QObject;
 class QWidget;
+class TNXHoggetto;
+class TNXHset;
+class TNXHundoIndiciList;
 
 class TPageViewServices {
 public:
@@ -18,6 +24,26 @@ public:
     virtual bool ShowBoundaries() const { return false; }
     // The view's pages are read, not edited.
     virtual bool ReadOnly() const { return false; }
+
+    // The book the view shows; objects made on its pages belong to it.
+    virtual TNXHset* LinkedNXHset() const { return nullptr; }
+    // The view's number in its book's numbering of page views; -1 none.
+    virtual int32_t ControlNumber() const { return -1; }
+    // The view's numbering of the page surfaces it has shown.
+    virtual TNXHundoIndiciList* PageSurfaceNumbering() { return nullptr; }
+    // Set when a page the view stored had changed.
+    virtual bool Modified() const { return false; }
+    virtual void SetModified(bool /*on*/) {}
+    // A page left in the view is stored into the book (else dropped).
+    virtual bool SaveOnExit() const { return true; }
+    // The pages run their automatic actions (reading and preview).
+    virtual bool ActivePreview() const { return false; }
+    // Search options: bit 0 whole words, bit 1 match case.
+    virtual uint8_t SearchOptions() const { return 0; }
+    // Follows a link object after the present event (a queued call).
+    virtual void PostLink(QObject* /*sender*/, TNXHoggetto* /*link*/) {}
+    // Makes a control the view's selected control (nil forgets it).
+    virtual void SelectControl(QWidget* /*control*/) {}
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.
