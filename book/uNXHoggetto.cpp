@@ -831,9 +831,3 @@ TNXHtesto::TNXHtesto()
     m_type = 0;
     m_rec.Set(RecPage::BackgroundMode, 0);
 }
-
-void TNXHtesto::UpgradeMarkup()
-{
-    // The old-markup conversion belongs to the page unit, which overrides
-    // this; a book model without it leaves the markup as stored.
-}

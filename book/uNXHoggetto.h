@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TStream;
@@ -251,7 +252,31 @@ protected:
     bool m_placeControl = false;
     bool m_focusWhenPlaced = false;
     std::string m_protectedBytes;
+
+    // --- page text: plain text, search words, word counts (uNXHtesto_text.cpp)
+public:
+    // Flags of GetPlainText and MatchSearchWords.
+    static constexpr int kKeepCase = 2;
+    // The text of a page without its tags, lower-cased unless kKeepCase is
+    // set; a paragraph starts a new line (CR LF); entities decoded. Empty
+    // when the page cannot be read.
+    std::string GetPlainText(int flags);
+    // The first word of the first pair whose words all occur in the page's
+    // plain text (`b` and `d` are the "and" words of `a` and `c`); empty
+    // when neither pair does.
+    std::string MatchSearchWords(const std::string& a, const std::string& b, int flags, const std::string& c,
+                                 const std::string& d);
+    // The words of the page's plain text (CountTextWords), adding to the
+    // two counters; 0 for a free page.
+    int CountWords(int flags, int& paragraphs, int& characters);
 };
+
+// Flags of CountTextWords.
+constexpr int kCountNumbers = 1;    // a word of digits alone counts
+constexpr int kCountOtherChars = 2; // characters outside words count
+// The words of a plain text, adding its paragraphs (line feeds) and
+// characters to the two counters.
+int CountTextWords(const std::string& text, int flags, int& paragraphs, int& characters);
 
 // The page object. The page-instance machinery belongs to the page unit;
 // here it is the type-0 object with its creation defaults.
@@ -261,6 +286,26 @@ public:
     bool IsPage() const override { return true; }
     // Rewrites old (format 1) markup; the page unit provides it.
     virtual void UpgradeMarkup();
+
+    // --- page-level text operations (uNXHtesto_text.cpp)
+    // The previous and next page of the page's browse sequence; its own
+    // index when it is in none or has no neighbour there.
+    int32_t PreviousPageIndex() const;
+    int32_t NextPageIndex() const;
+    // A page still untitled takes a title from its first words.
+    void TitleFromText();
+    // Appends a paragraph with links to the previous, the next and the
+    // contents page.
+    void AppendNavigationLinks(int32_t contentsPageId);
+    // Keyword names reported as made by AddKeywords, each with the kind 1.
+    using TReportList = std::vector<std::pair<std::string, int>>;
+    // Puts the keywords of those names into the page's 20 keyword slots,
+    // after its present ones when `keep` is set; keywords the book does not
+    // hold yet are made and reported.
+    void AddKeywords(const std::vector<std::string>& names, TReportList* report, bool keep);
+    // Makes every paragraph of style `oldIndex` name style `newIndex`; true
+    // when the text changed.
+    bool ReplaceStyle(int oldIndex, int newIndex);
 };
 
 // Makes a protected page readable (its data must be held in memory).

@@ -64,39 +64,10 @@ bool ReadWindowData(const TNXHoggetto& link, std::string& data)
     return true;
 }
 
-// The previous (step -1) or next (+1) page of a page in its browse
-// sequence: the live page of the same group with the nearest lower or
-// higher number; -1 when there is none.
-int32_t SequencePage(TNXHset& book, const TNXHoggetto& page, int step)
-{
-    if (page.Rec().Get(RecPage::NotInSequence) == 1)
-        return -1;
-    const int16_t group = page.Rec().Get(RecPage::BrowseGroup);
-    const int16_t number = page.Rec().Get(RecPage::BrowseNumber);
-    int32_t best = -1;
-    int bestNumber = 0;
-    const int count = book.ObjectCount(T(TOggettiHel::testoHtml));
-    for (int i = 0; i < count; ++i) {
-        TNXHoggetto* other = book.FindObject(T(TOggettiHel::testoHtml), i);
-        if (!IsLive(other) || other == &page || other->Rec().Get(RecPage::NotInSequence) == 1 ||
-            other->Rec().Get(RecPage::BrowseGroup) != group)
-            continue;
-        const int n = other->Rec().Get(RecPage::BrowseNumber);
-        if ((step < 0 && n < number && (best < 0 || n > bestNumber)) ||
-            (step > 0 && n > number && (best < 0 || n < bestNumber))) {
-            best = i;
-            bestNumber = n;
-        }
-    }
-    return best;
-}
-
 // Kind 2 of a link: its target page, or the previous or next page.
 std::string SequenceTarget(THtmlBodyWriter& body, TNXHoggetto& link, int subtype)
 {
-    const int32_t index = SequencePage(body.Book(), body.Page(), subtype == 4 ? -1 : 1);
-    if (index < 0)
-        return {};
+    const int32_t index = subtype == 4 ? body.Page().PreviousPageIndex() : body.Page().NextPageIndex();
     const int32_t id = MakeObjectId(T(TOggettiHel::testoHtml), index);
     link.Rec().Set(RecCommand::Target, id);
     return PageLinkScript(body, 2, link.Rec().Get(RecCommand::ShowAs) != 0, link.Rec().Get(RecCommand::WindowName),

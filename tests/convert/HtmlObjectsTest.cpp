@@ -442,6 +442,36 @@ TEST_F(HtmlObjects, LinkScripts)
     EXPECT_EQ(LinkHrefAttr(body, *print), "href=\"javascript:window.print()\" ");
 }
 
+TEST_F(HtmlObjects, PreviousAndNextPageLinksFollowTheBrowseSequence)
+{
+    // Pages 1 to 3 in group 7 numbered 5, 1 and 3; page 4 outside any sequence.
+    std::vector<TNXHtesto*> pages{page};
+    const int numbers[] = {5, 1, 3, -1};
+    for (int n : numbers) {
+        TNXHtesto* p = NewPage(book, "P" + std::to_string(pages.size()), "");
+        p->Rec().Set(RecPage::BrowseGroup, 7);
+        p->Rec().Set(RecPage::BrowseNumber, static_cast<int16_t>(n));
+        pages.push_back(p);
+    }
+    TNXHoggetto* previous = NewLink(book, 4, 0, "", -1);
+    TNXHoggetto* next = NewLink(book, 5, 0, "", -1);
+    struct Case {
+        int page;
+        int previous, next;
+    };
+    // Without a neighbour the link leads to the page itself.
+    const Case cases[] = {{3, 2, 1}, {2, 2, 3}, {1, 3, 1}, {4, 4, 4}};
+    for (const Case& c : cases) {
+        THtmlPageLists l;
+        std::string buffer;
+        THtmlBodyWriter body(conv, *pages[static_cast<size_t>(c.page)], buffer, l);
+        EXPECT_EQ(LinkHrefAttr(body, *previous), "href=\"abc-00000" + std::to_string(c.previous) + ".html\"") << c.page;
+        EXPECT_EQ(previous->Rec().Get(RecCommand::Target), pages[static_cast<size_t>(c.previous)]->GetId());
+        EXPECT_EQ(LinkHrefAttr(body, *next), "href=\"abc-00000" + std::to_string(c.next) + ".html\"") << c.page;
+        EXPECT_EQ(next->Rec().Get(RecCommand::Target), pages[static_cast<size_t>(c.next)]->GetId());
+    }
+}
+
 TEST_F(HtmlObjects, PluginHeadCodeIsWrittenOnce)
 {
     TNXHoggetto* one = NewLink(book, 10, 0, "", -1);
