@@ -308,10 +308,10 @@ TEST_F(UndoPickerTest, ShowsAtMostTenRowsNewestFirst)
     RecordSteps(10);
     book.UndoList().SetDepth(20);
     Record("s11");
-    Record("s12");
+    Record("Borrado de selecci\xF3n");
     Pick([](TUndoBox& box) {
         EXPECT_EQ(box.count(), 12);
-        EXPECT_EQ(box.item(0)->text(), "s12");
+        EXPECT_EQ(box.item(0)->text(), QString::fromUtf8("Borrado de selecci\xC3\xB3n"));
         EXPECT_EQ(box.item(11)->text(), "s1");
         EXPECT_EQ(box.height(), box.sizeHintForRow(0) * 10 + 2);
         EXPECT_EQ(box.width(), 200);
