@@ -417,7 +417,7 @@ TNXHoggetto* TNXHtesto::GetPrintObject(int32_t n) const
 // and the stored page keeps its own objects.
 class TInstanceStore {
 public:
-    TInstanceStore(TNXHtesto& instance, TPageSurfaceServices* surface) : m_instance(instance), m_surface(surface) {}
+    TInstanceStore(TNXHtesto& instance, TPageSurfaceServices& surface) : m_instance(instance), m_surface(surface) {}
 
     // Rewrites the marks of kinds $6F and $FF; the places of table marks
     // go to `tables`.
@@ -433,8 +433,7 @@ public:
                 continue;
             }
             TNXHoggetto* o = kind == kLocalKind ? m_instance.ResolveId(mark.id)
-                : m_surface                      ? m_surface->GetIndexedControlObject(IdIndex(mark.id))
-                                                 : nullptr;
+                                                : m_surface.GetIndexedControlObject(IdIndex(mark.id));
             if (!o || o->IsFree()) {
                 std::fill(digits - 2, digits - 2 + kMarkLength, '#');
                 continue;
@@ -527,7 +526,7 @@ private:
     }
 
     TNXHtesto& m_instance;
-    TPageSurfaceServices* m_surface;
+    TPageSurfaceServices& m_surface;
     std::map<int32_t, int32_t> m_resolved;
     std::vector<TNXHoggetto*> m_registered;
 };
@@ -556,9 +555,10 @@ bool TNXHtesto::StoreInstance(int32_t index, bool raiseStamp)
         return false;
     TPageBoxFactory* boxes = BookServices::PageBoxes();
     QObject* box = Control();
-    if (!box || !boxes) {
-        // Without its box the instance's marks cannot be resolved: the stored
-        // page stays as it was, with its objects.
+    TPageSurfaceServices* surface = box && boxes ? boxes->BoxSurface(box) : nullptr;
+    if (!surface) {
+        // Without its box and surface the instance's marks cannot be
+        // resolved: the stored page stays as it was, with its objects.
         BookServices::Messages().ShowError(InternalErrorText());
         return false;
     }
@@ -567,7 +567,7 @@ bool TNXHtesto::StoreInstance(int32_t index, bool raiseStamp)
     // take free slots: a mark of the old text that named a deleted object
     // may name one of the new objects by then.
     const std::vector<TNXHoggetto*> oldObjects = EmbeddedObjectsOf(m_owner ? m_owner->FindObject(0, index) : nullptr);
-    TInstanceStore store(*this, boxes->BoxSurface(box));
+    TInstanceStore store(*this, *surface);
     std::vector<int32_t> named;
     try {
         boxes->SaveBoxText(box, *this);

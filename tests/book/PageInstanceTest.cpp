@@ -98,6 +98,7 @@ public:
     std::string loaded;
     std::function<std::string(const std::string&)> edit = [](const std::string& s) { return s; };
     std::vector<TNXHoggetto*> headerFooterFloating;
+    bool onSurface = true;
     FakeBoxes(FakeSurface& s, QObject& p) : surface(s), parent(p) {}
     QObject* CreatePageBox(TNXHtesto&, TNXHpage&) override
     {
@@ -107,7 +108,7 @@ public:
     }
     void LoadPageBox(QObject*, TNXHtesto& instance) override { loaded = DataOf(&instance); }
     void SaveBoxText(QObject*, TNXHtesto& instance) override { SetText(&instance, edit(loaded)); }
-    TPageSurfaceServices* BoxSurface(QObject*) override { return &surface; }
+    TPageSurfaceServices* BoxSurface(QObject*) override { return onSurface ? &surface : nullptr; }
     void AddHeaderFooterFloatingObject(TNXHpage&, TNXHoggetto& object) override
     {
         headerFooterFloating.push_back(&object);
@@ -546,6 +547,14 @@ TEST_F(PageInstanceTest, StoreWithoutABoxLeavesTheStoredPage)
     EXPECT_EQ(messages.shown.back().rfind("E:\xA1" "Error Interno!", 0), 0u);
     EXPECT_EQ(book.ObjectAt(0, p1->Index()), p1);
     EXPECT_EQ(DataOf(p1), pageText);
+    EXPECT_FALSE(pic->IsFree());
+
+    // A box on no surface cannot name its objects either.
+    std::unique_ptr<TNXHtesto> shown = Show(p1);
+    boxes.onSurface = false;
+    EXPECT_FALSE(shown->StoreInstance(p1->Index(), true));
+    EXPECT_EQ(messages.Count('E'), 2);
+    EXPECT_EQ(book.ObjectAt(0, p1->Index()), p1);
     EXPECT_FALSE(pic->IsFree());
 }
 
