@@ -657,6 +657,7 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
         if (source.AttrStream())
             m_attr = std::make_unique<TMemoryStream>(source.AttrStream()->Bytes());
     }
+    m_unreadableCopy = wrongPassword;
     m_index = source.Index();
     m_rec = source.Rec();
     m_owner = source.Owner();
