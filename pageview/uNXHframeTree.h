@@ -96,7 +96,8 @@ constexpr int kMaxFrameDepth = 64;
 // are asked for than the stream has left.
 void ReadFrameRecord(TStream& stream, int size, TFrameRecord& record);
 // The parent id of the record at the stream's position, which stays where
-// it was; false when fewer than `size` bytes are left.
+// it was; false at the stream's end. A part of a record left at the end
+// raises EFormatError, as a bad `size` does.
 bool PeekFrameParentId(TStream& stream, int size, int32_t& parentId);
 
 // The non-visual frame tree: one record, the book it belongs to and the
