@@ -66,13 +66,14 @@ public:
 // The object writer: links and anchors, tables and cells, pictures with
 // their maps and rollovers, form fields, buttons and form starts, floating
 // frames, sound and video, custom HTML and components, comments and window
-// scripts; the added head text with its references expanded. No frame set
-// is written yet.
+// scripts; the added head text with its references expanded; the frame set
+// of a page's frame map.
 class TNXHdefaultObjectWriter : public TNXHobjectWriter {
 public:
     void WriteObjectTag(THtmlBodyWriter& body) override;
     std::string WriteTableCell(THtmlBodyWriter& body) override;
-    bool WriteFrameSet(TNXHtoHtml&, TNXHoggetto&, std::string&, std::vector<TNXHoggetto*>*) override { return false; }
+    bool WriteFrameSet(TNXHtoHtml& writer, TNXHoggetto& frameMap, std::string& buffer,
+                       std::vector<TNXHoggetto*>* twinList) override;
     std::string ExpandAttributeText(TNXHtoHtml& writer, TNXHtesto& page, THtmlPageLists& lists) override;
 };
 
