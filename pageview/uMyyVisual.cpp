@@ -222,7 +222,11 @@ void TMyyVisual::EndSizing()
     if (!m_freeStanding && m_anchor.paragraph >= 0)
         if (TNXHbox* host = GetHostBox()) {
             host->Model().ReflowParagraphs(m_anchor.paragraph, m_anchor.paragraph);
-            host->ScrollRectIntoView(this, 0, 0, height(), width());
+            // The layout parked the control until its line is painted: the
+            // page scrolls to its anchor's new place instead.
+            const TNXHtextPos place = host->Model().PlaceOf(m_anchor.CharPos());
+            if (place.lineHeight >= 0)
+                host->ScrollRectIntoView(host, place.x, place.y, height(), width());
         }
     if (TPageViewServices* view = GetFrameSet())
         view->SelectControl(this);
@@ -378,13 +382,17 @@ void TMyyVisual::keyPressEvent(QKeyEvent* event)
         if (plain && key == Qt::Key_Delete && m_freeStanding) {
             ShowInfo("delete");
         } else if (plain && (arrow || key == Qt::Key_Delete)) {
-            if (TNXHbox* host = GetHostBox())
-                host->SelectObject(this);
+            if (TNXHbox* host = GetHostBox(); host && host->SelectObject(this)) {
+                // Left unhandled, the key goes on to the host box, which
+                // acts on the anchor just selected.
+                event->ignore();
+                return;
+            }
         }
     }
-    // Left unhandled, the key goes on to the parent: the host box acts on
-    // the anchor just selected.
     TDragCustomControl::keyPressEvent(event);
+    // Keys are the control's own: none reaches the text it stands in.
+    event->accept();
 }
 
 void TMyyVisual::focusInEvent(QFocusEvent* event)

@@ -78,6 +78,10 @@ public:
     bool modified = false;
     int resolvableId = -1;
     TNXHoggetto* resolved = nullptr;
+    int keys = 0; // keys that reached the surface
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
 
 // A control that counts what the base calls on it.
@@ -473,8 +477,10 @@ TEST_F(EmbeddedTest, ArrowsAndDeleteHandTheKeyToTheAnchorCharacter)
         control->SetReadOnly(c.readOnly);
         control->show();
         control->setFocus();
+        const int keysBefore = surface.keys;
         QTest::keyClick(control, c.key, c.modifiers);
         EXPECT_EQ(box->Selection().hasSelection, c.selects) << c.key << " " << c.modifiers;
+        EXPECT_EQ(surface.keys - keysBefore, c.selects ? 1 : 0) << "only a handed-over key travels up the text";
         if (c.selects) {
             EXPECT_EQ(box->GetSelStart().character, 1);
             EXPECT_TRUE(box->hasFocus());
@@ -516,6 +522,7 @@ TEST_F(MyyVisualTest, DeleteOnAFreeStandingControlOnlySaysSo)
     control->setFocus();
     QPointer<ProbeVisual> alive = control;
     QTest::keyClick(control, Qt::Key_Delete);
+    EXPECT_EQ(surface.keys, 0) << "the key went nowhere else";
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "delete");
     EXPECT_FALSE(alive.isNull());
