@@ -148,7 +148,7 @@ void TMyyVisual::StoreToObject() {}
 void TMyyVisual::ApplyObject() {}
 void TMyyVisual::ClearValue() {}
 void TMyyVisual::Activate() {}
-void TMyyVisual::HostBoundsChanged() {}
+void TMyyVisual::HostBoundsChanged(int, int) {}
 bool TMyyVisual::CanPasteFormat(const std::string&) { return false; }
 void TMyyVisual::PasteObject() {}
 bool TMyyVisual::NeedsReapply(bool flag) { return flag && m_reapply; }
@@ -411,14 +411,16 @@ TNXHtesto* GetOwnerPageObject(const QWidget* control)
     return nullptr;
 }
 
-TNXHoggetto* GetIndexedControlObject(const TNXHundoIndiciList& list, int32_t number)
+TNXHoggetto* GetControlObject(QObject* control)
 {
-    QObject* control = list.GetControl(number);
-    if (!control)
-        return nullptr;
     if (auto* visual = qobject_cast<TMyyVisual*>(control))
         return visual->Object();
     if (auto* table = dynamic_cast<TTableControl*>(control))
         return table->TableObject();
     return nullptr;
+}
+
+TNXHoggetto* GetIndexedControlObject(const TNXHundoIndiciList& list, int32_t number)
+{
+    return GetControlObject(list.GetControl(number));
 }

@@ -22,6 +22,7 @@
 #include <string>
 
 class QMenu;
+class QObject;
 class TNXHbox;
 class TNXHoggetto;
 class TNXHtesto;
@@ -126,8 +127,8 @@ public:
     virtual void PasteObject();
     // flag AND the reapply flag.
     virtual bool NeedsReapply(bool flag);
-    // The page's text box changed bounds; nothing here.
-    virtual void HostBoundsChanged();
+    // The page's text box took a new size; nothing here.
+    virtual void HostBoundsChanged(int width, int height);
 
     // --- where the control sits
     // The parent when it is a text box: the box whose text holds the
@@ -195,6 +196,9 @@ private:
 // The page object of the page surface that owns a control; nil without
 // owner.
 TNXHtesto* GetOwnerPageObject(const QWidget* control);
+// The object an object control or a table control stands for; nil for
+// any other control.
+TNXHoggetto* GetControlObject(QObject* control);
 // The stored object of the control registered under a number: an object
 // control's object, a table control's table object, nil for any other
 // control and for an empty or unknown number.

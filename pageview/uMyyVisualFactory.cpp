@@ -4,6 +4,7 @@
 #include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
+#include "textengine/uInlineControl.h"
 
 #include <QWidget>
 
@@ -96,6 +97,20 @@ TNXHoggetto* TMyyVisualFactory::ResolveOnControlPage(QObject* control, int32_t i
 {
     TPageSurfaceServices* surface = SurfaceAbove(control);
     return surface ? surface->ResolveId(id) : nullptr;
+}
+
+TNXHoggetto* TMyyVisualFactory::ObjectOfControl(QObject* control) { return GetControlObject(control); }
+
+void TMyyVisualFactory::ApplyObject(QObject* control)
+{
+    if (auto* inline_ = dynamic_cast<TInlineControl*>(control))
+        inline_->ApplyObject();
+}
+
+void TMyyVisualFactory::HostBoundsChanged(QObject* control, int width, int height)
+{
+    if (auto* visual = qobject_cast<TMyyVisual*>(control))
+        visual->HostBoundsChanged(width, height);
 }
 
 void RegisterObjectControls() { BookServices::SetControls(&TMyyVisualFactory::Instance()); }

@@ -46,6 +46,9 @@ public:
     int ControlNumber(QObject* control) override;
     void ControlExtent(QObject* control, int mode, int& width, int& height, bool& needsReapply) override;
     TNXHoggetto* ResolveOnControlPage(QObject* control, int32_t id) override;
+    TNXHoggetto* ObjectOfControl(QObject* control) override;
+    void ApplyObject(QObject* control) override;
+    void HostBoundsChanged(QObject* control, int width, int height) override;
 
 private:
     std::map<TControlKind, TMaker> m_makers;

@@ -91,7 +91,9 @@ public:
     void ObjectChanged() override { ++changed; }
     void ApplyObject() override { ++applied; }
     void Activate() override { ++activated; }
+    void HostBoundsChanged(int width, int height) override { hostSize = QSize(width, height); }
     int changed = 0;
+    QSize hostSize;
     int applied = 0;
     int activated = 0;
 };
@@ -602,7 +604,14 @@ TEST_F(MyyVisualTest, AnOwnPopupIsSwappedWithTheInactiveMenuByMode)
 
 TEST_F(MyyVisualTest, TheFactoryGivesExtentsAndResolvesIdsThroughTheSurface)
 {
-    ProbeVisual* control = MakePicture();
+    TNXHoggetto* object = nullptr;
+    ProbeVisual* control = MakePicture(&object);
+    EXPECT_EQ(factory.ObjectOfControl(control), object);
+    factory.ApplyObject(control);
+    EXPECT_EQ(control->applied, 1);
+    factory.HostBoundsChanged(control, 320, 240);
+    EXPECT_EQ(control->hostSize, QSize(320, 240));
+
     control->resize(33, 22);
     int width = 0, height = 0;
     bool reapply = true;
@@ -618,6 +627,7 @@ TEST_F(MyyVisualTest, TheFactoryGivesExtentsAndResolvesIdsThroughTheSurface)
     factory.ControlExtent(&plain, 0, width, height, reapply);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(factory.ControlNumber(&plain), -1);
+    EXPECT_EQ(factory.ObjectOfControl(&plain), nullptr);
 
     TNXHoggetto* link = book.NewObject(TOggettiHel::speclink);
     surface.resolvableId = 0x6F000000;
