@@ -6,6 +6,7 @@
 
 class TNXHoggetto;
 class TNXHtesto;
+class TNXHpage;
 class TNXHundoIndiciList;
 
 class TPageSurfaceServices : public TPageViewHolder {
@@ -53,4 +54,9 @@ public:
     // The modes the surface's controls take when they are made.
     virtual bool ReadOnly() const { return false; }
     virtual bool Animated() const { return false; }
+
+    // --- undo
+    // The surface as the page whose controls objects make (the page view
+    // subsystem's page surface answers itself); nil when it makes none.
+    virtual TNXHpage* ControlPage() { return nullptr; }
 };

@@ -52,6 +52,14 @@ public:
     // The popup menu of inactive controls (objects of a header or footer
     // page) while the page is edited; nil when the view has none.
     virtual QMenu* PopupInactive() const { return nullptr; }
+
+    // --- undo
+    // Every frame rebuilds the text of the page it shows, so that changed
+    // pictures and styles take effect.
+    virtual void RebuildAllPages() {}
+    // The control that was selected before an undo (the main window sets
+    // it before it undoes; a table step reads it).
+    virtual QWidget* SelectedBeforeUndo() const { return nullptr; }
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.
