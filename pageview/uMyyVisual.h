@@ -142,6 +142,9 @@ public:
     // The control number, registered in the page's numbering on first use.
     int32_t GetUndoIndex() override;
     void MarkModified() override;
+    // The number an undo step gives back to a control made again (the step
+    // puts the control under it in the numbering).
+    void SetUndoIndex(int32_t number) override { m_controlNumber = number; }
     // A control made again for an object (an undo step) goes back under
     // the number its former control had.
     void RegisterUnder(int32_t number);

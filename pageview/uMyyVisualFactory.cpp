@@ -6,7 +6,7 @@
 #include "pageview/uMyyVisual.h"
 #include "textengine/uInlineControl.h"
 
-#include <QWidget>
+#include <QApplication>
 
 namespace {
 
@@ -64,9 +64,25 @@ QWidget* TMyyVisualFactory::MakeOnSurface(TControlKind kind, TNXHoggetto& object
     return control;
 }
 
+QWidget* TMyyVisualFactory::FindSurface(TNXHpage& page)
+{
+    auto answers = [&page](QWidget* w) {
+        auto* surface = dynamic_cast<TPageSurfaceServices*>(w);
+        return surface && surface->ControlPage() == &page;
+    };
+    if (m_lastSurface && answers(m_lastSurface))
+        return m_lastSurface;
+    for (QWidget* w : QApplication::allWidgets())
+        if (answers(w)) {
+            m_lastSurface = w;
+            return w;
+        }
+    return nullptr;
+}
+
 QObject* TMyyVisualFactory::CreateControl(TControlKind kind, TNXHoggetto& object, TNXHpage& page)
 {
-    QWidget* surface = m_surfaceOf ? m_surfaceOf(page) : nullptr;
+    QWidget* surface = m_surfaceOf ? m_surfaceOf(page) : FindSurface(page);
     return surface ? MakeOnSurface(kind, object, *surface) : nullptr;
 }
 

@@ -7,10 +7,12 @@
 // nothing.
 #include "book/uNXHservices.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <map>
 
-class QWidget;
 class TNXHoggetto;
 class TNXHpage;
 
@@ -19,7 +21,8 @@ public:
     // Makes the bare control of one class, with the page surface as its
     // owner.
     using TMaker = std::function<QWidget*(TNXHoggetto& object, QWidget& surface)>;
-    // The widget of a page surface; the page surface unit sets it.
+    // The widget of a page surface. Without one set, the surface is the
+    // widget that answers the page as its ControlPage.
     using TSurfaceOf = std::function<QWidget*(TNXHpage& page)>;
 
     // The one factory of the program.
@@ -51,8 +54,11 @@ public:
     void HostBoundsChanged(QObject* control, int width, int height) override;
 
 private:
+    QWidget* FindSurface(TNXHpage& page);
+
     std::map<TControlKind, TMaker> m_makers;
     TSurfaceOf m_surfaceOf;
+    QPointer<QWidget> m_lastSurface;
 };
 
 // Puts the factory in force for the book model; the programs call it when

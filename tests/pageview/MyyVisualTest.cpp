@@ -67,6 +67,7 @@ public:
     }
     bool ReadOnly() const override { return readOnly; }
     bool Animated() const override { return animated; }
+    TNXHpage* ControlPage() override { return controlPage; }
     void SetModified(bool on) override { modified = on; }
     TNXHoggetto* ResolveId(int id) override { return id == resolvableId ? resolved : nullptr; }
 
@@ -79,6 +80,7 @@ public:
     int resolvableId = -1;
     TNXHoggetto* resolved = nullptr;
     int keys = 0; // keys that reached the surface
+    TNXHpage* controlPage = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent*) override { ++keys; }
@@ -188,6 +190,25 @@ TEST_F(MyyVisualTest, TheFactoryMakesTheRegisteredClassBoundNumberedAndHidden)
     EXPECT_EQ(object->GetControlNumber(), 2);
 }
 
+TEST_F(MyyVisualTest, WithoutAResolverTheSurfaceIsTheWidgetThatAnswersThePage)
+{
+    factory.SetSurfaceOf({});
+    FakeSurface other;
+    other.view = &view;
+    TNXHoggetto* object = book.NewObject(TOggettiHel::immagineNew);
+    EXPECT_EQ(object->CreateControl(PassedThrough(surface)), nullptr) << "no surface answers the page yet";
+
+    surface.controlPage = PassedThrough(surface);
+    other.controlPage = PassedThrough(other);
+    QObject* control = object->CreateControl(PassedThrough(surface));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parent(), &surface);
+    control = object->CreateControl(PassedThrough(other));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parent(), &other);
+    EXPECT_EQ(other.numbering.GetControl(0), control);
+}
+
 TEST_F(MyyVisualTest, KindsWithoutARegisteredClassMakeNothing)
 {
     struct Case {
@@ -239,8 +260,18 @@ TEST_F(MyyVisualTest, AControlMadeAgainGoesBackUnderItsNumber)
     ASSERT_EQ(first->ControlNumber(), 0);
     EXPECT_EQ(GetIndexedControlObject(surface.numbering, 0), object);
 
-    // An undo step makes a new control for the object and puts it back
-    // under the old number while the old control still exists.
+    // An undo step makes a new control for the object, puts it under the
+    // old number and tells it so.
+    {
+        ProbeVisual restored(&surface);
+        surface.numbering.PutControl(&restored, 5);
+        restored.SetUndoIndex(5);
+        EXPECT_EQ(restored.ControlNumber(), 5);
+        EXPECT_EQ(restored.GetUndoIndex(), 5);
+    }
+    EXPECT_EQ(surface.numbering.GetControl(5), nullptr);
+
+    // The same through RegisterUnder, while the old control still exists.
     auto* again = new ProbeVisual(&surface);
     again->AttachObject(object);
     again->RegisterUnder(0);
@@ -254,12 +285,12 @@ TEST_F(MyyVisualTest, AControlMadeAgainGoesBackUnderItsNumber)
     EXPECT_EQ(surface.GetIndexedControlObject(0), object);
     delete again;
     EXPECT_EQ(surface.numbering.GetControl(0), nullptr);
-    EXPECT_EQ(surface.numbering.Count(), 2) << "numbers are never given twice";
+    EXPECT_EQ(surface.numbering.Count(), 6) << "numbers are never given twice";
 
     // A control made without a number takes one on first use.
     ProbeVisual late(&surface);
     EXPECT_EQ(late.ControlNumber(), -1);
-    EXPECT_EQ(late.GetUndoIndex(), 2);
+    EXPECT_EQ(late.GetUndoIndex(), 6);
     late.MarkModified();
     EXPECT_TRUE(surface.modified);
     EXPECT_TRUE(view.modified);
