@@ -5,6 +5,7 @@
 #include "book/uPageViewServices.h"
 
 class TNXHoggetto;
+class TNXHtesto;
 class TNXHpage;
 class TNXHundoIndiciList;
 
@@ -46,6 +47,13 @@ public:
     // Set by every undo step recorded on the page.
     virtual bool Modified() const { return false; }
     virtual void SetModified(bool /*on*/) {}
+
+    // --- what the on-page controls ask of their surface
+    // The page object the surface shows; nil when none.
+    virtual TNXHtesto* PageObject() const { return nullptr; }
+    // The modes the surface's controls take when they are made.
+    virtual bool ReadOnly() const { return false; }
+    virtual bool Animated() const { return false; }
 
     // --- undo
     // The surface as the page whose controls objects make (the page view

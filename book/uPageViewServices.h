@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class QMenu;
 class QObject;
 class QWidget;
 class TNXHoggetto;
@@ -44,6 +45,13 @@ public:
     virtual void PostLink(QObject* /*sender*/, TNXHoggetto* /*link*/) {}
     // Makes a control the view's selected control (nil forgets it).
     virtual void SelectControl(QWidget* /*control*/) {}
+
+    // --- what the on-page controls ask of their view
+    // The view's selected control; nil when none.
+    virtual QWidget* SelectedControl() const { return nullptr; }
+    // The popup menu of inactive controls (objects of a header or footer
+    // page) while the page is edited; nil when the view has none.
+    virtual QMenu* PopupInactive() const { return nullptr; }
 
     // --- undo
     // Every frame rebuilds the text of the page it shows, so that changed

@@ -9,6 +9,8 @@
 #include "textengine/uNXHtextPos.h"
 #include "textengine/uNXHtextPos_select.h"
 
+#include <QPoint>
+
 #include <functional>
 #include <memory>
 
@@ -86,6 +88,23 @@ public:
     void SetPage(TPageSurfaceServices* page);
     TPageSurfaceServices* Page() const { return m_model->Page(); }
     bool IsObjectBox() const { return m_model->IsObjectBox(); }
+
+    // --- the controls of embedded objects (uNXHbox_objects.cpp)
+    // Selects the one-character anchor of an embedded control and focuses
+    // the box; false when the control's object is not in the box's text.
+    bool SelectObject(QWidget* control);
+    // The place of the anchor character of a control (or, without one, of
+    // an object); paragraph -1 when it is not in the box's text.
+    TNXHtextPos FindObjectPosition(const QWidget* control, const TNXHoggetto* object) const;
+    // The screen point of the last press on the box or on a control in it:
+    // where a drag of its text or of an embedded object starts from.
+    QPoint DragOrigin() const { return m_dragOrigin; }
+    void SetDragOrigin(const QPoint& screenPoint) { m_dragOrigin = screenPoint; }
+    // A drag of the selection (an embedded object dragged like a
+    // character) runs from BeginDrag until EndDrag.
+    bool Dragging() const { return m_dragging; }
+    void BeginDrag() { m_dragging = true; }
+    void EndDrag() { m_dragging = false; }
 
     // --- appearance. Each setter does nothing when the value stays;
     // otherwise it stores it and repaints the box (colour and picture only
@@ -228,5 +247,7 @@ private:
     std::unique_ptr<TQtTextMeasurer> m_paintMeasurer;
     TTextNavigator m_nav{*m_model};
     TTextSelection m_selection;
+    QPoint m_dragOrigin;
+    bool m_dragging = false;
     int32_t m_undoIndex = -1;
 };

@@ -118,6 +118,8 @@ public:
     virtual void RefreshInHost() {}
     // Rebuilds every cell's paragraphs and lays the table out.
     virtual void RebuildCells() {}
+    // The stored table object the control stands for; nil while unbound.
+    virtual TNXHoggetto* TableObject() const { return nullptr; }
     // True while the table lays itself out.
     virtual bool LayingOut() const { return false; }
 };

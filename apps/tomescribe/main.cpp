@@ -4,6 +4,7 @@
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
 #include "pageview/uNXHframeTree.h"
+#include "pageview/uMyyVisualFactory.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     SampleSystemColors();
     InstallErrorBoxReporter();
     RegisterFrameTreeWriter();
+    RegisterObjectControls();
 
     // The book that the main window will edit; until the editor exists the
     // window only names the book and its pages.

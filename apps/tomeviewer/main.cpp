@@ -3,6 +3,7 @@
 #include "platform/TomeApplication.h"
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
+#include "pageview/uMyyVisualFactory.h"
 
 #include <QMainWindow>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     XPLook = true;
     SampleSystemColors();
     InstallErrorBoxReporter();
+    RegisterObjectControls();
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainForm"));
     window.setWindowTitle(QStringLiteral("tomeviewer"));
