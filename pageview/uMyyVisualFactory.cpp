@@ -123,6 +123,12 @@ void TMyyVisualFactory::ApplyObject(QObject* control)
         inline_->ApplyObject();
 }
 
+void TMyyVisualFactory::StoreToObject(QObject* control)
+{
+    if (auto* visual = qobject_cast<TMyyVisual*>(control))
+        visual->StoreToObject();
+}
+
 void TMyyVisualFactory::HostBoundsChanged(QObject* control, int width, int height)
 {
     if (auto* visual = qobject_cast<TMyyVisual*>(control))

@@ -51,6 +51,7 @@ public:
     TNXHoggetto* ResolveOnControlPage(QObject* control, int32_t id) override;
     TNXHoggetto* ObjectOfControl(QObject* control) override;
     void ApplyObject(QObject* control) override;
+    void StoreToObject(QObject* control) override;
     void HostBoundsChanged(QObject* control, int width, int height) override;
 
 private:
