@@ -44,6 +44,12 @@ public:
     virtual void PostLink(QObject* /*sender*/, TNXHoggetto* /*link*/) {}
     // Makes a control the view's selected control (nil forgets it).
     virtual void SelectControl(QWidget* /*control*/) {}
+
+    // --- what the page surface and its text box tell the view
+    // A box loaded or moved: the owner follows it with its ruler.
+    virtual void DoRulerPosChanged(QWidget* /*box*/) {}
+    // In frame editing, the frame becomes the selected one.
+    virtual void SelectFrame(QWidget* /*frame*/) {}
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.
