@@ -657,6 +657,7 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
         if (source.AttrStream())
             m_attr = std::make_unique<TMemoryStream>(source.AttrStream()->Bytes());
     }
+    m_unreadableCopy = wrongPassword;
     m_index = source.Index();
     m_rec = source.Rec();
     m_owner = source.Owner();
@@ -836,4 +837,10 @@ void TNXHtesto::UpgradeMarkup()
 {
     // The old-markup conversion belongs to the page unit, which overrides
     // this; a book model without it leaves the markup as stored.
+}
+
+void TNXHtesto::TitleFromText()
+{
+    // The page text operations make the title; until they stand, an
+    // untitled page keeps its title.
 }

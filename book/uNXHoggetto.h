@@ -162,6 +162,23 @@ public:
     bool IsSameAs(const TNXHoggetto& other) const;
     bool IsSameFormat(const TNXHoggetto& other) const;
 
+    // --- page instances (uNXHtesto_inst.cpp)
+    // The page instance of this page: an unregistered copy whose markup
+    // names private copies of the embedded objects and links. `owner` is
+    // the body instance for a header or footer (null for a body instance).
+    std::unique_ptr<TNXHtesto> CreatePageInstance(bool headerOrFooter, TNXHtesto* owner, void* displayContext);
+    // The id under which the instance's markup names this object: a
+    // registered object its id, an unregistered link copy (types 1, 10
+    // and 11) its page-local number, given on first call, when the
+    // instance takes the copy into its local link list and owns it.
+    int32_t IsContainedIn(TNXHtesto* instance);
+    // A command link of automatic import stands for the live page whose
+    // import name is the link's text; anything else for itself.
+    TNXHoggetto* ResolveAutoImport();
+    // Set when this copy was made from a page that could not be made
+    // readable (it holds the wrong-password text, not the page).
+    bool UnreadableCopy() const { return m_unreadableCopy; }
+
     // --- property list of a parameter object (type 13)
     std::string GetProperty(const std::string& name);
     bool SetProperty(const std::string& name, const std::string& value);
@@ -251,6 +268,7 @@ protected:
     bool m_placeControl = false;
     bool m_focusWhenPlaced = false;
     std::string m_protectedBytes;
+    bool m_unreadableCopy = false;
 };
 
 // The page object. The page-instance machinery belongs to the page unit;
@@ -258,6 +276,62 @@ protected:
 class TNXHtesto : public TNXHoggetto {
 public:
     TNXHtesto();
+
+    // --- page instance (uNXHtesto_inst.cpp)
+    ~TNXHtesto() override;
+    // Deletes the objects its markup embeds, then the page.
+    void Delete() override;
+    // The page's text box on the surface, with the controls of the
+    // embedded objects of the instance and of its header and footer.
+    QObject* CreateControl(TNXHpage* page) override;
+    // The page's box printable, with the printables of its objects.
+    QObject* CreatePrintObject(QObject* owner) override;
+    TNXHoggetto* GetPrintObject(int32_t n) const;
+    // Rewrites the id of the n-th placeholder of the markup.
+    void SetPlaceholder(int n, int32_t number, uint8_t kind);
+    // An id of the instance's markup: a book object (types 0 to 7) or a
+    // page-local link number; null for anything else.
+    TNXHoggetto* ResolveId(int32_t id) const;
+    // Writes the edited instance back and puts it in the book at `index`
+    // in place of the stored page. True when the book took the instance
+    // (the caller then lets go of it); false when nothing was stored and
+    // the stored page is as it was.
+    bool StoreInstance(int32_t index, bool raiseStamp);
+    void FreeHeaderFooter();
+    TNXHtesto* HeaderInstance() const { return m_headerInstance.get(); }
+    TNXHtesto* FooterInstance() const { return m_footerInstance.get(); }
+    int32_t LocalLinkCount() const { return static_cast<int32_t>(m_localLinks.size()); }
+    int32_t EmbeddedCount() const { return static_cast<int32_t>(m_embedded.size()); }
+    TNXHoggetto* EmbeddedObject(int32_t n) const;
+    // After an HTML import: links to automatic-import command links lead
+    // to the pages they import.
+    void FixReferences();
+    std::string GetImportName();
+    std::string GetHtmlRedirect() const;
+    // Makes the title from the text while the page is untitled (the page
+    // text operations define it).
+    void TitleFromText();
+
+private:
+    // --- page instance state (uNXHtesto_inst.cpp)
+    friend class TNXHoggetto;
+    friend class TInstanceStore;
+    int32_t AdoptLocalLink(TNXHoggetto* copy);
+    std::unique_ptr<TNXHoggetto> ReleaseCopy(TNXHoggetto* object);
+    void MakeEmbeddedControls(TNXHpage& page, bool headerOrFooter);
+    void MakeEmbeddedPrintables(QObject* owner);
+    void FreeLocalLinks();
+
+    std::unique_ptr<TNXHtesto> m_headerInstance;
+    std::unique_ptr<TNXHtesto> m_footerInstance;
+    std::vector<TNXHoggetto*> m_printObjects;               // not owned
+    std::vector<std::unique_ptr<TNXHoggetto>> m_localLinks; // null: taken out
+    std::vector<TNXHoggetto*> m_embedded;                   // until controls are made
+    std::vector<std::unique_ptr<TNXHoggetto>> m_copies;     // embedded copies, until registered
+    std::vector<size_t> m_placeholders;                     // mark places in the markup
+    std::string m_importName;
+
+public:
     bool IsPage() const override { return true; }
     // Rewrites old (format 1) markup; the page unit provides it.
     virtual void UpgradeMarkup();

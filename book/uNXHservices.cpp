@@ -90,6 +90,7 @@ TBookMessages* g_messages = nullptr;
 TBookEnvironment* g_environment = nullptr;
 TObjectControlFactory* g_controls = nullptr;
 TPrintObjectFactory* g_printables = nullptr;
+TPageBoxFactory* g_pageBoxes = nullptr;
 TFrameTreeWriter* g_frames = nullptr;
 TPagePasswords* g_passwords = nullptr;
 TFontMetricsSource* g_metrics = nullptr;
@@ -102,6 +103,7 @@ TBookMessages& Messages() { return g_messages ? *g_messages : g_defaultMessages;
 TBookEnvironment& Environment() { return g_environment ? *g_environment : g_defaultEnvironment; }
 TObjectControlFactory* Controls() { return g_controls; }
 TPrintObjectFactory* Printables() { return g_printables; }
+TPageBoxFactory* PageBoxes() { return g_pageBoxes; }
 TFrameTreeWriter* FrameTrees() { return g_frames; }
 TPagePasswords* Passwords() { return g_passwords ? g_passwords : &DefaultPagePasswords(); }
 TFontMetricsSource& FontMetrics() { return g_metrics ? *g_metrics : g_defaultFontMetrics; }
@@ -113,6 +115,7 @@ void SetMessages(TBookMessages* s) { g_messages = s; }
 void SetEnvironment(TBookEnvironment* s) { g_environment = s; }
 void SetControls(TObjectControlFactory* s) { g_controls = s; }
 void SetPrintables(TPrintObjectFactory* s) { g_printables = s; }
+void SetPageBoxes(TPageBoxFactory* s) { g_pageBoxes = s; }
 void SetFrameTrees(TFrameTreeWriter* s) { g_frames = s; }
 void SetPasswords(TPagePasswords* s) { g_passwords = s; }
 void SetFontMetrics(TFontMetricsSource* s) { g_metrics = s; }

@@ -20,6 +20,8 @@ class TMemoryStream;
 class TNXHoggetto;
 class TNXHset;
 class TNXHpage;
+class TNXHtesto;
+class TPageSurfaceServices;
 
 class TBookMessages {
 public:
@@ -76,6 +78,32 @@ public:
     virtual void ApplyObject(QObject* /*control*/) {}
     // The page's text box took a new size (for floating controls).
     virtual void HostBoundsChanged(QObject* /*control*/, int /*width*/, int /*height*/) {}
+    // The control writes its state back into its object (a table its cell
+    // backgrounds; an on-page control its zones, place or value).
+    virtual void StoreToObject(QObject* /*control*/) {}
+};
+
+// Registered by the page view subsystem: the text box that shows a page
+// instance on a page surface.
+class TPageBoxFactory {
+public:
+    virtual ~TPageBoxFactory() = default;
+    // Makes the page's text box on the surface: numbered in the surface's
+    // numbering, client aligned, read-only as the surface, of the surface's
+    // client width and height, with the page's background picture, colour
+    // and (record modes 0 to 3) background mode, parented to the surface.
+    // Not loaded yet. nullptr when no box can be made there.
+    virtual QObject* CreatePageBox(TNXHtesto& instance, TNXHpage& page) = 0;
+    // Loads the instance (and its header and footer instances) into the box.
+    virtual void LoadPageBox(QObject* box, TNXHtesto& instance) = 0;
+    // Writes the box's text into the instance's data, as the markup the box
+    // was loaded from (embedded objects by control number).
+    virtual void SaveBoxText(QObject* box, TNXHtesto& instance) = 0;
+    // The surface the box stands on; nullptr when none.
+    virtual TPageSurfaceServices* BoxSurface(QObject* box) = 0;
+    // A floating picture of the header or footer page joins the surface's
+    // list of header and footer floating objects.
+    virtual void AddHeaderFooterFloatingObject(TNXHpage& page, TNXHoggetto& object) = 0;
 };
 
 // Registered by the printing subsystem.
@@ -85,6 +113,11 @@ public:
     // Makes the printable and binds it to the object.
     virtual QObject* CreatePrintObject(TPrintKind kind, TNXHoggetto& object, QObject* owner) = 0;
     virtual void PrintableExtent(QObject* printable, int& width, int& height) = 0;
+    // The box printable of a page instance, sized from the owner, with the
+    // page's background picture and colour; nullptr when none is made.
+    virtual QObject* CreatePageBoxPrintable(TNXHtesto& /*instance*/, QObject* /*owner*/) { return nullptr; }
+    // The box printable loads the instance's text.
+    virtual void LoadPageText(QObject* /*printable*/, TNXHtesto& /*instance*/) {}
 };
 
 // Registered by the page view subsystem: the frameset text of a frame map.
@@ -137,6 +170,7 @@ TBookMessages& Messages();
 TBookEnvironment& Environment();
 TObjectControlFactory* Controls();   // null: no controls are made
 TPrintObjectFactory* Printables();   // null: no printables are made
+TPageBoxFactory* PageBoxes();        // null: pages make no text box
 TFrameTreeWriter* FrameTrees();      // null: frame maps write no frameset text
 TPagePasswords* Passwords();         // never null: the book's password store unless another is set
 TFontMetricsSource& FontMetrics();
@@ -151,6 +185,7 @@ void SetMessages(TBookMessages* s);
 void SetEnvironment(TBookEnvironment* s);
 void SetControls(TObjectControlFactory* s);
 void SetPrintables(TPrintObjectFactory* s);
+void SetPageBoxes(TPageBoxFactory* s);
 void SetFrameTrees(TFrameTreeWriter* s);
 void SetPasswords(TPagePasswords* s);
 void SetFontMetrics(TFontMetricsSource* s);

@@ -237,6 +237,10 @@ public:
     // Makes a new live object of a type, registered at a free slot.
     TNXHoggetto* NewObject(TOggettiHel type);
 
+    // --- pages (uNXHtesto_inst.cpp)
+    // The reference fix-up of every live page after an import.
+    void ResolvePageReferences();
+
     // --- styles
     int FindStyleIndex(const std::string& name) const;
     TNXHoggetto* FindStyle(const std::string& name) const;

@@ -21,6 +21,7 @@ class QScrollBar;
 class QTimer;
 class TNXHbox;
 class TNXHoggetto;
+class TPageBoxFactory;
 class TNXHset;
 class TNXHtesto;
 class TNXHundoIndiciList;
@@ -58,6 +59,10 @@ private:
     uint32_t m_color = 0;
     TNXHoggetto* m_image = nullptr;
 };
+
+// The page boxes of the page view subsystem; registered when the program
+// starts (BookServices::SetPageBoxes).
+TPageBoxFactory& PageBoxFactory();
 
 class TNXHpage : public QWidget, public TPageSurfaceServices {
     Q_OBJECT
@@ -209,6 +214,7 @@ private:
     TNXHtesto* m_storedPage = nullptr;          // the book's
     TNXHtesto* m_instance = nullptr;            // ours until stored
     std::unique_ptr<TNXHtesto> m_ownedInstance; // set while unregistered
+    int32_t m_instanceIndex = -1;               // its slot once stored
     QPointer<TNXHbox> m_box;
     uint8_t m_scrollMode = 3;
     bool m_newPage = false;

@@ -3,30 +3,18 @@
 #include "pageview/uNXHpag.h"
 
 #include "book/uNXHoggetto.h"
-#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
-#include "platform/Streams.h"
 #include "textengine/uNXHbox.h"
 
 void TNXHpage::BuildInstance(TNXHtesto& stored)
 {
-    auto instance = std::make_unique<TNXHtesto>();
-    instance->Assign(stored);
-    instance->SetDisplayContext(GetFrameSet());
-    m_ownedInstance = std::move(instance);
+    m_ownedInstance = stored.CreatePageInstance(false, nullptr, GetFrameSet());
     m_instance = m_ownedInstance.get();
 }
 
 void TNXHpage::MakeTextBox()
 {
-    auto* box = new TNXHbox(this, m_instance->Owner());
-    box->SetPage(this);
-    box->SetReadOnly(m_readOnly);
-    box->SetBackColor(static_cast<uint32_t>(m_instance->Rec().Get(RecPage::BackgroundColor)));
-    m_box = box;
-    box->SetBounds(0, 0, ClientWidth(), ClientHeight());
-    box->show();
-    box->LoadFromTextObject(*m_instance, nullptr, nullptr);
+    m_box = qobject_cast<TNXHbox*>(m_instance->CreateControl(this));
     Realign();
 }
 
@@ -34,19 +22,33 @@ void TNXHpage::StoreInstanceAt(int32_t index, bool changed)
 {
     if (!m_ownedInstance)
         return;
-    TNXHset* book = m_instance->Owner();
-    if (m_box)
-        m_box->SaveToTextObject(*m_instance);
-    if (changed && book)
-        m_instance->SetChangeStamp(book->SaveCounter());
     // The book takes the instance and only then lets go of the page that
-    // held the slot.
-    if (book && book->RegisterObject(T(TOggettiHel::testoHtml), index, m_instance) != -1)
+    // held the slot; an instance the book did not take stays ours.
+    if (m_instance->StoreInstance(index, changed)) {
         m_ownedInstance.release();
+        m_instanceIndex = m_instance->Index();
+    }
 }
 
 void TNXHpage::FreeInstance()
 {
-    m_ownedInstance.reset();
+    if (m_ownedInstance) {
+        m_ownedInstance.reset();
+    } else if (m_instance) {
+        // Stored: the book holds it, unless it was replaced meanwhile.
+        TNXHset* book = Book();
+        if (book && book->FindObject(T(TOggettiHel::testoHtml), m_instanceIndex) == m_instance)
+            m_instance->FreeHeaderFooter();
+    }
     m_instance = nullptr;
+}
+
+TNXHoggetto* TNXHpage::ResolveId(int id)
+{
+    if (m_instance)
+        return m_instance->ResolveId(id);
+    if (id < 0 || id >= 0x8000000)
+        return nullptr;
+    TNXHset* book = Book();
+    return book ? book->FindObjectById(id) : nullptr;
 }

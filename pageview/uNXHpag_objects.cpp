@@ -64,7 +64,12 @@ bool TNXHpage::GoToAnchor(int number)
         TNXHoggetto* o = ObjectOfControl(panel.data());
         if (!o || o->Rec().Get(RecMarker::Reference) != number)
             continue;
-        if (auto* box = qobject_cast<TNXHbox*>(panel->parentWidget())) {
+        // The panel sits on the box whose text anchors it once painted;
+        // until then it is the page's own text box.
+        TNXHbox* box = qobject_cast<TNXHbox*>(panel->parentWidget());
+        if (!box)
+            box = m_box.data();
+        if (box) {
             const TNXHcharPos at = box->Model().FindObjectPosition(o);
             if (at.paragraph >= 0) {
                 box->SetSelection(at, at);
@@ -271,14 +276,4 @@ void TNXHpage::GetNamedObjects(uint8_t type, std::vector<std::pair<std::string, 
     for (const auto& [name, object] : named)
         if (object && object->Type() == type)
             list.emplace_back(prefix + name, object);
-}
-
-// --- ids -----------------------------------------------------------------------------
-
-TNXHoggetto* TNXHpage::ResolveId(int id)
-{
-    if (id < 0 || id >= 0x8000000)
-        return nullptr;
-    TNXHset* book = Book();
-    return book ? book->FindObjectById(id) : nullptr;
 }

@@ -25,6 +25,7 @@ BookTestBase::~BookTestBase()
     BookServices::SetControls(nullptr);
     BookServices::SetPrintables(nullptr);
     BookServices::SetFrameTrees(nullptr);
+    BookServices::SetPageBoxes(nullptr);
 }
 
 std::unique_ptr<TNXHoggetto> MakeObject(TNXHset* book, int type)

@@ -511,7 +511,11 @@ TEST_F(BookObjectTest, ControlDispatch)
     button->CreateControl(page); // the old control is freed
     EXPECT_TRUE(first.isNull());
 
-    auto pageObj = MakeObject(&book, 0);
+    // Only the base object refuses a page; the page object makes its box.
+    auto pageObj = std::make_unique<TNXHoggetto>();
+    pageObj->SetOwner(&book);
+    pageObj->SetType(TOggettiHel::testoHtml);
     EXPECT_EQ(pageObj->CreateControl(page), nullptr);
+    ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown.back(), "E:Non si deve usare questo!");
 }

@@ -8,6 +8,7 @@
 #include "textengine/uNXHparag.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 
 using namespace fakepage;
 
@@ -185,4 +186,125 @@ TEST_F(PageShowTest, APageLeftUnsavedLeavesTheBookAsItWas)
     surface.reset();
     EXPECT_EQ(book.FindObject(T(TOggettiHel::testoHtml), storedIndex), stored);
     EXPECT_EQ(StoredText(book, storedIndex), "<Z S0 >uno<Z S0 >dos" + kZero);
+}
+
+// --- pages with embedded objects -------------------------------------------------------
+
+namespace {
+
+std::string Mark(const TNXHoggetto& o)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "<$%08x>", static_cast<unsigned>(o.GetId()));
+    return text;
+}
+
+} // namespace
+
+TEST_F(PageShowTest, AnAnchorOfAShownPageIsFoundAndItsPageStoresWithANewCopy)
+{
+    TNXHoggetto* anchor = book.NewObject(TOggettiHel::shortObj);
+    anchor->SetSubtype(14);
+    anchor->Rec().Set(RecMarker::Reference, 2);
+    stored->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >uno<Z S0 >a" + Mark(*anchor) + "b" + kZero));
+
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    ASSERT_TRUE(surface->HasAnchors());
+    EXPECT_EQ(surface->NextAnchorNumber(), 3);
+    EXPECT_TRUE(surface->GoToAnchor(2));
+    TNXHbox* box = surface->TextBox();
+    EXPECT_EQ(box->GetSelStart().paragraph, 1);
+    EXPECT_EQ(box->GetSelStart().character, 1);
+    EXPECT_TRUE(messages.shown.empty());
+
+    RewriteParagraph(box->Model(), 0, "<Z S0 >UNO", "<Z S0 >medio");
+    surface->SetModified(true);
+    surface->SavePage();
+    const std::string text = StoredText(book, storedIndex);
+    ASSERT_EQ(text.size(), std::string("<Z S0 >UNO<Z S0 >medio<Z S0 >a<$0b000000>b").size() + 1) << text;
+    EXPECT_EQ(text.substr(0, 30), "<Z S0 >UNO<Z S0 >medio<Z S0 >a");
+    const int32_t id = static_cast<int32_t>(std::stoul(text.substr(32, 8), nullptr, 16));
+    TNXHoggetto* copy = book.FindObjectById(id);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsFree());
+    EXPECT_EQ(copy->Rec().Get(RecMarker::Reference), 2);
+    surface.reset();
+
+    auto again = NewSurface();
+    again->ShowPage(book.FindObject(T(TOggettiHel::testoHtml), storedIndex));
+    EXPECT_EQ(Texts(again->TextBox()->Model()), "UNO|medio|a b|");
+    EXPECT_TRUE(again->GoToAnchor(2));
+}
+
+TEST_F(PageShowTest, AClosedPageWithEmbeddedObjectsLeavesTheBookAsItWas)
+{
+    TNXHoggetto* anchor = book.NewObject(TOggettiHel::shortObj);
+    anchor->SetSubtype(14);
+    anchor->Rec().Set(RecMarker::Reference, 0);
+    const std::string text = "<Z S0 >a" + Mark(*anchor) + "b" + kZero;
+    stored->SetMemoryData(std::make_unique<TMemoryStream>(text));
+    for (int round = 0; round < 2; ++round) {
+        auto surface = NewSurface();
+        surface->ShowPage(stored);
+        surface->LeavePageUnsaved();
+    }
+    EXPECT_EQ(StoredText(book, storedIndex), text);
+    EXPECT_FALSE(anchor->IsFree());
+}
+
+TEST_F(PageShowTest, AutomaticActionsOfAShownPagePostOnlyLinksThatNavigate)
+{
+    TNXHoggetto* target = book.NewObject(TOggettiHel::testoHtml);
+    TNXHoggetto* web = book.NewObject(TOggettiHel::internetLink);
+    web->SetName("http://example.org/");
+    TNXHoggetto* program = book.NewObject(TOggettiHel::programma);
+    auto command = [&](uint8_t kind, int32_t to, uint8_t windowMode = 0) {
+        TNXHoggetto* c = book.NewObject(TOggettiHel::speclink);
+        c->SetSubtype(kind);
+        c->Rec().Set(RecCommand::Target, to);
+        c->Rec().Set(RecCommand::WindowMode, windowMode);
+        return c->GetId();
+    };
+    struct Case {
+        const char* what;
+        int32_t reference;
+        bool posted;
+    };
+    const std::vector<Case> cases = {
+        {"a page", target->GetId(), true},
+        {"go to a page", command(1, target->GetId()), true},
+        {"go to an anchor of this page", command(1, -1, 6), true},
+        {"close a window", command(2, -1), true},
+        {"keyword window", command(3, -1), true},
+        {"previous page", command(4, -1), true},
+        {"next page", command(5, -1), true},
+        {"go to a web address", command(1, web->GetId()), false},
+        {"go to a program", command(1, program->GetId()), false},
+        {"go to nothing", command(1, -1), false},
+        {"automatic import", command(6, -1), false},
+        {"print", command(8, -1), false},
+        {"plug-in link", command(10, -1), false},
+        {"a web address", web->GetId(), false},
+        {"a program", program->GetId(), false},
+        {"a missing object", MakeObjectId(0, 999), false},
+    };
+    view.activePreview = true;
+    for (const Case& c : cases) {
+        TNXHoggetto* marker = book.NewObject(TOggettiHel::shortObj);
+        marker->SetSubtype(13);
+        marker->Rec().Set(RecMarker::Reference, c.reference);
+        stored->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >a" + Mark(*marker) + kZero));
+        view.posted.clear();
+        auto surface = NewSurface();
+        surface->ShowPage(stored);
+        EXPECT_EQ(view.posted.size(), c.posted ? 1u : 0u) << c.what;
+        surface->LeavePageUnsaved();
+    }
+
+    view.activePreview = false;
+    view.posted.clear();
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    EXPECT_TRUE(view.posted.empty()) << "only in the view's active preview";
 }

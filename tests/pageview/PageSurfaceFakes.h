@@ -58,6 +58,10 @@ public:
         control->hide();
         control->setProperty("number", page.ControlNumbering()->AddControl(control));
         objects[control] = &object;
+        if (object.Type() == T(TOggettiHel::shortObj) && object.Subtype() == 14)
+            page.AddAnchor(control);
+        if (object.Type() == T(TOggettiHel::shortObj) && object.Subtype() == 13)
+            page.AddAutoAction(control);
         QObject::connect(control, &QObject::destroyed, [this, control] { objects.erase(control); });
         return control;
     }
@@ -102,11 +106,13 @@ public:
     {
         BookServices::SetControls(&controls);
         BookServices::SetMessages(&messages);
+        BookServices::SetPageBoxes(&PageBoxFactory());
     }
     ~PageTestBase()
     {
         BookServices::SetControls(nullptr);
         BookServices::SetMessages(nullptr);
+        BookServices::SetPageBoxes(nullptr);
     }
     FakeMessages messages;
     TNXHset book;
