@@ -221,16 +221,21 @@ void TNXHpage::AttachFloatingObjects()
 
 void TNXHpage::FreeFloatingObjects()
 {
-    for (auto* list : {&m_floating, &m_headerFooterFloating}) {
-        for (TNXHoggetto* o : *list) {
-            if (!o)
-                continue;
-            delete o->Control();
-            if (!o->Registered())
-                delete o;
-        }
-        list->clear();
+    // The page's own floating objects were read out of its text and belong
+    // to the page; those of the header and footer stay with the paragraphs
+    // of the header and footer text, which free them.
+    for (TNXHoggetto* o : m_floating) {
+        if (!o)
+            continue;
+        delete o->Control();
+        if (!o->Registered())
+            delete o;
     }
+    for (TNXHoggetto* o : m_headerFooterFloating)
+        if (o)
+            delete o->Control();
+    m_floating.clear();
+    m_headerFooterFloating.clear();
 }
 
 // --- embedded page views -------------------------------------------------------------

@@ -308,3 +308,36 @@ TEST_F(PageShowTest, AutomaticActionsOfAShownPagePostOnlyLinksThatNavigate)
     surface->ShowPage(stored);
     EXPECT_TRUE(view.posted.empty()) << "only in the view's active preview";
 }
+
+TEST_F(PageShowTest, FloatingObjectsOfAStoredPageAndItsHeaderAreShownAndStoredAgain)
+{
+    TNXHoggetto* floating = book.NewObject(TOggettiHel::shortObj);
+    floating->SetSubtype(12);
+    TNXHoggetto* inHeader = book.NewObject(TOggettiHel::shortObj);
+    inHeader->SetSubtype(12);
+    TNXHoggetto* header = book.NewObject(TOggettiHel::testoHtml);
+    header->SetMemoryData(
+        std::make_unique<TMemoryStream>("<Z S0 f0 >" + Mark(*inHeader) + "<Z S0 >cabeza" + kZero));
+    stored->Rec().Set(RecPage::HeaderPage, header->Index());
+    stored->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 f0 >" + Mark(*floating) + "<Z S0 >uno" + kZero));
+
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    ASSERT_EQ(surface->FloatingObjects().size(), 1u);
+    EXPECT_NE(surface->FloatingObjects()[0], floating) << "the page shows a copy";
+    EXPECT_EQ(surface->FloatingObjects()[0]->Subtype(), 12);
+    EXPECT_EQ(Texts(surface->TextBox()->Model()), " |cabeza|uno|");
+    EXPECT_EQ(surface->TextBox()->Model().HeaderCount(), 2);
+
+    surface->SetModified(true);
+    surface->SavePage();
+    const std::string text = StoredText(book, storedIndex);
+    ASSERT_EQ(text.substr(0, 12), "<Z S0 f0 ><$");
+    EXPECT_EQ(text.substr(21), "<Z S0 >uno" + kZero) << "the header stays out of the page text";
+    surface.reset();
+
+    auto again = NewSurface();
+    again->ShowPage(book.FindObject(T(TOggettiHel::testoHtml), storedIndex));
+    ASSERT_EQ(again->FloatingObjects().size(), 1u);
+    EXPECT_EQ(Texts(again->TextBox()->Model()), " |cabeza|uno|");
+}
