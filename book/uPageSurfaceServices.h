@@ -8,6 +8,7 @@ class QWidget;
 class TMemoryStream;
 class TNXHoggetto;
 class TStream;
+class TNXHpage;
 class TNXHundoIndiciList;
 
 class TPageSurfaceServices : public TPageViewHolder {
@@ -55,4 +56,9 @@ public:
     // Set by every undo step recorded on the page.
     virtual bool Modified() const { return false; }
     virtual void SetModified(bool /*on*/) {}
+
+    // --- undo
+    // The surface as the page whose controls objects make (the page view
+    // subsystem's page surface answers itself); nil when it makes none.
+    virtual TNXHpage* ControlPage() { return nullptr; }
 };

@@ -50,6 +50,14 @@ public:
     virtual void DoRulerPosChanged(QWidget* /*box*/) {}
     // In frame editing, the frame becomes the selected one.
     virtual void SelectFrame(QWidget* /*frame*/) {}
+
+    // --- undo
+    // Every frame rebuilds the text of the page it shows, so that changed
+    // pictures and styles take effect.
+    virtual void RebuildAllPages() {}
+    // The control that was selected before an undo (the main window sets
+    // it before it undoes; a table step reads it).
+    virtual QWidget* SelectedBeforeUndo() const { return nullptr; }
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

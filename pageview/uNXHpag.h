@@ -170,6 +170,7 @@ public:
     int32_t NumberInView() const override { return m_numberInView; }
     bool Modified() const override { return m_modified; }
     void SetModified(bool on) override { m_modified = on; }
+    TNXHpage* ControlPage() override { return this; }
 
     // Both scroll bars, for the frame and for tests.
     QScrollBar* HorzScrollBar() const { return m_hbar; }

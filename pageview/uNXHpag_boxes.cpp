@@ -5,7 +5,6 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHservices.h"
-#include "book/uNXHundo.h"
 #include "textengine/uNXHbox.h"
 
 namespace {
@@ -16,8 +15,7 @@ public:
     {
         auto* box = new TNXHbox(&page, instance.Owner());
         box->SetPage(&page);
-        if (TNXHundoIndiciList* numbering = page.ControlNumbering())
-            numbering->AddControl(box);
+        box->GetUndoIndex(); // the next number of the surface
         box->SetReadOnly(page.ReadOnly());
         box->SetBackPicture(instance.GetAuxObject());
         box->SetBackColor(static_cast<uint32_t>(instance.Rec().Get(RecPage::BackgroundColor)));

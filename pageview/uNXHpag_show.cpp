@@ -126,5 +126,8 @@ void TNXHpage::ClosePage()
         m_box = nullptr;
     }
     FreeInstance();
+    // Undo steps never outlive the page they were recorded on.
+    if (TNXHset* book = Book())
+        book->UndoList().Clear();
     m_storedPage = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "PageSurfaceFakes.h"
 
 #include "book/uNXHrecord.h"
+#include "book/uNXHundo.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
@@ -340,4 +341,90 @@ TEST_F(PageShowTest, FloatingObjectsOfAStoredPageAndItsHeaderAreShownAndStoredAg
     again->ShowPage(book.FindObject(T(TOggettiHel::testoHtml), storedIndex));
     ASSERT_EQ(again->FloatingObjects().size(), 1u);
     EXPECT_EQ(Texts(again->TextBox()->Model()), " |cabeza|uno|");
+}
+
+TEST_F(PageShowTest, ClosingAPageClearsTheBooksUndoList)
+{
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    book.UndoList().SetDepth(10);
+    TNXHoggetto* link = book.NewObject(TOggettiHel::internetLink);
+    ASSERT_NE(TogBackup::Record(*link, kUndoStep, "Cambio del enlace"), nullptr);
+    ASSERT_EQ(book.UndoList().UndoCount(), 1);
+    surface->LeavePageUnsaved();
+    EXPECT_EQ(book.UndoList().UndoCount(), 1) << "leaving alone keeps the steps";
+    surface->ClosePage();
+    EXPECT_EQ(book.UndoList().UndoCount(), 0);
+}
+
+// --- background and named objects -------------------------------------------------
+
+namespace {
+
+// A frame of a page view as the surface sees it: the parent of its parent.
+class FakeFrame : public QWidget, public TPageFrameServices {
+public:
+    FakeFrame(TPageViewServices* view, std::string name, bool top) : m_view(view), m_name(std::move(name)), m_top(top)
+    {
+    }
+    TPageViewServices* FrameSet() override { return m_view; }
+    std::string FrameName() const override { return m_name; }
+    bool IsTopFrame() const override { return m_top; }
+
+private:
+    TPageViewServices* m_view;
+    std::string m_name;
+    bool m_top;
+};
+
+} // namespace
+
+TEST_F(PageShowTest, TheBackgroundPainterTakesThePagesColourUntilThePageIsShown)
+{
+    stored->Rec().Set(RecPage::BackgroundColor, 0x00FF00);
+    auto surface = NewSurface();
+    surface->CreateBackground(stored);
+    ASSERT_NE(surface->Background(), nullptr);
+    EXPECT_EQ(surface->Background()->Color(), 0x00FF00u);
+    EXPECT_EQ(surface->Background()->Image(), nullptr);
+    surface->ShowPage(stored);
+    EXPECT_EQ(surface->Background(), nullptr);
+}
+
+TEST_F(PageShowTest, NamedObjectsOfTheTypeAskedAreListedUnderTheFramesName)
+{
+    TNXHoggetto* field = book.NewObject(TOggettiHel::inputStat);
+    field->SetSubtype(1);
+    field->SetName("Correo");
+    TNXHoggetto* button = book.NewObject(TOggettiHel::bottoneCGI);
+    button->SetName("Enviar");
+    stored->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >a" + Mark(*field) + "b" + Mark(*button) + kZero));
+
+    struct Case {
+        bool inFrame;
+        bool top;
+        std::string name;
+        std::string listed;
+    };
+    const std::vector<Case> cases = {
+        {false, false, "", "correo"},
+        {true, true, "arriba", "correo"},
+        {true, false, "derecha", "derecha.correo"},
+        {true, false, "un_marco_muy_largo_de_nombre", "un_marco_muy_largo_dcorreo"},
+    };
+    for (const Case& c : cases) {
+        FakeFrame frame(&view, c.name, c.top);
+        QWidget panel(&frame);
+        auto surface = std::make_unique<TNXHpage>(c.inFrame ? &panel : nullptr);
+        if (!c.inFrame)
+            surface->SetPageView(&view);
+        surface->resize(400, 300);
+        surface->ShowPage(stored);
+        std::vector<std::pair<std::string, TNXHoggetto*>> list;
+        surface->GetNamedObjects(T(TOggettiHel::inputStat), list);
+        ASSERT_EQ(list.size(), 1u) << c.name;
+        EXPECT_EQ(list[0].first, c.listed);
+        EXPECT_EQ(list[0].second->Type(), T(TOggettiHel::inputStat));
+        surface->LeavePageUnsaved();
+    }
 }
