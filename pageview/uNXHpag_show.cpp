@@ -87,7 +87,9 @@ void TNXHpage::SavePage()
     const bool changed = m_modified || (view && view->Modified());
     int32_t index = -1;
     if (m_storedPage) {
-        TNXHset* book = m_storedPage == m_loading ? nullptr : Book();
+        TNXHset* book = Book();
+        if (!book && m_instance)
+            book = m_instance->Owner();
         TNXHoggetto* now = book ? book->FindObject(T(TOggettiHel::testoHtml), m_storedIndex) : nullptr;
         if (now != m_storedPage) {
             // The page was replaced in the book while it was shown: its
