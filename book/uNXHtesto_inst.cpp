@@ -372,6 +372,16 @@ void TNXHtesto::MakeEmbeddedControls(TNXHpage& page, bool headerOrFooter)
         SetPlaceholder(static_cast<int>(i), o.GetControlNumber(), kPlaceholderKind);
         if (headerOrFooter && o.IsFloating() && boxes)
             boxes->AddHeaderFooterFloatingObject(page, o);
+        // A copy with a control belongs to the text that anchors it from
+        // now on (its paragraph, or the page's floating objects), which
+        // frees it with its control; the instance no longer does.
+        if (o.Control())
+            for (auto it = m_copies.begin(); it != m_copies.end(); ++it)
+                if (it->get() == &o) {
+                    it->release();
+                    m_copies.erase(it);
+                    break;
+                }
     }
     m_embedded.clear();
     m_placeholders.clear();

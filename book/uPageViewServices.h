@@ -53,6 +53,12 @@ public:
     // page) while the page is edited; nil when the view has none.
     virtual QMenu* PopupInactive() const { return nullptr; }
 
+    // --- what the page surface and its text box tell the view
+    // A box loaded or moved: the owner follows it with its ruler.
+    virtual void DoRulerPosChanged(QWidget* /*box*/) {}
+    // In frame editing, the frame becomes the selected one.
+    virtual void SelectFrame(QWidget* /*frame*/) {}
+
     // --- undo
     // Every frame rebuilds the text of the page it shows, so that changed
     // pictures and styles take effect.

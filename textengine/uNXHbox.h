@@ -204,6 +204,16 @@ public:
     // The caret to a place, with scrolling.
     void MoveCaretTo(const TNXHtextPos& place);
 
+    // --- the page text (uNXHbox_stream.cpp)
+    // Loads the box from its page object: the page's floating objects, then
+    // the paragraphs between those of the header and footer pages (either
+    // may be nil). The caret goes hidden to the start of the text and the
+    // page and its view count as unchanged.
+    void LoadFromTextObject(TNXHoggetto& page, TNXHoggetto* header, TNXHoggetto* footer);
+    // Writes the page's floating objects and the editable paragraphs into
+    // the page object's text stream, ended by one 0 byte (format 2).
+    void SaveToTextObject(TNXHoggetto& page);
+
     // --- undo
     // The box's number in its page's numbering, given on first use.
     int32_t GetUndoIndex() override;

@@ -1,0 +1,54 @@
+// The page-object side of a page surface: the instance of the page shown,
+// its text box, and storing it back into the book.
+#include "pageview/uNXHpag.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "textengine/uNXHbox.h"
+
+void TNXHpage::BuildInstance(TNXHtesto& stored)
+{
+    m_ownedInstance = stored.CreatePageInstance(false, nullptr, GetFrameSet());
+    m_instance = m_ownedInstance.get();
+}
+
+void TNXHpage::MakeTextBox()
+{
+    m_box = qobject_cast<TNXHbox*>(m_instance->CreateControl(this));
+    Realign();
+}
+
+void TNXHpage::StoreInstanceAt(int32_t index, bool changed)
+{
+    if (!m_ownedInstance)
+        return;
+    // The book takes the instance and only then lets go of the page that
+    // held the slot; an instance the book did not take stays ours.
+    if (m_instance->StoreInstance(index, changed)) {
+        m_ownedInstance.release();
+        m_instanceIndex = m_instance->Index();
+    }
+}
+
+void TNXHpage::FreeInstance()
+{
+    if (m_ownedInstance) {
+        m_ownedInstance.reset();
+    } else if (m_instance) {
+        // Stored: the book holds it, unless it was replaced meanwhile.
+        TNXHset* book = Book();
+        if (book && book->FindObject(T(TOggettiHel::testoHtml), m_instanceIndex) == m_instance)
+            m_instance->FreeHeaderFooter();
+    }
+    m_instance = nullptr;
+}
+
+TNXHoggetto* TNXHpage::ResolveId(int id)
+{
+    if (m_instance)
+        return m_instance->ResolveId(id);
+    if (id < 0 || id >= 0x8000000)
+        return nullptr;
+    TNXHset* book = Book();
+    return book ? book->FindObjectById(id) : nullptr;
+}
