@@ -5,6 +5,7 @@
 #include "book/uPageViewServices.h"
 
 class TNXHoggetto;
+class TNXHpage;
 class TNXHundoIndiciList;
 
 class TPageSurfaceServices : public TPageViewHolder {
@@ -45,4 +46,9 @@ public:
     // Set by every undo step recorded on the page.
     virtual bool Modified() const { return false; }
     virtual void SetModified(bool /*on*/) {}
+
+    // --- undo
+    // The surface as the page whose controls objects make (the page view
+    // subsystem's page surface answers itself); nil when it makes none.
+    virtual TNXHpage* ControlPage() { return nullptr; }
 };

@@ -44,6 +44,14 @@ public:
     virtual void PostLink(QObject* /*sender*/, TNXHoggetto* /*link*/) {}
     // Makes a control the view's selected control (nil forgets it).
     virtual void SelectControl(QWidget* /*control*/) {}
+
+    // --- undo
+    // Every frame rebuilds the text of the page it shows, so that changed
+    // pictures and styles take effect.
+    virtual void RebuildAllPages() {}
+    // The control that was selected before an undo (the main window sets
+    // it before it undoes; a table step reads it).
+    virtual QWidget* SelectedBeforeUndo() const { return nullptr; }
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.
