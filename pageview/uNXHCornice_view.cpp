@@ -4,6 +4,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
+#include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "foundation/WKoSplit.h"
 #include "textengine/uNXHbox.h"
@@ -57,8 +58,11 @@ TNXHCustomFrameSet::~TNXHCustomFrameSet()
     // Pages and frames go first, while the view still answers their calls.
     if (m_rootFrame)
         delete m_rootFrame.data();
-    if (TNXHset* book = m_controller->Book())
+    if (TNXHset* book = m_controller->Book()) {
         book->RemoveView(this);
+        if (m_controlNumber >= 0)
+            book->ViewNumbering().PutControl(nullptr, m_controlNumber);
+    }
 }
 
 // --- properties --------------------------------------------------------------
@@ -68,6 +72,8 @@ void TNXHCustomFrameSet::SetLinkedNXHset(TNXHset* book)
     if (TNXHset* old = m_controller->Book()) {
         if (m_registered)
             old->RemoveView(this);
+        if (m_controlNumber >= 0)
+            old->ViewNumbering().PutControl(nullptr, m_controlNumber);
         m_registered = false;
         m_controlNumber = -1;
     }
@@ -77,10 +83,11 @@ void TNXHCustomFrameSet::SetLinkedNXHset(TNXHset* book)
     m_controller->SetMainPageNumber(-1);
     m_controller->SetBook(book);
     if (book) {
-        // The book's list of the views that show it; the view's control
-        // number for undo stays -1 until the book numbers its views.
+        // The book's list of the views that show it, and its numbering of
+        // them, by which undo steps find the view again.
         book->AddView(this);
         m_registered = true;
+        m_controlNumber = book->ViewNumbering().AddControl(this);
     }
 }
 

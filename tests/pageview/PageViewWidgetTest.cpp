@@ -2,6 +2,7 @@
 // menus and the link calls it answers.
 #include "PageViewFakes.h"
 
+#include "book/uNXHundo.h"
 #include "pageview/uNXHCornice.h"
 #include "foundation/WKoSplit.h"
 #include "platform/ProgramKind.h"
@@ -62,6 +63,9 @@ TEST_F(PageViewWidgetTest, LinkingABookRegistersTheViewAndShowsNothing)
     view.SetLinkedNXHset(&book);
     ASSERT_EQ(book.Views().size(), 1u);
     EXPECT_EQ(book.Views()[0], &view);
+    const int32_t number = view.ControlNumber();
+    ASSERT_GE(number, 0);
+    EXPECT_EQ(book.ViewNumbering().GetControl(number), &view);
     view.SetMainPageNumber(2);
     ASSERT_NE(view.RootFrame(), nullptr);
     EXPECT_EQ(view.RootFrame()->FrameName(), "Pag2");
@@ -73,6 +77,8 @@ TEST_F(PageViewWidgetTest, LinkingABookRegistersTheViewAndShowsNothing)
     AddPages(other, 1);
     view.SetLinkedNXHset(&other);
     EXPECT_EQ(book.Views()[0], nullptr);
+    EXPECT_EQ(book.ViewNumbering().GetControl(number), nullptr) << "the entry is emptied";
+    EXPECT_EQ(other.ViewNumbering().GetControl(view.ControlNumber()), &view);
     EXPECT_EQ(view.MainPageNumber(), -1);
     EXPECT_EQ(view.RootFrame(), nullptr);
     EXPECT_EQ(other.Views().size(), 1u);
