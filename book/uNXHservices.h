@@ -69,6 +69,13 @@ public:
     // An id as the page instance shown by the control's page surface
     // resolves it; nullptr when it names nothing there.
     virtual TNXHoggetto* ResolveOnControlPage(QObject* /*control*/, int32_t /*id*/) { return nullptr; }
+    // The stored object a control made here stands for; nullptr for any
+    // other object.
+    virtual TNXHoggetto* ObjectOfControl(QObject* /*control*/) { return nullptr; }
+    // Builds or updates a control from its object (ApplyObject).
+    virtual void ApplyObject(QObject* /*control*/) {}
+    // The page's text box took a new size (for floating controls).
+    virtual void HostBoundsChanged(QObject* /*control*/, int /*width*/, int /*height*/) {}
 };
 
 // Registered by the printing subsystem.

@@ -4,8 +4,11 @@
 // check and the floating objects. The page surface implements it.
 #include "book/uPageViewServices.h"
 
+class QWidget;
+class TMemoryStream;
 class TNXHoggetto;
 class TNXHpage;
+class TStream;
 class TNXHundoIndiciList;
 
 class TPageSurfaceServices : public TPageViewHolder {
@@ -31,6 +34,13 @@ public:
     virtual void StopSpellThread() {}
     virtual void ScheduleSpellCheck(int /*delay*/) {}
     virtual void ResizeFloatingObjects(int /*width*/, int /*height*/) {}
+
+    // The floating objects of the page text stream: written before the
+    // paragraphs, read back ahead of them into the surface's list (the box
+    // is the text box they are read for), and shown once the text is in.
+    virtual void WriteFloatingObjects(TStream& /*stream*/) {}
+    virtual void ReadFloatingObjects(TMemoryStream& /*stream*/, QWidget* /*box*/) {}
+    virtual void AttachFloatingObjects() {}
 
     // The stored object of the control registered under a number in the
     // page's numbering, and an id as the page object resolves it; nil when

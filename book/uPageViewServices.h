@@ -52,6 +52,12 @@ public:
     // The control that was selected before an undo (the main window sets
     // it before it undoes; a table step reads it).
     virtual QWidget* SelectedBeforeUndo() const { return nullptr; }
+
+    // --- what the page surface and its text box tell the view
+    // A box loaded or moved: the owner follows it with its ruler.
+    virtual void DoRulerPosChanged(QWidget* /*box*/) {}
+    // In frame editing, the frame becomes the selected one.
+    virtual void SelectFrame(QWidget* /*frame*/) {}
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

@@ -3,6 +3,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "foundation/WKoSplit.h"
+#include "foundation/uNXHsplit.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -151,12 +152,20 @@ void TNXHFramePanel::paintEvent(QPaintEvent*)
 
 // --- frame -------------------------------------------------------------------
 
-TNXHFrame::TNXHFrame(TNXHCustomFrameSet* frameSet, QWidget* parent) : TNXHFramePanel(parent), m_frameSet(frameSet)
+TNXHFrame::TNXHFrame(TNXHCustomFrameSet* frameSet, QWidget* parent)
+    : TNXHFramePanel(parent), m_frameSet(frameSet), m_inner(new TNoBgPaintPanel(this))
 {
     m_splitMode = 2;
+    m_inner->setGeometry(rect());
+    m_inner->lower();
 }
 
-TNXHFrame::~TNXHFrame() = default;
+TNXHFrame::~TNXHFrame()
+{
+    // The page surface goes while the frame can still answer it.
+    if (m_pageSurface)
+        delete m_pageSurface.data();
+}
 
 void TNXHFrame::SetFrameName(const std::string& name)
 {
@@ -164,23 +173,94 @@ void TNXHFrame::SetFrameName(const std::string& name)
     setObjectName(QString::fromStdString(m_name));
 }
 
+TPageViewServices* TNXHFrame::FrameSet() { return m_frameSet; }
+
+bool TNXHFrame::IsTopFrame() const { return parentWidget() == static_cast<QWidget*>(m_frameSet); }
+
 TNXHoggetto* TNXHFrame::GetPageObject() const
 {
-    return m_pageBook && m_pageId >= 0 ? m_pageBook->FindObjectById(m_pageId) : nullptr;
+    TNXHpage* page = m_pageSurface.data();
+    if (!page)
+        return nullptr;
+    if (TNXHoggetto* stored = page->StoredPage())
+        return stored;
+    return page->PageInstance();
+}
+
+void TNXHFrame::resizeEvent(QResizeEvent* event)
+{
+    TNXHFramePanel::resizeEvent(event);
+    m_inner->setGeometry(rect());
+    if (m_pageSurface)
+        m_pageSurface->setGeometry(m_inner->ClientRect());
 }
 
 void TNXHFrame::ShowPage(TNXHoggetto* page)
 {
-    if (page && page->GetId() == m_pageId && page->Owner() == m_pageBook)
+    if (page && m_pageSurface && GetPageObject() == page)
         return;
-    m_pageBook = page ? page->Owner() : nullptr;
-    m_pageId = page ? page->GetId() : -1;
+    try {
+        if (m_pageSurface) {
+            LeavePage(m_frameSet && m_frameSet->SaveOnExit());
+            delete m_pageSurface.data();
+        }
+    } catch (...) {
+    }
+    try {
+        auto* surface = new TNXHpage(m_inner);
+        m_pageSurface = surface;
+        surface->SetPageView(m_frameSet);
+        if (m_frameSet)
+            surface->SetPopupMenu(m_frameSet->Popup(TNXHCustomFrameSet::PopupTable));
+        surface->SetReadOnly(ReadOnly());
+        surface->SetAnimated(Animated());
+        surface->SetShowFramesOnly(ShowFramesOnly());
+        surface->SetScrollMode(m_scrollMode);
+        surface->setGeometry(m_inner->ClientRect());
+        if (!ShowFramesOnly()) {
+            surface->show();
+            surface->ShowPage(page);
+        } else {
+            surface->hide();
+        }
+    } catch (...) {
+    }
 }
 
-void TNXHFrame::LeavePage(bool /*store*/) {}
+void TNXHFrame::LeavePage(bool store)
+{
+    TNXHpage* page = m_pageSurface.data();
+    if (!page)
+        return;
+    if (store)
+        page->SavePage();
+    else
+        page->LeavePageUnsaved();
+}
 
 void TNXHFrame::ClosePage()
 {
-    m_pageBook = nullptr;
-    m_pageId = -1;
+    if (TNXHpage* page = m_pageSurface.data())
+        page->ClosePage();
+}
+
+void TNXHFrame::SetReadOnly(bool on)
+{
+    TNXHFramePanel::SetReadOnly(on);
+    if (m_pageSurface)
+        m_pageSurface->SetReadOnly(on);
+}
+
+void TNXHFrame::SetAnimated(bool on)
+{
+    TNXHFramePanel::SetAnimated(on);
+    if (m_pageSurface)
+        m_pageSurface->SetAnimated(on);
+}
+
+void TNXHFrame::SetShowFramesOnly(bool on)
+{
+    TNXHFramePanel::SetShowFramesOnly(on);
+    if (m_pageSurface)
+        m_pageSurface->SetShowFramesOnly(on);
 }

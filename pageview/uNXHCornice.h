@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "book/uPageViewServices.h"
 #include "pageview/uNXHCornice_controller.h"
+#include "pageview/uNXHpag.h"
 #include "platform/Controls.h"
 
 #include <QPointer>
@@ -22,6 +23,7 @@ class QMenu;
 class TNXHbox;
 class TNXHFrame;
 class TNXHCustomFrameSet;
+class TNoBgPaintPanel;
 class TTigerSplit;
 
 // What a control on a page offers the editing commands of the page view
@@ -102,29 +104,45 @@ private:
 };
 
 // One frame of a page view: shows one page surface, or holds child frames.
-class TNXHFrame : public TNXHFramePanel {
+// Its inner panel is the parent of the page surface and of the children.
+class TNXHFrame : public TNXHFramePanel, public TPageFrameServices {
 public:
     TNXHFrame(TNXHCustomFrameSet* frameSet, QWidget* parent);
     ~TNXHFrame() override;
 
-    TNXHCustomFrameSet* FrameSet() const { return m_frameSet; }
-    const std::string& FrameName() const { return m_name; }
+    TNXHCustomFrameSet* View() const { return m_frameSet; }
     void SetFrameName(const std::string& name);
     // The page object shown, nil when none.
     TNXHoggetto* GetPageObject() const;
     // The page surface shown (nil while the frame shows none).
-    QWidget* PageSurface() const { return m_pageSurface.data(); }
-    // Shows a page object (nil: a new page) in a page surface of its own.
+    TNXHpage* PageSurface() const { return m_pageSurface.data(); }
+    TNoBgPaintPanel* InnerPanel() const { return m_inner; }
+    // Shows a page object (nil: a new page) in a new page surface; the
+    // surface shown before is left (stored when the view saves on exit).
+    // Errors are swallowed.
     void ShowPage(TNXHoggetto* page);
     void LeavePage(bool store);
     void ClosePage();
+    uint8_t ScrollMode() const { return m_scrollMode; }
+
+    void SetReadOnly(bool on) override;
+    void SetAnimated(bool on) override;
+    void SetShowFramesOnly(bool on) override;
+
+    // TPageFrameServices
+    TPageViewServices* FrameSet() override;
+    std::string FrameName() const override { return m_name; }
+    bool IsTopFrame() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TNXHCustomFrameSet* m_frameSet;
     std::string m_name;
-    QPointer<QWidget> m_pageSurface;
-    TNXHset* m_pageBook = nullptr;
-    int32_t m_pageId = -1;
+    TNoBgPaintPanel* m_inner;
+    QPointer<TNXHpage> m_pageSurface;
+    uint8_t m_scrollMode = 3;
 };
 
 // All behaviour of the page view; publishes nothing.
@@ -252,17 +270,23 @@ public:
     bool FirstKeyPending() const { return m_firstKeyPending; }
     void DoDropFile(const QStringList& files, QObject* box);
     void DoImageFromClip(QObject* control, TNXHoggetto*& object);
-    void DoRulerPosChanged(QObject* box);
+    void DoRulerPosChanged(QWidget* box) override;
     void DoAddStyle();
     void DoProperties(QObject* object);
     void DoGetHint(TNXHoggetto* object, std::string& text);
     // The page surfaces of all frames, depth first.
-    const std::vector<QWidget*>& GetPageList();
+    const std::vector<TNXHpage*>& GetPageList();
 
     // --- frames and links
-    void SelectFrame(TNXHFrame* frame);
+    void SelectFrame(QWidget* frame) override;
     void PostLink(QObject* sender, TNXHoggetto* link) override;
     QObject* FindFrame(const std::string& name) override;
+    // Every page shown rebuilds its text (changed pictures and styles).
+    void RebuildAllPages() override;
+    // Repaints the text box of every page shown.
+    void InvalidatePages();
+    QWidget* SelectedBeforeUndo() const override;
+    void SetSelectedBeforeUndo(QWidget* control);
     // The source of the last follow-link call.
     QObject* LastLinkSource() const { return m_controller->LastLinkSource(); }
 
@@ -312,7 +336,8 @@ private:
     bool m_registered = false;
     bool m_firstKeyPending = true;
     bool m_animatedBeforeBuild = true;
-    std::vector<QWidget*> m_pageList;
+    std::vector<TNXHpage*> m_pageList;
+    QPointer<QWidget> m_selectedBeforeUndo;
 };
 
 // The page view as forms place it: the published properties and events.

@@ -7,6 +7,7 @@
 #include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "foundation/WKoSplit.h"
+#include "foundation/uNXHsplit.h"
 #include "textengine/uNXHbox.h"
 
 #include <QApplication>
@@ -132,8 +133,9 @@ void TNXHCustomFrameSet::SetShowBoundaries(bool on)
         return;
     m_showBoundaries = on;
     update();
-    for (QWidget* page : GetPageList())
-        page->update();
+    for (TNXHpage* page : GetPageList())
+        if (TNXHbox* box = page->TextBox())
+            box->update();
 }
 
 void TNXHCustomFrameSet::SetMainPageNumber(int32_t page) { m_controller->SetMainPageNumber(page); }
@@ -171,15 +173,9 @@ void TNXHCustomFrameSet::ClearView() { m_controller->ClearView(); }
 void TNXHCustomFrameSet::GoToPageStart()
 {
     TNXHbox* active = GetActiveTextBox();
-    TPageSurfaceServices* page = active ? active->Page() : nullptr;
-    for (QWidget* surface : GetPageList())
-        if (dynamic_cast<TPageSurfaceServices*>(surface) == page)
-            for (TNXHbox* box : surface->findChildren<TNXHbox*>(Qt::FindDirectChildrenOnly)) {
-                box->FocusAtStart();
-                return;
-            }
-    if (active)
-        active->FocusAtStart();
+    auto* page = active ? dynamic_cast<TNXHpage*>(active->Page()) : nullptr;
+    if (TNXHbox* main = page ? page->TextBox() : nullptr)
+        main->FocusAtStart();
 }
 
 void TNXHCustomFrameSet::LeaveAllPages(bool store)
@@ -264,7 +260,7 @@ void TNXHCustomFrameSet::PageChanged()
         OnPageChanged(this);
 }
 
-const std::vector<QWidget*>& TNXHCustomFrameSet::GetPageList()
+const std::vector<TNXHpage*>& TNXHCustomFrameSet::GetPageList()
 {
     m_pageList.clear();
     std::vector<TNXHFrame*> stack = SubFrames();
@@ -272,7 +268,7 @@ const std::vector<QWidget*>& TNXHCustomFrameSet::GetPageList()
     while (!stack.empty()) {
         TNXHFrame* f = stack.back();
         stack.pop_back();
-        if (QWidget* page = f->PageSurface())
+        if (TNXHpage* page = f->PageSurface())
             m_pageList.push_back(page);
         std::vector<TNXHFrame*> children = f->SubFrames();
         stack.insert(stack.end(), children.rbegin(), children.rend());
@@ -307,12 +303,16 @@ TNXHbox* TNXHCustomFrameSet::GetActiveTextBox()
     for (QWidget* w = m_controller->SelectedControl(); w && w != this; w = w->parentWidget())
         if (auto* box = dynamic_cast<TNXHbox*>(w))
             return box;
-    if (TNXHbox* box = GetMainTextBox())
-        return box;
-    const std::vector<QWidget*>& pages = GetPageList();
-    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-        for (TNXHbox* box : (*it)->findChildren<TNXHbox*>(Qt::FindDirectChildrenOnly))
-            return box;
+    if (TNXHFrame* root = m_rootFrame.data())
+        if (TNXHpage* page = root->PageSurface())
+            if (TNXHbox* box = page->TextBox())
+                return box;
+    // A split view: the page surface registered last that shows a page.
+    if (TNXHundoIndiciList* surfaces = m_controller->PageNumbering())
+        for (int32_t n = surfaces->LastNumber(); n >= 0; --n)
+            if (auto* page = dynamic_cast<TNXHpage*>(surfaces->GetControl(n)))
+                if (TNXHbox* box = page->TextBox())
+                    return box;
     return nullptr;
 }
 
@@ -321,15 +321,16 @@ TNXHbox* TNXHCustomFrameSet::GetMainTextBox() const
     TNXHFrame* root = m_rootFrame.data();
     if (!root)
         return nullptr;
-    std::vector<TNXHFrame*> stack{root};
+    if (TNXHpage* page = root->PageSurface())
+        return page->TextBox();
     TNXHoggetto* main = GetMainPageObject();
+    std::vector<TNXHFrame*> stack = root->SubFrames();
     while (!stack.empty()) {
         TNXHFrame* f = stack.back();
         stack.pop_back();
-        if (QWidget* page = f->PageSurface())
-            if (f == root || f->GetPageObject() == main)
-                for (TNXHbox* box : page->findChildren<TNXHbox*>(Qt::FindDirectChildrenOnly))
-                    return box;
+        if (TNXHpage* page = f->PageSurface())
+            if (main && page->StoredPage() == main)
+                return page->TextBox();
         for (TNXHFrame* c : f->SubFrames())
             stack.push_back(c);
     }
@@ -364,7 +365,7 @@ void TNXHCustomFrameSet::DoImageFromClip(QObject* control, TNXHoggetto*& object)
         OnImageFromClip(this, control, object);
 }
 
-void TNXHCustomFrameSet::DoRulerPosChanged(QObject* box)
+void TNXHCustomFrameSet::DoRulerPosChanged(QWidget* box)
 {
     if (OnRulerPosChanged)
         OnRulerPosChanged(this, box);
@@ -506,16 +507,36 @@ QObject* TNXHCustomFrameSet::FindFrame(const std::string& name)
     return nullptr;
 }
 
-void TNXHCustomFrameSet::SelectFrame(TNXHFrame* frame)
+void TNXHCustomFrameSet::SelectFrame(QWidget* widget)
 {
+    auto* frame = dynamic_cast<TNXHFrame*>(widget);
     if (TNXHFrame* old = m_selectedFrame.data())
-        old->setBackgroundRole(QPalette::Button);
+        old->InnerPanel()->SetColor(palette().color(QPalette::Button));
     m_selectedFrame = frame;
     if (frame)
-        frame->setBackgroundRole(QPalette::Dark);
+        frame->InnerPanel()->SetColor(palette().color(QPalette::Dark));
     if (OnClickFrame)
         OnClickFrame(frame);
 }
+
+void TNXHCustomFrameSet::RebuildAllPages()
+{
+    if (m_controller->ReadingBuild())
+        return;
+    for (TNXHpage* page : GetPageList())
+        if (TNXHbox* box = page->TextBox())
+            box->Model().RebuildAllParagraphs();
+}
+
+void TNXHCustomFrameSet::InvalidatePages()
+{
+    for (TNXHpage* page : GetPageList())
+        if (TNXHbox* box = page->TextBox())
+            box->update();
+}
+
+QWidget* TNXHCustomFrameSet::SelectedBeforeUndo() const { return m_selectedBeforeUndo.data(); }
+void TNXHCustomFrameSet::SetSelectedBeforeUndo(QWidget* control) { m_selectedBeforeUndo = control; }
 
 // --- keys and wheel ----------------------------------------------------------
 

@@ -197,6 +197,16 @@ public:
     // and a focused box is the view's selected control again.
     void RefreshEditState();
 
+    // --- the page text (uNXHbox_stream.cpp)
+    // Loads the box from its page object: the page's floating objects, then
+    // the paragraphs between those of the header and footer pages (either
+    // may be nil). The caret goes hidden to the start of the text and the
+    // page and its view count as unchanged.
+    void LoadFromTextObject(TNXHoggetto& page, TNXHoggetto* header, TNXHoggetto* footer);
+    // Writes the page's floating objects and the editable paragraphs into
+    // the page object's text stream, ended by one 0 byte (format 2).
+    void SaveToTextObject(TNXHoggetto& page);
+
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;

@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
+class TMemoryStream;
 class TPageSurfaceServices;
 
 // What the model asks of the widget that shows it. Every call has a
@@ -140,6 +143,25 @@ public:
     // The place of a character: its line, the line's y and height, and x.
     // A place out of range has line height -1.
     TNXHtextPos PlaceOf(TNXHcharPos place) const;
+
+    // --- loading a page's text (uNXHbox_stream.cpp)
+    // Appends the paragraphs of the header stream (kind 1, read from its
+    // start), of the main stream (the given kind, from its position) and of
+    // the footer stream (kind 2, from its start), then lays the text out for
+    // the box's width. Any stream may be nil; without a main stream nothing
+    // is read. Callers load into an empty box.
+    void LoadParagraphs(uint8_t kind, TMemoryStream* main, const TMarkupIdMaps& maps, TMemoryStream* footer,
+                        TMemoryStream* header);
+    void LoadText(uint8_t kind, TMemoryStream* main, TMemoryStream* footer, TMemoryStream* header)
+    {
+        LoadParagraphs(kind, main, {}, footer, header);
+    }
+    // The place of the character that anchors the object; paragraph -1 when
+    // the text does not hold it.
+    TNXHcharPos FindObjectPosition(const TNXHoggetto* object) const;
+    // The named embedded objects of the text (tables' cells included), each
+    // once, as lower-case element name and object.
+    void ListNamedObjects(std::vector<std::pair<std::string, TNXHoggetto*>>& list);
 
 private:
     void SetPageVertRange(int32_t range);

@@ -127,6 +127,8 @@ void Flush(std::string& out, TStream& stream)
     }
 }
 
+} // namespace
+
 // The mark of an embedded object, and for a table the cells it carries.
 void WritePlaceholder(const TNXHoggetto& object, TStream& stream, int mode, bool inside)
 {
@@ -149,8 +151,6 @@ void WritePlaceholder(const TNXHoggetto& object, TStream& stream, int mode, bool
         stream.WriteBytes("<@>");
     }
 }
-
-} // namespace
 
 void WriteParagraphMarkup(const TNXHparag& p, TStream& stream, int mode, int from, int to)
 {

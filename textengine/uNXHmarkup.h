@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class TNXHoggetto;
 class TNXHparag;
 class TStream;
 
@@ -28,6 +29,12 @@ enum : int {
 // beyond the text: to its end) with its paragraph tag and every tag that
 // applies to that range.
 void WriteParagraphMarkup(const TNXHparag& paragraph, TStream& stream, int mode, int from, int to);
+
+// The mark of an embedded object ("<$FF" and its control number in six
+// hexadecimal digits); a table in the stored form, or in a deletion with
+// the table inside the range, carries its cells' texts after it, and in a
+// deletion outside the range "<@>".
+void WritePlaceholder(const TNXHoggetto& object, TStream& stream, int mode, bool inside);
 
 // The editable paragraphs of a box (header and footer paragraphs left out),
 // each in the stored form.

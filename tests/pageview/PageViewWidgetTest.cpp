@@ -6,6 +6,7 @@
 #include "pageview/uNXHCornice.h"
 #include "foundation/WKoSplit.h"
 #include "platform/ProgramKind.h"
+#include "textengine/uNXHbox.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -110,18 +111,34 @@ TEST_F(PageViewWidgetTest, JumpToPageGoesThroughTheLinkCallAndTheHistory)
     view.SetLinkedNXHset(&book);
     view.SetMainPageNumber(0);
     std::vector<TNXHoggetto*> handed;
+    TNXHbox* box = view.GetActiveTextBox();
+    ASSERT_NE(box, nullptr);
     view.OnDoLink = [&](QObject* sender, QObject* source, TNXHoggetto* o) {
         EXPECT_EQ(sender, &view);
-        EXPECT_EQ(source, &view) << "without an active text box the view is the source";
+        EXPECT_EQ(source, static_cast<QObject*>(box)) << "the active text box is the source";
         handed.push_back(o);
     };
     view.JumpToPage(3);
     EXPECT_EQ(view.MainPageNumber(), 0);
     RunQueued();
-    // The view is its own source here, and a page view's links never jump.
-    EXPECT_EQ(view.MainPageNumber(), 0);
+    EXPECT_EQ(view.MainPageNumber(), 3);
+    EXPECT_EQ(view.History(), std::vector<int32_t>{0});
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], book.FindObject(0, 3));
+
+    // Without a page shown there is no text box: the view is the source,
+    // and a page view's own links never jump.
+    view.SetMainPageNumber(-1);
+    handed.clear();
+    box = nullptr;
+    view.OnDoLink = [&](QObject*, QObject* source, TNXHoggetto* o) {
+        EXPECT_EQ(source, &view);
+        handed.push_back(o);
+    };
+    view.JumpToPage(2);
+    RunQueued();
+    EXPECT_EQ(view.MainPageNumber(), -1);
+    EXPECT_EQ(handed.size(), 1u);
 }
 
 TEST_F(PageViewWidgetTest, ADisabledViewPostsNoLinks)

@@ -1,0 +1,130 @@
+// Showing, saving, leaving and closing the page of a page surface.
+#include "pageview/uNXHpag.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHservices.h"
+#include "book/uNXHset.h"
+#include "book/uNXHundo.h"
+#include "textengine/uNXHbox.h"
+
+#include <QMenu>
+
+TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
+{
+    WaitSpellThread();
+    TPageViewServices* view = GetFrameSet();
+    if (view)
+        if (TNXHundoIndiciList* surfaces = view->PageSurfaceNumbering())
+            m_numberInView = surfaces->AddControl(this);
+    m_box = nullptr;
+
+    if (page && page->Registered() && page->IsPage()) {
+        auto* stored = static_cast<TNXHtesto*>(page);
+        m_loading = stored;
+        BuildInstance(*stored);
+        m_loading = nullptr;
+        m_storedPage = stored;
+        m_storedIndex = stored->Index();
+        m_newPage = false;
+    } else {
+        std::unique_ptr<TNXHtesto> fresh;
+        if (!page) {
+            fresh = std::make_unique<TNXHtesto>();
+            fresh->SetOwner(Book());
+            fresh->Delete();
+            fresh->InitAsNew();
+        } else if (page->IsPage()) {
+            fresh.reset(static_cast<TNXHtesto*>(page)); // handed over
+        }
+        page = fresh.get();
+        m_ownedInstance = std::move(fresh);
+        m_instance = m_ownedInstance.get();
+        m_storedPage = nullptr;
+        m_storedIndex = -1;
+        m_newPage = true;
+    }
+
+    if (m_instance) {
+        MakeTextBox();
+        if (m_box) {
+            m_box->setContextMenuPolicy(Qt::PreventContextMenu);
+            m_box->CaretToStart();
+        }
+        RunAutoActions();
+    }
+    ScheduleSpellCheck(0);
+    if (m_background) {
+        delete m_background.data();
+        m_background = nullptr;
+    }
+    return page;
+}
+
+void TNXHpage::CreateBackground(TNXHoggetto* page)
+{
+    m_background = nullptr;
+    if (!page)
+        return;
+    auto* painter = new TNXHsfondo(this);
+    TNXHset* book = page->Owner();
+    const int32_t image = page->Rec().Get(RecPage::BackgroundImage);
+    painter->SetImage(book && image >= 0 ? book->FindObject(T(TOggettiHel::immagine), image) : nullptr);
+    painter->SetColor(static_cast<uint32_t>(page->Rec().Get(RecPage::BackgroundColor)));
+    painter->setGeometry(0, 0, ClientWidth(), ClientHeight());
+    painter->show();
+    painter->lower();
+    m_background = painter;
+    painter->update();
+}
+
+void TNXHpage::SavePage()
+{
+    WaitSpellThread();
+    if (m_stored)
+        return;
+    m_stored = true;
+    TPageViewServices* view = GetFrameSet();
+    const bool changed = m_modified || (view && view->Modified());
+    int32_t index = -1;
+    if (m_storedPage) {
+        TNXHset* book = m_storedPage == m_loading ? nullptr : Book();
+        TNXHoggetto* now = book ? book->FindObject(T(TOggettiHel::testoHtml), m_storedIndex) : nullptr;
+        if (now != m_storedPage) {
+            // The page was replaced in the book while it was shown: its
+            // place is not taken, and the edits become a page of their own.
+            m_storedPage = nullptr;
+            if (!changed)
+                return;
+            BookServices::Messages().ShowWarning(
+                "La p\xE1gina fue reemplazada mientras se mostraba. Sus cambios se guardan como una p\xE1gina "
+                "nueva.");
+        } else if (m_storedPage->Registered()) {
+            index = m_storedIndex;
+        }
+    }
+    // The instance takes the stored page's place; the stored page is
+    // deleted only once the instance is in the book.
+    if (m_instance)
+        StoreInstanceAt(index, changed);
+    if (m_modified && view)
+        view->SetModified(true);
+    m_storedPage = nullptr;
+}
+
+void TNXHpage::LeavePageUnsaved()
+{
+    StopSpellThread();
+    m_storedPage = nullptr;
+}
+
+void TNXHpage::ClosePage()
+{
+    WaitSpellThread();
+    FreeFloatingObjects();
+    if (m_box) {
+        delete m_box.data();
+        m_box = nullptr;
+    }
+    FreeInstance();
+    m_storedPage = nullptr;
+}
