@@ -68,6 +68,12 @@ void TNXHFramePanel::UpdateBars()
     m_leftBar->setVisible(editable && (m_splitMode == 1 || m_splitMode == 2));
 }
 
+void TNXHFramePanel::SetSplitMode(int mode)
+{
+    m_splitMode = mode;
+    UpdateBars();
+}
+
 void TNXHFramePanel::SetBarWidth(int width)
 {
     if (width == m_barWidth)

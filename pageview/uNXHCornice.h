@@ -56,6 +56,8 @@ public:
     bool ShowFramesOnly() const { return m_showFramesOnly; }
     bool FrameMargins() const { return m_frameMargins; }
     int SplitMode() const { return m_splitMode; }
+    // Which bars may show: 0 the top bar, 1 the left bar, 2 both, 3 none.
+    virtual void SetSplitMode(int mode);
     QMenu* TablePopup() const;
     void SetTablePopup(QMenu* menu);
 
@@ -162,6 +164,7 @@ public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
 
     TPageViewController& Controller() { return *m_controller; }
+    const TPageViewController& Controller() const { return *m_controller; }
 
     // --- published properties
     TNXHset* LinkedNXHset() const override { return m_controller->Book(); }
@@ -191,6 +194,8 @@ public:
     bool Wrapper() const { return m_controller->Wrapper(); }
     void SetWrapper(bool on) { m_controller->SetWrapper(on); }
     void SetBarWidth(int width) override;
+    // A page view has no split mode of its own.
+    void SetSplitMode(int mode) override;
     const std::string& HintMoveToCreate() const { return m_hintMoveToCreate; }
     void SetHintMoveToCreate(const std::string& hint);
 
@@ -240,6 +245,9 @@ public:
 
     // --- showing pages and history
     void ClearView() override;
+    // Reloads a page from the book after the present event (-1: the page
+    // shown): the view is cleared, then shows that page.
+    void PostReload(int32_t page);
     TNXHoggetto* GetMainPageObject() const { return m_controller->GetMainPageObject(); }
     int32_t ShowSummaryPage() { return m_controller->ShowSummaryPage(); }
     int32_t ShowCoverPage() { return m_controller->ShowCoverPage(); }
@@ -247,6 +255,8 @@ public:
     int32_t GoBack() { return m_controller->GoBack(); }
     int32_t ShowLastVisited() { return m_controller->ShowLastVisited(); }
     void GoToPageStart();
+    // Moves to an anchor of the page shown; false when it has none such.
+    bool GoToAnchor(int number);
     // Builds the frames of the page shown again (ShowNested changed).
     bool BuildPageFrames(int32_t page) { return m_controller->BuildPageFrames(page); }
 
@@ -276,9 +286,13 @@ public:
     void DoGetHint(TNXHoggetto* object, std::string& text);
     // The page surfaces of all frames, depth first.
     const std::vector<TNXHpage*>& GetPageList();
+    // The named objects of a type on every page shown.
+    void CollectObjects(uint8_t type, std::vector<std::pair<std::string, TNXHoggetto*>>& list);
 
     // --- frames and links
     void SelectFrame(QWidget* frame) override;
+    // FindFrame; in frame editing the frame found becomes the selected one.
+    bool SelectFrameByName(const std::string& name);
     void PostLink(QObject* sender, TNXHoggetto* link) override;
     QObject* FindFrame(const std::string& name) override;
     // Every page shown rebuilds its text (changed pictures and styles).
@@ -358,6 +372,9 @@ class TInsiemeCornici : public TNXHCustomFrameSet {
     Q_PROPERTY(QString HintMoveToCreate READ HintMoveToCreateText WRITE SetHintMoveToCreateText)
 public:
     explicit TInsiemeCornici(QWidget* parent = nullptr);
+
+    // The root frame is split into frames.
+    bool HasFrames() const;
 
     QString HintMoveToCreateText() const;
     void SetHintMoveToCreateText(const QString& hint);

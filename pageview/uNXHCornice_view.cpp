@@ -119,8 +119,6 @@ void TNXHCustomFrameSet::SetShowNested(bool on)
     if (on == m_controller->ShowNested())
         return;
     m_controller->SetShowNested(on);
-    m_splitMode = 3;
-    UpdateBars();
     if (m_controller->MainPageNumber() >= 0)
         m_controller->BuildPageFrames(m_controller->MainPageNumber());
 }
@@ -139,6 +137,8 @@ void TNXHCustomFrameSet::SetShowBoundaries(bool on)
 }
 
 void TNXHCustomFrameSet::SetMainPageNumber(int32_t page) { m_controller->SetMainPageNumber(page); }
+
+void TNXHCustomFrameSet::SetSplitMode(int) { BookServices::Messages().ShowInfo("err"); }
 
 void TNXHCustomFrameSet::SetBarWidth(int width)
 {
@@ -170,12 +170,41 @@ void TNXHCustomFrameSet::SetPopup(TPopupSlot slot, QMenu* menu)
 
 void TNXHCustomFrameSet::ClearView() { m_controller->ClearView(); }
 
+void TNXHCustomFrameSet::PostReload(int32_t page)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, page]() {
+            const int32_t target = page == -1 ? MainPageNumber() : page;
+            ClearView();
+            SetMainPageNumber(target);
+        },
+        Qt::QueuedConnection);
+}
+
+void TNXHCustomFrameSet::CollectObjects(uint8_t type, std::vector<std::pair<std::string, TNXHoggetto*>>& list)
+{
+    for (TNXHpage* page : GetPageList())
+        page->GetNamedObjects(type, list);
+}
+
 void TNXHCustomFrameSet::GoToPageStart()
 {
     TNXHbox* active = GetActiveTextBox();
     auto* page = active ? dynamic_cast<TNXHpage*>(active->Page()) : nullptr;
     if (TNXHbox* main = page ? page->TextBox() : nullptr)
         main->FocusAtStart();
+}
+
+bool TNXHCustomFrameSet::GoToAnchor(int number)
+{
+    TNXHFrame* root = m_rootFrame.data();
+    TNXHpage* page = root ? root->PageSurface() : nullptr;
+    if (!page) {
+        TNXHbox* box = GetMainTextBox();
+        page = box ? dynamic_cast<TNXHpage*>(box->Page()) : nullptr;
+    }
+    return page && page->GoToAnchor(number);
 }
 
 void TNXHCustomFrameSet::LeaveAllPages(bool store)
@@ -230,7 +259,8 @@ void TNXHCustomFrameSet::ShowPageFrames(TNXHoggetto& page, TNXHoggetto* frameMap
     root->setContextMenuPolicy(Qt::DefaultContextMenu);
     root->SetTablePopup(Popup(PopupTable));
     root->SetFrameName("Pag" + std::to_string(page.Index()));
-    root->UpdateBars();
+    // Shown alone, the root frame keeps both bars only while frame maps show.
+    root->SetSplitMode(ShowNested() ? 2 : 3);
     m_rootFrame = root;
     root->ShowPage(&page);
     root->show();
@@ -519,6 +549,16 @@ void TNXHCustomFrameSet::SelectFrame(QWidget* widget)
         OnClickFrame(frame);
 }
 
+bool TNXHCustomFrameSet::SelectFrameByName(const std::string& name)
+{
+    if (m_controller->ReadingBuild())
+        return false;
+    auto* frame = dynamic_cast<TNXHFrame*>(FindFrame(name));
+    if (frame && ShowFramesOnly())
+        SelectFrame(frame);
+    return frame != nullptr;
+}
+
 void TNXHCustomFrameSet::RebuildAllPages()
 {
     if (m_controller->ReadingBuild())
@@ -587,6 +627,12 @@ void TNXHCustomFrameSet::wheelEvent(QWheelEvent* event)
 // --- the published view ------------------------------------------------------
 
 TInsiemeCornici::TInsiemeCornici(QWidget* parent) : TNXHCustomFrameSet(parent) {}
+
+bool TInsiemeCornici::HasFrames() const
+{
+    TNXHFrame* root = RootFrame();
+    return !Controller().ReadingBuild() && root && root->HasChildFrames();
+}
 
 QString TInsiemeCornici::HintMoveToCreateText() const { return QString::fromStdString(HintMoveToCreate()); }
 

@@ -148,6 +148,46 @@ TEST_F(PageViewShowTest, LinksAndGoBackWalkRealPagesWithTheirEdits)
     EXPECT_TRUE(view.History().empty());
 }
 
+TEST_F(PageViewShowTest, AReloadShowsWhatTheBookHoldsNow)
+{
+    view.SetMainPageNumber(pages[1]);
+    QWidget box;
+    view.PostLink(&box, book.FindObject(0, pages[2]));
+    RunQueued();
+    ASSERT_FALSE(view.History().empty());
+    // A dialog changed the stored page behind the view's back.
+    book.FindObject(0, pages[2])->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >tres nuevo" + kZero));
+    view.PostReload(-1);
+    EXPECT_EQ(Texts(MainBox()), "tres|");
+    RunQueued();
+    EXPECT_EQ(view.MainPageNumber(), pages[2]);
+    EXPECT_EQ(Texts(MainBox()), "tres nuevo|");
+    EXPECT_TRUE(view.History().empty()) << "a reload clears the view first";
+}
+
+TEST_F(PageViewShowTest, ShowNestedDecidesTheBarsOfThePageShownAlone)
+{
+    view.SetMainPageNumber(pages[0]);
+    EXPECT_EQ(view.RootFrame()->SplitMode(), 2);
+    EXPECT_TRUE(view.RootFrame()->TopBar()->isVisibleTo(&view));
+    EXPECT_FALSE(view.HasFrames());
+    TNXHpage* before = view.RootFrame()->PageSurface();
+
+    view.SetShowNested(false); // builds the page again
+    EXPECT_NE(view.RootFrame()->PageSurface(), before);
+    EXPECT_EQ(Texts(MainBox()), "uno|");
+    EXPECT_FALSE(view.RootFrame()->TopBar()->isVisibleTo(&view));
+    EXPECT_FALSE(view.RootFrame()->LeftBar()->isVisibleTo(&view));
+
+    EXPECT_TRUE(view.SelectFrameByName("PAG" + std::to_string(pages[0])));
+    EXPECT_EQ(view.SelectedFrame(), nullptr) << "selected only in frame editing";
+    EXPECT_FALSE(view.SelectFrameByName("otro"));
+
+    view.SetSplitMode(1);
+    ASSERT_EQ(scope.messages.shown.size(), 1u);
+    EXPECT_EQ(scope.messages.shown[0], "I:err");
+}
+
 TEST_F(PageViewShowTest, ReadOnlyPassesToThePagesShown)
 {
     view.SetMainPageNumber(pages[0]);
