@@ -1,0 +1,272 @@
+// The frame panel and the frames of a page view.
+#include "pageview/uNXHCornice.h"
+
+#include "book/uNXHoggetto.h"
+#include "foundation/WKoSplit.h"
+#include "foundation/uNXHsplit.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+
+// --- frame panel -------------------------------------------------------------
+
+TNXHFramePanel::TNXHFramePanel(QWidget* parent) : QWidget(parent)
+{
+    resize(100, 100);
+    m_topDrag = new QWidget(this);
+    m_topDrag->hide();
+    m_leftDrag = new QWidget(this);
+    m_leftDrag->hide();
+    m_topBar = new TTigerSplit(this);
+    m_leftBar = new TTigerSplit(this);
+    for (TTigerSplit* bar : {m_topBar, m_leftBar}) {
+        bar->SetTigerBevel(m_tigerBevel);
+        bar->SetLineStep(m_lineStep);
+        bar->hide();
+    }
+    PlaceBars();
+}
+
+TNXHFramePanel::~TNXHFramePanel() = default;
+
+QMenu* TNXHFramePanel::TablePopup() const { return m_tablePopup.data(); }
+void TNXHFramePanel::SetTablePopup(QMenu* menu) { m_tablePopup = menu; }
+
+void TNXHFramePanel::PlaceBars()
+{
+    m_topBar->setGeometry(0, 0, width(), std::max(0, m_barWidth - 1));
+    m_leftBar->setGeometry(0, 0, std::max(0, m_barWidth - 1), height());
+}
+
+void TNXHFramePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceBars();
+    // The root frame fills the panel.
+    if (m_rootFrame)
+        m_rootFrame->setGeometry(rect());
+}
+
+std::vector<TNXHFrame*> TNXHFramePanel::SubFrames() const
+{
+    std::vector<TNXHFrame*> frames;
+    if (m_rootFrame)
+        frames.push_back(m_rootFrame.data());
+    for (const auto& f : m_childFrames)
+        if (f)
+            frames.push_back(f.data());
+    return frames;
+}
+
+void TNXHFramePanel::UpdateBars()
+{
+    m_topDrag->hide();
+    m_leftDrag->hide();
+    const bool editable = !m_readOnly;
+    m_topBar->setVisible(editable && (m_splitMode == 0 || m_splitMode == 2));
+    m_leftBar->setVisible(editable && (m_splitMode == 1 || m_splitMode == 2));
+}
+
+void TNXHFramePanel::SetSplitMode(int mode)
+{
+    m_splitMode = mode;
+    UpdateBars();
+}
+
+void TNXHFramePanel::SetBarWidth(int width)
+{
+    if (width == m_barWidth)
+        return;
+    m_barWidth = width;
+    PlaceBars();
+    for (TNXHFrame* f : SubFrames())
+        f->SetBarWidth(width);
+}
+
+void TNXHFramePanel::SetReadOnly(bool on)
+{
+    if (on == m_readOnly)
+        return;
+    m_readOnly = on;
+    for (TNXHFrame* f : SubFrames())
+        f->SetReadOnly(on);
+    UpdateBars();
+}
+
+void TNXHFramePanel::SetAnimated(bool on)
+{
+    if (on == m_animated)
+        return;
+    m_animated = on;
+    for (TNXHFrame* f : SubFrames())
+        f->SetAnimated(on);
+}
+
+void TNXHFramePanel::SetShowFramesOnly(bool on)
+{
+    if (on == m_showFramesOnly)
+        return;
+    m_showFramesOnly = on;
+    for (TNXHFrame* f : SubFrames())
+        f->SetShowFramesOnly(on);
+    UpdateBars();
+}
+
+void TNXHFramePanel::SetFrameMargins(bool on)
+{
+    if (on == m_frameMargins)
+        return;
+    m_frameMargins = on;
+    for (TNXHFrame* f : SubFrames())
+        f->SetFrameMargins(on);
+}
+
+void TNXHFramePanel::SetLineStep(int step)
+{
+    if (step <= 0 || step == m_lineStep)
+        return;
+    m_lineStep = step;
+    m_topBar->SetLineStep(step);
+    m_leftBar->SetLineStep(step);
+    for (TNXHFrame* f : SubFrames())
+        f->SetLineStep(step);
+    update();
+}
+
+void TNXHFramePanel::SetTigerBevel(TPanelBevel bevel)
+{
+    if (bevel == m_tigerBevel)
+        return;
+    m_tigerBevel = bevel;
+    m_topBar->SetTigerBevel(bevel);
+    m_leftBar->SetTigerBevel(bevel);
+    for (TNXHFrame* f : SubFrames())
+        f->SetTigerBevel(bevel);
+    update();
+}
+
+void TNXHFramePanel::paintEvent(QPaintEvent*)
+{
+    // The root frame covers the panel: nothing to erase under it.
+    if (m_rootFrame)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    platform::GdiFrame(p, 0, 0, width(), height(), Qt::black);
+}
+
+// --- frame -------------------------------------------------------------------
+
+TNXHFrame::TNXHFrame(TNXHCustomFrameSet* frameSet, QWidget* parent)
+    : TNXHFramePanel(parent), m_frameSet(frameSet), m_inner(new TNoBgPaintPanel(this))
+{
+    m_splitMode = 2;
+    m_inner->setGeometry(rect());
+    m_inner->lower();
+}
+
+TNXHFrame::~TNXHFrame()
+{
+    // The page surface goes while the frame can still answer it.
+    if (m_pageSurface)
+        delete m_pageSurface.data();
+}
+
+void TNXHFrame::SetFrameName(const std::string& name)
+{
+    m_name = name.substr(0, 19);
+    setObjectName(QString::fromStdString(m_name));
+}
+
+TPageViewServices* TNXHFrame::FrameSet() { return m_frameSet; }
+
+bool TNXHFrame::IsTopFrame() const { return parentWidget() == static_cast<QWidget*>(m_frameSet); }
+
+TNXHoggetto* TNXHFrame::GetPageObject() const
+{
+    TNXHpage* page = m_pageSurface.data();
+    if (!page)
+        return nullptr;
+    if (TNXHoggetto* stored = page->StoredPage())
+        return stored;
+    return page->PageInstance();
+}
+
+void TNXHFrame::resizeEvent(QResizeEvent* event)
+{
+    TNXHFramePanel::resizeEvent(event);
+    m_inner->setGeometry(rect());
+    if (m_pageSurface)
+        m_pageSurface->setGeometry(m_inner->ClientRect());
+}
+
+void TNXHFrame::ShowPage(TNXHoggetto* page)
+{
+    if (page && m_pageSurface && GetPageObject() == page)
+        return;
+    try {
+        if (m_pageSurface) {
+            LeavePage(m_frameSet && m_frameSet->SaveOnExit());
+            delete m_pageSurface.data();
+        }
+    } catch (...) {
+    }
+    try {
+        auto* surface = new TNXHpage(m_inner);
+        m_pageSurface = surface;
+        surface->SetPageView(m_frameSet);
+        if (m_frameSet)
+            surface->SetPopupMenu(m_frameSet->Popup(TNXHCustomFrameSet::PopupTable));
+        surface->SetReadOnly(ReadOnly());
+        surface->SetAnimated(Animated());
+        surface->SetShowFramesOnly(ShowFramesOnly());
+        surface->SetScrollMode(m_scrollMode);
+        surface->setGeometry(m_inner->ClientRect());
+        if (!ShowFramesOnly()) {
+            surface->show();
+            surface->ShowPage(page);
+        } else {
+            surface->hide();
+        }
+    } catch (...) {
+    }
+}
+
+void TNXHFrame::LeavePage(bool store)
+{
+    TNXHpage* page = m_pageSurface.data();
+    if (!page)
+        return;
+    if (store)
+        page->SavePage();
+    else
+        page->LeavePageUnsaved();
+}
+
+void TNXHFrame::ClosePage()
+{
+    if (TNXHpage* page = m_pageSurface.data())
+        page->ClosePage();
+}
+
+void TNXHFrame::SetReadOnly(bool on)
+{
+    TNXHFramePanel::SetReadOnly(on);
+    if (m_pageSurface)
+        m_pageSurface->SetReadOnly(on);
+}
+
+void TNXHFrame::SetAnimated(bool on)
+{
+    TNXHFramePanel::SetAnimated(on);
+    if (m_pageSurface)
+        m_pageSurface->SetAnimated(on);
+}
+
+void TNXHFrame::SetShowFramesOnly(bool on)
+{
+    TNXHFramePanel::SetShowFramesOnly(on);
+    if (m_pageSurface)
+        m_pageSurface->SetShowFramesOnly(on);
+}

@@ -1,0 +1,387 @@
+#pragma once
+// The page view: a panel that shows one page of a book in a tree of frames,
+// with the back history, the link calls, the timed advance of an active
+// preview and the editing commands routed to the selected control.
+#include "book/uNXHset.h"
+#include "book/uPageViewServices.h"
+#include "pageview/uNXHCornice_controller.h"
+#include "pageview/uNXHpag.h"
+#include "platform/Controls.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class TNXHbox;
+class TNXHFrame;
+class TNXHCustomFrameSet;
+class TNoBgPaintPanel;
+class TTigerSplit;
+
+// What a control on a page offers the editing commands of the page view
+// beyond a text box: its class for the routing and the steps it takes.
+class TEditRoutable {
+public:
+    virtual ~TEditRoutable() = default;
+    virtual TSelectedKind RoutingKind() const = 0;
+    virtual void RunEditAction(TEditAction action) = 0;
+};
+
+// The panel with the two splitter bars along its top and left edges; the
+// base of the page view and of its frames.
+class TNXHFramePanel : public QWidget {
+public:
+    explicit TNXHFramePanel(QWidget* parent = nullptr);
+    ~TNXHFramePanel() override;
+
+    TNXHFrame* RootFrame() const { return m_rootFrame.data(); }
+    const std::vector<QPointer<TNXHFrame>>& ChildFrames() const { return m_childFrames; }
+    bool HasChildFrames() const { return !m_childFrames.empty(); }
+
+    TPanelBevel TigerBevel() const { return m_tigerBevel; }
+    void SetTigerBevel(TPanelBevel bevel);
+    int LineStep() const { return m_lineStep; }
+    void SetLineStep(int step);
+    int BarWidth() const { return m_barWidth; }
+    bool ReadOnly() const { return m_readOnly; }
+    bool Animated() const { return m_animated; }
+    bool ShowFramesOnly() const { return m_showFramesOnly; }
+    bool FrameMargins() const { return m_frameMargins; }
+    int SplitMode() const { return m_splitMode; }
+    // Which bars may show: 0 the top bar, 1 the left bar, 2 both, 3 none.
+    virtual void SetSplitMode(int mode);
+    QMenu* TablePopup() const;
+    void SetTablePopup(QMenu* menu);
+
+    virtual void SetBarWidth(int width);
+    virtual void SetReadOnly(bool on);
+    virtual void SetAnimated(bool on);
+    virtual void SetShowFramesOnly(bool on);
+    virtual void SetFrameMargins(bool on);
+    virtual void TopSplitDone() {}
+    virtual void LeftSplitDone() {}
+    virtual void SplitDragStart() {}
+
+    // Both drag panels hidden; the bars shown only when editable, by the
+    // split mode (0 top, 1 left, 2 both, 3 none).
+    void UpdateBars();
+    TTigerSplit* TopBar() const { return m_topBar; }
+    TTigerSplit* LeftBar() const { return m_leftBar; }
+    QWidget* TopDragPanel() const { return m_topDrag; }
+    QWidget* LeftDragPanel() const { return m_leftDrag; }
+
+    // The frames below the panel, the root frame or the children.
+    std::vector<TNXHFrame*> SubFrames() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void PlaceBars();
+
+    QPointer<TNXHFrame> m_rootFrame;
+    std::vector<QPointer<TNXHFrame>> m_childFrames;
+    int m_splitMode = 3;
+
+private:
+    TPanelBevel m_tigerBevel = bvRaised;
+    int m_lineStep = 10;
+    int m_barWidth = 10;
+    bool m_readOnly = false;
+    bool m_animated = true;
+    bool m_showFramesOnly = false;
+    bool m_frameMargins = false;
+    QPointer<QMenu> m_tablePopup;
+    QWidget* m_topDrag = nullptr;
+    QWidget* m_leftDrag = nullptr;
+    TTigerSplit* m_topBar = nullptr;
+    TTigerSplit* m_leftBar = nullptr;
+};
+
+// One frame of a page view: shows one page surface, or holds child frames.
+// Its inner panel is the parent of the page surface and of the children.
+class TNXHFrame : public TNXHFramePanel, public TPageFrameServices {
+public:
+    TNXHFrame(TNXHCustomFrameSet* frameSet, QWidget* parent);
+    ~TNXHFrame() override;
+
+    TNXHCustomFrameSet* View() const { return m_frameSet; }
+    void SetFrameName(const std::string& name);
+    // The page object shown, nil when none.
+    TNXHoggetto* GetPageObject() const;
+    // The page surface shown (nil while the frame shows none).
+    TNXHpage* PageSurface() const { return m_pageSurface.data(); }
+    TNoBgPaintPanel* InnerPanel() const { return m_inner; }
+    // Shows a page object (nil: a new page) in a new page surface; the
+    // surface shown before is left (stored when the view saves on exit).
+    // Errors are swallowed.
+    void ShowPage(TNXHoggetto* page);
+    void LeavePage(bool store);
+    void ClosePage();
+    uint8_t ScrollMode() const { return m_scrollMode; }
+
+    void SetReadOnly(bool on) override;
+    void SetAnimated(bool on) override;
+    void SetShowFramesOnly(bool on) override;
+
+    // TPageFrameServices
+    TPageViewServices* FrameSet() override;
+    std::string FrameName() const override { return m_name; }
+    bool IsTopFrame() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TNXHCustomFrameSet* m_frameSet;
+    std::string m_name;
+    TNoBgPaintPanel* m_inner;
+    QPointer<TNXHpage> m_pageSurface;
+    uint8_t m_scrollMode = 3;
+};
+
+// All behaviour of the page view; publishes nothing.
+class TNXHCustomFrameSet : public TNXHFramePanel,
+                           public TPageViewServices,
+                           public TNXHbookView,
+                           private TPageViewHost {
+public:
+    explicit TNXHCustomFrameSet(QWidget* parent = nullptr);
+    ~TNXHCustomFrameSet() override;
+
+    using TNXHObjEvent = std::function<void(QObject* sender, QObject* obj)>;
+    using TImageClipEvent = std::function<void(QObject* sender, QObject* obj, TNXHoggetto*& object)>;
+    using TILinkEvent = std::function<void(QObject* sender, QObject* obj, TNXHoggetto* object)>;
+    using TIGetHintEvent = std::function<void(QObject* sender, TNXHoggetto* object, std::string& hint)>;
+    using TDropFileEvent = std::function<void(QObject* sender, const QStringList& files, QObject* caller)>;
+    using TNotifyEvent = std::function<void(QObject* sender)>;
+
+    TPageViewController& Controller() { return *m_controller; }
+    const TPageViewController& Controller() const { return *m_controller; }
+
+    // --- published properties
+    TNXHset* LinkedNXHset() const override { return m_controller->Book(); }
+    void SetLinkedNXHset(TNXHset* book);
+    QObject* LinkedSpellChecker() const { return m_spellChecker.data(); }
+    void SetLinkedSpellChecker(QObject* checker);
+    bool ReadOnly() const override { return TNXHFramePanel::ReadOnly(); }
+    void SetReadOnly(bool on) override;
+    void SetAnimated(bool on) override;
+    bool ShowNested() const { return m_controller->ShowNested(); }
+    void SetShowNested(bool on);
+    bool SaveOnExit() const override { return m_controller->SaveOnExit(); }
+    virtual void SetSaveOnExit(bool on);
+    bool ShowBoundaries() const override { return m_showBoundaries; }
+    void SetShowBoundaries(bool on);
+    int32_t MainPageNumber() const override { return m_controller->MainPageNumber(); }
+    virtual void SetMainPageNumber(int32_t page) override;
+    bool AutoJump() const { return m_controller->AutoJump(); }
+    void SetAutoJump(bool on) { m_controller->SetAutoJump(on); }
+    bool ActivePreview() const override { return m_controller->ActivePreview(); }
+    void SetActivePreview(bool on) { m_controller->SetActivePreview(on); }
+    bool AnchorPreview = false;
+    uint8_t SearchOptions() const override { return m_searchOptions; }
+    void SetSearchOptions(uint8_t bits) { m_searchOptions = bits & 3; }
+    bool AutoSpellCheck = false;
+    bool AutoEngQuote = false;
+    bool Wrapper() const { return m_controller->Wrapper(); }
+    void SetWrapper(bool on) { m_controller->SetWrapper(on); }
+    void SetBarWidth(int width) override;
+    // A page view has no split mode of its own.
+    void SetSplitMode(int mode) override;
+    const std::string& HintMoveToCreate() const { return m_hintMoveToCreate; }
+    void SetHintMoveToCreate(const std::string& hint);
+
+    // The view's menus. The first eleven the controls show themselves
+    // (setting one clears its AutoPopup); the class library pops the others.
+    enum TPopupSlot {
+        PopupSpell, PopupSpecLink, PopupGenLink, PopupComment, PopupJava, PopupImage, PopupMapZone,
+        PopupTable, PopupTableChild, PopupFrameChild, PopupFrame,
+        PopupInactive, PopupButton, PopupMultimedia, PopupInput, PopupDin, PopupFormStart, PopupFloating,
+        PopupMenu,
+        PopupCount
+    };
+    QMenu* Popup(TPopupSlot slot) const;
+    void SetPopup(TPopupSlot slot, QMenu* menu);
+    // "&Mover", "&Copiar", "-", "&Anular": offered when a selection is dropped.
+    QMenu* DragPopup() const { return m_dragPopup; }
+
+    // --- published events
+    TNXHObjEvent OnEditStart, OnEditStop, OnSelectionChange, OnRulerPosChanged, OnProperties;
+    TImageClipEvent OnImageFromClip;
+    TILinkEvent OnDoLink;
+    TIGetHintEvent OnGetHint;
+    TNotifyEvent OnClickFrame, OnPageChanged, OnFrameSetChanged, OnAddStyle;
+    TDropFileEvent OnDropFile;
+
+    // --- unpublished state
+    bool Modified() const override { return m_controller->Modified(); }
+    void SetModified(bool on) override { m_controller->SetModified(on); }
+    bool PageSwitching() const { return m_controller->PageSwitching(); }
+    bool InPageChanged() const { return m_controller->InPageChanged(); }
+    TNotifyEvent OnPageChanging;
+    bool& RecordHistory() { return m_controller->RecordHistory; }
+    bool& NoAutoFocus() { return m_controller->NoAutoFocus; }
+    bool& Embedded() { return m_controller->Embedded; }
+    bool ModeSwitching = false;
+    TNXHoggetto* PopupLinkObject = nullptr;
+    bool ErrorLatch() const { return m_controller->ErrorLatch(); }
+    bool PreviewLinkPending() const { return m_controller->PreviewLinkPending(); }
+    bool IsShowingTmpFrameSet() const { return m_controller->IsShowingTmpFrameSet; }
+    const std::vector<int32_t>& History() const { return m_controller->History(); }
+    QWidget* SelectedControl() const { return m_controller->SelectedControl(); }
+    QWidget* LastTextBox() const { return m_controller->LastTextBox(); }
+    TNXHFrame* SelectedFrame() const { return m_selectedFrame.data(); }
+    bool ShownNested() const { return m_controller->ShownNested(); }
+    int32_t ControlNumber() const override { return m_controlNumber; }
+    TNXHundoIndiciList* PageSurfaceNumbering() override { return m_controller->PageNumbering(); }
+
+    // --- showing pages and history
+    void ClearView() override;
+    // Reloads a page from the book after the present event (-1: the page
+    // shown): the view is cleared, then shows that page.
+    void PostReload(int32_t page);
+    TNXHoggetto* GetMainPageObject() const { return m_controller->GetMainPageObject(); }
+    int32_t ShowSummaryPage() { return m_controller->ShowSummaryPage(); }
+    int32_t ShowCoverPage() { return m_controller->ShowCoverPage(); }
+    void JumpToPage(int32_t page) { m_controller->JumpToPage(page, this); }
+    int32_t GoBack() { return m_controller->GoBack(); }
+    int32_t ShowLastVisited() { return m_controller->ShowLastVisited(); }
+    void GoToPageStart();
+    // Moves to an anchor of the page shown; false when it has none such.
+    bool GoToAnchor(int number);
+    // Builds the frames of the page shown again (ShowNested changed).
+    bool BuildPageFrames(int32_t page) { return m_controller->BuildPageFrames(page); }
+
+    // --- selection and editing commands
+    void SelectControl(QWidget* control) override;
+    void DoEditStart(QWidget* control) override;
+    void DoEditStop(QWidget* control) override;
+    void SwitchSelectionBox(QWidget* box) { m_controller->SwitchSelectionBox(box); }
+    void DefocusSelected() { m_controller->DefocusSelected(); }
+    void Refocus() { m_controller->Refocus(); }
+    void FocusActiveControl(int attempt) { m_controller->FocusActiveControl(attempt); }
+    TNXHbox* GetActiveTextBox();
+    TNXHbox* GetMainTextBox() const;
+    QWidget* GetFormActiveControl() const;
+    bool SelectAll() { return m_controller->SelectAll(); }
+    bool ClearSelection() { return m_controller->ClearSelection(); }
+    void CutSelection() { m_controller->CutSelection(); }
+    void CopySelection() { m_controller->CopySelection(); }
+    void PasteClipboard() { m_controller->PasteClipboard(); }
+    void NoteKeyPressed();
+    bool FirstKeyPending() const { return m_firstKeyPending; }
+    void DoDropFile(const QStringList& files, QObject* box);
+    void DoImageFromClip(QObject* control, TNXHoggetto*& object);
+    void DoRulerPosChanged(QWidget* box) override;
+    void DoAddStyle();
+    void DoProperties(QObject* object);
+    void DoGetHint(TNXHoggetto* object, std::string& text);
+    // The page surfaces of all frames, depth first.
+    const std::vector<TNXHpage*>& GetPageList();
+    // The named objects of a type on every page shown.
+    void CollectObjects(uint8_t type, std::vector<std::pair<std::string, TNXHoggetto*>>& list);
+
+    // --- frames and links
+    void SelectFrame(QWidget* frame) override;
+    // FindFrame; in frame editing the frame found becomes the selected one.
+    bool SelectFrameByName(const std::string& name);
+    void PostLink(QObject* sender, TNXHoggetto* link) override;
+    QObject* FindFrame(const std::string& name) override;
+    // Every page shown rebuilds its text (changed pictures and styles).
+    void RebuildAllPages() override;
+    // Repaints the text box of every page shown.
+    void InvalidatePages();
+    QWidget* SelectedBeforeUndo() const override;
+    void SetSelectedBeforeUndo(QWidget* control);
+    // The source of the last follow-link call.
+    QObject* LastLinkSource() const { return m_controller->LastLinkSource(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // TPageViewHost
+    bool HasRootFrame() const override { return m_rootFrame != nullptr; }
+    void LeaveAllPages(bool store) override;
+    void CloseAllPages() override;
+    void FreeRootFrame() override;
+    void ShowPageFrames(TNXHoggetto& page, TNXHoggetto* frameMap) override;
+    void BeginBuild() override;
+    void EndBuild() override;
+    void PageChanging() override;
+    void PageChanged() override;
+    void DoLink(QObject* source, TNXHoggetto* object) override;
+    TSelectedKind KindOf(QWidget* control) override;
+    void RunEditAction(TEditAction action, QWidget* control) override;
+    QWidget* ActiveTextBox() override;
+    bool IsTextBox(QWidget* control) const override;
+    void ClearBoxSelection(QWidget* box) override;
+    void SelectAllInBox(QWidget* box) override;
+    bool CanFocus(QWidget* control) override;
+    bool HasFocus(QWidget* control) override;
+    bool TryFocus(QWidget* control) override;
+    void DefocusControl(QWidget* control) override;
+    bool IsPageView(QObject* source) const override;
+    int32_t ResolveSpecialLinkPage(QObject* source, TNXHoggetto& link) override;
+    TNXHoggetto* FindLocalLink(QObject* source, const TNXHoggetto* link) override;
+
+    // Scrolls the page of a text box; errors are swallowed.
+    void ScrollPageOf(TNXHbox* box, int dx, int dy);
+
+    std::unique_ptr<TPageViewController> m_controller;
+    QPointer<QObject> m_spellChecker;
+    bool m_showBoundaries = true;
+    uint8_t m_searchOptions = 0;
+    std::string m_hintMoveToCreate;
+    std::array<QPointer<QMenu>, PopupCount> m_popups;
+    QMenu* m_dragPopup = nullptr;
+    QPointer<TNXHFrame> m_selectedFrame;
+    QPointer<QWidget> m_parentForm;
+    int32_t m_controlNumber = -1;
+    bool m_registered = false;
+    bool m_firstKeyPending = true;
+    bool m_animatedBeforeBuild = true;
+    std::vector<TNXHpage*> m_pageList;
+    QPointer<QWidget> m_selectedBeforeUndo;
+};
+
+// The page view as forms place it: the published properties and events.
+class TInsiemeCornici : public TNXHCustomFrameSet {
+    Q_OBJECT
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(bool Animated READ Animated WRITE SetAnimated)
+    Q_PROPERTY(bool ShowNested READ ShowNested WRITE SetShowNested)
+    Q_PROPERTY(bool ShowFramesOnly READ ShowFramesOnly WRITE SetShowFramesOnly)
+    Q_PROPERTY(bool SaveOnExit READ SaveOnExit WRITE SetSaveOnExit)
+    Q_PROPERTY(bool ShowBoundaries READ ShowBoundaries WRITE SetShowBoundaries)
+    Q_PROPERTY(int MainPageNumber READ MainPageNumber WRITE SetMainPageNumber)
+    Q_PROPERTY(bool AutoJump READ AutoJump WRITE SetAutoJump)
+    Q_PROPERTY(bool ActivePreview READ ActivePreview WRITE SetActivePreview)
+    Q_PROPERTY(bool Wrapper READ Wrapper WRITE SetWrapper)
+    Q_PROPERTY(int LineStep READ LineStep WRITE SetLineStep)
+    Q_PROPERTY(int BarWidth READ BarWidth WRITE SetBarWidth)
+    Q_PROPERTY(QString HintMoveToCreate READ HintMoveToCreateText WRITE SetHintMoveToCreateText)
+public:
+    explicit TInsiemeCornici(QWidget* parent = nullptr);
+
+    // The root frame is split into frames.
+    bool HasFrames() const;
+
+    QString HintMoveToCreateText() const;
+    void SetHintMoveToCreateText(const QString& hint);
+};
+
+// The page view of the secondary windows, the demo viewer and dialogs.
+class TNXHframeSet : public TInsiemeCornici {
+public:
+    using TInsiemeCornici::TInsiemeCornici;
+};

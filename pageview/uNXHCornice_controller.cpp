@@ -1,0 +1,216 @@
+// Showing pages and the selection of the page view.
+#include "pageview/uNXHCornice_controller.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHservices.h"
+#include "book/uNXHset.h"
+#include "book/uNXHundo.h"
+#include "platform/Errors.h"
+#include "platform/ProgramKind.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+TPageViewController::TPageViewController(TPageViewHost& host, QObject* parent)
+    : QObject(parent), m_host(host), m_readingBuild(platform::isReadingProgram()),
+      m_advanceTimer(std::make_unique<QTimer>())
+{
+    m_advanceTimer->setSingleShot(false);
+    m_advanceTimer->setInterval(100);
+    QObject::connect(m_advanceTimer.get(), &QTimer::timeout, this, [this]() { AdvanceTick(m_advanceSource.data()); });
+}
+
+TPageViewController::~TPageViewController() = default;
+
+TNXHset* TPageViewController::Book() const { return m_book.data(); }
+void TPageViewController::SetBook(TNXHset* book) { m_book = book; }
+
+// --- selection ---------------------------------------------------------------
+
+void TPageViewController::SelectControl(QWidget* control) { m_selected = control; }
+
+QWidget* TPageViewController::SelectedTextBox() const
+{
+    QWidget* s = m_selected.data();
+    return s && m_host.IsTextBox(s) ? s : nullptr;
+}
+
+void TPageViewController::DoEditStart(QWidget* control)
+{
+    QWidget* old = SelectedTextBox();
+    if (old && old != control) {
+        try {
+            m_host.ClearBoxSelection(old);
+        } catch (...) {
+        }
+    }
+    m_selected = control;
+}
+
+void TPageViewController::SwitchSelectionBox(QWidget* box)
+{
+    if (box != m_lastTextBox.data()) {
+        if (QWidget* last = m_lastTextBox.data()) {
+            try {
+                m_host.ClearBoxSelection(last);
+            } catch (...) {
+                m_lastTextBox = nullptr;
+                return;
+            }
+        }
+    }
+    m_lastTextBox = m_readOnly ? box : nullptr;
+}
+
+void TPageViewController::DefocusSelected()
+{
+    if (QWidget* s = m_selected.data())
+        if (s->parentWidget() && m_host.HasFocus(s))
+            m_host.DefocusControl(s);
+    m_selected = nullptr;
+}
+
+// --- showing pages -----------------------------------------------------------
+
+TNXHoggetto* TPageViewController::GetMainPageObject() const
+{
+    if (!m_book || m_mainPage < 0)
+        return nullptr;
+    TNXHoggetto* page = m_book->FindObject(0, m_mainPage);
+    return page && !page->IsFree() ? page : nullptr;
+}
+
+void TPageViewController::SetMainPageNumber(int32_t page)
+{
+    if (m_errorLatch)
+        return;
+    m_host.PageChanging();
+    try {
+        if (page == m_mainPage && !IsShowingTmpFrameSet) {
+            Refocus();
+            return;
+        }
+        m_selected = nullptr;
+        m_lastTextBox = nullptr;
+        m_pageSwitching = true;
+        if (BuildPageFrames(page)) {
+            m_selected = nullptr;
+            m_lastTextBox = nullptr;
+            m_pageSwitching = false;
+            Refocus();
+        }
+        m_inPageChanged = true;
+        m_host.PageChanged();
+        m_inPageChanged = false;
+        m_errorLatch = false;
+        m_pageSwitching = false;
+    } catch (...) {
+        // From now on the view ignores every page change: what it shows is
+        // half built, and only saving and leaving is safe.
+        m_inPageChanged = false;
+        m_pageSwitching = false;
+        m_errorLatch = true;
+        if (!BookServices::ProgramClosing())
+            BookServices::Messages().ShowError(PageViewText::UnknownError);
+    }
+}
+
+namespace {
+// Restores what a build changed for its time, however it ends.
+class TBuildGuard {
+public:
+    explicit TBuildGuard(TPageViewHost& host) : m_host(host) { m_host.BeginBuild(); }
+    ~TBuildGuard() { m_host.EndBuild(); }
+    TBuildGuard(const TBuildGuard&) = delete;
+    TBuildGuard& operator=(const TBuildGuard&) = delete;
+
+private:
+    TPageViewHost& m_host;
+};
+} // namespace
+
+bool TPageViewController::BuildPageFrames(int32_t page)
+{
+    StopAdvance();
+    if (!m_book) {
+        m_host.FreeRootFrame();
+        m_shownNested = false;
+        m_selected = nullptr;
+        m_lastTextBox = nullptr;
+        return false;
+    }
+    TBuildGuard guard(m_host);
+
+    if (m_host.HasRootFrame()) {
+        try {
+            m_host.LeaveAllPages(m_saveOnExit);
+        } catch (...) {
+        }
+        int32_t mapIndex = -1;
+        const bool storeMap = m_shownNested && m_saveOnExit;
+        if (storeMap)
+            mapIndex = m_host.StoreFrameTree();
+        m_host.CloseAllPages();
+        TNXHoggetto* old = m_mainPage >= 0 ? m_book->FindObject(0, m_mainPage) : nullptr;
+        if (!old)
+            BookServices::Messages().ShowError(PageViewText::NoMasterFrame);
+        else if (storeMap)
+            old->Rec().Set(RecPage::FrameMap, mapIndex);
+        m_shownNested = false;
+        m_pageNumbering.reset();
+    }
+
+    m_mainPage = page;
+    if (page == -1) {
+        m_selected = nullptr;
+        m_lastTextBox = nullptr;
+        m_host.FreeRootFrame();
+        m_modified = false;
+        return false;
+    }
+
+    TNXHoggetto* pageObject = page >= 0 ? m_book->FindObject(0, page) : nullptr;
+    if (!pageObject || pageObject->IsFree()) {
+        pageObject = m_book->NewObject(TOggettiHel::testoHtml);
+        if (!pageObject)
+            throw ETomeError("no page slot");
+        m_mainPage = pageObject->Index();
+    }
+    m_pageNumbering = std::make_unique<TNXHundoIndiciList>();
+    TNXHoggetto* frameMap = m_book->GetPageFrameMap(m_mainPage);
+    m_shownNested = m_showNested;
+    m_host.ShowPageFrames(*pageObject, m_showNested ? frameMap : nullptr);
+
+    m_modified = false;
+    StartAdvance(m_mainPage, pageObject);
+    return true;
+}
+
+void TPageViewController::ClearView()
+{
+    DefocusSelected();
+    try {
+        SetMainPageNumber(-1);
+    } catch (...) {
+    }
+    m_history.clear();
+    m_selected = nullptr;
+}
+
+int32_t TPageViewController::ShowSummaryPage()
+{
+    const int32_t page = m_book ? m_book->GetSummaryPageId() : -1;
+    SetMainPageNumber(page);
+    Refocus();
+    return page;
+}
+
+int32_t TPageViewController::ShowCoverPage()
+{
+    const int32_t page = m_book ? m_book->GetCoverPageId() : -1;
+    SetMainPageNumber(page);
+    Refocus();
+    return page;
+}

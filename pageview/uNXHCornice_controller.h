@@ -1,0 +1,244 @@
+#pragma once
+// The behaviour of the page view that needs no window: which page is shown
+// and what happens when it changes, the back history, the timed advance of
+// an active preview, the follow-link calls, the routing of the editing
+// commands by the class of the selected control, the focus hand-back and
+// the error latch. The page view widget owns one and answers its host
+// calls with frames, page surfaces and widgets.
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+class QWidget;
+class TNXHoggetto;
+class TNXHset;
+class TNXHundoIndiciList;
+
+// The texts of the page view's boxes.
+namespace PageViewText {
+inline constexpr const char* UnknownError =
+    "Error desconocido. Será mejor guardar y salir. Talvez tenga que encender el equipo de nuevo.";
+inline constexpr const char* NoMasterFrame = "Nessuna cornice è stata registrata come master per la mappa cornici!";
+inline constexpr const char* MapProblem = "Map problem.";
+}
+
+// The class of the selected control as the editing commands see it.
+enum class TSelectedKind { None, TextBox, Zone, Picture, Visual };
+enum class TEditCommand { Cut, Copy, Paste };
+
+// One step of an editing command on the selected control.
+enum class TEditAction {
+    MarkModified,        // the view's Modified flag
+    BoxCut,              // the text box cuts its selection to the clipboard
+    BoxCopy,             // the text box copies its selection
+    BoxPaste,            // the text box pastes the clipboard
+    ZoneCopy,            // the zone goes to the clipboard
+    DeleteSelectedZone,  // the zone's picture deletes its selected zone
+    SelectAnchorAndCopy, // the picture's anchor character is selected in its host box and copied
+    CopyObject,          // the control copies its object
+    DeleteTextSelection, // the selection of the selected text box is deleted
+    PasteObject,         // the picture (a zone's own picture) pastes an object
+};
+
+// The steps of a command for a selected control of a kind; `wrapper` is the
+// view's code-wrapper mode, in which pictures and zones are left alone.
+std::vector<TEditAction> RouteEditCommand(TEditCommand command, TSelectedKind kind, bool wrapper);
+
+// What the controller asks of the page view around it.
+class TPageViewHost {
+public:
+    virtual ~TPageViewHost() = default;
+
+    // --- frames and page surfaces
+    virtual bool HasRootFrame() const = 0;
+    // Leaves every page surface, storing its edits or dropping them; each
+    // surface's errors are swallowed.
+    virtual void LeaveAllPages(bool store) = 0;
+    // Stores the frame tree shown into the page's frame map; the map's
+    // index, -1 when none was made.
+    virtual int32_t StoreFrameTree() { return -1; }
+    virtual void CloseAllPages() = 0;
+    virtual void FreeRootFrame() = 0;
+    // A new root frame shows the page: from its frame map when `frameMap`
+    // is given, else alone.
+    virtual void ShowPageFrames(TNXHoggetto& page, TNXHoggetto* frameMap) = 0;
+    // Around a build: animations are held and the parent form remembered.
+    virtual void BeginBuild() {}
+    virtual void EndBuild() {}
+
+    // --- events
+    virtual void PageChanging() {}
+    virtual void PageChanged() {}
+    virtual void DoLink(QObject* /*source*/, TNXHoggetto* /*object*/) {}
+
+    // --- controls
+    virtual TSelectedKind KindOf(QWidget* control) = 0;
+    virtual void RunEditAction(TEditAction action, QWidget* control) = 0;
+    // The nearest text box of the selected control, else of the page shown.
+    virtual QWidget* ActiveTextBox() = 0;
+    virtual bool IsTextBox(QWidget* control) const = 0;
+    // Clears the text selection of a text box.
+    virtual void ClearBoxSelection(QWidget* box) = 0;
+    virtual void SelectAllInBox(QWidget* /*box*/) {}
+    // Focus: whether the control can take it and whether it has it; the
+    // attempt to give it (false when it failed).
+    virtual bool CanFocus(QWidget* control) = 0;
+    virtual bool HasFocus(QWidget* control) = 0;
+    virtual bool TryFocus(QWidget* control) = 0;
+    // The parent form drops the focus of a control it holds.
+    virtual void DefocusControl(QWidget* /*control*/) {}
+    // Never take the focus (previews) or being an inner view.
+    virtual bool FocusBlocked() const { return false; }
+
+    // --- links
+    // The source is a page view (the timed advance).
+    virtual bool IsPageView(QObject* source) const = 0;
+    // The page index a special link leads to from the page of its source;
+    // -1 when it leads to no page or the source has no host text box.
+    virtual int32_t ResolveSpecialLinkPage(QObject* /*source*/, TNXHoggetto& /*link*/) { return -1; }
+    // An unregistered link object as the source's page knows it (its local
+    // link list); nil when the page holds no such object.
+    virtual TNXHoggetto* FindLocalLink(QObject* /*source*/, const TNXHoggetto* /*link*/) { return nullptr; }
+    // Prints the page shown (the print dialog first) for a link's "onclick".
+    virtual void PrintForLink(QObject* /*source*/) {}
+};
+
+class TPageViewController : public QObject {
+public:
+    explicit TPageViewController(TPageViewHost& host, QObject* parent = nullptr);
+    ~TPageViewController() override;
+
+    // --- the book
+    TNXHset* Book() const;
+    void SetBook(TNXHset* book);
+
+    // --- the reading program's view has no editing operations
+    bool ReadingBuild() const { return m_readingBuild; }
+    void SetReadingBuild(bool on) { m_readingBuild = on; }
+
+    // --- modes
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool ShowNested() const { return m_showNested; }
+    void SetShowNested(bool on) { m_showNested = on; }
+    bool SaveOnExit() const { return m_saveOnExit; }
+    void SetSaveOnExit(bool on) { m_saveOnExit = on; }
+    bool AutoJump() const { return m_autoJump; }
+    // A change empties the back history.
+    void SetAutoJump(bool on);
+    bool ActivePreview() const { return m_activePreview; }
+    void SetActivePreview(bool on) { m_activePreview = on; }
+    bool Wrapper() const { return m_wrapper; }
+    void SetWrapper(bool on) { m_wrapper = on; }
+    bool RecordHistory = false;
+    bool Embedded = false;
+    bool NoAutoFocus = false;
+    bool IsShowingTmpFrameSet = false;
+
+    // --- state
+    int32_t MainPageNumber() const { return m_mainPage; }
+    bool ErrorLatch() const { return m_errorLatch; }
+    bool PageSwitching() const { return m_pageSwitching; }
+    bool InPageChanged() const { return m_inPageChanged; }
+    bool ShownNested() const { return m_shownNested; }
+    bool Modified() const { return m_modified; }
+    void SetModified(bool on) { m_modified = on; }
+    bool PreviewLinkPending() const { return m_previewLinkPending; }
+    const std::vector<int32_t>& History() const { return m_history; }
+    int DelayUnit() const { return m_delayUnit; }
+    TNXHundoIndiciList* PageNumbering() const { return m_pageNumbering.get(); }
+    // The source of the last follow-link call.
+    QObject* LastLinkSource() const { return m_lastLinkSource.data(); }
+
+    // --- selection
+    QWidget* SelectedControl() const { return m_selected.data(); }
+    QWidget* LastTextBox() const { return m_lastTextBox.data(); }
+    void SetLastTextBox(QWidget* box) { m_lastTextBox = box; }
+    void SelectControl(QWidget* control);
+    void DoEditStart(QWidget* control);
+    void SwitchSelectionBox(QWidget* box);
+    void DefocusSelected();
+    // The text box that is the selected control, else nil.
+    QWidget* SelectedTextBox() const;
+
+    // --- showing pages
+    void SetMainPageNumber(int32_t page);
+    // Builds the frames of a page; false when nothing is shown.
+    bool BuildPageFrames(int32_t page);
+    void ClearView();
+    TNXHoggetto* GetMainPageObject() const;
+    int32_t ShowSummaryPage();
+    int32_t ShowCoverPage();
+
+    // --- history
+    int32_t GoBack();
+    int32_t ShowLastVisited();
+    void JumpToPage(int32_t page, QObject* view);
+    bool GoingBack() const { return m_goingBack; }
+
+    // --- links: the follow-link call runs after the present event
+    void PostLink(QObject* source, TNXHoggetto* object);
+    // Follows a link now (what a posted call does when it arrives).
+    void FollowLink(QObject* source, TNXHoggetto* object);
+
+    // --- timed advance
+    bool AdvanceTimerActive() const;
+    int AdvanceInterval() const;
+    int32_t NextPreviewPageId() const { return m_nextPreviewId; }
+    void StopAdvance();
+    // The timer fired (the view is the link's source).
+    void AdvanceTick(QObject* view);
+    // The source that the timer's ticks give their link (the view).
+    void SetAdvanceSource(QObject* view) { m_advanceSource = view; }
+
+    // --- editing commands
+    bool SelectAll();
+    bool ClearSelection();
+    void CutSelection() { RunEditCommand(TEditCommand::Cut); }
+    void CopySelection() { RunEditCommand(TEditCommand::Copy); }
+    void PasteClipboard() { RunEditCommand(TEditCommand::Paste); }
+    void RunEditCommand(TEditCommand command);
+
+    // --- focus
+    void Refocus();
+    void FocusActiveControl(int attempt);
+
+private:
+    void PushHistory();
+    void StartAdvance(int32_t page, TNXHoggetto* pageObject);
+    void PostRefocus(int attempt);
+    TNXHoggetto* ResolvePosted(QObject* source, TNXHoggetto* object, int32_t id, bool registered);
+
+    TPageViewHost& m_host;
+    QPointer<TNXHset> m_book;
+    bool m_readingBuild = false;
+    bool m_readOnly = false;
+    bool m_showNested = true;
+    bool m_saveOnExit = false;
+    bool m_autoJump = true;
+    bool m_activePreview = false;
+    bool m_wrapper = false;
+
+    int32_t m_mainPage = -2;
+    bool m_errorLatch = false;
+    bool m_pageSwitching = false;
+    bool m_inPageChanged = false;
+    bool m_shownNested = false;
+    bool m_modified = false;
+    bool m_previewLinkPending = false;
+    bool m_goingBack = false;
+    std::vector<int32_t> m_history;
+    int m_delayUnit = 1000;
+    int32_t m_nextPreviewId = -1;
+    std::unique_ptr<QTimer> m_advanceTimer;
+    std::unique_ptr<TNXHundoIndiciList> m_pageNumbering;
+    QPointer<QObject> m_lastLinkSource;
+    QPointer<QObject> m_advanceSource;
+    QPointer<QWidget> m_selected;
+    QPointer<QWidget> m_lastTextBox;
+};

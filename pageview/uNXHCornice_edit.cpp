@@ -1,0 +1,150 @@
+// The editing commands routed to the selected control, and the focus
+// handed back to it after a command.
+#include "pageview/uNXHCornice_controller.h"
+
+#include <QWidget>
+
+std::vector<TEditAction> RouteEditCommand(TEditCommand command, TSelectedKind kind, bool wrapper)
+{
+    using A = TEditAction;
+    switch (command) {
+    case TEditCommand::Cut:
+        switch (kind) {
+        case TSelectedKind::TextBox:
+            return {A::MarkModified, A::BoxCut};
+        case TSelectedKind::Zone:
+            if (wrapper)
+                return {};
+            return {A::MarkModified, A::ZoneCopy, A::DeleteSelectedZone};
+        case TSelectedKind::Picture:
+            if (wrapper)
+                return {A::MarkModified};
+            return {A::MarkModified, A::SelectAnchorAndCopy, A::DeleteTextSelection};
+        case TSelectedKind::Visual:
+            return {A::MarkModified, A::CopyObject, A::DeleteTextSelection};
+        case TSelectedKind::None:
+            return {};
+        }
+        break;
+    case TEditCommand::Copy:
+        switch (kind) {
+        case TSelectedKind::TextBox:
+            return {A::BoxCopy};
+        case TSelectedKind::Zone:
+            if (wrapper)
+                return {};
+            return {A::ZoneCopy};
+        case TSelectedKind::Picture:
+        case TSelectedKind::Visual:
+            return {A::CopyObject};
+        case TSelectedKind::None:
+            return {};
+        }
+        break;
+    case TEditCommand::Paste:
+        switch (kind) {
+        case TSelectedKind::TextBox:
+            return {A::MarkModified, A::BoxPaste};
+        case TSelectedKind::Zone:
+        case TSelectedKind::Picture:
+            if (wrapper)
+                return {};
+            return {A::MarkModified, A::PasteObject};
+        case TSelectedKind::Visual:
+        case TSelectedKind::None:
+            return {};
+        }
+        break;
+    }
+    return {};
+}
+
+void TPageViewController::RunEditCommand(TEditCommand command)
+{
+    // The reading program's view only copies.
+    if (m_readingBuild && command != TEditCommand::Copy)
+        return;
+    QWidget* control = m_selected.data();
+    const TSelectedKind kind = control ? m_host.KindOf(control) : TSelectedKind::None;
+    for (TEditAction action : RouteEditCommand(command, kind, m_wrapper)) {
+        if (action == TEditAction::MarkModified)
+            m_modified = true;
+        else
+            m_host.RunEditAction(action, control);
+    }
+}
+
+bool TPageViewController::SelectAll()
+{
+    if (m_readingBuild)
+        return false;
+    Refocus();
+    QWidget* box = SelectedTextBox();
+    if (!box)
+        return false;
+    m_host.SelectAllInBox(box);
+    return true;
+}
+
+bool TPageViewController::ClearSelection()
+{
+    Refocus();
+    QWidget* box = SelectedTextBox();
+    if (!box)
+        return false;
+    m_host.ClearBoxSelection(box);
+    return true;
+}
+
+// --- focus ------------------------------------------------------------------
+
+void TPageViewController::Refocus()
+{
+    try {
+        FocusActiveControl(0);
+    } catch (...) {
+    }
+}
+
+void TPageViewController::PostRefocus(int attempt)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt]() {
+            try {
+                FocusActiveControl(attempt);
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// The focus lands after two passes through the event queue, so that the
+// command or click that asked for it has ended; a control that does not take
+// it is tried again, seven more times at most.
+void TPageViewController::FocusActiveControl(int attempt)
+{
+    if (m_pageSwitching)
+        return;
+    try {
+        if (!m_selected)
+            m_selected = m_host.ActiveTextBox();
+        QWidget* control = m_selected.data();
+        if (!control)
+            return;
+        if (control->isHidden())
+            control->show();
+        if (m_host.CanFocus(control))
+            m_lastTextBox = control;
+        if (!control->isVisible() || m_host.HasFocus(control) || Embedded || NoAutoFocus || m_host.FocusBlocked())
+            return;
+        if (attempt < 2) {
+            PostRefocus(attempt + 1);
+            return;
+        }
+        if (!m_host.TryFocus(control) && attempt < 9)
+            PostRefocus(attempt + 1);
+    } catch (...) {
+        m_selected = nullptr;
+    }
+}

@@ -1,0 +1,203 @@
+// The page view offscreen with real page surfaces: pages shown and switched,
+// edits stored or dropped when a page is left, the back history.
+#include "PageViewFakes.h"
+
+#include "book/uNXHundo.h"
+#include "pageview/uNXHCornice.h"
+#include "foundation/WKoSplit.h"
+#include "platform/Streams.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHmarkup.h"
+#include "textengine/uNXHparag.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kZero(1, '\0');
+
+void RunQueued()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+std::string Texts(TNXHbox* box)
+{
+    if (!box)
+        return "(no box)";
+    std::string all;
+    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
+        all += box->Model().Paragraph(i).text + "|";
+    return all;
+}
+
+// The user types over the first paragraph of the page shown.
+void TypeOverFirstParagraph(TNXHbox* box, const std::string& markup)
+{
+    auto& model = box->Model();
+    auto rewritten = std::make_unique<TNXHparag>(&model);
+    TMemoryStream text(markup);
+    ReadParagraphMarkup(*rewritten, text, 0);
+    model.Paragraphs()[0] = std::move(rewritten);
+    model.ReflowParagraphs(0, model.ParagraphCount() - 1);
+    box->MarkModified();
+}
+
+class PageViewShowTest : public ::testing::Test {
+protected:
+    PageViewShowTest()
+    {
+        book.NewBook();
+        for (const char* text : {"uno", "dos", "tres"}) {
+            TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+            page->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >") + text + kZero));
+            pages.push_back(page->Index());
+        }
+        view.resize(500, 400);
+        view.SetLinkedNXHset(&book);
+    }
+    std::string Stored(int32_t index)
+    {
+        TNXHoggetto* page = book.FindObject(0, index);
+        return page ? page->ReadDataBytes() : std::string("(none)");
+    }
+    TNXHbox* MainBox() { return view.GetMainTextBox(); }
+
+    MessagesScope scope;
+    TNXHset book;
+    TInsiemeCornici view;
+    std::vector<int32_t> pages;
+};
+
+TEST_F(PageViewShowTest, ShowsAPageInItsRootFrameAndSwitches)
+{
+    view.SetMainPageNumber(pages[0]);
+    ASSERT_NE(view.RootFrame(), nullptr);
+    TNXHpage* surface = view.RootFrame()->PageSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetFrameSet(), &view);
+    EXPECT_EQ(surface->GetFrame(), view.RootFrame());
+    EXPECT_EQ(surface->NumberInView(), 0) << "numbered in the view's page numbering";
+    EXPECT_EQ(Texts(MainBox()), "uno|");
+    EXPECT_EQ(view.GetActiveTextBox(), MainBox());
+    EXPECT_EQ(view.GetPageList(), std::vector<TNXHpage*>{surface});
+
+    view.SetMainPageNumber(pages[2]);
+    EXPECT_EQ(Texts(MainBox()), "tres|");
+    EXPECT_EQ(view.RootFrame()->FrameName(), "Pag" + std::to_string(pages[2]));
+    EXPECT_EQ(view.GetMainPageObject(), book.FindObject(0, pages[2]));
+    EXPECT_FALSE(view.ErrorLatch());
+    EXPECT_TRUE(scope.messages.shown.empty());
+
+    view.SetMainPageNumber(-1);
+    EXPECT_EQ(view.RootFrame(), nullptr);
+    EXPECT_EQ(view.GetActiveTextBox(), nullptr);
+}
+
+TEST_F(PageViewShowTest, AMissingPageIsShownAsANewEmptyPage)
+{
+    const int before = book.LiveObjectCount(0);
+    view.SetMainPageNumber(500);
+    EXPECT_NE(view.MainPageNumber(), 500);
+    EXPECT_EQ(book.LiveObjectCount(0), before + 1);
+    EXPECT_EQ(Texts(MainBox()), "|");
+}
+
+TEST_F(PageViewShowTest, EditsAreStoredWhenLeavingOnlyWithSaveOnExit)
+{
+    view.SetSaveOnExit(true);
+    view.SetMainPageNumber(pages[1]);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >dos cambiado");
+    EXPECT_TRUE(view.Modified());
+    view.SetMainPageNumber(pages[0]);
+    EXPECT_FALSE(view.Modified()) << "cleared when a page is built";
+    EXPECT_NE(Stored(pages[1]).find("dos cambiado"), std::string::npos) << Stored(pages[1]);
+    view.SetMainPageNumber(pages[1]);
+    EXPECT_EQ(Texts(MainBox()), "dos cambiado|");
+
+    // Without SaveOnExit the edits are dropped with the page.
+    view.SetSaveOnExit(false);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >perdido");
+    view.SetMainPageNumber(pages[2]);
+    EXPECT_EQ(Stored(pages[1]).find("perdido"), std::string::npos);
+    view.SetMainPageNumber(pages[1]);
+    EXPECT_EQ(Texts(MainBox()), "dos cambiado|");
+}
+
+TEST_F(PageViewShowTest, LinksAndGoBackWalkRealPagesWithTheirEdits)
+{
+    view.SetSaveOnExit(true);
+    view.SetMainPageNumber(pages[0]);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >uno editado");
+    // A page link activated in the text box: the jump runs after the event.
+    view.PostLink(MainBox(), book.FindObject(0, pages[2]));
+    EXPECT_EQ(view.MainPageNumber(), pages[0]);
+    RunQueued();
+    EXPECT_EQ(view.MainPageNumber(), pages[2]);
+    EXPECT_EQ(Texts(MainBox()), "tres|");
+    view.PostLink(MainBox(), book.FindObject(0, pages[1]));
+    RunQueued();
+    EXPECT_EQ(view.History(), (std::vector<int32_t>{pages[0], pages[2]}));
+
+    EXPECT_EQ(view.GoBack(), pages[2]);
+    EXPECT_EQ(Texts(MainBox()), "tres|");
+    EXPECT_EQ(view.GoBack(), pages[0]);
+    EXPECT_EQ(Texts(MainBox()), "uno editado|") << "the page left was stored, then shown again";
+    EXPECT_TRUE(view.History().empty());
+}
+
+TEST_F(PageViewShowTest, AReloadShowsWhatTheBookHoldsNow)
+{
+    view.SetMainPageNumber(pages[1]);
+    QWidget box;
+    view.PostLink(&box, book.FindObject(0, pages[2]));
+    RunQueued();
+    ASSERT_FALSE(view.History().empty());
+    // A dialog changed the stored page behind the view's back.
+    book.FindObject(0, pages[2])->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >tres nuevo" + kZero));
+    view.PostReload(-1);
+    EXPECT_EQ(Texts(MainBox()), "tres|");
+    RunQueued();
+    EXPECT_EQ(view.MainPageNumber(), pages[2]);
+    EXPECT_EQ(Texts(MainBox()), "tres nuevo|");
+    EXPECT_TRUE(view.History().empty()) << "a reload clears the view first";
+}
+
+TEST_F(PageViewShowTest, ShowNestedDecidesTheBarsOfThePageShownAlone)
+{
+    view.SetMainPageNumber(pages[0]);
+    EXPECT_EQ(view.RootFrame()->SplitMode(), 2);
+    EXPECT_TRUE(view.RootFrame()->TopBar()->isVisibleTo(&view));
+    EXPECT_FALSE(view.HasFrames());
+    TNXHpage* before = view.RootFrame()->PageSurface();
+
+    view.SetShowNested(false); // builds the page again
+    EXPECT_NE(view.RootFrame()->PageSurface(), before);
+    EXPECT_EQ(Texts(MainBox()), "uno|");
+    EXPECT_FALSE(view.RootFrame()->TopBar()->isVisibleTo(&view));
+    EXPECT_FALSE(view.RootFrame()->LeftBar()->isVisibleTo(&view));
+
+    EXPECT_TRUE(view.SelectFrameByName("PAG" + std::to_string(pages[0])));
+    EXPECT_EQ(view.SelectedFrame(), nullptr) << "selected only in frame editing";
+    EXPECT_FALSE(view.SelectFrameByName("otro"));
+
+    view.SetSplitMode(1);
+    ASSERT_EQ(scope.messages.shown.size(), 1u);
+    EXPECT_EQ(scope.messages.shown[0], "I:err");
+}
+
+TEST_F(PageViewShowTest, ReadOnlyPassesToThePagesShown)
+{
+    view.SetMainPageNumber(pages[0]);
+    TNXHpage* surface = view.RootFrame()->PageSurface();
+    EXPECT_FALSE(surface->ReadOnly());
+    view.SetReadOnly(true);
+    EXPECT_TRUE(surface->ReadOnly());
+    view.SetMainPageNumber(pages[1]);
+    EXPECT_TRUE(view.RootFrame()->PageSurface()->ReadOnly());
+    EXPECT_FALSE(view.RootFrame()->TopBar()->isVisibleTo(&view));
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The page view widget offscreen: linking a book, its frames, events,
+// menus and the link calls it answers.
+#include "PageViewFakes.h"
+
+#include "book/uNXHundo.h"
+#include "pageview/uNXHCornice.h"
+#include "foundation/WKoSplit.h"
+#include "platform/ProgramKind.h"
+#include "textengine/uNXHbox.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace {
+
+void RunQueued()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+class PageViewWidgetTest : public ::testing::Test {
+protected:
+    PageViewWidgetTest()
+    {
+        AddPages(book, 4);
+        view.resize(300, 200);
+    }
+    MessagesScope scope;
+    TNXHset book;
+    TInsiemeCornici view;
+};
+
+TEST_F(PageViewWidgetTest, StartsWithThePublishedDefaults)
+{
+    EXPECT_EQ(view.width(), 300);
+    EXPECT_EQ(view.LinkedNXHset(), nullptr);
+    EXPECT_FALSE(view.ReadOnly());
+    EXPECT_TRUE(view.Animated());
+    EXPECT_TRUE(view.ShowNested());
+    EXPECT_FALSE(view.ShowFramesOnly());
+    EXPECT_FALSE(view.SaveOnExit());
+    EXPECT_TRUE(view.ShowBoundaries());
+    EXPECT_EQ(view.MainPageNumber(), -2);
+    EXPECT_TRUE(view.AutoJump());
+    EXPECT_FALSE(view.ActivePreview());
+    EXPECT_FALSE(view.Wrapper());
+    EXPECT_EQ(view.LineStep(), 10);
+    EXPECT_EQ(view.BarWidth(), 10);
+    EXPECT_EQ(view.TigerBevel(), bvRaised);
+    EXPECT_EQ(view.RootFrame(), nullptr);
+    EXPECT_EQ(view.Controller().DelayUnit(), 1000);
+
+    // The published properties are reachable by name, as forms set them.
+    EXPECT_TRUE(view.setProperty("SaveOnExit", true));
+    EXPECT_TRUE(view.SaveOnExit());
+    EXPECT_TRUE(view.setProperty("HintMoveToCreate", QStringLiteral("Arrastre")));
+    EXPECT_EQ(view.HintMoveToCreate(), "Arrastre");
+}
+
+TEST_F(PageViewWidgetTest, LinkingABookRegistersTheViewAndShowsNothing)
+{
+    view.SetLinkedNXHset(&book);
+    ASSERT_EQ(book.Views().size(), 1u);
+    EXPECT_EQ(book.Views()[0], &view);
+    const int32_t number = view.ControlNumber();
+    ASSERT_GE(number, 0);
+    EXPECT_EQ(book.ViewNumbering().GetControl(number), &view);
+    view.SetMainPageNumber(2);
+    ASSERT_NE(view.RootFrame(), nullptr);
+    EXPECT_EQ(view.RootFrame()->FrameName(), "Pag2");
+    EXPECT_EQ(view.RootFrame()->geometry(), view.rect());
+    EXPECT_EQ(view.RootFrame()->GetPageObject(), book.FindObject(0, 2));
+    EXPECT_EQ(view.FindFrame("pAG2"), view.RootFrame());
+
+    TNXHset other;
+    AddPages(other, 1);
+    view.SetLinkedNXHset(&other);
+    EXPECT_EQ(book.Views()[0], nullptr);
+    EXPECT_EQ(book.ViewNumbering().GetControl(number), nullptr) << "the entry is emptied";
+    EXPECT_EQ(other.ViewNumbering().GetControl(view.ControlNumber()), &view);
+    EXPECT_EQ(view.MainPageNumber(), -1);
+    EXPECT_EQ(view.RootFrame(), nullptr);
+    EXPECT_EQ(other.Views().size(), 1u);
+
+    // The book lets go of its views through ClearView.
+    view.SetMainPageNumber(0);
+    other.Views()[0]->ClearView();
+    EXPECT_EQ(view.MainPageNumber(), -1);
+    view.SetLinkedNXHset(nullptr);
+    EXPECT_EQ(other.Views()[0], nullptr);
+}
+
+TEST_F(PageViewWidgetTest, PageEventsFireAroundAChange)
+{
+    view.SetLinkedNXHset(&book);
+    std::vector<std::string> events;
+    view.OnPageChanging = [&](QObject* s) { events.push_back(s == &view ? "changing" : "?"); };
+    view.OnPageChanged = [&](QObject*) {
+        events.push_back(view.InPageChanged() ? "changed inside" : "changed");
+        EXPECT_FALSE(view.PageSwitching());
+    };
+    view.SetMainPageNumber(1);
+    view.SetMainPageNumber(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"changing", "changed inside", "changing"}));
+}
+
+TEST_F(PageViewWidgetTest, JumpToPageGoesThroughTheLinkCallAndTheHistory)
+{
+    view.SetLinkedNXHset(&book);
+    view.SetMainPageNumber(0);
+    std::vector<TNXHoggetto*> handed;
+    TNXHbox* box = view.GetActiveTextBox();
+    ASSERT_NE(box, nullptr);
+    view.OnDoLink = [&](QObject* sender, QObject* source, TNXHoggetto* o) {
+        EXPECT_EQ(sender, &view);
+        EXPECT_EQ(source, static_cast<QObject*>(box)) << "the active text box is the source";
+        handed.push_back(o);
+    };
+    view.JumpToPage(3);
+    EXPECT_EQ(view.MainPageNumber(), 0);
+    RunQueued();
+    EXPECT_EQ(view.MainPageNumber(), 3);
+    EXPECT_EQ(view.History(), std::vector<int32_t>{0});
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], book.FindObject(0, 3));
+
+    // Without a page shown there is no text box: the view is the source,
+    // and a page view's own links never jump.
+    view.SetMainPageNumber(-1);
+    handed.clear();
+    box = nullptr;
+    view.OnDoLink = [&](QObject*, QObject* source, TNXHoggetto* o) {
+        EXPECT_EQ(source, &view);
+        handed.push_back(o);
+    };
+    view.JumpToPage(2);
+    RunQueued();
+    EXPECT_EQ(view.MainPageNumber(), -1);
+    EXPECT_EQ(handed.size(), 1u);
+}
+
+TEST_F(PageViewWidgetTest, ADisabledViewPostsNoLinks)
+{
+    view.SetLinkedNXHset(&book);
+    view.SetMainPageNumber(0);
+    int links = 0;
+    view.OnDoLink = [&](QObject*, QObject*, TNXHoggetto*) { ++links; };
+    QWidget box;
+    view.setEnabled(false);
+    view.PostLink(&box, book.FindObject(0, 1));
+    RunQueued();
+    EXPECT_EQ(links, 0);
+    view.setEnabled(true);
+    view.PostLink(&box, book.FindObject(0, 1));
+    RunQueued();
+    EXPECT_EQ(links, 1);
+    EXPECT_EQ(view.MainPageNumber(), 1);
+    EXPECT_EQ(view.LastLinkSource(), &box);
+}
+
+TEST_F(PageViewWidgetTest, MenusAndTheDragPopup)
+{
+    QMenu own, library;
+    view.SetPopup(TNXHCustomFrameSet::PopupImage, &own);
+    view.SetPopup(TNXHCustomFrameSet::PopupButton, &library);
+    EXPECT_FALSE(own.property("AutoPopup").toBool());
+    EXPECT_TRUE(library.property("AutoPopup").toBool());
+    {
+        QMenu gone;
+        view.SetPopup(TNXHCustomFrameSet::PopupSpell, &gone);
+    }
+    EXPECT_EQ(view.Popup(TNXHCustomFrameSet::PopupSpell), nullptr) << "a freed menu is forgotten";
+
+    QStringList items;
+    for (QAction* a : view.DragPopup()->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"&Mover", "&Copiar", "-", "&Anular"}));
+}
+
+TEST_F(PageViewWidgetTest, SelectionEventsAndHints)
+{
+    std::vector<std::string> events;
+    view.OnSelectionChange = [&](QObject*, QObject*) { events.push_back("selection"); };
+    view.OnEditStart = [&](QObject*, QObject*) { events.push_back("start"); };
+    view.OnEditStop = [&](QObject*, QObject*) { events.push_back("stop"); };
+    QWidget control;
+    view.SelectControl(nullptr);
+    view.SelectControl(&control);
+    EXPECT_EQ(view.SelectedControl(), &control);
+    view.DoEditStop(&control);
+    view.DoEditStart(&control);
+    EXPECT_EQ(events, (std::vector<std::string>{"selection", "stop", "start"}));
+
+    std::string hint = "old";
+    view.DoGetHint(nullptr, hint);
+    EXPECT_EQ(hint, "");
+    view.OnGetHint = [](QObject*, TNXHoggetto*, std::string& h) { h = "Enlace a: inicio"; };
+    view.DoGetHint(nullptr, hint);
+    EXPECT_EQ(hint, "Enlace a: inicio");
+}
+
+TEST_F(PageViewWidgetTest, ReadOnlyHidesTheBarsAndStopsTheTimedAdvance)
+{
+    view.SetLinkedNXHset(&book);
+    book.FindObject(0, 1)->Rec().Set(RecPage::NextSlide, book.FindObject(0, 2)->GetId());
+    view.SetActivePreview(true);
+    view.SetReadOnly(true);
+    view.SetMainPageNumber(1);
+    EXPECT_TRUE(view.Controller().AdvanceTimerActive());
+    EXPECT_FALSE(view.RootFrame()->TopBar()->isVisibleTo(&view));
+    view.SetReadOnly(false);
+    EXPECT_TRUE(view.RootFrame()->ReadOnly() == false);
+    view.SetReadOnly(true);
+    EXPECT_FALSE(view.Controller().AdvanceTimerActive());
+}
+
+TEST_F(PageViewWidgetTest, TheReadingProgramsViewDropsEditingOperations)
+{
+    platform::setProgramKind(platform::ProgramKind::Reading);
+    TInsiemeCornici reader;
+    platform::setProgramKind(platform::ProgramKind::Authoring);
+    reader.SetLinkedNXHset(&book);
+    reader.SetMainPageNumber(0);
+    EXPECT_TRUE(reader.Controller().ReadingBuild());
+    QObject checker;
+    reader.SetLinkedSpellChecker(&checker);
+    EXPECT_EQ(reader.LinkedSpellChecker(), nullptr);
+    reader.JumpToPage(2);
+    RunQueued();
+    EXPECT_TRUE(reader.History().empty());
+    int clips = 0;
+    reader.OnImageFromClip = [&](QObject*, QObject*, TNXHoggetto*&) { ++clips; };
+    TNXHoggetto* picture = nullptr;
+    reader.DoImageFromClip(nullptr, picture);
+    EXPECT_EQ(clips, 0);
+}
+
+} // namespace
