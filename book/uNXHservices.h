@@ -81,13 +81,6 @@ public:
     // The control writes its state back into its object (a table its cell
     // backgrounds; an on-page control its zones, place or value).
     virtual void StoreToObject(QObject* /*control*/) {}
-    // The stored object a control made here stands for; nullptr for any
-    // other object.
-    virtual TNXHoggetto* ObjectOfControl(QObject* /*control*/) { return nullptr; }
-    // Builds or updates a control from its object (ApplyObject).
-    virtual void ApplyObject(QObject* /*control*/) {}
-    // The page's text box took a new size (for floating controls).
-    virtual void HostBoundsChanged(QObject* /*control*/, int /*width*/, int /*height*/) {}
 };
 
 // Registered by the page view subsystem: the text box that shows a page

@@ -3,8 +3,7 @@
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
-#include "pageview/uNXHframeTree.h"
-#include "pageview/uMyyVisualFactory.h"
+#include "pageview/uRegisterPageView.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
@@ -21,8 +20,7 @@ int main(int argc, char** argv)
     XPLook = true;
     SampleSystemColors();
     InstallErrorBoxReporter();
-    RegisterFrameTreeWriter();
-    RegisterObjectControls();
+    RegisterPageViewServices();
 
     // The book that the main window will edit; until the editor exists the
     // window only names the book and its pages.

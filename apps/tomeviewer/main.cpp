@@ -3,7 +3,7 @@
 #include "platform/TomeApplication.h"
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
-#include "pageview/uMyyVisualFactory.h"
+#include "pageview/uRegisterPageView.h"
 
 #include <QMainWindow>
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     XPLook = true;
     SampleSystemColors();
     InstallErrorBoxReporter();
-    RegisterObjectControls();
+    RegisterPageViewServices();
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainForm"));
     window.setWindowTitle(QStringLiteral("tomeviewer"));

@@ -5,6 +5,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "pageview/uNXHCornice_controller.h"
+#include "pageview/uNXHpag.h"
 
 #include <QWidget>
 
@@ -34,6 +35,14 @@ public:
     MessagesScope() { BookServices::SetMessages(&messages); }
     ~MessagesScope() { BookServices::SetMessages(nullptr); }
     RecordingMessages messages;
+};
+
+// Installs the page view's text boxes of pages for one test, as the
+// programs do at start-up.
+class PageBoxesScope {
+public:
+    PageBoxesScope() { BookServices::SetPageBoxes(&PageBoxFactory()); }
+    ~PageBoxesScope() { BookServices::SetPageBoxes(nullptr); }
 };
 
 // A book with `pages` live pages (indexes 0 upwards).

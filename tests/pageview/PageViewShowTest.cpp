@@ -66,6 +66,7 @@ protected:
     TNXHbox* MainBox() { return view.GetMainTextBox(); }
 
     MessagesScope scope;
+    PageBoxesScope boxes;
     TNXHset book;
     TInsiemeCornici view;
     std::vector<int32_t> pages;

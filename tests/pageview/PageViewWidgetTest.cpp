@@ -28,6 +28,7 @@ protected:
         view.resize(300, 200);
     }
     MessagesScope scope;
+    PageBoxesScope boxes;
     TNXHset book;
     TInsiemeCornici view;
 };

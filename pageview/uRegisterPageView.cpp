@@ -1,0 +1,13 @@
+#include "pageview/uRegisterPageView.h"
+
+#include "book/uNXHservices.h"
+#include "pageview/uMyyVisualFactory.h"
+#include "pageview/uNXHframeTree.h"
+#include "pageview/uNXHpag.h"
+
+void RegisterPageViewServices()
+{
+    BookServices::SetPageBoxes(&PageBoxFactory());
+    RegisterObjectControls();
+    RegisterFrameTreeWriter();
+}
