@@ -5,6 +5,7 @@
 #include "book/uPageViewServices.h"
 
 class TNXHoggetto;
+class TNXHpage;
 class TNXHundoIndiciList;
 
 class TPageSurfaceServices : public TPageViewHolder {
@@ -45,4 +46,14 @@ public:
     // Set by every undo step recorded on the page.
     virtual bool Modified() const { return false; }
     virtual void SetModified(bool /*on*/) {}
+
+    // --- what the text commands ask of the page
+    // The surface as the object control factory takes it; nil for none.
+    virtual TNXHpage* SurfacePage() { return nullptr; }
+    // The id under which the page instance shown refers to an object (a
+    // page-local id where it keeps a local copy); -1 when it cannot say.
+    virtual int32_t PageLocalId(TNXHoggetto& /*object*/) { return -1; }
+    // The page instance keeps a local copy of a new command link; its
+    // page-local id, -1 when the page keeps no links.
+    virtual int32_t AddPageLocalLink(TNXHoggetto& /*link*/) { return -1; }
 };

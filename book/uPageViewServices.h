@@ -44,6 +44,10 @@ public:
     virtual void PostLink(QObject* /*sender*/, TNXHoggetto* /*link*/) {}
     // Makes a control the view's selected control (nil forgets it).
     virtual void SelectControl(QWidget* /*control*/) {}
+
+    // --- typing
+    // Straight quotes typed into the view's text boxes become typographic.
+    virtual bool AutoEngQuote() const { return false; }
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

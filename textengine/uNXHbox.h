@@ -14,6 +14,7 @@
 class QImage;
 class QTimer;
 class TNXHbox;
+class TNXHTextAttributes;
 class TPageSurfaceServices;
 class TQtTextMeasurer;
 class TStream;
@@ -184,6 +185,10 @@ public:
     // The caret to a place, with scrolling.
     void MoveCaretTo(const TNXHtextPos& place);
 
+    // --- text commands (uNXHTextAttributes.h)
+    // Nil inside an update.
+    TNXHTextAttributes* GetTextAttributes();
+
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
@@ -215,4 +220,5 @@ private:
     std::unique_ptr<TQtTextMeasurer> m_paintMeasurer;
     TTextNavigator m_nav{*m_model};
     TTextSelection m_selection;
+    std::unique_ptr<TNXHTextAttributes> m_textAttributes;
 };

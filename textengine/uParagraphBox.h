@@ -120,6 +120,9 @@ public:
     virtual void RebuildCells() {}
     // True while the table lays itself out.
     virtual bool LayingOut() const { return false; }
+    // A table inserted into a text: takes the box as its host, with empty
+    // cells.
+    virtual void PlaceInBox(TParagraphBox& /*host*/) {}
 };
 
 // The table control of an object: its control when that is a table
