@@ -1,6 +1,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHpicture.h"
 #include "book/uNXHtext.h"
+#include "book/uNXHundo.h"
 #include "foundation/u3Utils_files.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
@@ -120,7 +121,9 @@ void TBookHeader::Set(RecBytes f, const std::string& v)
 
 // --- life cycle -----------------------------------------------------------
 
-TNXHset::TNXHset(QObject* owner) : QObject(owner)
+TNXHset::TNXHset(QObject* owner)
+    : QObject(owner), m_viewNumbering(std::make_unique<TNXHundoIndiciList>()),
+      m_undoList(std::make_unique<TNXHundoList>(this))
 {
     NewBook();
 }
@@ -130,6 +133,8 @@ TNXHset::~TNXHset()
     // Views still linked are not asked to let go while the book is being
     // destroyed: they may be gone already; they watch the book themselves.
     m_views.clear();
+    // Steps go before the objects they may hold copies of.
+    m_undoList->Clear();
     try {
         Clear();
     } catch (...) {
@@ -150,6 +155,7 @@ void TNXHset::Clear()
     for (TNXHbookView* v : m_views)
         if (v)
             v->ClearView();
+    ResetUndoList();
 
     // A book marked to be deleted after reading goes when the reader closes it.
     bool deleteFile = false;
@@ -182,6 +188,25 @@ void TNXHset::Clear()
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         if (!fi.isDir() || fi.isSymLink())
             QFile::remove(fi.absoluteFilePath());
+}
+
+void TNXHset::SetUndoDeep(int n)
+{
+    m_undoDeep = n;
+    m_undoList->SetDepth(n);
+}
+
+void TNXHset::ResetUndoList()
+{
+    // A list that is doing its steps just now is emptied, not replaced.
+    if (m_undoList->Busy()) {
+        m_undoList->Clear();
+        m_undoList->SetDepth(m_undoDeep);
+        return;
+    }
+    auto fresh = std::make_unique<TNXHundoList>(this);
+    fresh->SetDepth(m_undoDeep);
+    std::swap(m_undoList, fresh);
 }
 
 void TNXHset::NewBook()

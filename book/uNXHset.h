@@ -12,6 +12,8 @@ class TStream;
 class QTemporaryDir;
 class TNXHpicture;
 class TNXHpictureUser;
+class TNXHundoIndiciList;
+class TNXHundoList;
 struct TStoredNameIndex;
 
 // The 1978-byte book header, exactly as stored.
@@ -124,7 +126,8 @@ public:
     // --- life cycle
     void Clear();
     void NewBook();
-    void SetUndoDeep(int n) { m_undoDeep = n; }
+    // The depth of the undo list; each new or loaded book's list takes it.
+    void SetUndoDeep(int n);
     int UndoDeep() const { return m_undoDeep; }
     bool BeginTemporaryDisplay() { return true; }
     void EndTemporaryDisplay() {}
@@ -189,6 +192,13 @@ public:
     QObject* FindFrameInOtherViews(const std::string& name, TNXHbookView* asking);
     // The page views linked to the book (entries may be null).
     const std::vector<TNXHbookView*>& Views() const { return m_views; }
+
+    // --- undo: the book's steps, and its numbering of the page views that
+    // show it (a view joins it when linked and empties its entry when it
+    // lets go), by which the steps find their controls again.
+    TNXHundoList& UndoList() { return *m_undoList; }
+    TNXHundoIndiciList& ViewNumbering() { return *m_viewNumbering; }
+    const TNXHundoIndiciList& ViewNumbering() const { return *m_viewNumbering; }
 
     // --- header values and special objects
     int32_t GetSummaryPageId() const { return m_header.Get(BookHdr::SummaryPage); }
@@ -296,6 +306,7 @@ public:
 
 private:
     void DropCacheEntry(size_t i);
+    void ResetUndoList();
 
     TNXHoggetto* SpecialObject(RecInt32 field, TOggettiHel type, bool propertiesKind);
 
@@ -321,6 +332,8 @@ private:
     std::array<std::vector<std::unique_ptr<TNXHoggetto>>, kObjectTypeCount> m_lists;
     std::unique_ptr<TStoredNameIndex> m_storedNames;
     int m_undoDeep = 0;
+    std::unique_ptr<TNXHundoIndiciList> m_viewNumbering;
+    std::unique_ptr<TNXHundoList> m_undoList;
     std::string m_expPrefix;
     std::string m_charSet = "\xA3\xA3";
     int m_fontCharSet = 255;

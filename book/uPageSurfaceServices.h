@@ -47,9 +47,12 @@ public:
     virtual bool Modified() const { return false; }
     virtual void SetModified(bool /*on*/) {}
 
+    // --- undo
+    // The surface as the page whose controls objects make (the page view
+    // subsystem's page surface answers itself); nil when it makes none.
+    virtual TNXHpage* ControlPage() { return nullptr; }
+
     // --- what the text commands ask of the page
-    // The surface as the object control factory takes it; nil for none.
-    virtual TNXHpage* SurfacePage() { return nullptr; }
     // The id under which the page instance shown refers to an object (a
     // page-local id where it keeps a local copy); -1 when it cannot say.
     virtual int32_t PageLocalId(TNXHoggetto& /*object*/) { return -1; }

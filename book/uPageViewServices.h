@@ -45,6 +45,14 @@ public:
     // Makes a control the view's selected control (nil forgets it).
     virtual void SelectControl(QWidget* /*control*/) {}
 
+    // --- undo
+    // Every frame rebuilds the text of the page it shows, so that changed
+    // pictures and styles take effect.
+    virtual void RebuildAllPages() {}
+    // The control that was selected before an undo (the main window sets
+    // it before it undoes; a table step reads it).
+    virtual QWidget* SelectedBeforeUndo() const { return nullptr; }
+
     // --- typing
     // Straight quotes typed into the view's text boxes become typographic.
     virtual bool AutoEngQuote() const { return false; }

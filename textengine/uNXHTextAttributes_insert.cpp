@@ -297,7 +297,7 @@ bool TNXHTextAttributes::InsertObject(TNXHoggetto* object, bool takeFocus)
     QObject* control = nullptr;
     try {
         TPageSurfaceServices* page = m_box.Page();
-        control = object->CreateControl(page ? page->SurfacePage() : nullptr);
+        control = object->CreateControl(page ? page->ControlPage() : nullptr);
         const TControlKind kind = ControlKindFor(object->Type(), object->Subtype());
         if (control && (kind == TControlKind::Floating || kind == TControlKind::Multimedia))
             model.AdoptControl(*object);

@@ -341,3 +341,33 @@ void TNXHbox::PostCellDropped(bool takeFocus)
         },
         Qt::QueuedConnection);
 }
+
+// --- undo ----------------------------------------------------------------------------
+
+int32_t TNXHbox::GetUndoIndex()
+{
+    if (m_undoIndex < 0 && Page())
+        if (TNXHundoIndiciList* numbering = Page()->ControlNumbering())
+            m_undoIndex = numbering->AddControl(this);
+    return m_undoIndex;
+}
+
+void TNXHbox::MarkModified()
+{
+    if (!platform::isReadingProgram())
+        if (TPageViewServices* view = GetFrameSet())
+            view->SetModified(true);
+    if (Page())
+        Page()->SetModified(true);
+}
+
+void TNXHbox::RefreshEditState()
+{
+    if (!m_selection.hasSelection && hasFocus() && !ReadOnly() && !Inactive())
+        m_caret->SetCaretVisible(true);
+    // The next keystroke starts a step of its own.
+    m_textAttributes->ClearFlags();
+    if (hasFocus())
+        if (TPageViewServices* view = GetFrameSet())
+            view->SelectControl(this);
+}

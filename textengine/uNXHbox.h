@@ -2,6 +2,7 @@
 // The rich text box control and its caret. The box's text, layout and
 // ranges live in its model (TNXHboxModel); the widget turns Qt events into
 // calls on the model and shows what it lays out.
+#include "book/uNXHundo.h"
 #include "textengine/uDragCustomControl.h"
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHparag_paint.h"
@@ -70,7 +71,7 @@ private:
     TNXHtextPos m_place;
 };
 
-class TNXHbox : public TDragCustomControl, private TBoxView {
+class TNXHbox : public TDragCustomControl, private TBoxView, public TUndoNumbered {
     Q_OBJECT
 public:
     // A box measures with the given measurer, or with the program's Qt
@@ -185,6 +186,18 @@ public:
     // The caret to a place, with scrolling.
     void MoveCaretTo(const TNXHtextPos& place);
 
+    // --- undo
+    // The box's number in its page's numbering, given on first use.
+    int32_t GetUndoIndex() override;
+    void SetUndoIndex(int32_t number) override { m_undoIndex = number; }
+    // Sets the page view's and the page's modified flags (only the page's
+    // in the reading program).
+    void MarkModified() override;
+    void ClearTextSelection() override { ClearSelection(); }
+    // After an undo step: the caret shows again where nothing is selected,
+    // and a focused box is the view's selected control again.
+    void RefreshEditState();
+
     // --- text commands (uNXHTextAttributes.h)
     // Nil inside an update.
     TNXHTextAttributes* GetTextAttributes();
@@ -220,5 +233,6 @@ private:
     std::unique_ptr<TQtTextMeasurer> m_paintMeasurer;
     TTextNavigator m_nav{*m_model};
     TTextSelection m_selection;
+    int32_t m_undoIndex = -1;
     std::unique_ptr<TNXHTextAttributes> m_textAttributes;
 };

@@ -6,6 +6,7 @@
 #include "FakeBox.h"
 
 #include "book/uNXHrecord.h"
+#include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "book/uPageViewServices.h"
 #include "platform/Streams.h"
@@ -15,6 +16,7 @@
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHmarkup.h"
+#include "textengine/uNXHundo_steps.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,47 +30,31 @@ namespace edittest {
 
 using namespace faketext;
 
-class EditView : public TPageViewServices {
+class EditView : public QWidget, public TPageViewServices {
 public:
+    explicit EditView(TNXHset& book) : m_book(&book) { number = book.ViewNumbering().AddControl(this); }
     void DoEditStart(QWidget*) override {}
     void DoEditStop(QWidget*) override {}
     bool AutoEngQuote() const override { return quotes; }
     bool Modified() const override { return modified; }
     void SetModified(bool on) override { modified = on; }
-    TNXHset* LinkedNXHset() const override { return book; }
+    TNXHset* LinkedNXHset() const override { return m_book; }
+    int32_t ControlNumber() const override { return number; }
+    TNXHundoIndiciList* PageSurfaceNumbering() override { return &pages; }
 
     bool quotes = false;
     bool modified = false;
-    TNXHset* book = nullptr;
-};
+    int32_t number = -1;
+    TNXHundoIndiciList pages;
 
-// The controls made for embedded objects, found again by their numbers.
-class NumberedControls : public FakeControls {
-public:
-    QObject* CreateControl(TControlKind kind, TNXHoggetto& object, TNXHpage& page) override
-    {
-        QObject* c = FakeControls::CreateControl(kind, object, page);
-        const int number = ControlNumber(c);
-        made[number] = {c, &object};
-        return c;
-    }
-    TNXHoggetto* Find(int number)
-    {
-        auto it = made.find(number);
-        if (it == made.end() || !it->second.control)
-            return nullptr; // freed with its object
-        return it->second.object;
-    }
-    struct Entry {
-        QPointer<QObject> control;
-        TNXHoggetto* object;
-    };
-    std::map<int, Entry> made;
+private:
+    TNXHset* m_book;
 };
 
 class EditPage : public QWidget, public TPageSurfaceServices {
 public:
-    TPageViewServices* GetFrameSet() override { return &view; }
+    explicit EditPage(EditView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
+    TPageViewServices* GetFrameSet() override { return m_view; }
     int ClientWidth() const override { return 200; }
     int ClientHeight() const override { return 400; }
     int OuterWidth() const override { return 217; }
@@ -80,11 +66,13 @@ public:
     void SetVertRange(int r) override { vRange = r; }
     int VertPosition() const override { return 0; }
     void SetVertPosition(int) override {}
-    TNXHoggetto* GetIndexedControlObject(int number) override { return controls ? controls->Find(number) : nullptr; }
+    TNXHoggetto* GetIndexedControlObject(int number) override;
+    TNXHundoIndiciList* ControlNumbering() override { return &controls; }
+    int32_t NumberInView() const override { return number; }
     bool Modified() const override { return modified; }
     void SetModified(bool on) override { modified = on; }
     // The factory only passes the page through.
-    TNXHpage* SurfacePage() override { return reinterpret_cast<TNXHpage*>(this); }
+    TNXHpage* ControlPage() override { return reinterpret_cast<TNXHpage*>(this); }
     int32_t PageLocalId(TNXHoggetto& object) override { return object.GetId(); }
     int32_t AddPageLocalLink(TNXHoggetto& link) override
     {
@@ -94,15 +82,111 @@ public:
         return static_cast<int32_t>(0x6F000000u + links.size() - 1);
     }
 
-    EditView view;
-    NumberedControls* controls = nullptr;
+    int32_t number = -1;
+    TNXHundoIndiciList controls;
     bool modified = false;
     int vRange = 0;
     // The command links kept: window names, window modes and targets.
     std::vector<std::string> links;
     std::vector<int> windowModes;
     std::vector<int32_t> targets;
+
+private:
+    EditView* m_view;
 };
+
+// The control of an embedded object, numbered in its page.
+class NumberedControl : public FakeControl, public TUndoNumbered {
+public:
+    int32_t GetUndoIndex() override { return number; }
+    void SetUndoIndex(int32_t n) override { number = n; }
+    TNXHoggetto* object = nullptr;
+};
+
+// A table whose cells are text boxes of the page, each numbered there on
+// first use.
+class CellTable : public NumberedControl, public TTableControl {
+public:
+    CellTable(TNXHset* book, TTextMeasurer& measurer, EditPage& page, TNXHoggetto& owner, int rows, int cols)
+        : m_rows(rows), m_cols(cols)
+    {
+        for (int i = 0; i < rows * cols; ++i) {
+            auto* cell = new TNXHbox(&holder, book, &measurer);
+            cell->SetPage(&page);
+            cell->Model().SetOwnerObject(&owner);
+            cell->Model().SetLayoutWidth(60);
+            cells.push_back(cell);
+        }
+    }
+    int GetRowCount() const override { return m_rows; }
+    int GetColCount() const override { return m_cols; }
+    TParagraphBox* GetCell(int r, int c) override
+    {
+        if (r < 0 || c < 0 || r >= m_rows || c >= m_cols)
+            return nullptr;
+        return &cells[static_cast<size_t>(r * m_cols + c)]->Model();
+    }
+    TNXHoggetto* BackgroundPicture() const override { return nullptr; }
+    void LoadInBox(TParagraphBox& h, TMemoryStream& stream, const TMarkupIdMaps& maps, uint8_t) override
+    {
+        host = &h;
+        for (TNXHbox* cell : cells) {
+            cell->Model().Clear();
+            for (;;) {
+                const int64_t before = stream.Position();
+                TNXHparag& p = cell->Model().AddParagraph();
+                const bool ended = ReadParagraphMarkup(p, stream, 0, maps);
+                if (ended || stream.Position() == before)
+                    break;
+            }
+            cell->Model().LayoutAll();
+        }
+    }
+    TParagraphBox* HostBox() const override { return host; }
+    void PlaceInBox(TParagraphBox& h) override { host = &h; }
+
+    QWidget holder;
+    std::vector<TNXHbox*> cells; // children of the holder
+    TParagraphBox* host = nullptr;
+
+private:
+    int m_rows, m_cols;
+};
+
+// Makes numbered controls on the page: tables of one row and two cells.
+class NumberedControls : public TObjectControlFactory {
+public:
+    NumberedControls() { BookServices::SetControls(this); }
+    ~NumberedControls() override { BookServices::SetControls(nullptr); }
+    QObject* CreateControl(TControlKind kind, TNXHoggetto& object, TNXHpage&) override
+    {
+        NumberedControl* c = kind == TControlKind::Table ? new CellTable(book, *measurer, *page, object, 1, 2)
+                                                          : new NumberedControl;
+        c->object = &object;
+        c->number = page->controls.AddControl(c);
+        return c; // owned by its object
+    }
+    int ControlNumber(QObject* control) override
+    {
+        auto* c = dynamic_cast<NumberedControl*>(control);
+        return c ? c->number : -1;
+    }
+    void ControlExtent(QObject*, int, int& width, int& height, bool& reapply) override
+    {
+        width = 30;
+        height = 20;
+        reapply = false;
+    }
+    TNXHset* book = nullptr;
+    TTextMeasurer* measurer = nullptr;
+    EditPage* page = nullptr;
+};
+
+inline TNXHoggetto* EditPage::GetIndexedControlObject(int number)
+{
+    auto* c = dynamic_cast<NumberedControl*>(controls.GetControl(number));
+    return c ? c->object : nullptr;
+}
 
 class EditTest : public ::testing::Test {
 protected:
@@ -111,8 +195,7 @@ protected:
         PlainStyle(book.FindObject(17, 0), 0x04);
         controls.book = &book;
         controls.measurer = &measurer;
-        page.controls = &controls;
-        page.view.book = &book;
+        controls.page = &page;
         box = new TNXHbox(&page, &book, &measurer);
         box->SetPage(&page);
         box->Model().SetBounds(0, 0, 200, 10);
@@ -185,17 +268,21 @@ protected:
     // The mark of an embedded object with a control of the page.
     std::string Placeholder(TNXHoggetto* o)
     {
-        o->CreateControl(page.SurfacePage());
+        o->CreateControl(page.ControlPage());
         char mark[16];
         std::snprintf(mark, sizeof mark, "<$FF%06x>", static_cast<unsigned>(o->GetControlNumber()));
         return mark;
     }
 
+    TNXHundoList& Undo() { return book.UndoList(); }
+    std::vector<std::string> Captions() { return Undo().UndoCaptions(); }
+
     CountingMessages messages;
     NumberedControls controls;
     TNXHset book;
     TFixedTextMeasurer measurer;
-    EditPage page;
+    EditView view{book};
+    EditPage page{view};
     TNXHbox* box; // child of the page
     TMyFont font;
 };

@@ -136,7 +136,7 @@ TEST_F(EditTest, StraightQuotesBecomeTypographicWhenTheViewAsks)
         {"<Z S0 >\x92", 1, '\'', true, 145},  {"<Z S0 >a", 1, '"', false, '"'},
     };
     for (const Case& c : cases) {
-        page.view.quotes = c.on;
+        view.quotes = c.on;
         Load(c.before);
         CaretAt(0, c.caret);
         Attr().ClearFlags();

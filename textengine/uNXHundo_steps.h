@@ -1,0 +1,71 @@
+#pragma once
+// The undo steps of a text box: TboBackup keeps whole paragraphs before a
+// command changes them, TcancelBackup the text and embedded objects of a
+// selection before it is deleted. Both find their box again by its undo
+// path, so they outlive the widget they were recorded on.
+#include "book/uNXHundo.h"
+#include "textengine/uNXHtextPos.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TMemoryStream;
+class TNXHbox;
+class TPageSurfaceServices;
+class TStream;
+class TTableControl;
+
+class TboBackup : public TNXHbackup {
+public:
+    // Records a step for the box's selection (the caret when nothing is
+    // selected) in its book's undo list; the step while the list holds it,
+    // nil when the box lies in no page view of a book.
+    static TboBackup* Record(TNXHbox& box, uint8_t kind, const std::string& caption);
+    TboBackup(TNXHbox& box, uint8_t kind, std::string caption);
+
+    // After a command that changed the number of paragraphs: the range
+    // of paragraphs that now stands where the saved ones stood.
+    void SetRestoreSelection(TNXHcharPos start, TNXHcharPos end);
+
+    QObject* Restore() override;
+
+    TNXHcharPos SavedStart() const { return m_savedStart; }
+    TNXHcharPos SavedEnd() const { return m_savedEnd; }
+    TNXHcharPos RestoreStart() const { return m_restoreStart; }
+    TNXHcharPos RestoreEnd() const { return m_restoreEnd; }
+
+private:
+    TNXHcharPos m_savedStart;
+    TNXHcharPos m_savedEnd;
+    TNXHcharPos m_restoreStart;
+    TNXHcharPos m_restoreEnd;
+};
+
+class TcancelBackup : public TNXHbackup {
+public:
+    // Records a step for the box's selection, before the deletion command
+    // deletes it.
+    static TcancelBackup* Record(TNXHbox& box, uint8_t kind, const std::string& caption);
+    TcancelBackup(TNXHbox& box, uint8_t kind, std::string caption);
+
+    QObject* Restore() override;
+
+    TNXHcharPos SavedStart() const { return m_savedStart; }
+    TNXHcharPos SavedEnd() const { return m_savedEnd; }
+    // The control numbers of the objects embedded in the selection.
+    const std::vector<int32_t>& ObjectNumbers() const { return m_numbers; }
+
+private:
+    TNXHcharPos m_savedStart;
+    TNXHcharPos m_savedEnd;
+    std::vector<int32_t> m_numbers;
+};
+
+// The control numbers of a table's cells: int32 rows x columns x 4, then
+// each cell box's number, row by row.
+void WriteTableCellIds(TTableControl& table, TStream& stream);
+// Reads such a block; when its size fits the grid every cell box takes its
+// number back and is put under it in the page's numbering. A block that
+// does not fit is skipped.
+void ReadTableCellIds(TTableControl& table, TMemoryStream& stream, TPageSurfaceServices* page);
