@@ -189,7 +189,7 @@ inline TNXHoggetto* EditPage::GetIndexedControlObject(int number)
 }
 
 class EditTest : public ::testing::Test {
-protected:
+public: // the cases' edits reach the fixture
     EditTest()
     {
         PlainStyle(book.FindObject(17, 0), 0x04);
