@@ -39,15 +39,6 @@ char TypographicQuote(char c, int previous)
     return static_cast<char>(opening ? kOpenSingle : kCloseSingle);
 }
 
-void MarkPageModified(TNXHbox& box)
-{
-    if (TPageSurfaceServices* page = box.Page()) {
-        page->SetModified(true);
-        if (TPageViewServices* view = page->GetFrameSet())
-            view->SetModified(true);
-    }
-}
-
 // A command link that opens the object's page, kept by the box's page as
 // a page-local link; its page-local id.
 int32_t AddIndexLink(TNXHbox& box, TNXHoggetto& target, int mode, const std::string& frameName)
@@ -259,7 +250,7 @@ bool TNXHTextAttributes::InsertObject(TNXHoggetto* object, bool takeFocus)
     const bool isTable = object->Type() == T(TOggettiHel::tabellaHtml);
     if (isTable) {
         // A table stands alone in an empty paragraph.
-        MarkPageModified(m_box);
+        m_box.MarkModified();
         if (CaretPlace().character > 0)
             InsertParagraphBreak();
         TNXHparag* p = model.ParagraphAt(CaretPlace().paragraph);

@@ -5,6 +5,7 @@
 //   bench_typing [characters]
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "book/uNXHset.h"
+#include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
@@ -31,13 +32,20 @@ using Clock = std::chrono::steady_clock;
 constexpr int kParagraphs = 1000;
 constexpr int kChars = 100;
 
-// A page surface 600 pixels wide in a view that keeps the book.
-class BenchView : public TPageViewServices {
+// A page surface 600 pixels wide in a view of the book, both numbered as
+// the page view numbers them, so that the first keystroke records its undo
+// step as in the program.
+class BenchView : public QWidget, public TPageViewServices {
 public:
-    explicit BenchView(TNXHset* book) : m_book(book) {}
+    explicit BenchView(TNXHset& book) : m_book(&book) { number = book.ViewNumbering().AddControl(this); }
     void DoEditStart(QWidget*) override {}
     void DoEditStop(QWidget*) override {}
     TNXHset* LinkedNXHset() const override { return m_book; }
+    int32_t ControlNumber() const override { return number; }
+    TNXHundoIndiciList* PageSurfaceNumbering() override { return &pages; }
+
+    int32_t number = -1;
+    TNXHundoIndiciList pages;
 
 private:
     TNXHset* m_book;
@@ -45,8 +53,8 @@ private:
 
 class BenchPage : public QWidget, public TPageSurfaceServices {
 public:
-    explicit BenchPage(TNXHset* book) : view(book) {}
-    TPageViewServices* GetFrameSet() override { return &view; }
+    explicit BenchPage(BenchView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
+    TPageViewServices* GetFrameSet() override { return m_view; }
     int ClientWidth() const override { return 600; }
     int ClientHeight() const override { return 800; }
     int OuterWidth() const override { return 617; }
@@ -58,9 +66,15 @@ public:
     void SetVertRange(int r) override { vRange = r; }
     int VertPosition() const override { return 0; }
     void SetVertPosition(int) override {}
+    TNXHundoIndiciList* ControlNumbering() override { return &controls; }
+    int32_t NumberInView() const override { return number; }
 
-    BenchView view;
+    int32_t number = -1;
+    TNXHundoIndiciList controls;
     int vRange = 0;
+
+private:
+    BenchView* m_view;
 };
 
 std::string Words(std::mt19937& rng, int length)
@@ -98,9 +112,10 @@ int main(int argc, char** argv)
 
     TNXHset book;
     TQtTextMeasurer measurer;
-    BenchPage page(&book);
-    auto* box = new TNXHbox(&page, &book, &measurer); // child of the page
-    box->SetPage(&page);
+    BenchView view(book);
+    auto* page = new BenchPage(view); // child of the view
+    auto* box = new TNXHbox(page, &book, &measurer); // child of the page
+    box->SetPage(page);
     TNXHboxModel& model = box->Model();
     {
         TMemoryStream s(markup);
@@ -132,6 +147,7 @@ int main(int argc, char** argv)
     std::printf("page: %d paragraphs, %d characters after typing %d\n", model.ParagraphCount(), characters, count);
     std::printf("per keystroke: median %.4f ms (goal under 1 ms), worst %.4f ms (goal under 16 ms)\n", median,
                 worst);
-    std::printf("first keystroke (records the undo step): %.4f ms\n", times.front());
+    std::printf("first keystroke (records the undo step): %.4f ms; undo steps: %d\n", times.front(),
+                book.UndoList().UndoCount());
     return 0;
 }
