@@ -6,6 +6,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "book/uPageViewServices.h"
 #include "book/uUndoBox.h"
+#include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
 
@@ -255,10 +256,13 @@ QObject* TNXHundoList::DropDownSteps(int kind, QWidget* control)
     if (steps.empty())
         return nullptr;
 
-    auto box = std::make_unique<TUndoBox>(control->window());
+    // A pop-up window of its own, owned here alone.
+    auto box = std::make_unique<TUndoBox>(nullptr);
     box->SetDropper(control);
+    // Captions are bytes in the book's code page, as the commands' texts.
+    const int codePage = m_owner ? platform::CodePageOfCharSet(m_owner->GetFontCharSet()) : 1252;
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-        box->addItem(QString::fromLatin1((*it)->Caption().c_str()));
+        box->addItem(QString::fromStdString(platform::CodePageToUtf8((*it)->Caption(), codePage)));
 
     const int rows = std::min(box->count(), 10);
     const int height = std::max(box->sizeHintForRow(0), 1) * rows + 2;

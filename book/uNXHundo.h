@@ -85,6 +85,7 @@ public:
     // Nothing changes and nil comes back when the control is not found.
     virtual QObject* Restore() = 0;
 
+    // The command's text, in the book's code page.
     const std::string& Caption() const { return m_caption; }
     uint8_t Kind() const { return m_kind; }
     const std::vector<int32_t>& UndoPath() const { return m_path; }
