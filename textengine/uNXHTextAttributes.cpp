@@ -4,8 +4,6 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
-#include "book/uNXHset.h"
-#include "platform/CodePage.h"
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
@@ -13,7 +11,6 @@
 #include "textengine/uNXHlayout.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
-#include "textengine/uTextMeasurer.h"
 
 #include <algorithm>
 #include <exception>
@@ -253,7 +250,7 @@ void TNXHTextAttributes::DeleteSelection()
     // of an earlier deletion saved one paragraph only.
     const bool onObject = CaretOnObject();
     if (!deleting || onObject || several) {
-        TextUndo::RecordDeletionStep(m_box, onObject ? "Borrado de objeto " : "Borrado de selección");
+        TextUndo::RecordDeletionStep(m_box, onObject ? "Borrado de objeto " : "Borrado de selecci\xF3n");
         deleting = !onObject;
     }
     int32_t link = -1;
@@ -346,10 +343,9 @@ void TNXHTextAttributes::ReplaceSelection(const std::string& text)
         m_box.StoreSelection(start, end);
         return;
     }
-    // Captions are shown as they are; the text comes in the book's code page.
-    std::string caption = "Replace la selección con: ";
-    TNXHset* book = model.Book();
-    caption += platform::CodePageToUtf8(text, CharsetCodePage(book ? book->GetFontCharSet() : 1));
+    // Captions are bytes in the book's code page, as the text is.
+    std::string caption = "Replace la selecci\xF3n con: ";
+    caption += text;
     SaveUndoStep(caption);
 
     std::string joined = p.text.substr(0, static_cast<size_t>(s));

@@ -74,7 +74,7 @@ void TNXHTextAttributes::InsertParagraphBreak()
 {
     if (m_box.Selection().hasSelection)
         DeleteSelection();
-    TboBackup* step = SaveUndoStep("Inserción del párrafo ");
+    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
     ClearFlags();
     TNXHboxModel& model = m_box.Model();
     TBoxUpdate update(model);
@@ -161,7 +161,7 @@ bool TNXHTextAttributes::InsertChar(char c)
         caret = CaretPlace();
     }
     if (newStep)
-        SaveUndoStep("Inserción del texto ");
+        SaveUndoStep("Inserci\xF3n del texto ");
     TBoxUpdate update(model);
 
     const int k = caret.paragraph;
@@ -263,7 +263,7 @@ bool TNXHTextAttributes::InsertObject(TNXHoggetto* object, bool takeFocus)
             m_box.CaretLineUp();
         }
     }
-    SaveUndoStep("Inserción del objeto ");
+    SaveUndoStep("Inserci\xF3n del objeto ");
     TBoxUpdate update(model);
 
     TNXHcharPos caret = CaretPlace();
@@ -365,7 +365,7 @@ void TNXHTextAttributes::FillLinked(TNXHparag& p, const std::string& text, int32
 void TNXHTextAttributes::InsertLinkedParagraph(const std::string& text, int32_t linkId)
 {
     InsertParagraphBreak();
-    TboBackup* step = SaveUndoStep("Inserción del párrafo ");
+    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
     ClearFlags();
     TNXHboxModel& model = m_box.Model();
     TBoxUpdate update(model);
@@ -387,7 +387,7 @@ void TNXHTextAttributes::InsertLinkedParagraph(const std::string& text, int32_t 
 void TNXHTextAttributes::InsertIndex(const std::vector<TIndexItem>& items, int mode, const std::string& frameName)
 {
     InsertParagraphBreak();
-    TboBackup* step = SaveUndoStep("Inserción del párrafo ");
+    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
     ClearFlags();
     TNXHboxModel& model = m_box.Model();
     TBoxUpdate update(model);

@@ -14,10 +14,10 @@ using namespace edittest;
 
 namespace {
 
-const char* const kTyping = "Inserción del texto ";
-const char* const kParagraph = "Inserción del párrafo ";
-const char* const kObject = "Inserción del objeto ";
-const char* const kDeletion = "Borrado de selección";
+const char* const kTyping = "Inserci\xF3n del texto ";
+const char* const kParagraph = "Inserci\xF3n del p\xE1rrafo ";
+const char* const kObject = "Inserci\xF3n del objeto ";
+const char* const kDeletion = "Borrado de selecci\xF3n";
 const char* const kObjectDeletion = "Borrado de objeto ";
 
 std::string Cells() { return "<Z S0 >a1<T><Z S0 >b1<T>"; }
@@ -65,9 +65,9 @@ TEST_F(TextEditUndoTest, EveryCommandIsUndoneByteForByte)
         {"deleting the picture", [](T& t) { t.Select({1, 16}, {1, 17}); t.Attr().DeleteSelection(); },
          {kObjectDeletion}},
         {"replacing", [](T& t) { t.Select({1, 0}, {1, 6}); t.Attr().ReplaceSelection("SEGUNDO"); },
-         {"Replace la selección con: SEGUNDO"}},
+         {"Replace la selecci\xF3n con: SEGUNDO"}},
         {"replacing with less", [](T& t) { t.Select({0, 4}, {0, 9}); t.Attr().ReplaceSelection("B"); },
-         {"Replace la selección con: B"}},
+         {"Replace la selecci\xF3n con: B"}},
         {"breaking", [](T& t) { t.CaretAt(0, 6); t.Attr().InsertParagraphBreak(); }, {kParagraph}},
         {"breaking a selection", [](T& t) { t.Select({1, 2}, {2, 2}); t.Attr().InsertParagraphBreak(); },
          {kDeletion, kParagraph}},
