@@ -69,4 +69,12 @@ public:
     // The surface as the page whose controls objects make (the page view
     // subsystem's page surface answers itself); nil when it makes none.
     virtual TNXHpage* ControlPage() { return nullptr; }
+
+    // --- what the text commands ask of the page
+    // The id under which the page instance shown refers to an object (a
+    // page-local id where it keeps a local copy); -1 when it cannot say.
+    virtual int32_t PageLocalId(TNXHoggetto& /*object*/) { return -1; }
+    // The page instance keeps a local copy of a new command link; its
+    // page-local id, -1 when the page keeps no links.
+    virtual int32_t AddPageLocalLink(TNXHoggetto& /*link*/) { return -1; }
 };

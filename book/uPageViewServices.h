@@ -66,6 +66,10 @@ public:
     // The control that was selected before an undo (the main window sets
     // it before it undoes; a table step reads it).
     virtual QWidget* SelectedBeforeUndo() const { return nullptr; }
+
+    // --- typing
+    // Straight quotes typed into the view's text boxes become typographic.
+    virtual bool AutoEngQuote() const { return false; }
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

@@ -4,6 +4,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "book/uNXHset.h"
 #include "platform/ProgramKind.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uQtTextMeasurer.h"
@@ -172,6 +173,12 @@ TNXHbox::TNXHbox(QWidget* parent, TNXHset* book, TTextMeasurer* measurer)
 {
     m_model->SetView(this);
     setFocusPolicy(Qt::StrongFocus);
+    m_textAttributes = std::make_unique<TNXHTextAttributes>(*this);
+}
+
+TNXHTextAttributes* TNXHbox::GetTextAttributes()
+{
+    return m_model->Updating() ? nullptr : m_textAttributes.get();
 }
 
 TNXHbox::~TNXHbox()
@@ -358,6 +365,8 @@ void TNXHbox::RefreshEditState()
 {
     if (!m_selection.hasSelection && hasFocus() && !ReadOnly() && !Inactive())
         m_caret->SetCaretVisible(true);
+    // The next keystroke starts a step of its own.
+    m_textAttributes->ClearFlags();
     if (hasFocus())
         if (TPageViewServices* view = GetFrameSet())
             view->SelectControl(this);

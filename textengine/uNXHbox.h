@@ -17,6 +17,7 @@
 class QImage;
 class QTimer;
 class TNXHbox;
+class TNXHTextAttributes;
 class TPageSurfaceServices;
 class TQtTextMeasurer;
 class TStream;
@@ -226,6 +227,10 @@ public:
     // and a focused box is the view's selected control again.
     void RefreshEditState();
 
+    // --- text commands (uNXHTextAttributes.h)
+    // Nil inside an update.
+    TNXHTextAttributes* GetTextAttributes();
+
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
@@ -260,4 +265,5 @@ private:
     QPoint m_dragOrigin;
     bool m_dragging = false;
     int32_t m_undoIndex = -1;
+    std::unique_ptr<TNXHTextAttributes> m_textAttributes;
 };

@@ -122,6 +122,9 @@ public:
     virtual TNXHoggetto* TableObject() const { return nullptr; }
     // True while the table lays itself out.
     virtual bool LayingOut() const { return false; }
+    // A table inserted into a text: takes the box as its host, with empty
+    // cells.
+    virtual void PlaceInBox(TParagraphBox& /*host*/) {}
 };
 
 // The table control of an object: its control when that is a table

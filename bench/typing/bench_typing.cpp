@@ -1,0 +1,153 @@
+// Types 10,000 characters one by one into the middle of a page of 100,000
+// characters (1,000 paragraphs) through the text box's typing command, with
+// the Qt measurer, and prints the median and the worst time per keystroke,
+// layout and caret placing included.
+//   bench_typing [characters]
+// Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+#include "book/uNXHset.h"
+#include "book/uNXHundo.h"
+#include "book/uPageSurfaceServices.h"
+#include "platform/Streams.h"
+#include "textengine/uNXHTextAttributes.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHboxModel.h"
+#include "textengine/uNXHmarkup.h"
+#include "textengine/uNXHparag.h"
+#include "textengine/uQtTextMeasurer.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kParagraphs = 1000;
+constexpr int kChars = 100;
+
+// A page surface 600 pixels wide in a view of the book, both numbered as
+// the page view numbers them, so that the first keystroke records its undo
+// step as in the program.
+class BenchView : public QWidget, public TPageViewServices {
+public:
+    explicit BenchView(TNXHset& book) : m_book(&book) { number = book.ViewNumbering().AddControl(this); }
+    void DoEditStart(QWidget*) override {}
+    void DoEditStop(QWidget*) override {}
+    TNXHset* LinkedNXHset() const override { return m_book; }
+    int32_t ControlNumber() const override { return number; }
+    TNXHundoIndiciList* PageSurfaceNumbering() override { return &pages; }
+
+    int32_t number = -1;
+    TNXHundoIndiciList pages;
+
+private:
+    TNXHset* m_book;
+};
+
+class BenchPage : public QWidget, public TPageSurfaceServices {
+public:
+    explicit BenchPage(BenchView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
+    TPageViewServices* GetFrameSet() override { return m_view; }
+    int ClientWidth() const override { return 600; }
+    int ClientHeight() const override { return 800; }
+    int OuterWidth() const override { return 617; }
+    int HorzRange() const override { return 0; }
+    void SetHorzRange(int) override {}
+    int HorzPosition() const override { return 0; }
+    void SetHorzPosition(int) override {}
+    int VertRange() const override { return vRange; }
+    void SetVertRange(int r) override { vRange = r; }
+    int VertPosition() const override { return 0; }
+    void SetVertPosition(int) override {}
+    TNXHundoIndiciList* ControlNumbering() override { return &controls; }
+    int32_t NumberInView() const override { return number; }
+
+    int32_t number = -1;
+    TNXHundoIndiciList controls;
+    int vRange = 0;
+
+private:
+    BenchView* m_view;
+};
+
+std::string Words(std::mt19937& rng, int length)
+{
+    std::uniform_int_distribution<int> wordLength(1, 9);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::string s;
+    while (static_cast<int>(s.size()) < length) {
+        const int n = wordLength(rng);
+        for (int i = 0; i < n && static_cast<int>(s.size()) < length; ++i)
+            s += static_cast<char>(letter(rng));
+        if (static_cast<int>(s.size()) < length)
+            s += ' ';
+    }
+    return s;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+
+    std::mt19937 rng(12345);
+    std::string markup;
+    for (int i = 0; i < kParagraphs; ++i) {
+        markup += "<Z S0 >";
+        markup += Words(rng, kChars);
+    }
+    markup += '\0';
+    const std::string typed = Words(rng, count);
+
+    TNXHset book;
+    TQtTextMeasurer measurer;
+    BenchView view(book);
+    auto* page = new BenchPage(view); // child of the view
+    auto* box = new TNXHbox(page, &book, &measurer); // child of the page
+    box->SetPage(page);
+    TNXHboxModel& model = box->Model();
+    {
+        TMemoryStream s(markup);
+        for (;;) {
+            const int64_t before = s.Position();
+            TNXHparag& p = model.AddParagraph();
+            if (ReadParagraphMarkup(p, s, 0) || s.Position() == before)
+                break;
+        }
+    }
+    model.SetBounds(0, 0, 600, 10);
+    box->StoreSelection({kParagraphs / 2, kChars / 2}, {kParagraphs / 2, kChars / 2});
+
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(count));
+    for (char c : typed) {
+        const auto a = Clock::now();
+        if (TNXHTextAttributes* attributes = box->GetTextAttributes(); attributes && attributes->InsertChar(c))
+            box->MoveCaretNext();
+        times.push_back(Ms(Clock::now() - a));
+    }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double worst = sorted.back();
+    int characters = 0;
+    for (int i = 0; i < model.ParagraphCount(); ++i)
+        characters += model.Paragraph(i).TextLength();
+    std::printf("page: %d paragraphs, %d characters after typing %d\n", model.ParagraphCount(), characters, count);
+    std::printf("per keystroke: median %.4f ms (goal under 1 ms), worst %.4f ms (goal under 16 ms)\n", median,
+                worst);
+    std::printf("first keystroke (records the undo step): %.4f ms; undo steps: %d\n", times.front(),
+                book.UndoList().UndoCount());
+    return 0;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The text commands of a text box: typing, deleting, replacing, breaking
+// paragraphs, inserting embedded objects, linked paragraphs and an index of
+// linked entries. Each command records its undo step before it changes
+// anything, brackets its work in the box's update counter and lays out
+// only the paragraphs it touched. Consecutive typed characters share one
+// step, and so do consecutive deletions inside a paragraph, until the box
+// clears the flags (the caret placed by keys or the mouse, an undo).
+#include "textengine/uNXHtextPos.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TboBackup;
+class TMyFont;
+class TNXHbox;
+class TNXHoggetto;
+class TNXHparag;
+
+// Where GetFontAt reads: the characters around the caret and the selection.
+enum : int {
+    kPlaceBeforeCaret = 0,
+    kPlaceAtCaret = 1,
+    kPlaceAfterCaret = 2,
+    kPlaceBeforeSelection = 3,
+    kPlaceFirstSelected = 4,
+    kPlaceAfterSelection = 5,
+    kPlaceLastSelected = 6,
+};
+
+// Modes of InsertIndex: the entries link to the objects themselves, or
+// through command links that open the target in the current window or in
+// a named frame.
+enum : int { kIndexObjectIds = 0, kIndexLinkSameWindow = 1, kIndexLinkFrame = 2 };
+
+class TNXHTextAttributes {
+public:
+    explicit TNXHTextAttributes(TNXHbox& box);
+    ~TNXHTextAttributes();
+    TNXHTextAttributes(const TNXHTextAttributes&) = delete;
+    TNXHTextAttributes& operator=(const TNXHTextAttributes&) = delete;
+
+    // --- state
+    // The font last read at a text place; scratch for every command.
+    TMyFont& WorkingFont() { return *m_font; }
+    TNXHbox& Box() { return m_box; }
+
+    // Pending attributes: the next typed character takes each value whose
+    // flag is set (the character formatting commands set them).
+    uint32_t pendingColor = 0;
+    int32_t pendingSize = 0;
+    std::string pendingFontName;
+    uint8_t pendingStyle = 0;    // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+    uint8_t pendingPosition = 0; // 0 normal, 1 subscript, 2 superscript
+
+    // The characters being typed already have their undo step.
+    bool typing = false;
+    // The deletions being made already have their undo step.
+    bool deleting = false;
+
+    bool pendingColorSet = false;
+    bool pendingSizeSet = false;
+    bool pendingFontNameSet = false;
+    bool pendingPositionSet = false;
+    bool pendingStyleSet = false;
+
+    void ClearPending();
+    bool AnyPending() const;
+    // Both grouping flags and the pending attributes (the caret was placed).
+    void ClearFlags();
+
+    // --- queries
+    // Fills the font with the paragraph style's font, then with the font in
+    // effect at the place, and the link id with that character's link (-1
+    // outside the records). The paragraph read, nil for an unknown place.
+    TNXHparag* GetFontAt(TMyFont& font, int32_t& linkId, int place);
+    // The first selected character's font, or the one before the caret.
+    TNXHparag* GetCurrentFont(TMyFont& font, int32_t& linkId);
+    // The selected characters, the parts of several paragraphs joined.
+    std::string GetSelectionText();
+
+    // --- paragraph operations
+    // Removes paragraphs last down to first; with keepObjects their objects
+    // survive (emptied from the paragraph before it is freed).
+    void DeleteParagraphs(int first, int last, bool keepObjects);
+    // Joins two paragraphs into a new one with the first one's style.
+    TNXHparag* MergeParagraphs(int first, int second);
+    // Records a text-box undo step under the caption.
+    TboBackup* SaveUndoStep(const std::string& caption);
+
+    // --- commands
+    void DeleteSelection();
+    void ReplaceSelection(const std::string& text);
+    void InsertParagraphBreak();
+    // The caller moves the caret one character on.
+    bool InsertChar(char c);
+    bool InsertObject(TNXHoggetto* object, bool takeFocus);
+    void InsertLinkedParagraph(const std::string& text, int32_t linkId);
+    // One paragraph per item "level.text"; an item may carry an object,
+    // whose name becomes the entry's text and whose page the entry links.
+    struct TIndexItem {
+        std::string text;
+        TNXHoggetto* object = nullptr;
+    };
+    void InsertIndex(const std::vector<TIndexItem>& items, int mode, const std::string& frameName);
+
+private:
+    void FreeAttachments(TNXHparag& p, int index);
+    void EndRunAt(TNXHparag& p, int index, const TMyFont& font);
+    void Reflow(int first, int last);
+    bool CaretOnObject() const;
+    TNXHcharPos CaretPlace() const;
+    // The paragraph made at `at` for a linked paragraph or an index entry,
+    // styled like the one that stands there now.
+    TNXHparag& NewStyledParagraph(int at, int styleFrom);
+    void FillLinked(TNXHparag& p, const std::string& text, int32_t linkId);
+
+    TNXHbox& m_box;
+    std::unique_ptr<TMyFont> m_font;
+};
+
+// The undo steps the commands record (the book's undo list keeps them).
+namespace TextUndo {
+// A text-box step: the paragraphs of the selection; nil when the box's
+// book keeps no undo list.
+TboBackup* RecordBoxStep(TNXHbox& box, const std::string& caption);
+// A deletion step: the selected text and the objects embedded in it.
+void RecordDeletionStep(TNXHbox& box, const std::string& caption);
+// The range that stands where the saved paragraphs stood.
+void SetRestoreSelection(TboBackup* step, TNXHcharPos from, TNXHcharPos to);
+} // namespace TextUndo
