@@ -350,6 +350,9 @@ private:
     std::vector<std::unique_ptr<TNXHoggetto>> m_localLinks; // null: taken out
     std::vector<TNXHoggetto*> m_embedded;                   // until controls are made
     std::vector<std::unique_ptr<TNXHoggetto>> m_copies;     // embedded copies, until registered
+    // An embedded object of the text got no control, so the box cannot
+    // write it back: storing would drop it from the page.
+    bool m_objectWithoutControl = false;
     std::vector<size_t> m_placeholders;                     // mark places in the markup
     std::string m_importName;
 

@@ -369,6 +369,8 @@ void TNXHtesto::MakeEmbeddedControls(TNXHpage& page, bool headerOrFooter)
     for (size_t i = 0; i < m_embedded.size(); ++i) {
         TNXHoggetto& o = *m_embedded[i];
         o.CreateControl(&page);
+        if (!o.Control())
+            m_objectWithoutControl = true;
         SetPlaceholder(static_cast<int>(i), o.GetControlNumber(), kPlaceholderKind);
         if (headerOrFooter && o.IsFloating() && boxes)
             boxes->AddHeaderFooterFloatingObject(page, o);
@@ -555,6 +557,11 @@ std::unique_ptr<TNXHoggetto> TNXHtesto::ReleaseCopy(TNXHoggetto* object)
     return nullptr;
 }
 
+static std::string ObjectsNotShownText()
+{
+    return "La p\xE1gina contiene objetos que no se pueden mostrar; sus cambios no se guardaron.";
+}
+
 bool TNXHtesto::StoreInstance(int32_t index, bool raiseStamp)
 {
     if (m_registered)
@@ -563,6 +570,12 @@ bool TNXHtesto::StoreInstance(int32_t index, bool raiseStamp)
     // text: the stored page keeps its protected bytes.
     if (m_unreadableCopy)
         return false;
+    // An object shown without a control is not in the box's text: the
+    // stored page keeps its text and objects, and the user is told.
+    if (m_objectWithoutControl) {
+        BookServices::Messages().ShowWarning(ObjectsNotShownText());
+        return false;
+    }
     TPageBoxFactory* boxes = BookServices::PageBoxes();
     QObject* box = Control();
     TPageSurfaceServices* surface = box && boxes ? boxes->BoxSurface(box) : nullptr;

@@ -669,3 +669,27 @@ TEST_F(PageInstanceTest, ImportNameAndRedirect)
 }
 
 } // namespace
+
+TEST_F(PageInstanceTest, PageWithAnObjectShownWithoutControlIsNotStored)
+{
+    // A factory that has no control for pictures: the picture is in no
+    // box's text, so storing the box's text would drop it.
+    struct NoPictures : FakeControls {
+        using FakeControls::FakeControls;
+        QObject* CreateControl(TControlKind kind, TNXHoggetto& object, TNXHpage& p) override
+        {
+            return kind == TControlKind::Image ? nullptr : FakeControls::CreateControl(kind, object, p);
+        }
+    } noPictures{surface, surfaceObject};
+    BookServices::SetControls(&noPictures);
+    std::unique_ptr<TNXHtesto> instance = Show(p1);
+    boxes.edit = [](const std::string& s) { return s + "editado"; };
+    EXPECT_FALSE(instance->StoreInstance(p1->Index(), true));
+    EXPECT_EQ(messages.Count('W'), 1);
+    EXPECT_FALSE(instance->Registered());
+    EXPECT_EQ(book.ObjectAt(0, p1->Index()), p1);
+    EXPECT_EQ(DataOf(p1), pageText);
+    for (TNXHoggetto* o : {link, pic, table, zoneLink, ext})
+        EXPECT_FALSE(o->IsFree());
+    BookServices::SetControls(&controls);
+}
