@@ -3,6 +3,7 @@
 #include "book/uNXHpicture.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
+#include "book/uNXHundo.h"
 #include "platform/Streams.h"
 
 #include <QFileInfo>
@@ -87,6 +88,11 @@ bool TNXHoggetto::ReplaceContent(TNXHoggetto& source)
     if (m_type != 5) {
         BookServices::Messages().ShowInfo("ReplaceContent called improperly...");
         return false;
+    }
+    if (m_registered) {
+        std::string caption = "Modificar im\xE1gen ";
+        caption += GetName();
+        TogBackup::Record(*this, 0, caption);
     }
     TMemoryStream stream;
     source.SaveToStream(stream);

@@ -2,6 +2,7 @@
 #include "BookFakes.h"
 #include "book/uNXHpicture.h"
 #include "book/uNXHpictureDisplay.h"
+#include "book/uNXHundo.h"
 #include "platform/GifImage.h"
 
 #include <QImage>
@@ -243,6 +244,15 @@ TEST_F(ImageCacheTest, SaveAsBitmapAndReplaceContent)
     EXPECT_EQ(image->GetPicture()->Width(), 9);
     EXPECT_EQ(image->Rec().Get(RecImage::Width), 9);
     EXPECT_EQ(image->GetChangeStamp(), book.SaveCounter());
+
+    // The replacement is one undo step that brings the old picture back.
+    ASSERT_TRUE(book.UndoList().CanUndo());
+    const int32_t index = image->Index();
+    book.UndoList().Undo(); // the image object is replaced by its copy
+    TNXHoggetto* back = book.FindObject(5, index);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPicture()->Width(), 4);
+    EXPECT_FALSE(book.UndoList().CanUndo());
 
     TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
     EXPECT_FALSE(page->ReplaceContent(*source.made));
