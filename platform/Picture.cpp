@@ -34,6 +34,15 @@ void TPicture::LoadFromFile(const std::string& path)
     }
 }
 
+void TPicture::AssignImage(const QImage& image)
+{
+    Clear();
+    if (image.isNull())
+        return;
+    m_image = image;
+    m_kind = Kind::Bitmap;
+}
+
 void TPicture::Assign(const TPicture& source)
 {
     if (&source == this)

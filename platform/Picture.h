@@ -27,6 +27,10 @@ public:
     // EFOpenError or EFormatError; the picture is then empty.
     void LoadFromFile(const std::string& path);
 
+    // Makes this picture a bitmap of the image (a picture from the
+    // clipboard); a null image leaves it empty.
+    void AssignImage(const QImage& image);
+
     // The GIF image of a GIF picture, else null.
     TGIFImage* Gif() { return m_gif.get(); }
     const TGIFImage* Gif() const { return m_gif.get(); }
