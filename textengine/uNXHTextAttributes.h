@@ -106,6 +106,34 @@ public:
     };
     void InsertIndex(const std::vector<TIndexItem>& items, int mode, const std::string& frameName);
 
+    // --- character formatting
+    // With a selection each records one undo step and changes exactly the
+    // selected characters (their runs are split where needed); without one
+    // the value becomes pending for the next typed character.
+    void SetColor(uint32_t color);
+    void SetFontName(const std::string& name);
+    void SetSize(int32_t size);
+    void SetStyle(uint8_t bits);
+    // Switches style bits on and off, keeping the others of each run.
+    void ChangeStyle(uint8_t set, uint8_t clear);
+    void SetPosition(uint8_t position);
+    // Links the selected characters to the object; nil removes their links.
+    void SetLink(TNXHoggetto* object);
+
+    // The pending value when set, else the one at the current place.
+    uint32_t GetColor();
+    std::string GetFontName();
+    int32_t GetSize();
+    uint8_t GetStyle();
+    uint8_t GetPosition();
+    // The object the current place's character links to; nil for none.
+    TNXHoggetto* GetLink();
+    // Writes the current font into a style entry's font fields.
+    void StoreFontInStyle(TNXHoggetto& entry);
+    // False only when the named style exists, the current font (with the
+    // pending values) matches it and the paragraph's style overrides nothing.
+    bool DiffersFromStyle(const std::string& styleName);
+
 private:
     void FreeAttachments(TNXHparag& p, int index);
     void EndRunAt(TNXHparag& p, int index, const TMyFont& font);
@@ -116,6 +144,9 @@ private:
     // styled like the one that stands there now.
     TNXHparag& NewStyledParagraph(int at, int styleFrom);
     void FillLinked(TNXHparag& p, const std::string& text, int32_t linkId);
+    struct TFontChange;
+    void ChangeFont(const TFontChange& change, const std::string& caption);
+    void SplitAt(TNXHparag& p, int index, const TFontChange& change);
 
     TNXHbox& m_box;
     std::unique_ptr<TMyFont> m_font;
