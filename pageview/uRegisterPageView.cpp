@@ -4,10 +4,12 @@
 #include "pageview/uMyyVisualFactory.h"
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uNXHundo_visual.h"
 
 void RegisterPageViewServices()
 {
     BookServices::SetPageBoxes(&PageBoxFactory());
     RegisterObjectControls();
     RegisterFrameTreeWriter();
+    RegisterVisualUndo();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Installs what the page view subsystem offers the book model: the text
-// boxes of pages, the controls of on-page objects and the frameset writer.
+// boxes of pages, the controls of on-page objects, the frameset writer and
+// the undo steps of on-page objects.
 // Each program calls it once at start-up.
 void RegisterPageViewServices();
