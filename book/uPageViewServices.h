@@ -8,6 +8,7 @@
 class QMenu;
 class QObject;
 class QWidget;
+class TKoSpellChecker;
 class TNXHoggetto;
 class TNXHset;
 class TNXHundoIndiciList;
@@ -70,6 +71,14 @@ public:
     // --- typing
     // Straight quotes typed into the view's text boxes become typographic.
     virtual bool AutoEngQuote() const { return false; }
+
+    // --- spelling
+    // Misspelled words are marked in the background while the author writes.
+    virtual bool AutoSpellCheckOn() const { return false; }
+    // The speller the view's pages check with; nil when none is linked.
+    virtual TKoSpellChecker* PageSpellChecker() const { return nullptr; }
+    // The view is switching between editing and preview.
+    virtual bool SwitchingPreview() const { return false; }
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

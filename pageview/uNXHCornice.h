@@ -190,6 +190,7 @@ public:
     uint8_t SearchOptions() const override { return m_searchOptions; }
     void SetSearchOptions(uint8_t bits) { m_searchOptions = bits & 3; }
     bool AutoSpellCheck = false;
+    bool AutoSpellCheckOn() const override { return AutoSpellCheck; }
     bool AutoEngQuote = false;
     bool Wrapper() const { return m_controller->Wrapper(); }
     void SetWrapper(bool on) { m_controller->SetWrapper(on); }

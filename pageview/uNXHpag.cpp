@@ -7,9 +7,12 @@
 #include "book/uNXHundo.h"
 #include "platform/Colors.h"
 #include "platform/ProgramKind.h"
+#include "pageview/uKoSpellThread.h"
+#include "pageview/uNXHpar.h"
 #include "textengine/uNXHbox.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +21,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 // --- TNXHsfondo --------------------------------------------------------------------
 
@@ -65,7 +70,9 @@ TNXHpage::TNXHpage(QWidget* owner)
         m_spellTimer = new QTimer(this);
         m_spellTimer->setInterval(2000);
         m_spellTimer->setSingleShot(true);
+        connect(m_spellTimer, &QTimer::timeout, this, [this] { SpellTimerFired(); });
     }
+    m_spellTarget = std::make_shared<TSpellCallTarget>(this);
     m_spellMode = 0;
     Realign();
 }
@@ -77,6 +84,8 @@ TNXHpage::~TNXHpage()
     } catch (...) {
         // a page that cannot close cleanly still goes
     }
+    // a check that outlived the wait finds no page to call
+    m_spellTarget->Release();
 }
 
 TNXHset* TNXHpage::Book()
@@ -308,6 +317,9 @@ void TNXHpage::StopSpellThread()
     if (m_spellTimer)
         m_spellTimer->stop();
     m_spellMode = -1;
+    if (m_spellThread)
+        m_spellThread->Terminate();
+    m_spellThread.reset();
 }
 
 void TNXHpage::WaitSpellThread()
@@ -316,6 +328,14 @@ void TNXHpage::WaitSpellThread()
         m_spellTimer->stop();
     m_spellMode = -1;
     m_threadEnded = false;
+    for (int round = 0; m_spellThread && round < 41; ++round) {
+        m_spellThread->Terminate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QCoreApplication::processEvents();
+        if (m_threadEnded)
+            break;
+    }
+    m_spellThread.reset();
 }
 
 // --- control numbering --------------------------------------------------------------

@@ -20,6 +20,13 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 class TNXHbox;
+class TKoSpellThread;
+class TNXHpar;
+class TParInfoForThread;
+class TSpellCallTarget;
+class TNXHparag;
+class TParagraphBox;
+struct TNXHcharPos;
 class TNXHoggetto;
 class TPageBoxFactory;
 class TNXHset;
@@ -152,6 +159,41 @@ public:
     int PendingSpellMode() const { return m_spellMode; }
     uint8_t SearchOptions() const { return m_searchOptions; }
 
+    // --- find (uNXHpag_find.cpp)
+    // Starts a walk over the text box's paragraphs and takes the search
+    // options from the page view.
+    bool PrepareSearch();
+    // The next find starts in the box at the second place's character.
+    bool SetSearchStart(TNXHbox* box, TNXHcharPos start, TNXHcharPos second);
+    // Finds the text from where the walk stands, selects it (or, when not
+    // found, places an empty selection at the start of the last paragraph
+    // searched) and ends the walk. True when found.
+    bool FindText(const std::string& text);
+    // The first place from `from` on where `what` occurs in `text` under
+    // the options (bit 0 whole words, bit 1 match case); -1 when none.
+    static int MatchInText(const std::string& text, const std::string& what, int from, uint8_t options);
+    // The text of the next paragraph of the walk (empty for a header or
+    // footer paragraph unless mode is 5); false when the walk is done.
+    bool NextParagraphText(int mode, std::string& text);
+
+    // --- the background spell check (uNXHpag_spell.cpp)
+    // The spell timer's event: starts a check of the pending mode.
+    void SpellTimerFired();
+    // A check's thread is running for the page.
+    bool SpellThreadRunning() const { return m_spellThread != nullptr; }
+
+    // --- the spell dialog's hand-off (uNXHpag_spell.cpp): the dialog
+    // calls these as its events once PrepareSpellCheck has started a walk.
+    void PrepareSpellCheck();
+    // The next non-empty paragraph (header and footer included) and the
+    // offset the check starts after; empty text at the end.
+    void SpellDialogNextParagraph(std::string& text, int& offset);
+    // Selects a misspelled word of the paragraph last handed out.
+    void SpellDialogMisspelling(int start, int length);
+    // Replaces characters of that paragraph as one undo step.
+    void SpellDialogTextChange(int start, int length, const std::string& text);
+    void SpellDialogEnd();
+
     // --- TPageSurfaceServices
     int ClientWidth() const override;
     int ClientHeight() const override;
@@ -209,6 +251,22 @@ private:
     uint8_t m_searchOptions = 0;
     int32_t m_searchStart[4] = {0, 0, 0, 0};
     bool m_searchStartSet = false;
+    // the paragraph walk of find and spell checking
+    std::unique_ptr<TNXHpar> m_rootWalker;
+    TNXHpar* m_currentWalker = nullptr; // inside m_rootWalker's tree
+    TParagraphBox* m_walkBox = nullptr; // box of the paragraph last handed out
+    int32_t m_walkIndex = -1;
+    int32_t m_searchedIndex = -1;
+    // the background spell check
+    std::shared_ptr<TKoSpellThread> m_spellThread;
+    std::shared_ptr<TSpellCallTarget> m_spellTarget; // where its calls run
+    QPointer<TNXHbox> m_misspellingBox;
+    QPointer<TNXHbox> m_changeBox;
+    void StartSpellThread();
+    std::string NextSpellParagraph(TParInfoForThread& info);
+    void SpellMisspelling(TParInfoForThread& info, int position, int length);
+    void SpellParagraphDone(TParInfoForThread& info);
+    void SpellThreadEnded(TParInfoForThread& info);
     TNXHtesto* m_loading = nullptr;
     QPointer<TNXHsfondo> m_background;
     int32_t m_storedIndex = -1;

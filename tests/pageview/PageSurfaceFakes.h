@@ -28,6 +28,7 @@ public:
     bool modified = false;
     bool activePreview = false;
     bool saveOnExit = true;
+    uint8_t searchOptions = 0;
     std::vector<TNXHoggetto*> posted;
     std::vector<QWidget*> selected;
     std::vector<QWidget*> selectedFrames;
@@ -40,6 +41,7 @@ public:
     void SetModified(bool on) override { modified = on; }
     bool SaveOnExit() const override { return saveOnExit; }
     bool ActivePreview() const override { return activePreview; }
+    uint8_t SearchOptions() const override { return searchOptions; }
     void PostLink(QObject*, TNXHoggetto* link) override { posted.push_back(link); }
     void SelectControl(QWidget* control) override { selected.push_back(control); }
     void SelectFrame(QWidget* frame) override { selectedFrames.push_back(frame); }
