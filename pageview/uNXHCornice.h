@@ -131,6 +131,10 @@ public:
     void SetAnimated(bool on) override;
     void SetShowFramesOnly(bool on) override;
 
+    // --- link targets
+    // Frees the child frames: the frame becomes a leaf again.
+    void FreeChildFrames();
+
     // TPageFrameServices
     TPageViewServices* FrameSet() override;
     std::string FrameName() const override { return m_name; }
@@ -305,6 +309,26 @@ public:
     // The source of the last follow-link call.
     QObject* LastLinkSource() const { return m_controller->LastLinkSource(); }
 
+    // --- link targets and the temporary frame-set display
+    // Shows an object in the frame of that name; "_root" (any case) is the
+    // whole view, which shows only pages. False when no frame has the name.
+    bool ShowInTargetFrame(const std::string& name, TNXHoggetto* object, int anchor, int mode);
+    // Shows an object in a frame for the time of the temporary display: a
+    // page (scrolled to the anchor), any other object on a generated page
+    // that presents it. The view should be read-only: entering the display
+    // rebuilds an editable view's frames, and the frame is then gone (false).
+    bool ShowObjectInFrame(TNXHFrame* frame, TNXHoggetto* object, int anchor, int mode);
+    // ShowObjectInFrame into the frame that holds the page surface.
+    bool ShowObjectInPageFrame(TNXHpage* page, TNXHoggetto* object, int anchor, int mode);
+    // The temporary display shows frame content that is never stored. The
+    // mode flag also rebuilds a read-only view when the display begins.
+    bool TmpFrameSetMode() const { return m_tmpFrameSetMode; }
+    void SetTmpFrameSetMode(bool on);
+    virtual void SetIsShowingTmpFrameSet(bool on);
+    // Prints the page of a source control (a text box's page, the page of
+    // an on-page control), else the active page; read-only views only.
+    void PrintCurrentPage(bool withDialog, QObject* source);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -334,6 +358,7 @@ private:
     bool IsPageView(QObject* source) const override;
     int32_t ResolveSpecialLinkPage(QObject* source, TNXHoggetto& link) override;
     TNXHoggetto* FindLocalLink(QObject* source, const TNXHoggetto* link) override;
+    void PrintForLink(QObject* source) override;
 
     // Scrolls the page of a text box; errors are swallowed.
     void ScrollPageOf(TNXHbox* box, int dx, int dy);
@@ -353,6 +378,16 @@ private:
     bool m_animatedBeforeBuild = true;
     std::vector<TNXHpage*> m_pageList;
     QPointer<QWidget> m_selectedBeforeUndo;
+
+    // The temporary frame-set display: its mode flag and what it restores.
+    void EnterTmpFrameSet();
+    void LeaveTmpFrameSet();
+    void ShowGeneratedPage(TNXHFrame& frame, TNXHoggetto& object);
+    void NameRootAfterHolder();
+    bool m_tmpFrameSetMode = false;
+    bool m_tmpReadOnly = false;
+    bool m_tmpSaveOnExit = false;
+    int32_t m_tmpPage = -1;
 };
 
 // The page view as forms place it: the published properties and events.
@@ -386,3 +421,13 @@ class TNXHframeSet : public TInsiemeCornici {
 public:
     using TInsiemeCornici::TInsiemeCornici;
 };
+
+// Prints the page of a text box with the print model; registered when the
+// program starts. Without one, a page asked to print is not printed.
+class TPagePrinter {
+public:
+    virtual ~TPagePrinter() = default;
+    virtual void PrintPage(TNXHCustomFrameSet& view, TNXHbox& pageBox, bool withDialog) = 0;
+};
+void SetPagePrinter(TPagePrinter* printer);
+TPagePrinter* PagePrinter();

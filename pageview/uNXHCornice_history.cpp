@@ -129,10 +129,15 @@ void TPageViewController::FollowLink(QObject* source, TNXHoggetto* object)
     m_lastLinkSource = source;
     m_selected = nullptr;
     m_lastTextBox = nullptr;
-    if (!object || !m_book || object->Owner() != m_book.data()) {
+    // A link to an object the book no longer holds (a deleted page) leads
+    // nowhere: showing it would make a new page in its place.
+    if (!object || !m_book || object->Owner() != m_book.data() || object->IsFree()) {
         m_previewLinkPending = false;
         return;
     }
+    // A jump closes the page that held the source: from then on the source
+    // is only named when it still exists.
+    QPointer<QObject> guardedSource(source);
     const bool fromView = m_host.IsPageView(source);
     if (object->Type() == T(TOggettiHel::testoHtml) && !fromView) {
         if (m_autoJump || RecordHistory)
@@ -151,9 +156,9 @@ void TPageViewController::FollowLink(QObject* source, TNXHoggetto* object)
     }
     const std::string onclick = Lower(object->GetAttribute("onclick"));
     if (onclick.find("print(1)") != std::string::npos || onclick.find("window.print()") != std::string::npos)
-        m_host.PrintForLink(source);
+        m_host.PrintForLink(guardedSource.data());
     try {
-        m_host.DoLink(source, object);
+        m_host.DoLink(guardedSource.data(), object);
     } catch (...) {
     }
     m_previewLinkPending = false;

@@ -19,29 +19,6 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-// The page surface that holds a control, walking up its parents.
-TPageSurfaceServices* PageSurfaceOf(QObject* control)
-{
-    for (QObject* o = control; o; o = o->parent())
-        if (auto* page = dynamic_cast<TPageSurfaceServices*>(o))
-            return page;
-    if (auto* box = dynamic_cast<TNXHbox*>(control))
-        return box->Page();
-    return nullptr;
-}
-
-constexpr int32_t kLocalLinkBase = 0x6F000000;
-constexpr int32_t kLocalLinkLimit = 0xFFFFFF;
-} // namespace
-
 TNXHCustomFrameSet::TNXHCustomFrameSet(QWidget* parent)
     : TNXHFramePanel(parent), m_controller(std::make_unique<TPageViewController>(static_cast<TPageViewHost&>(*this)))
 {
@@ -101,6 +78,9 @@ void TNXHCustomFrameSet::SetLinkedSpellChecker(QObject* checker)
 
 void TNXHCustomFrameSet::SetReadOnly(bool on)
 {
+    // An editable view never shows the temporary frame-set display.
+    if (!on && IsShowingTmpFrameSet())
+        SetIsShowingTmpFrameSet(false);
     if (on == ReadOnly())
         return;
     m_controller->SetReadOnly(on);
@@ -123,7 +103,13 @@ void TNXHCustomFrameSet::SetShowNested(bool on)
         m_controller->BuildPageFrames(m_controller->MainPageNumber());
 }
 
-void TNXHCustomFrameSet::SetSaveOnExit(bool on) { m_controller->SetSaveOnExit(on); }
+void TNXHCustomFrameSet::SetSaveOnExit(bool on)
+{
+    // What the temporary frame-set display shows is never stored.
+    if (on && IsShowingTmpFrameSet())
+        SetIsShowingTmpFrameSet(false);
+    m_controller->SetSaveOnExit(on);
+}
 
 void TNXHCustomFrameSet::SetShowBoundaries(bool on)
 {
@@ -473,68 +459,6 @@ void TNXHCustomFrameSet::DefocusControl(QWidget* control) { control->clearFocus(
 bool TNXHCustomFrameSet::IsPageView(QObject* source) const
 {
     return dynamic_cast<TNXHCustomFrameSet*>(source) != nullptr;
-}
-
-// --- links -------------------------------------------------------------------
-
-void TNXHCustomFrameSet::PostLink(QObject* sender, TNXHoggetto* link)
-{
-    if (isEnabled())
-        m_controller->PostLink(sender, link);
-}
-
-void TNXHCustomFrameSet::DoLink(QObject* source, TNXHoggetto* object)
-{
-    if (OnDoLink)
-        OnDoLink(this, source, object);
-}
-
-int32_t TNXHCustomFrameSet::ResolveSpecialLinkPage(QObject* source, TNXHoggetto& link)
-{
-    // The host text box: the source itself, its parent (a control on the
-    // page) or its parent's parent (a zone of a picture).
-    TNXHbox* host = nullptr;
-    QObject* o = source;
-    for (int up = 0; up < 3 && o && !host; ++up, o = o->parent())
-        host = dynamic_cast<TNXHbox*>(o);
-    if (!host || !host->Page())
-        return -1;
-    if (link.Rec().Get(RecCommand::Kind) == RecCommand::GoToPage) {
-        TNXHoggetto* target = host->Page()->ResolveId(link.Rec().Get(RecCommand::Target));
-        if (target && target->Type() == T(TOggettiHel::testoHtml))
-            return target->Index();
-    }
-    return -1;
-}
-
-TNXHoggetto* TNXHCustomFrameSet::FindLocalLink(QObject* source, const TNXHoggetto* link)
-{
-    TPageSurfaceServices* page = PageSurfaceOf(source);
-    if (!page)
-        return nullptr;
-    for (int32_t k = 0; k <= kLocalLinkLimit; ++k) {
-        TNXHoggetto* entry = page->ResolveId(kLocalLinkBase + k);
-        if (!entry)
-            break;
-        if (entry == link)
-            return entry;
-    }
-    return nullptr;
-}
-
-QObject* TNXHCustomFrameSet::FindFrame(const std::string& name)
-{
-    std::vector<TNXHFrame*> stack = SubFrames();
-    std::reverse(stack.begin(), stack.end());
-    while (!stack.empty()) {
-        TNXHFrame* f = stack.back();
-        stack.pop_back();
-        if (EqualNoCase(f->FrameName(), name))
-            return f;
-        std::vector<TNXHFrame*> children = f->SubFrames();
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    return nullptr;
 }
 
 void TNXHCustomFrameSet::SelectFrame(QWidget* widget)

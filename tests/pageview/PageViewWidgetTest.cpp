@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,13 +113,25 @@ TEST_F(PageViewWidgetTest, JumpToPageGoesThroughTheLinkCallAndTheHistory)
     view.SetLinkedNXHset(&book);
     view.SetMainPageNumber(0);
     std::vector<TNXHoggetto*> handed;
-    TNXHbox* box = view.GetActiveTextBox();
+    std::vector<QObject*> sources;
+    QPointer<TNXHbox> box = view.GetActiveTextBox();
     ASSERT_NE(box, nullptr);
     view.OnDoLink = [&](QObject* sender, QObject* source, TNXHoggetto* o) {
         EXPECT_EQ(sender, &view);
-        EXPECT_EQ(source, static_cast<QObject*>(box)) << "the active text box is the source";
+        sources.push_back(source);
         handed.push_back(o);
     };
+    // Handed over without a jump, the link names the active text box.
+    view.SetAutoJump(false);
+    view.JumpToPage(3);
+    RunQueued();
+    EXPECT_EQ(view.MainPageNumber(), 0);
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0], static_cast<QObject*>(box.data())) << "the active text box is the source";
+
+    view.SetAutoJump(true);
+    handed.clear();
+    sources.clear();
     view.JumpToPage(3);
     EXPECT_EQ(view.MainPageNumber(), 0);
     RunQueued();
@@ -126,12 +139,15 @@ TEST_F(PageViewWidgetTest, JumpToPageGoesThroughTheLinkCallAndTheHistory)
     EXPECT_EQ(view.History(), std::vector<int32_t>{0});
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], book.FindObject(0, 3));
+    // The jump closed the page that held the box: the owner is told of no
+    // source rather than of one that is gone.
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(sources[0], nullptr);
 
     // Without a page shown there is no text box: the view is the source,
     // and a page view's own links never jump.
     view.SetMainPageNumber(-1);
     handed.clear();
-    box = nullptr;
     view.OnDoLink = [&](QObject*, QObject* source, TNXHoggetto* o) {
         EXPECT_EQ(source, &view);
         handed.push_back(o);
