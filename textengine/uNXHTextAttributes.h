@@ -9,6 +9,7 @@
 #include "textengine/uNXHtextPos.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,3 +163,86 @@ void RecordDeletionStep(TNXHbox& box, const std::string& caption);
 // The range that stands where the saved paragraphs stood.
 void SetRestoreSelection(TboBackup* step, TNXHcharPos from, TNXHcharPos to);
 } // namespace TextUndo
+
+// --- paragraph formatting -------------------------------------------------------------
+// The paragraph formatting commands of a text box (uNXHTextAttributes_para.cpp).
+// A command changes the paragraph style of every paragraph from the
+// selection start's to the selection end's (the caret's paragraph without
+// a selection) as one undo step, and lays out only those paragraphs again.
+// A command that would change nothing records nothing. Lengths are given
+// and read in the paragraph's own unit; the style keeps whole pixels.
+class TNXHParaStyle;
+
+class TNXHParaAttributes {
+public:
+    explicit TNXHParaAttributes(TNXHbox& box);
+    ~TNXHParaAttributes();
+    TNXHParaAttributes(const TNXHParaAttributes&) = delete;
+    TNXHParaAttributes& operator=(const TNXHParaAttributes&) = delete;
+
+    TNXHbox& Box() { return m_box; }
+
+    // --- the caret's paragraph (callers ask NoCurrentParagraph first; the
+    // getters then read zero values)
+    bool NoCurrentParagraph() const;
+    uint8_t GetAlignment() const;
+    uint8_t GetNumbering() const;
+    uint8_t GetUnits() const;
+    float GetLineHeight() const;
+    float GetTopMargin() const;
+    float GetBottomMargin() const;
+    float GetFirstIndent() const;
+    float GetLeftMargin() const;
+    float GetRightMargin() const;
+    uint32_t GetLinkColor() const;
+    int32_t GetLinkSize() const;
+    uint8_t GetLinkStyle() const;
+    // The name of the paragraph's style entry; empty without one.
+    std::string GetStyleName() const;
+
+    // --- commands
+    // 0 left, 1 right, 2 centre, 3 justified; any other value is ignored.
+    void SetAlignment(uint8_t alignment);
+    // 0 none, 6 numbered, 10 bullet. Numbering a paragraph that had none
+    // gives it a hanging indent of 10 mm; removing it folds the first-line
+    // indent into the left margin.
+    void SetNumbering(uint8_t numbering);
+    // Without an undo step of its own: the next command of this object on
+    // the same paragraphs takes the unit change into its step.
+    void SetUnits(uint8_t unit);
+    void SetLineHeight(float value);
+    void SetTopMargin(float value);
+    void SetBottomMargin(float value);
+    void SetFirstIndent(float value);
+    void SetLeftMargin(float value);
+    void SetRightMargin(float value);
+    void SetLinkColor(uint32_t color);
+    void SetLinkSize(int32_t size);
+    void SetLinkStyle(uint8_t bits);
+    // The book's style entry of that name (without case) becomes the base
+    // of each paragraph and its overrides are cleared; a paragraph that
+    // has the entry already also loses its characters' own fonts.
+    void ApplyStyle(const std::string& name);
+    // Every property of the style comes from its base entry again.
+    static void ClearParaStyleOverrides(TNXHParaStyle& style);
+    // A new unregistered style entry: a copy of the caret paragraph's
+    // entry with the paragraph's effective values. Nil without a paragraph.
+    std::unique_ptr<TNXHoggetto> NewStyleFromParagraph();
+    // The source's values, command by command (one step each that changes
+    // something); nothing when the source has no current paragraph.
+    void Assign(TNXHParaAttributes& source);
+
+private:
+    struct TUnitChange;
+    enum class TRelayout { Reflow, RebuildIfJustified, Rebuild };
+    const TNXHparag* CurrentParagraph() const;
+    bool Range(int& first, int& last) const;
+    void ChangeStyles(const std::string& caption, const std::function<void(TNXHParaStyle&)>& apply,
+                      TRelayout relayout);
+    void SaveStep(const std::string& caption, int first, int last);
+    void EndTyping();
+    void Reflow(int first, int last);
+
+    TNXHbox& m_box;
+    std::unique_ptr<TUnitChange> m_unitChange;
+};

@@ -18,6 +18,7 @@ class QImage;
 class QTimer;
 class TNXHbox;
 class TNXHTextAttributes;
+class TNXHParaAttributes;
 class TPageSurfaceServices;
 class TQtTextMeasurer;
 class TStream;
@@ -231,6 +232,10 @@ public:
     // Nil inside an update.
     TNXHTextAttributes* GetTextAttributes();
 
+    // --- paragraph formatting commands (uNXHTextAttributes.h)
+    // Nil inside an update and in the reading program.
+    TNXHParaAttributes* GetParaAttributes();
+
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
@@ -266,4 +271,6 @@ private:
     bool m_dragging = false;
     int32_t m_undoIndex = -1;
     std::unique_ptr<TNXHTextAttributes> m_textAttributes;
+    // Made on first use.
+    std::unique_ptr<TNXHParaAttributes> m_paraAttributes;
 };
