@@ -222,6 +222,10 @@ public:
     bool SaveAsBitmap(const std::string& path);
     // Loads the source's object stream into this image.
     bool ReplaceContent(TNXHoggetto& source);
+    // An image or picture object goes to the clipboard as one-object
+    // selection data together with its picture; other types are refused
+    // with an error box.
+    void CopyImageToClipboard();
 
     // --- record and blob input and output
     int32_t WriteData(TStream& stream, bool withHeader, std::vector<std::string>* errors) const;
@@ -288,6 +292,11 @@ public:
     // two counters; 0 for a free page.
     int CountWords(int flags, int& paragraphs, int& characters);
 };
+
+// Selection data of kind 3 for one image or picture object: its links, its
+// images, the picture object itself (an image gets a new one showing it)
+// and one paragraph that holds it.
+void WriteClipboardObject(TMemoryStream& stream, TNXHoggetto& object);
 
 // Flags of CountTextWords.
 constexpr int kCountNumbers = 1;    // a word of digits alone counts

@@ -3,6 +3,7 @@
 // it came in (a GIF with its frames, a JPEG, a bitmap read through Qt).
 #include "platform/Picture.h"
 
+#include <memory>
 #include <string>
 
 class TNXHset;
@@ -27,9 +28,27 @@ public:
     // so that a user's own file is never changed.
     void SetGifTransparent(bool on, TNXHset& book);
 
+    // Puts a non-empty picture on the program's clipboard as an image.
+    void CopyToClipboard() const;
+
 private:
     std::string m_imageName;
 };
+
+// The picture files that selection data names ("externalfile") for a
+// picture object without an image of the book. Only copies this program
+// wrote into its own private folder are ever read back, never a path that
+// data from the clipboard or a drop happens to name.
+namespace SelectionFiles {
+// A copy of the file in the program's private folder (the path itself when
+// it is such a copy already); empty when no copy can be made.
+std::string MakeCopy(const std::string& path);
+// True only for a regular file that MakeCopy wrote in this run.
+bool IsOwnCopy(const std::string& path);
+// Keeps a picture that a picture object shows as its own picture (objects
+// never free theirs) until the program ends; the picture kept.
+TNXHpicture* KeepOwnPicture(std::unique_ptr<TNXHpicture> picture);
+} // namespace SelectionFiles
 
 // A control that shows a cached picture (the page view's picture control).
 // The image cache reaches it only through this, to make it let go of a

@@ -79,6 +79,12 @@ public:
     virtual TKoSpellChecker* PageSpellChecker() const { return nullptr; }
     // The view is switching between editing and preview.
     virtual bool SwitchingPreview() const { return false; }
+
+    // --- pasting
+    // Pasted plain text keeps its lines as paragraphs of the style "Code".
+    virtual bool WrapperMode() const { return false; }
+    // A paste added a style entry to the book.
+    virtual void DoAddStyle() {}
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

@@ -19,6 +19,10 @@ class TMyFont;
 class TNXHbox;
 class TNXHoggetto;
 class TNXHparag;
+// selection data and conversions
+class TNXHpicture;
+class TSelectionConverter;
+class TStream;
 
 // Where GetFontAt reads: the characters around the caret and the selection.
 enum : int {
@@ -35,6 +39,11 @@ enum : int {
 // through command links that open the target in the current window or in
 // a named frame.
 enum : int { kIndexObjectIds = 0, kIndexLinkSameWindow = 1, kIndexLinkFrame = 2 };
+
+// Modes of WriteSelection: a copy carries every book object the text uses;
+// a drag and a print carry only the tables' background pictures and the
+// values the target needs to show the objects.
+enum : int { kSelectionCopy = 0, kSelectionDrag = 1, kSelectionPrint = 2 };
 
 class TNXHTextAttributes {
 public:
@@ -135,6 +144,30 @@ public:
     // pending values) matches it and the paragraph's style overrides nothing.
     bool DiffersFromStyle(const std::string& styleName);
 
+    // --- selection data and conversions (uNXHTextAttributes_sel.cpp)
+    // Appends the selection data of the selection to the stream; nothing
+    // when either end lies outside the text. A copy answers the picture of
+    // the first main image among the embedded objects; nil otherwise.
+    TNXHpicture* WriteSelection(TStream& stream, int mode);
+    // Reads selection data from the stream's position and inserts it at the
+    // caret as one undo step under the caption (none for an empty caption).
+    // The data is read and checked whole first: data of another kind
+    // inserts nothing, and damaged data inserts nothing and is reported
+    // once. True when something was inserted.
+    bool InsertSelection(TStream& stream, const std::string& caption, bool takeStyle);
+    // With replaceParagraph the text before the caret is dropped instead
+    // of being joined to the inserted text (an emptied table cell).
+    bool InsertMarkup(TStream& stream, const std::string& caption, bool takeStyle, bool replaceParagraph);
+    // The selected paragraphs' markup through the converter.
+    void ExportSelection(TStream& destination, std::unique_ptr<TSelectionConverter> converter);
+    void SaveSelectionAsText(TStream& stream);
+    void SaveSelectionAsRtf(TStream& stream);
+    // The source (from its position) through the converter into selection
+    // data, inserted at the caret.
+    void ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter);
+    void InsertPlainText(TStream& stream);
+    void InsertRtf(TStream& stream);
+
 private:
     void FreeAttachments(TNXHparag& p, int index);
     void EndRunAt(TNXHparag& p, int index, const TMyFont& font);
@@ -148,6 +181,10 @@ private:
     struct TFontChange;
     void ChangeFont(const TFontChange& change, const std::string& caption);
     void SplitAt(TNXHparag& p, int index, const TFontChange& change);
+    // Divides paragraph k at character c: the rest becomes paragraph k + 1,
+    // styled from k and then from the working font, with one empty line.
+    TNXHparag& SplitParagraph(int k, int c);
+    std::unique_ptr<TSelectionConverter> MakeConverter(int kind);
 
     TNXHbox& m_box;
     std::unique_ptr<TMyFont> m_font;

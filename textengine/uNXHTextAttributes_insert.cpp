@@ -68,36 +68,18 @@ int32_t AddIndexLink(TNXHbox& box, TNXHoggetto& target, int mode, const std::str
 
 } // namespace
 
-// --- InsertParagraphBreak ------------------------------------------------------------
+// --- SplitParagraph -------------------------------------------------------------------
 
-void TNXHTextAttributes::InsertParagraphBreak()
+TNXHparag& TNXHTextAttributes::SplitParagraph(int k, int c)
 {
-    if (m_box.Selection().hasSelection)
-        DeleteSelection();
-    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
-    ClearFlags();
     TNXHboxModel& model = m_box.Model();
-    TBoxUpdate update(model);
-
-    const TNXHcharPos caret = CaretPlace();
-    const int k = caret.paragraph;
-    TNXHparag* pp = model.ParagraphAt(k);
-    if (!pp)
-        return;
-    TNXHparag& p = *pp;
-    const int c = std::clamp(caret.character, 0, p.TextLength());
-    int32_t link = -1;
-    GetFontAt(*m_font, link, kPlaceBeforeCaret);
-    const int32_t oldTop = p.top;
-    const int32_t oldBottom = p.bottom;
-
+    TNXHparag& p = model.Paragraph(k);
     auto made = std::make_unique<TNXHparag>(&model);
     TNXHparag& next = *made;
     next.kind = p.kind;
     next.Style().Assign(p.Style());
     next.Style().Assign(*m_font);
     next.AddLine();
-    next.UpdateDefaultLineHeight();
 
     auto& records = p.Records();
     auto& runs = p.FontRuns();
@@ -130,6 +112,34 @@ void TNXHTextAttributes::InsertParagraphBreak()
 
     auto& paragraphs = model.Paragraphs();
     paragraphs.insert(paragraphs.begin() + k + 1, std::move(made));
+
+    return next;
+}
+
+// --- InsertParagraphBreak ------------------------------------------------------------
+
+void TNXHTextAttributes::InsertParagraphBreak()
+{
+    if (m_box.Selection().hasSelection)
+        DeleteSelection();
+    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
+    ClearFlags();
+    TNXHboxModel& model = m_box.Model();
+    TBoxUpdate update(model);
+
+    const TNXHcharPos caret = CaretPlace();
+    const int k = caret.paragraph;
+    TNXHparag* pp = model.ParagraphAt(k);
+    if (!pp)
+        return;
+    TNXHparag& p = *pp;
+    const int c = std::clamp(caret.character, 0, p.TextLength());
+    int32_t link = -1;
+    GetFontAt(*m_font, link, kPlaceBeforeCaret);
+    const int32_t oldTop = p.top;
+    const int32_t oldBottom = p.bottom;
+
+    SplitParagraph(k, c).UpdateDefaultLineHeight();
 
     model.ReflowRange({k, c}, {k + 1, 0}, false, oldBottom + 1, oldTop);
     m_box.StoreSelection({k + 1, 0}, {k + 1, 0});
