@@ -7,6 +7,8 @@
 
 #include <QMenu>
 #include <QPainter>
+
+#include <cstdio>
 #include <QResizeEvent>
 
 // --- frame panel -------------------------------------------------------------
@@ -161,21 +163,52 @@ void TNXHFramePanel::paintEvent(QPaintEvent*)
 TNXHFrame::TNXHFrame(TNXHCustomFrameSet* frameSet, QWidget* parent)
     : TNXHFramePanel(parent), m_frameSet(frameSet), m_inner(new TNoBgPaintPanel(this))
 {
+    static int32_t s_nextIdentity = 0x100;
+    m_identity = s_nextIdentity++;
+    m_record.SetId(m_identity);
+    char name[16];
+    std::snprintf(name, sizeof name, "Frame%06x", static_cast<unsigned>(m_identity) & 0xFFFFFFu);
+    m_record.SetName(name);
+    m_name = name;
+    setObjectName(QString::fromStdString(m_name));
     m_splitMode = 2;
     m_inner->setGeometry(rect());
     m_inner->lower();
+    m_inner->OnMyClick = [this](TNoBgPaintPanel*) {
+        if (m_frameSet && ShowFramesOnly())
+            m_frameSet->SelectFrame(this);
+    };
+    // Dragging the top or left bar into the frame sizes a hidden panel; its
+    // size on release says where to split.
+    platform::SetAlign(TopDragPanel(), alTop);
+    TopDragPanel()->setGeometry(0, 0, width(), 0);
+    platform::SetAlign(LeftDragPanel(), alLeft);
+    LeftDragPanel()->setGeometry(0, 0, 0, height());
+    TopBar()->SetTargetControl(TopDragPanel());
+    LeftBar()->SetTargetControl(LeftDragPanel());
+    TopBar()->Drag().OnBeginSplit = [this](QWidget*) { SplitDragStart(); };
+    TopBar()->Drag().OnEndSplit = [this](QWidget*) { TopSplitDone(); };
+    LeftBar()->Drag().OnBeginSplit = [this](QWidget*) { SplitDragStart(); };
+    LeftBar()->Drag().OnEndSplit = [this](QWidget*) { LeftSplitDone(); };
 }
 
 TNXHFrame::~TNXHFrame()
 {
-    // The page surface goes while the frame can still answer it.
+    // The page surface goes while the frame can still answer it; the own bar
+    // sits on the parent's panel and goes with this frame.
     if (m_pageSurface)
         delete m_pageSurface.data();
+    for (const auto& child : m_childFrames)
+        if (child)
+            delete child.data();
+    if (m_ownBar)
+        delete m_ownBar.data();
 }
 
 void TNXHFrame::SetFrameName(const std::string& name)
 {
     m_name = name.substr(0, 19);
+    m_record.SetName(m_name);
     setObjectName(QString::fromStdString(m_name));
 }
 
@@ -196,9 +229,33 @@ TNXHoggetto* TNXHFrame::GetPageObject() const
 void TNXHFrame::resizeEvent(QResizeEvent* event)
 {
     TNXHFramePanel::resizeEvent(event);
+    Relayout();
+}
+
+void TNXHFrame::Relayout()
+{
     m_inner->setGeometry(rect());
     if (m_pageSurface)
         m_pageSurface->setGeometry(m_inner->ClientRect());
+    try {
+        Arrange();
+    } catch (...) {
+    }
+}
+
+TNXHpage* TNXHFrame::MakeSurface()
+{
+    auto* surface = new TNXHpage(m_inner);
+    m_pageSurface = surface;
+    surface->SetPageView(m_frameSet);
+    surface->SetPopupMenu(TablePopup());
+    surface->SetReadOnly(ReadOnly());
+    surface->SetAnimated(Animated());
+    surface->SetShowFramesOnly(ShowFramesOnly());
+    surface->SetScrollMode(m_scrollMode);
+    surface->setGeometry(m_inner->ClientRect());
+    surface->setVisible(!ShowFramesOnly());
+    return surface;
 }
 
 void TNXHFrame::ShowPage(TNXHoggetto* page)
@@ -213,22 +270,9 @@ void TNXHFrame::ShowPage(TNXHoggetto* page)
     } catch (...) {
     }
     try {
-        auto* surface = new TNXHpage(m_inner);
-        m_pageSurface = surface;
-        surface->SetPageView(m_frameSet);
-        if (m_frameSet)
-            surface->SetPopupMenu(m_frameSet->Popup(TNXHCustomFrameSet::PopupTable));
-        surface->SetReadOnly(ReadOnly());
-        surface->SetAnimated(Animated());
-        surface->SetShowFramesOnly(ShowFramesOnly());
-        surface->SetScrollMode(m_scrollMode);
-        surface->setGeometry(m_inner->ClientRect());
-        if (!ShowFramesOnly()) {
-            surface->show();
+        TNXHpage* surface = MakeSurface();
+        if (!ShowFramesOnly())
             surface->ShowPage(page);
-        } else {
-            surface->hide();
-        }
     } catch (...) {
     }
 }
@@ -252,9 +296,15 @@ void TNXHFrame::ClosePage()
 
 void TNXHFrame::SetReadOnly(bool on)
 {
+    if (on == ReadOnly())
+        return;
     TNXHFramePanel::SetReadOnly(on);
     if (m_pageSurface)
         m_pageSurface->SetReadOnly(on);
+    try {
+        ApplySettings(true);
+    } catch (...) {
+    }
 }
 
 void TNXHFrame::SetAnimated(bool on)

@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "book/uPageViewServices.h"
 #include "pageview/uNXHCornice_controller.h"
+#include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
 #include "platform/Controls.h"
 
@@ -24,6 +25,7 @@ class TNXHbox;
 class TNXHFrame;
 class TNXHCustomFrameSet;
 class TNoBgPaintPanel;
+class TNXHSplit;
 class TTigerSplit;
 
 // What a control on a page offers the editing commands of the page view
@@ -134,6 +136,62 @@ public:
     // --- link targets
     // Frees the child frames: the frame becomes a leaf again.
     void FreeChildFrames();
+    // --- the frame tree (uNXHCornice_frames.cpp)
+    // The frame's record: sizes, kind, name, page reference and the looks.
+    TFrameRecord& Record() { return m_record; }
+    const TFrameRecord& Record() const { return m_record; }
+    // The identity written as the record's id: unique while the program runs.
+    int32_t Identity() const { return m_identity; }
+    // The frame this one is a child of; nil for a root frame.
+    TNXHFrame* ParentFrame() const;
+    int Spacing() const { return m_spacing; }
+    // The bar that follows this frame inside its parent; nil for the last.
+    TNXHSplit* OwnBar() const;
+    // The own bar of the previous sibling.
+    TNXHSplit* BarBefore() const;
+    bool Busy() const { return m_busy; }
+    // The frame's position in its parent from the record's kind: alignment
+    // and split mode.
+    void ApplyKind();
+    void ApplySettings(bool relayout);
+    // Takes over the settings of the view or of a parent frame.
+    void CopySettings(const TNXHFramePanel& source);
+    void SetFrameMargins(bool on) override;
+    // Lays the child frames out from their records, then their subtrees.
+    void Arrange();
+    void ArrangeTree();
+    // Places the children by their present sizes; the last one takes the rest.
+    void Realign();
+    void StoreSize();
+    void SetFrameSize(int32_t value);
+    // Direction 0 rows, 1 columns; position in pixels inside the frame.
+    void SplitFrame(int direction, int position);
+    void DeleteFrame(TNXHFrame* child);
+    // Deletes a child after the present event, when both are still there.
+    void PostDeleteFrame(TNXHFrame* child);
+    // A new child frame on the inner panel (placed at `bounds` when its size
+    // is positive), appended to the children when `append` is set.
+    TNXHFrame* PlaceChildFrame(const QRect& bounds, bool append = true);
+    void CreateSplitBar(TNXHFrame* child);
+    // A bar between children was released.
+    void EndSplit(TNXHFrame* child);
+    void TopSplitDone() override;
+    void LeftSplitDone() override;
+    void SplitDragStart() override;
+    // The leaves: each shows its record's page (pass 1 a page surface with
+    // the background only, pass 2 the page), all in one pass, or a new
+    // empty page with the page references cleared when asked.
+    void PrepareAllLeaves(int step);
+    void ShowAllLeafPages();
+    void ClearAllLeaves(bool clearReferences);
+    // The book page a leaf's record names; nil for none.
+    TNXHoggetto* RecordPage() const;
+    // The index of the page shown for the record: mode 0 gives -1 for a new
+    // page that was never stored, mode 1 the index of the page however it
+    // came; -1 when the frame shows no page.
+    int32_t ShownPageIndex(int pageMode) const;
+    // Hands the page surface to another frame (split and delete).
+    void MoveSurfaceTo(TNXHFrame& other);
 
     // TPageFrameServices
     TPageViewServices* FrameSet() override;
@@ -149,6 +207,22 @@ private:
     TNoBgPaintPanel* m_inner;
     QPointer<TNXHpage> m_pageSurface;
     uint8_t m_scrollMode = 3;
+
+    // --- the frame tree
+    // Makes a page surface on the inner panel (does not show a page).
+    TNXHpage* MakeSurface();
+    // The inner panel, the page surface and the children fitted to the frame.
+    void Relayout();
+    // What to do with the page of a child that is deleted.
+    void DisposeChildPage(TNXHFrame& child);
+    void UpdateBarSizeable();
+    void SplitDone(QWidget* dragPanel, int direction, bool vertical);
+    TFrameRecord m_record;
+    int32_t m_identity = 0;
+    int m_spacing = 3;
+    QPointer<TNXHSplit> m_ownBar; // on the parent's inner panel; freed with this frame
+    bool m_busy = false;
+    bool m_timerWasRunning = false;
 };
 
 // All behaviour of the page view; publishes nothing.
@@ -328,12 +402,34 @@ public:
     // Prints the page of a source control (a text box's page, the page of
     // an on-page control), else the active page; read-only views only.
     void PrintCurrentPage(bool withDialog, QObject* source);
+    // --- frame tree streams and frame maps (uNXHCornice_frametree.cpp)
+    // Writes the frame layout stream of the tree (nothing for a page shown
+    // alone); an error box without frames.
+    void SaveFrameTree(TStream& stream, int pageMode = 0);
+    // Replaces the tree by that of a frame layout stream; a stream that is
+    // not one leaves the tree shown.
+    void LoadFrameTree(TStream& stream, bool clearPages);
+    // A new frame map object, not in the book, holding the tree; nil when
+    // the page is shown alone.
+    std::unique_ptr<TNXHoggetto> CreateFrameMapObject();
+    void ReplaceFramePage(int32_t oldPage, int32_t newPage);
+    // The frame map of the page shown, nil when it has none.
+    TNXHoggetto* FrameMapObject() const;
+    // The frames changed by a splitter bar.
+    void NoteFrameSetChanged(TNXHFrame* frame);
+    void ForgetSelectedFrame() { m_selectedFrame = nullptr; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // --- frame tree helpers
+    int32_t StoreFrameTree() override;
+    TNXHFrame* NewRootFrame(const std::string& name);
+    TNXHoggetto* m_frameMap = nullptr; // the book's; checked against it before use
+    int32_t m_frameMapIndex = -1;
+
     // TPageViewHost
     bool HasRootFrame() const override { return m_rootFrame != nullptr; }
     void LeaveAllPages(bool store) override;
@@ -389,6 +485,16 @@ private:
     bool m_tmpSaveOnExit = false;
     int32_t m_tmpPage = -1;
 };
+
+// --- frame records of live frames (uNXHCornice_frametree.cpp)
+// Writes the frame's record and then its subtree; false when writing failed.
+bool WriteFrameRecord(TNXHFrame& frame, TStream& stream, int pageMode);
+// Reads a record and its children into the frame from the stream's
+// position; every record must fit in the bytes that remain. Raises
+// EFormatError for a damaged tree, before the frame was changed.
+void ReadFrameRecord(TNXHFrame& frame, TStream& stream, int size);
+// Builds the frame's record and subtree from a non-visual tree.
+void BuildFrameTree(TNXHFrame& frame, const TNonVisCornice& node);
 
 // The page view as forms place it: the published properties and events.
 class TInsiemeCornici : public TNXHCustomFrameSet {

@@ -222,36 +222,12 @@ void TNXHCustomFrameSet::CloseAllPages()
 
 void TNXHCustomFrameSet::FreeRootFrame()
 {
+    m_frameMap = nullptr;
+    m_frameMapIndex = -1;
     if (m_rootFrame)
         delete m_rootFrame.data();
     m_pageList.clear();
     update();
-}
-
-void TNXHCustomFrameSet::ShowPageFrames(TNXHoggetto& page, TNXHoggetto* frameMap)
-{
-    if (frameMap && frameMap->GetDataSize() <= 0)
-        BookServices::Messages().ShowWarning(PageViewText::MapProblem);
-    // The page is shown alone until frame maps are read into frames.
-    QPointer<TNXHFrame> old = m_rootFrame;
-    auto* root = new TNXHFrame(this, this);
-    root->setGeometry(rect());
-    root->lower();
-    root->SetReadOnly(ReadOnly());
-    root->SetAnimated(false);
-    root->SetShowFramesOnly(ShowFramesOnly());
-    root->SetLineStep(LineStep());
-    root->SetBarWidth(BarWidth());
-    root->setContextMenuPolicy(Qt::DefaultContextMenu);
-    root->SetTablePopup(Popup(PopupTable));
-    root->SetFrameName("Pag" + std::to_string(page.Index()));
-    // Shown alone, the root frame keeps both bars only while frame maps show.
-    root->SetSplitMode(ShowNested() ? 2 : 3);
-    m_rootFrame = root;
-    root->ShowPage(&page);
-    root->show();
-    if (old)
-        delete old.data();
 }
 
 void TNXHCustomFrameSet::BeginBuild()
