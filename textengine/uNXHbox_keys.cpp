@@ -187,8 +187,10 @@ void TNXHbox::KeyDownEditable(QKeyEvent* event)
             const TNXHtextPos left = m_nav.CharLeft(m_caret->Place());
             const TBoundary edge = m_nav.Boundary();
             m_nav.ClearBoundary();
-            if (edge == TBoundary::Left)
-                return; // the start of the editable text: nothing before it
+            // Nothing before the start of the editable text; and a table
+            // before the caret is never joined with the text after it.
+            if (edge == TBoundary::Left || edge == TBoundary::TableLeft)
+                return;
             m_caret->SetPosition(left);
         }
         ForwardDelete();

@@ -105,6 +105,7 @@ public:
         box->SetPage(&kpage);
         box->Model().SetBounds(0, 0, 200, 10);
         box->Model().SetLayoutWidth(200); // one line per paragraph
+        controls.page = &kpage;
         for (auto [id, type, name] : {std::tuple{kWebLink, TOggettiHel::internetLink, "http://example.org/a"},
                                       std::tuple{kPageLink, TOggettiHel::testoHtml, "Second page"},
                                       std::tuple{kCommandLink, TOggettiHel::speclink, "Command"}}) {
@@ -414,6 +415,29 @@ TEST_F(KeysTest, DeletingASelectionAndRunsOfDeletes)
     EXPECT_EQ(Captions().size(), 2u);
     Undo().Undo();
     EXPECT_EQ(P(0).text, "two three");
+}
+
+TEST_F(KeysTest, DeletingKeysNeverJoinATableWithText)
+{
+    const std::string cells = "<Z S0 >a1<T><Z S0 >b1<T>";
+    auto table = [&] { return "<Z S0 >" + Placeholder(NewEmbedded(TOggettiHel::tabellaHtml)) + cells; };
+    Load("<Z S0 >text" + table() + "<Z S0 >end");
+    ASSERT_TRUE(Model().IsTableParagraph(1));
+    const std::vector<std::string> before = Texts();
+    CaretAt(2, 0);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Texts(), before);
+    EXPECT_EQ(Caret(), (TNXHcharPos{2, 0}));
+    CaretAt(1, 1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Texts(), before);
+    // From the end of the text before it, the table stays a paragraph of
+    // its own.
+    CaretAt(0, 4);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Texts(), before);
+    EXPECT_TRUE(Model().IsTableParagraph(1));
+    EXPECT_EQ(P(1).ObjectOf(0)->Type(), T(TOggettiHel::tabellaHtml));
 }
 
 TEST_F(KeysTest, ClipboardKeysReachTheClipboardCommands)
