@@ -85,6 +85,18 @@ public:
     virtual bool WrapperMode() const { return false; }
     // A paste added a style entry to the book.
     virtual void DoAddStyle() {}
+    // --- what the keyboard and the mouse of a text box tell the view
+    // A character was typed into one of the view's boxes.
+    virtual void NoteKeyPressed() {}
+    // The box whose selection the view keeps: the one kept before loses its
+    // selection; a box is kept only while the view is read-only.
+    virtual void SwitchSelectionBox(QWidget* /*box*/) {}
+    // A click on read-only text that hit no link (the view's own click).
+    virtual void DoClick() {}
+    // Links are handed to the view only while it is enabled.
+    virtual bool Enabled() const { return true; }
+    // The link object the link menu of a box acts on.
+    virtual void SetPopupLink(TNXHoggetto* /*link*/) {}
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

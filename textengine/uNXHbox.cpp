@@ -173,6 +173,8 @@ TNXHbox::TNXHbox(QWidget* parent, TNXHset* book, TTextMeasurer* measurer)
 {
     m_model->SetView(this);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled); // composed characters arrive whole
+    setMouseTracking(true);                  // hover cursors and link hints
     m_textAttributes = std::make_unique<TNXHTextAttributes>(*this);
 }
 

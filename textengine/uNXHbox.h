@@ -235,10 +235,43 @@ public:
     // --- paragraph formatting commands (uNXHTextAttributes.h)
     // Nil inside an update and in the reading program.
     TNXHParaAttributes* GetParaAttributes();
+    // --- keyboard and mouse (uNXHbox_keys.cpp, uNXHbox_mouse.cpp)
+    // Clears the selection, hides the caret and hands the object the page
+    // resolves the id to (nil when it resolves nothing) to an enabled page
+    // view, which follows it after the present event.
+    void FollowLinkId(int32_t id);
+    // The link of the character at the caret: web and mail addresses open
+    // with the desktop's handler in an editable box; every other link goes
+    // to the page view.
+    void FollowLinkAtCaret();
+    // The link under the mouse whose description the hint shows; -1 none.
+    int32_t HoveredLinkId() const { return m_hoveredLink; }
+    // The screen point of the last mouse release on the box.
+    QPoint LastReleasePoint() const { return m_lastRelease; }
+    // A double click marks itself; the next release selects the word or
+    // follows the link under it.
+    void DblClick() override;
+    // What the keys and the mouse ask of the clipboard, the context menus
+    // and the dragging of text; the units of those provide it. Kinds of
+    // menu: 0 the box's own, 1 a command link's, 2 a page, internet or file
+    // link's; place is where the release hit.
+    virtual void CopyToClipboard() {}
+    virtual void PasteFromClipboard() {}
+    virtual void CutToClipboard() {}
+    virtual void ShowContextMenu(int /*kind*/, const TNXHtextPos& /*place*/, Qt::MouseButton /*button*/) {}
+    // Drags the selection; returns when the drag is over.
+    virtual void DragSelection() {}
 
 protected:
     bool IsTextBox() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
+    // --- keyboard and mouse
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // --- TBoxView
@@ -273,4 +306,24 @@ private:
     std::unique_ptr<TNXHTextAttributes> m_textAttributes;
     // Made on first use.
     std::unique_ptr<TNXHParaAttributes> m_paraAttributes;
+
+    // --- keyboard and mouse
+    // A typed character in Unicode: the book's byte for it is typed, and a
+    // character the book's code page lacks is refused.
+    void TypeCharacter(char32_t ch);
+    void KeyDownEditable(QKeyEvent* event);
+    bool KeyDownReadOnly(QKeyEvent* event);
+    void MoveByKey(int key, bool ctrl, bool shift);
+    void ForwardDelete();
+    void HandleDoubleClickRelease(const QPoint& point);
+    void Hover(const TNXHtextPos& place, const QPoint& point);
+    void ClickWithoutSelection(const QPoint& point, Qt::MouseButton button);
+    QPoint m_pressPoint;
+    uint8_t m_pressKind = 0;
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    Qt::KeyboardModifiers m_dragShift;
+    bool m_dblClickPending = false;
+    bool m_noMouseDownYet = true;
+    int32_t m_hoveredLink = -1;
+    QPoint m_lastRelease;
 };

@@ -490,9 +490,26 @@ TEST_F(EmbeddedTest, AReadOnlyControlIsNeitherDraggedNorMovedButActivated)
     EXPECT_EQ(control->activated, afterDouble + 1);
 }
 
+// Counts the keys that reach a widget and stops them there.
+class KeyStop : public QObject {
+public:
+    int keys = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        ++keys;
+        return true;
+    }
+};
+
 TEST_F(EmbeddedTest, ArrowsAndDeleteHandTheKeyToTheAnchorCharacter)
 {
     ShowActive();
+    // What the host box then does with the key is its own affair: here the
+    // key is only counted where it arrives.
+    KeyStop atBox;
+    box->installEventFilter(&atBox);
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -510,10 +527,12 @@ TEST_F(EmbeddedTest, ArrowsAndDeleteHandTheKeyToTheAnchorCharacter)
         control->SetReadOnly(c.readOnly);
         control->show();
         control->setFocus();
-        const int keysBefore = surface.keys;
+        const int keysBefore = atBox.keys;
+        const int surfaceBefore = surface.keys;
         QTest::keyClick(control, c.key, c.modifiers);
         EXPECT_EQ(box->Selection().hasSelection, c.selects) << c.key << " " << c.modifiers;
-        EXPECT_EQ(surface.keys - keysBefore, c.selects ? 1 : 0) << "only a handed-over key travels up the text";
+        EXPECT_EQ(atBox.keys - keysBefore, c.selects ? 1 : 0) << "only a handed-over key travels up the text";
+        EXPECT_EQ(surface.keys, surfaceBefore);
         if (c.selects) {
             EXPECT_EQ(box->GetSelStart().character, 1);
             EXPECT_TRUE(box->hasFocus());

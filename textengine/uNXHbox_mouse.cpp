@@ -1,0 +1,322 @@
+// The text box's mouse: placing the caret, selecting by dragging past a
+// small threshold, the cursor and the link hint while hovering, double
+// clicks on words and links, and clicks on links.
+#include "book/uNXHoggetto.h"
+#include "book/uPageSurfaceServices.h"
+#include "foundation/uNXHbox_hint.h"
+#include "textengine/uNXHTextAttributes.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
+#include "textengine/uParagraphBox.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// The mouse must move further than this from the press, on either axis,
+// before a selection or a drag begins.
+constexpr int kDragThreshold = 4;
+
+// Mouse cursors of the text, by their number in the screen's cursor table:
+// 2 and 4 the link hands of read-only and of editable text.
+enum class TTextCursor { Default, Edit, Drag, ReadOnlyLink, EditLink };
+
+Qt::CursorShape ShapeOf(TTextCursor cursor)
+{
+    switch (cursor) {
+    case TTextCursor::Edit:
+        return Qt::IBeamCursor;
+    case TTextCursor::Drag:
+        return Qt::DragMoveCursor;
+    case TTextCursor::ReadOnlyLink:
+    case TTextCursor::EditLink:
+        return Qt::PointingHandCursor;
+    case TTextCursor::Default:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+uint8_t KindOf(const TNXHtextPos& place) { return place.paragraphRef ? place.paragraphRef->kind : uint8_t{kParagBody}; }
+
+QWidget* ViewWidgetOf(TPageViewServices* view) { return dynamic_cast<QWidget*>(view); }
+
+bool CanTakeFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus && w.isEnabled(); }
+
+} // namespace
+
+// --- press ---------------------------------------------------------------------------
+
+void TNXHbox::mousePressEvent(QMouseEvent* event)
+{
+    m_noMouseDownYet = false;
+    if (m_model->Updating() || m_dblClickPending) {
+        event->accept();
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const Qt::MouseButton button = event->button();
+    const TNXHtextPos hit = m_nav.HitTest(4, point.x(), point.y());
+    const TNXHtextPos any = m_nav.HitTest(kHitAll, point.x(), point.y());
+    if (any.paragraph < 0) {
+        TDragCustomControl::mousePressEvent(event);
+        return;
+    }
+    m_pressKind = KindOf(hit);
+    if (!(ReadOnly() || (!Inactive() && KindOf(any) == kParagBody)) || hit.paragraph < 0) {
+        TDragCustomControl::mousePressEvent(event);
+        return;
+    }
+
+    m_caret->SetPosition(hit);
+    m_selection.dragCandidate = false;
+    if (m_selection.hasSelection) {
+        if (TTextNavigator::IsPointOnPosition(point.x(), point.y(), hit) && IsInSelection(hit.CharPos()) &&
+            !ReadOnly()) {
+            if (!hasFocus() && CanTakeFocus(*this))
+                setFocus(Qt::MouseFocusReason);
+            m_dragButton = button;
+            m_selection.dragCandidate = true;
+        } else if (button != Qt::RightButton) {
+            ClearSelection();
+        }
+    }
+    m_selection.selecting = false;
+    m_selection.made = false;
+    if (button != Qt::RightButton || m_selection.dragCandidate) {
+        m_pressPoint = point;
+        m_selection.pressPlace = hit;
+        m_selection.buttonDown = true;
+        if (!m_selection.dragCandidate) {
+            m_selection.anchor = m_selection.end = hit;
+            if (ReadOnly()) {
+                if (QWidget* view = ViewWidgetOf(GetFrameSet()); view && CanTakeFocus(*view))
+                    view->setFocus(Qt::MouseFocusReason);
+            } else if (!hasFocus() && CanTakeFocus(*this)) {
+                setFocus(Qt::MouseFocusReason);
+            }
+        }
+        m_caret->SetCaretVisible(false);
+    }
+    TDragCustomControl::mousePressEvent(event);
+}
+
+// --- move ----------------------------------------------------------------------------
+
+void TNXHbox::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_model->Updating() || m_dblClickPending || Dragging() || m_model->ParagraphCount() == 0)
+        return;
+    const QPoint point = event->position().toPoint();
+    TNXHtextPos place;
+    if (ReadOnly()) {
+        place = m_nav.HitTest(kHitAll, point.x(), point.y());
+    } else if (m_selection.buttonDown && !m_selection.selecting) {
+        place = m_selection.pressPlace;
+        const TNXHtextPos hit = m_nav.HitTest(m_pressKind, point.x(), point.y());
+        if (hit.paragraph >= 0 && IsBefore(place.CharPos(), hit.CharPos())) {
+            ++place.character;
+            place = m_nav.Resolve(place);
+        }
+    } else if (m_selection.selecting) {
+        place = m_nav.HitTest(m_pressKind, point.x(), point.y());
+    } else {
+        place = m_nav.HitTest(kHitAll, point.x(), point.y());
+    }
+    if (place.paragraph < 0 || place.character < 0)
+        return;
+
+    if (m_selection.buttonDown && (std::abs(point.x() - m_pressPoint.x()) > kDragThreshold ||
+                                   std::abs(point.y() - m_pressPoint.y()) > kDragThreshold)) {
+        if (m_selection.dragCandidate) {
+            m_selection.buttonDown = false;
+            m_selection.dragCandidate = false;
+            m_dragShift = event->modifiers();
+            BeginDrag();
+            DragSelection();
+            EndDrag();
+            return;
+        }
+        HideSelection();
+        m_selection.buttonDown = false;
+        m_selection.selecting = true;
+        m_selection.hasSelection = true;
+        m_selection.shown = true;
+        m_selection.anchor = m_selection.end = place;
+        m_textAttributes->ClearFlags();
+        if (TPageViewServices* view = GetFrameSet()) {
+            view->SelectControl(this);
+            view->SwitchSelectionBox(this);
+        }
+    }
+
+    if (m_selection.selecting) {
+        m_pressPoint = point;
+        InvalidateRange(place, m_selection.end, true);
+        m_selection.buttonDown = false;
+        m_selection.end = place;
+        m_caret->SetPosition(place);
+        m_caret->ScrollIntoView();
+        return;
+    }
+    Hover(place, point);
+}
+
+void TNXHbox::Hover(const TNXHtextPos& place, const QPoint& point)
+{
+    int32_t link = -1;
+    bool inSelection = false;
+    if (TTextNavigator::IsPointOnPosition(point.x(), point.y(), place)) {
+        link = m_nav.GetLinkIdAt(place);
+        if (m_selection.hasSelection)
+            inSelection = IsInSelection(place.CharPos());
+    }
+    const bool plain = ReadOnly() || KindOf(place) != kParagBody;
+    if (link == -1) {
+        m_hoveredLink = -1;
+        setToolTip(QString());
+        setCursor(ShapeOf(plain ? TTextCursor::Default : inSelection ? TTextCursor::Drag : TTextCursor::Edit));
+        return;
+    }
+    setCursor(ShapeOf(plain ? TTextCursor::ReadOnlyLink : inSelection ? TTextCursor::Drag : TTextCursor::EditLink));
+    if (link != m_hoveredLink || toolTip().isEmpty()) {
+        m_hoveredLink = link;
+        try {
+            if (TNXHoggetto* object = Page() ? Page()->ResolveId(link) : nullptr)
+                setToolTip(HintTextFromBook(object->GetDescription()));
+        } catch (const std::exception&) {
+            // a link whose description cannot be read has no hint
+        }
+    }
+}
+
+// --- double click and release ------------------------------------------------------------
+
+void TNXHbox::DblClick()
+{
+    m_dblClickPending = true;
+    TDragCustomControl::DblClick();
+}
+
+void TNXHbox::HandleDoubleClickRelease(const QPoint& point)
+{
+    const TNXHtextPos hit = m_nav.HitTest(4, point.x(), point.y());
+    const TNXHtextPos any = m_nav.HitTest(kHitAll, point.x(), point.y());
+    if (any.paragraph >= 0 && TTextNavigator::IsPointOnPosition(point.x(), point.y(), any) &&
+        !m_selection.hasSelection) {
+        const int32_t link = m_nav.GetLinkIdAt(any);
+        if (link != -1) {
+            FollowLinkId(link);
+            return;
+        }
+    }
+    if (Inactive() || hit.paragraph < 0 || hit.character < 0)
+        return;
+    m_selection.buttonDown = false;
+    HideSelection();
+    m_selection.anchor = m_nav.WordLeft(hit, true);
+    m_selection.end = m_nav.WordRight(hit, true);
+    m_nav.ClearBoundary();
+    m_selection.hasSelection = true;
+    m_selection.shown = true;
+    m_caret->SetCaretVisible(false);
+    m_caret->SetPosition(m_selection.anchor);
+    ShowSelection();
+    m_textAttributes->ClearFlags();
+    if (TPageViewServices* view = GetFrameSet())
+        view->SelectControl(this);
+}
+
+void TNXHbox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    m_lastRelease = mapToGlobal(point);
+    TDragCustomControl::mouseReleaseEvent(event);
+    if (m_dblClickPending) {
+        if (!m_model->Updating())
+            HandleDoubleClickRelease(point);
+        m_dblClickPending = false;
+        return;
+    }
+    if (m_model->Updating() || Dragging() || m_noMouseDownYet)
+        return;
+
+    m_selection.dragCandidate = false;
+    m_selection.buttonDown = false;
+    if (m_selection.selecting) {
+        m_selection.selecting = false;
+        m_selection.made = true;
+        m_selection.hasSelection = !(m_selection.anchor.CharPos() == m_selection.end.CharPos());
+    }
+    if (!m_selection.hasSelection)
+        ClickWithoutSelection(point, event->button());
+
+    m_textAttributes->ClearFlags();
+    if (TPageViewServices* view = GetFrameSet()) {
+        if (!(Inactive() && !ReadOnly()))
+            view->SelectControl(this);
+        view->SwitchSelectionBox(this);
+    }
+    // A click on an editable table outside its cells: the first cell takes
+    // the caret.
+    if (!ReadOnly() && !Inactive())
+        if (auto* table = dynamic_cast<TTableControl*>(this))
+            if (TNXHbox* cell = BoxOf(table->GetCell(0, 0))) {
+                if (CanTakeFocus(*cell))
+                    cell->setFocus(Qt::MouseFocusReason);
+                cell->MoveCaretTo(cell->Navigator().TextStart());
+                cell->Caret().SetCaretVisible(true);
+            }
+}
+
+void TNXHbox::ClickWithoutSelection(const QPoint& point, Qt::MouseButton button)
+{
+    const TNXHtextPos near = m_nav.HitTest(m_pressKind, point.x(), point.y());
+    const TNXHtextPos any = m_nav.HitTest(kHitAll, point.x(), point.y());
+    TPageViewServices* view = GetFrameSet();
+    if (ReadOnly() || Inactive() || button == Qt::RightButton) {
+        int32_t link = -1;
+        if (any.paragraph >= 0 && TTextNavigator::IsPointOnPosition(point.x(), point.y(), any))
+            link = m_nav.GetLinkIdAt(any);
+        if (link == -1) {
+            if (ReadOnly() && view)
+                view->DoClick();
+            ShowContextMenu(0, near, button);
+        } else {
+            if (!ReadOnly() && !hasFocus() && CanTakeFocus(*this))
+                setFocus(Qt::MouseFocusReason);
+            TNXHoggetto* object = Page() ? Page()->ResolveId(link) : nullptr;
+            const int type = object ? object->Type() : -1;
+            if (ReadOnly()) {
+                FollowLinkId(link);
+            } else if (type == T(TOggettiHel::testoHtml) || type == T(TOggettiHel::internetLink) ||
+                       type == T(TOggettiHel::genLink)) {
+                if (view)
+                    view->SetPopupLink(object);
+                setToolTip(QString());
+                ClearSelection();
+                if (near.paragraph >= 0)
+                    m_caret->MoveTo(near);
+                ShowContextMenu(2, near, button);
+            } else if (type == T(TOggettiHel::speclink)) {
+                if (view)
+                    view->SetPopupLink(object);
+                setToolTip(QString());
+                ClearSelection();
+                ShowContextMenu(1, near, button);
+            } else {
+                FollowLinkId(link);
+            }
+        }
+    } else {
+        ClearSelection();
+        if (near.paragraph >= 0)
+            m_caret->MoveTo(near);
+    }
+    if (!m_selection.hasSelection && !ReadOnly() && !Inactive())
+        m_caret->SetCaretVisible(true);
+}
