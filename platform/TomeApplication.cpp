@@ -1,5 +1,7 @@
 #include "platform/TomeApplication.h"
 
+#include "platform/Errors.h"
+
 #include <QMessageBox>
 #include <cstdio>
 #include <stdexcept>
@@ -20,6 +22,8 @@ bool TomeApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        // A cancelled command ends silently.
     } catch (...) {
         reportException(std::current_exception());
     }
