@@ -40,10 +40,3 @@ class EFormatError : public ETomeError {
 public:
     using ETomeError::ETomeError;
 };
-
-// The silent abort: a command that the user cancelled half-way ends by
-// raising it; it is never reported.
-class EAbort : public ETomeError {
-public:
-    EAbort() : ETomeError("Operation aborted") {}
-};

@@ -1,7 +1,5 @@
 #include "platform/TomeApplication.h"
 
-#include "platform/Errors.h"
-
 #include <QMessageBox>
 #include <cstdio>
 #include <stdexcept>
@@ -22,8 +20,6 @@ bool TomeApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EAbort&) {
-        // A cancelled command ends silently.
     } catch (...) {
         reportException(std::current_exception());
     }
