@@ -284,6 +284,7 @@ void TMainForm::FormCreate()
     connect(m_timerSave, &QTimer::timeout, this, [this] { TimerSaveTimer(); });
 
     ConnectLifecycleItems();
+    ConnectFileItems();
     resize(800, 600);
 }
 
@@ -364,7 +365,7 @@ void TMainForm::FormShow()
     if (m_args.empty()) {
         StartChoice();
     } else if (FileExists(fileToOpen)) {
-        InterimOpenFile(fileToOpen);
+        OpenFileByExtension(fileToOpen, false);
     } else {
         StartChoice();
     }
@@ -473,7 +474,7 @@ void TMainForm::LoadRecentMenu()
         if (file.empty())
             continue;
         auto* item = new QAction(Q(file), m_fileMenu);
-        connect(item, &QAction::triggered, this, [this, item] { InterimRecentFileClick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
         m_fileMenu->addAction(item);
         m_recentFiles.push_back({file, item});
     }
@@ -502,10 +503,10 @@ void TMainForm::StartChoice()
     if (!FileExists(last))
         last.clear();
     if (!last.empty() && ReadOption("AtStartBlank") != "1") {
-        InterimOpenFile(last);
+        OpenFileByExtension(last, false);
         return;
     }
-    InterimNewBook();
+    NewBook();
 }
 
 void TMainForm::RunDeferredStartAction()
@@ -625,7 +626,7 @@ void TMainForm::TimerSaveTimer()
     const int interval = m_timerSave->interval();
     m_timerSave->stop();
     if (IsModified() && AskYesNo("Otra advertencia: ¿Quiere guardar?") == idYes)
-        InterimSaveAll();
+        SaveAll();
     m_timerSave->start(interval);
 }
 

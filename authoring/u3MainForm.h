@@ -59,6 +59,7 @@ public:
     const std::string& LastFileName() const { return m_lastFileName; }
     bool IsSaveReminderAllowed() const { return SaveReminderAllowed; }
     bool IsEditSession() const { return EditSession; }
+    bool SaveSucceeded() const { return LastSaveSucceeded; }
     int FormLimit() const { return m_formLimit; }
     // The window's own changed mark and the question whether the book has
     // unsaved changes (only during an edit session).
@@ -124,6 +125,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -152,12 +155,17 @@ private:
     void ConnectLifecycleItems();
     void ShowStatusSimple(const QString& text);
     void ShowStatusPanels();
-    // --- the file commands the start and close steps need (u3MainForm_interim.cpp)
-    void InterimOpenFile(const std::string& file);
-    void InterimNewBook();
-    bool InterimAskSaveChanges();
-    void InterimSaveAll();
-    void InterimRecentFileClick(QAction* item);
+    // --- file commands and saving (u3MainForm_file.cpp, u3MainForm_save.cpp)
+    void ConnectFileItems();
+    void SyncRecentMenu(const std::vector<std::string>& files);
+    void WriteRecentFiles();
+    bool RestoreBackup(const std::string& backup, std::string& restored);
+    void OpenWithDesktop(const std::string& file);
+    void ImportDocumentIntoNewBook(const std::string& file, bool ask);
+    bool ImportDocuments(const std::vector<std::string>& files);
+    void ApplyEditMode(bool on);
+    bool ExportShownPage(const std::string& name, int kind);
+    bool ExportShownPageHtml(const std::string& name);
 
     std::vector<std::string> m_args;
 
@@ -211,4 +219,5 @@ private:
     };
     std::vector<TRecentFile> m_recentFiles;
     QPointer<QAction> m_recentSeparator; // Nrecent
+    int32_t m_savedPage = -1;            // the page shown, kept around a save
 };

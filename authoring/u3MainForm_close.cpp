@@ -30,7 +30,7 @@ bool TMainForm::FormCloseQuery()
     bool canClose = true;
     if (!m_helpViewer) {
         try {
-            canClose = InterimAskSaveChanges();
+            canClose = AskSaveChanges();
         } catch (const std::exception&) {
             canClose = false;
         }
@@ -101,8 +101,7 @@ void TMainForm::FormDestroy()
     } catch (const std::exception&) {
     }
     try {
-        for (std::size_t i = 0; i < m_recentFiles.size(); ++i)
-            WriteSetting("RecentFile", std::to_string(i), m_recentFiles[i].file);
+        WriteRecentFiles();
         m_recentFiles.clear();
         Ko100Timer().SetEnabled(false);
         QCoreApplication::processEvents();

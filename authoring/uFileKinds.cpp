@@ -1,7 +1,7 @@
 #include "authoring/uFileKinds.h"
 
+#include "authoring/u3Start.h"
 #include "foundation/u3Utils_files.h"
-#include "platform/Folders.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -24,12 +24,6 @@ bool OneOf(const std::string& ext, std::initializer_list<const char*> list)
         if (ext == e)
             return true;
     return false;
-}
-
-std::string& ProgramFolderOverride()
-{
-    static std::string folder;
-    return folder;
 }
 
 bool FolderExists(const std::string& folder)
@@ -143,20 +137,9 @@ std::string EmergencyName(const std::string& currentFile)
     return ReplaceExtension(currentFile, "") + "-(EmergencySaving).nxh";
 }
 
-std::string AuthoringProgramFolder()
-{
-    const std::string& o = ProgramFolderOverride();
-    return o.empty() ? platform::programFolder() : AddTrailingBackslash(o);
-}
-
-void SetAuthoringProgramFolder(const std::string& folder)
-{
-    ProgramFolderOverride() = folder;
-}
-
 std::string ExamplesFolder()
 {
-    return AuthoringProgramFolder() + "es_nxh/";
+    return ProgramFolder() + "es_nxh/";
 }
 
 bool IsInExamplesFolder(const std::string& file)
@@ -166,15 +149,15 @@ bool IsInExamplesFolder(const std::string& file)
 
 std::string TemplatesFolder()
 {
-    const std::string beside = AuthoringProgramFolder() + "HypTemplates/";
+    const std::string beside = ProgramFolder() + "HypTemplates/";
     if (FolderExists(beside))
         return beside;
-    return UpThreeFolders(AuthoringProgramFolder()) + "HypTemplates/";
+    return UpThreeFolders(ProgramFolder()) + "HypTemplates/";
 }
 
 bool IsInTemplatesFolder(const std::string& file)
 {
-    const std::string program = AuthoringProgramFolder();
+    const std::string program = ProgramFolder();
     const std::string up = UpThreeFolders(program);
     for (const std::string& base : {program, up})
         for (const char* name : {"Templates/", "HypTemplates/"})

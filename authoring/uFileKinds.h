@@ -64,12 +64,7 @@ std::string EmergencyName(const std::string& currentFile);
 // The untitled book's name.
 inline constexpr const char* kUntitled = "Sin T\xC3\xADtulo";
 
-// The folder of the program (ending with '/'), where the examples and
-// templates folders lie; tests move it.
-std::string AuthoringProgramFolder();
-void SetAuthoringProgramFolder(const std::string& folder); // "" = the real one
-
-// The examples folder "es_nxh" beside the program, and whether a file lies
+// The examples folder "es_nxh" beside the program (ProgramFolder), and whether a file lies
 // in it (folders compared in lower case).
 std::string ExamplesFolder();
 bool IsInExamplesFolder(const std::string& file);

@@ -22,6 +22,9 @@ void TRecentFiles::Load()
 
 void TRecentFiles::Save() const
 {
+    // A list never loaded knows nothing of what is stored.
+    if (!m_accepting)
+        return;
     for (int i = 0; i < kMaxEntries; ++i) {
         const size_t at = static_cast<size_t>(i);
         WriteSetting(kSection, std::to_string(i), at < m_entries.size() ? m_entries[at] : std::string());

@@ -14,8 +14,16 @@ public:
     // Reads the section; every non-empty value is an entry. From then on
     // new entries are accepted.
     void Load();
-    // Writes the entries to "0".."count-1" and empties the values above.
+    // Writes the entries to "0".."count-1" and empties the values above;
+    // nothing when the list was never loaded.
     void Save() const;
+
+    // Takes the entries as they are (oldest first) as a loaded list.
+    void Assign(const std::vector<std::string>& entries)
+    {
+        m_entries = entries;
+        m_accepting = true;
+    }
 
     // New entries are taken only after the list was loaded.
     bool Accepting() const { return m_accepting; }

@@ -3,6 +3,8 @@
 // and emergency copies.
 #include "authoring/uFileKinds.h"
 
+#include "authoring/u3Start.h"
+
 #include "TestEnv.h"
 
 #include <QDateTime>
@@ -91,7 +93,7 @@ TEST(FileKindsTest, ExamplesAndTemplateFoldersBesideTheProgram)
     const QString root = tometest::newScratchSubdir("progfolders");
     const std::string program = (root + "/a/b/c/bin/").toStdString();
     QDir().mkpath(QString::fromStdString(program));
-    SetAuthoringProgramFolder(program);
+    SetProgramPathForTests(program + "tomescribe");
 
     EXPECT_TRUE(IsInExamplesFolder(program + "es_nxh/index.nxh"));
     EXPECT_TRUE(IsInExamplesFolder(program + "ES_NXH/sub/x.nxh"));
@@ -106,7 +108,7 @@ TEST(FileKindsTest, ExamplesAndTemplateFoldersBesideTheProgram)
     EXPECT_TRUE(IsInTemplatesFolder(program + "HypTemplates/t.nxh"));
     EXPECT_TRUE(IsInTemplatesFolder((root + "/a/HypTemplates/t.nxh").toStdString()));
     EXPECT_FALSE(IsInTemplatesFolder(program + "t.nxh"));
-    SetAuthoringProgramFolder("");
+    SetProgramPathForTests("");
 }
 
 TEST(FileKindsTest, ProgramsAreRecognisedByExtensionOrExecuteBit)

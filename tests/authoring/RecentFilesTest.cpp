@@ -1,5 +1,6 @@
 // The recent files list: order, the cap of five, exact names, and what the
 // settings section holds after it is written.
+#include "authoring/u3Start.h"
 #include "authoring/uFileKinds.h"
 #include "authoring/uRecentFiles.h"
 
@@ -14,9 +15,9 @@ protected:
     RecentFilesTest()
     {
         DeleteSettingsSection("RecentFile");
-        SetAuthoringProgramFolder("/opt/tome/");
+        SetProgramPathForTests("/opt/tome/tomescribe");
     }
-    ~RecentFilesTest() override { SetAuthoringProgramFolder(""); }
+    ~RecentFilesTest() override { SetProgramPathForTests(""); }
     std::vector<std::string> Stored()
     {
         std::vector<std::string> v;
@@ -31,11 +32,15 @@ using V = std::vector<std::string>;
 
 TEST_F(RecentFilesTest, NothingIsTakenBeforeTheListWasLoaded)
 {
+    WriteSetting("RecentFile", "0", "/d/guardado.nxh");
     EXPECT_EQ(list.Add("/d/a.nxh"), TRecentFiles::TAddResult::Ignored);
     EXPECT_TRUE(list.Empty());
+    // Nor does an unloaded list write over what is stored.
+    list.Save();
+    EXPECT_EQ(ReadSetting("RecentFile", "0"), "/d/guardado.nxh");
     list.Load();
     EXPECT_EQ(list.Add("/d/a.nxh"), TRecentFiles::TAddResult::Added);
-    EXPECT_EQ(list.Entries(), V{"/d/a.nxh"});
+    EXPECT_EQ(list.Entries(), (V{"/d/guardado.nxh", "/d/a.nxh"}));
 }
 
 TEST_F(RecentFilesTest, OldestFirstReopenedMovesToTheEndSixthDropsTheOldest)
