@@ -14,6 +14,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uHtmlEntity.h"
 #include "foundation/uMsgDir.h"
+#include "foundation/uNXHbox_hint.h"
 #include "foundation/uflview_path.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
@@ -212,10 +213,11 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
 
     m_mainNXHset->SetNXHFileName(file);
 
-    const std::string title = QApplication::applicationName().toStdString();
-    QApplication::setApplicationDisplayName(QString::fromStdString(title + " " + FilePart(file)));
+    // The program's title on the task bar is the window's caption here
+    // (SetCurrentFile below): the desktop shows no separate one.
 
     const uint8_t charSet = m_mainNXHset->GetFontCharSet();
+    SetHintCharSet(charSet);
     SetEntityCodePage(platform::CodePageOfCharSet(charSet));
     SetKeepUpperChars(!m_mainNXHset->GetCharSet().empty());
 

@@ -19,6 +19,7 @@
 #include "platform/MessageBox.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -260,6 +261,9 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
             SetCurrentFile(target);
             SetModified(false);
             AddRecentFile(target);
+            // The save reminder counts from now.
+            if (m_timerSave && m_timerSave->isActive())
+                m_timerSave->start();
         } else {
             LastSaveSucceeded = false;
             ShowSaveErrors();
