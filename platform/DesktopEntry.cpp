@@ -174,10 +174,21 @@ bool writeDesktopEntry(const std::string& file, const DesktopEntry& entry)
     if (entry.type == "Link") {
         text += "URL=" + escapeValue(entry.url) + "\n";
     } else {
-        text += "Exec=" + escapeValue(desktopExecValue(entry.exec)) + "\n";
+        std::string exec = desktopExecValue(entry.exec);
+        if (!entry.fieldCode.empty())
+            exec += " " + entry.fieldCode;
+        text += "Exec=" + escapeValue(exec) + "\n";
         if (!entry.path.empty())
             text += "Path=" + escapeValue(entry.path) + "\n";
+        if (!entry.mimeTypes.empty()) {
+            text += "MimeType=";
+            for (const std::string& type : entry.mimeTypes)
+                text += escapeValue(type) + ";";
+            text += "\n";
+        }
     }
+    if (entry.noDisplay)
+        text += "NoDisplay=true\n";
     QSaveFile out(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -233,6 +244,19 @@ std::optional<DesktopEntry> readDesktopEntry(const std::string& file)
             entry.url = value;
         else if (key == "Path")
             entry.path = value;
+        else if (key == "NoDisplay")
+            entry.noDisplay = value == "true";
+        else if (key == "MimeType") {
+            std::size_t from = 0;
+            while (from < value.size()) {
+                std::size_t semi = value.find(';', from);
+                if (semi == std::string::npos)
+                    semi = value.size();
+                if (semi > from)
+                    entry.mimeTypes.push_back(value.substr(from, semi - from));
+                from = semi + 1;
+            }
+        }
     }
     if (!found)
         return std::nullopt;

@@ -15,6 +15,11 @@ struct DesktopEntry {
     std::vector<std::string> exec;     // program and arguments (Application)
     std::string url;                   // target (Link)
     std::string path;                  // working folder (Application), may be empty
+
+    // --- file types a launcher opens
+    std::vector<std::string> mimeTypes; // "MimeType=" list, empty for none
+    std::string fieldCode;              // "%f", "%F", ... appended unquoted to Exec; empty for none
+    bool noDisplay = false;             // "NoDisplay=true": opens files, not listed in the menu
 };
 
 // The Exec value for a program and its arguments: each argument that holds

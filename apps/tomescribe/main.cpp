@@ -1,16 +1,17 @@
-// Entry of tomescribe.
-#include "book/uNXHset.h"
+// Entry of tomescribe: the program block that runs before and after the
+// main window's message loop.
+#include "authoring/u3MainForm.h"
+#include "authoring/u3Start.h"
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
-#include "foundation/uNXHbox_hint.h"
 #include "pageview/uRegisterPageView.h"
-#include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
 
-#include <QFileInfo>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -22,26 +23,34 @@ int main(int argc, char** argv)
     InstallErrorBoxReporter();
     RegisterPageViewServices();
 
-    // The book that the main window will edit; until the editor exists the
-    // window only names the book and its pages.
-    TNXHset book;
-    QString title = QStringLiteral("tomescribe");
-    QString status;
-    const QStringList args = app.arguments();
-    if (args.size() > 1 && QFileInfo::exists(args[1])) {
-        if (book.SetNXHFileName(args[1].toStdString())) {
-            const std::string name = platform::CodePageToUtf8(book.Header().Get(BookHdr::Title), 1252);
-            title += QStringLiteral(" - ") + QString::fromStdString(name);
-            status = QStringLiteral("%1 páginas").arg(book.LiveObjectCount(0));
-            SetHintCharSet(book.GetFontCharSet());
-        }
+    std::vector<std::string> args;
+    const QStringList arguments = app.arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments[i].toUtf8().toStdString());
+
+    if (!StartupPreflight(args))
+        return 0;
+    if (StartupFlags().remove) {
+        RunAfterExit();
+        return 0;
     }
-    QMainWindow window;
-    InstallApplicationHintWindow();
-    window.setObjectName(QStringLiteral("MainForm"));
-    window.setWindowTitle(title);
-    window.statusBar()->showMessage(status);
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    ShowSplashOrTips(args);
+
+    int result = 0;
+    {
+        TStartScreens* screens = StartScreens();
+        if (screens && screens->SplashExists())
+            screens->RepaintSplash();
+        TMainForm window(args);
+        window.show();
+        if (screens && screens->SplashExists())
+            screens->RepaintSplash();
+        result = app.exec();
+        if (screens && screens->SplashExists())
+            screens->FreeSplash();
+        if (screens && screens->TipsOpen())
+            screens->FreeTips();
+    }
+    RunAfterExit();
+    return result;
 }

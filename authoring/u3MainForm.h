@@ -1,0 +1,223 @@
+#pragma once
+// The authoring program's main window: the book being edited in its page
+// view, the menus, toolbars and status bar, the start and close steps, and
+// the state that every command handler of the window shares.
+#include "platform/Errors.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TInsiemeCornici;
+class TKoPanel;
+class TKoRuler;
+class TKoSingleTimer;
+class TKoToolBar97;
+class TNXHset;
+
+// The silent end of a command: the user cancelled; nothing is reported.
+class EAbort : public ETomeError {
+public:
+    EAbort() : ETomeError("Operation aborted") {}
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window (its creation steps); the first showing, which
+    // reads the command line (the arguments after the program), runs when
+    // the window is first shown.
+    explicit TMainForm(std::vector<std::string> args = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // --- what other parts of the program and the tests look at
+    TInsiemeCornici* Editor() const { return m_editor; }
+    TNXHset& mainNXHset() const { return *m_mainNXHset; }
+    TNXHset& NXHsetLib() const { return *m_libNXHset; }
+    // A menu item, toolbar, button or popup by its object name; nil when none.
+    QAction* Item(const std::string& name) const;
+    QMenu* Menu(const std::string& name) const;
+    QToolBar* Toolbar(const std::string& name) const;
+    QMenu* Popup(const std::string& name) const;
+    const std::vector<std::string>& ItemNames() const { return m_itemOrder; }
+
+    bool HelpViewerMode() const { return m_helpViewer; }
+    uint8_t StartAction() const { return m_startAction; }
+    const std::string& CurrentFileName() const { return m_currentFile; }
+    const std::string& LastFileName() const { return m_lastFileName; }
+    bool IsSaveReminderAllowed() const { return SaveReminderAllowed; }
+    bool IsEditSession() const { return EditSession; }
+    bool SaveSucceeded() const { return LastSaveSucceeded; }
+    int FormLimit() const { return m_formLimit; }
+    // The window's own changed mark and the question whether the book has
+    // unsaved changes (only during an edit session).
+    void SetModified(bool on);
+    bool IsModified() const;
+    // The recent book files, oldest first.
+    std::vector<std::string> RecentFiles() const;
+    // The status bar's four panels, or its single hint panel.
+    QLabel* StatusPanel(int index) const;
+    bool StatusSimple() const;
+
+    // The program is closing (set by FormClose) and the answer of the last
+    // close question; the book's save routine and Save As read them.
+    static bool Closing();
+    static bool CloseRequested();
+    static void SetClosing(bool on);
+    static void SetCloseRequested(bool on);
+
+    // --- lifecycle steps
+    void StartChoice();
+    void RunDeferredStartAction();
+    void CloseSplash();
+    void HideEditToolbars();
+    void LoadComponentLibrary();
+    void SetCurrentFile(const std::string& name);
+    void ShowPresentation();
+    void TimerSaveTimer();
+    void AppShowHint();
+    void AppActivate();
+    void AppDeActivate();
+    bool WordImportAvailable() const { return true; }
+    // The save reminder's interval in minutes (0 switches it off).
+    void SetSaveReminderInterval(int minutes);
+    bool SaveReminderRunning() const;
+
+    // --- file commands and opening by extension
+    void OpenFileByExtension(const std::string& file, bool ask);
+    void OpenBook(const std::string& file, bool asTemplate);
+    void NewBook();
+    void AddRecentFile(const std::string& file);
+    void RemoveRecentFile(const std::string& file);
+    void ImportFtpConfigFile(const std::string& file, const std::string& extension);
+    void FileNew();
+    void FileOpen();
+    void RecentFileClick(QAction* item);
+    void Trovafile1Click();
+    void Nuovoda1Click();
+    void Newebookimportingdocrtf1Click();
+    void EditorDropFile(QObject* sender, const std::vector<std::string>& files, QObject* caller);
+
+    // --- saving books
+    bool AskSaveChanges();
+    void FileSave();
+    void SaveAll();
+    void FileSaveAs();
+    void SaveAsDialog();
+    void Salvacomemodello1Click();
+    void SaveToFile(const std::string& name, int kind, bool refreshFirst, bool templateSave);
+    void SaveEditorState();
+    void RestoreEditorState();
+    void ShowSaveErrors();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // --- creation and showing (u3MainForm.cpp)
+    void FormCreate();
+    void FormShow();
+    void ReadCommandLine(std::string& fileToOpen);
+    void EnterHelpViewerMode(std::string& fileToOpen);
+    void LoadRecentMenu();
+    void WriteFirstRunPublishing();
+    void CreateTimers();
+    // --- closing (u3MainForm_close.cpp)
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    // --- menus, toolbars, status bar (u3MainForm_menus.cpp)
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildPopups();
+    void BuildStatusBar();
+    void ConfigureMenus();
+    QAction* AddItem(QMenu* menu, const char* name, const char* caption);
+    QMenu* AddMenu(QMenu* parent, const char* name, const char* caption);
+    QAction* AddButton(QToolBar* bar, const char* name, const char* caption);
+    void ConnectLifecycleItems();
+    void ShowStatusSimple(const QString& text);
+    void ShowStatusPanels();
+    // --- file commands and saving (u3MainForm_file.cpp, u3MainForm_save.cpp)
+    void ConnectFileItems();
+    void SyncRecentMenu(const std::vector<std::string>& files);
+    void WriteRecentFiles();
+    bool RestoreBackup(const std::string& backup, std::string& restored);
+    void OpenWithDesktop(const std::string& file);
+    void ImportDocumentIntoNewBook(const std::string& file, bool ask);
+    bool ImportDocuments(const std::vector<std::string>& files);
+    void ApplyEditMode(bool on);
+    bool ExportShownPage(const std::string& name, int kind);
+    bool ExportShownPageHtml(const std::string& name);
+
+    std::vector<std::string> m_args;
+
+    // Components.
+    TInsiemeCornici* m_editor = nullptr;   // owned by the client panel
+    QPointer<QWidget> m_clientPanel;        // PanelSottoInsiemeCornici
+    QPointer<TKoRuler> m_ruler;
+    QPointer<TKoPanel> m_leftBorder;        // PanelBordo
+    QPointer<QListWidget> m_listBox;        // ListBox1, only measured
+    std::unique_ptr<TNXHset> m_mainNXHset;
+    std::unique_ptr<TNXHset> m_libNXHset;
+    std::map<std::string, QPointer<QAction>> m_items;
+    std::vector<std::string> m_itemOrder;
+    std::map<std::string, QPointer<QMenu>> m_menus;
+    std::map<std::string, QPointer<QMenu>> m_popups;
+    std::map<std::string, QPointer<TKoToolBar97>> m_toolbars;
+    QPointer<QMenu> m_fileMenu;
+    std::vector<QPointer<QLabel>> m_statusPanels;
+    QPointer<QLabel> m_statusSimple;
+    QPointer<QTimer> m_timerSave;
+
+    // Logical timers of the shared 100 ms timer.
+    TKoSingleTimer* m_startTimer = nullptr;
+    TKoSingleTimer* m_neverTimer = nullptr;
+    TKoSingleTimer* m_rulerTimer = nullptr;
+    TKoSingleTimer* m_layoutTimer = nullptr;
+    TKoSingleTimer* m_splashTimer = nullptr;
+
+    // Window state shared by the command handlers.
+    bool CommandReady = true;
+    bool SaveReminderAllowed = true;
+    bool m_rememberedReminder = true;
+    bool m_helpViewer = false;
+    uint8_t m_startAction = 0;
+    std::string m_currentFile;
+    std::string m_lastFileName;
+    bool EditSession = false;
+    bool LastSaveSucceeded = false;
+    bool m_modifiedMark = false;
+    int m_lastWindowState = 0;
+    int m_formLimit = 3;
+    int m_folderMonitor = 0;
+    int m_suppressDrive = 1;
+    int32_t LastAnchorNumber = -1;
+    bool m_shown = false;
+    bool m_destroyed = false;
+    bool m_recentLoaded = false;      // the Tag of the separator Nrecent
+    struct TRecentFile {
+        std::string file;
+        QPointer<QAction> item;
+    };
+    std::vector<TRecentFile> m_recentFiles;
+    QPointer<QAction> m_recentSeparator; // Nrecent
+    int32_t m_savedPage = -1;            // the page shown, kept around a save
+};

@@ -1,0 +1,573 @@
+// The file commands of the main window: opening a file by its extension,
+// loading a book, a new book, the recent files, settings files and dropped
+// files.
+#include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
+
+#include "authoring/uFileDialogs.h"
+#include "authoring/uFileKinds.h"
+#include "authoring/uFtpConfig.h"
+#include "authoring/uRecentFiles.h"
+#include "book/uNXHset.h"
+#include "convert/uNXHtoTxt.h"
+#include "foundation/u3Utils_files.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/uHtmlEntity.h"
+#include "foundation/uMsgDir.h"
+#include "foundation/uNXHbox_hint.h"
+#include "foundation/uflview_path.h"
+#include "pageview/uNXHCornice.h"
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/FileFaults.h"
+#include "platform/Process.h"
+#include "platform/Streams.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const char* const kOpenFilter =
+    "Abra Tomescribe ebook (*.nxh)|*.nxh|Abra Tomescribe ebook Backup (*.bak)|*.bak|Importe otros formatos.|"
+    "*.htm;*.rtf;*.txt;*.asc;*.c;*.pas;*.doc;*.wri;*.mcw;*.wpd;*.wps;|";
+const char* const kImportFilter =
+    "Importar archivos (*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps)|*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps;";
+const char* const kImportUnavailable = "La importación de este formato no está disponible: ";
+
+bool FileExists(const std::string& file)
+{
+    return QFileInfo(QString::fromStdString(file)).isFile();
+}
+
+std::string Upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+
+// Text-like documents that the plain-text converter imports.
+bool IsPlainTextDocument(const std::string& file)
+{
+    const std::string ext = LowerExtension(file);
+    for (const char* e : {".txt", ".ini", ".asc", ".pas", ".c", ".cpp"})
+        if (ext == e)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// --- opening by extension ------------------------------------------------------------
+
+void TMainForm::OpenFileByExtension(const std::string& file, bool ask)
+{
+    TReminderPause pause(SaveReminderAllowed);
+    switch (OpenKindOf(file)) {
+    case TOpenKind::Book:
+        if (ask && !AskSaveChanges())
+            return;
+        OpenBook(file, false);
+        break;
+    case TOpenKind::Backup: {
+        std::string restored;
+        if (!RestoreBackup(file, restored))
+            return;
+        if (ask && !AskSaveChanges())
+            return;
+        OpenBook(restored, false);
+        break;
+    }
+    case TOpenKind::Settings:
+        ImportFtpConfigFile(file, LowerExtension(file));
+        break;
+    case TOpenKind::Picture:
+        if (m_editor)
+            m_editor->Refocus();
+        break;
+    case TOpenKind::Document:
+        ImportDocumentIntoNewBook(file, ask);
+        break;
+    case TOpenKind::HtmlPage:
+        // The choice between importing the page and following the book it
+        // was exported from needs the HTML importer.
+        ShowWarning(kImportUnavailable + file);
+        break;
+    case TOpenKind::Other:
+        OpenWithDesktop(file);
+        break;
+    }
+}
+
+// A ".bak" is copied to a new book file beside it and that copy opened;
+// an existing file of the copy's name is never replaced nor opened instead.
+bool TMainForm::RestoreBackup(const std::string& backup, std::string& restored)
+{
+    restored = RestoredBackupName(backup, QDateTime::currentDateTime());
+    const std::string work = restored + ".part";
+    bool copied = false;
+    if (!FileExists(restored)) {
+        try {
+            {
+                TFileStream in(backup, TFileStream::fmOpenRead);
+                TFileStream out(work, TFileStream::fmCreate);
+                const int64_t size = in.Size();
+                if (size > 0)
+                    out.CopyFrom(in, size);
+                out.Flush();
+            }
+            copied = platform::moveNoReplace(work, restored) == 0;
+        } catch (const ETomeError&) {
+            copied = false;
+        }
+        platform::removeFile(work);
+    }
+    if (!copied)
+        ShowError("No se pudo restaurar la copia de seguridad " + backup + " como " + restored);
+    return copied;
+}
+
+// Files of no kind of this program go to the desktop's handler, and only
+// after the user agreed; programs are never started from here.
+void TMainForm::OpenWithDesktop(const std::string& file)
+{
+    if (IsExecutableFile(file)) {
+        ShowWarning("No se ejecutan programas desde aquí: " + file);
+        return;
+    }
+    if (AskYesNo("¿Abrir el archivo con el programa que el escritorio le asocia?\r" + file) != idYes)
+        return;
+    if (!platform::openDocument(file))
+        ShowError("Error al abrir el archivo: " + file);
+}
+
+// --- documents into a book ------------------------------------------------------------
+
+void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
+{
+    if (!IsPlainTextDocument(file)) {
+        ShowWarning(kImportUnavailable + file);
+        return;
+    }
+    if (ask && !AskSaveChanges())
+        return;
+    if (m_editor)
+        m_editor->ClearView();
+    m_mainNXHset->NewBook();
+    SetCurrentFile(file);
+    AddRecentFile(file);
+    SetModified(false);
+    ApplyEditMode(true);
+    ImportDocuments({file});
+}
+
+// The plain-text documents among the files become pages of the open book;
+// the first page made is shown. False when nothing was imported.
+bool TMainForm::ImportDocuments(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return false;
+    // The first file decides the format; further files of it go along.
+    if (!IsPlainTextDocument(files.front())) {
+        ShowWarning(kImportUnavailable + files.front());
+        return false;
+    }
+    std::vector<std::string> accepted;
+    for (const std::string& f : files)
+        if (IsPlainTextDocument(f))
+            accepted.push_back(f);
+    TNXHtoTxt converter;
+    converter.SetLinkedNXHset(m_mainNXHset.get());
+    const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
+    const int32_t first = converter.ImportFiles(accepted, false);
+    const bool made = m_mainNXHset->LiveObjectCount(0) > pagesBefore;
+    if (m_editor) {
+        if (made)
+            m_editor->SetMainPageNumber(first);
+        m_editor->Refocus();
+    }
+    return made;
+}
+
+// --- loading a book ------------------------------------------------------------------
+
+void TMainForm::OpenBook(const std::string& file, bool asTemplate)
+{
+    TReminderPause pause(SaveReminderAllowed);
+    if (m_editor)
+        m_editor->ClearView();
+    PauseProcessingMessages(5, 50);
+    m_mainNXHset->NewBook();
+    if (m_editor)
+        m_editor->Controller().IsShowingTmpFrameSet = false;
+
+    m_mainNXHset->SetNXHFileName(file);
+
+    // The program's title on the task bar is the window's caption here
+    // (SetCurrentFile below): the desktop shows no separate one.
+
+    const uint8_t charSet = m_mainNXHset->GetFontCharSet();
+    SetHintCharSet(charSet);
+    SetEntityCodePage(platform::CodePageOfCharSet(charSet));
+    SetKeepUpperChars(!m_mainNXHset->GetCharSet().empty());
+
+    // The loaded book's name equals the requested one unless the load failed.
+    if (Upper(m_mainNXHset->NXHFileName()) == Upper(file)) {
+        if (asTemplate) {
+            m_mainNXHset->AfterOpenAsTemplate();
+            SetCurrentFile(kUntitled);
+        } else {
+            SetCurrentFile(file);
+            AddRecentFile(file);
+            AddToRecentDocuments(file);
+        }
+    } else {
+        RemoveRecentFile(file);
+        if (m_mainNXHset->NXHFileName().empty())
+            SetCurrentFile(kUntitled);
+    }
+    SetModified(false);
+
+    const bool editable = m_mainNXHset->GetEditPasswordDigest() == "." && !m_helpViewer;
+    if (m_editor) {
+        m_editor->SetReadOnly(true);
+        m_editor->ShowCoverPage();
+    }
+    ApplyEditMode(editable);
+    EditSession = editable;
+    if (m_editor)
+        m_editor->Refocus();
+}
+
+void TMainForm::NewBook()
+{
+    TReminderPause pause(SaveReminderAllowed);
+    SetCurrentFile(kUntitled);
+    if (m_editor)
+        m_editor->ClearView();
+    PauseProcessingMessages(20, 20);
+    m_mainNXHset->NewBook();
+    if (m_editor)
+        m_editor->Controller().IsShowingTmpFrameSet = false;
+    if (m_helpViewer) {
+        if (m_editor)
+            m_editor->ShowCoverPage();
+        ApplyEditMode(false);
+    } else {
+        const std::string lang = ReadSetting("orto", "lang");
+        char* end = nullptr;
+        const long id = std::strtol(lang.c_str(), &end, 10);
+        m_mainNXHset->Header().Set(BookHdr::Language,
+                                 static_cast<int16_t>(!lang.empty() && end && *end == '\0' ? id : 1034));
+        if (m_editor)
+            m_editor->ShowCoverPage();
+        SetModified(false);
+        ApplyEditMode(true);
+    }
+    if (m_editor)
+        m_editor->Refocus();
+}
+
+// Edit mode as the edit button sets it: an editable page view, or a
+// read-only one.
+void TMainForm::ApplyEditMode(bool on)
+{
+    if (m_editor)
+        m_editor->SetReadOnly(!on);
+    if (on)
+        EditSession = true;
+}
+
+// --- the recent files ----------------------------------------------------------------
+
+void TMainForm::AddRecentFile(const std::string& file)
+{
+    if (!m_recentLoaded)
+        return;
+    m_lastFileName = file;
+    TRecentFiles list;
+    list.Assign(RecentFiles());
+    if (list.Add(file) != TRecentFiles::TAddResult::Ignored)
+        SyncRecentMenu(list.Entries());
+}
+
+void TMainForm::RemoveRecentFile(const std::string& file)
+{
+    TRecentFiles list;
+    list.Assign(RecentFiles());
+    if (list.Remove(file))
+        SyncRecentMenu(list.Entries());
+}
+
+// The recent items at the end of the File menu follow the list, oldest
+// first; an entry that stays keeps its item.
+void TMainForm::SyncRecentMenu(const std::vector<std::string>& files)
+{
+    std::vector<TRecentFile> kept;
+    for (const std::string& file : files) {
+        auto it = std::find_if(m_recentFiles.begin(), m_recentFiles.end(),
+                               [&](const TRecentFile& e) { return e.file == file && e.item; });
+        if (it != m_recentFiles.end()) {
+            kept.push_back(*it);
+            m_recentFiles.erase(it);
+        } else {
+            auto* item = new QAction(QString::fromStdString(file), m_fileMenu);
+            connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
+            kept.push_back({file, item});
+        }
+    }
+    for (TRecentFile& gone : m_recentFiles)
+        delete gone.item.data();
+    m_recentFiles = std::move(kept);
+    if (m_fileMenu)
+        for (const TRecentFile& e : m_recentFiles) {
+            m_fileMenu->removeAction(e.item);
+            m_fileMenu->addAction(e.item);
+        }
+    if (m_recentSeparator)
+        m_recentSeparator->setVisible(!m_recentFiles.empty());
+}
+
+// Written when the window goes: the entries, and empty values above them.
+void TMainForm::WriteRecentFiles()
+{
+    TRecentFiles list;
+    list.Assign(RecentFiles());
+    list.SetAccepting(m_recentLoaded);
+    list.Save();
+}
+
+void TMainForm::RecentFileClick(QAction* item)
+{
+    TCommandGuard guard(CommandReady, SaveReminderAllowed);
+    if (!guard || !item)
+        return;
+    const std::string file = item->text().toUtf8().toStdString();
+    try {
+        if (AskSaveChanges())
+            OpenFileByExtension(file, false);
+    } catch (const EAbort&) {
+    }
+}
+
+// --- settings files ------------------------------------------------------------------
+
+void TMainForm::ImportFtpConfigFile(const std::string& file, const std::string& extension)
+{
+    std::string ext = extension;
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext != ".ftpc")
+        return;
+    TReminderPause pause(SaveReminderAllowed);
+    TFtpConfigImport imported;
+    try {
+        imported = ImportFtpConfig(file);
+    } catch (const ETomeError& e) {
+        ShowError(e.what());
+        return;
+    }
+    ShowInfo("Se ha agregado la configuración FTP \"" + imported.label + "\"");
+    // The file may hold a password in the clear: it goes, but only when the
+    // user agrees.
+    if (AskYesNo("¿Quiere borrar el archivo " + file + "?") == idYes && platform::removeFile(file) != 0)
+        ShowError("No se pudo borrar el archivo: " + file);
+    if (m_mainNXHset->NXHFileName().empty() && CurrentFileName() == kUntitled)
+        StartChoice();
+}
+
+// --- commands ------------------------------------------------------------------------
+
+void TMainForm::FileNew()
+{
+    TCommandGuard guard(CommandReady, SaveReminderAllowed);
+    if (!guard)
+        return;
+    try {
+        if (AskSaveChanges())
+            NewBook();
+    } catch (const EAbort&) {
+    }
+}
+
+void TMainForm::FileOpen()
+{
+    TCommandGuard guard(CommandReady, SaveReminderAllowed);
+    if (!guard)
+        return;
+    try {
+        if (!AskSaveChanges())
+            return;
+    } catch (const EAbort&) {
+        return;
+    }
+    TFileDialogRequest request;
+    request.filter = kOpenFilter;
+    request.initialDir = CurrentFileName() == kUntitled ? std::string() : FolderPart(CurrentFileName());
+    const TFileDialogAnswer answer = RunFileDialog(request);
+    if (answer.ok)
+        OpenFileByExtension(answer.fileName, false);
+}
+
+void TMainForm::Trovafile1Click()
+{
+    if (CheckResources(false))
+        return;
+    TCommandGuard guard(CommandReady, SaveReminderAllowed);
+    if (!guard)
+        return;
+    TFileDialogRequest request;
+    request.filter = "Todos los archivos|*.*";
+    const TFileDialogAnswer answer = RunFileDialog(request);
+    if (!answer.ok)
+        return;
+    try {
+        if (AskSaveChanges())
+            OpenFileByExtension(answer.fileName, false);
+    } catch (const EAbort&) {
+    }
+}
+
+// A new book from a template book chosen in the templates folder.
+void TMainForm::Nuovoda1Click()
+{
+    if (m_helpViewer || CheckResources(false))
+        return;
+    TCommandGuard guard(CommandReady, SaveReminderAllowed);
+    if (!guard)
+        return;
+    TFileDialogRequest request;
+    request.filter = "Tomescribe ebook (*.nxh)|*.nxh";
+    request.initialDir = TemplatesFolder();
+    const TFileDialogAnswer answer = RunFileDialog(request);
+    if (!answer.ok)
+        return;
+    try {
+        if (!AskSaveChanges())
+            return;
+    } catch (const EAbort&) {
+        return;
+    }
+    if (answer.fileName.empty())
+        NewBook();
+    else
+        OpenBook(answer.fileName, true);
+}
+
+void TMainForm::Newebookimportingdocrtf1Click()
+{
+    try {
+        if (!AskSaveChanges())
+            return;
+    } catch (const EAbort&) {
+        return;
+    }
+    NewBook();
+    if (m_helpViewer || CheckResources(false) || !CommandReady)
+        return;
+    TFileDialogRequest request;
+    request.filter = kImportFilter;
+    const TFileDialogAnswer answer = RunFileDialog(request);
+    if (answer.ok)
+        ImportDocuments({answer.fileName});
+}
+
+// The file commands' items and buttons, and the files dropped on the page.
+void TMainForm::ConnectFileItems()
+{
+    const std::pair<const char*, void (TMainForm::*)()> commands[] = {
+        {"NewButton", &TMainForm::FileNew},
+        {"FileNewItem", &TMainForm::FileNew},
+        {"BFileOpen", &TMainForm::FileOpen},
+        {"FileOpenItem", &TMainForm::FileOpen},
+        {"BfileSave", &TMainForm::FileSave},
+        {"FileSaveItem", &TMainForm::FileSave},
+        {"FileSaveAsItem", &TMainForm::FileSaveAs},
+        {"Salvacomemodello1", &TMainForm::Salvacomemodello1Click},
+        {"Trovafile1", &TMainForm::Trovafile1Click},
+        {"Nuovoda1", &TMainForm::Nuovoda1Click},
+        {"Newebookimportingdocrtf1", &TMainForm::Newebookimportingdocrtf1Click},
+    };
+    for (const auto& [name, handler] : commands) {
+        QAction* item = Item(name);
+        if (!item)
+            continue;
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, [this, handler = handler] {
+            try {
+                (this->*handler)();
+            } catch (const EAbort&) {
+            }
+        });
+    }
+    if (m_editor)
+        m_editor->OnDropFile = [this](QObject* sender, const QStringList& files, QObject* caller) {
+            std::vector<std::string> names;
+            for (const QString& f : files)
+                names.push_back(f.toUtf8().toStdString());
+            EditorDropFile(sender, names, caller);
+        };
+}
+
+// --- dropped files -------------------------------------------------------------------
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+// Every dropped local file with its whole path.
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toUtf8().toStdString());
+    event->acceptProposedAction();
+    if (!files.empty())
+        EditorDropFile(nullptr, files, nullptr);
+}
+
+void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, QObject*)
+{
+    if (files.empty())
+        return;
+    TReminderPause pause(SaveReminderAllowed);
+    const std::string& first = files.front();
+    const TDropKind kind = DropKindOf(first);
+    try {
+        if (kind == TDropKind::Book) {
+            if (AskSaveChanges())
+                OpenBook(first, false);
+            return;
+        }
+    } catch (const EAbort&) {
+        return;
+    }
+    if (m_helpViewer)
+        return;
+    switch (kind) {
+    case TDropKind::Settings:
+        ImportFtpConfigFile(first, LowerExtension(first));
+        break;
+    case TDropKind::Document:
+        ImportDocuments(files);
+        break;
+    case TDropKind::Picture:
+        // Inserting a dropped picture goes through the picture dialogs.
+    case TDropKind::Media:
+    case TDropKind::Other:
+    case TDropKind::Book:
+        break;
+    }
+}

@@ -1,0 +1,407 @@
+// Saving from the main window: the question before a book is replaced,
+// File > Save, Save As, saving as a template, the emergency copy, and the
+// writers chosen by the file's extension.
+#include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
+
+#include "authoring/uFileDialogs.h"
+#include "authoring/uFileKinds.h"
+#include "book/uNXHfile.h"
+#include "book/uNXHset.h"
+#include "convert/uNXHtoHtml.h"
+#include "convert/uNXHtoTxt.h"
+#include "convert/uNXHtortf.h"
+#include "foundation/u3Utils_text.h"
+#include "foundation/uMsgDir.h"
+#include "pageview/uNXHCornice.h"
+#include "platform/Errors.h"
+#include "platform/FileFaults.h"
+#include "platform/MessageBox.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* const kSaveFilter =
+    "Guarde Tomescribe ebook (*.nxh)|*.nxh|Guarde en otros formatos|*.htm;*.rtf;*.txt;*.asc;*.c;*.pas;*.doc";
+const char* const kEmergencyPrefix = "Error desconocido. Archivo guardado como: ";
+const char* const kEmergencySuffix = ". ¡Por favor salga del programa y vuelva a lanzar Windows!";
+const char* const kExportUnavailable = "La exportación a este formato no está disponible: ";
+const char* const kWriteError = "Error al escribir el archivo:";
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// The file part of a name made safe for a book file: blanks and the
+// characters < = > ? become "_".
+std::string SafeBookName(const std::string& name)
+{
+    return FolderPart(name) + MakeSafeName(FilePart(name));
+}
+
+// A work file beside the target that does not exist yet.
+std::string WorkFileBeside(const std::string& target)
+{
+    const std::string base = FolderPart(target) + "." + FilePart(target);
+    for (int n = 0; n < 1000; ++n) {
+        const std::string candidate = base + ".part" + std::to_string(n);
+        if (!QFileInfo::exists(QString::fromStdString(candidate)))
+            return candidate;
+    }
+    return base + ".part";
+}
+
+} // namespace
+
+bool TMainForm::AskSaveChanges()
+{
+    if (m_helpViewer || !IsModified())
+        return true;
+    std::string question = "¿Quiere guardar los cambios hechos a ";
+    question += CurrentFileName();
+    question += "?";
+    const int answer = AskYesNoCancel(question);
+    if (answer == idNo)
+        return true;
+    if (answer != idYes)
+        throw EAbort();
+    LastSaveSucceeded = false;
+    SaveAll();
+    return LastSaveSucceeded;
+}
+
+void TMainForm::FileSave()
+{
+    if (m_helpViewer || !CommandReady)
+        return;
+    CommandReady = false;
+    // The save button and item stay disabled while the save runs.
+    auto enableSaveCommands = [this](bool on) {
+        for (const char* name : {"BfileSave", "FileSaveItem"})
+            if (QObject* o = findChild<QObject*>(QString::fromLatin1(name)))
+                o->setProperty("enabled", on);
+    };
+    enableSaveCommands(false);
+    try {
+        SaveAll();
+    } catch (const EAbort&) {
+    } catch (...) {
+        enableSaveCommands(true);
+        CommandReady = true;
+        throw;
+    }
+    enableSaveCommands(true);
+    CommandReady = true;
+}
+
+void TMainForm::SaveAll()
+{
+    // A book that came from a document of another kind is saved as a book:
+    // writing the shown page over its source would lose the other pages.
+    if (CurrentFileName() == kUntitled || LowerExtension(CurrentFileName()) != ".nxh") {
+        SaveAsDialog();
+        return;
+    }
+    if (m_editor && m_editor->ErrorLatch()) {
+        // What the view shows is half built: the book goes to a copy and
+        // the current file stays as it was.
+        const std::string name = EmergencyName(CurrentFileName());
+        SaveToFile(name, 1, true, false);
+        if (LastSaveSucceeded)
+            ShowError(kEmergencyPrefix + name + kEmergencySuffix);
+        return;
+    }
+    SaveEditorState();
+    SaveToFile(CurrentFileName(), -1, true, false);
+    RestoreEditorState();
+}
+
+void TMainForm::FileSaveAs()
+{
+    if (m_helpViewer || !CommandReady)
+        return;
+    CommandReady = false;
+    try {
+        SaveAsDialog();
+    } catch (...) {
+        CommandReady = true;
+        throw;
+    }
+    CommandReady = true;
+}
+
+void TMainForm::SaveAsDialog()
+{
+    TReminderPause pause(SaveReminderAllowed);
+    const bool errorState = m_editor && m_editor->ErrorLatch();
+    if (!errorState)
+        SaveEditorState();
+    const int32_t page = m_editor ? m_editor->MainPageNumber() : -1;
+    if (!errorState && m_editor)
+        m_editor->ClearView();
+
+    TFileDialogRequest request;
+    request.save = true;
+    request.defaultExt = ".nxh";
+    request.filter = kSaveFilter;
+    request.filterIndex = 1;
+    request.overwritePrompt = true;
+    const bool untitled = CurrentFileName() == kUntitled;
+    if (!untitled)
+        request.initialDir = FolderPart(CurrentFileName());
+    request.fileName = ReplaceExtension(CurrentFileName(), "");
+
+    std::string chosen;
+    auto after = [&] {
+        if (!errorState && !CloseRequested() && m_editor)
+            m_editor->SetMainPageNumber(page);
+        if (m_editor)
+            m_editor->setEnabled(true);
+        if (!errorState)
+            RestoreEditorState();
+        else if (!chosen.empty() && LastSaveSucceeded)
+            ShowError(kEmergencyPrefix + chosen + kEmergencySuffix);
+    };
+    try {
+        LastSaveSucceeded = false;
+        const TFileDialogAnswer answer = RunFileDialog(request);
+        if (answer.ok) {
+            chosen = answer.fileName;
+            if (!errorState && m_editor)
+                m_editor->SetMainPageNumber(page);
+            if (m_mainNXHset->GetExpPrefix().empty()) {
+                const std::string prefix = Lower(MakeSafeName(FilePart(chosen)).substr(0, 16));
+                m_mainNXHset->SetExpPrefix(ReplaceExtension(prefix, ""));
+            }
+            SaveToFile(chosen, answer.filterIndex, false, false);
+        }
+    } catch (...) {
+        after();
+        throw;
+    }
+    after();
+}
+
+void TMainForm::Salvacomemodello1Click()
+{
+    if (m_helpViewer || !CommandReady)
+        return;
+    CommandReady = false;
+    TReminderPause pause(SaveReminderAllowed);
+    TFileDialogRequest request;
+    request.save = true;
+    request.defaultExt = ".nxh";
+    request.filter = kSaveFilter;
+    request.filterIndex = 1;
+    request.overwritePrompt = true;
+    request.initialDir = TemplatesFolder();
+    // An untitled book is offered under a name of its own; the current
+    // file stays untitled unless the save succeeds.
+    std::string proposed = CurrentFileName();
+    if (proposed == kUntitled)
+        proposed += "1.nxh";
+    request.fileName = FilePart(proposed);
+    SaveEditorState();
+    try {
+        const TFileDialogAnswer answer = RunFileDialog(request);
+        if (answer.ok)
+            SaveToFile(answer.fileName, answer.filterIndex, true, true);
+    } catch (...) {
+        RestoreEditorState();
+        CommandReady = true;
+        throw;
+    }
+    RestoreEditorState();
+    CommandReady = true;
+}
+
+void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst, bool templateSave)
+{
+    if (m_helpViewer)
+        return;
+    TReminderPause pause(SaveReminderAllowed);
+    LastSaveSucceeded = true;
+    const bool errorState = m_editor && m_editor->ErrorLatch();
+    // The page shown is stored into the book and shown again.
+    auto refreshShownPage = [this, errorState] {
+        if (!m_editor || errorState)
+            return;
+        const int32_t page = m_editor->MainPageNumber();
+        m_editor->SetMainPageNumber(-1);
+        m_editor->SetMainPageNumber(page);
+    };
+    const int effective = SaveKindOf(name, kind);
+    switch (effective) {
+    case 1: {
+        const std::string target = SafeBookName(name);
+        if (IsInExamplesFolder(target) || (!templateSave && IsInTemplatesFolder(target))) {
+            const bool examples = IsInExamplesFolder(target);
+            const int answer = AskYesNoCancel(
+                examples ? "¿Está seguro que quiere guardar este archivo en la carpeta de ejemplos? Elija NO para "
+                           "cambiar el path."
+                         : "¿Está seguro que quiere guardar este archivo como patrón?Elija NO para cambiar el path.");
+            if (answer == idNo) {
+                SaveAsDialog();
+                return;
+            }
+            if (answer != idYes) {
+                LastSaveSucceeded = false;
+                break;
+            }
+        }
+        if (SaveBook(*m_mainNXHset, target, 2, errorState)) {
+            SetCurrentFile(target);
+            SetModified(false);
+            AddRecentFile(target);
+            // The save reminder counts from now.
+            if (m_timerSave && m_timerSave->isActive())
+                m_timerSave->start();
+        } else {
+            LastSaveSucceeded = false;
+            ShowSaveErrors();
+        }
+        break;
+    }
+    case 4:
+    case 5:
+        if (refreshFirst)
+            refreshShownPage();
+        LastSaveSucceeded = ExportShownPage(name, effective);
+        break;
+    case 3:
+        if (refreshFirst)
+            refreshShownPage();
+        LastSaveSucceeded = ExportShownPageHtml(name);
+        break;
+    case 2:
+    case 6:
+    case -1:
+    case -2: {
+        std::string target = name;
+        if (effective == -1)
+            target = ReplaceExtension(name, ".htm");
+        else if (effective == -2)
+            target = ReplaceExtension(name, ".rtf");
+        LastSaveSucceeded = false;
+        ShowWarning(kExportUnavailable + target);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!errorState && m_editor)
+        m_editor->Refocus();
+}
+
+// The page shown as RTF (4) or plain text (5): written beside the target
+// and moved onto it only when complete.
+bool TMainForm::ExportShownPage(const std::string& name, int kind)
+{
+    const int32_t page = m_editor ? m_editor->MainPageNumber() : m_mainNXHset->GetCoverPageId();
+    const std::string folder = FolderPart(name);
+    if (!folder.empty())
+        QDir().mkpath(QString::fromStdString(folder));
+    const std::string work = WorkFileBeside(name);
+    bool written = false;
+    std::string reason;
+    try {
+        std::unique_ptr<TNXHconv> converter;
+        if (kind == 4)
+            converter = std::make_unique<TNXHtortf>();
+        else
+            converter = std::make_unique<TNXHtoTxt>();
+        converter->SetLinkedNXHset(m_mainNXHset.get());
+        if (!folder.empty())
+            converter->SetExportPath(folder);
+        converter->SetExportFileName(work);
+        std::vector<TNXHoggetto*> files, pages;
+        converter->ExportPage(files, pages, page);
+        written = QFileInfo::exists(QString::fromStdString(work));
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (written && platform::renameFile(work, name) != 0)
+        written = false;
+    if (!written) {
+        platform::removeFile(work);
+        std::string text = kWriteError;
+        text += " ";
+        text += name;
+        if (!reason.empty()) {
+            text += "\r";
+            text += reason;
+        }
+        ShowError(text);
+        return false;
+    }
+    platform::syncFolder(folder.empty() ? std::string("./") : folder);
+    if (m_mainNXHset->LiveObjectCount(0) == 1) {
+        SetCurrentFile(name);
+        SetModified(false);
+        AddRecentFile(name);
+    }
+    return true;
+}
+
+// The page shown as HTML, named as the site export names it, in the
+// name's folder.
+bool TMainForm::ExportShownPageHtml(const std::string& name)
+{
+    const int32_t page = m_editor ? m_editor->MainPageNumber() : m_mainNXHset->GetCoverPageId();
+    try {
+        TNXHtoHtml writer;
+        writer.SetLinkedNXHset(m_mainNXHset.get());
+        writer.SetExportPath(FolderPart(name).empty() ? std::string("./") : FolderPart(name));
+        writer.ExportPages({page});
+    } catch (const std::exception& e) {
+        std::string text = kWriteError;
+        text += " ";
+        text += name;
+        text += "\r";
+        text += e.what();
+        ShowError(text);
+        return false;
+    }
+    return true;
+}
+
+// The page shown survives the reload that a save makes.
+void TMainForm::SaveEditorState()
+{
+    m_savedPage = m_editor ? m_editor->MainPageNumber() : -1;
+}
+
+void TMainForm::RestoreEditorState()
+{
+    if (m_editor && m_savedPage >= 0 && !m_editor->ErrorLatch() && m_editor->MainPageNumber() != m_savedPage &&
+        m_mainNXHset->FindObject(0, m_savedPage))
+        m_editor->SetMainPageNumber(m_savedPage);
+}
+
+void TMainForm::ShowSaveErrors()
+{
+    if (m_helpViewer || m_mainNXHset->ErrorList().empty())
+        return;
+    std::string text;
+    for (const std::string& line : m_mainNXHset->ErrorList()) {
+        if (!text.empty())
+            text += "\n";
+        text += line;
+    }
+    platform::MessageBoxRequest box;
+    box.title = "Salvataggio non riuscito!";
+    box.text = text;
+    box.icon = platform::MessageIcon::Error;
+    box.buttons = {platform::msgresult::Ok};
+    platform::showMessageBox(box);
+    if (m_editor)
+        m_editor->Refocus();
+}

@@ -1,0 +1,494 @@
+#include "authoring/u3Start.h"
+
+#include "foundation/tvAPIThing.h"
+#include "foundation/u3Utils_files.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/uMsgDir.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cctype>
+
+const char* const kProductWebAddress = "www.tomescribe.example";
+const char* const kFeedbackWebPage = "https://www.tomescribe.example/comentarios.htm";
+
+namespace {
+
+TStartupFlags g_flags;
+std::string g_programTitle;
+std::string g_versionText;
+uint32_t g_packedVersion = 0;
+std::string g_programPathForTests;
+TAfterExitCommand g_afterExit;
+TStartScreens* g_startScreens = nullptr;
+
+const char* const kTitle = "Tomescribe BRIO!";
+const char* const kWindowsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\";
+// Where the installation records what it wrote for the desktop.
+const char* const kInstallSection = "install";
+const char* const kInstallValue = "files";
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ExeName()
+{
+    const std::string path = ProgramPath();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The applications menu folder, ending with '/'.
+std::string AppsFolder()
+{
+    std::string apps = GetProgramsFolder();
+    while (!apps.empty() && apps.back() == '/')
+        apps.pop_back();
+    if (apps.empty())
+        throw EFCreateError("No applications menu folder");
+    return apps + "/";
+}
+
+// The XDG data folder, parent of the applications menu folder.
+std::string DataHome()
+{
+    std::string apps = GetProgramsFolder();
+    while (!apps.empty() && apps.back() == '/')
+        apps.pop_back();
+    const auto slash = apps.rfind('/');
+    return slash == std::string::npos ? std::string() : apps.substr(0, slash);
+}
+
+void SaveInstalledFiles(const std::vector<std::string>& files)
+{
+    std::string joined;
+    for (const std::string& f : files) {
+        if (!joined.empty())
+            joined += '\n';
+        joined += f;
+    }
+    WriteSetting(kInstallSection, kInstallValue, joined);
+}
+
+void RecordInstalledFile(const std::string& file)
+{
+    std::vector<std::string> files = InstalledFiles();
+    if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(file);
+    SaveInstalledFiles(files);
+}
+
+// Removes the recorded files that pass the filter and forgets them.
+template <typename Filter>
+void RemoveInstalledFiles(Filter filter)
+{
+    std::vector<std::string> kept;
+    for (const std::string& f : InstalledFiles()) {
+        if (filter(f))
+            QFile::remove(Q(f));
+        else
+            kept.push_back(f);
+    }
+    SaveInstalledFiles(kept);
+}
+
+// A menu entry of the program's group; false when it cannot be written.
+bool AddMenuItem(const std::string& fileName, const std::string& name, const std::vector<std::string>& exec)
+{
+    const std::string folder = AppsFolder() + "Brightmoor/";
+    if (!platform::makeFolderPath(folder))
+        return false;
+    platform::DesktopEntry entry;
+    entry.name = name;
+    entry.exec = exec;
+    const std::string file = folder + fileName;
+    if (!platform::writeDesktopEntry(file, entry))
+        return false;
+    RecordInstalledFile(file);
+    return true;
+}
+
+// The file names of a file type's registration: its shared-mime-info
+// package and the launcher that opens files of that type.
+std::string MimePackageFile(const std::string& extension)
+{
+    return DataHome() + "/mime/packages/" + WithoutExtension(ExeName()) + "-" + extension.substr(1) + ".xml";
+}
+
+std::string TypeLauncherFile(const std::string& extension)
+{
+    return AppsFolder() + WithoutExtension(ExeName()) + "-" + extension.substr(1) + ".desktop";
+}
+
+std::string MimeTypeName(const std::string& extension)
+{
+    return "application/x-" + WithoutExtension(ExeName()) + "-" + extension.substr(1);
+}
+
+std::string XmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+// Takes a file type's registration away: only the files that an
+// installation recorded for it.
+void UnregisterExtension(const std::string& extension)
+{
+    const std::string package = MimePackageFile(extension);
+    const std::string launcher = TypeLauncherFile(extension);
+    RemoveInstalledFiles([&](const std::string& f) { return f == package || f == launcher; });
+}
+
+void RegisterExtension(const std::string& extension, const std::string& typeName)
+{
+    const std::string package = MimePackageFile(extension);
+    platform::makeFolderPath(DataHome() + "/mime/packages/");
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    xml += "  <mime-type type=\"" + XmlEscaped(MimeTypeName(extension)) + "\">\n";
+    xml += "    <comment>" + XmlEscaped(typeName) + "</comment>\n";
+    xml += "    <glob pattern=\"*" + XmlEscaped(extension) + "\"/>\n";
+    xml += "  </mime-type>\n</mime-info>\n";
+    QSaveFile out(Q(package));
+    if (!out.open(QIODevice::WriteOnly) || out.write(xml.data(), static_cast<qint64>(xml.size())) != static_cast<qint64>(xml.size())
+        || !out.commit())
+        throw EWriteError("Cannot write " + package);
+    RecordInstalledFile(package);
+
+    platform::DesktopEntry entry;
+    entry.name = typeName;
+    entry.exec = {ProgramPath()};
+    entry.fieldCode = "%f";
+    entry.mimeTypes = {MimeTypeName(extension)};
+    entry.noDisplay = true;
+    const std::string launcher = TypeLauncherFile(extension);
+    platform::makeFolderPath(AppsFolder());
+    if (!platform::writeDesktopEntry(launcher, entry))
+        throw EWriteError("Cannot write " + launcher);
+    RecordInstalledFile(launcher);
+}
+
+void WriteTipsHistory()
+{
+    // The name is lower-cased as written; the folder keeps its case, which
+    // matters on a file system that tells cases apart.
+    const std::string file = ProgramFolder() + "es_nxh/" + Lower(WithoutExtension(ExeName())) + ".tip";
+    if (!QFileInfo(Q(ProgramFolder() + "es_nxh")).isDir())
+        return;
+    try {
+        TIniFile ini(file);
+        ini.WriteString("history", "num", "1");
+        ini.WriteInteger("history", "progress", static_cast<int>(g_packedVersion));
+    } catch (const ETomeError&) {
+        // the file is read by nothing; a folder that cannot be written is no reason to stop
+    }
+}
+
+// The folder that a removal deletes: the program lives three folder
+// levels below a folder named "vorta3pro"; empty otherwise.
+std::string FolderToRemove(const std::string& path)
+{
+    int count = 0;
+    std::size_t fourth = std::string::npos;
+    std::size_t fifth = std::string::npos;
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (path[i] != '/')
+            continue;
+        ++count;
+        if (count == 4)
+            fourth = i;
+        if (count == 5) {
+            fifth = i;
+            break;
+        }
+    }
+    if (fifth == std::string::npos)
+        return {};
+    if (Lower(path.substr(fifth, fourth - fifth + 1)) != "/vorta3pro/")
+        return {};
+    return path.substr(0, fourth + 1);
+}
+
+} // namespace
+
+bool IsSwitchArgument(const std::string& arg)
+{
+    if (arg.empty() || arg[0] != '/')
+        return false;
+    if (arg.find('/', 1) != std::string::npos)
+        return false;
+    return !QFileInfo(Q(arg)).exists();
+}
+
+TStartupFlags StartupFlagsFor(const std::vector<std::string>& args)
+{
+    TStartupFlags flags;
+    if (args.empty() || !IsSwitchArgument(args.front()))
+        return flags;
+    const std::string first = Upper(args.front());
+    flags.install = first.substr(0, 5) == "/INIT";
+    flags.remove = first == "/DEINST";
+    flags.installOrRemove = flags.install || flags.remove;
+    return flags;
+}
+
+const TStartupFlags& StartupFlags() { return g_flags; }
+
+const std::string& ProgramTitle() { return g_programTitle; }
+void SetProgramTitle(const std::string& title) { g_programTitle = title; }
+const std::string& VersionText() { return g_versionText; }
+uint32_t PackedVersion() { return g_packedVersion; }
+
+uint32_t PackVersion(uint16_t major, uint16_t minor, uint16_t release, uint16_t build)
+{
+    return (static_cast<uint32_t>(major) << 24) + (static_cast<uint32_t>(minor) << 16)
+           + (static_cast<uint32_t>(release) << 8) + build;
+}
+
+std::string ProgramPath()
+{
+    if (!g_programPathForTests.empty())
+        return g_programPathForTests;
+    return QCoreApplication::applicationFilePath().toUtf8().toStdString();
+}
+
+std::string ProgramFolder()
+{
+    const std::string path = ProgramPath();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+void SetProgramPathForTests(const std::string& path) { g_programPathForTests = path; }
+
+const TAfterExitCommand& AfterExitCommand() { return g_afterExit; }
+
+void SetStartScreens(TStartScreens* screens) { g_startScreens = screens; }
+TStartScreens* StartScreens() { return g_startScreens; }
+
+void WriteWindowsRegistryValue(const std::string& subKey, const std::string& name, const std::string& value)
+{
+    try {
+        TRegistry reg(TRegRoot::LocalMachine);
+        if (!reg.OpenKey(std::string(kWindowsKey) + subKey + "\\", true))
+            return;
+        reg.WriteString(name, value);
+    } catch (const ETomeError&) {
+        // nothing is written and nothing is reported
+    }
+}
+
+void DeleteWindowsRegistryKey(const std::string& subKey)
+{
+    try {
+        TRegistry reg(TRegRoot::LocalMachine);
+        reg.DeleteKey(std::string(kWindowsKey) + subKey);
+    } catch (const ETomeError&) {
+    }
+}
+
+std::string ReadWindowsRegistryValue(const std::string& subKey, const std::string& name)
+{
+    try {
+        TRegistry reg(TRegRoot::LocalMachine);
+        if (!reg.OpenKeyReadOnly(std::string(kWindowsKey) + subKey))
+            return {};
+        return reg.ReadString(name);
+    } catch (const ETomeError&) {
+        return {};
+    }
+}
+
+std::vector<std::string> InstalledFiles()
+{
+    std::vector<std::string> files;
+    const std::string joined = ReadSetting(kInstallSection, kInstallValue);
+    std::size_t from = 0;
+    while (from < joined.size()) {
+        std::size_t nl = joined.find('\n', from);
+        if (nl == std::string::npos)
+            nl = joined.size();
+        if (nl > from)
+            files.push_back(joined.substr(from, nl - from));
+        from = nl + 1;
+    }
+    return files;
+}
+
+bool StartupPreflight(const std::vector<std::string>& args)
+{
+    g_flags = StartupFlagsFor(args);
+    const std::string title = g_flags.install ? "Tomescribe INST" : g_flags.remove ? "Tomescribe DEINST" : kTitle;
+    if (QCoreApplication::instance())
+        QCoreApplication::setApplicationName(Q(title));
+
+    TVersionNumbers v;
+    if (const auto parsed = ParseVersionText(ProgramVersionText()))
+        v = *parsed;
+    g_versionText = std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.release)
+                    + "." + std::to_string(v.build);
+    g_packedVersion = PackVersion(v.major, v.minor, v.release, v.build);
+    g_programTitle = title;
+
+    if (g_flags.install)
+        WriteTipsHistory();
+
+    // The free-resource measure belongs to systems older than major version
+    // 5; this system is never one of them, so the check always passes.
+
+    const bool result = DoInit();
+    if (g_flags.remove)
+        DoDeinst();
+    WriteOption("TryRun", "1");
+    return result;
+}
+
+bool DoInit()
+{
+    if (!g_flags.install)
+        return true;
+    try {
+        const std::string exe = ExeName();
+        const std::string program = ProgramPath();
+        const std::string title = kTitle;
+        WriteOption("demoShown", "0");
+        WriteOption("LastFile", "");
+        WriteOption("FolderMonitor", "0");
+        PauseProcessingMessages(4, 30);
+
+        // The program's group in the applications menu and its three items.
+        platform::makeFolderPath(AppsFolder() + "Brightmoor/");
+        if (!AddMenuItem(exe + ".desktop", title, {program}))
+            ShowWarning("Error talking with MSWindows PM.  Por favor, vuelva a instalar. (2)");
+        if (!AddMenuItem(exe + "-deinst.desktop", "Desinstalar " + title, {program, "/DEINST"}))
+            ShowWarning("Error talking with MSWindows PM.  Por favor, vuelva a instalar. (3)");
+        if (!AddMenuItem(exe + "-help.desktop", "Ayuda sobre " + title, {program, "/HELP"}))
+            ShowWarning("Error talking with MSWindows PM.  Por favor, vuelva a instalar. (4)");
+        PauseProcessingMessages(1, 0);
+
+        UnregisterExtension(".nxh");
+        UnregisterExtension(".ftpc");
+        WriteWindowsRegistryValue("App Paths\\" + exe, "Path", program);
+        RegisterExtension(".ftpc", "Vorta FTP configuration");
+        RegisterExtension(".nxh", "Vorta NXH hypertext");
+        PauseProcessingMessages(1, 0);
+
+        WriteWindowsRegistryValue("Uninstall\\Brightmoor_" + exe, "DisplayName", "Brightmoor " + WithoutExtension(exe));
+        WriteWindowsRegistryValue("Uninstall\\Brightmoor_" + exe, "UninstallString",
+                                  platform::desktopExecValue({program, "/DEINST"}));
+
+        if (AskYesNo("¿Pongo un ícono en el pupitre (desktop)?") == idYes)
+            CreateShortcut(program, "Tomescribe", ShellFolderKind::Desktop, "");
+        PauseProcessingMessages(11, 30);
+    } catch (const std::exception&) {
+        ShowInfo("Warning in DoInit. Make sure you are installing as ADMINISTRATOR, or you may have to reinstall.");
+    }
+    return true;
+}
+
+bool DoDeinst()
+{
+    g_afterExit = {};
+    try {
+        const std::string exe = ExeName();
+        const std::string folder = FolderToRemove(ProgramPath());
+        if (AskYesNo("¿Está seguro que quiere desinstalar? Esta acción borrará todo Tomescribe carpeta. (" + folder + ")")
+            != idYes)
+            return true;
+
+        // The menu items of the program's group.
+        const std::string group = AppsFolder() + "Brightmoor/";
+        RemoveInstalledFiles([&](const std::string& f) { return f.rfind(group, 0) == 0; });
+        PauseProcessingMessages(21, 25);
+        QDir().rmdir(Q(group)); // only when empty
+
+        UnregisterExtension(".nxh");
+        UnregisterExtension(".ftpc");
+        DeleteWindowsRegistryKey("App Paths\\" + exe);
+        DeleteWindowsRegistryKey("Uninstall\\Brightmoor_" + exe);
+
+        const std::string copy = GetTempFolder() + "vevazuve";
+        if (CopyFileOverwrite(ProgramFolder() + "vevazuve", copy)) {
+            QFile::setPermissions(Q(copy), QFile::permissions(Q(copy)) | QFileDevice::ExeOwner);
+            g_afterExit.program = copy;
+            g_afterExit.params = folder;
+        } else {
+            ShowInfo("Something to remove manually!");
+            if (!folder.empty())
+                DeleteFolderTree(folder);
+        }
+        PauseProcessingMessages(10, 20);
+        if (AskYesNo("Nos esmeramos en mejorar el programa Tomescribe. ¿No quisieras ayudarnos con tus comentarios y "
+                     "sugerencias?")
+            == idYes)
+            platform::openDocument(kFeedbackWebPage);
+        PauseProcessingMessages(6, 20);
+    } catch (const std::exception&) {
+        ShowInfo("Error in DoDeinst.");
+    }
+    return true;
+}
+
+void RunAfterExit()
+{
+    WriteOption("TryRun", "0");
+    // The folder goes to the removal program as one argument: no shell
+    // ever reads it.
+    if (!g_afterExit.params.empty())
+        platform::startProgram(g_afterExit.program, {g_afterExit.params});
+}
+
+bool ShowSplashOrTips(const std::vector<std::string>& args)
+{
+    if (!args.empty())
+        return true;
+    if (!g_startScreens)
+        return true;
+    if (ReadOption("tipOfTheDay") != "1")
+        g_startScreens->ShowSplash();
+    else
+        g_startScreens->ShowWelcomeTips();
+    return true;
+}

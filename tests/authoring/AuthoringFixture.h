@@ -1,0 +1,86 @@
+#pragma once
+// A private settings store and program folder for each test, the page
+// view's services installed once, and small books written to files.
+#include "TestEnv.h"
+
+#include "authoring/u3Start.h"
+#include "book/uNXHfile.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/Registry.h"
+#include "platform/Streams.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace authtest {
+
+inline std::string S(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Settings in a fresh folder and the program placed in a folder of its own.
+class AuthoringEnv {
+public:
+    explicit AuthoringEnv(const char* name)
+    {
+        static const bool registered = [] {
+            RegisterPageViewServices();
+            return true;
+        }();
+        (void)registered;
+        dir = tometest::newScratchSubdir(QString::fromUtf8(name));
+        env.set("TOME_CONFIG_DIR", dir + "/config");
+        SettingsStore::reset();
+        QDir().mkpath(dir + "/prog");
+        programPath = S(dir) + "/prog/tomescribe";
+        SetProgramPathForTests(programPath);
+        SetProgramTitle("Tomescribe BRIO!");
+    }
+    ~AuthoringEnv()
+    {
+        SetProgramPathForTests("");
+        SettingsStore::reset();
+    }
+
+    QString dir;
+    std::string programPath;
+    tometest::ScopedEnv env;
+};
+
+// A book of pages with the given texts, saved under the name; the page
+// indexes in `pages`.
+inline std::string WriteBook(const QString& file, const std::vector<std::string>& texts,
+                             std::vector<int32_t>* pages = nullptr)
+{
+    TNXHset book;
+    book.NewBook();
+    book.Header().Set(BookHdr::Title, std::string("Libro de prueba"));
+    for (const std::string& text : texts) {
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + text + std::string(1, '\0')));
+        if (pages)
+            pages->push_back(page->Index());
+    }
+    const std::string name = S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+inline std::string Texts(TNXHbox* box)
+{
+    if (!box)
+        return "(no box)";
+    std::string all;
+    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
+        all += box->Model().Paragraph(i).text + "|";
+    return all;
+}
+
+} // namespace authtest

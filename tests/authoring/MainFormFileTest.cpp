@@ -1,0 +1,537 @@
+// The main window's file commands offscreen: opening books and other
+// files, editing and saving, Save As, failed saves, the emergency copy, the
+// recent files and settings files. Questions are answered through the
+// message-box answerer and the file dialogs through their seam.
+#include "AuthoringFixture.h"
+
+#include "authoring/u3MainForm.h"
+#include "authoring/uFileDialogs.h"
+#include "authoring/uFileKinds.h"
+
+#include "TestEnv.h"
+#include "book/uNXHfile.h"
+#include "book/uNXHset.h"
+#include "foundation/u3Utils_settings.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/Errors.h"
+#include "platform/FileFaults.h"
+#include "platform/MessageBox.h"
+#include "platform/Streams.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHmarkup.h"
+#include "textengine/uNXHparag.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using platform::msgresult::Cancel;
+using platform::msgresult::No;
+using platform::msgresult::Ok;
+using platform::msgresult::Yes;
+
+const std::string kZero(1, '\0');
+
+// A book of pages with the given texts, saved under the name.
+void WriteBook(const std::string& name, const std::vector<std::string>& texts)
+{
+    TNXHset book;
+    book.NewBook();
+    for (const std::string& text : texts) {
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + text + kZero));
+    }
+    ASSERT_TRUE(SaveBook(book, name, 2, false));
+}
+
+// The stored markup of every live page of a book file, in index order.
+std::string PagesOf(const std::string& name)
+{
+    TNXHset book;
+    if (!book.SetNXHFileName(name))
+        return "(not loaded)";
+    std::string all;
+    for (int i = 0; i < book.ObjectCount(0); ++i)
+        if (TNXHoggetto* page = book.FindObject(0, i); page && !page->IsFree())
+            all += page->ReadDataBytes() + "|";
+    return all;
+}
+
+// The user types over the first paragraph of the page shown.
+void TypeOverFirstParagraph(TNXHbox* box, const std::string& markup)
+{
+    auto& model = box->Model();
+    auto rewritten = std::make_unique<TNXHparag>(&model);
+    TMemoryStream text(markup);
+    ReadParagraphMarkup(*rewritten, text, 0);
+    model.Paragraphs()[0] = std::move(rewritten);
+    model.ReflowParagraphs(0, model.ParagraphCount() - 1);
+    box->MarkModified();
+}
+
+class MainFormFileTest : public ::testing::Test {
+protected:
+    MainFormFileTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        // Past the first run: no presentation at the first showing.
+        WriteOption("demoShown", "1");
+        dir = authtest::S(env.dir) + "/";
+        program = dir + "prog/";
+        form = std::make_unique<TMainForm>();
+        form->resize(700, 500);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    ~MainFormFileTest() override { SetFileDialogRunner(nullptr); }
+
+    // Answers the next save dialogs with a name (and filter index).
+    void AnswerSaveDialog(const std::string& name, int filterIndex = 1)
+    {
+        SetFileDialogRunner([this, name, filterIndex](const TFileDialogRequest& r) {
+            requests.push_back(r);
+            TFileDialogAnswer a;
+            a.ok = !name.empty();
+            a.fileName = name;
+            a.filterIndex = filterIndex;
+            return a;
+        });
+    }
+    std::vector<std::string> Titles() const
+    {
+        std::vector<std::string> t;
+        for (const auto& box : boxes.shown())
+            t.push_back(box.title);
+        return t;
+    }
+    std::string Texts() const
+    {
+        std::string t;
+        for (const auto& box : boxes.shown())
+            t += box.text + "\n";
+        return t;
+    }
+    std::string Caption() const { return form->windowTitle().toUtf8().toStdString(); }
+    TNXHbox* MainBox() { return form->Editor()->GetMainTextBox(); }
+
+    authtest::AuthoringEnv env;
+    platform::MessageBoxAnswerer boxes;
+    std::string dir;
+    std::string program;
+    std::unique_ptr<TMainForm> form;
+    std::vector<TFileDialogRequest> requests;
+};
+
+TEST_F(MainFormFileTest, OpensABookShowsItsCoverAndEntersItInTheRecentList)
+{
+    const std::string file = dir + "libro.nxh";
+    WriteBook(file, {"uno", "dos"});
+    form->OpenFileByExtension(file, false);
+
+    EXPECT_EQ(form->CurrentFileName(), file);
+    EXPECT_EQ(form->mainNXHset().NXHFileName(), file);
+    EXPECT_EQ(Caption().rfind("libro.nxh - Tomescribe", 0), 0u) << Caption();
+    EXPECT_EQ(form->RecentFiles(), std::vector<std::string>{file});
+    EXPECT_EQ(form->LastFileName(), file);
+    EXPECT_TRUE(form->IsEditSession());
+    EXPECT_FALSE(form->Editor()->ReadOnly());
+    EXPECT_FALSE(form->IsModified());
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+}
+
+TEST_F(MainFormFileTest, AnEditSavedWithFileSaveIsThereWhenTheBookIsReadAgain)
+{
+    const std::string file = dir + "editar.nxh";
+    WriteBook(file, {"uno", "dos"});
+    form->OpenFileByExtension(file, false);
+    ASSERT_NE(MainBox(), nullptr);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >cambiado" + kZero);
+    EXPECT_TRUE(form->IsModified());
+
+    form->FileSave();
+    EXPECT_TRUE(form->SaveSucceeded());
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    EXPECT_FALSE(form->IsModified());
+    EXPECT_EQ(form->CurrentFileName(), file);
+    const std::string pages = PagesOf(file);
+    EXPECT_NE(pages.find("cambiado"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("dos"), std::string::npos) << pages;
+    // The previous file became the backup.
+    EXPECT_NE(PagesOf(ReplaceExtension(file, ".bak")).find("uno"), std::string::npos);
+
+    // Opening it again in the window shows the edit.
+    form->OpenFileByExtension(file, false);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "cambiado");
+}
+
+TEST_F(MainFormFileTest, SaveAsMakesTheNewSafeNameTheCurrentFileAndLeavesTheOldOne)
+{
+    const std::string file = dir + "viejo.nxh";
+    WriteBook(file, {"uno"});
+    const QByteArray before = tometest::readFile(QString::fromStdString(file));
+    form->OpenFileByExtension(file, false);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >nuevo" + kZero);
+
+    AnswerSaveDialog(dir + "otro libro.nxh");
+    form->FileSaveAs();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].fileName, dir + "viejo");
+    EXPECT_EQ(requests[0].initialDir, dir);
+    EXPECT_EQ(requests[0].defaultExt, ".nxh");
+
+    const std::string saved = dir + "otro_libro.nxh";
+    EXPECT_TRUE(form->SaveSucceeded()) << Texts();
+    EXPECT_EQ(form->CurrentFileName(), saved);
+    EXPECT_EQ(Caption().rfind("otro_libro.nxh - Tomescribe", 0), 0u) << Caption();
+    EXPECT_EQ(form->RecentFiles(), (std::vector<std::string>{file, saved}));
+    EXPECT_NE(PagesOf(saved).find("nuevo"), std::string::npos);
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(file)), before);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "nuevo");
+}
+
+TEST_F(MainFormFileTest, AFailedSaveIsReportedAsFailedAndTheFileOnDiskStaysWhole)
+{
+    const std::string file = dir + "falla.nxh";
+    WriteBook(file, {"uno", std::string(20000, 'x')});
+    const QByteArray before = tometest::readFile(QString::fromStdString(file));
+    form->OpenFileByExtension(file, false);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >perdido" + kZero);
+
+    {
+        platform::filefaults::Scope faults;
+        platform::filefaults::FailWriteAfter(dir, 3000);
+        boxes.answerNext({Yes, Ok}); // save the changes? then the error list
+        EXPECT_FALSE(form->AskSaveChanges());
+    }
+    EXPECT_FALSE(form->SaveSucceeded());
+    ASSERT_EQ(Titles().size(), 2u) << Texts();
+    EXPECT_EQ(Titles()[1], "Salvataggio non riuscito!");
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(file)), before);
+    EXPECT_EQ(form->CurrentFileName(), file);
+    EXPECT_TRUE(form->IsModified());
+    // No work file is left beside the book.
+    EXPECT_EQ(QDir(QString::fromStdString(dir)).entryList({"*.tmp"}, QDir::Files).size(), 0);
+
+    // Once the disk works again the same book saves.
+    boxes.clearShown();
+    form->FileSave();
+    EXPECT_TRUE(form->SaveSucceeded()) << Texts();
+    EXPECT_NE(PagesOf(file).find("perdido"), std::string::npos);
+}
+
+TEST_F(MainFormFileTest, TheQuestionBeforeReplacingTheBook)
+{
+    const std::string file = dir + "pregunta.nxh";
+    WriteBook(file, {"uno"});
+    form->OpenFileByExtension(file, false);
+    EXPECT_TRUE(form->AskSaveChanges()); // nothing changed: no question
+
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >tocado" + kZero);
+    boxes.answerNext(Cancel);
+    EXPECT_THROW(form->AskSaveChanges(), EAbort);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "¿Quiere guardar los cambios hechos a " + file + "?");
+
+    // New, cancelled: the book stays.
+    boxes.answerNext(Cancel);
+    form->FileNew();
+    EXPECT_EQ(form->CurrentFileName(), file);
+
+    // New, not saved: an untitled book, the file untouched.
+    boxes.answerNext(No);
+    form->FileNew();
+    EXPECT_EQ(form->CurrentFileName(), kUntitled);
+    EXPECT_EQ(PagesOf(file).find("tocado"), std::string::npos);
+}
+
+TEST_F(MainFormFileTest, SavingAnUntitledBookAsksForANameAndCancellingLeavesItUnsaved)
+{
+    form->NewBook();
+    EXPECT_EQ(form->CurrentFileName(), kUntitled);
+    AnswerSaveDialog("");
+    form->FileSave();
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(form->SaveSucceeded());
+    EXPECT_EQ(form->CurrentFileName(), kUntitled);
+    EXPECT_EQ(Caption().rfind(std::string(kUntitled) + " - Tomescribe", 0), 0u) << Caption();
+}
+
+TEST_F(MainFormFileTest, ATextFileOpensAsANewBookThatIsSavedAsABook)
+{
+    const std::string text = dir + "notas.txt";
+    tometest::writeFile(QString::fromStdString(text), "primera\r\nsegunda\r\n");
+    form->OpenFileByExtension(text, false);
+    EXPECT_EQ(form->CurrentFileName(), text);
+    EXPECT_TRUE(form->RecentFiles().empty());
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "primera");
+
+    // Saving never writes the shown page over the text file.
+    AnswerSaveDialog(dir + "notas.nxh");
+    form->FileSave();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileName, dir + "notas");
+    EXPECT_EQ(form->CurrentFileName(), dir + "notas.nxh");
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(text)), "primera\r\nsegunda\r\n");
+    EXPECT_NE(PagesOf(dir + "notas.nxh").find("segunda"), std::string::npos);
+}
+
+TEST_F(MainFormFileTest, SaveAsTextWritesThePageShownAndAOnePageBookTakesThatFile)
+{
+    const std::string file = dir + "uno.nxh";
+    WriteBook(file, {"hola mundo"});
+    form->OpenFileByExtension(file, false);
+
+    AnswerSaveDialog(dir + "salida.txt", 1);
+    form->FileSaveAs();
+    EXPECT_TRUE(form->SaveSucceeded()) << Texts();
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(dir + "salida.txt")).toStdString().substr(0, 10),
+              "hola mundo");
+    EXPECT_EQ(form->CurrentFileName(), dir + "salida.txt");
+
+    // A failing write leaves the earlier text whole and says so.
+    const QByteArray before = tometest::readFile(QString::fromStdString(dir + "salida.txt"));
+    platform::filefaults::Scope faults;
+    platform::filefaults::FailWriteAfter(dir, 3);
+    boxes.answerNext(Ok);
+    AnswerSaveDialog(dir + "salida.txt", 1);
+    form->FileSaveAs();
+    EXPECT_FALSE(form->SaveSucceeded());
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Error!"});
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(dir + "salida.txt")), before);
+}
+
+TEST_F(MainFormFileTest, FormatsWithoutAWriterHereAreReportedNotSaved)
+{
+    const std::string file = dir + "rtf.nxh";
+    WriteBook(file, {"uno"});
+    form->OpenFileByExtension(file, false);
+    boxes.answerNext(Ok);
+    AnswerSaveDialog(dir + "pagina.htm", 2);
+    form->FileSaveAs();
+    EXPECT_FALSE(form->SaveSucceeded());
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Warning!"});
+    EXPECT_EQ(form->CurrentFileName(), file);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "pagina.htm")));
+}
+
+TEST_F(MainFormFileTest, AViewInItsErrorStateSavesAnEmergencyBookBesideTheFile)
+{
+    const std::string file = dir + "roto.nxh";
+    WriteBook(file, {"uno", "dos"});
+    const QByteArray before = tometest::readFile(QString::fromStdString(file));
+    form->OpenFileByExtension(file, false);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >salvado" + kZero);
+    // A page that breaks while it is built latches the view's error state.
+    form->Editor()->OnPageChanged = [](QObject*) { throw std::runtime_error("roto"); };
+    boxes.answerNext(Ok);
+    form->Editor()->SetMainPageNumber(1);
+    ASSERT_TRUE(form->Editor()->ErrorLatch());
+    boxes.clearShown();
+
+    boxes.answerNext(Ok);
+    form->FileSave();
+    const std::string emergency = dir + "roto-(EmergencySaving).nxh";
+    EXPECT_TRUE(form->SaveSucceeded());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Error desconocido. Archivo guardado como: " + emergency +
+                                         ". ¡Por favor salga del programa y vuelva a lanzar Windows!");
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(file)), before);
+    const std::string pages = PagesOf(emergency);
+    EXPECT_NE(pages.find("salvado"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("dos"), std::string::npos) << pages;
+}
+
+TEST_F(MainFormFileTest, TemplateAndExampleFoldersAskUnlessSavingATemplate)
+{
+    form->NewBook();
+    const std::string templates = program + "HypTemplates/";
+    QDir().mkpath(QString::fromStdString(templates));
+
+    // Saving as a template proposes a name of its own and does not ask.
+    AnswerSaveDialog(templates + "modelo.nxh");
+    form->Salvacomemodello1Click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].initialDir, templates);
+    EXPECT_EQ(requests[0].fileName, std::string(kUntitled) + "1.nxh");
+    EXPECT_TRUE(form->SaveSucceeded());
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(templates + "modelo.nxh")));
+
+    // A plain Save As there asks; Cancel saves nothing.
+    boxes.answerNext(Cancel);
+    AnswerSaveDialog(templates + "otro.nxh");
+    form->FileSaveAs();
+    EXPECT_FALSE(form->SaveSucceeded());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(templates + "otro.nxh")));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "¿Está seguro que quiere guardar este archivo como patrón?Elija NO para cambiar el path.");
+
+    // The examples folder: No leads to Save As, where the user picks
+    // another place.
+    boxes.clearShown();
+    requests.clear();
+    const std::string examples = program + "es_nxh/";
+    int asked = 0;
+    SetFileDialogRunner([&](const TFileDialogRequest& r) {
+        requests.push_back(r);
+        TFileDialogAnswer a;
+        a.ok = true;
+        a.fileName = ++asked == 1 ? examples + "demo.nxh" : dir + "fuera.nxh";
+        return a;
+    });
+    boxes.answerNext(No);
+    form->FileSaveAs();
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(examples + "demo.nxh")));
+    EXPECT_EQ(form->CurrentFileName(), dir + "fuera.nxh");
+    EXPECT_TRUE(form->SaveSucceeded());
+}
+
+TEST_F(MainFormFileTest, TheExportPrefixIsSetOnceAtTheFirstSaveAs)
+{
+    form->NewBook();
+    AnswerSaveDialog(dir + "Un nombre muy largo de libro.nxh");
+    form->FileSaveAs();
+    EXPECT_EQ(form->mainNXHset().GetExpPrefix(), "un_nombre_muy_la");
+    AnswerSaveDialog(dir + "corto.nxh");
+    form->FileSaveAs();
+    EXPECT_EQ(form->mainNXHset().GetExpPrefix(), "un_nombre_muy_la");
+}
+
+TEST_F(MainFormFileTest, TheRecentMenuFollowsTheListAndAFailedLoadLeavesIt)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(dir + "r" + std::to_string(i) + ".nxh");
+        WriteBook(files.back(), {"p"});
+        form->OpenFileByExtension(files.back(), false);
+    }
+    ASSERT_EQ(form->RecentFiles().size(), 5u);
+    EXPECT_EQ(form->RecentFiles().front(), files[1]);
+    // The recent items stand last in the File menu, oldest first.
+    QStringList captions;
+    for (QAction* a : form->Menu("FileMenu")->actions())
+        captions << a->text();
+    ASSERT_GE(captions.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(captions[captions.size() - 5 + i].toStdString(), files[size_t(i) + 1]);
+    EXPECT_TRUE(form->Item("Nrecent")->isVisible());
+
+    // A listed book that no longer loads goes from the list.
+    QFile::remove(QString::fromStdString(files[3]));
+    tometest::writeFile(QString::fromStdString(files[3]), "esto no es un libro");
+    boxes.answerNext({Ok, Ok, Ok});
+    form->OpenFileByExtension(files[3], false);
+    const std::vector<std::string> left = form->RecentFiles();
+    EXPECT_EQ(left.size(), 4u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), files[3]), 0);
+}
+
+TEST_F(MainFormFileTest, ABackupIsRestoredToANewBookAndNeverOverAnExistingOne)
+{
+    const std::string book = dir + "copia.nxh";
+    WriteBook(book, {"respaldo"});
+    const std::string bak = dir + "copia.bak";
+    QFile::copy(QString::fromStdString(book), QString::fromStdString(bak));
+
+    form->OpenFileByExtension(bak, false);
+    const std::string opened = form->CurrentFileName();
+    EXPECT_NE(opened.find(dir + "copia-restored-backup"), std::string::npos) << opened;
+    EXPECT_EQ(LowerExtension(opened), ".nxh");
+    EXPECT_NE(PagesOf(opened).find("respaldo"), std::string::npos);
+
+    // With the copy's name taken, nothing older is opened.
+    form->NewBook();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s : {0, 30})
+        tometest::writeFile(QString::fromStdString(RestoredBackupName(bak, now.addSecs(s))), "viejo");
+    boxes.answerNext(Ok);
+    form->OpenFileByExtension(bak, false);
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Error!"});
+    EXPECT_EQ(form->CurrentFileName(), kUntitled);
+}
+
+TEST_F(MainFormFileTest, AnFtpConfigurationFileIsImportedAndKeptUnlessTheUserAgrees)
+{
+    form->NewBook();
+    // After the configurations the window writes at its first run.
+    const int before = std::stoi(ReadSetting("ftpnet", "numConfTot"));
+    const std::string section = "ftpnet\\" + std::to_string(before);
+    const std::string ftpc = dir + "sitio.ftpc";
+    tometest::writeFile(QString::fromStdString(ftpc), "[ftp settings]\r\nftpserver=ftp.x.org\r\nlabel=X\r\n");
+    boxes.answerNext({Ok, No});
+    form->OpenFileByExtension(ftpc, false);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text, "Se ha agregado la configuración FTP \"X\"");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(ftpc)));
+    EXPECT_EQ(ReadSetting(section, "server"), "ftp.x.org");
+
+    boxes.answerNext({Ok, Yes});
+    form->OpenFileByExtension(ftpc, false);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ftpc)));
+    EXPECT_EQ(ReadSetting("ftpnet", "numConfTot"), std::to_string(before + 2));
+}
+
+TEST_F(MainFormFileTest, OtherFilesAreNeverStartedWithoutConsentAndProgramsNever)
+{
+    form->NewBook();
+    const std::string program = dir + "instalar.sh";
+    tometest::writeFile(QString::fromStdString(program), "#!/bin/sh\n");
+    boxes.answerNext(Ok);
+    form->OpenFileByExtension(program, false);
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Warning!"});
+
+    boxes.clearShown();
+    const std::string sheet = dir + "hoja.ods";
+    tometest::writeFile(QString::fromStdString(sheet), "x");
+    boxes.answerNext(No);
+    form->OpenFileByExtension(sheet, false);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].icon, platform::MessageIcon::Question);
+
+    // Pictures only give the focus back.
+    boxes.clearShown();
+    form->OpenFileByExtension(dir + "foto.jpg", false);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(form->CurrentFileName(), kUntitled);
+}
+
+TEST_F(MainFormFileTest, DroppedFilesDecideByTheFirstAndKeepTheirWholePath)
+{
+    const std::string deep = dir + std::string(40, 'a') + "/" + std::string(40, 'b') + "/" +
+                             std::string(40, 'c') + "/" + std::string(40, 'd') + "/" + std::string(60, 'e') +
+                             "/libro.nxh";
+    ASSERT_GT(deep.size(), 260u);
+    WriteBook(deep, {"profundo"});
+    form->EditorDropFile(nullptr, {deep, "/x/otro.txt"}, nullptr);
+    EXPECT_EQ(form->CurrentFileName(), deep);
+
+    // A dropped text file becomes a page of the open book.
+    const std::string text = dir + "suelto.txt";
+    tometest::writeFile(QString::fromStdString(text), "caido\r\n");
+    const int before = form->mainNXHset().LiveObjectCount(0);
+    form->EditorDropFile(nullptr, {text}, nullptr);
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), before + 1);
+    EXPECT_EQ(form->CurrentFileName(), deep);
+
+    // Media and pictures with no dialogs here change nothing.
+    form->EditorDropFile(nullptr, {"/x/v.avi", "/x/f.gif"}, nullptr);
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), before + 1);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+}
+
+} // namespace
