@@ -6,6 +6,7 @@
 #include "book/uNXHfile.h"
 #include "book/uNXHset.h"
 #include "foundation/KoRuler.h"
+#include "foundation/XPColorExtra.h"
 #include "foundation/KoTimer.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
@@ -364,7 +365,9 @@ void TMainForm::FormShow()
 
     if (m_args.empty()) {
         StartChoice();
-    } else if (FileExists(fileToOpen)) {
+    } else if (!fileToOpen.empty() && QFileInfo::exists(Q(fileToOpen))) {
+        // Anything of that name goes to the opener, which says what is
+        // wrong with a folder or a pipe.
         OpenFileByExtension(fileToOpen, false);
     } else {
         StartChoice();
@@ -674,12 +677,30 @@ bool TMainForm::event(QEvent* event)
             ShowStatusPanels();
         return true;
     }
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
     return QMainWindow::event(event);
+}
+
+void TMainForm::FormActivate()
+{
+    if (g_closing || !m_editor)
+        return;
+    m_editor->Refocus();
+    if (QApplication::primaryScreen() && QApplication::primaryScreen()->depth() <= 8 && m_startAction == 7
+        && !m_startTimer->Enabled()) {
+        // Pages are painted again a moment later to realise their palettes.
+        m_startAction = 6;
+        m_startTimer->Reset();
+        m_startTimer->SetEnabled(true);
+    }
 }
 
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        SampleSystemColors();
     if (event->type() == QEvent::WindowStateChange && !g_closing) {
         const int state = static_cast<int>(windowState());
         if (state != m_lastWindowState)

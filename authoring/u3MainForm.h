@@ -90,6 +90,7 @@ public:
     void AppShowHint();
     void AppActivate();
     void AppDeActivate();
+    void FormActivate();
     bool WordImportAvailable() const { return true; }
     // The save reminder's interval in minutes (0 switches it off).
     void SetSaveReminderInterval(int minutes);

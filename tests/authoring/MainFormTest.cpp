@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -189,6 +190,62 @@ TEST_F(MainFormTest, CommandLineSwitches)
         EXPECT_TRUE(window->close());
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+class Screens : public TStartScreens {
+public:
+    std::vector<std::string> log;
+    bool splash = true;
+    bool tips = true;
+    void ShowSplash() override {}
+    void ShowWelcomeTips() override {}
+    bool SplashExists() const override { return splash; }
+    void PrepareSplashForWindow() override { log.push_back("prepare"); }
+    void RepaintSplash() override {}
+    void FreeSplash() override { log.push_back("free splash"); splash = false; }
+    bool TipsOpen() const override { return tips; }
+    void FreeTips() override { log.push_back("free tips"); tips = false; }
+    void SetTipsCaption(const std::string& caption) override { log.push_back("caption " + caption); }
+};
+
+TEST_F(MainFormTest, TheFirstShowingTakesOverFromTheSplashAndTheWelcomeWindow)
+{
+    Screens screens;
+    SetStartScreens(&screens);
+    {
+        auto window = Open({book});
+        EXPECT_EQ(screens.log, (std::vector<std::string>{"prepare", "caption Tips"}));
+        window->CloseSplash();
+        EXPECT_EQ(screens.log.back(), "free splash");
+    }
+    screens.log.clear();
+    screens.splash = false;
+    WriteOption("autoHideTip", "1");
+    {
+        auto window = Open({book});
+        EXPECT_EQ(screens.log, (std::vector<std::string>{"free tips"}));
+        EXPECT_EQ(ReadOption("TipPassed"), "3");
+    }
+    screens.log.clear();
+    screens.tips = true;
+    {
+        auto window = Open({"/PRINT", book});
+        EXPECT_EQ(screens.log, (std::vector<std::string>{"free tips"}));
+        EXPECT_EQ(ReadOption("TipPassed"), "4");
+    }
+    SetStartScreens(nullptr);
+}
+
+TEST_F(MainFormTest, TheDeferredStartActionRunsAfterTheFirstShowing)
+{
+    auto window = Open({"/PFTP", book});
+    EXPECT_EQ(window->StartAction(), 3);
+    QElapsedTimer wait;
+    wait.start();
+    while (window->StartAction() != 7 && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(window->StartAction(), 7);
+    EXPECT_TRUE(window->IsSaveReminderAllowed());
 }
 
 TEST_F(MainFormTest, HelpViewerModeShowsTheBookReadOnly)

@@ -65,6 +65,37 @@ TEST(StartupFlags, PackedVersionKeepsThirtyTwoBits)
     EXPECT_EQ(PackVersion(0, 0, 1, 300), 256u + 300u);    // sums, not bit fields
 }
 
+class RecordingScreens : public TStartScreens {
+public:
+    std::vector<std::string> log;
+    bool splash = false;
+    bool tips = false;
+    void ShowSplash() override { log.push_back("splash"); splash = true; }
+    void ShowWelcomeTips() override { log.push_back("tips"); tips = true; }
+    bool SplashExists() const override { return splash; }
+    void PrepareSplashForWindow() override { log.push_back("prepare"); }
+    void RepaintSplash() override { log.push_back("repaint"); }
+    void FreeSplash() override { log.push_back("free splash"); splash = false; }
+    bool TipsOpen() const override { return tips; }
+    void FreeTips() override { log.push_back("free tips"); tips = false; }
+    void SetTipsCaption(const std::string& caption) override { log.push_back("caption " + caption); }
+};
+
+TEST(StartScreens, SplashOrWelcomeOnlyAtAPlainStart)
+{
+    AuthoringEnv env("StartScreens");
+    RecordingScreens screens;
+    SetStartScreens(&screens);
+    ShowSplashOrTips({"libro.nxh"});
+    ShowSplashOrTips({"/HELP"});
+    EXPECT_TRUE(screens.log.empty());
+    ShowSplashOrTips({});
+    WriteOption("tipOfTheDay", "1");
+    ShowSplashOrTips({});
+    EXPECT_EQ(screens.log, (std::vector<std::string>{"splash", "tips"}));
+    SetStartScreens(nullptr);
+}
+
 class InstallTest : public ::testing::Test {
 protected:
     InstallTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
