@@ -174,9 +174,24 @@ bool writeDesktopEntry(const std::string& file, const DesktopEntry& entry)
     if (entry.type == "Link") {
         text += "URL=" + escapeValue(entry.url) + "\n";
     } else {
-        text += "Exec=" + escapeValue(desktopExecValue(entry.exec)) + "\n";
+        std::string exec = desktopExecValue(entry.exec);
+        if (!entry.execFieldCode.empty()) {
+            exec += ' ';
+            exec += entry.execFieldCode;
+        }
+        text += "Exec=" + escapeValue(exec) + "\n";
         if (!entry.path.empty())
             text += "Path=" + escapeValue(entry.path) + "\n";
+        if (!entry.mimeTypes.empty()) {
+            std::string list;
+            for (const std::string& type : entry.mimeTypes) {
+                list += type;
+                list += ';';
+            }
+            text += "MimeType=" + escapeValue(list) + "\n";
+        }
+        if (entry.noDisplay)
+            text += "NoDisplay=true\n";
     }
     QSaveFile out(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
     if (!out.open(QIODevice::WriteOnly))
@@ -233,6 +248,19 @@ std::optional<DesktopEntry> readDesktopEntry(const std::string& file)
             entry.url = value;
         else if (key == "Path")
             entry.path = value;
+        else if (key == "NoDisplay")
+            entry.noDisplay = value == "true";
+        else if (key == "MimeType") {
+            std::string type;
+            for (char c : value + ";") {
+                if (c != ';') {
+                    type += c;
+                } else if (!type.empty()) {
+                    entry.mimeTypes.push_back(type);
+                    type.clear();
+                }
+            }
+        }
     }
     if (!found)
         return std::nullopt;

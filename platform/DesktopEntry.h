@@ -15,6 +15,11 @@ struct DesktopEntry {
     std::vector<std::string> exec;     // program and arguments (Application)
     std::string url;                   // target (Link)
     std::string path;                  // working folder (Application), may be empty
+
+    // File associations of a launcher (Application).
+    std::vector<std::string> mimeTypes; // MimeType list, may be empty
+    std::string execFieldCode;          // appended to Exec as it is ("%f"), may be empty
+    bool noDisplay = false;             // NoDisplay: kept out of the menus
 };
 
 // The Exec value for a program and its arguments: each argument that holds
