@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -108,7 +109,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->hide();
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] { ChapterTreeClick(); });
-    connect(m_tree, &QTreeWidget::itemActivated, this, [this] { ChapterTreeClick(); });
+    m_tree->installEventFilter(this); // a released key other than Delete acts as a click
     m_treeSplit = new TWKoSplit(m_panel);
     m_treeSplit->setObjectName(QStringLiteral("TreeSplit"));
     m_treeSplit->setFixedWidth(3);
@@ -179,6 +180,7 @@ TMainForm::~TMainForm()
 {
     // FormDestroy: the last file, the recent list; the view lets go of the book.
     WriteOption("LastFile", m_currentFile);
+    WriteRegString("Software\\BM\\Vorta3.0rd\\toolbar", "state", saveState().toBase64().toStdString());
     m_recent.Save();
     TKo100Timer& shared = Ko100Timer();
     for (TKoSingleTimer* timer : {m_selectionTimer, m_layoutTimer, m_splashTimer})
@@ -249,6 +251,14 @@ bool TMainForm::event(QEvent* event)
         return true;
     }
     return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        ChapterTreeClick();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)

@@ -17,7 +17,6 @@
 #include "foundation/uflview_path.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/Folders.h"
-#include "platform/IniFile.h"
 #include "platform/Process.h"
 
 #include <QAction>
@@ -211,26 +210,12 @@ void TMainForm::SplashTimerFired()
 
 void TMainForm::StartCompanionPrograms()
 {
-    // "autorun.inf" beside the program names programs to start with the
-    // book. Each runs only from inside that folder and only when the reader
-    // agrees.
-    const std::string folder = platform::programFolder();
-    const std::string inf = folder + "autorun.inf";
-    if (!IsPlainFile(inf))
-        return;
+    // Programs that the book's folder names start only from inside that
+    // folder, and only when the reader agrees.
     try {
-        const TIniFile ini(inf);
-        const QString root = QFileInfo(QString::fromStdString(folder)).canonicalFilePath() + '/';
-        for (int n = 1; n <= 30; ++n) {
-            const std::string run = ini.ReadString("autorun", "cdferun" + std::to_string(n), "");
-            if (run.empty())
-                continue;
-            const QString target = QFileInfo(QString::fromStdString(folder + run)).canonicalFilePath();
-            if (target.isEmpty() || !target.startsWith(root))
-                continue;
-            if (AskYesNo("¿Abrir " + target.toStdString() + "?") == idYes)
-                platform::openDocument(target.toStdString());
-        }
+        for (const std::string& program : CompanionPrograms(platform::programFolder()))
+            if (AskYesNo("¿Abrir " + program + "?") == idYes)
+                platform::openDocument(program);
     } catch (...) {
     }
 }

@@ -1,5 +1,7 @@
 #include "reader/uReaderStart.h"
 
+#include "platform/IniFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -119,4 +121,26 @@ TBookSwitches ParseBookSwitches(const std::vector<std::string>& args)
         }
     }
     return s;
+}
+
+std::vector<std::string> CompanionPrograms(const std::string& folder)
+{
+    std::vector<std::string> programs;
+    const std::string inf = folder + "autorun.inf";
+    if (!IsPlainFile(inf))
+        return programs;
+    try {
+        const TIniFile ini(inf);
+        const QString root = QFileInfo(Q(folder)).canonicalFilePath() + '/';
+        for (int n = 1; n <= 30; ++n) {
+            const std::string run = ini.ReadString("autorun", "cdferun" + std::to_string(n), "");
+            if (run.empty())
+                continue;
+            const QString target = QFileInfo(Q(folder + run)).canonicalFilePath();
+            if (root.size() > 1 && !target.isEmpty() && target.startsWith(root) && QFileInfo(target).isFile())
+                programs.push_back(target.toStdString());
+        }
+    } catch (...) {
+    }
+    return programs;
 }

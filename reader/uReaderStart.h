@@ -47,3 +47,9 @@ struct TBookSwitches {
 TBookSwitches ParseBookSwitches(const std::vector<std::string>& args);
 
 bool IsPlainFile(const std::string& path);
+
+// The companion programs that "autorun.inf" in a book's folder names
+// (keys "cdferun1" to "cdferun30" of section [autorun]), as paths. Only
+// files inside that folder are listed; names that lead out of it, or to
+// nothing, are dropped.
+std::vector<std::string> CompanionPrograms(const std::string& folder);

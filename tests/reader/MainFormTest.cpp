@@ -125,11 +125,16 @@ TEST_F(MainFormTest, ChapterTreePagesThroughTheBook)
         EXPECT_EQ(form->Editor->MainPageNumber(), pages[static_cast<std::size_t>(i)]);
     }
     EXPECT_EQ(Shown(*form), "dos|");
+    // Keys move through the tree; the released key shows the page.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    form->SelectionTimerFired();
+    EXPECT_EQ(Shown(*form), "tres|");
     // A chapter node shows nothing new.
     tree->setCurrentItem(tree->topLevelItem(0));
     emit tree->itemClicked(tree->currentItem(), 0);
     form->SelectionTimerFired();
-    EXPECT_EQ(Shown(*form), "dos|");
+    EXPECT_EQ(Shown(*form), "tres|");
     // Cover and summary buttons.
     form->Item("CoverButton")->trigger();
     EXPECT_EQ(form->Editor->MainPageNumber(), pages[0]);

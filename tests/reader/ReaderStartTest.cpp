@@ -7,6 +7,7 @@
 #include "reader/uReaderRecent.h"
 #include "reader/uReaderStart.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,4 +155,21 @@ TEST(ReaderRecent, FiveMostRecentLast)
     TReaderRecentFiles again;
     again.Load();
     EXPECT_EQ(again.Files(), (std::vector<std::string>{"/c.nxh", "/d.nxh", "/b.nxh", "/f.nxh"}));
+}
+
+TEST(ReaderCompanions, OnlyFilesInsideTheBooksFolder)
+{
+    const QString folder = tometest::newScratchSubdir("cd");
+    const QString outside = tometest::newScratchSubdir("fuera");
+    tometest::writeFile(folder + "/extras/visor.sh", "#!/bin/sh\n");
+    tometest::writeFile(folder + "/leeme.txt", "x");
+    tometest::writeFile(outside + "/malo.sh", "x");
+    EXPECT_TRUE(CompanionPrograms(S(folder) + "/").empty()) << "no autorun.inf";
+    tometest::writeFile(folder + "/autorun.inf",
+                        "[autorun]\r\ncdferun1=extras/visor.sh\r\ncdferunmode1=MAXIMIZE\r\ncdferun2=../" +
+                            QFileInfo(outside).fileName().toUtf8() + "/malo.sh\r\ncdferun3=" + outside.toUtf8() +
+                            "/malo.sh\r\ncdferun4=falta.sh\r\ncdferun5=extras\r\ncdferun30=leeme.txt\r\ncdferun31=x\r\n");
+    EXPECT_EQ(CompanionPrograms(S(folder) + "/"),
+              (std::vector<std::string>{S(QFileInfo(folder + "/extras/visor.sh").canonicalFilePath()),
+                                        S(QFileInfo(folder + "/leeme.txt").canonicalFilePath())}));
 }
