@@ -1,11 +1,19 @@
-// Entry of tomeviewer.
-#include "platform/ProgramKind.h"
-#include "platform/TomeApplication.h"
+// Entry of tomeviewer: installs itself for a stand-alone e-book, removes
+// such an installation, or shows a book.
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
+#include "foundation/uNXHbox_hint.h"
 #include "pageview/uRegisterPageView.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+#include "platform/ProgramKind.h"
+#include "platform/TomeApplication.h"
+#include "reader/u3MainFormR.h"
+#include "reader/uReaderInstall.h"
+#include "reader/uReaderSplash.h"
+#include "reader/uReaderStart.h"
 
-#include <QMainWindow>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -16,10 +24,25 @@ int main(int argc, char** argv)
     SampleSystemColors();
     InstallErrorBoxReporter();
     RegisterPageViewServices();
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("MainForm"));
-    window.setWindowTitle(QStringLiteral("tomeviewer"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+
+    const std::vector<std::string> args = platform::commandLineParameters();
+    TAfterExitCommand after;
+    ReaderPreflight(args, after);
+
+    int result = 0;
+    const TReaderSwitches& switches = ReaderSwitches();
+    if (!switches.uninstall && !switches.deleteFolder) {
+        auto splash = std::make_unique<TReaderSplash>();
+        splash->show();
+        splash->repaint();
+        SetQuestionCaption("[Brightmoor - FREE - Tomeviewer]");
+        InstallApplicationHintWindow();
+        TMainForm form(switches, args);
+        form.SetSplash(splash.release()); // the window frees it
+        form.show();
+        result = app.exec();
+    }
+    if (!after.program.empty())
+        platform::startProgram(after.program, after.args);
+    return result;
 }

@@ -134,3 +134,32 @@ TEST(DesktopEntry, DesktopLauncherPassesTheArgumentsUnchanged)
         EXPECT_TRUE(QFileInfo::exists(dir + "/" + QString::fromStdString(n))) << n;
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), static_cast<int>(names.size()) + 1);
 }
+
+// A file type's launcher: its types, out of the menus, the file as "%f".
+TEST(DesktopEntry, FileTypeLauncherFields)
+{
+    const QString dir = tometest::newScratchSubdir("filetype");
+    DesktopEntry entry;
+    entry.name = "Vorta hypertext/ebook";
+    entry.exec = {"/opt/Mis Libros/tomeviewer"};
+    entry.fieldCode = "%f";
+    entry.mimeTypes = {"application/x-nxh-ebook", "application/x-otro"};
+    entry.noDisplay = true;
+    const QString file = dir + "/tipo.desktop";
+    ASSERT_TRUE(platform::writeDesktopEntry(file.toStdString(), entry));
+    const QByteArray text = tometest::readFile(file);
+    EXPECT_TRUE(text.contains("Exec=\"/opt/Mis Libros/tomeviewer\" %f\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("MimeType=application/x-nxh-ebook;application/x-otro;\n")) << text.toStdString();
+    const auto back = platform::readDesktopEntry(file.toStdString());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->exec, entry.exec) << "the field code expands to nothing";
+    EXPECT_EQ(back->mimeTypes, entry.mimeTypes);
+    EXPECT_TRUE(back->noDisplay);
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty())
+        return;
+    QProcess p;
+    p.start(validator, {file});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+}

@@ -1,0 +1,257 @@
+// The reading main window: finding the book at the first showing, opening
+// books, the recent list, the chapter tree's clicks and the companion
+// programs of a book's folder.
+#include "reader/u3MainFormR.h"
+
+#include "reader/uReaderStart.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHorderedTree.h"
+#include "book/uNXHset.h"
+#include "book/uPagePasswords.h"
+#include "foundation/KoTimer.h"
+#include "foundation/WKoSplit.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/uMsgDir.h"
+#include "foundation/uNXHbox_hint.h"
+#include "foundation/uflview_path.h"
+#include "pageview/uNXHCornice.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+std::string CurrentFolder()
+{
+    std::string folder = QDir::currentPath().toStdString();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+void TMainForm::FindAndOpenBook()
+{
+    // 1. The splash in front.
+    if (m_splash)
+        m_splash->repaint();
+    // 3 to 5. The book named on the command line, or the first beside the program.
+    const TBookSearchPlaces places{platform::programFolder(), CurrentFolder()};
+    bool folderScan = false;
+    const std::string name = FindBookToOpen(m_args, places, &folderScan);
+    if (folderScan)
+        m_brochure = false;
+    if (!name.empty()) {
+        // 6. The book and the switches that act on it.
+        OpenBook(name);
+        const TBookSwitches bookSwitches = ParseBookSwitches(m_args);
+        int page = 0;
+        if (!bookSwitches.page.empty() && ParseInt(bookSwitches.page, page))
+            StartLayout(page);
+        if (bookSwitches.resetPasswords)
+            for (int slot = 0; slot < 128; ++slot)
+                ClearPagePassword(slot, *m_book);
+    } else {
+        // 7. No book: the last one, or an untitled book.
+        m_book->NewBook();
+        const std::string last = ReadOption("LastFile");
+        const std::string folder = platform::programFolder();
+        if (!last.empty() && ReadOption("AtStartBlank") != "1") {
+            OpenBook(last);
+        } else if (folder.size() > 4 && folder != "/") {
+            NewUntitled();
+        } else if (IsPlainFile(folder + "brochure.nxh")) {
+            m_brochure = true;
+            OpenBook(folder + "brochure.nxh");
+        } else {
+            NewUntitled();
+        }
+    }
+    // 8. The splash goes a second later.
+    if (m_splash)
+        m_splashTimer->SetEnabled(true);
+    // 9. Placement.
+    ReadPlacement();
+    // 10. The companion programs, a moment later.
+    m_selectionTag = 2;
+    m_selectionTimer->Reset();
+    m_selectionTimer->SetEnabled(true);
+}
+
+void TMainForm::OpenBook(const std::string& file)
+{
+    // 1. A missing file changes nothing.
+    if (!IsPlainFile(file)) {
+        ShowWarning("No se encontró el archivo: " + file);
+        return;
+    }
+    // 2. The view lets go; the tree is hidden.
+    Editor->ClearView();
+    if (QAction* see = Item("SeeTree1"))
+        see->setChecked(false);
+    m_tree->hide();
+    m_treeSplit->hide();
+    m_tree->ClearNodes();
+    // 3. The book.
+    const bool loaded = m_book->SetNXHFileName(file);
+    // 4. Hints and the status bar take the book's character set.
+    SetHintCharSet(m_book->GetFontCharSet());
+    // 5. The update commands.
+    TNXHoggetto* props = m_book->GetPropertiesObject();
+    const std::string upgrade = props ? props->GetProperty("upgradelink") : std::string();
+    const bool updates = !upgrade.empty() && upgrade != "http://";
+    for (const char* name : {"AutomaticUpdate1", "SemiAutomaticUpdate1"})
+        if (QAction* item = Item(name))
+            item->setVisible(updates);
+    // 6. The chapter tree switch.
+    if (QAction* see = Item("SeeTree1")) {
+        see->setVisible(true);
+        see->setEnabled(m_book->Header().Get(BookHdr::ShowChapterTree) != 0);
+    }
+    // 7. Title, recent list.
+    if (!loaded || m_book->NXHFileName() != file) {
+        RemoveRecent(file);
+        if (m_book->NXHFileName().empty())
+            m_titleText = "Sin Título";
+    } else {
+        m_titleText = file;
+        AddRecent(file);
+        AddToRecentDocuments(file);
+    }
+    if (QMenu* edit = findChild<QMenu*>(QStringLiteral("EditMenu")))
+        edit->setEnabled(true);
+    // 8. Read-only; the layout pass shows the cover page.
+    Editor->SetReadOnly(true);
+    StartLayout(m_book->GetCoverPageId());
+}
+
+void TMainForm::NewUntitled()
+{
+    m_titleText = "Sin Título";
+    Editor->ClearView();
+    m_book->NewBook();
+    Editor->SetMainPageNumber(-1);
+    ReadOnlySetup();
+    UpdateCaption();
+}
+
+void TMainForm::StartLayout(int32_t page)
+{
+    m_pendingPage = page;
+    m_pendingMode = m_book->Header().Get(BookHdr::ReaderWindowOption);
+    if (m_book->Header().Get(BookHdr::ReaderWindowFlag) != 0)
+        m_pendingMode = 10;
+    TNXHoggetto* props = m_book->GetPropertiesObject();
+    m_pendingSettings = props ? props->GetProperty("rdwindow") : std::string();
+    m_layoutTimer->Reset();
+    m_layoutTimer->SetEnabled(true);
+}
+
+void TMainForm::AddRecent(const std::string& file)
+{
+    m_currentFile = file;
+    m_recent.Add(file);
+    RebuildRecentItems();
+}
+
+void TMainForm::RemoveRecent(const std::string& file)
+{
+    m_recent.Remove(file);
+    RebuildRecentItems();
+}
+
+void TMainForm::ChapterTreeClick()
+{
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_selectionTag = 1;
+    m_selectionTimer->Reset();
+    m_selectionTimer->SetEnabled(true);
+}
+
+void TMainForm::SelectionTimerFired()
+{
+    m_selectionTimer->SetEnabled(false);
+    const int tag = m_selectionTag;
+    m_selectionTag = 0;
+    if (tag == 1) {
+        try {
+            if (TNXHoggetto* page = m_tree->SelectedPage())
+                Editor->SetMainPageNumber(page->Index());
+        } catch (...) {
+        }
+        m_tree->setEnabled(true);
+    } else if (tag == 2) {
+        StartCompanionPrograms();
+    }
+}
+
+void TMainForm::SplashTimerFired()
+{
+    m_splashTimer->SetEnabled(false);
+    delete m_splash.data();
+}
+
+void TMainForm::StartCompanionPrograms()
+{
+    // Programs that the book's folder names start only from inside that
+    // folder, and only when the reader agrees.
+    try {
+        for (const std::string& program : CompanionPrograms(platform::programFolder()))
+            if (AskYesNo("¿Abrir " + program + "?") == idYes)
+                platform::openDocument(program);
+    } catch (...) {
+    }
+}
+
+void TMainForm::ReadPlacement()
+{
+    auto read = [](const char* name, int fallback) {
+        int value = 0;
+        return ParseInt(ReadOption(name), value) ? value : fallback;
+    };
+    int left = read("Main_left", x()), top = read("Main_top", y());
+    int width = std::max(100, read("Main_width", this->width()));
+    int height = std::max(100, read("Main_height", this->height()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        left = std::min(left, std::max(0, area.width() - width));
+        top = std::min(top, std::max(0, area.height() - height));
+    }
+    m_placement[0] = left;
+    m_placement[1] = top;
+    m_placement[2] = width;
+    m_placement[3] = height;
+}
+
+void TMainForm::SavePlacement()
+{
+    WriteOption("Main_left", std::to_string(x()));
+    WriteOption("Main_top", std::to_string(y()));
+    WriteOption("Main_width", std::to_string(width()));
+    WriteOption("Main_height", std::to_string(height()));
+}
+
+void TMainForm::UpdateCaption()
+{
+    const std::string name = QFileInfo(QString::fromStdString(m_titleText)).fileName().toStdString();
+    const QString caption = QString::fromStdString(name + " - Tomescribe");
+    setWindowTitle(caption);
+    SetQuestionCaption(caption.toStdString());
+}

@@ -1,0 +1,139 @@
+// The reading main window: the layout pass that applies a book's window
+// settings, and the read-only setup of menus and status bar.
+#include "reader/u3MainFormR.h"
+
+#include "reader/uReaderLayout.h"
+
+#include "foundation/KoTimer.h"
+#include "foundation/uTB97ext.h"
+#include "pageview/uNXHCornice.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <algorithm>
+
+void TMainForm::LayoutTimerFired()
+{
+    if (m_layoutRunning || m_closing || m_pendingMode == -1) {
+        m_layoutTimer->SetEnabled(false);
+        return;
+    }
+    LayoutPass();
+}
+
+void TMainForm::LayoutPass()
+{
+    // 1. One pass at a time; no page while the window changes.
+    m_layoutTimer->SetEnabled(false);
+    m_layoutRunning = true;
+    Editor->SetMainPageNumber(-1);
+    // 2 and 3. What the book asks.
+    const TReaderLayout l = ComputeReaderLayout(m_pendingMode, m_pendingSettings);
+    // 4. Hidden while it changes.
+    hide();
+    // 5. Window size items.
+    for (const char* name : {"Resize1", "Resize2", "Resize3", "Resize4", "Resize5"})
+        if (QAction* item = Item(name))
+            item->setChecked(!l.maximised);
+    // 6 and 10. Border and border icons.
+    ApplyWindowFlags(l.borderless, l.systemMenuOnly);
+    // 7. Menu.
+    menuBar()->setVisible(!l.noMenu);
+    // 8. Status bar and toolbars.
+    statusBar()->setVisible(!l.noToolbars);
+    ToolbarFile->setVisible(!l.noToolbars);
+    ToolbarHistory->setVisible(!l.noToolbars);
+    if (!l.noToolbars)
+        ShowQuickSearch();
+    // 9. Size.
+    if (!l.maximised && l.sizeFlag)
+        resize(std::max(1, l.width), std::max(1, l.height));
+    // 10. Mode.
+    m_forcedFullScreen = l.forcedFullScreen;
+    m_fullScreenMode = l.fullScreenMode;
+    switch (l.placement) {
+    case TLayoutPlacement::Centre:
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(std::max(0, area.x() + (area.width() - width()) / 2),
+                 std::max(0, area.y() + (area.height() - height()) / 2));
+        }
+        m_savedTop = -20000;
+        break;
+    case TLayoutPlacement::AtPosition:
+        move(l.left, l.top);
+        m_savedTop = -20000;
+        break;
+    case TLayoutPlacement::RestoreTop:
+        if (m_savedTop != -20000)
+            move(x(), m_savedTop);
+        break;
+    }
+    // 11. Shown again in the chosen state (the first showing is not repeated).
+    if (!isVisible()) {
+        const bool allowed = m_firstShowAllowed;
+        m_firstShowAllowed = false;
+        if (l.maximised)
+            showMaximized();
+        else
+            showNormal();
+        m_firstShowAllowed = allowed;
+    }
+    // 12. The start page; each step on its own.
+    m_pendingMode = -1;
+    try {
+        raise();
+        activateWindow();
+    } catch (...) {
+    }
+    try {
+        Editor->SetMainPageNumber(m_pendingPage);
+    } catch (...) {
+    }
+    try {
+        ReadOnlySetup();
+    } catch (...) {
+    }
+    try {
+        Editor->Refocus();
+    } catch (...) {
+    }
+    m_layoutRunning = false;
+    UpdateCaption();
+}
+
+void TMainForm::ApplyWindowFlags(bool borderless, bool systemMenuOnly)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!systemMenuOnly)
+        flags |= Qt::WindowMinMaxButtonsHint;
+    if (borderless)
+        flags |= Qt::FramelessWindowHint;
+    if (flags != windowFlags())
+        setWindowFlags(flags);
+}
+
+void TMainForm::ReadOnlySetup()
+{
+    Editor->DefocusSelected();
+    // Editing commands stay out of sight in the reading program.
+    for (const char* name : {"Mostracornici1", "Opzioni1", "Vaiapagina1", "NProprieta"})
+        if (QAction* item = Item(name))
+            item->setVisible(false);
+    for (QMenu* popup : m_popups)
+        for (QAction* item : popup->actions())
+            if (item->property("editing").toBool())
+                item->setVisible(false);
+    statusBar()->clearMessage();
+    Editor->SetReadOnly(true);
+    SetStatusText(0, QString());
+    m_panels[1]->setFixedWidth(30);
+    SetStatusText(2, m_brochure ? QString() : QString::fromUtf8(PromotionalText()));
+    Editor->DefocusSelected();
+}

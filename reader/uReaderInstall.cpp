@@ -1,0 +1,237 @@
+#include "reader/uReaderInstall.h"
+
+#include "reader/uATShell.h"
+#include "reader/uReaderStart.h"
+
+#include "foundation/u3Utils_files.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/uMsgDir.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string FolderOf(const std::string& file)
+{
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& file)
+{
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+int OptionNumber(const char* name, int fallback)
+{
+    const std::string text = ReadOption(name);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return text.empty() || ec != std::errc() || end != text.data() + text.size() ? fallback : value;
+}
+
+void ProcessMessages(int count, int ms, bool sleepFirst)
+{
+    for (int i = 0; i < count; ++i) {
+        if (sleepFirst)
+            QThread::msleep(static_cast<unsigned long>(ms));
+        QCoreApplication::processEvents();
+        if (!sleepFirst)
+            QThread::msleep(static_cast<unsigned long>(ms));
+    }
+}
+
+// A book file name that removal may delete: a plain ".nxh" name, no folder part.
+bool IsPlainBookName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    return Q(name).endsWith(QStringLiteral(".nxh"), Qt::CaseInsensitive) && name.size() > 4;
+}
+
+} // namespace
+
+TReaderInstallPlaces DefaultInstallPlaces()
+{
+    TReaderInstallPlaces places;
+    places.programFile = platform::programFile();
+    places.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+    places.tempFolder = platform::temporaryFolder();
+    return places;
+}
+
+std::string UnderscoresToBlanks(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c == '_')
+            c = ' ';
+    return out;
+}
+
+std::string InstalledBookName(const std::vector<std::string>& args, const std::string& programFolder)
+{
+    if (args.size() >= 2 && !args[1].empty() && args[1].compare(0, 6, "/SELF=") != 0)
+        return args[1];
+    return NameOf(FirstBookInFolder(programFolder));
+}
+
+std::string EbooksMenuFolder(const TReaderInstallPlaces& places) { return places.dataHome + "/applications/Ebooks"; }
+
+std::string BookMenuEntryFile(const TReaderInstallPlaces& places, const std::string& book, bool uninstallItem)
+{
+    // One name per program folder and book, whatever the book is called.
+    const QByteArray key = Q(FolderOf(places.programFile) + '\n' + book).toUtf8();
+    const std::string hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16).toStdString();
+    std::string file = EbooksMenuFolder(places) + "/tomeviewer-" + hash;
+    file += uninstallItem ? "-uninstall.desktop" : ".desktop";
+    return file;
+}
+
+void ReaderPreflight(const std::vector<std::string>& args, TAfterExitCommand& after, const TReaderInstallPlaces& places)
+{
+    TReaderSwitches& switches = ReaderSwitches();
+    switches = ParseReaderSwitches(args);
+    const char* title = switches.install ? "Tomescribe INST" : switches.uninstall ? "Tomescribe DEINST" : "Tomescribe";
+    SetQuestionCaption(title);
+    InstallReader(args, switches, places);
+    if (switches.uninstall)
+        UninstallReader(args, places, after);
+    if (switches.deleteFolder)
+        DeleteInstalledFolder(args);
+}
+
+void InstallReader(const std::vector<std::string>& args, const TReaderSwitches& switches,
+                   const TReaderInstallPlaces& places)
+{
+    if (args.empty() || !switches.anySwitch || !switches.install)
+        return;
+    try {
+        const std::string program = places.programFile;
+        const std::string folder = FolderOf(program);
+        const std::string book = InstalledBookName(args, folder);
+        // The "Ebooks" group: the book and its uninstall item.
+        if (!switches.installWithoutGroup && !book.empty()) {
+            const std::string caption = UnderscoresToBlanks(WithoutExtension(book));
+            platform::makeFolderPath(EbooksMenuFolder(places));
+            platform::DesktopEntry item;
+            item.name = caption;
+            item.exec = {program, book};
+            item.path = folder;
+            if (!platform::writeDesktopEntry(BookMenuEntryFile(places, book, false), item))
+                ShowWarning("PM error 2");
+            platform::DesktopEntry uninstall;
+            uninstall.name = "Uninstall " + caption;
+            uninstall.exec = {program, "/DEINST", book};
+            uninstall.path = folder;
+            if (!platform::writeDesktopEntry(BookMenuEntryFile(places, book, true), uninstall))
+                ShowWarning("PM error 2");
+        }
+        // Book files open with this program when no other program owns them.
+        TATShell shell(places.dataHome);
+        shell.Extension = ".nxh";
+        if (shell.GetAssociatedProgram().empty()) {
+            shell.IconPath = program;
+            shell.PathToApp = program;
+            shell.ShowInNew = true;
+            shell.TypeName = "Vorta hypertext/ebook";
+            shell.KeyName = NameOf(program);
+            shell.RegisterExtension();
+        }
+        // The folder is recorded as one of this program's installations:
+        // only such a folder is ever removed.
+        WriteSetting(kInstalledFoldersSection, folder, "1");
+        WriteOption("inst", std::to_string(std::max(0, OptionNumber("inst", 0)) + 1));
+        ProcessMessages(21, 50, false);
+    } catch (...) {
+    }
+}
+
+void UninstallReader(const std::vector<std::string>& args, const TReaderInstallPlaces& places, TAfterExitCommand& after)
+{
+    try {
+        if (AskYesNo("¿Está seguro que quiere desinstalar?") != idYes)
+            return;
+        const std::string folder = FolderOf(places.programFile);
+        const std::string book = args.size() >= 2 ? args[1] : std::string();
+        // The group's items.
+        if (!book.empty()) {
+            QFile::remove(Q(BookMenuEntryFile(places, book, false)));
+            QFile::remove(Q(BookMenuEntryFile(places, book, true)));
+        }
+        QDir().rmdir(Q(EbooksMenuFolder(places))); // only when empty
+        // The counter.
+        const int n = OptionNumber("inst", 1);
+        WriteOption("LastFile", book);
+        WriteOption("inst", std::to_string(n - 1));
+        if (n < 2) {
+            // The last installation: a copy of the program removes the
+            // folder after this run ends, when the folder is one this
+            // program installed itself into.
+            bool prepared = false;
+            if (ReadSetting(kInstalledFoldersSection, folder) == "1") {
+                QTemporaryDir privateDir(Q(places.tempFolder + "tomeviewer-remove-XXXXXX"));
+                privateDir.setAutoRemove(false);
+                const std::string copy = privateDir.path().toStdString() + "/" + NameOf(places.programFile);
+                if (privateDir.isValid() && platform::copyFileReplacing(places.programFile, copy)) {
+                    QFile::setPermissions(Q(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                    WriteSetting(kInstalledFoldersSection, folder, "remove");
+                    after.program = copy;
+                    after.args = {"/DELETE", folder};
+                    prepared = true;
+                }
+            }
+            if (!prepared)
+                ShowInfo("Something to remove manually!");
+        } else if (IsPlainBookName(book)) {
+            // Other installations remain: only this book goes.
+            QFile::remove(Q(folder + book));
+        }
+        ProcessMessages(25, 10, true);
+    } catch (...) {
+        ShowInfo("Error in deinstall. You may have to reinstall.");
+    }
+}
+
+void DeleteInstalledFolder(const std::vector<std::string>& args)
+{
+    QThread::msleep(500);
+    if (args.size() < 2 || args[1].empty())
+        return;
+    std::string folder = args[1];
+    if (folder.back() != '/')
+        folder += '/';
+    // Only the folder whose removal this program prepared, never one that
+    // the command line alone names.
+    if (folder[0] != '/' || folder == "/" || ReadSetting(kInstalledFoldersSection, folder) != "remove")
+        return;
+    const QString home = QDir::homePath() + '/';
+    if (Q(folder) == home)
+        return;
+    if (AskYesNo("¿Puedo borrar la carpeta? " + folder + "?") != idYes)
+        return;
+    DeleteFolderTree(folder);
+    DeleteFolderTree(folder);
+    WriteSetting(kInstalledFoldersSection, folder, "");
+}

@@ -1,0 +1,292 @@
+// The reading main window offscreen: the book found and shown read-only,
+// pages changed through the chapter tree, the layout a book asks for,
+// recent books and closing.
+#include "ReaderTestUtil.h"
+#include "TestEnv.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHorderedTree.h"
+#include "book/uNXHset.h"
+#include "book/uPagePasswords.h"
+#include "foundation/u3Utils_settings.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/MessageBox.h"
+#include "foundation/uTB97ext.h"
+#include "reader/u3MainFormR.h"
+#include "reader/uReaderStart.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string S(const QString& q) { return q.toStdString(); }
+
+std::string Texts(TNXHbox* box)
+{
+    if (!box)
+        return "(no box)";
+    std::string all;
+    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
+        all += box->Model().Paragraph(i).text + "|";
+    return all;
+}
+
+template <typename F>
+readertest::TBookSpec Spec(F change)
+{
+    readertest::TBookSpec spec;
+    change(spec);
+    return spec;
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override
+    {
+        readertest::ClearReaderSettings();
+        dir = tometest::newScratchSubdir("mainform");
+    }
+    // A window with these arguments, shown (its first showing finds the
+    // book) and with its layout pass run.
+    std::unique_ptr<TMainForm> Open(const std::vector<std::string>& args)
+    {
+        auto form = std::make_unique<TMainForm>(ParseReaderSwitches(args), args);
+        form->show();
+        if (form->LayoutPending())
+            form->LayoutTimerFired();
+        return form;
+    }
+    std::string Shown(TMainForm& form) { return Texts(form.Editor->GetMainTextBox()); }
+
+    platform::MessageBoxAnswerer boxes;
+    QString dir;
+};
+
+TEST_F(MainFormTest, ShowsTheBookReadOnlyAndTypingChangesNothing)
+{
+    const QString book = dir + "/libro.nxh";
+    const std::vector<int> pages = readertest::WriteBook(book, Spec([](readertest::TBookSpec& b) { b.cover = 1; }));
+    const QByteArray before = tometest::readFile(book);
+    auto form = Open({S(book)});
+    EXPECT_EQ(form->CurrentFile(), S(book));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("libro.nxh - Tomescribe"));
+    EXPECT_TRUE(form->Editor->ReadOnly());
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[1]) << "the cover page";
+    EXPECT_EQ(Shown(*form), "dos|");
+
+    // The reader types, pastes and deletes: nothing reaches the page.
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, "hola");
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Return);
+    form->Editor->PasteClipboard();
+    EXPECT_EQ(Shown(*form), "dos|");
+    form->Editor->SetMainPageNumber(pages[0]);
+    EXPECT_EQ(form->mainNXHset().FindObject(0, pages[1])->ReadDataBytes(), "<Z S0 >dos" + std::string(1, '\0'));
+    form.reset();
+    EXPECT_EQ(tometest::readFile(book), before) << "the book file is never written";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainFormTest, ChapterTreePagesThroughTheBook)
+{
+    const QString book = dir + "/arbol.nxh";
+    const std::vector<int> pages = readertest::WriteBook(book);
+    auto form = Open({S(book)});
+    QAction* see = form->Item("SeeTree1");
+    ASSERT_NE(see, nullptr);
+    EXPECT_TRUE(see->isVisible());
+    ASSERT_TRUE(see->isEnabled()) << "the book shows its chapter tree";
+    EXPECT_FALSE(form->ChapterTree()->isVisible());
+    see->trigger();
+    EXPECT_TRUE(form->ChapterTree()->isVisible());
+    TNXHorderedTree* tree = form->ChapterTree();
+    for (int i : {2, 0, 1}) {
+        TNXHoggetto* page = form->mainNXHset().FindObject(0, pages[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(tree->SelectPage(page->GetId()), page);
+        emit tree->itemClicked(tree->currentItem(), 0);
+        form->SelectionTimerFired();
+        EXPECT_EQ(form->Editor->MainPageNumber(), pages[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(Shown(*form), "dos|");
+    // Keys move through the tree; the released key shows the page.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    form->SelectionTimerFired();
+    EXPECT_EQ(Shown(*form), "tres|");
+    // A chapter node shows nothing new.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    emit tree->itemClicked(tree->currentItem(), 0);
+    form->SelectionTimerFired();
+    EXPECT_EQ(Shown(*form), "tres|");
+    // Cover and summary buttons.
+    form->Item("CoverButton")->trigger();
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[0]);
+    see->trigger();
+    EXPECT_FALSE(form->ChapterTree()->isVisible());
+}
+
+TEST_F(MainFormTest, EditingAndUnbuiltCommandsAreOutOfReach)
+{
+    const QString book = dir + "/libro.nxh";
+    readertest::WriteBook(book);
+    auto form = Open({S(book)});
+    for (const char* hidden : {"Mostracornici1", "Opzioni1", "Vaiapagina1", "Emailoptions1", "Skin1",
+                               "AutomaticUpdate1", "SemiAutomaticUpdate1"}) {
+        ASSERT_NE(form->Item(hidden), nullptr) << hidden;
+        EXPECT_FALSE(form->Item(hidden)->isVisible()) << hidden;
+    }
+    for (const char* disabled : {"FileOpenItem", "FilePrintItem", "EditCopyItem", "Cercasostituisci1", "BPrecedente",
+                                 "Bseguente", "PrintButton", "CercaKeyButton", "NestedButton", "Resetpasswords1",
+                                 "HelpAboutItem", "Naumenta", "Indietro1", "AddShowremarks1"}) {
+        ASSERT_NE(form->Item(disabled), nullptr) << disabled;
+        EXPECT_FALSE(form->Item(disabled)->isEnabled()) << disabled;
+    }
+    for (const char* name : {"Resize1", "Resize5", "exit1", "Exit5", "Info6", "Resetpasswords7", "printoptions5",
+                             "FilePrintItem4", "Brightmoor6"})
+        EXPECT_NE(form->Item(name), nullptr) << name;
+    EXPECT_NE(form->PopupMenu("PopupSpecLink"), nullptr);
+    EXPECT_EQ(form->Editor->Popup(TNXHCustomFrameSet::PopupTable), form->PopupMenu("PopupMenuTabella"));
+    // The status bar carries the promotional text, the toolbar the quick search.
+    EXPECT_EQ(form->findChild<QLabel*>("StatusPanel2")->text().toStdString(), TMainForm::PromotionalText());
+    EXPECT_NE(form->QuickSearch(), nullptr);
+}
+
+TEST_F(MainFormTest, NoBookGivesAnUntitledWindow)
+{
+    auto form = Open({});
+    EXPECT_EQ(form->TitleText(), "Sin Título");
+    EXPECT_EQ(form->Editor->MainPageNumber(), -1);
+    EXPECT_TRUE(form->CurrentFile().empty());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainFormTest, LastFileReopensUnlessStartBlank)
+{
+    const QString book = dir + "/ultimo.nxh";
+    readertest::WriteBook(book);
+    WriteOption("LastFile", S(book));
+    EXPECT_EQ(Open({})->CurrentFile(), S(book));
+    WriteOption("LastFile", S(book));
+    WriteOption("AtStartBlank", "1");
+    EXPECT_EQ(Open({})->TitleText(), "Sin Título");
+}
+
+TEST_F(MainFormTest, MissingBookIsReportedAndChangesNothing)
+{
+    const QString book = dir + "/libro.nxh";
+    readertest::WriteBook(book);
+    auto form = Open({S(book)});
+    boxes.answerNext(platform::msgresult::Ok);
+    form->OpenBook(S(dir) + "/no-existe.nxh");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "No se encontró el archivo: " + S(dir) + "/no-existe.nxh");
+    EXPECT_EQ(form->CurrentFile(), S(book));
+    EXPECT_FALSE(form->LayoutPending());
+}
+
+TEST_F(MainFormTest, BookSwitchesAfterTheName)
+{
+    const QString book = dir + "/claves.nxh";
+    const std::vector<int> pages = readertest::WriteBook(book);
+    auto form = Open({S(book), "/page=" + std::to_string(pages[2]), "/PASS1=Secreto"});
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[2]);
+    EXPECT_EQ(GetPagePassword(1, form->mainNXHset()), "") << "no password is taken from the command line";
+}
+
+TEST_F(MainFormTest, LayoutOfABookAtAPosition)
+{
+    const QString book = dir + "/ventana.nxh";
+    readertest::WriteBook(book, Spec([](readertest::TBookSpec& b) {
+        b.windowMode = 3;
+        b.rdwindow = "1,1,1,1,640,480,10,10,0,";
+    }));
+    auto form = Open({S(book)});
+    EXPECT_FALSE(form->LayoutPending());
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(form->menuBar()->isVisible());
+    EXPECT_FALSE(form->statusBar()->isVisible());
+    EXPECT_FALSE(form->ToolbarFile->isVisible());
+    EXPECT_EQ(form->QuickSearch(), nullptr) << "no toolbars, no quick search";
+    EXPECT_EQ(form->size(), QSize(640, 480));
+    EXPECT_EQ(form->pos(), QPoint(10, 10));
+    EXPECT_TRUE(form->Item("Resize1")->isChecked());
+
+    const QString full = dir + "/completo.nxh";
+    readertest::WriteBook(full, Spec([](readertest::TBookSpec& b) { b.windowMode = 1; }));
+    form->OpenBook(S(full));
+    form->LayoutTimerFired();
+    EXPECT_TRUE(form->FullScreenMode());
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(form->menuBar()->isVisible());
+    EXPECT_FALSE(form->Item("Resize1")->isChecked());
+}
+
+TEST_F(MainFormTest, RecentBooksUnderTheFileMenu)
+{
+    std::vector<std::string> books;
+    for (int i = 0; i < 6; ++i) {
+        const QString book = dir + QStringLiteral("/r%1.nxh").arg(i);
+        readertest::WriteBook(book);
+        books.push_back(S(book));
+    }
+    {
+        auto form = Open({books[0]});
+        for (int i = 1; i < 6; ++i)
+            form->OpenBook(books[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(form->RecentFiles(), (std::vector<std::string>(books.begin() + 1, books.end())));
+        form->OpenBook(books[2]);
+        EXPECT_EQ(form->RecentFiles().back(), books[2]);
+        const QList<QAction*> items = form->findChildren<QAction*>("RecentFile");
+        EXPECT_EQ(items.size(), 5);
+        form->LayoutTimerFired();
+    }
+    // Kept for the next run, with the last book.
+    auto again = Open({});
+    EXPECT_EQ(again->RecentFiles().size(), 5u);
+    EXPECT_EQ(again->CurrentFile(), books[2]);
+}
+
+TEST_F(MainFormTest, ClosingWhileALayoutPassIsPending)
+{
+    const QString book = dir + "/cierre.nxh";
+    readertest::WriteBook(book);
+    auto form = Open({S(book)});
+    form->OpenBook(S(book));
+    ASSERT_TRUE(form->LayoutPending());
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->LayoutPending());
+    form->LayoutTimerFired(); // a late tick does nothing
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(ReadOption("Main_width").empty()) << "the placement is saved all the same";
+}
+
+TEST_F(MainFormTest, DroppedBookOpens)
+{
+    const QString book = dir + "/soltado.nxh";
+    readertest::WriteBook(book);
+    auto form = Open({});
+    form->EditorDropFile({dir + "/nota.txt"});
+    EXPECT_TRUE(form->CurrentFile().empty());
+    form->EditorDropFile({book});
+    EXPECT_EQ(form->CurrentFile(), S(book));
+}
+
+} // namespace
