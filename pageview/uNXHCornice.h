@@ -361,6 +361,13 @@ public:
     void DoImageFromClip(QObject* control, TNXHoggetto*& object);
     void DoRulerPosChanged(QWidget* box) override;
     void DoAddStyle();
+    // --- what the keyboard and the mouse of a text box tell the view
+    // A click on read-only text that hit no link: the view's own click.
+    TNotifyEvent OnClick;
+    void DoClick() override;
+    bool Enabled() const override { return isEnabled(); }
+    void SetPopupLink(TNXHoggetto* link) override { PopupLinkObject = link; }
+    bool WrapperMode() const override { return Wrapper(); }
     void DoProperties(QObject* object);
     void DoGetHint(TNXHoggetto* object, std::string& text);
     // The page surfaces of all frames, depth first.

@@ -369,6 +369,12 @@ void TNXHCustomFrameSet::DoAddStyle()
         OnAddStyle(this);
 }
 
+void TNXHCustomFrameSet::DoClick()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
 void TNXHCustomFrameSet::DoProperties(QObject* object)
 {
     if (OnProperties)

@@ -4,6 +4,7 @@
 #include "authoring/u3Start.h"
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
+#include "convert/uRegisterConvert.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     SampleSystemColors();
     InstallErrorBoxReporter();
     RegisterPageViewServices();
+    RegisterConvertServices();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

@@ -3,6 +3,7 @@
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
+#include "convert/uRegisterConvert.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     SampleSystemColors();
     InstallErrorBoxReporter();
     RegisterPageViewServices();
+    RegisterConvertServices();
 
     const std::vector<std::string> args = platform::commandLineParameters();
     TAfterExitCommand after;

@@ -218,6 +218,32 @@ TEST_F(PageViewWidgetTest, SelectionEventsAndHints)
     EXPECT_EQ(hint, "Enlace a: inicio");
 }
 
+// What a text box tells its view through the services: the view's own
+// click, whether links may be handed over, the link the link menu acts on.
+TEST_F(PageViewWidgetTest, BoxNoticesReachTheView)
+{
+    TPageViewServices& services = view;
+    int clicks = 0;
+    services.DoClick();
+    view.OnClick = [&](QObject* sender) {
+        EXPECT_EQ(sender, &view);
+        ++clicks;
+    };
+    services.DoClick();
+    EXPECT_EQ(clicks, 1);
+
+    EXPECT_TRUE(services.Enabled());
+    view.setEnabled(false);
+    EXPECT_FALSE(services.Enabled());
+
+    view.SetLinkedNXHset(&book);
+    TNXHoggetto* link = book.FindObject(0, 2);
+    services.SetPopupLink(link);
+    EXPECT_EQ(view.PopupLinkObject, link);
+    services.SetPopupLink(nullptr);
+    EXPECT_EQ(view.PopupLinkObject, nullptr);
+}
+
 TEST_F(PageViewWidgetTest, ReadOnlyHidesTheBarsAndStopsTheTimedAdvance)
 {
     view.SetLinkedNXHset(&book);
