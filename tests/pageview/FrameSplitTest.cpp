@@ -380,6 +380,9 @@ TEST_F(FrameSplitTest, TheFramesOfAPageSurviveAPageSwitchAndABookSaveAndReload)
     bottom->DeleteFrame(Child(bottom, 0));
     Root()->DeleteFrame(Child(Root(), 0));
     view.SetMainPageNumber(pages[1]);
+    // Storing the page replaced its object: look it up again.
+    page0 = book.FindObject(0, pages[0]);
+    ASSERT_NE(page0, nullptr);
     EXPECT_EQ(page0->Rec().Get(RecPage::FrameMap), -1);
     EXPECT_TRUE(book.FindObject(9, mapIndex) == nullptr || book.FindObject(9, mapIndex)->IsFree());
     view.SetMainPageNumber(pages[0]);
