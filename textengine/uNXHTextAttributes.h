@@ -45,6 +45,8 @@ enum : int { kIndexObjectIds = 0, kIndexLinkSameWindow = 1, kIndexLinkFrame = 2 
 // values the target needs to show the objects.
 enum : int { kSelectionCopy = 0, kSelectionDrag = 1, kSelectionPrint = 2 };
 
+class TPersistent;
+
 class TNXHTextAttributes {
 public:
     explicit TNXHTextAttributes(TNXHbox& box);
@@ -143,6 +145,16 @@ public:
     // False only when the named style exists, the current font (with the
     // pending values) matches it and the paragraph's style overrides nothing.
     bool DiffersFromStyle(const std::string& styleName);
+    // Character attributes from a font (TFont: colour, name, style, size;
+    // TMyFont: the same and the position) or from another box's attributes
+    // (the same and the link), each through its command; any other source
+    // raises EConvertError.
+    void Assign(const TPersistent& source);
+    void Assign(TNXHTextAttributes& source);
+    // The attributes of the current place into a font, or applied to
+    // another box through its commands.
+    void AssignTo(TPersistent& dest);
+    void AssignTo(TNXHTextAttributes& dest);
 
     // --- selection data and conversions (uNXHTextAttributes_sel.cpp)
     // Appends the selection data of the selection to the stream; nothing

@@ -11,6 +11,8 @@
 #include "foundation/Fontcomb.h"
 #include "foundation/u3Utils_text.h"
 #include "textengine/u3MyFont.h"
+#include "platform/Font.h"
+#include "platform/Persistent.h"
 #include "textengine/uInlineControl.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHbox.h"
@@ -452,4 +454,72 @@ bool TNXHTextAttributes::DiffersFromStyle(const std::string& styleName)
         f.Position != r.Get(RecStyle::VerticalPos))
         return true;
     return p->Style().AnyOverride();
+}
+
+// --- assignment between fonts and attributes ---------------------------------
+
+void TNXHTextAttributes::Assign(const TPersistent& source)
+{
+    if (const auto* my = dynamic_cast<const TMyFont*>(&source)) {
+        SetColor(my->Color);
+        SetFontName(my->Name);
+        SetStyle(my->Style.Bits());
+        SetSize(my->Size);
+        SetPosition(my->Position);
+        return;
+    }
+    if (const auto* font = dynamic_cast<const TFont*>(&source)) {
+        SetColor(font->Color);
+        SetFontName(font->Name);
+        SetStyle(font->Style.Bits());
+        SetSize(font->Size);
+        return;
+    }
+    throw EConvertError("Cannot assign a " + source.ClassName() + " to a TNXHTextAttributes");
+}
+
+void TNXHTextAttributes::Assign(TNXHTextAttributes& source)
+{
+    if (&source == this)
+        return;
+    source.AssignTo(*this);
+}
+
+void TNXHTextAttributes::AssignTo(TPersistent& dest)
+{
+    if (auto* my = dynamic_cast<TMyFont*>(&dest)) {
+        my->Color = GetColor();
+        my->Name = GetFontName();
+        my->Style = TFontStyles::FromBits(GetStyle());
+        my->Size = GetSize();
+        my->Position = GetPosition();
+        return;
+    }
+    if (auto* font = dynamic_cast<TFont*>(&dest)) {
+        font->Color = GetColor();
+        font->Name = GetFontName();
+        font->Style = TFontStyles::FromBits(GetStyle());
+        font->Size = GetSize();
+        return;
+    }
+    throw EConvertError("Cannot assign a TNXHTextAttributes to a " + dest.ClassName());
+}
+
+void TNXHTextAttributes::AssignTo(TNXHTextAttributes& dest)
+{
+    if (&dest == this)
+        return;
+    // Every value is read before the first command changes anything.
+    const uint32_t color = GetColor();
+    const std::string name = GetFontName();
+    const uint8_t style = GetStyle();
+    const int32_t size = GetSize();
+    const uint8_t position = GetPosition();
+    TNXHoggetto* link = GetLink();
+    dest.SetColor(color);
+    dest.SetFontName(name);
+    dest.SetStyle(style);
+    dest.SetSize(size);
+    dest.SetPosition(position);
+    dest.SetLink(link);
 }

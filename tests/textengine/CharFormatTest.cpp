@@ -8,6 +8,8 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
+#include "platform/Font.h"
+#include "textengine/u3MyFont.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -305,4 +307,57 @@ TEST_F(CharFormatTest, StoreFontInStyleWritesTheCurrentFont)
     EXPECT_EQ(r.Get(RecStyle::FontSize), 14);
     EXPECT_EQ(r.Get(RecStyle::FontStyle), 1);
     EXPECT_EQ(r.Get(RecStyle::VerticalPos), 0);
+}
+
+TEST_F(CharFormatTest, FontsAssignThroughTheCommandsAndOtherSourcesAreRefused)
+{
+    Load("<Z S0 >ab<Y s14 y1 >cd<Y >ef");
+    Undo().Clear();
+    const std::string before = Markup();
+
+    // The selection's attributes read into both kinds of font.
+    Select({0, 2}, {0, 4});
+    TMyFont mine;
+    Attr().AssignTo(mine);
+    EXPECT_EQ(mine.Size, 14);
+    EXPECT_EQ(mine.Style.Bits(), 1);
+    TFont plain;
+    Attr().AssignTo(plain);
+    EXPECT_EQ(plain.Size, 14);
+    EXPECT_EQ(plain.Name, mine.Name);
+
+    // A font assigned to a selection: each value through its own command,
+    // each its own undo step, all undone byte for byte.
+    TMyFont look;
+    look.Name = "Courier";
+    look.Size = 20;
+    look.Color = kRed;
+    look.Style = TFontStyles::FromBits(2);
+    look.Position = 2;
+    Select({0, 0}, {0, 6});
+    Attr().Assign(look);
+    EXPECT_EQ(Captions().size(), 5u);
+    for (int i = 0; i < 6; ++i) {
+        const TMyFont& f = FontAt(0, i);
+        EXPECT_EQ(f.Name, "Courier") << i;
+        EXPECT_EQ(f.Size, 20) << i;
+        EXPECT_EQ(f.Color, kRed) << i;
+        EXPECT_EQ(f.Style.Bits(), 2) << i;
+        EXPECT_EQ(f.Position, 2) << i;
+    }
+    UndoAll();
+    EXPECT_EQ(Markup(), before);
+
+    // Assigning the attributes to themselves changes nothing; a source that
+    // is not a font is refused before anything changes.
+    Select({0, 0}, {0, 6});
+    Attr().Assign(Attr());
+    EXPECT_FALSE(Undo().CanUndo());
+    struct NotAFont : TPersistent {
+        std::string ClassName() const override { return "NotAFont"; }
+    } other;
+    EXPECT_THROW(Attr().Assign(other), EConvertError);
+    EXPECT_THROW(Attr().AssignTo(other), EConvertError);
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_EQ(Markup(), before);
 }
