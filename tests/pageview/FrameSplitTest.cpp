@@ -3,6 +3,7 @@
 // page keeps in the book (through page switches and a save and reload), frame
 // layout streams and damaged maps from a book file.
 #include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
 
 #include "book/uNXHfile.h"
 #include "book/uNXHrecord.h"
@@ -22,11 +23,7 @@ namespace {
 
 const std::string kZero(1, '\0');
 
-void RunQueued()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents();
-}
+using pvtest::RunQueued;
 
 std::string Texts(TNXHpage* page)
 {

@@ -2,6 +2,7 @@
 // latch, the back history, the timed advance, follow-link calls, the
 // routing of editing commands and the focus hand-back.
 #include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
 
 #include "book/uNXHrecord.h"
 
@@ -11,11 +12,7 @@
 
 namespace {
 
-void RunQueued()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents();
-}
+using pvtest::RunQueued;
 
 class PageViewControllerTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // temporary frame-set display and its return, printing a link's page, and
 // follow-link calls that arrive too late.
 #include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
 
 #include "book/uNXHrecord.h"
 #include "foundation/uNXHsplit.h"
@@ -20,33 +21,11 @@ namespace {
 
 const std::string kZero(1, '\0');
 
-void RunQueued()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents();
-}
+using pvtest::RunQueued;
 
-std::string Texts(TNXHbox* box)
-{
-    if (!box)
-        return "(no box)";
-    std::string all;
-    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
-        all += box->Model().Paragraph(i).text + "|";
-    return all;
-}
+using pvtest::Texts;
 
-// The user types over the first paragraph of a page.
-void TypeOverFirstParagraph(TNXHbox* box, const std::string& markup)
-{
-    auto& model = box->Model();
-    auto rewritten = std::make_unique<TNXHparag>(&model);
-    TMemoryStream text(markup);
-    ReadParagraphMarkup(*rewritten, text, 0);
-    model.Paragraphs()[0] = std::move(rewritten);
-    model.ReflowParagraphs(0, model.ParagraphCount() - 1);
-    box->MarkModified();
-}
+using pvtest::TypeOverFirstParagraph;
 
 // A frame whose children a test sets, as splitting will.
 class TestFrame : public TNXHFrame {

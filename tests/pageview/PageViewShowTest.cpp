@@ -1,6 +1,7 @@
 // The page view offscreen with real page surfaces: pages shown and switched,
 // edits stored or dropped when a page is left, the back history.
 #include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
 
 #include "book/uNXHundo.h"
 #include "pageview/uNXHCornice.h"
@@ -17,33 +18,11 @@ namespace {
 
 const std::string kZero(1, '\0');
 
-void RunQueued()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents();
-}
+using pvtest::RunQueued;
 
-std::string Texts(TNXHbox* box)
-{
-    if (!box)
-        return "(no box)";
-    std::string all;
-    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
-        all += box->Model().Paragraph(i).text + "|";
-    return all;
-}
+using pvtest::Texts;
 
-// The user types over the first paragraph of the page shown.
-void TypeOverFirstParagraph(TNXHbox* box, const std::string& markup)
-{
-    auto& model = box->Model();
-    auto rewritten = std::make_unique<TNXHparag>(&model);
-    TMemoryStream text(markup);
-    ReadParagraphMarkup(*rewritten, text, 0);
-    model.Paragraphs()[0] = std::move(rewritten);
-    model.ReflowParagraphs(0, model.ParagraphCount() - 1);
-    box->MarkModified();
-}
+using pvtest::TypeOverFirstParagraph;
 
 class PageViewShowTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The page view widget offscreen: linking a book, its frames, events,
 // menus and the link calls it answers.
 #include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
 
 #include "book/uNXHundo.h"
 #include "pageview/uNXHCornice.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-void RunQueued()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents();
-}
+using pvtest::RunQueued;
 
 class PageViewWidgetTest : public ::testing::Test {
 protected:
