@@ -75,6 +75,10 @@ int32_t TPageViewController::ShowLastVisited()
     if (m_history.empty())
         return m_mainPage;
     const int32_t page = m_history.back();
+    // A page the book has lost meanwhile is not shown: showing its index
+    // would make a new page in its place.
+    if (!HasPage(m_book.data(), page))
+        return page;
     try {
         SetMainPageNumber(page);
     } catch (...) {

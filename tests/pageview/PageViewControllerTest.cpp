@@ -194,6 +194,13 @@ TEST_F(PageViewControllerTest, GoBackWalksTheUnboundedHistory)
     // A page the book lost is taken off and not shown.
     book.EmptySlot(0, 2);
     view.GoBack(); // 1 again: the page already shown
+    // Showing the last visited page, now lost, shows nothing and makes no
+    // new page in its place.
+    const int live = book.LiveObjectCount(0);
+    EXPECT_EQ(view.ShowLastVisited(), 2);
+    EXPECT_EQ(view.MainPageNumber(), 1);
+    EXPECT_EQ(book.FindObject(0, 2), nullptr);
+    EXPECT_EQ(book.LiveObjectCount(0), live);
     EXPECT_EQ(view.GoBack(), 2);
     EXPECT_EQ(view.MainPageNumber(), 1);
     EXPECT_EQ(view.GoBack(), 1);
