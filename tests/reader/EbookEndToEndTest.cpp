@@ -66,9 +66,9 @@ TEST(EbookEndToEnd, InstallsStartsTheReaderAndOpensTheBook)
     const QString src = tometest::newScratchSubdir("e2e-src");
     ASSERT_TRUE(QFile::copy(QStringLiteral(TOMEVIEWER_PATH), src + "/tomeviewer"));
     tometest::writeFile(src + "/!!licenseE.txt", "a=tomeviewer /INIT mi libro.nxh\r\nLicencia de prueba\r\n");
-    readertest::TBookSpec spec;
-    spec.title = "Libro instalado";
-    readertest::WriteBook(src + "/mi libro.nxh", spec);
+    readertest::TBookPlan plan;
+    plan.title = "Libro instalado";
+    readertest::WriteBook(src + "/mi libro.nxh", plan);
     QProcess zip;
     zip.setWorkingDirectory(src);
     zip.start(QStringLiteral("zip"), {"-q", "-X", "ebook.zip", "tomeviewer", "!!licenseE.txt", "mi libro.nxh"});

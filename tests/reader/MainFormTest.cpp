@@ -44,11 +44,11 @@ std::string Texts(TNXHbox* box)
 }
 
 template <typename F>
-readertest::TBookSpec Spec(F change)
+readertest::TBookPlan Plan(F change)
 {
-    readertest::TBookSpec spec;
-    change(spec);
-    return spec;
+    readertest::TBookPlan plan;
+    change(plan);
+    return plan;
 }
 
 class MainFormTest : public ::testing::Test {
@@ -78,7 +78,7 @@ protected:
 TEST_F(MainFormTest, ShowsTheBookReadOnlyAndTypingChangesNothing)
 {
     const QString book = dir + "/libro.nxh";
-    const std::vector<int> pages = readertest::WriteBook(book, Spec([](readertest::TBookSpec& b) { b.cover = 1; }));
+    const std::vector<int> pages = readertest::WriteBook(book, Plan([](readertest::TBookPlan& b) { b.cover = 1; }));
     const QByteArray before = tometest::readFile(book);
     auto form = Open({S(book)});
     EXPECT_EQ(form->CurrentFile(), S(book));
@@ -213,7 +213,7 @@ TEST_F(MainFormTest, BookSwitchesAfterTheName)
 TEST_F(MainFormTest, LayoutOfABookAtAPosition)
 {
     const QString book = dir + "/ventana.nxh";
-    readertest::WriteBook(book, Spec([](readertest::TBookSpec& b) {
+    readertest::WriteBook(book, Plan([](readertest::TBookPlan& b) {
         b.windowMode = 3;
         b.rdwindow = "1,1,1,1,640,480,10,10,0,";
     }));
@@ -229,7 +229,7 @@ TEST_F(MainFormTest, LayoutOfABookAtAPosition)
     EXPECT_TRUE(form->Item("Resize1")->isChecked());
 
     const QString full = dir + "/completo.nxh";
-    readertest::WriteBook(full, Spec([](readertest::TBookSpec& b) { b.windowMode = 1; }));
+    readertest::WriteBook(full, Plan([](readertest::TBookPlan& b) { b.windowMode = 1; }));
     form->OpenBook(S(full));
     form->LayoutTimerFired();
     EXPECT_TRUE(form->FullScreenMode());

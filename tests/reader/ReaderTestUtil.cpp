@@ -11,24 +11,24 @@
 
 namespace readertest {
 
-std::vector<int> WriteBook(const QString& path, const TBookSpec& spec)
+std::vector<int> WriteBook(const QString& path, const TBookPlan& plan)
 {
     TNXHset book;
     book.NewBook();
-    book.Header().Set(BookHdr::Title, spec.title);
+    book.Header().Set(BookHdr::Title, plan.title);
     std::vector<int> pages;
-    for (const std::string& text : spec.pages) {
+    for (const std::string& text : plan.pages) {
         TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
         page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + text + std::string(1, '\0')));
         page->Rec().Set(RecPage::Title, "Pagina " + text);
         pages.push_back(page->Index());
     }
-    book.Header().Set(BookHdr::CoverPage, pages.at(static_cast<std::size_t>(spec.cover)));
-    book.Header().Set(BookHdr::ShowChapterTree, static_cast<uint8_t>(spec.showTree ? 1 : 0));
-    book.Header().Set(BookHdr::ReaderWindowOption, static_cast<uint8_t>(spec.windowMode));
-    book.Header().Set(BookHdr::ReaderWindowFlag, static_cast<uint8_t>(spec.forceFullScreen ? 1 : 0));
-    if (!spec.rdwindow.empty())
-        book.GetPropertiesObject()->SetProperty("rdwindow", spec.rdwindow);
+    book.Header().Set(BookHdr::CoverPage, pages.at(static_cast<std::size_t>(plan.cover)));
+    book.Header().Set(BookHdr::ShowChapterTree, static_cast<uint8_t>(plan.showTree ? 1 : 0));
+    book.Header().Set(BookHdr::ReaderWindowOption, static_cast<uint8_t>(plan.windowMode));
+    book.Header().Set(BookHdr::ReaderWindowFlag, static_cast<uint8_t>(plan.forceFullScreen ? 1 : 0));
+    if (!plan.rdwindow.empty())
+        book.GetPropertiesObject()->SetProperty("rdwindow", plan.rdwindow);
     EXPECT_TRUE(SaveBook(book, path.toStdString(), 2, false));
     return pages;
 }
