@@ -166,10 +166,11 @@ std::optional<TSelectionData> ReadSelectionData(TStream& stream)
     TSelectionData data;
     for (int32_t n = ReadCount(s, 8 + kMinBlock); n > 0; --n) {
         TEntry e;
-        e.type = static_cast<uint8_t>(ReadInt(s));
+        const int32_t type = ReadInt(s);
         e.number = ReadInt(s);
-        if (!IsLinkEntryType(e.type))
+        if (type < 0 || type > 255 || !IsLinkEntryType(static_cast<uint8_t>(type)))
             Damaged();
+        e.type = static_cast<uint8_t>(type);
         e.object = ReadBlock(s, e.type);
         data.links.push_back(std::move(e));
     }
@@ -505,7 +506,8 @@ TNXHpicture* TNXHTextAttributes::WriteSelection(TStream& stream, int mode)
     for (TNXHoggetto* o : refs.objects)
         AddOnce(collect.embedded, o);
     for (TNXHoggetto* o : refs.pictures)
-        AddOnce(collect.bookObjects, o);
+        if (IsBookEntryType(o->Type()))
+            AddOnce(collect.bookObjects, o);
     for (TNXHoggetto* o : styles)
         AddOnce(collect.bookObjects, o);
     for (TNXHoggetto* o : refs.links)
