@@ -4,6 +4,7 @@
 // on its worker thread, so an implementation answers it without touching
 // widgets or the book.
 #include <string>
+#include <vector>
 
 class TKoSpellChecker {
 public:
@@ -12,4 +13,12 @@ public:
     virtual bool IsOpen() const = 0;
     // True when the word is spelled right.
     virtual bool CheckWord(const std::string& word) const = 0;
+
+    // While open: the list becomes the speller's distinct suggestions for
+    // the word, best first. Nothing while closed.
+    virtual void GetSuggestions(const std::string& /*word*/, std::vector<std::string>& /*list*/) const {}
+    // While open: the word is accepted from now on (this run).
+    virtual void IgnoreAlways(const std::string& /*word*/) {}
+    // While open: the word goes into the user's own dictionary.
+    virtual void AddToUserDictionary(const std::string& /*word*/) {}
 };

@@ -4,6 +4,7 @@
 // check and the floating objects. The page surface implements it.
 #include "book/uPageViewServices.h"
 
+class QMenu;
 class QWidget;
 class TMemoryStream;
 class TNXHoggetto;
@@ -77,4 +78,8 @@ public:
     // The page instance keeps a local copy of a new command link; its
     // page-local id, -1 when the page keeps no links.
     virtual int32_t AddPageLocalLink(TNXHoggetto& /*link*/) { return -1; }
+
+    // --- context menu
+    // The menu a text box on the surface shows as its own; nil when none.
+    virtual QMenu* PopupMenu() const { return nullptr; }
 };

@@ -3,6 +3,8 @@
 // view subsystem implements these; the page surface hands its page view to
 // the controls placed on it.
 
+#include <QtCore/qcontainerfwd.h>
+
 #include <cstdint>
 
 class QMenu;
@@ -97,6 +99,26 @@ public:
     virtual bool Enabled() const { return true; }
     // The link object the link menu of a box acts on.
     virtual void SetPopupLink(TNXHoggetto* /*link*/) {}
+
+    // --- context menus, pasted pictures and dropped files of a text box
+    enum class TBoxMenu {
+        Spell,    // suggestions for a misspelled word
+        SpecLink, // a command link's
+        GenLink,  // a page, internet or file link's
+        Drop,     // "&Mover", "&Copiar", "-", "&Anular" for a selection dropped with the right button
+    };
+    // Nil when the view has no such menu.
+    virtual QMenu* BoxMenu(TBoxMenu /*which*/) const { return nullptr; }
+    // A picture object of the book made from the clipboard's picture for
+    // the control; stays nil when the view makes none.
+    virtual void DoImageFromClip(QObject* /*control*/, TNXHoggetto*& /*object*/) {}
+    // Files dropped on a text box; the box is nil for a read-only or
+    // inactive one. The owner opens or imports them.
+    virtual void DoDropFile(const QStringList& /*files*/, QObject* /*box*/) {}
+    // The spelling dialog runs over the box's page from a character place.
+    virtual void CheckSpellingFrom(QWidget* /*box*/, int /*paragraph*/, int /*character*/) {}
+    // The focus goes back to the control the view keeps as its active one.
+    virtual void Refocus() {}
 };
 
 // What a page surface offers the controls on it: the page view it belongs to.

@@ -345,7 +345,7 @@ public:
     void DoEditStop(QWidget* control) override;
     void SwitchSelectionBox(QWidget* box) { m_controller->SwitchSelectionBox(box); }
     void DefocusSelected() { m_controller->DefocusSelected(); }
-    void Refocus() { m_controller->Refocus(); }
+    void Refocus() override { m_controller->Refocus(); }
     void FocusActiveControl(int attempt) { m_controller->FocusActiveControl(attempt); }
     TNXHbox* GetActiveTextBox();
     TNXHbox* GetMainTextBox() const;
@@ -357,8 +357,9 @@ public:
     void PasteClipboard() { m_controller->PasteClipboard(); }
     void NoteKeyPressed();
     bool FirstKeyPending() const { return m_firstKeyPending; }
-    void DoDropFile(const QStringList& files, QObject* box);
-    void DoImageFromClip(QObject* control, TNXHoggetto*& object);
+    void DoDropFile(const QStringList& files, QObject* box) override;
+    void DoImageFromClip(QObject* control, TNXHoggetto*& object) override;
+    QMenu* BoxMenu(TBoxMenu which) const override;
     void DoRulerPosChanged(QWidget* box) override;
     void DoAddStyle();
     // --- what the keyboard and the mouse of a text box tell the view

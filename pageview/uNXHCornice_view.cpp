@@ -143,6 +143,21 @@ QMenu* TNXHCustomFrameSet::Popup(TPopupSlot slot) const
     return slot >= 0 && slot < PopupCount ? m_popups[slot].data() : nullptr;
 }
 
+QMenu* TNXHCustomFrameSet::BoxMenu(TBoxMenu which) const
+{
+    switch (which) {
+    case TBoxMenu::Spell:
+        return Popup(PopupSpell);
+    case TBoxMenu::SpecLink:
+        return Popup(PopupSpecLink);
+    case TBoxMenu::GenLink:
+        return Popup(PopupGenLink);
+    case TBoxMenu::Drop:
+        return DragPopup();
+    }
+    return nullptr;
+}
+
 void TNXHCustomFrameSet::SetPopup(TPopupSlot slot, QMenu* menu)
 {
     if (slot < 0 || slot >= PopupCount)

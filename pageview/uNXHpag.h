@@ -103,7 +103,7 @@ public:
     TPageViewServices* GetFrameSet() override;
     TPageFrameServices* GetFrame() const;
     void SetPopupMenu(QMenu* menu);
-    QMenu* PopupMenu() const;
+    QMenu* PopupMenu() const override;
 
     // --- what is shown
     TNXHbox* TextBox() const;
