@@ -208,6 +208,8 @@ public:
     void SetVertPosition(int position) override;
     TNXHoggetto* GetIndexedControlObject(int controlNumber) override;
     TNXHoggetto* ResolveId(int id) override;
+    int32_t PageLocalId(TNXHoggetto& object) override;
+    int32_t AddPageLocalLink(TNXHoggetto& link) override;
     TNXHundoIndiciList* ControlNumbering() override { return m_numbering.get(); }
     int32_t NumberInView() const override { return m_numberInView; }
     bool Modified() const override { return m_modified; }

@@ -6,6 +6,14 @@
 #include "book/uNXHset.h"
 #include "textengine/uNXHbox.h"
 
+namespace {
+
+// The objects a page instance keeps as page-local links: external links,
+// command links and markers.
+bool IsLinkType(uint8_t type) { return type == 1 || type == 10 || type == 11; }
+
+} // namespace
+
 void TNXHpage::BuildInstance(TNXHtesto& stored)
 {
     m_ownedInstance = stored.CreatePageInstance(false, nullptr, GetFrameSet());
@@ -51,4 +59,26 @@ TNXHoggetto* TNXHpage::ResolveId(int id)
         return nullptr;
     TNXHset* book = Book();
     return book ? book->FindObjectById(id) : nullptr;
+}
+
+int32_t TNXHpage::PageLocalId(TNXHoggetto& object)
+{
+    if (object.Registered() || !IsLinkType(object.Type()))
+        return object.GetId();
+    // An unregistered link is known here only as a copy the instance keeps.
+    if (m_instance && object.OwnerInstance() == m_instance)
+        return object.LocalId();
+    return -1;
+}
+
+int32_t TNXHpage::AddPageLocalLink(TNXHoggetto& link)
+{
+    if (!m_instance || !IsLinkType(link.Type()))
+        return -1;
+    // The instance keeps its own copy; storing the page registers it.
+    auto copy = std::make_unique<TNXHoggetto>();
+    copy->Assign(link);
+    copy->SetOwner(link.Owner() ? link.Owner() : Book());
+    copy->SetDisplayContext(GetFrameSet());
+    return copy.release()->IsContainedIn(m_instance);
 }

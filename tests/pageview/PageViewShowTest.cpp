@@ -7,6 +7,7 @@
 #include "pageview/uNXHCornice.h"
 #include "foundation/WKoSplit.h"
 #include "platform/Streams.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
@@ -178,6 +179,47 @@ TEST_F(PageViewShowTest, ReadOnlyPassesToThePagesShown)
     view.SetMainPageNumber(pages[1]);
     EXPECT_TRUE(view.RootFrame()->PageSurface()->ReadOnly());
     EXPECT_FALSE(view.RootFrame()->TopBar()->isVisibleTo(&view));
+}
+
+TEST_F(PageViewShowTest, ALinkMadeOnThePageIsKeptByThePageAndRegisteredWhenStored)
+{
+    view.SetSaveOnExit(true);
+    view.SetMainPageNumber(pages[0]);
+    TNXHbox* box = MainBox();
+    ASSERT_NE(box, nullptr);
+    TNXHpage* surface = view.RootFrame()->PageSurface();
+    TNXHoggetto* target = book.FindObject(0, pages[2]);
+    EXPECT_EQ(surface->PageLocalId(*target), target->GetId()) << "a book object keeps its id";
+
+    const int commandLinksBefore = book.LiveObjectCount(T(TOggettiHel::speclink));
+    box->MoveCaretTo(box->Navigator().TextEnd());
+    box->GetTextAttributes()->InsertIndex({{"a tres", target}}, kIndexLinkSameWindow, "");
+    const std::string edited = Texts(box);
+    ASSERT_EQ(edited.rfind("uno|", 0), 0u) << edited;
+    ASSERT_GE(box->Model().ParagraphCount(), 2);
+    const int32_t localId = box->Model().Paragraph(1).Records().front().linkId;
+    ASSERT_EQ(IdType(localId), 0x6F) << "the new command link is a page-local link";
+    TNXHoggetto* local = surface->ResolveId(localId);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->Rec().Get(RecCommand::Target), target->GetId());
+    EXPECT_EQ(surface->PageLocalId(*local), localId);
+    TNXHoggetto stranger;
+    stranger.SetType(TOggettiHel::speclink);
+    EXPECT_EQ(surface->PageLocalId(stranger), -1) << "a link the page does not keep has no id here";
+
+    // Leaving the page stores it: the link becomes a command link of the
+    // book, and the page shown again follows it to the same target.
+    view.SetMainPageNumber(pages[1]);
+    EXPECT_EQ(book.LiveObjectCount(T(TOggettiHel::speclink)), commandLinksBefore + 1);
+    view.SetMainPageNumber(pages[0]);
+    box = MainBox();
+    ASSERT_EQ(Texts(box), edited);
+    const int32_t storedId = box->Model().Paragraph(1).Records().front().linkId;
+    TNXHoggetto* link = view.RootFrame()->PageSurface()->ResolveId(storedId);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Type(), T(TOggettiHel::speclink));
+    EXPECT_EQ(link->Rec().Get(RecCommand::Target), target->GetId());
+    EXPECT_TRUE(scope.messages.shown.empty());
 }
 
 } // namespace
