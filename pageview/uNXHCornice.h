@@ -136,6 +136,11 @@ public:
     // --- link targets
     // Frees the child frames: the frame becomes a leaf again.
     void FreeChildFrames();
+    // Shows a page's frame map inside the frame: its page surface goes,
+    // the frame becomes read-only and takes the map's children, each
+    // showing its page. False (nothing changed) when the map is missing or
+    // cannot be read.
+    bool ShowFrameMap(TNXHoggetto* frameMap);
     // --- the frame tree (uNXHCornice_frames.cpp)
     // The frame's record: sizes, kind, name, page reference and the looks.
     TFrameRecord& Record() { return m_record; }

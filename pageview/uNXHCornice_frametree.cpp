@@ -107,6 +107,32 @@ void ReadFrameRecord(TNXHFrame& frame, TStream& stream, int size)
     BuildFrameTree(frame, tree);
 }
 
+bool TNXHFrame::ShowFrameMap(TNXHoggetto* frameMap)
+{
+    // A map from the book file is outside input: read whole and checked
+    // before the frame changes.
+    std::unique_ptr<TNonVisCornice> tree;
+    if (frameMap && !frameMap->IsFree() && frameMap->DataStream()) {
+        try {
+            tree = ReadFrameMap(*frameMap);
+        } catch (const std::exception&) {
+            tree.reset();
+        }
+    }
+    if (!tree)
+        return false;
+    if (TNXHpage* surface = m_pageSurface.data()) {
+        ClosePage();
+        delete surface;
+    }
+    SetReadOnly(true);
+    BuildFrameTree(*this, *tree);
+    ArrangeTree();
+    PrepareAllLeaves(1);
+    PrepareAllLeaves(2);
+    return true;
+}
+
 // --- the view's tree ---------------------------------------------------------
 
 TNXHFrame* TNXHCustomFrameSet::NewRootFrame(const std::string& name)

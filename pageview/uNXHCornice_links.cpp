@@ -241,9 +241,10 @@ bool TNXHCustomFrameSet::ShowObjectInFrame(TNXHFrame* frame, TNXHoggetto* object
         ShowGeneratedPage(*target, *object);
         return true;
     }
-    // Mode 1 would show a page's frame map inside the frame; frames are not
-    // read from frame maps yet, so every page shows in the frame alone, as
-    // mode 0 shows it.
+    // Mode 1 shows the page's frame map inside the frame; a page without
+    // one shows alone, as in mode 0.
+    if (mode == 1 && target->ShowFrameMap(book->GetPageFrameMap(object->Index())))
+        return true;
     target->ShowPage(object);
     if (TNXHpage* page = target->PageSurface())
         page->GoToAnchor(anchor);

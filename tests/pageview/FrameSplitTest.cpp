@@ -467,9 +467,10 @@ TEST_F(FrameSplitTest, ADamagedFrameMapShowsThePageAlone)
     EXPECT_EQ(Texts(Root()->PageSurface()), "tres|");
 }
 
-TEST_F(FrameSplitTest, AHandMadeMapWithPixelAndRestSizesIsLaidOut)
+// A map of a 200-pixel column showing one page and a "*" column beside it
+// showing another, kept by the page `owner`.
+TNXHoggetto* AddColumnsMap(TNXHset& book, int32_t owner, int32_t leftPage, int32_t rightPage)
 {
-    // A 200-pixel column and a "*" column beside it in a 500-pixel view.
     TFrameRecord root, left, right;
     root.SetId(7);
     root.SetKind(0);
@@ -478,20 +479,27 @@ TEST_F(FrameSplitTest, AHandMadeMapWithPixelAndRestSizesIsLaidOut)
     left.SetKind(1);
     left.SetSizeUnit(TFrameRecord::kPixels);
     left.SetPixelSize(200);
-    left.SetPageRef(pages[2]);
+    left.SetPageRef(leftPage);
     left.SetName("indice");
     right.SetId(9);
     right.SetParentId(7);
     right.SetKind(5);
     right.SetSizeUnit(TFrameRecord::kRest);
-    right.SetPageRef(pages[1]);
+    right.SetPageRef(rightPage);
     std::string data;
     for (const TFrameRecord* r : {&root, &left, &right})
         data.append(reinterpret_cast<const char*>(r->Bytes().data()), TFrameRecord::kSize);
     TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
     map->Rec().Set(RecFrameMap::FrameRecordSize, 58);
     map->SetMemoryData(std::make_unique<TMemoryStream>(data));
-    book.FindObject(0, pages[1])->Rec().Set(RecPage::FrameMap, map->Index());
+    book.FindObject(0, owner)->Rec().Set(RecPage::FrameMap, map->Index());
+    return map;
+}
+
+TEST_F(FrameSplitTest, AHandMadeMapWithPixelAndRestSizesIsLaidOut)
+{
+    // A 200-pixel column and a "*" column beside it in a 500-pixel view.
+    AddColumnsMap(book, pages[1], pages[2], pages[1]);
 
     view.SetMainPageNumber(pages[1]);
     EXPECT_EQ(Shape(Root()), "[1:tres| 5:dos|]");
@@ -606,6 +614,37 @@ TEST_F(FrameSplitTest, InFrameEditingTheFrameWorkedOnIsSelectedAndPageReferences
     ASSERT_EQ(tree->ChildCount(), 2u);
     ASSERT_EQ(tree->Child(1).ChildCount(), 2u);
     EXPECT_EQ(tree->Child(1).Child(1).Record().PageRef(), pages[2]);
+}
+
+TEST_F(FrameSplitTest, ALinkInFrameMapModeShowsThePagesFramesInsideTheTargetFrame)
+{
+    AddColumnsMap(book, pages[1], pages[2], pages[1]);
+    view.SetReadOnly(true);
+    view.SetMainPageNumber(pages[0]);
+    ASSERT_EQ(Shape(Root()), "uno|");
+
+    // The page with a map shows its columns inside the frame.
+    EXPECT_TRUE(view.ShowObjectInFrame(Root(), book.FindObject(0, pages[1]), -1, 1));
+    EXPECT_EQ(Shape(Root()), "[1:tres| 5:dos|]");
+    EXPECT_EQ(Root()->PageSurface(), nullptr);
+    EXPECT_TRUE(Root()->ReadOnly());
+    EXPECT_EQ(Child(Root(), 0)->FrameName(), "indice");
+    EXPECT_EQ(view.FindFrame("indice"), Child(Root(), 0)) << "links can target the new frames";
+    EXPECT_EQ(view.MainPageNumber(), pages[0]);
+
+    // A page without a map shows alone, in either mode; so does any page
+    // in the plain mode.
+    EXPECT_TRUE(view.ShowObjectInFrame(Root(), book.FindObject(0, pages[2]), -1, 1));
+    EXPECT_EQ(Shape(Root()), "tres|");
+    EXPECT_TRUE(view.ShowObjectInFrame(Root(), book.FindObject(0, pages[1]), -1, 0));
+    EXPECT_EQ(Shape(Root()), "dos|");
+
+    // A damaged map leaves the page alone in the frame.
+    book.FindObject(T(TOggettiHel::mappaFrame), book.FindObject(0, pages[1])->Rec().Get(RecPage::FrameMap))
+        ->SetMemoryData(std::make_unique<TMemoryStream>(std::string(10, '\x01')));
+    EXPECT_TRUE(view.ShowObjectInFrame(Root(), book.FindObject(0, pages[1]), -1, 1));
+    EXPECT_EQ(Shape(Root()), "dos|");
+    EXPECT_FALSE(view.ErrorLatch());
 }
 
 } // namespace
