@@ -2,6 +2,7 @@
 // find a control again after it was made anew, broken paths, the picker
 // of steps, and the step that keeps a whole stored object.
 #include "BookFakes.h"
+#include "UndoFakes.h"
 
 #include "book/uNXHundo.h"
 #include "book/uNXHset.h"
@@ -23,54 +24,8 @@
 
 namespace {
 
-class FakeView : public QWidget, public TPageViewServices {
-public:
-    explicit FakeView(TNXHset& book) : m_book(&book) { number = book.ViewNumbering().AddControl(this); }
-    void DoEditStart(QWidget*) override {}
-    void DoEditStop(QWidget*) override {}
-    TNXHset* LinkedNXHset() const override { return m_book; }
-    int32_t ControlNumber() const override { return number; }
-    TNXHundoIndiciList* PageSurfaceNumbering() override { return &pages; }
-    bool Modified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-    void RebuildAllPages() override { ++rebuilds; }
-
-    int32_t number = -1;
-    TNXHundoIndiciList pages;
-    bool modified = false;
-    int rebuilds = 0;
-
-private:
-    TNXHset* m_book;
-};
-
-class FakePage : public QWidget, public TPageSurfaceServices {
-public:
-    explicit FakePage(FakeView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
-    TPageViewServices* GetFrameSet() override { return m_view; }
-    int ClientWidth() const override { return 300; }
-    int ClientHeight() const override { return 200; }
-    int OuterWidth() const override { return 317; }
-    int HorzRange() const override { return 0; }
-    void SetHorzRange(int) override {}
-    int HorzPosition() const override { return 0; }
-    void SetHorzPosition(int) override {}
-    int VertRange() const override { return 0; }
-    void SetVertRange(int) override {}
-    int VertPosition() const override { return 0; }
-    void SetVertPosition(int) override {}
-    TNXHundoIndiciList* ControlNumbering() override { return &controls; }
-    int32_t NumberInView() const override { return number; }
-    bool Modified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-
-    int32_t number = -1;
-    TNXHundoIndiciList controls;
-    bool modified = false;
-
-private:
-    FakeView* m_view;
-};
+using FakeView = undofake::UndoView;
+using FakePage = undofake::UndoPage;
 
 // A control numbered in its page, as text boxes and on-page objects are.
 class FakeControl : public QWidget, public TUndoNumbered {

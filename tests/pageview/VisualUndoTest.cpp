@@ -2,6 +2,7 @@
 // control, it puts the object's record and streams back and shows the
 // control again; a step whose control is gone changes nothing.
 #include "../textengine/FakeBox.h"
+#include "UndoFakes.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -23,52 +24,15 @@
 
 namespace {
 
-class UndoView : public QWidget, public TPageViewServices {
+using undofake::UndoView;
+
+// Its controls answer with their objects.
+class UndoPage : public undofake::UndoPage {
 public:
-    explicit UndoView(TNXHset& book) : m_book(&book) { number = book.ViewNumbering().AddControl(this); }
-    void DoEditStart(QWidget*) override {}
-    void DoEditStop(QWidget*) override {}
-    TNXHset* LinkedNXHset() const override { return m_book; }
-    int32_t ControlNumber() const override { return number; }
-    TNXHundoIndiciList* PageSurfaceNumbering() override { return &pages; }
-    bool Modified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-
-    int32_t number = -1;
-    TNXHundoIndiciList pages;
-    bool modified = false;
-
-private:
-    TNXHset* m_book;
-};
-
-class UndoPage : public QWidget, public TPageSurfaceServices {
-public:
-    explicit UndoPage(UndoView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
-    TPageViewServices* GetFrameSet() override { return m_view; }
-    int ClientWidth() const override { return 300; }
-    int ClientHeight() const override { return 200; }
-    int OuterWidth() const override { return 317; }
-    int HorzRange() const override { return 0; }
-    void SetHorzRange(int) override {}
-    int HorzPosition() const override { return 0; }
-    void SetHorzPosition(int) override {}
-    int VertRange() const override { return 0; }
-    void SetVertRange(int) override {}
-    int VertPosition() const override { return 0; }
-    void SetVertPosition(int) override {}
-    TNXHoggetto* GetIndexedControlObject(int n) override { return ::GetIndexedControlObject(controls, n); }
-    TNXHundoIndiciList* ControlNumbering() override { return &controls; }
-    int32_t NumberInView() const override { return number; }
-    bool Modified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-
-    int32_t number = -1;
-    TNXHundoIndiciList controls;
-    bool modified = false;
-
-private:
-    UndoView* m_view;
+    explicit UndoPage(UndoView& view) : undofake::UndoPage(view)
+    {
+        controlObject = [this](int n) { return ::GetIndexedControlObject(controls, n); };
+    }
 };
 
 // A control that writes a pending value into its object's record when
