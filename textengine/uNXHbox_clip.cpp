@@ -131,6 +131,15 @@ int32_t NativeKind(TMemoryStream& stream)
     return kind;
 }
 
+// The converters end their text and RTF with a zero byte; on the
+// clipboard text ends before it.
+void EndAtZero(TMemoryStream& stream)
+{
+    const size_t zero = stream.Bytes().find('\0');
+    if (zero != std::string::npos)
+        stream.SetSize(static_cast<int64_t>(zero));
+}
+
 } // namespace
 
 namespace BoxClipboard {
@@ -156,6 +165,8 @@ void TNXHbox::CopyToClipboard()
             attributes->SaveSelectionAsRtf(rtf);
         }
         attributes->SaveSelectionAsText(text);
+        EndAtZero(rtf);
+        EndAtZero(text);
 
         TKoClipboard& clipboard = GetKoClipboard();
         TClipboardOpening opening(clipboard);

@@ -212,7 +212,9 @@ std::string TNXHbox::GetPlainText()
     }
     state.SetPosition(0);
     RestoreSelectionState(state);
-    return text.Bytes();
+    // The converter ends the text with a zero byte.
+    const std::string& bytes = text.Bytes();
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 // --- the background record ----------------------------------------------------------

@@ -30,7 +30,8 @@ namespace {
 const char* const kPaste = "Inserci\xF3n del clipboard ";
 const char* const kStreamError = "Errore leggendo dati da stream!";
 
-// Plain text out: the characters of the markup, paragraphs apart by CR LF.
+// Plain text out: the characters of the markup, paragraphs apart by CR LF,
+// and a zero byte.
 std::string MarkupText(const std::string& markup)
 {
     std::string out;
@@ -63,7 +64,9 @@ public:
     void ConvertToStream(TMemoryStream& source, TStream& destination) override
     {
         const std::string text = MarkupText(source.ReadBytes(source.Remaining()));
+        // As the program's converters do, with the clipboard's zero byte.
         destination.WriteBytes(m_rtf ? "{\\rtf1 " + text + "}" : text);
+        destination.WriteByte(0);
     }
     void ImportToClipboardStream(const std::string& source, TStream& destination, bool wrap, int32_t) override
     {
