@@ -417,7 +417,7 @@ TEST_F(BoxClipboardTest, ACopiedPictureGoesOnTheClipboardAsAnImageToo)
     TNXHoggetto* stored = book.NewObject(TOggettiHel::immagine);
     stored->SetMemoryData(std::make_unique<TMemoryStream>(std::string(png.constData(), size_t(png.size()))));
     stored->SetName("pic");
-    auto* picture = new TNXHoggetto; // owned by its control once placed
+    auto* picture = new TNXHoggetto; // the box's text owns it once loaded
     picture->SetOwner(&book);
     picture->SetType(TOggettiHel::immagineNew);
     picture->InitAsNew();
@@ -441,6 +441,32 @@ TEST_F(BoxClipboardTest, ACopiedPictureGoesOnTheClipboardAsAnImageToo)
     EXPECT_EQ(view.asked, nullptr);
     EXPECT_EQ(Texts(), std::vector<std::string>{"ax yb"});
     EXPECT_NE(box->Model().Paragraph(0).ObjectOf(2), nullptr);
+}
+
+TEST_F(BoxClipboardTest, APictureObjectCopiedFromThePagePastesAsAnEmbeddedObject)
+{
+    TNXHoggetto* stored = book.NewObject(TOggettiHel::immagine);
+    stored->SetMemoryData(std::make_unique<TMemoryStream>(std::string("image bytes")));
+    auto owned = std::make_unique<TNXHoggetto>(); // a picture on the page, with its control
+    TNXHoggetto* picture = owned.get();
+    picture->SetOwner(&book);
+    picture->SetType(TOggettiHel::immagineNew);
+    picture->InitAsNew();
+    picture->Rec().Set(RecPicture::MainImage, stored->Index());
+    picture->CreateControl(page.ControlPage());
+    picture->CopyImageToClipboard();
+    ASSERT_EQ(Bytes(CF_KOOBJECTS).substr(0, 4), Int(3));
+
+    Load("<Z S0 >ab");
+    CaretAt(0, 1);
+    box->PasteFromClipboard();
+    ASSERT_EQ(Texts(), std::vector<std::string>{"a b"});
+    TNXHoggetto* pasted = box->Model().Paragraph(0).ObjectOf(1);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted, picture) << "a copy of its own";
+    EXPECT_EQ(pasted->Type(), T(TOggettiHel::immagineNew));
+    EXPECT_EQ(pasted->Rec().Get(RecPicture::MainImage), stored->Index());
+    EXPECT_EQ(Captions(), std::vector<std::string>{kPaste});
 }
 
 // --- the progress form -------------------------------------------------------------------
