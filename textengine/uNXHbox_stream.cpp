@@ -230,29 +230,33 @@ void TNXHbox::ReadBackground(TMemoryStream& stream)
 {
     if (stream.Size() == 0)
         return;
+    // The whole record is read before the box changes: a damaged one
+    // raises and leaves the background as it was.
     stream.SetPosition(0);
-    SetBackColor(static_cast<TColor>(stream.ReadInteger()));
-    SetBackPicture(nullptr);
+    const auto colour = static_cast<TColor>(stream.ReadInteger());
     TNXHset* book = m_model->Book();
-    TNXHoggetto* picture = nullptr;
+    std::unique_ptr<TNXHoggetto> read;
     if (stream.Remaining() > 0 && book) {
-        auto read = std::make_unique<TNXHoggetto>();
+        read = std::make_unique<TNXHoggetto>();
         read->SetOwner(book);
         read->LoadFromStream(stream);
-        // Only a picture can be a background.
-        if (read->Type() == T(TOggettiHel::immagine)) {
-            TNXHoggetto* held = book->FindObject(read->Type(), read->Index());
-            if (held && held->IsSameAs(*read))
-                picture = held;
-            else if (TNXHoggetto* same = book->FindSameObject(*read))
-                picture = same;
-            else {
-                // Registered under an index of this book; the book owns it.
-                read->SetIndex(-1);
-                read->SetRegistered(false);
-                picture = read.get();
-                book->RegisterObject(picture->Type(), -1, read.release());
-            }
+    }
+    SetBackColor(colour);
+    SetBackPicture(nullptr);
+    TNXHoggetto* picture = nullptr;
+    // Only a picture can be a background.
+    if (read && read->Type() == T(TOggettiHel::immagine)) {
+        TNXHoggetto* held = book->FindObject(read->Type(), read->Index());
+        if (held && held->IsSameAs(*read))
+            picture = held;
+        else if (TNXHoggetto* same = book->FindSameObject(*read))
+            picture = same;
+        else {
+            // Registered under an index of this book; the book owns it.
+            read->SetIndex(-1);
+            read->SetRegistered(false);
+            picture = read.get();
+            book->RegisterObject(picture->Type(), -1, read.release());
         }
     }
     SetBackPicture(picture);

@@ -183,8 +183,14 @@ TEST_F(BoxStreamTest, TheBackgroundRecordReusesAnEqualPictureOfTheBook)
     EXPECT_EQ(reader.BackPicture(), nullptr);
     EXPECT_EQ(pageObject->Rec().Get(RecPage::BackgroundImage), -1);
 
-    // An empty record changes nothing.
+    // An empty record changes nothing; nor does a damaged one, which
+    // raises.
     TMemoryStream empty;
     reader.ReadBackground(empty);
     EXPECT_EQ(reader.BackColor(), 0x00FF00u);
+    reader.SetBackPicture(shown);
+    TMemoryStream cut(record.Bytes().substr(0, record.Bytes().size() - 3));
+    EXPECT_THROW(reader.ReadBackground(cut), std::exception);
+    EXPECT_EQ(reader.BackColor(), 0x00FF00u);
+    EXPECT_EQ(reader.BackPicture(), shown);
 }
