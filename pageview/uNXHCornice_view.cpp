@@ -418,8 +418,22 @@ void TNXHCustomFrameSet::RunEditAction(TEditAction action, QWidget* control)
         routable->RunEditAction(action);
         return;
     }
-    // A text box cuts, copies and pastes through the text engine's
-    // clipboard, which text boxes do not offer yet: nothing happens.
+    // A text box cuts, copies and pastes itself.
+    if (auto* box = dynamic_cast<TNXHbox*>(control)) {
+        switch (action) {
+        case TEditAction::BoxCut:
+            box->CutToClipboard();
+            break;
+        case TEditAction::BoxCopy:
+            box->CopyToClipboard();
+            break;
+        case TEditAction::BoxPaste:
+            box->PasteFromClipboard();
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 QWidget* TNXHCustomFrameSet::ActiveTextBox() { return GetActiveTextBox(); }

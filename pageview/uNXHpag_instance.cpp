@@ -30,6 +30,10 @@ void TNXHpage::StoreInstanceAt(int32_t index, bool changed)
 {
     if (!m_ownedInstance)
         return;
+    // A box that could not read the page's text is empty: the stored page
+    // keeps its text, and the instance stays ours until it is freed.
+    if (m_box && m_box->TextUnreadable())
+        return;
     // The book takes the instance and only then lets go of the page that
     // held the slot; an instance the book did not take stays ours.
     if (m_instance->StoreInstance(index, changed)) {

@@ -215,6 +215,28 @@ public:
     // Writes the page's floating objects and the editable paragraphs into
     // the page object's text stream, ended by one 0 byte (format 2).
     void SaveToTextObject(TNXHoggetto& page);
+    // Set when the page text could not be read (an older text format, or
+    // markup of which nothing could be read): the box is empty, and the
+    // page's stored text must not be replaced by it.
+    bool TextUnreadable() const { return m_textUnreadable; }
+    // The editable paragraphs in the stored form.
+    void WriteParagraphs(TStream& stream);
+    // The whole text as plain text; the selection and caret stay.
+    std::string GetPlainText();
+    // The background record: the colour, then the background picture
+    // object when there is one. Reading an empty record changes nothing;
+    // a picture equal to one of the book is taken from the book.
+    void WriteBackground(TMemoryStream& stream) const;
+    void ReadBackground(TMemoryStream& stream);
+
+    // --- the clipboard (uNXHbox_clip.cpp)
+    // Copy puts the selection on the clipboard in the program's own format,
+    // as RTF and as text (only as text in a wrapper view); paste takes the
+    // first of the program's own data, a picture, RTF or text. The reading
+    // program only copies.
+    virtual void CopyToClipboard();
+    virtual void PasteFromClipboard();
+    virtual void CutToClipboard();
 
     // --- undo
     // The box's number in its page's numbering, given on first use.
@@ -255,9 +277,6 @@ public:
     // and the dragging of text; the units of those provide it. Kinds of
     // menu: 0 the box's own, 1 a command link's, 2 a page, internet or file
     // link's; place is where the release hit.
-    virtual void CopyToClipboard() {}
-    virtual void PasteFromClipboard() {}
-    virtual void CutToClipboard() {}
     virtual void ShowContextMenu(int /*kind*/, const TNXHtextPos& /*place*/, Qt::MouseButton /*button*/) {}
     // Drags the selection; returns when the drag is over.
     virtual void DragSelection() {}
@@ -303,6 +322,7 @@ private:
     QPoint m_dragOrigin;
     bool m_dragging = false;
     int32_t m_undoIndex = -1;
+    bool m_textUnreadable = false;
     std::unique_ptr<TNXHTextAttributes> m_textAttributes;
     // Made on first use.
     std::unique_ptr<TNXHParaAttributes> m_paraAttributes;

@@ -7,38 +7,17 @@
 #include "book/uNXHservices.h"
 #include "book/uPageSurfaceServices.h"
 #include "platform/Streams.h"
+#include "book/uNXHset.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uNXHattr.h"
+#include "textengine/uBusyCursor.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <algorithm>
 #include <functional>
 
 namespace {
-
-// Shows the hourglass for one scope when a GUI runs.
-class TBusyCursor {
-public:
-    TBusyCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~TBusyCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
 
 // The page object's text as a memory stream: data kept in the book file is
 // copied into memory first (the object is a page instance, never a stored
@@ -158,6 +137,9 @@ void TNXHboxModel::ListNamedObjects(std::vector<std::pair<std::string, TNXHogget
 
 void TNXHbox::LoadFromTextObject(TNXHoggetto& page, TNXHoggetto* header, TNXHoggetto* footer)
 {
+    // Counts as unreadable until the text was read; a load that raises
+    // leaves it so, and the stored text is kept.
+    m_textUnreadable = true;
     if (!page.DataStream())
         page.InitAsNew();
     TMemoryStream* main = MemoryText(&page);
@@ -168,9 +150,17 @@ void TNXHbox::LoadFromTextObject(TNXHoggetto& page, TNXHoggetto* header, TNXHogg
         TPageSurfaceServices* surface = Page();
         if (surface)
             surface->ReadFloatingObjects(*main, this);
+        const int64_t textStart = main->Position();
+        const bool hasText = textStart < main->Size() && main->Bytes()[static_cast<size_t>(textStart)] != '\0';
+        const int before = m_model->ParagraphCount();
         m_model->LoadText(kParagBody, main, MemoryText(footer), MemoryText(header));
+        // The header count covers the paragraphs that stood before.
+        const int bodyRead =
+            m_model->ParagraphCount() - std::max(before, m_model->HeaderCount()) - m_model->FooterCount();
         if (surface)
             surface->AttachFloatingObjects();
+        // Text that was there but gave no paragraph could not be read.
+        m_textUnreadable = hasText && bodyRead <= 0;
     }
     m_caret->SetPosition(m_nav.TextStart());
     TPageViewServices* view = GetFrameSet();
@@ -186,6 +176,10 @@ void TNXHbox::LoadFromTextObject(TNXHoggetto& page, TNXHoggetto* header, TNXHogg
 
 void TNXHbox::SaveToTextObject(TNXHoggetto& page)
 {
+    // An empty box that stands for a text it could not read leaves that
+    // text as it is.
+    if (m_textUnreadable && page.DataStream())
+        return;
     page.EnsureDataStream();
     if (!page.MemoryData())
         page.SetMemoryData(std::make_unique<TMemoryStream>());
@@ -194,6 +188,81 @@ void TNXHbox::SaveToTextObject(TNXHoggetto& page)
     stream.Clear();
     if (Page())
         Page()->WriteFloatingObjects(stream);
-    WriteBoxParagraphs(*m_model, stream);
+    WriteParagraphs(stream);
     stream.WriteByte(0);
+}
+
+void TNXHbox::WriteParagraphs(TStream& stream) { WriteBoxParagraphs(*m_model, stream); }
+
+std::string TNXHbox::GetPlainText()
+{
+    TNXHTextAttributes* attributes = GetTextAttributes();
+    if (!attributes)
+        return {};
+    TMemoryStream state;
+    SaveSelectionState(state);
+    SelectAll();
+    TMemoryStream text;
+    try {
+        attributes->SaveSelectionAsText(text);
+    } catch (...) {
+        state.SetPosition(0);
+        RestoreSelectionState(state);
+        throw;
+    }
+    state.SetPosition(0);
+    RestoreSelectionState(state);
+    // The converter ends the text with a zero byte.
+    const std::string& bytes = text.Bytes();
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// --- the background record ----------------------------------------------------------
+
+void TNXHbox::WriteBackground(TMemoryStream& stream) const
+{
+    stream.WriteInteger(static_cast<int32_t>(m_background));
+    if (TNXHoggetto* picture = BackPicture())
+        picture->SaveToStream(stream);
+}
+
+void TNXHbox::ReadBackground(TMemoryStream& stream)
+{
+    if (stream.Size() == 0)
+        return;
+    // The whole record is read before the box changes: a damaged one
+    // raises and leaves the background as it was.
+    stream.SetPosition(0);
+    const auto colour = static_cast<TColor>(stream.ReadInteger());
+    TNXHset* book = m_model->Book();
+    std::unique_ptr<TNXHoggetto> read;
+    if (stream.Remaining() > 0 && book) {
+        read = std::make_unique<TNXHoggetto>();
+        read->SetOwner(book);
+        read->LoadFromStream(stream);
+    }
+    SetBackColor(colour);
+    SetBackPicture(nullptr);
+    TNXHoggetto* picture = nullptr;
+    // Only a picture can be a background.
+    if (read && read->Type() == T(TOggettiHel::immagine)) {
+        TNXHoggetto* held = book->FindObject(read->Type(), read->Index());
+        if (held && held->IsSameAs(*read))
+            picture = held;
+        else if (TNXHoggetto* same = book->FindSameObject(*read))
+            picture = same;
+        else {
+            // Registered under an index of this book; the book owns it.
+            read->SetIndex(-1);
+            read->SetRegistered(false);
+            picture = read.get();
+            book->RegisterObject(picture->Type(), -1, read.release());
+        }
+    }
+    SetBackPicture(picture);
+    if (TPageSurfaceServices* surface = Page())
+        if (TNXHtesto* page = surface->PageObject()) {
+            page->Rec().Set(RecPage::BackgroundImage, picture ? picture->GetId() : -1);
+            page->Rec().Set(RecPage::BackgroundColor, static_cast<int32_t>(m_background));
+        }
 }

@@ -343,6 +343,58 @@ TEST_F(PageShowTest, FloatingObjectsOfAStoredPageAndItsHeaderAreShownAndStoredAg
     EXPECT_EQ(Texts(again->TextBox()->Model()), " |cabeza|uno|");
 }
 
+TEST_F(PageShowTest, AnEditThatMovesTextStoresTheBodyBetweenHeaderAndFooterWithItsFloatingObject)
+{
+    TNXHoggetto* floating = book.NewObject(TOggettiHel::shortObj);
+    floating->SetSubtype(12);
+    TNXHoggetto* header = book.NewObject(TOggettiHel::testoHtml);
+    header->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >cabeza" + kZero));
+    TNXHoggetto* footer = book.NewObject(TOggettiHel::testoHtml);
+    footer->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >pie" + kZero));
+    stored->Rec().Set(RecPage::HeaderPage, header->Index());
+    stored->Rec().Set(RecPage::FooterPage, footer->Index());
+    stored->SetMemoryData(
+        std::make_unique<TMemoryStream>("<Z S0 f0 >" + Mark(*floating) + "<Z S0 >uno<Z S0 >dos" + kZero));
+
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    TNXHboxModel& model = surface->TextBox()->Model();
+    EXPECT_EQ(Texts(model), "cabeza|uno|dos|pie|");
+    // The first body paragraph is typed over and a new one follows it: the
+    // paragraphs after it move down.
+    RewriteParagraph(model, model.HeaderCount(), "<Z S0 >UNO", "<Z S0 >entre");
+    surface->SetModified(true);
+    surface->SavePage();
+    const std::string text = StoredText(book, storedIndex);
+    ASSERT_EQ(text.substr(0, 12), "<Z S0 f0 ><$");
+    EXPECT_EQ(text.substr(21), "<Z S0 >UNO<Z S0 >entre<Z S0 >dos" + kZero);
+    surface.reset();
+
+    auto again = NewSurface();
+    again->ShowPage(book.FindObject(T(TOggettiHel::testoHtml), storedIndex));
+    ASSERT_EQ(again->FloatingObjects().size(), 1u);
+    EXPECT_EQ(again->FloatingObjects()[0]->Subtype(), 12);
+    EXPECT_EQ(Texts(again->TextBox()->Model()), "cabeza|UNO|entre|dos|pie|");
+}
+
+TEST_F(PageShowTest, APageWhoseTextCouldNotBeReadKeepsItWhenLeft)
+{
+    const std::string damaged = "\x01\x02 sin marcas" + kZero;
+    stored->SetMemoryData(std::make_unique<TMemoryStream>(damaged));
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    ASSERT_NE(surface->TextBox(), nullptr);
+    EXPECT_TRUE(surface->TextBox()->TextUnreadable());
+    const int pages = LivePages();
+    surface->SetModified(true);
+    surface->SavePage();
+    EXPECT_EQ(book.FindObject(T(TOggettiHel::testoHtml), storedIndex), stored) << "the stored page stays";
+    EXPECT_EQ(StoredText(book, storedIndex), damaged);
+    EXPECT_EQ(LivePages(), pages);
+    surface->ClosePage();
+    EXPECT_EQ(StoredText(book, storedIndex), damaged);
+}
+
 TEST_F(PageShowTest, ClosingAPageClearsTheBooksUndoList)
 {
     auto surface = NewSurface();

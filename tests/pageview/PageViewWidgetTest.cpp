@@ -4,12 +4,16 @@
 #include "PageViewTestUtil.h"
 
 #include "book/uNXHundo.h"
+#include "foundation/KoClipbrd.h"
 #include "pageview/uNXHCornice.h"
 #include "foundation/WKoSplit.h"
 #include "platform/ProgramKind.h"
 #include "textengine/uNXHbox.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -239,6 +243,30 @@ TEST_F(PageViewWidgetTest, BoxNoticesReachTheView)
     EXPECT_EQ(view.PopupLinkObject, link);
     services.SetPopupLink(nullptr);
     EXPECT_EQ(view.PopupLinkObject, nullptr);
+}
+
+TEST_F(PageViewWidgetTest, CutCopyAndPasteReachTheSelectedTextBox)
+{
+    book.FindObject(0, 1)->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >uno dos" + std::string(1, '\0')));
+    view.SetLinkedNXHset(&book);
+    view.SetMainPageNumber(1);
+    TNXHbox* box = view.GetActiveTextBox();
+    ASSERT_NE(box, nullptr);
+    QGuiApplication::clipboard()->clear();
+
+    box->SetSelection({0, 0}, {0, 4});
+    view.CopySelection();
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(CF_KOOBJECTS)));
+    EXPECT_EQ(pvtest::Texts(box), "uno dos|");
+
+    box->SetSelection({0, 7}, {0, 7});
+    view.PasteClipboard();
+    EXPECT_EQ(pvtest::Texts(box), "uno dosuno |");
+
+    box->SetSelection({0, 0}, {0, 4});
+    view.CutSelection();
+    EXPECT_EQ(pvtest::Texts(box), "dosuno |");
+    EXPECT_TRUE(view.Controller().Modified());
 }
 
 TEST_F(PageViewWidgetTest, ReadOnlyHidesTheBarsAndStopsTheTimedAdvance)

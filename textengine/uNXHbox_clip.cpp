@@ -1,0 +1,261 @@
+// The text box and the clipboard: copy in the program's own format, as RTF
+// and as text; cut; and paste, which takes the first of the program's own
+// data, a picture, RTF or text that the clipboard offers.
+#include "textengine/uNXHbox_clip.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHpicture.h"
+#include "book/uNXHset.h"
+#include "book/uPageViewServices.h"
+#include "foundation/KoClipbrd.h"
+#include "foundation/KoTimer.h"
+#include "foundation/u3timeElapse.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramKind.h"
+#include "platform/Streams.h"
+#include "textengine/uBusyCursor.h"
+#include "textengine/uNXHTextAttributes.h"
+#include "textengine/uNXHbox.h"
+
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+
+const char* const kPasteCaption = "Inserci\xF3n del clipboard ";
+
+// The paste's progress form and the timer that shows it.
+class TClipboardProgress {
+public:
+    static TClipboardProgress& Instance()
+    {
+        static TClipboardProgress progress;
+        return progress;
+    }
+    ~TClipboardProgress()
+    {
+        m_form.reset();
+        Ko100Timer().RemoveTimer(m_timer);
+    }
+    TClipboardProgress(const TClipboardProgress&) = delete;
+    TClipboardProgress& operator=(const TClipboardProgress&) = delete;
+
+    TKoSingleTimer* Timer() const { return m_timer; }
+    TFTimeElapse* Form() const { return m_form.get(); }
+
+    // The form, made when missing, shows the text.
+    void Show(const QString& text)
+    {
+        if (!m_form) {
+            m_form = std::make_unique<TFTimeElapse>();
+            m_form->setWindowTitle(QStringLiteral("Clipboard"));
+        }
+        m_form->Label1()->setText(text);
+        m_form->show();
+    }
+    void Free() { m_form.reset(); }
+
+private:
+    TClipboardProgress() : m_timer(Ko100Timer().AddTimer())
+    {
+        m_timer->SetInterval(200);
+        m_timer->SetOnTimer([this](TKoSingleTimer* sender) {
+            sender->SetEnabled(false);
+            Show(QString());
+        });
+    }
+
+    TKoSingleTimer* m_timer; // owned by the shared timer
+    std::unique_ptr<TFTimeElapse> m_form;
+};
+
+// One paste: the timer runs while it lasts; at its end the timer stops
+// and the form, if it was shown, goes.
+class TPasteProgress {
+public:
+    TPasteProgress()
+    {
+        TKoSingleTimer* timer = TClipboardProgress::Instance().Timer();
+        timer->Reset();
+        timer->SetEnabled(true);
+    }
+    ~TPasteProgress()
+    {
+        StopTimer();
+        TClipboardProgress::Instance().Free();
+    }
+    TPasteProgress(const TPasteProgress&) = delete;
+    TPasteProgress& operator=(const TPasteProgress&) = delete;
+
+    void StopTimer() { TClipboardProgress::Instance().Timer()->SetEnabled(false); }
+    // Shows the form now (with the text) or, without a text, only when the
+    // timer made it already.
+    void Show(const QString& text) { TClipboardProgress::Instance().Show(text); }
+    void ShowIfMade()
+    {
+        if (TFTimeElapse* form = TClipboardProgress::Instance().Form())
+            form->show();
+    }
+    void SetText(const QString& text)
+    {
+        if (TFTimeElapse* form = TClipboardProgress::Instance().Form())
+            form->Label1()->setText(text);
+    }
+};
+
+// Formats put between the opening and its end stand together on the
+// clipboard, also when a put raises.
+class TClipboardOpening {
+public:
+    explicit TClipboardOpening(TKoClipboard& clipboard) : m_clipboard(clipboard) { m_clipboard.Open(); }
+    ~TClipboardOpening() { m_clipboard.Close(); }
+    TClipboardOpening(const TClipboardOpening&) = delete;
+    TClipboardOpening& operator=(const TClipboardOpening&) = delete;
+
+private:
+    TKoClipboard& m_clipboard;
+};
+
+int BookCodePage(TNXHset* book) { return book ? platform::CodePageOfCharSet(book->GetFontCharSet()) : 1252; }
+
+// The kind that opens the program's own clipboard data: its first 32-bit
+// value, or 0 when the data is shorter than that.
+int32_t NativeKind(TMemoryStream& stream)
+{
+    if (stream.Size() < 4)
+        return 0;
+    stream.SetPosition(0);
+    const int32_t kind = stream.ReadInteger();
+    stream.SetPosition(0);
+    return kind;
+}
+
+// The converters end their text and RTF with a zero byte; on the
+// clipboard text ends before it.
+void EndAtZero(TMemoryStream& stream)
+{
+    const size_t zero = stream.Bytes().find('\0');
+    if (zero != std::string::npos)
+        stream.SetSize(static_cast<int64_t>(zero));
+}
+
+} // namespace
+
+namespace BoxClipboard {
+TKoSingleTimer* ProgressTimer() { return TClipboardProgress::Instance().Timer(); }
+TFTimeElapse* ProgressForm() { return TClipboardProgress::Instance().Form(); }
+} // namespace BoxClipboard
+
+void TNXHbox::CopyToClipboard()
+{
+    TNXHset* book = m_model->Book();
+    TNXHTextAttributes* attributes = GetTextAttributes();
+    if (!book || !attributes)
+        return;
+    TPageViewServices* view = GetFrameSet();
+    const bool wrapper = view && view->WrapperMode();
+    {
+        TBusyCursor busy;
+        TBoxUpdate update(*m_model);
+        TMemoryStream native, rtf, text;
+        TNXHpicture* picture = nullptr;
+        if (!wrapper) {
+            picture = attributes->WriteSelection(native, kSelectionCopy);
+            attributes->SaveSelectionAsRtf(rtf);
+        }
+        attributes->SaveSelectionAsText(text);
+        EndAtZero(rtf);
+        EndAtZero(text);
+
+        TKoClipboard& clipboard = GetKoClipboard();
+        TClipboardOpening opening(clipboard);
+        if (!wrapper) {
+            clipboard.SetAsStream(CF_KOOBJECTS, native);
+            if (picture) {
+                try {
+                    picture->CopyToClipboard();
+                } catch (const std::exception&) {
+                    // the other formats still go on the clipboard
+                }
+            }
+            clipboard.SetAsStream(CF_KORTF, rtf);
+        }
+        clipboard.SetAsStream(CF_TEXT, text, BookCodePage(book));
+    }
+    if (view)
+        view->SelectControl(this);
+}
+
+void TNXHbox::CutToClipboard()
+{
+    if (platform::isReadingProgram())
+        return;
+    CopyToClipboard();
+    if (TNXHTextAttributes* attributes = GetTextAttributes())
+        attributes->DeleteSelection();
+}
+
+void TNXHbox::PasteFromClipboard()
+{
+    if (platform::isReadingProgram())
+        return;
+    TNXHTextAttributes* attributes = GetTextAttributes();
+    if (!attributes)
+        return;
+    TPageViewServices* view = GetFrameSet();
+    TKoClipboard& clipboard = GetKoClipboard();
+    const int codePage = BookCodePage(m_model->Book());
+    {
+        TMemoryStream stream;
+        TPasteProgress progress;
+        auto pasteText = [&]() {
+            clipboard.GetAsStream(CF_TEXT, stream, codePage);
+            if (stream.Size() == 0)
+                return;
+            stream.SetPosition(0);
+            attributes->InsertPlainText(stream);
+        };
+
+        if (view && view->WrapperMode()) {
+            pasteText();
+        } else {
+            // The program's own data first. It may come from anywhere: the
+            // kind is read only from data long enough to hold it, and the
+            // selection reader checks every count and block against the
+            // bytes present.
+            if (clipboard.HasFormat(CF_KOOBJECTS))
+                clipboard.GetAsStream(CF_KOOBJECTS, stream);
+            else if (clipboard.HasFormat(CF_KOPICTURE))
+                clipboard.GetAsStream(CF_KOPICTURE, stream);
+            if (stream.Size() > 0) {
+                const int32_t kind = NativeKind(stream);
+                if (kind == 1 || kind == 3)
+                    attributes->InsertSelection(stream, kPasteCaption, false);
+            } else if (clipboard.HasFormat(CF_BITMAP)) {
+                progress.StopTimer();
+                TNXHoggetto* picture = nullptr;
+                if (view)
+                    view->DoImageFromClip(this, picture);
+                if (picture)
+                    attributes->InsertObject(picture, false);
+            } else if (clipboard.HasFormat(CF_KORTF)) {
+                // The clipboard is read here, on the GUI thread, where it
+                // may be touched; its bytes are copied at once.
+                progress.Show(QStringLiteral(
+                    "La aplicación original está desarrollando la tablilla de apuntes (clipboard)..."));
+                clipboard.GetAsStream(CF_KORTF, stream);
+                progress.SetText(QStringLiteral("Importando, fase 1"));
+                if (stream.Size() > 0) {
+                    stream.SetPosition(0);
+                    attributes->InsertRtf(stream);
+                }
+            } else if (clipboard.HasFormat(CF_TEXT)) {
+                progress.ShowIfMade();
+                pasteText();
+            }
+        }
+    }
+    if (view)
+        view->SelectControl(this);
+}
