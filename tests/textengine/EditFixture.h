@@ -95,14 +95,6 @@ private:
     EditView* m_view;
 };
 
-// The control of an embedded object, numbered in its page.
-class NumberedControl : public FakeControl, public TUndoNumbered {
-public:
-    int32_t GetUndoIndex() override { return number; }
-    void SetUndoIndex(int32_t n) override { number = n; }
-    TNXHoggetto* object = nullptr;
-};
-
 // A table whose cells are text boxes of the page, each numbered there on
 // first use.
 class CellTable : public NumberedControl, public TTableControl {

@@ -6,6 +6,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
+#include "book/uNXHundo.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
@@ -145,6 +146,15 @@ public:
     bool hosted = false;
     int applied = 0;
     std::vector<int32_t> referenceWidths;
+};
+
+// The control of an embedded object, numbered in its page as the undo
+// steps find it again.
+class NumberedControl : public FakeControl, public TUndoNumbered {
+public:
+    int32_t GetUndoIndex() override { return number; }
+    void SetUndoIndex(int32_t n) override { number = n; }
+    TNXHoggetto* object = nullptr;
 };
 
 // A table control: a grid of cell boxes, each starting with one empty

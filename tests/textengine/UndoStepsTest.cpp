@@ -2,6 +2,7 @@
 // byte, embedded objects come back under their old control numbers, the
 // caret and selection after an undo, and a step whose box is gone.
 #include "FakeBox.h"
+#include "UndoFakes.h"
 
 #include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
@@ -21,66 +22,20 @@ using namespace faketext;
 
 namespace {
 
-class UndoView : public QWidget, public TPageViewServices {
+using undofake::UndoView;
+
+// Its controls answer with their objects; the factory only passes the
+// page through.
+class UndoPage : public undofake::UndoPage {
 public:
-    explicit UndoView(TNXHset& book) : m_book(&book) { number = book.ViewNumbering().AddControl(this); }
-    void DoEditStart(QWidget*) override {}
-    void DoEditStop(QWidget*) override {}
-    TNXHset* LinkedNXHset() const override { return m_book; }
-    int32_t ControlNumber() const override { return number; }
-    TNXHundoIndiciList* PageSurfaceNumbering() override { return &pages; }
-    bool Modified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-
-    int32_t number = -1;
-    TNXHundoIndiciList pages;
-    bool modified = false;
-
-private:
-    TNXHset* m_book;
-};
-
-// The control of an embedded object, numbered in its page.
-class NumberedControl : public FakeControl, public TUndoNumbered {
-public:
-    int32_t GetUndoIndex() override { return number; }
-    void SetUndoIndex(int32_t n) override { number = n; }
-    TNXHoggetto* object = nullptr;
-};
-
-class UndoPage : public QWidget, public TPageSurfaceServices {
-public:
-    explicit UndoPage(UndoView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
-    TPageViewServices* GetFrameSet() override { return m_view; }
-    int ClientWidth() const override { return 300; }
-    int ClientHeight() const override { return 200; }
-    int OuterWidth() const override { return 317; }
-    int HorzRange() const override { return 0; }
-    void SetHorzRange(int) override {}
-    int HorzPosition() const override { return 0; }
-    void SetHorzPosition(int) override {}
-    int VertRange() const override { return vRange; }
-    void SetVertRange(int r) override { vRange = r; }
-    int VertPosition() const override { return 0; }
-    void SetVertPosition(int) override {}
-    TNXHoggetto* GetIndexedControlObject(int number) override
+    explicit UndoPage(UndoView& view) : undofake::UndoPage(view)
     {
-        auto* c = dynamic_cast<NumberedControl*>(controls.GetControl(number));
-        return c ? c->object : nullptr;
+        controlObject = [this](int number) {
+            auto* c = dynamic_cast<NumberedControl*>(controls.GetControl(number));
+            return c ? c->object : nullptr;
+        };
     }
-    TNXHundoIndiciList* ControlNumbering() override { return &controls; }
-    int32_t NumberInView() const override { return number; }
-    bool Modified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-    TNXHpage* ControlPage() override { return reinterpret_cast<TNXHpage*>(this); } // only passed through
-
-    int32_t number = -1;
-    TNXHundoIndiciList controls;
-    bool modified = false;
-    int vRange = 0;
-
-private:
-    UndoView* m_view;
+    TNXHpage* ControlPage() override { return reinterpret_cast<TNXHpage*>(this); }
 };
 
 // Makes numbered controls on the one page of the test.
