@@ -37,17 +37,51 @@ bool IsTable(const TNXHbox* box) { return dynamic_cast<const TTableControl*>(box
 
 bool CanTakeFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus && w.isEnabled(); }
 
-// The text box under a screen point: the widget there in the window of
-// `near`, else in any window of the program, and up its parents.
+// The point lies in the widget and in every parent that clips it.
+bool ShowsPoint(const QWidget& widget, const QPoint& globalPoint)
+{
+    for (const QWidget* w = &widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (!w->rect().contains(w->mapFromGlobal(globalPoint)))
+            return false;
+    return true;
+}
+
+int Depth(const QWidget* w)
+{
+    int depth = 0;
+    for (; w; w = w->parentWidget())
+        ++depth;
+    return depth;
+}
+
+// The text box under a screen point, the innermost one (a table cell over
+// its host), looked for first in the window of `near`, then in the other
+// windows. Pages mask and overlay their boxes in ways that widget hit
+// tests do not see through, so the boxes are asked themselves.
 TNXHbox* BoxAt(QWidget& near, const QPoint& globalPoint)
 {
-    QWidget* top = near.window();
-    QWidget* hit = top->childAt(top->mapFromGlobal(globalPoint));
-    if (!hit)
-        hit = QApplication::widgetAt(globalPoint);
-    for (; hit; hit = hit->parentWidget())
-        if (auto* box = qobject_cast<TNXHbox*>(hit))
-            return box;
+    QList<QWidget*> windows{near.window()};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != near.window() && w->isVisible())
+            windows.push_back(w);
+    for (QWidget* window : windows) {
+        TNXHbox* found = nullptr;
+        int foundDepth = -1;
+        QList<TNXHbox*> boxes = window->findChildren<TNXHbox*>();
+        if (auto* self = qobject_cast<TNXHbox*>(window))
+            boxes.push_back(self);
+        for (TNXHbox* box : boxes) {
+            if (!box->isVisible() || !ShowsPoint(*box, globalPoint))
+                continue;
+            const int depth = Depth(box);
+            if (depth > foundDepth) {
+                found = box;
+                foundDepth = depth;
+            }
+        }
+        if (found)
+            return found;
+    }
     return nullptr;
 }
 

@@ -373,6 +373,23 @@ TEST_F(BoxMenusDragTest, ABoxDestroyedDuringTheDragTakesNothing)
     EXPECT_FALSE(box->TextDragRunning());
 }
 
+TEST_F(BoxMenusDragTest, AChoiceAfterTheSourceBoxWentDropsNothing)
+{
+    auto* source = NewBox();
+    Show();
+    source->SetBounds(0, 120, 200, 80);
+    Load("<Z S0 >alpha beta");
+    LoadInto(source, kThree);
+    std::swap(box, source); // drag from the second box into the first
+    box->SetSelection({0, 4}, {0, 8});
+    DragTo({0, 5}, source, {0, 6}, Qt::RightButton);
+    std::swap(box, source);
+    ASSERT_TRUE(mview.drop->isVisible());
+    delete source;
+    mview.drop->actions().at(0)->trigger();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"alpha beta"}));
+}
+
 // --- context menus
 
 TEST_F(BoxMenusDragTest, TheSpellingMenuOffersSuggestionsThatReplaceTheWord)
