@@ -21,4 +21,12 @@ public:
     virtual void IgnoreAlways(const std::string& /*word*/) {}
     // While open: the word goes into the user's own dictionary.
     virtual void AddToUserDictionary(const std::string& /*word*/) {}
+
+    // --- the spelling dialog
+    // How the next dialog check runs: modally (returning when it ends) and
+    // over one page or page after page.
+    virtual void SetDialogModes(bool /*modal*/, bool /*multiPage*/) {}
+    // Runs one check through the spelling dialog, which takes its text from
+    // the page prepared for it; nothing without a dialog.
+    virtual void CheckWithDialog() {}
 };

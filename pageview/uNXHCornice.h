@@ -365,6 +365,10 @@ public:
     void DoDropFile(const QStringList& files, QObject* box) override;
     void DoImageFromClip(QObject* control, TNXHoggetto*& object) override;
     QMenu* BoxMenu(TBoxMenu which) const override;
+    // --- spelling from a text box's menu
+    // The linked speller, when it is one.
+    TKoSpellChecker* PageSpellChecker() const override;
+    void CheckSpellingFrom(QWidget* box, int paragraph, int character) override;
     void DoRulerPosChanged(QWidget* box) override;
     void DoAddStyle();
     // --- what the keyboard and the mouse of a text box tell the view

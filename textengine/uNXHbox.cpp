@@ -174,6 +174,7 @@ TNXHbox::TNXHbox(QWidget* parent, TNXHset* book, TTextMeasurer* measurer)
     m_model->SetView(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled); // composed characters arrive whole
+    setAcceptDrops(true);                    // files from the desktop
     setMouseTracking(true);                  // hover cursors and link hints
     m_textAttributes = std::make_unique<TNXHTextAttributes>(*this);
 }

@@ -10,11 +10,17 @@
 #include "textengine/uNXHtextPos_select.h"
 
 #include <QPoint>
+#include <QPointer>
+#include <QtCore/qcontainerfwd.h>
 
 #include <functional>
 #include <memory>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QImage;
+class QMenu;
 class QTimer;
 class TNXHbox;
 class TNXHTextAttributes;
@@ -277,9 +283,37 @@ public:
     // and the dragging of text; the units of those provide it. Kinds of
     // menu: 0 the box's own, 1 a command link's, 2 a page, internet or file
     // link's; place is where the release hit.
-    virtual void ShowContextMenu(int /*kind*/, const TNXHtextPos& /*place*/, Qt::MouseButton /*button*/) {}
-    // Drags the selection; returns when the drag is over.
-    virtual void DragSelection() {}
+    virtual void ShowContextMenu(int kind, const TNXHtextPos& place, Qt::MouseButton button);
+    // Starts dragging the selection; the drag runs until the mouse is
+    // released (or Escape is pressed).
+    virtual void DragSelection();
+
+    // --- context menus (uNXHbox_menus.cpp)
+    // The misspelled word the spelling menu was last made for: its
+    // paragraph (-1 none), its characters [start, end) and its bytes.
+    struct TMisspelling {
+        int32_t paragraph = -1;
+        int32_t start = 0;
+        int32_t end = 0;
+        std::string word;
+    };
+    const TMisspelling& Misspelling() const { return m_misspelling; }
+
+    // --- dragging text within and between boxes (uNXHbox_drag.cpp)
+    // A box under the mouse while another box's text (or its own) is
+    // dragged: accept tells whether a drop there would be taken.
+    void DragOver(QObject* source, const QPoint& point, bool& accept);
+    // The dragged text dropped at a point of the box.
+    void DragDrop(QObject* source, const QPoint& point);
+    void DoStartDrag() {}
+    void DoEndDrag();
+    // The drag started by DragSelection is running.
+    bool TextDragRunning() const { return m_textDrag; }
+    // Ends a running drag without a drop.
+    void CancelTextDrag();
+    // Files dropped from the desktop at a point of the box (the files'
+    // whole paths, in order).
+    void DropFiles(const QStringList& files, const QPoint& point);
 
 protected:
     bool IsTextBox() const override { return true; }
@@ -291,6 +325,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // --- files dropped from the desktop (uNXHbox_drag.cpp)
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // --- TBoxView
@@ -346,4 +384,24 @@ private:
     bool m_noMouseDownYet = true;
     int32_t m_hoveredLink = -1;
     QPoint m_lastRelease;
+
+    // --- context menus and dragging text
+    bool FindMisspelling(const TNXHtextPos& place);
+    QMenu* MakeSpellMenu();
+    void SpellMenuChosen(int tag);
+    void ReplaceMisspelling(const std::string& suggestion);
+    void DragMoveTo(const QPoint& globalPoint);
+    void FinishTextDrag(const QPoint& globalPoint);
+    void EndTextDrag();
+    void AutoScrollTo(const QPoint& point);
+    void ShowDropMenu(const QPoint& globalPoint);
+    // Moves (or copies) the source's selection to the drop place.
+    void DropText(bool copy);
+    TMisspelling m_misspelling;
+    bool m_textDrag = false;
+    bool m_insideDragOver = false;
+    TNXHtextPos m_dropPlace;
+    QPointer<TNXHbox> m_dragSource;
+    QPointer<TNXHbox> m_dragTarget;
+    QPointer<QObject> m_dropMenuBinding;
 };

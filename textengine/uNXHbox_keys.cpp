@@ -126,6 +126,11 @@ QVariant TNXHbox::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TNXHbox::keyPressEvent(QKeyEvent* event)
 {
+    if (m_textDrag && event->key() == Qt::Key_Escape) {
+        CancelTextDrag();
+        event->accept();
+        return;
+    }
     if (m_model->Updating()) {
         event->accept();
         return;

@@ -11,6 +11,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPointer>
 #include <cstdlib>
 #include <exception>
 
@@ -109,6 +110,10 @@ void TNXHbox::mousePressEvent(QMouseEvent* event)
 void TNXHbox::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
+    if (m_textDrag) {
+        DragMoveTo(event->globalPosition().toPoint());
+        return;
+    }
     if (m_model->Updating() || m_dblClickPending || Dragging() || m_model->ParagraphCount() == 0)
         return;
     const QPoint point = event->position().toPoint();
@@ -138,7 +143,9 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
             m_dragShift = event->modifiers();
             BeginDrag();
             DragSelection();
-            EndDrag();
+            // The drag runs on until the release, unless none started.
+            if (!m_textDrag)
+                EndDrag();
             return;
         }
         HideSelection();
@@ -235,6 +242,16 @@ void TNXHbox::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     m_lastRelease = mapToGlobal(point);
+    if (m_textDrag) {
+        // The release drops the dragged text where it is.
+        const QPointer<TNXHbox> self(this);
+        FinishTextDrag(event->globalPosition().toPoint());
+        if (!self)
+            return;
+        m_selection.buttonDown = false;
+        TDragCustomControl::mouseReleaseEvent(event);
+        return;
+    }
     TDragCustomControl::mouseReleaseEvent(event);
     if (m_dblClickPending) {
         if (!m_model->Updating())

@@ -23,11 +23,15 @@
 #include "textengine/uNXHparag.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -532,6 +536,30 @@ TEST_F(MainFormFileTest, DroppedFilesDecideByTheFirstAndKeepTheirWholePath)
     form->EditorDropFile(nullptr, {"/x/v.avi", "/x/f.gif"}, nullptr);
     EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), before + 1);
     EXPECT_TRUE(boxes.shown().empty()) << Texts();
+}
+
+TEST_F(MainFormFileTest, FilesDroppedOnThePageReachTheMainWindow)
+{
+    const std::string book = dir + "abierto.nxh";
+    WriteBook(book, {"uno", "dos"});
+    form->OpenFileByExtension(book, false);
+    TNXHbox* box = MainBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->ReadOnly());
+
+    // A text file dropped on the page's text becomes a page of the book.
+    const std::string text = dir + "soltado.txt";
+    tometest::writeFile(QString::fromStdString(text), "caido\r\n");
+    const int before = form->mainNXHset().LiveObjectCount(0);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(text))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drop);
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), before + 1);
+    EXPECT_EQ(form->CurrentFileName(), book);
 }
 
 } // namespace
