@@ -32,6 +32,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <QTest>
+#include "convert/uRegisterConvert.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -176,6 +180,39 @@ TEST_F(MainFormFileTest, AnEditSavedWithFileSaveIsThereWhenTheBookIsReadAgain)
     form->OpenFileByExtension(file, false);
     ASSERT_NE(MainBox(), nullptr);
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "cambiado");
+}
+
+TEST_F(MainFormFileTest, TextCopiedAndPastedWithTheKeysIsSavedWithTheBook)
+{
+    const std::string file = dir + "pegar.nxh";
+    WriteBook(file, {"uno", "dos"});
+    form->OpenFileByExtension(file, false);
+    RegisterConvertServices(); // as the program does at start
+    TNXHbox* box = MainBox();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+
+    // The user selects the text, copies it, goes to its end and pastes.
+    box->SelectAll();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "uno");
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->Model().Paragraph(0).text, "unouno");
+    // The pasted text is selected: End leaves it for its end, and a second
+    // paste adds another copy there.
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->Model().Paragraph(0).text, "unounouno");
+    EXPECT_TRUE(form->IsModified());
+
+    form->FileSave();
+    EXPECT_TRUE(form->SaveSucceeded());
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    EXPECT_NE(PagesOf(file).find("dos"), std::string::npos);
+    form->OpenFileByExtension(file, false);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "unounouno");
 }
 
 TEST_F(MainFormFileTest, SaveAsMakesTheNewSafeNameTheCurrentFileAndLeavesTheOldOne)
