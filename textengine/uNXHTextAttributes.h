@@ -176,9 +176,10 @@ public:
     void SaveSelectionAsRtf(TStream& stream);
     // The source (from its position) through the converter into selection
     // data, inserted at the caret.
-    void ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter);
-    void InsertPlainText(TStream& stream);
-    void InsertRtf(TStream& stream);
+    // Each answers whether something was inserted.
+    bool ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter);
+    bool InsertPlainText(TStream& stream);
+    bool InsertRtf(TStream& stream);
 
 private:
     void FreeAttachments(TNXHparag& p, int index);

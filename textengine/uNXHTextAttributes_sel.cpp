@@ -786,12 +786,12 @@ void TNXHTextAttributes::SaveSelectionAsText(TStream& stream) { ExportSelection(
 
 void TNXHTextAttributes::SaveSelectionAsRtf(TStream& stream) { ExportSelection(stream, MakeConverter(1)); }
 
-void TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter)
+bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter)
 {
     const TNXHcharPos start = m_box.GetSelStart();
     const TNXHcharPos end = m_box.GetSelEnd();
     if (!converter || start.paragraph < 0 || end.paragraph < 0)
-        return;
+        return false;
     TWaitCursor hourglass;
     TNXHboxModel& model = m_box.Model();
     TPageViewServices* view = m_box.GetFrameSet();
@@ -806,13 +806,14 @@ void TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelec
                                        styleIndex);
     converter.reset();
     if (data.Size() == 0)
-        return; // the converter read nothing it could insert
+        return false; // the converter read nothing it could insert
     data.SetPosition(0);
-    InsertSelection(data, "Inserci\xF3n del clipboard ", false);
+    const bool inserted = InsertSelection(data, "Inserci\xF3n del clipboard ", false);
     if (book && book->ObjectCount(17) > stylesBefore && view)
         view->DoAddStyle();
+    return inserted;
 }
 
-void TNXHTextAttributes::InsertPlainText(TStream& stream) { ImportAndInsert(stream, MakeConverter(0)); }
+bool TNXHTextAttributes::InsertPlainText(TStream& stream) { return ImportAndInsert(stream, MakeConverter(0)); }
 
-void TNXHTextAttributes::InsertRtf(TStream& stream) { ImportAndInsert(stream, MakeConverter(1)); }
+bool TNXHTextAttributes::InsertRtf(TStream& stream) { return ImportAndInsert(stream, MakeConverter(1)); }

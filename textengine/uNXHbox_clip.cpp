@@ -210,6 +210,7 @@ void TNXHbox::PasteFromClipboard()
         TMemoryStream stream;
         TPasteProgress progress;
         auto pasteText = [&]() {
+            stream.Clear();
             clipboard.GetAsStream(CF_TEXT, stream, codePage);
             if (stream.Size() == 0)
                 return;
@@ -246,10 +247,15 @@ void TNXHbox::PasteFromClipboard()
                     "La aplicación original está desarrollando la tablilla de apuntes (clipboard)..."));
                 clipboard.GetAsStream(CF_KORTF, stream);
                 progress.SetText(QStringLiteral("Importando, fase 1"));
+                bool inserted = false;
                 if (stream.Size() > 0) {
                     stream.SetPosition(0);
-                    attributes->InsertRtf(stream);
+                    inserted = attributes->InsertRtf(stream);
                 }
+                // RTF that could not be read gives way to the text the
+                // clipboard offers with it, rather than pasting nothing.
+                if (!inserted && clipboard.HasFormat(CF_TEXT))
+                    pasteText();
             } else if (clipboard.HasFormat(CF_TEXT)) {
                 progress.ShowIfMade();
                 pasteText();

@@ -44,3 +44,18 @@ TEST_F(BoxClipboardTextTest, CopiedTextAndRtfEndWithTheTextAndTextPastesBackAsPa
     EXPECT_EQ(Texts(), (std::vector<std::string>{"[uno", "ma\xF1" "ana]"}));
     EXPECT_EQ(Captions(), std::vector<std::string>{"Inserci\xF3n del clipboard "});
 }
+
+TEST_F(BoxClipboardTextTest, RtfAndTextFromAWordProcessorPasteAsTheText)
+{
+    // A word processor offers its selection as RTF and as text; while the
+    // RTF cannot be read, the text is what the user gets.
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromLatin1(CF_KORTF), QByteArray("{\\rtf1\\ansi {\\b negrita} y m\\'e1s}"));
+    data->setText(QString::fromUtf8("negrita y más"));
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    Load("<Z S0 >[]");
+    CaretAt(0, 1);
+    box->PasteFromClipboard();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"[negrita y m\xE1s]"}));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Inserci\xF3n del clipboard "});
+}

@@ -54,7 +54,8 @@ std::string MarkupText(const std::string& markup)
 }
 
 // Text in: one paragraph of the text, as the selection data a converter
-// gives. RTF in: nothing, as no RTF reader exists yet.
+// gives. RTF in: the paragraph "rtf" for "{\\rtf1 ok}", nothing for any
+// other RTF (as a reader that cannot read it).
 class ClipConverter : public TSelectionConverter {
 public:
     ClipConverter(bool rtf, std::vector<std::string>& log, std::function<void()>& during)
@@ -77,14 +78,14 @@ public:
         m_log.push_back(entry);
         if (m_during)
             m_during();
-        if (m_rtf)
+        if (m_rtf && source != "{\\rtf1 ok}")
             return;
         destination.WriteInteger(1);
         destination.WriteInteger(0);
         destination.WriteInteger(0);
         destination.WriteInteger(0);
         destination.WriteInteger(1);
-        destination.WriteBytes("<Z S0 >" + source);
+        destination.WriteBytes("<Z S0 >" + (m_rtf ? std::string("rtf") : source));
         destination.WriteByte(0);
     }
 
@@ -304,8 +305,11 @@ TEST_F(BoxClipboardTest, PasteTakesTheFirstOfWhatIsOffered)
         {"empty own data counts as absent", {{CF_KOOBJECTS, ""}, {CF_TEXT, "t"}}, false, {"atb"}, {"text in: t"},
          false},
         {"a picture before RTF and text", {{CF_KORTF, "{\\rtf1 r}"}, {CF_TEXT, "t"}}, true, {"a b"}, {}, true},
-        {"RTF before text, and the text is not taken instead", {{CF_KORTF, "{\\rtf1 r}"}, {CF_TEXT, "t"}}, false,
-         {"ab"}, {"rtf in: {\\rtf1 r}"}, false},
+        {"RTF before text, and the text is not taken too", {{CF_KORTF, "{\\rtf1 ok}"}, {CF_TEXT, "t"}}, false,
+         {"artfb"}, {"rtf in: {\\rtf1 ok}"}, false},
+        {"RTF that cannot be read gives way to the text", {{CF_KORTF, "{\\rtf1 r}"}, {CF_TEXT, "t"}}, false,
+         {"atb"}, {"rtf in: {\\rtf1 r}", "text in: t"}, false},
+        {"RTF that cannot be read, alone", {{CF_KORTF, "{\\rtf1 r}"}}, false, {"ab"}, {"rtf in: {\\rtf1 r}"}, false},
         {"text", {{CF_TEXT, "t"}}, false, {"atb"}, {"text in: t"}, false},
         {"nothing usable", {{"application/x-other", "zz"}}, false, {"ab"}, {}, false},
     };
