@@ -134,7 +134,7 @@ void TNXHtortf::WriteHelpContents(const std::string& fileName, const std::vector
 
 bool StartWinHelpCompiler(const std::string& projectFile)
 {
-    BookServices::Messages().ShowInfo("No hay ning\xFAn compilador de WinHelp instalado. El proyecto queda en " +
+    BookServices::Messages().ShowInfo("No hay ningún compilador de WinHelp instalado. El proyecto queda en " +
                                       projectFile);
     return false;
 }

@@ -86,7 +86,7 @@ bool TNXHpage::GoToAnchor(int number)
         return true;
     }
     if (!m_readOnly)
-        BookServices::Messages().ShowWarning("No se encontr\xF3 el ancla: a" + std::to_string(number));
+        BookServices::Messages().ShowWarning("No se encontró el ancla: a" + std::to_string(number));
     return false;
 }
 

@@ -217,7 +217,7 @@ TEST_F(PageSurfaceTest, GoToAnchorSelectsTheAnchorCharacterOrWarnsOnAnEditablePa
     EXPECT_EQ(view.selected, std::vector<QWidget*>{box});
 
     EXPECT_FALSE(page->GoToAnchor(7));
-    EXPECT_EQ(messages.shown, std::vector<std::string>{"W:No se encontr\xF3 el ancla: a7"});
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"W:No se encontró el ancla: a7"});
 
     page->SetReadOnly(true);
     EXPECT_FALSE(page->GoToAnchor(8));
