@@ -39,6 +39,12 @@ private:
 class UndoPage : public QWidget, public TPageSurfaceServices {
 public:
     explicit UndoPage(UndoView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
+    // The children go while the page can still answer them, as a real page's do.
+    ~UndoPage() override
+    {
+        while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     TPageViewServices* GetFrameSet() override { return m_view; }
     int ClientWidth() const override { return 300; }
     int ClientHeight() const override { return 200; }

@@ -48,6 +48,12 @@ public:
 // A page surface with its numbering, shown in a page view.
 class FakeSurface : public QWidget, public TPageSurfaceServices {
 public:
+    // The children go while the page can still answer them, as a real page's do.
+    ~FakeSurface() override
+    {
+        while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     TPageViewServices* GetFrameSet() override { return view; }
     int ClientWidth() const override { return width(); }
     int ClientHeight() const override { return height(); }

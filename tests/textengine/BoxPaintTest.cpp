@@ -34,6 +34,12 @@ public:
 
 class FakePage : public QWidget, public TPageSurfaceServices {
 public:
+    // The children go while the page can still answer them, as a real page's do.
+    ~FakePage() override
+    {
+        while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     TPageViewServices* GetFrameSet() override { return &view; }
     int ClientWidth() const override { return 300; }
     int ClientHeight() const override { return 200; }

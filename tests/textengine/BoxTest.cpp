@@ -21,6 +21,12 @@ namespace {
 // A page surface: a widget with a client area and scroll ranges.
 class FakePage : public QWidget, public TPageSurfaceServices {
 public:
+    // The children go while the page can still answer them, as a real page's do.
+    ~FakePage() override
+    {
+        while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     TPageViewServices* GetFrameSet() override { return nullptr; }
     int ClientWidth() const override { return clientWidth; }
     int ClientHeight() const override { return clientHeight; }

@@ -54,6 +54,12 @@ private:
 class EditPage : public QWidget, public TPageSurfaceServices {
 public:
     explicit EditPage(EditView& view) : QWidget(&view), m_view(&view) { number = view.pages.AddControl(this); }
+    // The children go while the page can still answer them, as a real page's do.
+    ~EditPage() override
+    {
+        while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     TPageViewServices* GetFrameSet() override { return m_view; }
     int ClientWidth() const override { return 200; }
     int ClientHeight() const override { return 400; }

@@ -20,6 +20,12 @@ namespace {
 
 class FakePage : public QWidget, public TPageSurfaceServices {
 public:
+    // The children go while the page can still answer them, as a real page's do.
+    ~FakePage() override
+    {
+        while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     TPageViewServices* GetFrameSet() override { return nullptr; }
     int ClientWidth() const override { return 100; }
     int ClientHeight() const override { return 400; }
