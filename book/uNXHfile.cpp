@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
+#include "platform/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -39,26 +40,6 @@ void LetViewsGo()
     if (QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        m_on = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on = false;
-};
 
 enum class PathKind { Missing, RegularFile, Other };
 
@@ -224,7 +205,7 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
     LetViewsGo();
     bool ok = false;
     {
-        WaitCursor cursor;
+        platform::TWaitCursor cursor;
         try {
             book.SetPasswordFile(BookFile::ChangeFileExt(name, ".tsp"));
             auto file = std::make_unique<TFileStream>(name, TFileStream::fmOpenRead);

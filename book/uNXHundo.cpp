@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
+#include "platform/WaitCursor.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -237,14 +238,6 @@ private:
     bool& m_flag;
 };
 
-class TWaitCursor {
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 } // namespace
 
 QObject* TNXHundoList::DropDownSteps(int kind, QWidget* control)
@@ -296,7 +289,7 @@ QObject* TNXHundoList::DropDownSteps(int kind, QWidget* control)
     if (chosen <= 0)
         return nullptr;
 
-    TWaitCursor wait;
+    platform::TWaitCursor wait;
     QObject* result = nullptr;
     for (int i = 0; i < chosen; ++i) {
         result = kind == 0 ? UndoLast() : RedoLast();

@@ -5,6 +5,7 @@
 #include "foundation/uflview_rename.h"
 #include "platform/FileFaults.h"
 #include "platform/SystemImageList.h"
+#include "platform/WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -96,12 +97,6 @@ public:
         indented.rect.adjust(8 * level, 0, 0, 0);
         QStyledItemDelegate::paint(painter, indented, index);
     }
-};
-
-class HourGlass {
-public:
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -291,7 +286,7 @@ QTreeWidgetItem* TKoDirTree::AddNode(QTreeWidgetItem* parent, const std::string&
 void TKoDirTree::BuildRoots()
 {
     m_built = false;
-    HourGlass hourGlass;
+    platform::TWaitCursor hourGlass;
     const QSignalBlocker quiet(this);
     clear();
     m_keys.clear();
@@ -356,7 +351,7 @@ void TKoDirTree::SetDirectory(const std::string& path)
     if (!drive)
         return;
     {
-        HourGlass hourGlass;
+        platform::TWaitCursor hourGlass;
         QTreeWidgetItem* node = nullptr;
         for (int i = 0; i < topLevelItemCount() && !node; ++i)
             if (KeyOf(topLevelItem(i)).substr(1) == drive->root)

@@ -6,6 +6,7 @@
 #include "foundation/uflview_rename.h"
 #include "platform/FileFaults.h"
 #include "platform/SystemImageList.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -51,13 +52,6 @@ bool isLinkName(const QString& name)
 {
     return name.toLower().endsWith(QLatin1String(LinkExtension));
 }
-
-// An overridden cursor for the length of a listing.
-class HourGlass {
-public:
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-};
 
 class FlagGuard {
 public:
@@ -246,7 +240,7 @@ void TKoFileListView::ListFolder()
 {
     if (m_monitoring)
         return;
-    HourGlass hourGlass;
+    platform::TWaitCursor hourGlass;
     setUpdatesEnabled(false);
     clear();
     m_showingDrives = false;
@@ -360,7 +354,7 @@ void TKoFileListView::ListDrives(bool monitorRefresh)
         if (allFound && topLevelItemCount() - m_shellFolderCount == shown)
             return;
     }
-    HourGlass hourGlass;
+    platform::TWaitCursor hourGlass;
     setUpdatesEnabled(false);
     clear();
     m_showingDrives = true;

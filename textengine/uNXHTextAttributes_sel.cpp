@@ -20,6 +20,7 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
+#include "platform/WaitCursor.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHbox.h"
@@ -453,27 +454,6 @@ void MapReferences(TNXHoggetto& o, const TIdMap& ids)
     }
 }
 
-class TWaitCursor {
-public:
-    TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~TWaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
-
 } // namespace
 
 // --- WriteSelection ------------------------------------------------------------------
@@ -792,7 +772,7 @@ bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelec
     const TNXHcharPos end = m_box.GetSelEnd();
     if (!converter || start.paragraph < 0 || end.paragraph < 0)
         return false;
-    TWaitCursor hourglass;
+    platform::TWaitCursor hourglass;
     TNXHboxModel& model = m_box.Model();
     TPageViewServices* view = m_box.GetFrameSet();
     TNXHset* book = view && view->LinkedNXHset() ? view->LinkedNXHset() : model.Book();

@@ -13,7 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
-#include "textengine/uBusyCursor.h"
+#include "platform/WaitCursor.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
@@ -156,7 +156,7 @@ void TNXHbox::CopyToClipboard()
     TPageViewServices* view = GetFrameSet();
     const bool wrapper = view && view->WrapperMode();
     {
-        TBusyCursor busy;
+        platform::TWaitCursor busy;
         TBoxUpdate update(*m_model);
         TMemoryStream native, rtf, text;
         TNXHpicture* picture = nullptr;

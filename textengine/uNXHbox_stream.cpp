@@ -5,14 +5,14 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
+#include "book/uNXHset.h"
 #include "book/uPageSurfaceServices.h"
 #include "platform/Streams.h"
-#include "book/uNXHset.h"
+#include "platform/WaitCursor.h"
 #include "textengine/uNXHTextAttributes.h"
+#include "textengine/uNXHattr.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
-#include "textengine/uNXHattr.h"
-#include "textengine/uBusyCursor.h"
 
 #include <algorithm>
 #include <functional>
@@ -38,7 +38,7 @@ void TNXHboxModel::LoadParagraphs(uint8_t kind, TMemoryStream* main, const TMark
 {
     if (!main)
         return;
-    TBusyCursor busy;
+    platform::TWaitCursor busy;
     TBoxUpdate update(*this);
     TMarkupDamageScope damage; // one report for the whole text
 
