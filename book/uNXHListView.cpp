@@ -102,7 +102,7 @@ void TNXHListView::SetLinkedNXHset(TNXHset* book)
 
 int TNXHListView::CodePage() const
 {
-    return m_book ? platform::CodePageOfCharSet(m_book->GetFontCharSet()) : 1252;
+    return BookCodePage(m_book);
 }
 
 QString TNXHListView::ToText(const std::string& bytes) const

@@ -118,7 +118,7 @@ void TNXHorderedTree::SetLinkedNXHset(TNXHset* book)
 
 int TNXHorderedTree::CodePage() const
 {
-    return m_book ? platform::CodePageOfCharSet(m_book->GetFontCharSet()) : 1252;
+    return BookCodePage(m_book);
 }
 
 QString TNXHorderedTree::ToText(const std::string& bytes) const

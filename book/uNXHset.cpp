@@ -386,6 +386,8 @@ void TNXHset::SetCharSet(const std::string& cs)
         props->SetProperty("CharSet", cs);
 }
 
+int BookCodePage(TNXHset* book) { return book ? platform::CodePageOfCharSet(book->GetFontCharSet()) : 1252; }
+
 uint8_t TNXHset::GetFontCharSet()
 {
     if (m_fontCharSet == 255) {

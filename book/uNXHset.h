@@ -367,3 +367,7 @@ private:
 
 // Registers an object into its book (used by TNXHoggetto::Register).
 int32_t RegisterObject(TNXHset* book, int type, int32_t index, TNXHoggetto* object);
+
+// The Windows code page of a book's text (from its font character set);
+// 1252 without a book.
+int BookCodePage(TNXHset* book);

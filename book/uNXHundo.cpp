@@ -253,7 +253,7 @@ QObject* TNXHundoList::DropDownSteps(int kind, QWidget* control)
     auto box = std::make_unique<TUndoBox>(nullptr);
     box->SetDropper(control);
     // Captions are bytes in the book's code page, as the commands' texts.
-    const int codePage = m_owner ? platform::CodePageOfCharSet(m_owner->GetFontCharSet()) : 1252;
+    const int codePage = BookCodePage(m_owner);
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         box->addItem(QString::fromStdString(platform::CodePageToUtf8((*it)->Caption(), codePage)));
 

@@ -113,7 +113,8 @@ std::string ColorText(int32_t color)
     return ColorToHex(static_cast<uint32_t>(color));
 }
 
-int BookCodePage(TNXHset* book)
+// The code page of the book's export character set; 1252 when it names none.
+int ExportCodePage(TNXHset* book)
 {
     const int cp = book ? CodePageOfCharSet(book->GetCharSet()) : 0;
     return cp == 0 ? 1252 : cp;
@@ -337,7 +338,7 @@ std::string TNXHtoHtml::ExportFilePath(const std::string& name) const
     if (!inside)
         throw EFCreateError("No se puede crear el archivo " + ExportPath() + name);
     // Names are book text; the file system takes UTF-8.
-    return ExportPath() + platform::CodePageToUtf8(name, BookCodePage(LinkedNXHset()));
+    return ExportPath() + platform::CodePageToUtf8(name, ExportCodePage(LinkedNXHset()));
 }
 
 void TNXHtoHtml::WritePageFile(TNXHtesto& page, const std::string& name, int mode,
@@ -451,7 +452,7 @@ std::string TNXHtoHtml::PageMarker(const TNXHtesto& page, bool redirect) const
     // does not carry the author's folders.
     TNXHset* book = LinkedNXHset();
     std::string file = book ? BookText::BaseName(book->NXHFileName()) : std::string();
-    file = platform::Utf8ToCodePage(file, BookCodePage(book));
+    file = platform::Utf8ToCodePage(file, ExportCodePage(book));
     return "<!-- pagVorta=\"" + std::to_string(page.Index()) + ";" + HtmlAttributeValue(file) + "\"" +
            (redirect ? " REDIR -->" : " -->");
 }
@@ -659,7 +660,7 @@ std::string TNXHtoHtml::WriteRedirectPage(TNXHtesto& page, const std::string& fo
     if (dir.back() != '/')
         dir += '/';
     // The name is safe (no folder part) and becomes UTF-8 for the disk.
-    const std::string path = dir + platform::CodePageToUtf8(name, BookCodePage(book));
+    const std::string path = dir + platform::CodePageToUtf8(name, ExportCodePage(book));
     if (platform::filefaults::Check(platform::filefaults::Op::Remove, path) == 0)
         std::remove(path.c_str());
     TFileStream file(path, TFileStream::fmCreate);

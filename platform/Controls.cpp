@@ -64,4 +64,6 @@ void GdiFrame(QPainter& painter, int left, int top, int right, int bottom, const
     painter.restore();
 }
 
+bool CanFocus(const QWidget& control) { return control.focusPolicy() != Qt::NoFocus && control.isEnabled(); }
+
 } // namespace platform

@@ -12,6 +12,10 @@ enum TPanelBevel { bvNone = 0, bvLowered = 1, bvRaised = 2, bvSpace = 3 };
 
 namespace platform {
 
+// The control takes the keyboard focus when asked (it accepts focus and is
+// enabled).
+bool CanFocus(const QWidget& control);
+
 // The alignment of a control, kept as its "Align" property (alNone when unset).
 TAlign GetAlign(const QWidget* control);
 void SetAlign(QWidget* control, TAlign align);

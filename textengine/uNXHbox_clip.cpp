@@ -117,8 +117,6 @@ private:
     TKoClipboard& m_clipboard;
 };
 
-int BookCodePage(TNXHset* book) { return book ? platform::CodePageOfCharSet(book->GetFontCharSet()) : 1252; }
-
 // The kind that opens the program's own clipboard data: its first 32-bit
 // value, or 0 when the data is shorter than that.
 int32_t NativeKind(TMemoryStream& stream)

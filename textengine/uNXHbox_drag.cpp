@@ -6,6 +6,7 @@
 // each move asks the box under the mouse whether it takes the text
 // (DragOver), the release drops it there (DragDrop), Escape cancels.
 #include "book/uPageSurfaceServices.h"
+#include "platform/Controls.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
@@ -34,8 +35,6 @@ constexpr int kScrollMargin = 30;
 QPointer<TNXHbox> g_dragOverBox;
 
 bool IsTable(const TNXHbox* box) { return dynamic_cast<const TTableControl*>(box) != nullptr; }
-
-bool CanTakeFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus && w.isEnabled(); }
 
 // The point lies in the widget and in every parent that clips it.
 bool ShowsPoint(const QWidget& widget, const QPoint& globalPoint)
@@ -326,7 +325,7 @@ void TNXHbox::DropText(bool copy)
         attributes->InsertSelection(stream, kDragCaption, false);
         if (IsObjectBox())
             PostCellDropped(true);
-        else if (!hasFocus() && CanTakeFocus(*this))
+        else if (!hasFocus() && platform::CanFocus(*this))
             setFocus(Qt::OtherFocusReason);
     }
     if (TPageViewServices* view = GetFrameSet())
@@ -381,7 +380,7 @@ void TNXHbox::DropFiles(const QStringList& files, const QPoint& point)
         m_selection.anchor = m_selection.end = hit;
         m_caret->MoveTo(hit);
     }
-    if (!hasFocus() && CanTakeFocus(*this))
+    if (!hasFocus() && platform::CanFocus(*this))
         setFocus(Qt::OtherFocusReason);
     view->DoDropFile(files, this);
 }

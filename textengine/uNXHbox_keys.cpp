@@ -68,8 +68,6 @@ bool IsWebOrMailAddress(const std::string& name)
 }
 
 // The code page of the book's text: typed characters become its bytes.
-int BookCodePage(TNXHset* book) { return book ? platform::CodePageOfCharSet(book->GetFontCharSet()) : 1252; }
-
 } // namespace
 
 // --- typing --------------------------------------------------------------------------

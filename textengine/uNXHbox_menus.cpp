@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "book/uPageSurfaceServices.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/ProgramKind.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
@@ -32,10 +33,6 @@ QAction* NewItem(QMenu& menu, const QString& caption, int tag)
     item->setProperty("Tag", tag);
     return item;
 }
-
-int BookCodePage(TNXHset* book) { return book ? platform::CodePageOfCharSet(book->GetFontCharSet()) : 1252; }
-
-bool CanTakeFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus && w.isEnabled(); }
 
 // The page's main text box: the first text box placed straight on the
 // page's own widget.
@@ -72,7 +69,7 @@ void TNXHbox::ShowContextMenu(int kind, const TNXHtextPos& place, Qt::MouseButto
         menu->popup(m_lastRelease);
     }
     if (!ReadOnly() && !Inactive()) {
-        if (!hasFocus() && CanTakeFocus(*this))
+        if (!hasFocus() && platform::CanFocus(*this))
             setFocus(Qt::MouseFocusReason);
     } else if (!ReadOnly() && Inactive()) {
         if (TNXHbox* main = MainBoxOf(Page()))

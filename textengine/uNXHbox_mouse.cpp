@@ -4,6 +4,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uPageSurfaceServices.h"
 #include "foundation/uNXHbox_hint.h"
+#include "platform/Controls.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
@@ -45,8 +46,6 @@ uint8_t KindOf(const TNXHtextPos& place) { return place.paragraphRef ? place.par
 
 QWidget* ViewWidgetOf(TPageViewServices* view) { return dynamic_cast<QWidget*>(view); }
 
-bool CanTakeFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus && w.isEnabled(); }
-
 } // namespace
 
 // --- press ---------------------------------------------------------------------------
@@ -77,7 +76,7 @@ void TNXHbox::mousePressEvent(QMouseEvent* event)
     if (m_selection.hasSelection) {
         if (TTextNavigator::IsPointOnPosition(point.x(), point.y(), hit) && IsInSelection(hit.CharPos()) &&
             !ReadOnly()) {
-            if (!hasFocus() && CanTakeFocus(*this))
+            if (!hasFocus() && platform::CanFocus(*this))
                 setFocus(Qt::MouseFocusReason);
             m_dragButton = button;
             m_selection.dragCandidate = true;
@@ -94,9 +93,9 @@ void TNXHbox::mousePressEvent(QMouseEvent* event)
         if (!m_selection.dragCandidate) {
             m_selection.anchor = m_selection.end = hit;
             if (ReadOnly()) {
-                if (QWidget* view = ViewWidgetOf(GetFrameSet()); view && CanTakeFocus(*view))
+                if (QWidget* view = ViewWidgetOf(GetFrameSet()); view && platform::CanFocus(*view))
                     view->setFocus(Qt::MouseFocusReason);
-            } else if (!hasFocus() && CanTakeFocus(*this)) {
+            } else if (!hasFocus() && platform::CanFocus(*this)) {
                 setFocus(Qt::MouseFocusReason);
             }
         }
@@ -283,7 +282,7 @@ void TNXHbox::mouseReleaseEvent(QMouseEvent* event)
     if (!ReadOnly() && !Inactive())
         if (auto* table = dynamic_cast<TTableControl*>(this))
             if (TNXHbox* cell = BoxOf(table->GetCell(0, 0))) {
-                if (CanTakeFocus(*cell))
+                if (platform::CanFocus(*cell))
                     cell->setFocus(Qt::MouseFocusReason);
                 cell->MoveCaretTo(cell->Navigator().TextStart());
                 cell->Caret().SetCaretVisible(true);
@@ -304,7 +303,7 @@ void TNXHbox::ClickWithoutSelection(const QPoint& point, Qt::MouseButton button)
                 view->DoClick();
             ShowContextMenu(0, near, button);
         } else {
-            if (!ReadOnly() && !hasFocus() && CanTakeFocus(*this))
+            if (!ReadOnly() && !hasFocus() && platform::CanFocus(*this))
                 setFocus(Qt::MouseFocusReason);
             TNXHoggetto* object = Page() ? Page()->ResolveId(link) : nullptr;
             const int type = object ? object->Type() : -1;

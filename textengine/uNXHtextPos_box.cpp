@@ -1,6 +1,7 @@
 // The text box's places: its selection, the caret's placement and the
 // crossing into, between and out of table cells.
 #include "book/uPageSurfaceServices.h"
+#include "platform/Controls.h"
 #include "platform/ProgramKind.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHbox.h"
@@ -182,12 +183,6 @@ void TNXHbox::FocusWithCaret()
 
 // --- tables
 
-namespace {
-
-bool CanTakeFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus && w.isEnabled(); }
-
-} // namespace
-
 void TNXHbox::EnterTable(int tableParagraph, TBoundary code)
 {
     TNXHparag* p = m_model->ParagraphAt(tableParagraph);
@@ -199,7 +194,7 @@ void TNXHbox::EnterTable(int tableParagraph, TBoundary code)
     TNXHbox* cell = BoxOf(GetNeighbourCell(*table, 0, 0, static_cast<int>(code)));
     if (!cell)
         return;
-    if (CanTakeFocus(*cell))
+    if (platform::CanFocus(*cell))
         cell->setFocus();
     if (code == TBoundary::TableLeft || code == TBoundary::TableUp)
         cell->MoveCaretTo(cell->Navigator().TextEnd());
@@ -231,7 +226,7 @@ void TNXHbox::CrossTableBoundary()
         TNXHbox* cell = BoxOf(neighbour);
         if (!cell)
             return;
-        if (CanTakeFocus(*cell))
+        if (platform::CanFocus(*cell))
             cell->setFocus();
         const bool toEnd = code == TBoundary::Left || code == TBoundary::Top;
         cell->MoveCaretTo(toEnd ? cell->Navigator().TextEnd() : cell->Navigator().TextStart());
@@ -264,6 +259,6 @@ void TNXHbox::CrossTableBoundary()
         host->EnterTable(target.paragraph, static_cast<TBoundary>(move + 4));
         return;
     }
-    if (CanTakeFocus(*host))
+    if (platform::CanFocus(*host))
         host->setFocus();
 }
