@@ -35,6 +35,19 @@ void ForEachFrame(TNXHFrame* frame, const F& f)
         ForEachFrame(c.data(), f);
 }
 
+// A map from the book file is outside input: it is read whole and checked
+// before any frame changes. Nil for a missing, free, empty or damaged map.
+std::unique_ptr<TNonVisCornice> ReadCheckedFrameMap(TNXHoggetto* frameMap)
+{
+    if (!frameMap || frameMap->IsFree() || !frameMap->DataStream())
+        return nullptr;
+    try {
+        return ReadFrameMap(*frameMap);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 // --- records of live frames --------------------------------------------------
@@ -109,16 +122,7 @@ void ReadFrameRecord(TNXHFrame& frame, TStream& stream, int size)
 
 bool TNXHFrame::ShowFrameMap(TNXHoggetto* frameMap)
 {
-    // A map from the book file is outside input: read whole and checked
-    // before the frame changes.
-    std::unique_ptr<TNonVisCornice> tree;
-    if (frameMap && !frameMap->IsFree() && frameMap->DataStream()) {
-        try {
-            tree = ReadFrameMap(*frameMap);
-        } catch (const std::exception&) {
-            tree.reset();
-        }
-    }
+    std::unique_ptr<TNonVisCornice> tree = ReadCheckedFrameMap(frameMap);
     if (!tree)
         return false;
     if (TNXHpage* surface = m_pageSurface.data()) {
@@ -157,17 +161,8 @@ void TNXHCustomFrameSet::ShowPageFrames(TNXHoggetto& page, TNXHoggetto* frameMap
     const std::string name = PageFrameName(page.Index());
     TNXHFrame* root = nullptr;
     if (frameMap) {
-        // A map from the book file is outside input: it is read whole and
-        // checked first; a missing, empty or damaged one shows the page alone.
-        std::unique_ptr<TNonVisCornice> tree;
-        if (!frameMap->IsFree() && frameMap->DataStream()) {
-            try {
-                tree = ReadFrameMap(*frameMap);
-            } catch (const std::exception&) {
-                tree.reset();
-            }
-        }
-        if (tree) {
+        // A map that cannot be read shows the page alone.
+        if (std::unique_ptr<TNonVisCornice> tree = ReadCheckedFrameMap(frameMap)) {
             m_frameMap = frameMap;
             m_frameMapIndex = frameMap->Index();
             root = NewRootFrame(name);
