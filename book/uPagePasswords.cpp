@@ -1,8 +1,8 @@
 #include "book/uPagePasswords.h"
 
-#include "book/codecs/Blowunit.h"
-#include "book/codecs/Cryptcon.h"
-#include "book/codecs/LZRW1.h"
+#include "codecs/Blowunit.h"
+#include "codecs/Cryptcon.h"
+#include "codecs/LZRW1.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/u3Utils_text.h"

@@ -1,6 +1,6 @@
 #include "foundation/u3Utils_files.h"
 
-#include "book/codecs/Md5unit.h"
+#include "codecs/Md5unit.h"
 #include "platform/Streams.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "foundation/uMsgDir.h"
 
-#include "book/codecs/Cryptcon.h"
+#include "codecs/Cryptcon.h"
 #include "foundation/KoTimer.h"
 #include "platform/DesktopEntry.h"
 #include "platform/MessageBox.h"

@@ -5,8 +5,8 @@
 //
 //   tome_codecs_bench [megabytes]     default 32
 
-#include "book/codecs/Blowunit.h"
-#include "book/codecs/LZRW1.h"
+#include "codecs/Blowunit.h"
+#include "codecs/LZRW1.h"
 #include "platform/Streams.h"
 
 #include <chrono>

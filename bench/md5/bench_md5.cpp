@@ -2,7 +2,7 @@
 // both speeds in MB/s and their ratio.
 //   bench_md5 [file] [size in MB]
 // Without a file, a temporary one of the given size (default 512 MB) is made.
-#include "book/codecs/Md5unit.h"
+#include "codecs/Md5unit.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // size error when the bits run out, never read past its callbacks' data,
 // and never produce more than the size. Small inputs are also coded and
 // decoded again.
-#include "book/codecs/LZRW1.h"
-#include "book/codecs/lzh.h"
+#include "codecs/LZRW1.h"
+#include "codecs/lzh.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,8 +2,8 @@
 // stream, once as a single block into a buffer of exactly one chunk. Any
 // read or write outside the buffers is a sanitizer report; damaged data
 // must only ever raise the decoder's errors.
-#include "book/codecs/LZRW1.h"
-#include "book/codecs/LZRW1KH.h"
+#include "codecs/LZRW1.h"
+#include "codecs/LZRW1KH.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,9 +3,9 @@
 // (layout, round trip, wrong passwords, damaged forms, the book's use).
 #include "BookFakes.h"
 #include "TestEnv.h"
-#include "book/codecs/Blowunit.h"
-#include "book/codecs/Cryptcon.h"
-#include "book/codecs/LZRW1.h"
+#include "codecs/Blowunit.h"
+#include "codecs/Cryptcon.h"
+#include "codecs/LZRW1.h"
 #include "book/uNXHtext.h"
 #include "book/uPagePasswords.h"
 #include "foundation/u3Utils_settings.h"

@@ -1,7 +1,7 @@
-#include "book/codecs/Blowunit.h"
-#include "book/codecs/Cryptcon.h"
-#include "book/codecs/Desunit2.h"
-#include "book/codecs/LZRW1.h"
+#include "codecs/Blowunit.h"
+#include "codecs/Cryptcon.h"
+#include "codecs/Desunit2.h"
+#include "codecs/LZRW1.h"
 #include "CodecTestUtil.h"
 #include "TestEnv.h"
 

@@ -1,5 +1,5 @@
-#include "book/codecs/Desunit2.h"
-#include "book/codecs/Md5unit.h"
+#include "codecs/Desunit2.h"
+#include "codecs/Md5unit.h"
 #include "platform/Errors.h"
 #include "TestEnv.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "book/codecs/Cryptcon.h"
+#include "codecs/Cryptcon.h"
 
 #include <memory>
 

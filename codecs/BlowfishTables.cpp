@@ -1,6 +1,6 @@
 // The initial Blowfish tables: the fractional hexadecimal digits of pi,
 // 8 digits a word, P-array first, then the four S-boxes.
-#include "book/codecs/BlowfishTables.h"
+#include "codecs/BlowfishTables.h"
 
 namespace blowfish_tables {
 

@@ -1,4 +1,4 @@
-#include "book/codecs/LZRW1KH.h"
+#include "codecs/LZRW1KH.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "book/codecs/Cryptcon.h"
+#include "codecs/Cryptcon.h"
 
 // DES (FIPS 46): 64-bit blocks, the key from the first 8 characters of the
 // key text (parity bits ignored). A key text shorter than 8 characters is

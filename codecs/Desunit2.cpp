@@ -1,4 +1,4 @@
-#include "book/codecs/Desunit2.h"
+#include "codecs/Desunit2.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "book/codecs/Md5unit.h"
+#include "codecs/Md5unit.h"
 
 #include "platform/Errors.h"
 #include "platform/Streams.h"

@@ -1,7 +1,7 @@
-#include "book/codecs/LZRW1.h"
+#include "codecs/LZRW1.h"
 
-#include "book/codecs/LZRW1KH.h"
-#include "book/codecs/lzh.h"
+#include "codecs/LZRW1KH.h"
+#include "codecs/lzh.h"
 #include "platform/Streams.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
-#include "book/codecs/LZRW1Panel.h"
+#include "codecs/LZRW1Panel.h"
 
-#include "book/codecs/LZRW1.h"
+#include "codecs/LZRW1.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "book/codecs/Blowunit.h"
+#include "codecs/Blowunit.h"
 
-#include "book/codecs/BlowfishTables.h"
+#include "codecs/BlowfishTables.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "book/codecs/SourceType.h"
+#include "codecs/SourceType.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "book/codecs/lzh.h"
+#include "codecs/lzh.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "book/codecs/Cryptcon.h"
+#include "codecs/Cryptcon.h"
 
 #include "platform/Streams.h"
 
