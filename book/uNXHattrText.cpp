@@ -9,6 +9,20 @@
 
 namespace AttrText {
 
+namespace {
+
+const std::string kQuoteEscape = "&quot;";
+
+// A double-quoted value holding both kinds of quote has its double quotes
+// written as "&quot;".
+void UnescapeQuotes(std::string& value)
+{
+    for (size_t at = value.find(kQuoteEscape); at != std::string::npos; at = value.find(kQuoteEscape, at + 1))
+        value.replace(at, kQuoteEscape.size(), 1, '"');
+}
+
+} // namespace
+
 bool TextStart(const std::string& stream, size_t& start)
 {
     if (stream.size() < 4)
@@ -83,6 +97,8 @@ bool FindEntry(const std::string& text, size_t from, const std::string& wantedLo
             continue;
         }
         if ((quote == Quote::Double && c == '"') || (quote == Quote::Single && c == '\'')) {
+            if (quote == Quote::Double && equals)
+                UnescapeQuotes(val);
             quote = Quote::None;
             if (complete(i + 1))
                 return true;
@@ -98,14 +114,16 @@ bool FindEntry(const std::string& text, size_t from, const std::string& wantedLo
 std::string QuoteValue(const std::string& value)
 {
     std::string v = BookText::ToOneLine(value);
-    if (v.find('"') == std::string::npos)
+    // A double-quoted value reads "&quot;" as a quote, so a value that
+    // holds that text goes in single quotes when it can.
+    if (v.find('"') == std::string::npos && v.find(kQuoteEscape) == std::string::npos)
         return '"' + v + '"';
     if (v.find('\'') == std::string::npos)
         return '\'' + v + '\'';
     std::string out = "\"";
     for (char c : v) {
         if (c == '"')
-            out += "&quot;";
+            out += kQuoteEscape;
         else
             out.push_back(c);
     }

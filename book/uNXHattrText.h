@@ -23,7 +23,9 @@ bool FindEntry(const std::string& text, size_t from, const std::string& wantedLo
 // kept as the bytes 2 and 3. A double quote in the value would end the
 // entry early and let the rest of the value read as further entries, so
 // such a value is enclosed in single quotes, or, when it holds both kinds
-// of quote, its double quotes are written as "&quot;".
+// of quote, its double quotes are written as "&quot;", which FindEntry
+// reads back as a quote inside double quotes (a value holding the text
+// "&quot;" itself therefore goes in single quotes when it can).
 std::string QuoteValue(const std::string& value);
 
 // The reference marks "!RefI:", "!RefL:", "!RefP:" and "!RefF:" followed

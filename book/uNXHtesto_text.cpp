@@ -104,8 +104,10 @@ public:
                     CopyUnchanged(in.substr(i, close - i + 1));
                 i = close + 1;
             } else if (c == '&') {
+                // An entity is copied whole; a lone "&" is a character,
+                // which the paragraph reader would take for a broken entity.
                 const size_t n = EntityLength(in, i);
-                Text(in.substr(i, n));
+                Text(n > 1 ? in.substr(i, n) : std::string("&#38;"));
                 i += n;
             } else {
                 Text(std::string(1, c));
@@ -266,7 +268,14 @@ private:
 
     void EndCell(bool tableEnd)
     {
-        m_cells = std::max(0, m_cells - 1);
+        if (m_cells == 0) {
+            // No table cell is open: a cell end here would end the page's
+            // text for the reader, and all after it would be lost. It only
+            // ends the paragraph.
+            NewParagraph();
+            return;
+        }
+        --m_cells;
         if (tableEnd) {
             m_align = m_alignStack.empty() ? 0 : m_alignStack.back();
             if (!m_alignStack.empty())

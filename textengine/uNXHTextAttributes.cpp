@@ -11,6 +11,7 @@
 #include "textengine/uNXHlayout.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
+#include "textengine/uNXHundo_steps.h"
 
 #include <algorithm>
 #include <exception>
@@ -179,6 +180,12 @@ void TNXHTextAttributes::FreeAttachments(TNXHparag& p, int index)
             runs[static_cast<size_t>(r.fontRun)].reset();
         r.fontRun = -1;
     }
+    FreeObject(p, index);
+}
+
+void TNXHTextAttributes::FreeObject(TNXHparag& p, int index)
+{
+    TNXHcharRec& r = p.Records()[static_cast<size_t>(index)];
     auto& objects = p.Objects();
     if (r.object >= 0) {
         if (r.object < static_cast<int32_t>(objects.size())) {
@@ -249,8 +256,9 @@ void TNXHTextAttributes::DeleteSelection()
     // A deletion over several paragraphs always gets its own step: a step
     // of an earlier deletion saved one paragraph only.
     const bool onObject = CaretOnObject();
+    TcancelBackup* step = nullptr;
     if (!deleting || onObject || several) {
-        TextUndo::RecordDeletionStep(m_box, onObject ? "Borrado de objeto " : "Borrado de selecci\xF3n");
+        step = TextUndo::RecordDeletionStep(m_box, onObject ? "Borrado de objeto " : "Borrado de selecci\xF3n");
         deleting = !onObject;
     }
     int32_t link = -1;
@@ -284,6 +292,7 @@ void TNXHTextAttributes::DeleteSelection()
         deleting = false;
 
         const int k = start.paragraph;
+        const bool afterTable = first->IsTableParagraph() && cs >= length;
         DeleteParagraphs(k + 1, end.paragraph - 1, false);
         if (model.IsTableParagraph(k + 1) && ce == 0 && first->TextLength() > 0) {
             // The text before a table is not joined with it.
@@ -293,6 +302,16 @@ void TNXHTextAttributes::DeleteSelection()
             if (y != tableTop)
                 model.ShiftParagraphsBelow(y - tableTop, k + 1);
             first->Invalidate();
+            TextUndo::SetLeftParagraphs(step, 2);
+        } else if (afterTable) {
+            // Nor is the text after a table: the table stays alone in its
+            // paragraph and what is left of the last one follows it.
+            const int32_t y = LayoutParagraph(*last, first->bottom + 1);
+            model.ContentWidthChanged();
+            if (y != lastBottom + 1)
+                model.ShiftParagraphsBelow(y - (lastBottom + 1), k + 2);
+            last->Invalidate();
+            TextUndo::SetLeftParagraphs(step, 2);
         } else {
             TNXHparag* joined;
             if (first->TextLength() > 0) {
@@ -346,7 +365,13 @@ void TNXHTextAttributes::ReplaceSelection(const std::string& text)
     // Captions are bytes in the book's code page, as the text is.
     std::string caption = "Replace la selecci\xF3n con: ";
     caption += text;
-    SaveUndoStep(caption);
+    TboBackup* step = SaveUndoStep(caption);
+    // The embedded objects of the selection go: the step keeps them for
+    // the undo, and a record that keeps its place carries a letter now.
+    if (step)
+        step->SaveObjects(m_box, start.paragraph, s, e);
+    for (int i = s; i < s + std::min(n, m); ++i)
+        FreeObject(p, i);
 
     std::string joined = p.text.substr(0, static_cast<size_t>(s));
     joined += text;

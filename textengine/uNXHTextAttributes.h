@@ -5,7 +5,8 @@
 // anything, brackets its work in the box's update counter and lays out
 // only the paragraphs it touched. Consecutive typed characters share one
 // step, and so do consecutive deletions inside a paragraph, until the box
-// clears the flags (the caret placed by keys or the mouse, an undo).
+// clears the flags (the caret placed by keys, the mouse or a program, an
+// undo).
 #include "textengine/uNXHtextPos.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class TboBackup;
+class TcancelBackup;
 class TMyFont;
 class TNXHbox;
 class TNXHoggetto;
@@ -183,6 +185,9 @@ public:
 
 private:
     void FreeAttachments(TNXHparag& p, int index);
+    // Frees the embedded object of a character; the record stays, a plain
+    // character now.
+    void FreeObject(TNXHparag& p, int index);
     void EndRunAt(TNXHparag& p, int index, const TMyFont& font);
     void Reflow(int first, int last);
     bool CaretOnObject() const;
@@ -208,8 +213,11 @@ namespace TextUndo {
 // A text-box step: the paragraphs of the selection; nil when the box's
 // book keeps no undo list.
 TboBackup* RecordBoxStep(TNXHbox& box, const std::string& caption);
-// A deletion step: the selected text and the objects embedded in it.
-void RecordDeletionStep(TNXHbox& box, const std::string& caption);
+// A deletion step: the selected text and the objects embedded in it; nil
+// when the box's book keeps no undo list.
+TcancelBackup* RecordDeletionStep(TNXHbox& box, const std::string& caption);
+// How many paragraphs the deletion left where the selected ones stood.
+void SetLeftParagraphs(TcancelBackup* step, int count);
 // The range that stands where the saved paragraphs stood.
 void SetRestoreSelection(TboBackup* step, TNXHcharPos from, TNXHcharPos to);
 } // namespace TextUndo

@@ -10,9 +10,15 @@ TboBackup* RecordBoxStep(TNXHbox& box, const std::string& caption)
     return TboBackup::Record(box, kUndoStep, caption);
 }
 
-void RecordDeletionStep(TNXHbox& box, const std::string& caption)
+TcancelBackup* RecordDeletionStep(TNXHbox& box, const std::string& caption)
 {
-    TcancelBackup::Record(box, kUndoStep, caption);
+    return TcancelBackup::Record(box, kUndoStep, caption);
+}
+
+void SetLeftParagraphs(TcancelBackup* step, int count)
+{
+    if (step)
+        step->SetLeftParagraphs(count);
 }
 
 void SetRestoreSelection(TboBackup* step, TNXHcharPos from, TNXHcharPos to)

@@ -70,6 +70,11 @@ std::vector<std::unique_ptr<TNXHline>> TLineBreaker::Run()
 
     const int n = m_p.TextLength();
     const int records = static_cast<int>(m_recs.size());
+    // Blanks spread by an earlier layout of a justified line get their
+    // measured widths back: the line may be another one now, or the last.
+    for (int i = 0; i < n && i < records; ++i)
+        if (m_p.text[static_cast<size_t>(i)] == ' ')
+            m_recs[static_cast<size_t>(i)].drawnWidth = m_recs[static_cast<size_t>(i)].width;
     for (int i = 0; i < n && i < records; ++i) {
         TNXHcharRec& r = m_recs[static_cast<size_t>(i)];
         if (TNXHoggetto* object = m_p.ObjectOf(i))

@@ -29,10 +29,17 @@ void PutColor(std::string& out, const char* key, uint32_t color)
     out += ' ';
 }
 
+// A double quote would end the name early: it is written as "&quot;",
+// which the reader turns back.
 void PutName(std::string& out, const std::string& name)
 {
     out += "F\"";
-    out += name;
+    for (char c : name) {
+        if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
     out += "\" ";
 }
 

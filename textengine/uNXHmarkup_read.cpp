@@ -197,6 +197,10 @@ Key TParagraphReader::FontName(std::string& value)
         return Key::Broken;
     }
     value.assign(m_b + start, quote - start);
+    // The writer's escape for a double quote in the name.
+    static const std::string kQuote = "&quot;";
+    for (size_t at = value.find(kQuote); at != std::string::npos; at = value.find(kQuote, at + 1))
+        value.replace(at, kQuote.size(), 1, '"');
     m_pos = EndAt(quote + 1) ? quote + 1 : quote + 2;
     return Key::Present;
 }

@@ -3,6 +3,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "platform/Controls.h"
 #include "platform/ProgramKind.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
@@ -29,6 +30,10 @@ void TNXHbox::StoreSelection(TNXHcharPos from, TNXHcharPos to)
 
 void TNXHbox::SetSelection(TNXHcharPos from, TNXHcharPos to)
 {
+    // A selection made by the program (find, spelling) ends the running
+    // typing or deletion step, as one made by keys or the mouse does.
+    m_textAttributes->typing = false;
+    m_textAttributes->deleting = false;
     m_caret->SetCaretVisible(false);
     HideSelection();
     StoreSelection(from, to);

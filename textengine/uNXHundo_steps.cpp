@@ -72,6 +72,91 @@ void FreeEmbeddedObject(TNXHoggetto* object)
         delete object;
 }
 
+// Writes the numbered embedded objects of the box: for each its control
+// number, its type, the object and, for a table, its cells' numbers; -1
+// ends the list. Numbers no object answers are skipped.
+void WriteEmbeddedObjects(TNXHboxModel& model, const std::vector<int32_t>& numbers, TMemoryStream& stream)
+{
+    for (int32_t number : numbers) {
+        TNXHoggetto* object = model.GetIndexedControlObject(number);
+        if (!object)
+            continue;
+        stream.WriteInteger(number);
+        stream.WriteInteger(object->Type());
+        object->SaveToStream(stream);
+        if (object->Type() == T(TOggettiHel::tabellaHtml)) {
+            if (TTableControl* table = TableControlOf(object))
+                WriteTableCellIds(*table, stream);
+            else
+                stream.WriteInteger(0);
+        }
+    }
+    stream.WriteInteger(-1); // the end of the objects
+}
+
+// Reads what WriteEmbeddedObjects wrote: each object is made again under
+// its old number with its control on the box's page, unless its control
+// is still there (then that control's own object stays). The objects made.
+std::vector<std::unique_ptr<TNXHoggetto>> RemakeEmbeddedObjects(TNXHboxModel& model, TMemoryStream& saved)
+{
+    TPageSurfaceServices* page = model.Page();
+    TNXHundoIndiciList* numbering = page ? page->ControlNumbering() : nullptr;
+    std::vector<std::unique_ptr<TNXHoggetto>> made;
+    while (saved.Remaining() >= 4) {
+        const int32_t number = saved.ReadInteger();
+        if (number < 0)
+            break;
+        const int32_t type = saved.ReadInteger();
+        auto object = std::make_unique<TNXHoggetto>();
+        object->SetOwner(model.Book());
+        object->SetType(static_cast<uint8_t>(type));
+        object->LoadFromStream(saved);
+        // A table's cell numbers follow it; each entry is read whole.
+        const int64_t cellIds = saved.Position();
+        if (type == T(TOggettiHel::tabellaHtml)) {
+            const int32_t size = saved.ReadInteger();
+            saved.Seek(std::clamp<int64_t>(size, 0, saved.Remaining()), TSeekOrigin::soCurrent);
+        }
+        if (model.GetIndexedControlObject(number))
+            continue; // the control lived on; its own object stays
+        QObject* control = page ? object->CreateControl(page->ControlPage()) : nullptr;
+        if (control) {
+            if (numbering) {
+                const int32_t given = object->GetControlNumber();
+                if (given != number && numbering->GetControl(given) == control)
+                    numbering->PutControl(nullptr, given);
+                numbering->PutControl(control, number);
+            }
+            if (auto* numbered = dynamic_cast<TUndoNumbered*>(control))
+                numbered->SetUndoIndex(number);
+            if (type == T(TOggettiHel::tabellaHtml))
+                if (TTableControl* table = TableControlOf(object.get())) {
+                    const int64_t after = saved.Position();
+                    saved.SetPosition(cellIds);
+                    ReadTableCellIds(*table, saved, page);
+                    saved.SetPosition(after);
+                }
+        }
+        made.push_back(std::move(object));
+    }
+    return made;
+}
+
+// The paragraphs from `at` on (`count` of them) own the page objects they
+// took in; a made object that no paragraph took goes with its control.
+void HandOverRemade(TNXHboxModel& model, std::vector<std::unique_ptr<TNXHoggetto>>& made, int at, int count)
+{
+    std::vector<int32_t> adopted;
+    for (int i = at; i < at + count && i < model.ParagraphCount(); ++i)
+        model.Paragraph(i).CollectObjectUndoIndexes(adopted, 0, -1);
+    for (auto& object : made) {
+        const int32_t number = object->GetControlNumber();
+        if (number >= 0 && std::find(adopted.begin(), adopted.end(), number) != adopted.end())
+            object.release();
+    }
+    made.clear();
+}
+
 } // namespace
 
 // --- table cell numbers ----------------------------------------------------------
@@ -144,6 +229,17 @@ void TboBackup::SetRestoreSelection(TNXHcharPos start, TNXHcharPos end)
     m_restoreEnd = end;
 }
 
+void TboBackup::SaveObjects(TNXHbox& box, int paragraph, int from, int to)
+{
+    TNXHparag* p = box.Model().ParagraphAt(paragraph);
+    if (!p || SavedSecond())
+        return;
+    std::vector<int32_t> numbers;
+    p->CollectObjectUndoIndexes(numbers, from, to);
+    if (!numbers.empty())
+        WriteEmbeddedObjects(box.Model(), numbers, SecondStream());
+}
+
 QObject* TboBackup::Restore()
 {
     auto* box = dynamic_cast<TNXHbox*>(FindTarget());
@@ -171,11 +267,20 @@ QObject* TboBackup::Restore()
         oldBottom = top - 1;
     }
 
+    // Objects that the command freed come back first, so that the saved
+    // paragraphs find them under their numbers.
+    std::vector<std::unique_ptr<TNXHoggetto>> made;
+    if (TMemoryStream* objects = SavedSecond()) {
+        objects->Seek(0, TSeekOrigin::soBeginning);
+        made = RemakeEmbeddedObjects(model, *objects);
+    }
+
     saved->Seek(0, TSeekOrigin::soBeginning);
     const int at = std::clamp(m_savedStart.paragraph, 0, model.ParagraphCount());
     const int read = InsertParagraphs(model, *saved, at, kMarkupWhole, kind, top);
     for (int i = at; i < at + read; ++i)
         model.Paragraph(i).RemoveObjectUndoIndexes(numbers);
+    HandOverRemade(model, made, at, read);
 
     // What is left was added by the undone command.
     for (int32_t number : numbers)
@@ -211,25 +316,13 @@ TcancelBackup::TcancelBackup(TNXHbox& box, uint8_t kind, std::string caption)
     }
 
     TMemoryStream& stream = FirstStream();
-    for (int32_t number : m_numbers) {
-        TNXHoggetto* object = model.GetIndexedControlObject(number);
-        if (!object)
-            continue;
-        stream.WriteInteger(number);
-        stream.WriteInteger(object->Type());
-        object->SaveToStream(stream);
-        if (object->Type() == T(TOggettiHel::tabellaHtml)) {
-            if (TTableControl* table = TableControlOf(object))
-                WriteTableCellIds(*table, stream);
-            else
-                stream.WriteInteger(0);
-        }
-    }
-    stream.WriteInteger(-1); // the end of the objects
+    WriteEmbeddedObjects(model, m_numbers, stream);
     for (int i = first; i <= last; ++i)
         model.Paragraph(i).WriteMarkup(stream, i == first || i == last ? kMarkupDeletion : kMarkupStored);
     stream.WriteByte(0);
 }
+
+void TcancelBackup::SetLeftParagraphs(int count) { m_leftParagraphs = std::max(count, 1); }
 
 QObject* TcancelBackup::Restore()
 {
@@ -237,78 +330,28 @@ QObject* TcancelBackup::Restore()
     TMemoryStream* saved = SavedFirst();
     if (box && saved) {
         TNXHboxModel& model = box->Model();
-        TPageSurfaceServices* page = model.Page();
-        TNXHundoIndiciList* numbering = page ? page->ControlNumbering() : nullptr;
         {
             TBoxUpdate update(model);
             box->HideSelection();
 
+            // The paragraphs the deletion left where the selected ones
+            // stood go, their objects kept.
             const int at = std::clamp(m_savedStart.paragraph, 0, std::max(model.ParagraphCount() - 1, 0));
             int32_t oldBottom = -1;
             int32_t top = 0;
             uint8_t kind = kParagBody;
             if (at < model.ParagraphCount()) {
-                oldBottom = model.Paragraph(at).bottom;
+                const int last = std::min(at + m_leftParagraphs, model.ParagraphCount()) - 1;
+                oldBottom = model.Paragraph(last).bottom;
                 top = model.Paragraph(at).top;
                 kind = model.Paragraph(at).kind;
-                DeleteKeepingObjects(model, at, at);
+                DeleteKeepingObjects(model, at, last);
             }
 
-            // The objects, made again under their old numbers unless their
-            // controls are still there.
             saved->Seek(0, TSeekOrigin::soBeginning);
-            std::vector<std::unique_ptr<TNXHoggetto>> made;
-            for (;;) {
-                const int32_t number = saved->ReadInteger();
-                if (number < 0)
-                    break;
-                const int32_t type = saved->ReadInteger();
-                auto object = std::make_unique<TNXHoggetto>();
-                object->SetOwner(model.Book());
-                object->SetType(static_cast<uint8_t>(type));
-                object->LoadFromStream(*saved);
-                // A table's cell numbers follow it; each entry is read whole.
-                const int64_t cellIds = saved->Position();
-                if (type == T(TOggettiHel::tabellaHtml)) {
-                    const int32_t size = saved->ReadInteger();
-                    saved->Seek(std::clamp<int64_t>(size, 0, saved->Remaining()), TSeekOrigin::soCurrent);
-                }
-                if (model.GetIndexedControlObject(number))
-                    continue; // the control lived on; its own object stays
-                QObject* control = page ? object->CreateControl(page->ControlPage()) : nullptr;
-                if (control) {
-                    if (numbering) {
-                        const int32_t given = object->GetControlNumber();
-                        if (given != number && numbering->GetControl(given) == control)
-                            numbering->PutControl(nullptr, given);
-                        numbering->PutControl(control, number);
-                    }
-                    if (auto* numbered = dynamic_cast<TUndoNumbered*>(control))
-                        numbered->SetUndoIndex(number);
-                    if (type == T(TOggettiHel::tabellaHtml))
-                        if (TTableControl* table = TableControlOf(object.get())) {
-                            const int64_t after = saved->Position();
-                            saved->SetPosition(cellIds);
-                            ReadTableCellIds(*table, *saved, page);
-                            saved->SetPosition(after);
-                        }
-                }
-                made.push_back(std::move(object));
-            }
-
+            std::vector<std::unique_ptr<TNXHoggetto>> made = RemakeEmbeddedObjects(model, *saved);
             const int read = InsertParagraphs(model, *saved, at, kMarkupStored, kind, top);
-
-            // The paragraphs own the page objects they took in; a made
-            // object no paragraph took goes with its control.
-            std::vector<int32_t> adopted;
-            for (int i = at; i < at + read && i < model.ParagraphCount(); ++i)
-                model.Paragraph(i).CollectObjectUndoIndexes(adopted, 0, -1);
-            for (auto& object : made) {
-                const int32_t number = object->GetControlNumber();
-                if (number >= 0 && std::find(adopted.begin(), adopted.end(), number) != adopted.end())
-                    object.release();
-            }
-            made.clear();
+            HandOverRemade(model, made, at, read);
 
             model.ReflowRange(m_savedStart, m_savedEnd, true, oldBottom + 1, top);
 

@@ -27,6 +27,10 @@ public:
     // After a command that changed the number of paragraphs: the range
     // of paragraphs that now stands where the saved ones stood.
     void SetRestoreSelection(TNXHcharPos start, TNXHcharPos end);
+    // Before a command frees the embedded objects of a range of one
+    // paragraph: the step keeps them, and the undo makes them again under
+    // their old control numbers.
+    void SaveObjects(TNXHbox& box, int paragraph, int from, int to);
 
     QObject* Restore() override;
 
@@ -49,16 +53,23 @@ public:
     static TcancelBackup* Record(TNXHbox& box, uint8_t kind, const std::string& caption);
     TcancelBackup(TNXHbox& box, uint8_t kind, std::string caption);
 
+    // After the deletion: how many paragraphs stand where the selected
+    // ones stood (one when they were joined, two when the text and a table
+    // were kept apart).
+    void SetLeftParagraphs(int count);
+
     QObject* Restore() override;
 
     TNXHcharPos SavedStart() const { return m_savedStart; }
     TNXHcharPos SavedEnd() const { return m_savedEnd; }
+    int LeftParagraphs() const { return m_leftParagraphs; }
     // The control numbers of the objects embedded in the selection.
     const std::vector<int32_t>& ObjectNumbers() const { return m_numbers; }
 
 private:
     TNXHcharPos m_savedStart;
     TNXHcharPos m_savedEnd;
+    int m_leftParagraphs = 1;
     std::vector<int32_t> m_numbers;
 };
 

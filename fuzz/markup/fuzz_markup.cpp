@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the paragraph markup reader as a page text (the
 // reader's both modes), with a picture under control number 1 and a table
-// of two cells under number 2, then writes what was read and reads that
-// again. Seeds: corpus/ holds a few texts.
+// of two cells under number 2, then writes what was read, reads that again
+// and writes it once more: the two writes must give the same bytes (a
+// difference aborts, which the fuzzer reports with the input). Seeds:
+// corpus/ holds a few texts.
 //   fuzz_markup fuzz/markup/corpus
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -15,6 +17,8 @@
 
 #include <QObject>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -171,7 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         world.box.Clear();
         out.SetPosition(0);
         world.box.ReadAll(out, mode);
+        TMemoryStream again;
+        WriteBoxParagraphs(world.box, again);
+        again.WriteByte(0);
         world.box.Clear();
+        if (again.Bytes() != out.Bytes()) {
+            std::fprintf(stderr, "mode %d: written %zu bytes, written again %zu bytes differ\n", mode,
+                         out.Bytes().size(), again.Bytes().size());
+            std::abort();
+        }
     }
     return 0;
 }

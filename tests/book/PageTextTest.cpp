@@ -141,6 +141,10 @@ TEST_F(OldMarkupTest, EachOldTagBecomesItsMarkup)
         {"<B>a<BR>b", RunTag("c000000 F\"Arial\" s10 y1") + "a" + Para("0 A0 ", RunTag("c000000 F\"Arial\" s10 y1")) + "b"},
         {"a\x01\x09\x1F" "b\r\nc", kRun + "abc"},
         {"&lt;&amp;x", kRun + "&lt;&amp;x"},
+        // a lone "&" is a character, written as the reader takes it
+        {"AT&T", kRun + "AT&#38;T"},
+        {"a & b&", kRun + "a &#38; b&#38;"},
+        {"&#;x&;", kRun + "&#;x&#38;;"},
         {"a<%>b", kRun + "a<%>b"},
         {"<HR>a", "<HR>" + kRun + "a"},
     };
@@ -204,8 +208,13 @@ TEST_F(OldMarkupTest, TablesAndTheirCells)
         EXPECT_EQ(Upgraded(mark), kHead + kRun + Para("1 A" + std::to_string(written) + " ") + mark + std::string(1, '\0'))
             << stored;
     }
-    // Ends of cells that never began do not underflow anything.
-    EXPECT_EQ(Upgraded("<TE><TF>a"), kHead + "<T>" + Para("0 A0 ") + "<T>" + Para("0 A0 ") + "a" + std::string(1, '\0'));
+    // A cell end outside any table would end the page's text there: it
+    // only ends the paragraph, and the text after it stays.
+    EXPECT_EQ(Upgraded("<TE><TF>a"), kHead + Para("0 A0 ") + Para("0 A0 ") + "a" + std::string(1, '\0'));
+    table->Rec().Set(RecTable::Alignment, 1);
+    EXPECT_EQ(Upgraded(mark + "a<TF>b<TE>c<TE>d"), kHead + kRun + Para("1 A1 ") + mark + "a" + "<T>" + Para("1 A1 ") + "b"
+                                                      + "<T>" + Para("0 A0 ") + "c" + Para("0 A0 ") + "d"
+                                                      + std::string(1, '\0'));
 }
 
 TEST_F(OldMarkupTest, OldIdsBecomeTheirCurrentObjects)

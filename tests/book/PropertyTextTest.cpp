@@ -123,7 +123,7 @@ TEST_F(PropertyTextTest, SettingEntries)
     EXPECT_EQ(imported->GetAttribute("title"), "t");
 }
 
-TEST_F(PropertyTextTest, QuotesInAValueCannotAddEntries)
+TEST_F(PropertyTextTest, QuotesInAValueReadBackWholeAndAddNoEntries)
 {
     struct Case {
         std::string value;
@@ -131,7 +131,9 @@ TEST_F(PropertyTextTest, QuotesInAValueCannotAddEntries)
     };
     const Case cases[] = {
         {"x\" admin=\"1", "x\" admin=\"1"},
-        {"it's \"ok\" admin=\"1", "it's &quot;ok&quot; admin=&quot;1"},
+        {"it's \"ok\" admin=\"1", "it's \"ok\" admin=\"1"},
+        // the escape's own text stays text
+        {"a &quot; b", "a &quot; b"},
         {"it's", "it's"},
         {"\"", "\""},
     };

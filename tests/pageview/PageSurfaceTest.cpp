@@ -194,6 +194,23 @@ TEST_F(PageSurfaceTest, OldTextFormatIsReportedAndNotRead)
     EXPECT_TRUE(box->Model().Loaded());
 }
 
+TEST_F(PageSurfaceTest, AnUpgradedOldPageShowsAndStoresAllItsText)
+{
+    // A lone "&" and a cell end that no table opened, as damaged old pages
+    // hold them.
+    auto main = PageWithText(book, "AT&T<BR>uno<TE>dos");
+    main->Rec().Set(RecPage::MarkupFormat, 1);
+    main->UpgradeMarkup();
+    box->LoadFromTextObject(*main, nullptr, nullptr);
+    EXPECT_EQ(Texts(box->Model()), "AT&T|uno|dos|");
+
+    page->SetModified(true);
+    box->SaveToTextObject(*main);
+    box->Model().Clear();
+    box->LoadFromTextObject(*main, nullptr, nullptr);
+    EXPECT_EQ(Texts(box->Model()), "AT&T|uno|dos|");
+}
+
 // --- anchors -------------------------------------------------------------------------
 
 TEST_F(PageSurfaceTest, GoToAnchorSelectsTheAnchorCharacterOrWarnsOnAnEditablePage)

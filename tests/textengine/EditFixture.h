@@ -19,6 +19,7 @@
 #include "textengine/uNXHundo_steps.h"
 
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -204,23 +205,15 @@ public: // the cases' edits reach the fixture
     TNXHTextAttributes& Attr() { return *box->GetTextAttributes(); }
 
     // Replaces the text with the markup (ended by its zero byte here) and
-    // lays it out.
+    // lays it out as a page's text box does, at the box's width (200
+    // pixels: 28 of the measurer's characters to a line).
     void Load(const std::string& markup)
     {
         std::string bytes = markup;
         bytes += '\0';
         TMemoryStream s(bytes);
-        TMarkupDamageScope oneReport;
         Model().Clear();
-        for (;;) {
-            const int64_t before = s.Position();
-            TNXHparag& p = Model().AddParagraph();
-            const bool ended = ReadParagraphMarkup(p, s, 0);
-            if (ended || s.Position() == before)
-                break;
-        }
-        Model().LayoutAll();
-        Model().ContentWidthChanged();
+        Model().LoadText(kParagBody, &s, nullptr, nullptr);
         box->StoreSelection({0, 0}, {0, 0});
     }
     // The text as it is stored, without its closing zero byte.

@@ -183,6 +183,28 @@ TEST_F(LayoutTest, JustificationSpreadsTheSparePixelsOverTheBlanks)
         EXPECT_EQ(w, 7);
 }
 
+TEST_F(LayoutTest, SpreadBlanksGetTheirWidthBackWhenTheLineChanges)
+{
+    // Justified at 77 pixels the first line's blanks are spread; laid out
+    // again wider the text is one last line, and after a left alignment
+    // no line is justified: the blanks are 7 pixels again either way.
+    box.width = 77;
+    TNXHparag& p = Para("a b c d e f");
+    p.Style().SetAlignment(3);
+    LayoutParagraph(p, 0);
+    ASSERT_NE(Drawn(p), std::vector<int>(11, 7));
+    box.width = 200;
+    LayoutParagraph(p, 0);
+    EXPECT_EQ(Drawn(p), std::vector<int>(11, 7));
+
+    box.width = 77;
+    LayoutParagraph(p, 0);
+    p.Style().SetAlignment(0);
+    LayoutParagraph(p, 0);
+    EXPECT_EQ(Drawn(p), std::vector<int>(11, 7));
+    EXPECT_EQ(p.Lines()[0]->usedWidth, 70);
+}
+
 TEST_F(LayoutTest, MarginsAndTheFirstLineIndent)
 {
     box.width = 100;

@@ -207,6 +207,26 @@ TEST_F(MarkupTest, FontNameIsCutToTwentyInParagraphTagsOnly)
     EXPECT_EQ(p.FontRuns()[0]->GetFontName(), name25);
 }
 
+TEST_F(MarkupTest, AFontNameWithADoubleQuoteReadsBackWhole)
+{
+    // Set through the font box, the name is written and read back with its
+    // quote; the keys and the text after it stay as they were.
+    const std::string name = "My \"Font\"";
+    box.Load(Z("<Z S0 >a<Y s12 >b"));
+    box.paragraphs[0]->Style().SetFontName(name);
+    box.paragraphs[0]->FontRuns()[0]->SetFontName(name);
+    const std::string stored = box.Save();
+    box.paragraphs.clear();
+    box.Load(stored);
+    ASSERT_EQ(box.paragraphs.size(), 1u);
+    const TNXHparag& p = *box.paragraphs[0];
+    EXPECT_EQ(p.text, "ab");
+    EXPECT_EQ(p.Style().GetFontName(), name);
+    EXPECT_EQ(p.FontRuns()[0]->GetFontName(), name);
+    EXPECT_EQ(p.FontRuns()[0]->GetSize(), 12);
+    EXPECT_EQ(box.Save(), stored);
+}
+
 TEST_F(MarkupTest, StyleIndexWithoutEntryReadsAsEntryZero)
 {
     EXPECT_EQ(RoundTrip(Z("<Z S7 >x")), Z("<Z S0 >x"));

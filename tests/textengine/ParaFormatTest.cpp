@@ -21,8 +21,6 @@ class ParaFormatTest : public EditTest {
 protected:
     ParaFormatTest()
     {
-        // Lines as wide as the page.
-        Model().SetLayoutWidth(200);
         // A second style: centred, indented, spaced.
         heading = book.NewObject(TOggettiHel::stileParagrafo);
         PlainStyle(heading);

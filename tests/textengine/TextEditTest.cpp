@@ -243,6 +243,47 @@ TEST_F(EditTest, TextBeforeATableIsNotJoinedWithIt)
     EXPECT_TRUE(Model().IsTableParagraph(0));
 }
 
+TEST_F(EditTest, TextAfterATableIsNotJoinedWithIt)
+{
+    // From just after the table into the paragraphs after it: the table
+    // keeps its paragraph alone, and the rest follows it.
+    TNXHoggetto* table = NewEmbedded(TOggettiHel::tabellaHtml);
+    Load("<Z S0 >text<Z S0 >" + Placeholder(table) + Cells() + "<Z S0 >middle<Z S0 >ending<Z S0 >last");
+    const int32_t lastHeight = P(4).bottom - P(4).top;
+    Select({1, 1}, {3, 3});
+    Attr().DeleteSelection();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"text", " ", "ing", "last"}));
+    EXPECT_TRUE(Model().IsTableParagraph(1));
+    EXPECT_EQ(P(1).ObjectOf(0), table);
+    EXPECT_EQ(box->Caret().GetPosition(), (TNXHcharPos{1, 1}));
+    EXPECT_EQ(P(2).top, P(1).bottom + 1);
+    EXPECT_EQ(P(3).top, P(2).bottom + 1);
+    EXPECT_EQ(P(3).bottom - P(3).top, lastHeight);
+
+    // Typing there opens a paragraph of its own after the table.
+    Type("x");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"text", " ", "x", "ing", "last"}));
+    EXPECT_TRUE(Model().IsTableParagraph(1));
+}
+
+TEST_F(EditTest, AJustifiedLineThatBecomesTheLastGetsItsBlanksBack)
+{
+    // 33 characters at 28 to the line: the first line is justified. After
+    // the deletion the text is one line, the last, with plain blanks.
+    Load("<Z S0 A3 >one two three four five six seven");
+    ASSERT_EQ(P(0).Lines().size(), 2u);
+    EXPECT_GT(P(0).Records()[3].drawnWidth, P(0).Records()[3].width);
+    Select({0, 13}, {0, 27});
+    Attr().DeleteSelection();
+    EXPECT_EQ(P(0).text, "one two three seven");
+    ASSERT_EQ(P(0).Lines().size(), 1u);
+    for (size_t i = 0; i < P(0).text.size(); ++i)
+        EXPECT_EQ(P(0).Records()[i].drawnWidth, P(0).Records()[i].width) << i;
+    // The caret after the last character stands where the widths say.
+    CaretAt(0, 19);
+    EXPECT_EQ(Model().PlaceOf({0, 19}).x, 19 * 7);
+}
+
 TEST_F(EditTest, DeletionFlagsAndMessages)
 {
     Load("<Z S0 >abcdef<Z S0 >gh");

@@ -231,3 +231,107 @@ TEST_F(TextEditUndoTest, DeletedObjectsAndCellsComeBackUnderTheirNumbers)
     EXPECT_EQ(Markup(), before);
     EXPECT_EQ(page.GetIndexedControlObject(inserted), nullptr);
 }
+
+TEST_F(TextEditUndoTest, DeletionsBesideATableUndoByteForByte)
+{
+    struct Case {
+        const char* name;
+        TNXHcharPos from, to;
+        std::vector<std::string> texts;
+    };
+    // Paragraphs: "text", "middle", the table, "after", "end".
+    const Case cases[] = {
+        {"from a paragraph's middle up to the table", {0, 2}, {2, 0}, {"te", " ", "after", "end"}},
+        {"from a paragraph's end up to the table", {0, 4}, {2, 0}, {"text", " ", "after", "end"}},
+        {"from just after the table into the next paragraph", {2, 1}, {3, 2}, {"text", "middle", " ", "ter", "end"}},
+        {"from just after the table over a paragraph", {2, 1}, {4, 1}, {"text", "middle", " ", "nd"}},
+        {"over the table", {1, 3}, {3, 1}, {"text", "midfter", "end"}},
+    };
+    for (const Case& c : cases) {
+        TNXHoggetto* table = NewEmbedded(TOggettiHel::tabellaHtml);
+        Load("<Z S0 >text<Z S0 >middle<Z S0 >" + Placeholder(table) + Cells() + "<Z S0 >after<Z S0 >end");
+        const int number = table->GetControlNumber();
+        Undo().Clear();
+        const std::string before = Markup();
+
+        Select(c.from, c.to);
+        Attr().DeleteSelection();
+        EXPECT_EQ(Texts(), c.texts) << c.name;
+        EXPECT_EQ(Captions(), std::vector<std::string>{kDeletion}) << c.name;
+
+        Undo().UndoLast();
+        EXPECT_EQ(Markup(), before) << c.name;
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"text", "middle", " ", "after", "end"})) << c.name;
+        ASSERT_NE(page.GetIndexedControlObject(number), nullptr) << c.name;
+        EXPECT_EQ(P(2).ObjectOf(0), page.GetIndexedControlObject(number)) << c.name;
+        for (int i = 1; i < Model().ParagraphCount(); ++i)
+            EXPECT_EQ(P(i).top, P(i - 1).bottom + 1) << c.name << " " << i;
+        EXPECT_EQ(Model().UpdateCount(), 0) << c.name;
+    }
+}
+
+TEST_F(TextEditUndoTest, ReplacedObjectsLeaveNoLetterOnTheirRecordAndComeBackWithTheUndo)
+{
+    struct Case {
+        const char* text;
+        const char* stored;
+    };
+    // "b", the picture and "c" are replaced: by less, as many and more.
+    const Case cases[] = {
+        {"Q", "<Z S0 >aQ<Y >d"}, // the run in effect after the selection ends there
+        {"XYZ", "<Z S0 >aXYZd"},
+        {"LONGER", "<Z S0 >aLONGERd"},
+    };
+    for (const Case& c : cases) {
+        picture = NewEmbedded(TOggettiHel::immagineNew);
+        Load("<Z S0 >ab" + Placeholder(picture) + "cd");
+        const int number = picture->GetControlNumber();
+        Undo().Clear();
+        const std::string before = Markup();
+
+        Select({0, 1}, {0, 4});
+        Attr().ReplaceSelection(c.text);
+        EXPECT_EQ(Markup(), c.stored) << c.text;
+        EXPECT_EQ(page.GetIndexedControlObject(number), nullptr) << c.text;
+        for (const TNXHcharRec& r : P(0).Records())
+            EXPECT_EQ(r.object, -1) << c.text;
+
+        Undo().UndoLast();
+        EXPECT_EQ(Markup(), before) << c.text;
+        TNXHoggetto* back = page.GetIndexedControlObject(number);
+        ASSERT_NE(back, nullptr) << c.text;
+        EXPECT_EQ(P(0).ObjectOf(2), back) << c.text;
+        EXPECT_EQ(back->Type(), T(TOggettiHel::immagineNew)) << c.text;
+    }
+}
+
+TEST_F(TextEditUndoTest, ASelectionMadeByTheProgramEndsTheRunningStep)
+{
+    LoadPage();
+    const std::string before = Markup();
+    // One Delete keystroke, then find selects a word and Delete removes it.
+    box->setFocus();
+    CaretAt(0, 0);
+    QTest::keyClick(box, Qt::Key_Delete);
+    const std::string afterKey = Markup();
+    box->SetSelection({2, 0}, {2, 6});
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(P(2).text, "line");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{kDeletion, kDeletion}));
+    Undo().UndoLast();
+    EXPECT_EQ(Markup(), afterKey);
+    Undo().UndoLast();
+    EXPECT_EQ(Markup(), before);
+
+    // Typing, then a selection by the program: what is typed next replaces
+    // it, in steps of its own.
+    Undo().Clear();
+    CaretAt(0, 0);
+    Type("ab");
+    box->SetSelection({2, 0}, {2, 6});
+    Type("c");
+    EXPECT_EQ(P(2).text, "cline");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{kTyping, kDeletion, kTyping}));
+    UndoAll();
+    EXPECT_EQ(Markup(), before);
+}
