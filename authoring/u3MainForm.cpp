@@ -203,6 +203,7 @@ void TMainForm::FormCreate()
     m_editor->SetShowNested(true);
     m_editor->SetAutoJump(false);
     m_editor->SetActivePreview(true);
+    m_editor->OnDoLink = [this](QObject* sender, QObject* obj, TNXHoggetto* object) { EditorDoLink(sender, obj, object); };
     row->addWidget(m_editor, 1);
     layout->addLayout(row, 1);
     m_listBox = new QListWidget(m_clientPanel);

@@ -25,6 +25,7 @@ class TKoPanel;
 class TKoRuler;
 class TKoSingleTimer;
 class TKoToolBar97;
+class TNXHoggetto;
 class TNXHset;
 
 // The silent end of a command: the user cancelled; nothing is reported.
@@ -95,6 +96,11 @@ public:
     // The save reminder's interval in minutes (0 switches it off).
     void SetSaveReminderInterval(int minutes);
     bool SaveReminderRunning() const;
+
+    // --- links
+    // The page view's link handler. A page of the open book is shown in the
+    // view whose link it was; the other kinds of link are not followed yet.
+    void EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object);
 
     // --- file commands and opening by extension
     void OpenFileByExtension(const std::string& file, bool ask);

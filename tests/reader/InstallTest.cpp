@@ -22,15 +22,18 @@ namespace {
 std::string S(const QString& q) { return q.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Runs desktop-file-validate; empty when the file passes (or the tool is missing).
+// Runs desktop-file-validate; empty when the file passes. The setup script
+// installs the tool, so a machine without it reports a fault rather than
+// letting every entry through unchecked.
 std::string Validate(const std::string& file)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (tool.isEmpty())
-        return {};
+        return "desktop-file-validate is not installed (scripts/tome installs it with desktop-file-utils)";
     QProcess p;
     p.start(tool, {Q(file)});
-    p.waitForFinished(20000);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+        return "desktop-file-validate did not run to its end";
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     // Hints are advice, not faults.
     QStringList faults;
