@@ -5,6 +5,7 @@
 #include "foundation/uMsgDir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -37,6 +38,22 @@ std::string AttributeText(const std::string& value)
 }
 
 } // namespace
+
+std::string CssStringValue(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\'' || ch == '\\' || ch == '&' || ch == '<' || ch == '>' || c < 32 || c == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\%x ", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 // --- THt2State -------------------------------------------------------------
 
@@ -392,7 +409,7 @@ std::string FontOpenTag(const THtmlFont& baseFont, const THtmlFont& runFont, boo
         if (runFont.Color != baseFont.Color)
             css += "color:#" + ColorToHex(runFont.Color) + ";";
         if (runFont.Name != baseFont.Name)
-            css += "font-family:'" + AttributeText(runFont.Name) + "';";
+            css += "font-family:'" + CssStringValue(runFont.Name) + "';";
         if (runFont.Size != baseFont.Size)
             css += "font-size:" + std::to_string(runFont.Size) + "pt;";
         if (runFont.Style != baseFont.Style) {

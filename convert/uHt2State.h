@@ -143,6 +143,12 @@ struct THtmlFont {
     uint8_t Style = 0;
 };
 
+// Text for the inside of a quoted CSS string, in a style sheet or in a
+// style attribute: quotes, backslashes, "&", "<", ">" and control
+// characters become CSS escapes, so the text can end neither the string
+// nor the attribute.
+std::string CssStringValue(const std::string& text);
+
 bool IsNonDefaultFont(const THtmlFont& font);
 // The font start tag that changes BaseFont into RunFont, or empty.
 std::string FontOpenTag(const THtmlFont& baseFont, const THtmlFont& runFont, bool compatible, bool noStyle);

@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
 #include "convert/uNXHexp_charset.h"
+#include "convert/uNXHtoHtml_links.h"
 #include "foundation/tvAPIThing.h"
 #include "foundation/u3Utils_entities.h"
 #include "foundation/u3Utils_text.h"
@@ -19,9 +20,11 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -113,11 +116,48 @@ std::string ColorText(int32_t color)
     return ColorToHex(static_cast<uint32_t>(color));
 }
 
-// The code page of the book's export character set; 1252 when it names none.
+// The character set name of a code page of the book's text.
+std::string CharSetOfCodePage(int codePage)
+{
+    if (codePage == 874 || (codePage >= 1250 && codePage <= 1258))
+        return "windows-" + std::to_string(codePage);
+    return "windows-1252";
+}
+
+// The code page of the book's export character set: the one it names, else
+// the code page of the book's text.
 int ExportCodePage(TNXHset* book)
 {
-    const int cp = book ? CodePageOfCharSet(book->GetCharSet()) : 0;
+    if (!book)
+        return 1252;
+    const std::string charSet = book->GetCharSet();
+    const int cp = charSet.empty() ? BookCodePage(book) : CodePageOfCharSet(charSet);
     return cp == 0 ? 1252 : cp;
+}
+
+// A page in the book's own character set: a byte its code page leaves
+// undefined becomes the replacement character's reference.
+void MarkUndefinedBytes(std::string& text, int codePage)
+{
+    if (!(codePage == 874 || (codePage >= 1250 && codePage <= 1258)))
+        return;
+    std::array<bool, 256> undefined{};
+    bool any = false;
+    for (int b = 128; b < 256; ++b) {
+        undefined[static_cast<size_t>(b)] = !platform::CodePageByteDefined(static_cast<unsigned char>(b), codePage);
+        any = any || undefined[static_cast<size_t>(b)];
+    }
+    if (!any)
+        return;
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        if (undefined[static_cast<unsigned char>(ch)])
+            out += "&#65533;";
+        else
+            out += ch;
+    }
+    text = std::move(out);
 }
 
 using Utf8ByteTable = std::array<std::string, 256>;
@@ -169,6 +209,42 @@ std::string HtmlTextValue(const std::string& text)
 std::string HtmlAttributeValue(const std::string& text)
 {
     return Escape(text, true);
+}
+
+std::string HtmlCommentText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 32 && !IsKeptControl(c))
+            continue;
+        if (ch == '-' && !out.empty() && out.back() == '-')
+            out += ' ';
+        out += ch;
+    }
+    if (!out.empty() && out.back() == '-')
+        out += ' ';
+    return out;
+}
+
+std::string PercentEncodedName(const std::string& name)
+{
+    static constexpr std::string_view kKept = "-._~/!$*+,;=@";
+    std::string out;
+    out.reserve(name.size());
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 128 || std::isalnum(c) || kKept.find(ch) != std::string_view::npos) {
+            out += ch;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string SafeExportName(const std::string& name)
@@ -268,8 +344,11 @@ std::string TNXHtoHtml::ObjectFileName(const TNXHoggetto* object, int variant)
         const bool useAlias = ExpOrigHtml && variant != 1 && !alias.empty();
         if (book && object->Index() == book->GetCoverPageId()) {
             if (book->Header().Get(BookHdr::CoverAsIndex) != 0 && variant != 1) {
+                // An empty custom index leaves the cover its own name.
                 TNXHoggetto* props = book->GetPropertiesObject();
-                return props ? SafeExportName(props->GetProperty("index")) : std::string();
+                const std::string index = props ? SafeExportName(props->GetProperty("index")) : std::string();
+                if (!index.empty())
+                    return index;
             }
             if (useAlias)
                 return alias;
@@ -319,6 +398,52 @@ std::string TNXHtoHtml::ObjectFileName(const TNXHoggetto* object, int variant)
     }
 }
 
+std::string TNXHtoHtml::ObjectAddress(const TNXHoggetto* object, int variant)
+{
+    const std::string name = ObjectFileName(object, variant);
+    if (object && object->Type() == T(TOggettiHel::internetLink))
+        return name;
+    return PercentEncodedName(name);
+}
+
+std::string TNXHtoHtml::ExportCharSet()
+{
+    TNXHset* book = LinkedNXHset();
+    if (!book)
+        return CharSetOfCodePage(1252);
+    const std::string charSet = book->GetCharSet();
+    return charSet.empty() ? CharSetOfCodePage(BookCodePage(book)) : charSet;
+}
+
+void TNXHtoHtml::BeginExportRecord()
+{
+    m_recording = true;
+    m_written.clear();
+    m_report.clear();
+}
+
+void TNXHtoHtml::EndExportRecord()
+{
+    m_recording = false;
+    m_written.clear();
+    if (!m_report.empty()) {
+        std::string text;
+        for (const std::string& line : m_report)
+            text += (text.empty() ? "" : "\n") + line;
+        ShowInfo(text);
+    }
+}
+
+bool TNXHtoHtml::ClaimPath(const std::string& path, const std::string& what)
+{
+    if (!m_recording)
+        return true;
+    if (m_written.insert(path).second)
+        return true;
+    m_report.push_back("Errore (" + path + ")" + what);
+    return false;
+}
+
 std::string TNXHtoHtml::ExportFilePath(const std::string& name) const
 {
     // Names made from book content are made safe where they are made; this
@@ -345,25 +470,58 @@ void TNXHtoHtml::WritePageFile(TNXHtesto& page, const std::string& name, int mod
                                std::vector<TNXHoggetto*>* fileList, std::vector<TNXHoggetto*>* twinList)
 {
     const std::string path = ExportFilePath(name);
+    // A file this export wrote is never replaced.
+    if (!ClaimPath(path, " - Pag." + std::to_string(page.Index())))
+        return;
     if (platform::filefaults::Check(platform::filefaults::Op::Remove, path) == 0)
         std::remove(path.c_str());
     TFileStream file(path, TFileStream::fmCreate);
     WritePage(page, file, mode, fileList, twinList);
 }
 
+namespace {
+
+// Ends the record of an export's files when an error ends the export.
+class TExportRecordScope {
+public:
+    explicit TExportRecordScope(bool& recording) : m_recording(recording) {}
+    ~TExportRecordScope() { m_recording = false; }
+    TExportRecordScope(const TExportRecordScope&) = delete;
+    TExportRecordScope& operator=(const TExportRecordScope&) = delete;
+
+private:
+    bool& m_recording;
+};
+
+} // namespace
+
+void TNXHtoHtml::WriteSiteFiles()
+{
+    WriteStyleSheet();
+    WriteSearchPage();
+    WriteCartScript();
+    if (m_recording) {
+        m_written.insert(ExportPath() + ExportPrefix() + "_style.css");
+        m_written.insert(ExportPath() + "search-vorta.htm");
+        m_written.insert(ExportPath() + ExportPrefix() + "_js.js");
+    }
+}
+
 void TNXHtoHtml::ExportPages(const std::vector<int32_t>& pageIndexes)
 {
     TNXHset* book = LinkedNXHset();
     platform::makeFolderPath(ExportPath());
-    WriteStyleSheet();
-    WriteSearchPage();
+    BeginExportRecord();
+    TExportRecordScope scope(m_recording);
+    WriteSiteFiles();
     std::vector<TNXHoggetto*> twinList;
     std::vector<TNXHoggetto*> fileList;
     WriteMode = 0;
     if (!book)
         return;
 
-    // Phase 1: the site pages, each with its redirect page.
+    // Phase 1: the site pages.
+    std::vector<TNXHtesto*> pages;
     const int n = static_cast<int>(pageIndexes.size());
     for (int i = 0; i < n; ++i) {
         auto* page = dynamic_cast<TNXHtesto*>(book->FindObject(T(TOggettiHel::testoHtml), pageIndexes[size_t(i)]));
@@ -373,8 +531,7 @@ void TNXHtoHtml::ExportPages(const std::vector<int32_t>& pageIndexes)
         const std::string name = ObjectFileName(page, 0);
         if (!name.empty())
             WritePageFile(*page, name, 0, &fileList, &twinList);
-        // Page names hold no folder: the redirect page goes beside the page.
-        WriteRedirectPage(*page, ExportPath());
+        pages.push_back(page);
     }
 
     // Phase 2: the frame-free twins; they add no twins of their own.
@@ -411,9 +568,17 @@ void TNXHtoHtml::ExportPages(const std::vector<int32_t>& pageIndexes)
         } catch (const EFCreateError&) {
             continue; // a name that would leave the export folder is not written
         }
+        if (!ClaimPath(path, ""))
+            continue;
         platform::makeFolderPath(BookText::FolderOf(path));
         object->SaveDataToFile(path);
     }
+
+    // Last, the redirect pages of the written pages (beside them: page names
+    // hold no folder), where no file of this export is.
+    for (TNXHtesto* page : pages)
+        WriteRedirectPage(*page, ExportPath());
+    EndExportRecord();
 }
 
 void TNXHtoHtml::ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNXHoggetto*>& writtenList,
@@ -421,8 +586,9 @@ void TNXHtoHtml::ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNX
 {
     TNXHset* book = LinkedNXHset();
     platform::makeFolderPath(ExportPath());
-    WriteStyleSheet();
-    WriteSearchPage();
+    BeginExportRecord();
+    TExportRecordScope scope(m_recording);
+    WriteSiteFiles();
     WriteMode = 0;
     if (!book)
         return;
@@ -444,16 +610,17 @@ void TNXHtoHtml::ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNX
         WritePageFile(*twin, ObjectFileName(twin, 1), 1, &fileList, nullptr);
         AddOnce(&writtenList, twin);
     }
+    EndExportRecord();
 }
 
-std::string TNXHtoHtml::PageMarker(const TNXHtesto& page, bool redirect) const
+std::string TNXHtoHtml::PageMarker(const TNXHtesto& page, bool redirect)
 {
     // The book is named by its file name only: a page published on the web
     // does not carry the author's folders.
     TNXHset* book = LinkedNXHset();
     std::string file = book ? BookText::BaseName(book->NXHFileName()) : std::string();
     file = platform::Utf8ToCodePage(file, ExportCodePage(book));
-    return "<!-- pagVorta=\"" + std::to_string(page.Index()) + ";" + HtmlAttributeValue(file) + "\"" +
+    return "<!-- pagVorta=\"" + std::to_string(page.Index()) + ";" + HtmlCommentText(HtmlAttributeValue(file)) + "\"" +
            (redirect ? " REDIR -->" : " -->");
 }
 
@@ -481,14 +648,13 @@ void TNXHtoHtml::WritePage(TNXHtesto& page, TStream& stream, int mode, std::vect
     // Head start, character set, title.
     out += DocType.empty() ? "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>" : DocType;
     out += "<head>\n";
-    const std::string charSet = book->GetCharSet();
-    if (!charSet.empty()) {
-        if (ebook)
-            out += "<meta http-equiv=\"Content-Type\" content=\"application/xhtml+xml; charset=utf-8\"/>\n";
-        else
-            out += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + HtmlAttributeValue(charSet) +
-                   "\"/>\n";
-    }
+    // A book that names no character set declares the one of its text.
+    const std::string charSet = ExportCharSet();
+    if (ebook)
+        out += "<meta http-equiv=\"Content-Type\" content=\"application/xhtml+xml; charset=utf-8\"/>\n";
+    else
+        out += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + HtmlAttributeValue(charSet) +
+               "\"/>\n";
     TNXHoggetto* props = book->GetPropertiesObject();
     const std::string titlePrefix = props ? props->GetProperty("titleprefix") : std::string();
     const std::string title = StripBracePrefix(page.GetName());
@@ -519,7 +685,7 @@ void TNXHtoHtml::WritePage(TNXHtesto& page, TStream& stream, int mode, std::vect
     const int16_t delay = page.Rec().Get(RecPage::SlideDelay);
     if (nextId != -1 && delay >= 0) {
         if (TNXHoggetto* target = book->FindObjectById(nextId); IsLive(target)) {
-            const std::string name = ObjectFileName(target, 0);
+            const std::string name = ObjectAddress(target, 0);
             out += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(delay) + ";URL=" + HrefValue(name) +
                    "\"/>\n";
         }
@@ -602,7 +768,7 @@ void TNXHtoHtml::WritePage(TNXHtesto& page, TStream& stream, int mode, std::vect
         for (size_t i = 0; i < lists.Preload.size(); ++i) {
             const std::string n = std::to_string(i);
             out += "\n  VortaP_" + n + "= new Image();\n  VortaP_" + n + ".src=\"" +
-                   HrefValue(ObjectFileName(lists.Preload[i], variant)) + "\";";
+                   JsStringValue(ObjectAddress(lists.Preload[i], variant)) + "\";";
         }
         out += "\n  }\n//-->\n</script>\r\n";
     }
@@ -616,6 +782,8 @@ void TNXHtoHtml::WritePage(TNXHtesto& page, TStream& stream, int mode, std::vect
     // character set, so the whole file is converted once, here.
     if (ebook)
         out = WholeTextToUtf8(out, charSet);
+    else
+        MarkUndefinedBytes(out, ExportCodePage(book));
     stream.WriteBytes(out);
 }
 
@@ -641,26 +809,30 @@ std::string TNXHtoHtml::WriteRedirectPage(TNXHtesto& page, const std::string& fo
         out += "<title>" + HtmlTextValue((props ? props->GetProperty("titleprefix") : std::string()) + title) +
                "\n</title>\n";
     out += PageMarker(page, true) + "\n";
-    const std::string charSet = book->GetCharSet();
-    if (!charSet.empty())
-        out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=" + HtmlAttributeValue(charSet) + "\">\n";
-    const std::string href = HrefValue(target);
+    out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=" + HtmlAttributeValue(ExportCharSet()) +
+           "\">\n";
+    const std::string href = HrefValue(ObjectAddress(&page, 0));
     out += "<META HTTP-EQUIV=\"refresh\" CONTENT=\"0;URL=" + href + "\">\n</HEAD>\n<BODY";
     const int32_t background = page.Rec().Get(RecPage::BackgroundImage);
     if (background >= 0)
         if (TNXHoggetto* picture = book->FindObject(T(TOggettiHel::immagine), background); IsLive(picture))
-            out += " BACKGROUND=\"" + HrefValue(ObjectFileName(picture, 2)) + "\"";
+            out += " BACKGROUND=\"" + HrefValue(ObjectAddress(picture, 2)) + "\"";
     out += " TEXT=\"#" + ColorText(page.Rec().Get(RecPage::TextColor)) + "\" LINK=\"#" +
            ColorText(page.Rec().Get(RecPage::LinkColor)) + "\" VLINK=\"#" +
            ColorText(page.Rec().Get(RecPage::VisitedColor)) + "\" BGCOLOR=\"#" +
            ColorText(page.Rec().Get(RecPage::BackgroundColor)) + "\">\n";
     out += "<p><p><p><p><center><A HREF=\"" + href + "\">Cargando...</A></center>\n</BODY></HTML>\n";
+    MarkUndefinedBytes(out, ExportCodePage(book));
 
     std::string dir = folder.empty() ? ExportPath() : folder;
     if (dir.back() != '/')
         dir += '/';
     // The name is safe (no folder part) and becomes UTF-8 for the disk.
     const std::string path = dir + platform::CodePageToUtf8(name, ExportCodePage(book));
+    // An alias never replaces a file of the export (the home page, another
+    // page, the style sheet...): the clash goes into the report.
+    if (!ClaimPath(path, " - Pag." + std::to_string(page.Index())))
+        return {};
     if (platform::filefaults::Check(platform::filefaults::Op::Remove, path) == 0)
         std::remove(path.c_str());
     TFileStream file(path, TFileStream::fmCreate);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct THtmlPageLists {
     std::vector<std::string> HeadCode;
     std::vector<TNXHoggetto*> Preload;
     uint32_t ScriptFlags = 0;
+    // The pages whose text went into this page by "!RefP", and the pages
+    // that inserted them.
+    std::vector<const TNXHoggetto*> InsertedPages;
 };
 
 // The host and path of a web address ("www." on, or after the scheme),
@@ -86,6 +90,14 @@ std::string HtmlAttributeValue(const std::string& text);
 // already entities (the names of link objects): '"', "<", ">" and control
 // characters are taken care of.
 std::string HtmlHrefValue(const std::string& text);
+// Text for the inside of a comment: it never holds "--" (a blank goes
+// between two hyphens) nor ends in "-"; control characters are left out.
+std::string HtmlCommentText(const std::string& text);
+// A file name of the export as an address: bytes that would end or change
+// an address (control characters, blanks, quotes, "#", "%", "&", "?", "<",
+// ">", "\\", ":" and the like) become "%" and two hexadecimal digits;
+// letters, digits, "/", "-", "_", "." and bytes from 128 on stay.
+std::string PercentEncodedName(const std::string& name);
 // A name made from book content that must name a file inside the export
 // folder: MakeSafeName, then "/", "\", ":" and control characters become
 // "_" and a name of dots only becomes underscores.
@@ -146,6 +158,14 @@ public:
     std::string ObjectFileName(const TNXHoggetto* object, int variant);
     // The page's HTML alias made safe for a file name; empty for no page.
     std::string PageAliasName(const TNXHoggetto* page) const;
+    // The exported name of an object as an address inside a page: a web
+    // link as it is, any other name (a file of the export) percent-encoded
+    // where a byte would end or change the address ("#", "&", "%", quotes,
+    // blanks, control characters...).
+    std::string ObjectAddress(const TNXHoggetto* object, int variant);
+    // The character set the pages declare: the book's, or for a book that
+    // names none, the one of its text's code page.
+    std::string ExportCharSet();
 
     // --- writing
     void WritePage(TNXHtesto& page, TStream& stream, int mode, std::vector<TNXHoggetto*>* fileList,
@@ -162,6 +182,15 @@ public:
     // program's "Utils" folder.
     virtual void WriteSearchPage();
     std::string SearchPageText(const std::string& domain);
+    // The cart script "{prefix}_js.js" that cart links and pages with a
+    // frame set call: MyAddAndShowCart and the row colours colpari and
+    // coldisp.
+    virtual void WriteCartScript();
+    static std::string CartScriptText();
+    // The files the last ExportPages or ExportPage left unwritten, one line
+    // each: a name that would have replaced a file the same export wrote
+    // (an alias naming the home page, another page or the style sheet).
+    const std::vector<std::string>& ExportReport() const { return m_report; }
     // Reference expansion of a free text (no page, object or lists).
     std::string ExpandText(const std::string& text);
 
@@ -183,8 +212,19 @@ private:
     // The full path of an exported name; raises EFCreateError for a name
     // that would leave the export folder.
     std::string ExportFilePath(const std::string& name) const;
-    std::string PageMarker(const TNXHtesto& page, bool redirect) const;
+    std::string PageMarker(const TNXHtesto& page, bool redirect);
     std::string HeadValue(const std::string& value) const;
+    // The style sheet, the search page and the cart script.
+    void WriteSiteFiles();
+    // Starts or ends the record of the files one export writes.
+    void BeginExportRecord();
+    void EndExportRecord();
+    // During an export: true when the path is not yet written by it (and
+    // records it as written); otherwise the clash goes into the report.
+    bool ClaimPath(const std::string& path, const std::string& what);
 
     std::unique_ptr<TNXHobjectWriter> m_objectWriter;
+    bool m_recording = false;
+    std::set<std::string> m_written;
+    std::vector<std::string> m_report;
 };

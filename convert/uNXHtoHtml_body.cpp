@@ -93,7 +93,8 @@ std::string THtmlBodyWriter::BodyTag(bool)
     TNXHoggetto* picture = background >= 0 ? m_book->FindObject(T(TOggettiHel::immagine), background) : nullptr;
     if (picture && !picture->IsFree()) {
         AddOnce(m_lists.FileList, picture);
-        const std::string name = HtmlAttributeValue(m_writer.ObjectFileName(picture, m_variant));
+        // Percent-encoded, the name can end neither the attribute nor the url().
+        const std::string name = HtmlAttributeValue(m_writer.ObjectAddress(picture, m_variant));
         int32_t mode = m_page.Rec().Get(RecPage::BackgroundMode);
         if (mode < 0 || mode > 3)
             mode = 0;
@@ -127,7 +128,7 @@ std::string THtmlBodyWriter::FrameBreakout(bool mainPage)
     if (!mainPage || m_variant != 1 || Mode() == 3 || m_page.Rec().Get(RecPage::NoSingleFrame) != 1)
         return {};
     return "<script language=javascript>\n<!--\nif(self.name==top.name){\nlocation.href=\"" +
-           JsStringValue(m_writer.ObjectFileName(&m_page, 0)) + "\"\n}\n// -->\n</script>\n";
+           JsStringValue(m_writer.ObjectAddress(&m_page, 0)) + "\"\n}\n// -->\n</script>\n";
 }
 
 void THtmlBodyWriter::SkipPastTagEnd()
@@ -201,18 +202,24 @@ void THtmlBodyWriter::WalkText()
             m_buffer += CharacterPiece(static_cast<unsigned char>(entity));
             CellEmpty = false;
         } else {
-            unsigned char byte = static_cast<unsigned char>(c);
-            if (byte == ' ' && BlankRun)
-                byte = 160;
-            else
-                BlankRun = byte == ' ';
+            const auto byte = static_cast<unsigned char>(c);
             ++m_cursor;
             m_buffer += FontChangeTags();
-            m_buffer += CharacterPiece(byte);
+            // A blank after a blank is a no-break space, written as an
+            // entity: as a byte it could join a lead byte of a double-byte
+            // page.
+            if (byte == ' ' && BlankRun)
+                m_buffer += Mode() == 3 || KeepUpperChars() ? "&#160;" : EncodeEntity(static_cast<char>(160));
+            else
+                m_buffer += CharacterPiece(byte);
+            BlankRun = byte == ' ';
             CellEmpty = false;
         }
     }
     m_buffer += FontChangeTags();
+    // A table still open at the end of the text ends here.
+    while (!Tables.empty())
+        m_buffer += CloseTopTable(*this);
     if (ParagraphOpen)
         m_buffer += ParagraphEnd();
     else
@@ -223,6 +230,8 @@ void THtmlBodyWriter::WalkText()
 
 std::string THtmlBodyWriter::CharacterPiece(unsigned char c)
 {
+    if (c == 0)
+        return {}; // "&#0;" names no character
     if (Mode() != 3)
         return EncodeEntity(static_cast<char>(c));
     // XHTML knows no named entities without its document type: characters

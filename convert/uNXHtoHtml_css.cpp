@@ -1,4 +1,5 @@
 #include "convert/uNXHtoHtml.h"
+#include "convert/uHt2State.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -33,24 +34,6 @@ std::string StyleLength(int pixels, uint8_t unit)
     return std::to_string(whole) + kUnitNames[u];
 }
 
-// A font name inside a double-quoted CSS string: quotes, backslashes and
-// line breaks would end it, and "<" could end a style element.
-std::string CssStringValue(const std::string& text)
-{
-    std::string out;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\' || ch == '<' || ch == '>' || c < 32 || c == 127) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\%x ", c);
-            out += hex;
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 // A style name inside a CSS comment: "*/" would end it.
 std::string CssCommentValue(std::string text)
 {
@@ -73,8 +56,8 @@ std::string SiteDomain(const std::string& address)
     std::string out;
     if (const size_t www = address.find("www."); www != std::string::npos)
         out = address.substr(www);
-    else if (const size_t scheme = address.find("p://"); scheme != std::string::npos)
-        out = address.substr(scheme + 4);
+    else if (const size_t scheme = address.find("://"); scheme != std::string::npos)
+        out = address.substr(scheme + 3);
     else
         return {};
     if (!out.empty() && out.back() == '/')
@@ -154,9 +137,12 @@ void TNXHtoHtml::WriteStyleSheet()
 
 std::string TNXHtoHtml::SearchPageText(const std::string& domain)
 {
-    std::string site = SiteDomain(domain);
-    if (site.empty())
-        site = SiteDomain(kMakerAddress);
+    std::string address = domain;
+    std::string site = SiteDomain(address);
+    if (site.empty()) {
+        address = kMakerAddress;
+        site = SiteDomain(address);
+    }
     const std::string path = platform::programFolder() + "Utils/search-vorta.htm";
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -170,6 +156,12 @@ std::string TNXHtoHtml::SearchPageText(const std::string& domain)
     for (char ch : site)
         if (std::isalnum(static_cast<unsigned char>(ch)) || std::string_view(".-_/~:%").find(ch) != std::string_view::npos)
             safeSite += ch;
+    // A site on https is searched on https.
+    std::string scheme;
+    for (char ch : address.substr(0, 8))
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme == "https://")
+        ReplaceAll(out, "http://!RefD", "https://!RefD");
     ReplaceAll(out, "!RefD", safeSite);
     ReplaceAll(out, "!RefL", HtmlAttributeValue(ExportPrefix()) + "_style.css");
     return out;
@@ -178,4 +170,82 @@ std::string TNXHtoHtml::SearchPageText(const std::string& domain)
 void TNXHtoHtml::WriteSearchPage()
 {
     ReplaceFile(ExportPath() + "search-vorta.htm", SearchPageText(ExpDomain));
+}
+
+std::string TNXHtoHtml::CartScriptText()
+{
+    // The cart lives in the browser's local storage (or, without it, for
+    // the page's life) and is shown in a window of its own.
+    return R"(// Shopping cart of the exported site.
+var colpari = '#FFFFFF';
+var coldisp = '#EEEEEE';
+var VortaK_items = [];
+
+function VortaK_load()
+{
+  try {
+    if (window.localStorage) {
+      var text = window.localStorage.getItem('VortaCart');
+      if (text) VortaK_items = JSON.parse(text);
+    }
+  } catch (e) { }
+}
+
+function VortaK_save()
+{
+  try {
+    if (window.localStorage) window.localStorage.setItem('VortaCart', JSON.stringify(VortaK_items));
+  } catch (e) { }
+}
+
+function VortaK_html(text)
+{
+  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+}
+
+function MyShowCart(evenColor, oddColor)
+{
+  VortaK_load();
+  var totals = {};
+  var rows = '';
+  for (var i = 0; i < VortaK_items.length; i++) {
+    var item = VortaK_items[i];
+    var amount = item.price * item.count;
+    totals[item.currency] = (totals[item.currency] || 0) + amount;
+    rows += '<tr style="background-color:' + (i % 2 == 0 ? evenColor : oddColor) + '"><td>' + VortaK_html(item.code) +
+            '</td><td>' + VortaK_html(item.description) + '</td><td>' + item.count + '</td><td>' +
+            VortaK_html(item.currency) + ' ' + amount.toFixed(2) + '</td></tr>';
+  }
+  var sums = '';
+  for (var currency in totals)
+    sums += '<p>' + VortaK_html(currency) + ' ' + totals[currency].toFixed(2) + '</p>';
+  var cart = open('', 'vortacart', 'height=300,width=500,resizable=1,scrollbars=1');
+  if (!cart) return;
+  cart.document.open();
+  cart.document.write('<html><head><title></title></head><body><table border="1">' + rows + '</table>' + sums +
+                      '</body></html>');
+  cart.document.close();
+}
+
+function MyAddAndShowCart(code, price, currency, description, evenColor, oddColor)
+{
+  VortaK_load();
+  var found = false;
+  for (var i = 0; i < VortaK_items.length; i++) {
+    if (VortaK_items[i].code == code) {
+      VortaK_items[i].count++;
+      found = true;
+    }
+  }
+  if (!found)
+    VortaK_items.push({code: code, price: parseFloat(price) || 0, currency: currency, description: description, count: 1});
+  VortaK_save();
+  MyShowCart(evenColor, oddColor);
+}
+)";
+}
+
+void TNXHtoHtml::WriteCartScript()
+{
+    ReplaceFile(ExportPath() + ExportPrefix() + "_js.js", CartScriptText());
 }

@@ -12,7 +12,7 @@ namespace {
 class TTwinNamer : public TFramePageNamer {
 public:
     explicit TTwinNamer(TNXHtoHtml& writer) : m_writer(writer) {}
-    std::string FramePageFileName(TNXHoggetto& page) override { return m_writer.ObjectFileName(&page, 1); }
+    std::string FramePageFileName(TNXHoggetto& page) override { return m_writer.ObjectAddress(&page, 1); }
 
 private:
     TNXHtoHtml& m_writer;

@@ -85,7 +85,7 @@ std::string Kind(THtmlBodyWriter& body, TNXHoggetto& link, int kind, bool withWi
 
 std::string TargetName(THtmlBodyWriter& body, TNXHoggetto& link, int variant)
 {
-    return HtmlHrefValue(body.Writer().ObjectFileName(&link, variant));
+    return HtmlHrefValue(body.Writer().ObjectAddress(&link, variant));
 }
 
 } // namespace
@@ -185,7 +185,7 @@ std::string PageLinkScript(THtmlBodyWriter& body, int kind, bool frameSet, const
             AddOnce(body.Lists().FileList, target);
         variant = 1;
     }
-    const std::string name = body.Writer().ObjectFileName(target, variant);
+    const std::string name = body.Writer().ObjectAddress(target, variant);
     const std::string anchorText = anchor >= 0 ? "#an" + std::to_string(anchor) : std::string();
     if (StripScripts(body))
         return HtmlHrefValue(name) + (kind == 0 || kind == 2 || kind == 4 ? anchorText : std::string());
@@ -328,7 +328,7 @@ std::string LinkOnClickAttr(THtmlBodyWriter& body, TNXHoggetto& link)
 {
     std::string out;
     if (!IsSpecialLink(link)) {
-        out = " onClick=\"javascript:location='" + JsStringValue(body.Writer().ObjectFileName(&link, 0), false) +
+        out = " onClick=\"javascript:location='" + JsStringValue(body.Writer().ObjectAddress(&link, 0), false) +
               "'\" ";
     } else if (!StripScripts(body)) {
         switch (link.Rec().Get(RecCommand::Kind)) {

@@ -43,3 +43,6 @@ std::string AttributeText(const TNXHoggetto& object);
 // The HTML of a custom component: the prototype's template with its file
 // and property references filled in from the media object.
 std::string ExpandComponentTemplate(THtmlBodyWriter& body, TNXHoggetto& media, TNXHoggetto* prototype);
+// Closes the innermost open table: its open cell and row, the table, and
+// the paragraph that held it; empty when no table is open.
+std::string CloseTopTable(THtmlBodyWriter& body);

@@ -61,11 +61,6 @@ std::string Hex6(const TNXHoggetto& o)
     return IntToHexLower(static_cast<uint32_t>(o.Index()), 6);
 }
 
-// The pages whose text is being inserted by "!RefP": a page already among
-// them is not inserted again, so a page that refers to itself, directly or
-// through others, ends.
-thread_local std::vector<const TNXHoggetto*> g_insertedPages;
-
 std::string MediaSize(const TNXHoggetto& media, bool height)
 {
     const TObjectRecord& r = media.Rec();
@@ -79,7 +74,7 @@ std::string NameOf(TNXHtoHtml& writer, TNXHoggetto* object, std::vector<TNXHogge
         return {};
     if (!object->IsPage())
         AddOnce(fileList, object);
-    return HtmlHrefValue(writer.ObjectFileName(object, 0));
+    return HtmlHrefValue(writer.ObjectAddress(object, 0));
 }
 
 // The keyword links of a page for "!RefK".
@@ -129,20 +124,23 @@ std::string ExpandReferences(TNXHtoHtml& writer, THtmlBodyWriter* body, TNXHogge
             out += NameOf(writer, find(), fileList);
             pos = at + 14;
         } else if (key == "!RefP:" && hasId) {
+            // A page goes at most once into the page being written: pages
+            // that insert each other, directly or through others, end, and
+            // a page named again adds nothing.
             auto* page = dynamic_cast<TNXHtesto*>(find());
-            if (body && IsLive(page) && page != &body->Page() &&
-                std::find(g_insertedPages.begin(), g_insertedPages.end(), page) == g_insertedPages.end()) {
-                g_insertedPages.push_back(&body->Page());
-                g_insertedPages.push_back(page);
-                std::string inserted;
-                try {
-                    writer.WriteBody(inserted, 0, false, body->Lists(), page);
-                } catch (...) {
-                    g_insertedPages.resize(g_insertedPages.size() - 2);
-                    throw;
+            if (body && IsLive(page)) {
+                std::vector<const TNXHoggetto*>& inserted = body->Lists().InsertedPages;
+                auto known = [&](const TNXHoggetto* p) {
+                    return std::find(inserted.begin(), inserted.end(), p) != inserted.end();
+                };
+                if (!known(&body->Page()))
+                    inserted.push_back(&body->Page());
+                if (!known(page)) {
+                    inserted.push_back(page);
+                    std::string text;
+                    writer.WriteBody(text, 0, false, body->Lists(), page);
+                    out += text;
                 }
-                g_insertedPages.resize(g_insertedPages.size() - 2);
-                out += inserted;
             }
             pos = at + 14;
         } else if ((key == "!RefX:" || key == "!RefY:") && text.size() - at >= 14) {
@@ -158,7 +156,7 @@ std::string ExpandReferences(TNXHtoHtml& writer, THtmlBodyWriter* body, TNXHogge
             {
                 const std::string name = writer.ObjectFileName(&body->Page(), 0);
                 const std::string ext = BookText::Extension(name);
-                out += HtmlHrefValue(name.substr(0, name.size() - ext.size()));
+                out += HtmlHrefValue(PercentEncodedName(name.substr(0, name.size() - ext.size())));
             }
             pos = at + 6;
         } else {
@@ -178,7 +176,7 @@ std::string CellBackgroundAttr(THtmlBodyWriter& body, int32_t value)
         if (!IsLive(picture))
             return {};
         AddOnce(body.Lists().FileList, picture);
-        return " background=\"" + HtmlHrefValue(body.Writer().ObjectFileName(picture, body.Variant())) + "\"";
+        return " background=\"" + HtmlHrefValue(body.Writer().ObjectAddress(picture, body.Variant())) + "\"";
     }
     return {};
 }
@@ -194,21 +192,26 @@ std::string CloseLink(THtmlBodyWriter& body)
 
 std::string Name(THtmlBodyWriter& body, const TNXHoggetto* object)
 {
-    return HtmlHrefValue(body.Writer().ObjectFileName(object, body.Variant()));
+    return HtmlHrefValue(body.Writer().ObjectAddress(object, body.Variant()));
 }
 
-TNXHoggetto* Picture(THtmlBodyWriter& body, int32_t id)
+// The image a picture field names. Pictures, buttons and the other
+// picture fields keep a bare image index; a media poster keeps an image id
+// whose low 24 bits are the index: both name the image of that index.
+TNXHoggetto* Picture(THtmlBodyWriter& body, int32_t value)
 {
-    if (id == -1)
+    if (value < 0)
         return nullptr;
-    TNXHoggetto* picture = body.Book().FindObjectById(id);
-    if (!IsLive(picture))
-        picture = body.Book().FindObject(T(TOggettiHel::immagine), IdIndex(id));
+    TNXHoggetto* picture = body.Book().FindObject(T(TOggettiHel::immagine), IdIndex(value));
     return IsLive(picture) ? picture : nullptr;
 }
 
 void WriteTableStart(THtmlBodyWriter& body, TNXHoggetto& table)
 {
+    // A table without cells writes nothing: it would never be closed, and
+    // its separators belong to no cell of it (the text export skips it too).
+    if (table.Rec().Get(RecTable::Columns) == 0 || table.Rec().Get(RecTable::Rows) == 0)
+        return;
     body.BlankRun = false;
     body.CellEmpty = false;
     body.ListCounter = 1;
@@ -252,8 +255,7 @@ void WriteMarker(THtmlBodyWriter& body, TNXHoggetto& marker)
             std::string text = marker.ReadDataBytes();
             if (const size_t zero = text.find('\0'); zero != std::string::npos)
                 text.resize(zero);
-            ReplaceAll(text, "--", "- -");
-            out += "<!-- " + text + " -->";
+            out += "<!-- " + HtmlCommentText(text) + " -->";
         }
         break;
     case 11:
@@ -498,7 +500,7 @@ void WriteFormField(THtmlBodyWriter& body, TNXHoggetto& field)
             const bool sitePage = r.Get(RecFloatingFrame::NestedFrames) != 0;
             if (!sitePage)
                 AddOnce(body.Lists().TwinList, page);
-            out += " src=\"" + HtmlHrefValue(body.Writer().ObjectFileName(page, sitePage ? 0 : 1)) + "\"";
+            out += " src=\"" + HtmlHrefValue(body.Writer().ObjectAddress(page, sitePage ? 0 : 1)) + "\"";
         }
         out += std::string(" scrolling=\"") + (r.Get(RecFloatingFrame::ScrollBars) == 1 ? "yes" : "no") + "\"";
         if (body.Mode() != 3) {
@@ -661,6 +663,28 @@ void WriteMedia(THtmlBodyWriter& body, TNXHoggetto& object)
 }
 
 } // namespace
+
+std::string CloseTopTable(THtmlBodyWriter& body)
+{
+    if (body.Tables.empty())
+        return {};
+    std::string out = body.CellEmpty ? "&#160;" : "";
+    out += "\n" + body.CloseParagraph(false) + "</td></tr></table>";
+    body.CellEmpty = false;
+    const bool paragraphWasOpen = body.Tables.back().ParagraphWasOpen;
+    body.Tables.pop_back();
+    body.States().Pop();
+    // The cells closed their own formatting.
+    THt2State& state = body.State();
+    state.SetStyle(static_cast<uint8_t>(state.Style() & ~3));
+    state.Position = 0;
+    state.FontTagOpen = false;
+    out += CloseInlineTags(state, body.Strict());
+    if (paragraphWasOpen)
+        out += CloseParagraphTags(state, body.Mode());
+    body.ParagraphOpen = false;
+    return out;
+}
 
 std::string ExpandObjectText(THtmlBodyWriter& body, TNXHoggetto* object, const std::string& text)
 {
@@ -849,20 +873,7 @@ std::string TNXHdefaultObjectWriter::WriteTableCell(THtmlBodyWriter& body)
         }
         out += ">\n";
     } else if (a == columns * rows) {
-        out += body.CellEmpty ? "&#160;" : "";
-        out += "\n" + body.CloseParagraph(false) + "</td></tr></table>";
-        body.CellEmpty = false;
-        const bool paragraphWasOpen = open.ParagraphWasOpen;
-        body.Tables.pop_back();
-        body.States().Pop();
-        // The cells closed their own formatting.
-        THt2State& state = body.State();
-        state.SetStyle(static_cast<uint8_t>(state.Style() & ~3));
-        state.Position = 0;
-        state.FontTagOpen = false;
-        out += CloseInlineTags(state, body.Strict());
-        if (paragraphWasOpen)
-            out += CloseParagraphTags(state, body.Mode());
+        out += CloseTopTable(body);
     }
     body.ParagraphOpen = false;
     return out;

@@ -79,6 +79,14 @@ std::string MarkupOf(const TNXHoggetto& page)
     return bytes;
 }
 
+// Control characters other than tab, line feed and carriage return (also
+// as "&#0;" and the like) are no text.
+bool IsTextByte(char ch)
+{
+    const auto u = static_cast<unsigned char>(ch);
+    return u >= 32 || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
 struct TOpenTable {
     int32_t cells;     // rows x columns
     int32_t columns;
@@ -142,12 +150,15 @@ void TNXHtoTxt::MarkupToText(TStream& markup, TStream& output)
         const char c = b[i];
         if (c == '&') {
             const char* p = b + i;
-            text += DecodeEntity(p, b + end);
+            const char decoded = DecodeEntity(p, b + end);
+            if (IsTextByte(decoded))
+                text += decoded;
             i = static_cast<size_t>(p - b);
             continue;
         }
         if (c != '<') {
-            text += c;
+            if (IsTextByte(c))
+                text += c;
             ++i;
             continue;
         }

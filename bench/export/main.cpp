@@ -1,7 +1,8 @@
-// Exports a book of 5,000 pages as an HTML site and prints the time. When
-// pandoc is installed, the same text is written as one HTML file per page
-// and pandoc converts those files to HTML in one run; the ratio of the two
-// times is printed.
+// Exports a book of 5,000 pages with pictures and tables as an HTML site
+// and prints the time. One page is written and checked first: a wrong
+// export is not timed. When pandoc is installed, the same text is written
+// as one HTML file per page and pandoc converts those files to HTML in one
+// run; the ratio of the two times is printed.
 //   bench_export [folder] [pages]
 // Goal: the site export is faster than pandoc on the same text.
 #include "book/uNXHoggetto.h"
@@ -27,12 +28,24 @@ double Since(std::chrono::steady_clock::time_point t)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+constexpr const char* kGoal = "goal: faster than pandoc on the same text";
+
+std::string Reference(uint32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "<$%08x>", id);
+    return text;
+}
+
 // A page of about 2 KB of text in several styled paragraphs, with runs,
-// links to its neighbours and a numbered list.
-std::string PageMarkup(int i, int pages)
+// a picture, a 2 x 2 table, links to its neighbours and a numbered list.
+std::string PageMarkup(int i, int pages, uint32_t pictureId, uint32_t tableId)
 {
     std::string m;
-    m += "<Z S2 >Cap\xEDtulo " + std::to_string(i);
+    m += "<Z S2 >Cap\xEDtulo " + std::to_string(i) + " " + Reference(pictureId);
+    m += "<Z S0 >" + Reference(tableId);
+    for (int c = 0; c < 4; ++c)
+        m += "<Z S0 >Celda " + std::to_string(c) + "<T>";
     for (int p = 0; p < 6; ++p) {
         m += "<Z S0 >Este es el p\xE1rrafo " + std::to_string(p) +
              " de la p\xE1gina, con texto  corriente, <Y y1 >negrita<Y y0 >, <Y y2 >cursiva<Y y0 > y "
@@ -40,9 +53,7 @@ std::string PageMarkup(int i, int pages)
              "consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua.";
     }
     const int next = (i + 1) % pages;
-    char id[16];
-    std::snprintf(id, sizeof id, "<$%08x>", static_cast<unsigned>(next));
-    m += std::string("<Z S0 >Siguiente: ") + id + "p\xE1gina " + std::to_string(next) + "<%>.";
+    m += "<Z S0 >Siguiente: " + Reference(static_cast<uint32_t>(next)) + "p\xE1gina " + std::to_string(next) + "<%>.";
     for (int n = 0; n < 3; ++n)
         m += "<Z S3 >Elemento " + std::to_string(n);
     return m;
@@ -52,7 +63,11 @@ std::string PageMarkup(int i, int pages)
 std::string PlainPage(int i, int pages)
 {
     std::string h = "<html><head><meta charset=\"utf-8\"><title>P\xC3\xA1gina " + std::to_string(i) +
-                    "</title></head><body>\n<h1>Cap\xC3\xADtulo " + std::to_string(i) + "</h1>\n";
+                    "</title></head><body>\n<h1>Cap\xC3\xADtulo " + std::to_string(i) +
+                    " <img src=\"foto.gif\" width=\"40\" height=\"30\" alt=\"\"></h1>\n<table border=\"1\">";
+    for (int r = 0; r < 2; ++r)
+        h += "<tr><td>Celda " + std::to_string(2 * r) + "</td><td>Celda " + std::to_string(2 * r + 1) + "</td></tr>";
+    h += "</table>\n";
     for (int p = 0; p < 6; ++p)
         h += "<p>Este es el p\xC3\xA1rrafo " + std::to_string(p) +
              " de la p\xC3\xA1gina, con texto  corriente, <b>negrita</b>, <i>cursiva</i> y caracteres "
@@ -84,6 +99,28 @@ int main(int argc, char** argv)
     title->Rec().Set(RecStyle::FontStyle, 1);
     TNXHoggetto* list = book.NewObject(TOggettiHel::stileParagrafo);
     list->Rec().Set(RecStyle::Numbering, 6);
+    // The picture and the table every page shows; the picture keeps its
+    // image as a bare index, as the editor stores it.
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->SetFileName("foto.gif");
+    image->SetMemoryData(std::make_unique<TMemoryStream>(std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)));
+    TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+    picture->Rec().Set(RecPicture::MainImage, image->Index());
+    picture->Rec().Set(RecPicture::LowResImage, -1);
+    picture->Rec().Set(RecPicture::HoverImage, -1);
+    picture->Rec().Set(RecPicture::Width, 40);
+    picture->Rec().Set(RecPicture::Height, 30);
+    picture->Rec().FillRange(RecPicture::Zones, RecZone::Size * RecZone::Count, 0xFF);
+    picture->SetAttrStream(nullptr);
+    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+    table->Rec().Set(RecTable::Rows, 2);
+    table->Rec().Set(RecTable::Columns, 2);
+    table->Rec().Set(RecTable::Border, 1);
+    table->Rec().Set(RecTable::Background, -1);
+    table->SetAttrStream(nullptr);
+    const auto pictureId = static_cast<uint32_t>(picture->GetId());
+    const auto tableId = static_cast<uint32_t>(table->GetId());
+
     std::vector<int32_t> indexes;
     size_t textBytes = 0;
     for (int i = 0; i < pages; ++i) {
@@ -93,7 +130,7 @@ int main(int argc, char** argv)
         page->Rec().Set(RecPage::HeaderPage, -2);
         page->Rec().Set(RecPage::FooterPage, -2);
         page->Rec().Set(RecPage::NextSlide, -1);
-        const std::string markup = PageMarkup(i, pages);
+        const std::string markup = PageMarkup(i, pages, pictureId, tableId);
         textBytes += markup.size();
         page->SetMemoryData(std::make_unique<TMemoryStream>(markup + std::string(1, '\0')));
         indexes.push_back(page->Index());
@@ -102,15 +139,37 @@ int main(int argc, char** argv)
     TNXHtoHtml conv;
     conv.SetLinkedNXHset(&book);
     conv.SetExportPath(folder + "/site");
+
+    // One page first: its picture, its table and its text must be there.
+    {
+        auto* first = dynamic_cast<TNXHtesto*>(book.FindObject(T(TOggettiHel::testoHtml), indexes.front()));
+        TMemoryStream out;
+        std::vector<TNXHoggetto*> files;
+        conv.WritePage(*first, out, 0, &files, nullptr);
+        const std::string html = out.Bytes();
+        const char* expected[] = {"<img src=\"bench_i000000.gif\"", "<table", "Celda 3", "</td></tr></table>",
+                                  "rrafo 5 de la p", "<!lisnum>3. <!/lisnum>Elemento 2"};
+        for (const char* text : expected) {
+            if (html.find(text) == std::string::npos) {
+                std::printf("page check failed: \"%s\" is missing\n%s\n", text, html.c_str());
+                return 1;
+            }
+        }
+        if (files.size() != 1 || files.front() != image) {
+            std::printf("page check failed: the page does not list its picture\n");
+            return 1;
+        }
+    }
+
     const auto t0 = std::chrono::steady_clock::now();
     conv.ExportPages(indexes);
     const double exportTime = Since(t0);
     std::printf("pages: %d, markup: %.1f MB\n", pages, static_cast<double>(textBytes) / 1e6);
-    std::printf("site export: %.3f s (%.1f pages/ms)\n", exportTime, pages / exportTime / 1000.0);
+    std::printf("site export: %.3f s (%.1f pages/ms)  [%s]\n", exportTime, pages / exportTime / 1000.0, kGoal);
 
     const QString pandoc = QStandardPaths::findExecutable("pandoc");
     if (pandoc.isEmpty()) {
-        std::printf("pandoc: not installed, no comparison\n");
+        std::printf("pandoc: not installed, no comparison with the goal\n");
         return 0;
     }
     const QString plain = QString::fromStdString(folder) + "/plain";
@@ -131,7 +190,7 @@ int main(int argc, char** argv)
     }
     const double pandocTime = Since(t1);
     std::printf("pandoc on the same text: %.3f s\n", pandocTime);
-    std::printf("ratio (pandoc / export): %.1f %s\n", pandocTime / exportTime,
-                exportTime < pandocTime ? "- goal met" : "- goal NOT met");
+    std::printf("ratio (pandoc / export): %.1f  [%s: %s]\n", pandocTime / exportTime, kGoal,
+                exportTime < pandocTime ? "met" : "NOT met");
     return 0;
 }

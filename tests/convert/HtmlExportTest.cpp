@@ -9,6 +9,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "foundation/tvAPIThing.h"
+#include "foundation/u3Utils_text.h"
 #include "foundation/uHtmlEntity.h"
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
@@ -252,6 +253,132 @@ protected:
 
 } // namespace
 
+namespace {
+
+std::string Ref(const TNXHoggetto* o)
+{
+    return "<$" + IntToHexLower(static_cast<uint32_t>(o->GetId()), 8) + ">";
+}
+
+TNXHoggetto* NewImage(TNXHset& book, const std::string& file, const std::string& bytes)
+{
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->SetFileName(file);
+    image->SetName(file.substr(0, file.find('.')));
+    image->SetMemoryData(std::make_unique<TMemoryStream>(bytes));
+    return image;
+}
+
+// A picture object as the editor makes it: its images as bare indexes,
+// its zones unused but for the ones given.
+TNXHoggetto* NewPicture(TNXHset& book, TNXHoggetto* main, TNXHoggetto* low, TNXHoggetto* over)
+{
+    TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+    TObjectRecord& r = picture->Rec();
+    r.Set(RecPicture::MainImage, main ? main->Index() : -1);
+    r.Set(RecPicture::LowResImage, low ? low->Index() : -1);
+    r.Set(RecPicture::HoverImage, over ? over->Index() : -1);
+    r.Set(RecPicture::Align, 4);
+    r.Set(RecPicture::Border, 0);
+    r.Set(RecPicture::Width, 40);
+    r.Set(RecPicture::Height, 30);
+    r.Set(RecPicture::AltText, "Foto");
+    r.FillRange(RecPicture::Zones, RecZone::Size * RecZone::Count, 0xFF);
+    r.Set(RecPicture::WholeLink, -1);
+    picture->SetAttrStream(nullptr);
+    return picture;
+}
+
+const char kGif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
+                    "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+
+// The third fixture, in a Cyrillic code page: pictures with a map, a
+// rollover and a low-resolution image, a table, a video with its poster,
+// a note, a form, a cart link, a page with an alias; the pages are ".htm".
+void MakeThirdBook(TNXHset& book)
+{
+    book.NewBook();
+    book.Header().Set(BookHdr::CoverAsIndex, 0);
+    book.SetFileNameField("/tmp/tercero.nxh");
+    book.SetExpPrefix("tri");
+    book.SetCharSet("windows-1251");
+    SetKeepUpperChars(true); // as the main window does for a book that names its character set
+    // Pages first: image n and page n both exist, as in any real book.
+    TNXHtesto* cover = NewPage(book, "\xCF\xF0\xE8\xE2\xE5\xF2", "");
+    TNXHtesto* second = NewPage(book, "\xC4\xE2\xE0", "<Z S0 >\xC2\xF2\xEE\xF0\xE0\xFF.");
+    TNXHtesto* third = NewPage(book, "\xD2\xF0\xE8", "<Z S0 >\xD2\xF0\xE5\xF2\xFC\xFF.");
+    second->Rec().Set(RecPage::HtmlRedirect, "segunda.htm");
+    book.Header().Set(BookHdr::CoverPage, cover->Index());
+
+    const std::string gif(kGif, sizeof kGif - 1);
+    TNXHoggetto* main = NewImage(book, "uno.gif", gif);
+    TNXHoggetto* low = NewImage(book, "dos.gif", gif);
+    TNXHoggetto* over = NewImage(book, "tres.gif", gif);
+    TNXHoggetto* mapped = NewPicture(book, main, low, nullptr);
+    TObjectRecord& r = mapped->Rec();
+    r.SetInt32At(RecPicture::Zones + RecZone::LinkId, second->GetId());
+    r.SetInt16At(RecPicture::Zones + RecZone::Left, 1);
+    r.SetInt16At(RecPicture::Zones + RecZone::Top, 2);
+    r.SetInt16At(RecPicture::Zones + RecZone::Width, 10);
+    r.SetInt16At(RecPicture::Zones + RecZone::Height, 20);
+    TNXHoggetto* rollover = NewPicture(book, main, nullptr, over);
+
+    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+    TObjectRecord& t = table->Rec();
+    t.Set(RecTable::Rows, 1);
+    t.Set(RecTable::Columns, 2);
+    t.Set(RecTable::Border, 1);
+    t.Set(RecTable::WidthInPercent, 1);
+    t.Set(RecTable::WidthPercent, 50);
+    t.Set(RecTable::Background, -1);
+    t.SetByteAt(RecTable::ColumnKinds.offset, 2);
+    t.SetByteAt(RecTable::ColumnKinds.offset + 1, 2);
+    table->SetAttrStream(nullptr);
+
+    TNXHoggetto* video = book.NewObject(TOggettiHel::multiMedia);
+    TNXHoggetto* file = book.NewObject(TOggettiHel::genLink);
+    file->SetFileName("peli.mpg");
+    file->SetMemoryData(std::make_unique<TMemoryStream>(std::string("video")));
+    video->SetSubtype(3);
+    video->Rec().Set(RecMedia::Media, file->GetId());
+    video->Rec().Set(RecMedia::Poster, over->GetId()); // a poster keeps an image id
+    video->Rec().Set(RecMedia::Action, 0);
+    video->Rec().Set(RecMedia::SizeInPercent, 0);
+    video->Rec().Set(RecMedia::Loops, 0);
+    video->Rec().Set(RecMedia::Width, 320);
+    video->Rec().Set(RecMedia::Height, 240);
+    video->SetAttrStream(nullptr);
+
+    TNXHoggetto* note = book.NewObject(TOggettiHel::shortObj);
+    note->SetSubtype(10);
+    note->Rec().Set(RecMarker::ExportNote, 1);
+    note->SetMemoryData(std::make_unique<TMemoryStream>(std::string("nota --->")));
+
+    TNXHoggetto* form = book.NewObject(TOggettiHel::inizioForm);
+    form->SetSubtype(2);
+    form->Rec().Set(RecFormStart::Action, "/cgi");
+    form->Rec().Set(RecFormStart::HasEncoding, 0);
+    form->SetAttrStream(nullptr);
+    TNXHoggetto* cart = book.NewObject(TOggettiHel::speclink);
+    cart->Rec().Set(RecCommand::Kind, 7);
+    cart->Rec().Set(RecCommand::Target, -1);
+    cart->Rec().Set(RecCommand::Anchor, -1);
+    cart->SetAttrStream(nullptr);
+
+    SetText(cover, "<Z S0 >\xCF\xF0\xE8\xE2\xE5\xF2 " + Ref(mapped) + " " + Ref(rollover) + Ref(note) +
+                       "<Z S0 >" + Ref(table) + "<Z S0 >A<T><Z S0 >B<T><Z S0 >" + Ref(video) +
+                       "<Z S0 >" + Ref(form) + Ref(cart) + "\xEA\xF3\xEF\xE8\xF2\xFC<%>"
+                       "<Z S0 >" + Ref(third) + "\xD2\xF0\xE8<%>");
+}
+
+// The pages of an exported folder (".htm" and ".html").
+QStringList PagesOf(const QString& folder)
+{
+    return QDir(folder).entryList({"*.htm", "*.html"}, QDir::Files);
+}
+
+} // namespace
+
 TEST_F(HtmlExport, ObjectFileNames)
 {
     book.NewBook();
@@ -391,14 +518,20 @@ TEST_F(HtmlExport, ExportedPagesPassTidy)
         conv.ExportPages(AllPages(one));
     }
     int checked = 0;
-    for (const QString& name : QDir(folder).entryList({"*.html"}, QDir::Files)) {
+    conv.ExpTipoExt = 0; // the third book's pages are ".htm"
+    TNXHset third;
+    MakeThirdBook(third);
+    conv.SetLinkedNXHset(&third);
+    conv.ExportPrefixCache.clear();
+    conv.ExportPages(AllPages(third));
+    for (const QString& name : PagesOf(folder)) {
         QString output;
         const int code = RunChecker("tidy", {"-errors", "-q", folder + "/" + name}, output);
         EXPECT_LT(code, 2) << name.toStdString() << "\n" << output.toStdString();
         EXPECT_FALSE(output.contains("Error:")) << name.toStdString() << "\n" << output.toStdString();
         ++checked;
     }
-    EXPECT_GE(checked, 5);
+    EXPECT_GE(checked, 9);
 }
 
 TEST_F(HtmlExport, EbookPagesAreWellFormedUtf8)
@@ -592,4 +725,205 @@ TEST_F(HtmlExport, TwinsAreWrittenAndAFailedTwinIsReported)
     const std::string twin = Page("abc-000002.html");
     EXPECT_NE(twin.find("if(self.name==top.name){\nlocation.href=\"abc_000002.html\"\n}"), std::string::npos);
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {2, 1}}));
+}
+
+TEST_F(HtmlExport, PicturesOfAPageAreTheirImages)
+{
+    MakeThirdBook(book);
+    conv.ExpTipoExt = 0;
+    conv.ExportPages(AllPages(book));
+    const std::string cover = Page("tri_index.htm");
+    // Image 0, 1 and 2 are not pages 0, 1 and 2.
+    EXPECT_NE(cover.find("<img src=\"tri_i000000.gif\""), std::string::npos) << cover;
+    EXPECT_NE(cover.find(" lowsrc=\"tri_i000001.gif\""), std::string::npos);
+    EXPECT_NE(cover.find("VortaF_over('i000001','tri_i000002.gif')"), std::string::npos);
+    EXPECT_NE(cover.find("<img border=\"0\" alt=\"tres\" src=\"tri_i000002.gif\""), std::string::npos) << cover;
+    const QByteArray gif(kGif, sizeof kGif - 1);
+    for (const char* name : {"tri_i000000.gif", "tri_i000001.gif", "tri_i000002.gif"})
+        EXPECT_EQ(tometest::readFile(folder + "/" + name), gif) << name;
+    // Every page file is a page, none the raw text of one.
+    for (const QString& name : PagesOf(folder))
+        EXPECT_TRUE(name == "search-vorta.htm" || tometest::readFile(folder + "/" + name).startsWith("<!DOCTYPE"))
+            << name.toStdString() << "\n" << ReadText(folder + "/" + name);
+}
+
+TEST_F(HtmlExport, EbookPagesWithObjectsPassXmllint)
+{
+    if (QStandardPaths::findExecutable("xmllint").isEmpty())
+        GTEST_SKIP() << "xmllint is not installed";
+    MakeThirdBook(book);
+    conv.DocType = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                   "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+    conv.OpfMultimedia = true;
+    for (int32_t index : AllPages(book)) {
+        const std::string html = Write(*dynamic_cast<TNXHtesto*>(book.FindObject(0, index)), 3);
+        const QString path = folder + QString("/ebook%1.xhtml").arg(index);
+        tometest::writeFile(path, QByteArray::fromStdString(html));
+        QString output;
+        EXPECT_EQ(RunChecker("xmllint", {"--noout", path}, output), 0) << output.toStdString() << html;
+        if (index == 0) {
+            // The Cyrillic text arrives as such, the pictures as pictures.
+            EXPECT_NE(html.find("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"), std::string::npos) << html;
+            EXPECT_NE(html.find("<img src=\"tri_i000000.gif\""), std::string::npos) << html;
+        }
+    }
+}
+
+TEST_F(HtmlExport, AnAliasNeverReplacesAFileOfTheExport)
+{
+    MakeFirstBook(book);
+    book.Header().Set(BookHdr::CoverAsIndex, 1);
+    book.GetPropertiesObject()->SetProperty("index", "index.htm");
+    TNXHtesto* third = NewPage(book, "Tercera", "<Z S0 >tres");
+    TNXHtesto* fourth = NewPage(book, "Cuarta", "<Z S0 >cuatro");
+    TNXHtesto* fifth = NewPage(book, "Quinta", "<Z S0 >cinco");
+    struct Case {
+        TNXHtesto* page;
+        const char* alias;   // the name of a file the export writes
+        const char* written; // what that file keeps
+    };
+    const Case cases[] = {
+        {dynamic_cast<TNXHtesto*>(book.FindObject(0, 1)), "index.htm", "<!-- pagVorta=\"0;"},
+        {third, "abc_style.css", "/* Brightmoor Vorta CSS */"},
+        {fourth, "abc_000001.html", "<!-- pagVorta=\"1;"},
+        {fifth, "abc_js.js", "// Shopping cart"},
+    };
+    for (const Case& c : cases)
+        c.page->Rec().Set(RecPage::HtmlRedirect, c.alias);
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext(platform::msgresult::Ok);
+    conv.ExportPages(AllPages(book));
+
+    ASSERT_EQ(conv.ExportReport().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string text = Page(cases[i].alias);
+        EXPECT_NE(text.find(cases[i].written), std::string::npos) << cases[i].alias << "\n" << text;
+        EXPECT_EQ(text.find("REDIR"), std::string::npos) << cases[i].alias;
+        const std::string& line = conv.ExportReport()[i];
+        EXPECT_NE(line.find(cases[i].alias), std::string::npos) << line;
+        EXPECT_NE(line.find("Pag." + std::to_string(cases[i].page->Index())), std::string::npos) << line;
+    }
+    // One box lists them all.
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].text.find("abc_js.js"), std::string::npos);
+
+    // Without clashes the report is empty again, and the aliases lead to
+    // their pages.
+    platform::MessageBoxAnswerer quiet;
+    third->Rec().Set(RecPage::HtmlRedirect, "tercera.html");
+    for (const Case& c : {cases[0], cases[2], cases[3]})
+        c.page->Rec().Set(RecPage::HtmlRedirect, "");
+    conv.ExportPages(AllPages(book));
+    EXPECT_TRUE(conv.ExportReport().empty());
+    EXPECT_TRUE(quiet.shown().empty());
+    EXPECT_NE(Page("tercera.html").find("URL=abc_000002.html"), std::string::npos);
+}
+
+TEST_F(HtmlExport, AnEmptyCustomIndexLeavesTheCoverItsName)
+{
+    MakeFirstBook(book);
+    book.Header().Set(BookHdr::CoverAsIndex, 1);
+    book.GetPropertiesObject()->SetProperty("index", "");
+    TNXHtesto* cover = dynamic_cast<TNXHtesto*>(book.FindObject(0, 0));
+    EXPECT_EQ(conv.ObjectFileName(cover, 0), "abc_index.html");
+    conv.ExportPages(AllPages(book));
+    const std::string home = Page("abc_index.html");
+    EXPECT_NE(home.find("<!-- pagVorta=\"0;Mi libro.nxh\" -->"), std::string::npos) << home;
+    // The page that links to the cover names it.
+    EXPECT_NE(Page("abc_000001.html").find("href=\"abc_index.html\">volver</a>"), std::string::npos);
+    for (const QString& name : PagesOf(folder))
+        EXPECT_EQ(ReadText(folder + "/" + name).find("URL=\""), std::string::npos) << name.toStdString();
+}
+
+TEST_F(HtmlExport, BookValuesCannotLeaveTheirPlace)
+{
+    MakeFirstBook(book);
+    // A run's font name cannot end its CSS string.
+    const std::string font = Body("<Z S0 >a<Y F\"x';color:red;x:'\" >b");
+    EXPECT_EQ(font.find("';color:red"), std::string::npos) << font;
+    EXPECT_NE(font.find("font-family:'x\\27 ;color:red;x:\\27 ';"), std::string::npos) << font;
+
+    // Comments hold no "--" and do not end in "-".
+    const std::pair<const char*, const char*> comments[] = {
+        {"nota --->", "nota - - ->"}, {"a-", "a- "}, {"--", "- - "}, {"a\x01-b", "a-b"}};
+    for (const auto& [text, comment] : comments)
+        EXPECT_EQ(HtmlCommentText(text), comment) << text;
+    book.SetFileNameField("/tmp/libro--nuevo-.nxh");
+    const std::string page = Write(*dynamic_cast<TNXHtesto*>(book.FindObject(0, 0)), 3);
+    EXPECT_NE(page.find("<!-- pagVorta=\"0;libro- -nuevo-.nxh\" -->"), std::string::npos) << page;
+
+    // A stored file name is an address in the page and a name on the disk.
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->SetFileName("a&b#c d%.gif");
+    image->SetMemoryData(std::make_unique<TMemoryStream>(std::string("GIF89a")));
+    book.FindObject(0, 0)->Rec().Set(RecPage::BackgroundImage, image->Index());
+    conv.ExpOrigName = true;
+    conv.ExportPages({0});
+    EXPECT_NE(Page("abc_index.html").find("background=\"a%26b%23c_d%25.gif\""), std::string::npos)
+        << Page("abc_index.html");
+    EXPECT_EQ(tometest::readFile(folder + "/a&b#c_d%.gif"), QByteArray("GIF89a"));
+    const std::pair<const char*, const char*> names[] = {
+        {"a&b#c?d%e.gif", "a%26b%23c%3Fd%25e.gif"},
+        {"x\"y'z<w>(v).png", "x%22y%27z%3Cw%3E%28v%29.png"},
+        {"images/f\xE1" "cil-1_2~3.jpg", "images/f\xE1" "cil-1_2~3.jpg"},
+        {"c:x\\y", "c%3Ax%5Cy"},
+    };
+    for (const auto& [name, address] : names)
+        EXPECT_EQ(PercentEncodedName(name), address) << name;
+}
+
+TEST_F(HtmlExport, TheCartScriptIsWritten)
+{
+    MakeFirstBook(book);
+    conv.ExportPages(AllPages(book));
+    const std::string script = Page("abc_js.js");
+    EXPECT_NE(script.find("function MyAddAndShowCart(code, price, currency, description, evenColor, oddColor)"),
+              std::string::npos);
+    EXPECT_NE(script.find("var colpari"), std::string::npos);
+    EXPECT_NE(script.find("var coldisp"), std::string::npos);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        GTEST_SKIP() << "node is not installed: the script was not checked";
+    QString output;
+    EXPECT_EQ(RunChecker("node", {"--check", folder + "/abc_js.js"}, output), 0) << output.toStdString();
+}
+
+TEST_F(HtmlExport, TextEndsAndBytesThatNameNoCharacter)
+{
+    MakeFirstBook(book);
+    auto count = [](const std::string& text, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    // A table still open at the end of the text is closed there.
+    const std::string open = Body("<Z S0 >x<Z S0 ><$08000000><Z S0 >A1<T><Z S0 >B1");
+    EXPECT_EQ(count(open, "<table"), 1u);
+    EXPECT_EQ(count(open, "</table>"), 1u) << open;
+    EXPECT_EQ(count(open, "<td"), count(open, "</td>")) << open;
+    EXPECT_EQ(count(open, "<div"), count(open, "</div>")) << open;
+    // A table without columns writes no table.
+    book.FindObject(8, 0)->Rec().Set(RecTable::Columns, 0);
+    const std::string none = Body("<Z S0 >x<Z S0 ><$08000000><Z S0 >A1<T><Z S0 >B1");
+    EXPECT_EQ(none.find("<table"), std::string::npos) << none;
+    EXPECT_EQ(count(none, "<div"), count(none, "</div>")) << none;
+
+    // "&#0;" is no character; a byte the code page leaves undefined is
+    // the replacement character.
+    for (int mode : {0, 3}) {
+        const std::string body = Body("<Z S0 >a&#0;b\x81" "c", mode);
+        EXPECT_EQ(body.find('\0'), std::string::npos) << mode;
+        EXPECT_NE(body.find(mode == 3 ? "ab\xEF\xBF\xBD" "c" : "ab&#65533;c"), std::string::npos) << mode << body;
+    }
+
+    // A book that names no character set declares the one of its text.
+    book.SetCharSet("");
+    EXPECT_NE(Write(*dynamic_cast<TNXHtesto*>(book.FindObject(0, 0)), 0).find("charset=windows-1252"),
+              std::string::npos);
+    EXPECT_NE(Body("<Z S0 >\x80", 3).find("\xE2\x82\xAC"), std::string::npos); // the euro sign, not U+0080
+
+    // Blanks after a blank stay blanks of their own in a double-byte page.
+    book.SetCharSet("windows-936");
+    const std::string chinese = Body("<Z S0 >\xB0\xA1   \xB0\xA1", 3);
+    EXPECT_NE(chinese.find("\xE5\x95\x8A &#160;&#160;\xE5\x95\x8A"), std::string::npos) << chinese;
 }

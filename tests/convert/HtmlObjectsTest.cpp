@@ -188,7 +188,8 @@ TEST_F(HtmlObjects, FormFieldsAndButtons)
     };
     TNXHoggetto* submit = button(1, -1, "Enviar");
     TNXHoggetto* clear = button(4, -1, "Borrar");
-    TNXHoggetto* clearPicture = button(4, picture->GetId(), "Borrar");
+    // A button keeps its picture as a bare image index, as the editor stores it.
+    TNXHoggetto* clearPicture = button(4, picture->Index(), "Borrar");
     TNXHoggetto* close = button(1, -1, "Cerrar");
     close->Rec().Set(RecButton::Target, NewLink(book, 2, 0, "w'1", -1)->GetId());
 
@@ -250,9 +251,10 @@ TEST_F(HtmlObjects, PicturesMapsAndRollovers)
     TNXHtesto* target = NewPage(book, "Dos", "");
     TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
     TObjectRecord& r = picture->Rec();
-    r.Set(RecPicture::MainImage, main->GetId());
+    // Bare image indexes, as the editor stores them: image 0 is not page 0.
+    r.Set(RecPicture::MainImage, main->Index());
     r.Set(RecPicture::LowResImage, -1);
-    r.Set(RecPicture::HoverImage, over->GetId());
+    r.Set(RecPicture::HoverImage, over->Index());
     r.Set(RecPicture::Align, 4);
     r.Set(RecPicture::Border, 255);
     r.Set(RecPicture::AltText, "Un \"mapa\"");
@@ -373,6 +375,54 @@ TEST_F(HtmlObjects, SelfReferencingPagesAreInsertedOnce)
     conv.WriteMode = 0;
     conv.WriteBody(out, 0, true, l, page);
     EXPECT_EQ(out, "<div class=\"s0\">\nuno[][<div class=\"s0\">\ndos[]&#160;</div>\r\n]&#160;</div>\r\n");
+}
+
+TEST_F(HtmlObjects, InsertedPagesGoInOnceAlongLongerCycles)
+{
+    // Page k of a chain of five inserts page k+1 and the last inserts the
+    // first; in the second book every page inserts every other one.
+    std::vector<TNXHtesto*> pages{page};
+    for (int k = 1; k < 7; ++k)
+        pages.push_back(NewPage(book, "P" + std::to_string(k), ""));
+    auto insert = [&](TNXHoggetto* of) {
+        TNXHoggetto* o = book.NewObject(TOggettiHel::shortObj);
+        o->SetSubtype(11);
+        SetAttributes(o, "[!RefP:" + Hex8(of) + "]");
+        return Ref(o);
+    };
+    auto countOf = [](const std::string& text, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    auto write = [&]() {
+        std::string out;
+        THtmlPageLists l;
+        conv.WriteMode = 0;
+        conv.WriteBody(out, 0, true, l, page);
+        return out;
+    };
+
+    for (size_t k = 0; k < 5; ++k)
+        SetText(pages[k], "<Z S0 >texto" + std::to_string(k) + "." + insert(pages[(k + 1) % 5]));
+    std::string out = write();
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(countOf(out, "texto" + std::to_string(k) + "."), 1u) << k << "\n" << out;
+    // Written again, the page inserts the same text: nothing stays behind.
+    EXPECT_EQ(write(), out);
+
+    for (size_t k = 0; k < pages.size(); ++k) {
+        std::string markup = "<Z S0 >texto" + std::to_string(k) + ".";
+        for (size_t j = 0; j < pages.size(); ++j)
+            if (j != k)
+                markup += insert(pages[j]);
+        SetText(pages[k], markup);
+    }
+    out = write();
+    for (size_t k = 0; k < pages.size(); ++k)
+        EXPECT_EQ(countOf(out, "texto" + std::to_string(k) + "."), 1u) << k;
+    EXPECT_LT(out.size(), 4000u);
 }
 
 TEST_F(HtmlObjects, LinkScripts)
@@ -534,7 +584,7 @@ TEST_F(HtmlObjects, SiteDomainAndSearchPage)
     const std::pair<const char*, const char*> cases[] = {
         {"http://www.example.org/libros/", "www.example.org/libros"},
         {"http://example.org/", "example.org"},
-        {"https://example.org/", ""},
+        {"https://example.org/", "example.org"},
         {"ftp://host", "host"},
         {"example.org", ""},
         {"", ""},
@@ -551,8 +601,13 @@ TEST_F(HtmlObjects, SiteDomainAndSearchPage)
     tometest::writeFile(QString::fromStdString(path), "<a href=\"http://!RefD/\">!RefD</a> <link href=\"!RefL\">");
     EXPECT_EQ(conv.SearchPageText("http://www.libros.org/"),
               "<a href=\"http://www.libros.org/\">www.libros.org</a> <link href=\"abc_style.css\">");
-    // An empty domain falls back to the maker's address.
-    EXPECT_EQ(conv.SearchPageText(""), "<a href=\"http://" + SiteDomain(kMakerAddress) + "/\">" +
+    // A site on https is searched there.
+    EXPECT_EQ(conv.SearchPageText("https://libros.org/"),
+              "<a href=\"https://libros.org/\">libros.org</a> <link href=\"abc_style.css\">");
+    // An empty domain falls back to the maker's address, also on https.
+    ASSERT_EQ(std::string(kMakerAddress).substr(0, 8), "https://");
+    EXPECT_FALSE(SiteDomain(kMakerAddress).empty());
+    EXPECT_EQ(conv.SearchPageText(""), "<a href=\"https://" + SiteDomain(kMakerAddress) + "/\">" +
                                            SiteDomain(kMakerAddress) + "</a> <link href=\"abc_style.css\">");
     // Quotes of a domain cannot leave the attribute or script string.
     EXPECT_EQ(conv.SearchPageText("http://www.a\"b'<c>.org"),

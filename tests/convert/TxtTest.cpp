@@ -111,6 +111,8 @@ TEST_F(TextConv, MarkupToTextCases)
         {"<Z S0 >a<$0800", "a"},
         {"<Z S0 >a<Y c11", "a"},
         {"<Z S0 >a&", "a "},
+        // Control characters are no text, also as entities; a tab is.
+        {std::string("<Z S0 >a&#0;b\x01" "c&#7;d\te&#9;f\x1B"), "abcd\te\tf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToText(c.markup), c.text) << c.markup;
