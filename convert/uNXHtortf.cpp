@@ -4,7 +4,9 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
+#include "convert/uNXHtortf_pict.h"
 #include "foundation/uConvert.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
@@ -21,9 +23,10 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr int64_t kLargeExport = 5000000;
 constexpr const char* kLargeExportQuestion =
-    "El archivo es mayor de 5Mb y podr\xED" "a ser lento de leer con procesador de textos.Talvez sea mejor exportar "
-    "2 \xF3 3 grupos de p\xE1ginas, en lugar de mandar todo de una sola vez.. Con todo \xBFquiere seguir exportando?";
+    "El archivo es mayor de 5Mb y podría ser lento de leer con procesador de textos.Talvez sea mejor exportar "
+    "2 ó 3 grupos de páginas, en lugar de mandar todo de una sola vez.. Con todo ¿quiere seguir exportando?";
 constexpr const char* kWriteError = "Error al escribir el archivo:";
+constexpr int kSymbolCharSet = 2;
 
 std::string Num(int64_t v)
 {
@@ -62,6 +65,15 @@ std::string FontFamily(uint8_t pitchAndFamily)
     }
 }
 
+// The character set of a font in the table: the symbol set for the font of
+// bullets, else the set of the book's code page.
+int FontCharSet(const std::string& name, int codePage)
+{
+    if (BookText::EqualNoCase(name, "Symbol"))
+        return kSymbolCharSet;
+    return platform::CharSetOfCodePage(codePage);
+}
+
 // The name of a page's owner book as a text of the book's code page.
 std::string HeaderText(const TNXHset& book, RecName field)
 {
@@ -97,7 +109,8 @@ int32_t PixelsToTwips(int32_t pixels)
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(points) * 20.0));
 }
 
-TNXHtortf::TNXHtortf(QObject* owner) : TNXHconv(owner), LastFont(std::make_unique<TMyFont>())
+TNXHtortf::TNXHtortf(QObject* owner)
+    : TNXHconv(owner), LastFont(std::make_unique<TMyFont>()), HelpBitmaps(std::make_unique<TRtfHelpBitmaps>())
 {
 }
 
@@ -226,10 +239,14 @@ std::string TNXHtortf::WriteHeader()
     }
     styles += "}";
 
-    std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    // The text is bytes of the book's code page: readers learn the page from
+    // the header and from each font's character set.
+    const int codePage = BookCodePage(book);
+    std::string out = "{\\rtf1\\ansi\\ansicpg" + Num(codePage) + "\\deff0{\\fonttbl";
     for (size_t i = 0; i < FontNames.size(); ++i) {
         const uint8_t pf = book ? book->GetFontMetrics(FontNames[i]).tmPitchAndFamily : 0;
-        out += "{\\f" + Num(static_cast<int64_t>(i)) + FontFamily(pf) + ((pf & 1) ? "\\fprq2" : "\\fprq1") + " " +
+        out += "{\\f" + Num(static_cast<int64_t>(i)) + FontFamily(pf) + "\\fcharset" +
+               Num(FontCharSet(FontNames[i], codePage)) + ((pf & 1) ? "\\fprq2" : "\\fprq1") + " " +
                RtfEscape(FontNames[i]) + ";}";
     }
     out += "}{\\colortbl;";
@@ -294,6 +311,7 @@ std::string TNXHtortf::PageFileName(const TNXHoggetto* page)
 void TNXHtortf::ConvertToStream(TMemoryStream& source, TStream& dest)
 {
     ClipboardMode = true;
+    HelpBitmaps->Clear();
     WindowNames.clear();
     FontNames.clear();
     UsedStyles.clear();
@@ -346,6 +364,7 @@ std::string TNXHtortf::HeaderFooterGroup(int32_t headerPage, bool footer)
 void TNXHtortf::ExportPages(const std::vector<int32_t>& pages)
 {
     ClipboardMode = false;
+    HelpBitmaps->Clear();
     WindowNames.clear();
     TNXHset* book = LinkedNXHset();
     if (!book)
@@ -425,6 +444,7 @@ void TNXHtortf::ExportPages(const std::vector<int32_t>& pages)
 void TNXHtortf::ExportPage(std::vector<TNXHoggetto*>&, std::vector<TNXHoggetto*>&, int32_t pageIndex)
 {
     ClipboardMode = false;
+    HelpBitmaps->Clear();
     TNXHset* book = LinkedNXHset();
     auto* page = book ? dynamic_cast<TNXHtesto*>(book->FindObject(T(TOggettiHel::testoHtml), pageIndex)) : nullptr;
     if (!page || page->IsFree())

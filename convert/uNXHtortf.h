@@ -9,6 +9,7 @@
 class TMyFont;
 class TNXHParaStyle;
 class TRtfBodyWriter;
+class TRtfHelpBitmaps;
 
 class TNXHtortf : public TNXHconv {
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
     std::unique_ptr<TMyFont> LastFont;
     bool LastFontValid = false;
     int32_t NumberCounter = 0;
+    // The bitmaps that the WinHelp pictures of the current export named.
+    std::unique_ptr<TRtfHelpBitmaps> HelpBitmaps;
 
     // Table numbers, adding the entry when it is new.
     int FontNumber(const std::string& name);

@@ -125,7 +125,6 @@ private:
     bool m_afterCell = false;
     int32_t m_tableLeftIndent = 0;
     int32_t m_tableRightIndent = 0;
-    std::set<const TNXHoggetto*> m_bitmapsSaved;
 };
 
 std::string TRtfBodyWriter::Convert(const char* b, size_t end)
@@ -302,7 +301,7 @@ void TRtfBodyWriter::Object(uint32_t id)
         break;
     case TOggettiHel::immagine:
     case TOggettiHel::immagineNew:
-        m_out += WriteRtfPicture(m_conv, *object, m_bitmapsSaved);
+        m_out += WriteRtfPicture(m_conv, *object, *m_conv.HelpBitmaps);
         break;
     default:
         break;
@@ -435,15 +434,19 @@ std::string TRtfBodyWriter::RowDefinition(const TOpenTable& t, int32_t row)
                         m_tableRightIndent;
     if (available < 0)
         available = 1000;
-    const int columns = std::min(t.columns, static_cast<int32_t>(RecTable::MaxColumns));
+    // Every cell of a row gets its boundary; the record keeps the kind and
+    // size of the first columns only, and the columns after them are
+    // automatic.
+    const int columns = t.columns;
     const std::string kinds = rec.Get(RecTable::ColumnKinds);
     std::vector<int32_t> widths(static_cast<size_t>(columns), 0);
     int32_t remainder = 0;
     int lastAuto = -1;
     int32_t used = 0;
     for (int c = 0; c < columns; ++c) {
-        const uint8_t kind = static_cast<uint8_t>(kinds[static_cast<size_t>(c)]);
-        const int32_t size = rec.Int16At(RecTable::ColumnSizes + 2 * c);
+        const bool stored = c < RecTable::MaxColumns;
+        const uint8_t kind = stored ? static_cast<uint8_t>(kinds[static_cast<size_t>(c)]) : 2;
+        const int32_t size = stored ? rec.Int16At(RecTable::ColumnSizes + 2 * c) : 0;
         int32_t& w = widths[static_cast<size_t>(c)];
         if (kind == 0) {
             w = size * available / 100;

@@ -67,7 +67,30 @@ std::string MetafileHex(const std::string& records)
     return out;
 }
 
-std::string WriteRtfPicture(TNXHtortf& conv, const TNXHoggetto& object, std::set<const TNXHoggetto*>& savedBitmaps)
+TRtfHelpBitmaps::TEntry TRtfHelpBitmaps::NameFor(const TNXHoggetto* image, const std::string& wanted)
+{
+    std::vector<TGiven>& given = m_byWanted[BookText::Lower(wanted)];
+    for (const TGiven& g : given)
+        if (g.image == image)
+            return {g.name, false};
+    const size_t dot = wanted.rfind('.');
+    const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : wanted.substr(dot);
+    std::string name = wanted;
+    for (int n = 2; m_taken.count(BookText::Lower(name)) != 0; ++n)
+        name = stem + "_" + std::to_string(n) + extension;
+    m_taken.insert(BookText::Lower(name));
+    given.push_back({image, name});
+    return {name, true};
+}
+
+void TRtfHelpBitmaps::Clear()
+{
+    m_byWanted.clear();
+    m_taken.clear();
+}
+
+std::string WriteRtfPicture(TNXHtortf& conv, const TNXHoggetto& object, TRtfHelpBitmaps& bitmaps)
 {
     const TNXHoggetto* image = ImageOf(object);
     if (!image)
@@ -82,7 +105,9 @@ std::string WriteRtfPicture(TNXHtortf& conv, const TNXHoggetto& object, std::set
             return {};
         const size_t dot = name.rfind('.');
         name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".bmp";
-        if (savedBitmaps.insert(&object).second) {
+        const TRtfHelpBitmaps::TEntry entry = bitmaps.NameFor(image, name);
+        name = entry.name;
+        if (entry.isNew) {
             const std::string bytes = image->ReadDataBytes();
             const QImage pixels = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
                                                    static_cast<int>(bytes.size()));

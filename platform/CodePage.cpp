@@ -42,6 +42,11 @@ bool buildTable(int codePage, CodePageTable& t)
         char* outp = reinterpret_cast<char*>(out);
         size_t outLeft = sizeof out;
         size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        if (r == static_cast<size_t>(-1) && errno == EINVAL) {
+            // A byte that starts a longer character: not a single-byte page.
+            iconv_close(cd);
+            return false;
+        }
         if (r != static_cast<size_t>(-1))
             r = iconv(cd, nullptr, nullptr, &outp, &outLeft); // pages that hold a base character back
         const size_t produced = sizeof out - outLeft;
@@ -57,29 +62,41 @@ bool buildTable(int codePage, CodePageTable& t)
     return true;
 }
 
-const CodePageTable& table(int codePage)
+// The table of a code page, built on first use; nullptr when iconv has no
+// such single-byte page (that answer is kept too).
+const CodePageTable* findTable(int codePage)
 {
     static std::mutex mutex;
     static std::map<int, std::unique_ptr<CodePageTable>> tables;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = tables.find(codePage);
-    if (it != tables.end())
-        return *it->second;
-    auto t = std::make_unique<CodePageTable>();
-    if (!buildTable(codePage, *t)) {
-        if (codePage == 1252 || !buildTable(1252, *t)) {
-            // No iconv module at all: Latin-1 is the closest guess.
-            t->fromUnicode.clear();
-            t->defined.set();
-            for (int b = 0; b < 256; ++b) {
-                t->toUnicode[b] = static_cast<char32_t>(b);
-                t->fromUnicode.emplace(static_cast<char32_t>(b), static_cast<unsigned char>(b));
-            }
-        }
+    if (it == tables.end()) {
+        auto t = std::make_unique<CodePageTable>();
+        if (IsMultiByteCodePage(codePage) || !buildTable(codePage, *t))
+            t.reset();
+        it = tables.emplace(codePage, std::move(t)).first;
     }
-    const CodePageTable& ref = *t;
-    tables.emplace(codePage, std::move(t));
-    return ref;
+    return it->second.get();
+}
+
+const CodePageTable& table(int codePage)
+{
+    const CodePageTable* t = findTable(codePage);
+    if (!t)
+        throw EUnsupportedCodePage(codePage);
+    return *t;
+}
+
+// Whether iconv converts a double-byte page.
+bool multiByteSupported(int codePage)
+{
+    if (!IsMultiByteCodePage(codePage))
+        return false;
+    iconv_t cd = iconv_open("UTF-8", iconvName(codePage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
 }
 
 void appendUtf8(std::string& out, char32_t c)
@@ -170,6 +187,16 @@ std::string composeThroughIconv(char32_t ch, int codePage)
 
 } // namespace
 
+EUnsupportedCodePage::EUnsupportedCodePage(int codePage)
+    : ETomeError("P\xC3\xA1gina de c\xC3\xB3" "digos no disponible: " + std::to_string(codePage)), m_codePage(codePage)
+{
+}
+
+bool CodePageSupported(int codePage)
+{
+    return multiByteSupported(codePage) || findTable(codePage) != nullptr;
+}
+
 std::string CodePageToUtf8(const std::string& bytes, int codePage)
 {
     const CodePageTable& t = table(codePage);
@@ -223,14 +250,13 @@ bool IsMultiByteCodePage(int codePage)
 
 std::string MultiByteToUtf8(const std::string& bytes, int codePage)
 {
+    iconv_t cd = IsMultiByteCodePage(codePage) ? iconv_open("UTF-8", iconvName(codePage).c_str())
+                                               : reinterpret_cast<iconv_t>(-1);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EUnsupportedCodePage(codePage);
     std::string out;
-    if (bytes.empty())
-        return out;
-    iconv_t cd = iconv_open("UTF-8", iconvName(codePage).c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        // No converter: every byte stands for itself as in Latin-1.
-        for (unsigned char b : bytes)
-            appendUtf8(out, b);
+    if (bytes.empty()) {
+        iconv_close(cd);
         return out;
     }
     out.reserve(bytes.size() * 2);
@@ -278,6 +304,24 @@ int CodePageOfCharSet(uint8_t charSet)
     case 222: return 874;  // Thai
     case 255: return 437;  // OEM
     default: return 1252;  // ANSI, default, symbol and the double-byte sets
+    }
+}
+
+uint8_t CharSetOfCodePage(int codePage)
+{
+    switch (codePage) {
+    case 1252: return 0;
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1255: return 177;
+    case 1256: return 178;
+    case 1257: return 186;
+    case 1258: return 163;
+    case 874: return 222;
+    case 437: return 255;
+    default: return 1;
     }
 }
 

@@ -1,13 +1,32 @@
 #pragma once
+#include "platform/Errors.h"
+
 #include <cstdint>
 #include <string>
 
 // Conversion between a Windows single-byte code page (1250-1258 and the
 // other single-byte pages that iconv knows) and Unicode. Book text stays in
 // its code page; it becomes UTF-8 only at the edges (Qt, exports).
-// An unknown code page number is taken as 1252.
+// A code page that cannot be converted here is reported by
+// EUnsupportedCodePage; no page stands in for another.
 
 namespace platform {
+
+// A code page number that names no page this system can convert.
+class EUnsupportedCodePage : public ETomeError {
+public:
+    explicit EUnsupportedCodePage(int codePage);
+    int CodePage() const { return m_codePage; }
+
+private:
+    int m_codePage;
+};
+
+// Whether the conversions below can take the code page.
+bool CodePageSupported(int codePage);
+
+// Every conversion raises EUnsupportedCodePage for a page that
+// CodePageSupported refuses.
 
 // Every byte becomes its character; a byte that the code page leaves
 // undefined stands for the control character of the same number.
@@ -45,5 +64,10 @@ namespace platform {
 // 161 1253, 162 1254, 177 1255, 178 1256, 186 1257, 163 1258, 222 874,
 // 255 (OEM) 437); a set without a single-byte page here gives 1252.
 int CodePageOfCharSet(uint8_t charSet);
+
+// The font character set of a code page, the other way round: 1252 gives 0
+// (ANSI), each page above its script set; a page without a set of its own
+// gives 1 (default).
+uint8_t CharSetOfCodePage(int codePage);
 
 } // namespace platform

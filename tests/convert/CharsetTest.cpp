@@ -1,9 +1,8 @@
 // Book text into UTF-8, and the hexadecimal routines of the RTF reader.
 #include "convert/uNXHexp_charset.h"
 #include "platform/Streams.h"
+#include "CodePageReference.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,35 +13,6 @@ std::string Converted(std::string text, const std::string& charSet)
 {
     TextToUtf8(text, charSet);
     return text;
-}
-
-// What the system's iconv program makes of each byte 128..255 of a code
-// page, one line per byte; an empty line where the page defines no character.
-std::vector<std::string> IconvHighBytes(int codePage)
-{
-    QByteArray input;
-    for (int b = 128; b < 256; ++b) {
-        input += static_cast<char>(b);
-        input += '\n';
-    }
-    QProcess iconv;
-    iconv.start("iconv", {"-c", "-f", QString("CP%1").arg(codePage), "-t", "UTF-8"});
-    EXPECT_TRUE(iconv.waitForStarted());
-    iconv.write(input);
-    iconv.closeWriteChannel();
-    EXPECT_TRUE(iconv.waitForFinished());
-    const QByteArray out = iconv.readAllStandardOutput();
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : out) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return lines;
 }
 
 } // namespace
@@ -80,24 +50,19 @@ TEST(TextToUtf8, CharacterSetNamesChooseTheCodePage)
         EXPECT_EQ(CodePageOfCharSet(c.name), c.codePage) << c.name;
 }
 
-// Every byte of every single-byte page a book can name, against iconv.
-TEST(TextToUtf8, EveryHighByteOfEveryPageMatchesIconv)
+// Every high byte of every single-byte page a book can name, against the
+// reference tables kept with the tests.
+TEST(TextToUtf8, EveryHighByteOfEveryPageMatchesTheReference)
 {
-    if (QStandardPaths::findExecutable("iconv").isEmpty())
-        GTEST_SKIP() << "no iconv program";
     for (int codePage : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
-        const std::vector<std::string> expected = IconvHighBytes(codePage);
-        ASSERT_EQ(expected.size(), 128u) << codePage;
+        const tometest::CodePageReference reference = tometest::ReadCodePageReference(codePage);
         const std::string name = "windows-" + std::to_string(codePage);
-        int undefined = 0;
         for (int b = 128; b < 256; ++b) {
-            const std::string want = expected[static_cast<size_t>(b - 128)];
-            undefined += want.empty();
-            EXPECT_EQ(Converted(std::string(1, static_cast<char>(b)), name), want.empty() ? kReplacement : want)
+            const auto& ch = reference[static_cast<size_t>(b)];
+            EXPECT_EQ(Converted(std::string(1, static_cast<char>(b)), name),
+                      ch ? tometest::Utf8Of(*ch) : kReplacement)
                 << name << " byte " << b;
         }
-        // A page with characters for every byte converts no byte to U+FFFD.
-        EXPECT_LT(undefined, 128) << codePage;
     }
 }
 

@@ -17,9 +17,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iostream>
 #include <optional>
 #include <QFileInfo>
 
@@ -135,7 +137,8 @@ protected:
         t->Rec().Set(RecTable::Columns, static_cast<uint8_t>(columns));
         t->Rec().Set(RecTable::Border, 0);
         t->Rec().Set(RecTable::CellPadding, 0);
-        for (int c = 0; c < columns; ++c) {
+        // The record keeps the kinds and sizes of the first columns only.
+        for (int c = 0; c < std::min(columns, RecTable::MaxColumns); ++c) {
             t->Rec().SetByteAt(RecTable::ColumnKinds.offset + c, 0);
             t->Rec().SetInt16At(RecTable::ColumnSizes + 2 * c, static_cast<int16_t>(100 / columns));
         }
@@ -252,16 +255,79 @@ std::optional<std::string> UnrtfText(const std::string& file)
     return kept;
 }
 
-std::optional<std::string> OfficeText(const std::string& file, const std::string& outDir)
+// The office suite's program, or an empty text when it is not installed.
+QString OfficeProgram()
 {
-    if (QStandardPaths::findExecutable("soffice").isEmpty())
+    for (const char* name : {"soffice", "libreoffice"}) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// The plain text that the office suite makes of each file, as UTF-8
+// without the byte-order mark it puts in front; nullopt when the suite is
+// not installed. All files go through one run of it, with a profile of its
+// own so that runs beside each other do not meet.
+std::optional<std::vector<std::string>> OfficeTexts(const std::vector<std::string>& files, const std::string& outDir)
+{
+    const QString program = OfficeProgram();
+    if (program.isEmpty())
+        return std::nullopt;
+    QStringList args{"-env:UserInstallation=file://" + QString::fromStdString(outDir) + "/profile", "--headless",
+                     "--convert-to", "txt:Text (encoded):UTF8", "--outdir", QString::fromStdString(outDir)};
+    for (const std::string& file : files)
+        args << QString::fromStdString(file);
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(240000);
+    std::vector<std::string> texts;
+    for (const std::string& file : files) {
+        const QString base = QFileInfo(QString::fromStdString(file)).completeBaseName();
+        std::string text = tometest::readFile(QString::fromStdString(outDir) + "/" + base + ".txt").toStdString();
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The plain text, as UTF-8, that pandoc reads from the file; nullopt when
+// no pandoc that reads RTF is installed. The rules it draws around tables
+// are left out.
+std::optional<std::string> PandocText(const std::string& file)
+{
+    if (QStandardPaths::findExecutable("pandoc").isEmpty())
+        return std::nullopt;
+    QProcess formats;
+    formats.start("pandoc", {"--list-input-formats"});
+    formats.waitForFinished(60000);
+    if (!formats.readAllStandardOutput().split('\n').contains("rtf"))
         return std::nullopt;
     QProcess p;
-    p.start("soffice", {"--headless", "--convert-to", "txt:Text", "--outdir", QString::fromStdString(outDir),
-                        QString::fromStdString(file)});
-    p.waitForFinished(120000);
-    const QString base = QFileInfo(QString::fromStdString(file)).completeBaseName();
-    return tometest::readFile(QString::fromStdString(outDir) + "/" + base + ".txt").toStdString();
+    p.start("pandoc", {"-f", "rtf", "-t", "plain", "--wrap=none", QString::fromStdString(file)});
+    p.waitForFinished(60000);
+    std::string kept;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().isEmpty() || line.trimmed().count('-') + line.trimmed().count(' ') != line.trimmed().size())
+            kept += line.toStdString() + "\n";
+    }
+    return kept;
+}
+
+// The text that unrtf's HTML output shows, as UTF-8 (its character
+// entities decoded); nullopt when unrtf is not installed.
+std::optional<std::string> UnrtfHtmlText(const std::string& file)
+{
+    if (QStandardPaths::findExecutable("unrtf").isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start("unrtf", {"--html", "--nopict", QString::fromStdString(file)});
+    p.waitForFinished(60000);
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(p.readAllStandardOutput()));
+    return document.toPlainText().toStdString();
 }
 
 } // namespace
@@ -269,7 +335,7 @@ std::optional<std::string> OfficeText(const std::string& file, const std::string
 TEST_F(RtfConv, EmptySelectionIsACompleteDocument)
 {
     EXPECT_EQ(Clip("no markup"),
-              "{\\rtf1\\ansi\\deff0{\\fonttbl}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet}" + kPaper +
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet}" + kPaper +
                   "\\par \r\n}");
     EXPECT_TRUE(conv.ClipboardMode);
 }
@@ -279,7 +345,8 @@ TEST_F(RtfConv, GoldenSelection)
     const std::string rtf = Clip("<Z S" + std::to_string(plain->Index()) +
                                  " >Hola {a}\\b &amp; ~\xE9<Y g1 c0000FF >red<Y F\"Courier New\" >mono<Z S" +
                                  std::to_string(plain->Index()) + " A2 >two");
-    EXPECT_EQ(rtf, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2 Arial;}{\\f1\\fmodern\\fprq1 Courier New;}}"
+    EXPECT_EQ(rtf, "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}"
+                   "{\\f1\\fmodern\\fcharset0\\fprq1 Courier New;}}"
                    "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;}"
                    "{\\stylesheet{\\s1 \\widctlpar " + kPlain + "Normal;}}" + kPaper +
                    "\\pard\\plain \\s1" + kPlain +
@@ -299,7 +366,7 @@ TEST_F(RtfConv, TablesOfFontsColoursAndStyles)
     const std::string rtf = Clip("<Z S" + s2 + " >a<Z S" + s1 + " >b<Z S" + s2 + " >c");
     // A font used twice has one number; black is colour 1; styles are
     // numbered in order of first use.
-    EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fswiss\\fprq2 Arial;}}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}}"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{\\stylesheet{\\s1 \\widctlpar \\f0\\fs28\\cf2"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find(";}{\\s2 \\widctlpar \\f0\\fs20\\cf1"), std::string::npos) << rtf;
@@ -583,7 +650,11 @@ TEST_F(RtfConv, LargeExportAsksOnce)
     messages.answers = {idNo};
     std::string rtf = Export(pages);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].substr(0, 30), "Q:El archivo es mayor de 5Mb y");
+    // Boxes take UTF-8.
+    EXPECT_EQ(messages.shown[0],
+              "Q:El archivo es mayor de 5Mb y podr\xC3\xAD" "a ser lento de leer con procesador de textos.Talvez sea "
+              "mejor exportar 2 \xC3\xB3 3 grupos de p\xC3\xA1ginas, en lugar de mandar todo de una sola vez.. Con "
+              "todo \xC2\xBFquiere seguir exportando?");
     // The two pages done so far make a complete document.
     EXPECT_NE(rtf.find("\\sect\\sectd \\pard\\plain \\s1" + kPlain + "1xxx"), std::string::npos);
     EXPECT_EQ(rtf.find(kPlain + "2xxx"), std::string::npos);
@@ -690,18 +761,159 @@ TEST_F(RtfConv, OutsideReadersSeeTheTextExport)
     const std::vector<std::string> expected = Words(plainText);
     ASSERT_EQ(expected.front(), "Primera");
 
-    bool anyReader = false;
-    if (const auto text = UnrtfText(rtfFile)) {
-        anyReader = true;
+    const std::vector<std::string> expectedUtf8 =
+        Words(QString::fromLatin1(QByteArray::fromStdString(plainText)).toStdString());
+
+    std::vector<std::string> missing;
+    if (const auto text = UnrtfText(rtfFile))
         EXPECT_EQ(Words(*text), expected) << *text;
+    else
+        missing.push_back("unrtf");
+    if (const auto texts = OfficeTexts({rtfFile}, folder + "/office"))
+        EXPECT_EQ(Words(texts->front()), expectedUtf8) << texts->front();
+    else
+        missing.push_back("LibreOffice");
+    if (const auto text = PandocText(rtfFile))
+        EXPECT_EQ(Words(*text), expectedUtf8) << *text;
+    else
+        missing.push_back("pandoc");
+    if (missing.size() == 3)
+        GTEST_SKIP() << "no outside RTF reader is installed (unrtf, LibreOffice, pandoc)";
+    for (const std::string& name : missing)
+        std::cout << "[   NOTE   ] " << name << " is not installed: it did not read the export\n";
+}
+
+// Book text is bytes of the book's code page: the header names that page
+// and every font the character set that goes with it, in a file and on the
+// clipboard alike. Only the bullets' font keeps the symbol set.
+TEST_F(RtfConv, HeaderNamesTheBookCodePage)
+{
+    const struct {
+        uint8_t fontCharSet;
+        std::string codePage;
+        std::string charSet;
+    } cases[] = {
+        {1, "1252", "0"},     {0, "1252", "0"},     {238, "1250", "238"}, {204, "1251", "204"}, {161, "1253", "161"},
+        {162, "1254", "162"}, {177, "1255", "177"}, {178, "1256", "178"}, {186, "1257", "186"}, {163, "1258", "163"},
+        {222, "874", "222"},
+    };
+    TNXHoggetto* bullet = NewStyle("Puntos", "Arial", 10);
+    bullet->Rec().Set(RecStyle::Numbering, 10);
+    TNXHtesto* page = NewPage("p", "<Z S" + std::to_string(bullet->Index()) + " >x<Y F\"Courier New\" >y");
+    for (const auto& c : cases) {
+        book.SetFontCharSet(c.fontCharSet);
+        const std::string fonts = "{\\rtf1\\ansi\\ansicpg" + c.codePage + "\\deff0{\\fonttbl"
+                                  "{\\f0\\fswiss\\fcharset" + c.charSet + "\\fprq2 Arial;}"
+                                  "{\\f1\\fcharset2\\fprq1 Symbol;}"
+                                  "{\\f2\\fmodern\\fcharset" + c.charSet + "\\fprq1 Courier New;}}";
+        const std::string file = Export({page->Index()});
+        EXPECT_EQ(file.substr(0, fonts.size()), fonts) << int(c.fontCharSet);
+        const std::string clip = Clip(page->ReadDataBytes());
+        EXPECT_EQ(clip.substr(0, fonts.size()), fonts) << int(c.fontCharSet);
     }
-    if (const auto text = OfficeText(rtfFile, folder + "/office")) {
+}
+
+// A book in a non-Western code page reads back in the outside readers with
+// its own letters, exported as a file and copied to the clipboard.
+TEST_F(RtfConv, NonWesternBookReadsBackWithItsLetters)
+{
+    const struct {
+        uint8_t fontCharSet;
+        std::string bytes; // in the book's code page
+        std::string text;  // what a reader must show
+    } cases[] = {
+        {204, "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", "Привет мир"},
+        {161, "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1 \xEA\xFC\xF3\xEC\xE5", "Καλημέρα κόσμε"},
+        {238, "\xAF\xF3\xB3w \x9F" "d\x9F" "b\xB3o", "Żółw źdźbło"},
+        {162, "\xDE\xFCkr\xFC \xC7i\xE7" "ek", "Şükrü Çiçek"},
+    };
+    std::vector<std::string> files;
+    std::vector<std::string> expected;
+    int n = 0;
+    for (const auto& c : cases) {
+        book.SetFontCharSet(c.fontCharSet);
+        TNXHtesto* page = NewPage("p", "<Z S0 >" + c.bytes + " &amp; {1}");
+        const std::string want = c.text + " & {1}";
+        files.push_back(folder + "/page" + std::to_string(n) + ".rtf");
+        Export({page->Index()}, "page" + std::to_string(n) + ".rtf");
+        expected.push_back(want);
+        // The same text copied to the clipboard.
+        const std::string clip = Clip(page->ReadDataBytes());
+        files.push_back(folder + "/clip" + std::to_string(n) + ".rtf");
+        tometest::writeFile(QString::fromStdString(files.back()), QByteArray::fromStdString(clip));
+        expected.push_back(want);
+        ++n;
+    }
+
+    bool anyReader = false;
+    if (const auto texts = OfficeTexts(files, folder + "/office")) {
         anyReader = true;
-        EXPECT_EQ(Words(*text), Words(QString::fromLatin1(QByteArray::fromStdString(plainText)).toStdString()))
-            << *text;
+        for (size_t k = 0; k < files.size(); ++k)
+            EXPECT_EQ(Words((*texts)[k]), Words(expected[k])) << files[k];
+    }
+    for (size_t k = 0; k < files.size(); ++k) {
+        if (const auto text = UnrtfHtmlText(files[k])) {
+            anyReader = true;
+            EXPECT_EQ(Words(*text), Words(expected[k])) << files[k];
+        }
     }
     if (!anyReader)
-        GTEST_SKIP() << "no outside RTF reader is installed";
+        GTEST_SKIP() << "neither LibreOffice nor unrtf is installed";
+}
+
+// Every cell of a wide row has its boundary: the columns past those whose
+// kinds the record keeps are automatic, and the row fills the text width.
+TEST_F(RtfConv, TablesWiderThanTheStoredColumns)
+{
+    const int columns = 60;
+    TNXHoggetto* table = NewTable(2, columns);
+    std::string markup = "<Z S0 >" + Ref(table);
+    for (int k = 0; k < 2 * columns; ++k)
+        markup += "<Z S0 >c" + std::to_string(k) + "<T>";
+    const std::string rtf = Body(markup + "<Z S0 >after");
+    size_t rows = 0;
+    for (size_t at = rtf.find("\\trowd"); at != std::string::npos; at = rtf.find("\\trowd", at + 1)) {
+        ++rows;
+        const std::string definition = rtf.substr(at, rtf.find(' ', at) - at);
+        std::vector<int> bounds;
+        for (size_t x = definition.find("\\cellx"); x != std::string::npos; x = definition.find("\\cellx", x + 1))
+            bounds.push_back(std::stoi(definition.substr(x + 6)));
+        ASSERT_EQ(bounds.size(), static_cast<size_t>(columns)) << definition;
+        for (size_t c = 1; c < bounds.size(); ++c)
+            EXPECT_GT(bounds[c], bounds[c - 1]) << c;
+        EXPECT_EQ(bounds.back(), 11905 - 2 * 1417);
+    }
+    EXPECT_EQ(rows, 2u);
+    size_t cells = 0;
+    for (size_t at = rtf.find("\\cell "); at != std::string::npos; at = rtf.find("\\cell ", at + 1))
+        ++cells;
+    EXPECT_EQ(cells, static_cast<size_t>(2 * columns));
+    EXPECT_NE(rtf.find("c59\\cell \\row \\trowd"), std::string::npos);
+}
+
+// Pictures of different images whose files share a base name get bitmaps
+// of their own; an image shown twice, on two pages, is written once.
+TEST_F(RtfConv, WinHelpBitmapsOfTheSameNameStayApart)
+{
+    TNXHoggetto* first = NewImage(4, 3, "fotos/Casa.png");
+    TNXHoggetto* second = NewImage(5, 2, "otras/Casa.gif");
+    TNXHoggetto* third = NewImage(7, 1, "mas/CASA.jpg");
+    TNXHoggetto* taken = NewImage(2, 2, "Casa_2.png");
+    const std::string c = "<Z S0 >";
+    TNXHtesto* one = NewPage("uno", c + Ref(first) + Ref(second) + Ref(first));
+    TNXHtesto* two = NewPage("dos", c + Ref(third) + Ref(taken) + Ref(second));
+    conv.WinHelpMode = true;
+    conv.SetExportPath(folder + "/help/");
+    const std::string rtf = Export({one->Index(), two->Index()}, "help/topics.rtf");
+    EXPECT_NE(rtf.find("\\{bmc Casa.bmp\\}\\{bmc Casa_2.bmp\\}\\{bmc Casa.bmp\\}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\{bmc CASA_3.bmp\\}\\{bmc Casa_2_2.bmp\\}\\{bmc Casa_2.bmp\\}"), std::string::npos) << rtf;
+    const struct {
+        const char* file;
+        QSize size;
+    } written[] = {{"Casa.bmp", {4, 3}}, {"Casa_2.bmp", {5, 2}}, {"CASA_3.bmp", {7, 1}}, {"Casa_2_2.bmp", {2, 2}}};
+    for (const auto& w : written)
+        EXPECT_EQ(QImage(QString::fromStdString(folder + "/help/" + w.file)).size(), w.size) << w.file;
+    EXPECT_EQ(QDir(QString::fromStdString(folder + "/help")).entryList({"*.bmp"}).size(), 4);
 }
 
 TEST_F(RtfConv, NoWinHelpCompilerHere)

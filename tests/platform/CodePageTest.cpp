@@ -1,0 +1,74 @@
+// The code page tables of the platform layer against the reference tables
+// kept with the tests, and code pages that cannot be converted.
+#include "platform/CodePage.h"
+#include "CodePageReference.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodePage, TablesMatchTheReferenceTables)
+{
+    for (int codePage : tometest::ReferenceCodePages()) {
+        ASSERT_TRUE(platform::CodePageSupported(codePage)) << codePage;
+        const tometest::CodePageReference reference = tometest::ReadCodePageReference(codePage);
+        std::string all, expected;
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            all += static_cast<char>(byte);
+            const auto& ch = reference[static_cast<size_t>(b)];
+            EXPECT_EQ(platform::CodePageByteDefined(byte, codePage), ch.has_value()) << codePage << " byte " << b;
+            if (!ch) {
+                // An undefined byte stands for the control character of its number.
+                expected += tometest::Utf8Of(static_cast<char32_t>(b));
+                continue;
+            }
+            expected += tometest::Utf8Of(*ch);
+            EXPECT_EQ(platform::CodePageByteToUnicode(byte, codePage), *ch) << codePage << " byte " << b;
+            EXPECT_EQ(platform::UnicodeToCodePageByte(*ch, codePage), b) << codePage << " byte " << b;
+        }
+        EXPECT_EQ(platform::CodePageToUtf8(all, codePage), expected) << codePage;
+    }
+}
+
+TEST(CodePage, PagesThatCannotBeConvertedAreReported)
+{
+    // 9999 names no page; 1361 is a double-byte page that is not read as a
+    // single-byte one; 0 is no page at all.
+    for (int codePage : {9999, 1361, 0, -1}) {
+        EXPECT_FALSE(platform::CodePageSupported(codePage)) << codePage;
+        try {
+            platform::CodePageToUtf8("caf\xE9", codePage);
+            ADD_FAILURE() << codePage << " converted";
+        } catch (const platform::EUnsupportedCodePage& e) {
+            EXPECT_EQ(e.CodePage(), codePage);
+            EXPECT_NE(std::string(e.what()).find(std::to_string(codePage)), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(platform::Utf8ToCodePage("caf\xC3\xA9", codePage), platform::EUnsupportedCodePage);
+        EXPECT_THROW(platform::UnicodeToCodePageByte(U'\u00E9', codePage), platform::EUnsupportedCodePage);
+        EXPECT_THROW(platform::CodePageByteToUnicode(0xE9, codePage), platform::EUnsupportedCodePage);
+        EXPECT_THROW(platform::CodePageByteDefined(0xE9, codePage), platform::EUnsupportedCodePage);
+        EXPECT_THROW(platform::MultiByteToUtf8("caf\xE9", codePage), platform::EUnsupportedCodePage);
+    }
+    // The double-byte pages go through their own conversion.
+    for (int codePage : {932, 936, 949, 950}) {
+        EXPECT_TRUE(platform::CodePageSupported(codePage)) << codePage;
+        EXPECT_THROW(platform::CodePageToUtf8("\x82\xA0", codePage), platform::EUnsupportedCodePage);
+    }
+    EXPECT_EQ(platform::MultiByteToUtf8("\x82\xA0", 932), "\xE3\x81\x82");
+}
+
+TEST(CodePage, CharacterSetsAndCodePagesBothWays)
+{
+    const struct {
+        uint8_t charSet;
+        int codePage;
+    } cases[] = {{238, 1250}, {204, 1251}, {0, 1252}, {161, 1253}, {162, 1254}, {177, 1255},
+                 {178, 1256}, {186, 1257}, {163, 1258}, {222, 874},  {255, 437}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::CodePageOfCharSet(c.charSet), c.codePage) << int(c.charSet);
+        EXPECT_EQ(platform::CharSetOfCodePage(c.codePage), c.charSet) << c.codePage;
+    }
+    // The default set reads as 1252 and names no script; a page without a
+    // set of its own gives the default set.
+    EXPECT_EQ(platform::CodePageOfCharSet(1), 1252);
+    EXPECT_EQ(platform::CharSetOfCodePage(866), 1);
+}
