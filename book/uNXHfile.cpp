@@ -223,6 +223,10 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                 // in all means records of a damaged file share their blobs.
                 book.SetLoadCopyBudget(d.blobAreaStart >= 0 ? stream->Size() - d.blobAreaStart : 0);
                 const int last = std::min<int>(d.entries - 1, 26);
+                // The record area (inside the file, as the directory was
+                // checked) in one read; each record is then taken from memory.
+                stream->SetPosition(d.recordAreaStart);
+                const std::string records = stream->ReadBytes(d.recordAreaSize);
                 std::optional<StoredNameIndex> names(std::in_place, book);
                 for (int t = 0; t <= last; ++t) {
                     const size_t ti = static_cast<size_t>(t);
@@ -233,8 +237,8 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                             o->SetType(static_cast<uint8_t>(t));
                         o->SetOwner(&book);
                         o->SetIndex(j);
-                        stream->SetPosition(d.recordAreaStart + d.offset[ti] + static_cast<int64_t>(j) * d.size[ti]);
-                        ReadObjectRecord(*o, *stream, d.size[ti]);
+                        const int64_t at = d.offset[ti] + static_cast<int64_t>(j) * d.size[ti];
+                        ReadObjectRecord(*o, records.data() + at, *stream, d.size[ti]);
                         book.AppendObject(t, std::move(o));
                     }
                 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 
 namespace {
 
@@ -26,10 +27,13 @@ std::string DamageText(const TNXHoggetto& o, const char* what)
         + std::to_string(o.Type()) + "): " + what + " fuera del archivo; se omiten.";
 }
 
+// The caller has checked that the region lies inside the file; a read
+// that still comes short raises.
 std::unique_ptr<TMemoryStream> CopyRegion(TStream& file, int64_t pos, int64_t size)
 {
     file.SetPosition(pos);
-    std::string bytes = file.ReadBytes(size);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    file.ReadBuffer(bytes.data(), size);
     return std::make_unique<TMemoryStream>(std::move(bytes));
 }
 
@@ -82,10 +86,20 @@ void StoreFloatPosition(TNXHoggetto& o)
 
 void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
 {
+    o.Rec().Fill(0xFF);
+    char record[kRecordBufferSize];
+    const int n = std::max(0, std::min(storedSize, kRecordBufferSize));
+    file.ReadBuffer(record, n);
+    ReadObjectRecord(o, record, file, storedSize);
+}
+
+void ReadObjectRecord(TNXHoggetto& o, const char* record, TStream& file, int storedSize)
+{
     TObjectRecord& r = o.Rec();
     r.Fill(0xFF);
     const int n = std::max(0, std::min(storedSize, kRecordBufferSize));
-    file.ReadBuffer(r.Data(), n);
+    if (n > 0)
+        std::memcpy(r.Data(), record, static_cast<size_t>(n));
 
     TNXHset* book = o.Owner();
     const int32_t counter = book ? book->SaveCounter() : 0;
@@ -175,7 +189,8 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
             BookServices::Messages().ShowError("Errore, oggetto non risulta libero!");
         } else {
             const int64_t start = book ? book->BlobAreaStart() : 0;
-            const int64_t fileSize = file.Size();
+            int64_t knownSize = -1;
+            auto fileSize = [&] { return knownSize >= 0 ? knownSize : (knownSize = file.Size()); };
             const TBlobPlaces p = BlobPlacesOf(type);
             if (p.HasData()) {
                 int64_t pos = r.Int32At(p.dataPos);
@@ -189,12 +204,12 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
                 if (type == 8 && r.Get(RecTable::HasData) == 0)
                     size = 0;
                 if (IsFileType(type)) {
-                    if (BlobInside(start, pos, size, fileSize))
+                    if (BlobInside(start, pos, size, fileSize()))
                         o.SetBookFileData(&file, start + pos, size);
                     else if (book)
                         book->ReportDamagedObject(DamageText(o, "datos"));
                 } else if (size > 0) {
-                    if (BlobInside(start, pos, size, fileSize) && (!book || book->TakeLoadCopyBudget(size))) {
+                    if (BlobInside(start, pos, size, fileSize()) && (!book || book->TakeLoadCopyBudget(size))) {
                         try {
                             o.SetMemoryData(CopyRegion(file, start + pos, size));
                         } catch (const EStreamError&) {
@@ -211,7 +226,7 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
                 const int64_t pos = r.Int32At(p.attrPos);
                 const int64_t size = r.Int32At(p.attrSize);
                 if (size > 0) {
-                    if (BlobInside(start, pos, size, fileSize) && (!book || book->TakeLoadCopyBudget(size))) {
+                    if (BlobInside(start, pos, size, fileSize()) && (!book || book->TakeLoadCopyBudget(size))) {
                         try {
                             o.SetAttrStream(CopyRegion(file, start + pos, size));
                         } catch (const EStreamError&) {

@@ -23,6 +23,10 @@ struct TObjectWriteSession {
 // stream (the book's open file, whose blob area starts at the book's
 // BlobAreaStart()).
 void ReadObjectRecord(TNXHoggetto& object, TStream& bookFile, int storedSize);
+// The same with the record's bytes already in memory (at least the first
+// min(storedSize, kRecordBufferSize) of them): a load reads the whole
+// record area at once.
+void ReadObjectRecord(TNXHoggetto& object, const char* record, TStream& bookFile, int storedSize);
 
 // Appends the object's blobs to `blobs` (positions relative to the start of
 // the blob stream) and then its ObjectRecordSize(type) record bytes to

@@ -297,7 +297,7 @@ void TWKoSplit::enterEvent(QEnterEvent* event)
     TXPPanel::enterEvent(event);
     if (isEnabled()) {
         m_hover = true;
-        repaint();
+        update(); // painted with whatever else is due, not at once
     }
 }
 

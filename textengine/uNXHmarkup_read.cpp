@@ -11,6 +11,7 @@
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHparag.h"
+#include "textengine/uTextMeasurer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,6 +122,11 @@ private:
     void EndLink();
     void SelectFont();
     void AddChar(char c);
+    // The plain characters from the position up to the next tag, entity or
+    // end of text, added at once; the position moves past them.
+    void AddPlainRun();
+    // Room for the characters of the paragraph that starts at the position.
+    void ReserveParagraph();
     void AddObject(TNXHoggetto* object);
     TNXHcharRec& Current() { return m_p.Records().back(); }
 
@@ -467,6 +473,68 @@ void TParagraphReader::AddChar(char c)
     ++m_line->count;
 }
 
+void TParagraphReader::AddPlainRun()
+{
+    const size_t start = m_pos;
+    size_t end = start;
+    while (end < m_size) {
+        const char c = m_b[end];
+        if (c == '\0' || c == '<' || c == '&')
+            break;
+        ++end;
+    }
+    m_pos = end;
+    auto& records = m_p.Records();
+    std::string& text = m_p.text;
+    TTextMeasurer& measurer = m_box.Measurer();
+    TNXHcharRec next;
+    next.linkId = m_link;
+    int32_t added = 0;
+    for (size_t i = start; i < end; ++i) {
+        const char c = m_b[i];
+        if (static_cast<unsigned char>(c) < 32)
+            continue;
+        // The advance after the previous character, as MeasureChar gives it.
+        int32_t width;
+        if (m_previous < 0) {
+            width = measurer.TextWidth(&c, 1);
+        } else {
+            const char pair[2] = {static_cast<char>(m_previous), c};
+            width = measurer.TextWidth(pair, 2) - measurer.TextWidth(pair, 1);
+        }
+        m_previous = static_cast<unsigned char>(c);
+        TNXHcharRec& r = records.back();
+        r.height = m_metrics.tmHeight;
+        r.ascent = m_metrics.tmAscent;
+        r.width = r.drawnWidth = width;
+        records.push_back(next);
+        text += c;
+        ++added;
+    }
+    m_line->count += added;
+}
+
+void TParagraphReader::ReserveParagraph()
+{
+    // The bytes up to the next paragraph tag, the end of a cell text or the
+    // end of the text bound the characters.
+    size_t end = m_pos;
+    for (;;) {
+        const void* lt = end < m_size ? std::memchr(m_b + end, '<', m_size - end) : nullptr;
+        if (!lt) {
+            end = m_size;
+            break;
+        }
+        end = static_cast<size_t>(static_cast<const char*>(lt) - m_b);
+        if (end + 1 < m_size && (m_b[end + 1] == 'Z' || m_b[end + 1] == 'T'))
+            break;
+        ++end;
+    }
+    const size_t bound = end - m_pos;
+    m_p.text.reserve(m_p.text.size() + bound);
+    m_p.Records().reserve(m_p.Records().size() + bound + 1);
+}
+
 void TParagraphReader::AddObject(TNXHoggetto* object)
 {
     int width = 0;
@@ -500,6 +568,7 @@ bool TParagraphReader::Read()
         return false;
     }
 
+    ReserveParagraph();
     bool result = false;
     bool stopped = false;
     while (!stopped && !EndAt(m_pos)) {
@@ -514,8 +583,7 @@ bool TParagraphReader::Read()
             continue;
         }
         if (c != '<') {
-            ++m_pos;
-            AddChar(c);
+            AddPlainRun();
             continue;
         }
         m_broken = false;

@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QString>
 #include <climits>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +27,16 @@ constexpr Substitute kSubstitutes[] = {
     {"Courier New", "Liberation Mono"},
     {"Courier", "Liberation Mono"},
 };
+
+using Key = std::tuple<std::string, int32_t, uint8_t, int>;
+
+// The tables of the fonts measured on this thread; an entry, once made,
+// never moves nor changes.
+std::map<Key, std::unique_ptr<TQtTextMeasurer::Entry>>& Cache()
+{
+    thread_local std::map<Key, std::unique_ptr<TQtTextMeasurer::Entry>> cache;
+    return cache;
+}
 
 } // namespace
 
@@ -63,9 +76,10 @@ QFont TQtTextMeasurer::QtFont(const TMeasureFont& font)
 const TQtTextMeasurer::Entry& TQtTextMeasurer::Lookup(const TMeasureFont& font)
 {
     const int codePage = CharsetCodePage(font.Charset);
+    auto& cache = Cache();
     Key key{font.Name, font.Size, font.Style.Bits(), codePage};
-    auto it = m_cache.find(key);
-    if (it != m_cache.end())
+    auto it = cache.find(key);
+    if (it != cache.end())
         return *it->second;
 
     auto entry = std::make_unique<Entry>();
@@ -87,7 +101,7 @@ const TQtTextMeasurer::Entry& TQtTextMeasurer::Lookup(const TMeasureFont& font)
         const char32_t ch = platform::CodePageByteToUnicode(static_cast<unsigned char>(b), codePage);
         entry->advance[b] = fm.horizontalAdvance(QString::fromUcs4(&ch, 1));
     }
-    auto [pos, inserted] = m_cache.emplace(std::move(key), std::move(entry));
+    auto [pos, inserted] = cache.emplace(std::move(key), std::move(entry));
     (void)inserted;
     return *pos->second;
 }

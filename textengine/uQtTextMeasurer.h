@@ -2,17 +2,15 @@
 #include "textengine/uTextMeasurer.h"
 
 #include <array>
-#include <map>
-#include <memory>
 #include <string>
-#include <tuple>
 
 class QFont;
 
 // The measurer of screen and print: fonts through Qt at 96 pixels per inch.
-// Each font in use gets, once, a table of the advances of its 256 bytes (in
-// the code page of its character set); widths are then sums over that
-// table, and Qt is never asked per character. Needs a QGuiApplication.
+// Each font in use gets, once per thread, a table of the advances of its 256
+// bytes (in the code page of its character set), shared by every measurer
+// of the thread; widths are then sums over that table, and Qt is never
+// asked per character. Needs a QGuiApplication.
 class TQtTextMeasurer : public TTextMeasurer {
 public:
     TQtTextMeasurer();
@@ -33,15 +31,14 @@ public:
     // Pixels of a size in points at 96 pixels per inch.
     static int PixelSize(int32_t points);
 
-private:
+    // A font's metrics and the advances of its 256 bytes.
     struct Entry {
         TTextMetrics metrics;
         std::array<int, 256> advance{};
     };
-    using Key = std::tuple<std::string, int32_t, uint8_t, int>;
 
-    const Entry& Lookup(const TMeasureFont& font);
+private:
+    static const Entry& Lookup(const TMeasureFont& font);
 
-    std::map<Key, std::unique_ptr<Entry>> m_cache;
     const Entry* m_current = nullptr;
 };

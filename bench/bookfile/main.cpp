@@ -6,7 +6,8 @@
 //   bench_bookfile --short-records [folder] (load times of hostile books of
 //                                            many short records; goal: the
 //                                            time per record stays flat)
-// Goals: load <= 5 x copy, save <= 10 x copy, load peak < 2 x file + 50 MB.
+// Goals: load <= 1 x copy, save <= 3 x copy, load peak < 2 x file + 50 MB;
+// the copy reads, writes and flushes the same bytes to the disk.
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
@@ -255,10 +256,10 @@ int main(int argc, char** argv)
     const double loadMb = static_cast<double>(peak - before) / 1024.0;
 
     std::printf("pages %d, file %.1f MB\n", pages, mb);
-    std::printf("copy           %8.3f s\n", copyTime);
+    std::printf("copy           %8.3f s  (read, write and flush to the disk)\n", copyTime);
     std::printf("save (new)     %8.3f s\n", firstSave);
-    std::printf("save (loaded)  %8.3f s  = %.2f x copy (goal <= 10)\n", save, save / copyTime);
-    std::printf("load           %8.3f s  = %.2f x copy (goal <= 5)\n", load, load / copyTime);
+    std::printf("save (loaded)  %8.3f s  = %.2f x copy (goal <= 3)\n", save, save / copyTime);
+    std::printf("load           %8.3f s  = %.2f x copy (goal <= 1)\n", load, load / copyTime);
     std::printf("load peak      %8.1f MB (process), %.1f MB for the load; goal < %.1f MB\n", peakMb, loadMb,
                 2 * mb + 50);
     std::remove(name.c_str());

@@ -2,14 +2,19 @@
 // measurer, then the same text with Qt's own QTextLayout at the same width
 // and font, and prints both times, their ratio, and the time to lay out
 // one edited paragraph again (the paragraphs below moved, not laid out).
+// Then it reads the same text as stored page markup into a box, as a page
+// is opened, and prints that time beside the full layout of the text, at
+// 100,000 characters and at 1,000,000.
 //   bench_layout [rounds]
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "book/uNXHset.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHlayout.h"
+#include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uQtTextMeasurer.h"
+#include "platform/Streams.h"
 
 #include <QGuiApplication>
 #include <QTextLayout>
@@ -32,13 +37,13 @@ constexpr int kParagraphs = 1000;
 constexpr int kChars = 100;
 constexpr int kWidth = 600;
 
-std::vector<std::string> MakeText()
+std::vector<std::string> MakeText(int paragraphs = kParagraphs)
 {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> wordLength(1, 9);
     std::uniform_int_distribution<int> letter('a', 'z');
     std::vector<std::string> out;
-    for (int p = 0; p < kParagraphs; ++p) {
+    for (int p = 0; p < paragraphs; ++p) {
         std::string s;
         while (static_cast<int>(s.size()) < kChars) {
             const int n = wordLength(rng);
@@ -76,6 +81,55 @@ void Measure(TNXHparag& p, const std::string& text)
         r.ascent = tm.tmAscent;
     }
     p.defaultLineHeight = tm.tmHeight;
+}
+
+// The text as a page stores it: a paragraph tag before each paragraph,
+// the zero byte at the end.
+std::string PageMarkup(const std::vector<std::string>& text)
+{
+    std::string markup;
+    for (const std::string& s : text) {
+        markup += "<Z S0 >";
+        markup += s;
+    }
+    markup += '\0';
+    return markup;
+}
+
+struct ReadFigures {
+    int characters = 0;
+    double read = 1e30;   // the markup read into the box (measuring included)
+    double layout = 1e30; // the full layout of the same text: measuring and line layout
+};
+
+// Reads the page markup into an emptied box, then measures and lays out
+// the same text in it as the first figure does; the best of `rounds`.
+ReadFigures ReadAndLayOut(TTextMeasurer& measurer, TNXHset& book, const std::vector<std::string>& text, int rounds)
+{
+    ReadFigures f;
+    const std::string markup = PageMarkup(text);
+    for (const std::string& s : text)
+        f.characters += static_cast<int>(s.size());
+    TNXHboxModel box(&book, measurer);
+    box.SetLayoutWidth(kWidth);
+    for (int round = 0; round < rounds; ++round) {
+        box.Clear();
+        TMemoryStream stream(markup);
+        const auto a = Clock::now();
+        box.LoadText(kParagBody, &stream, nullptr, nullptr);
+        const auto b = Clock::now();
+        if (box.ParagraphCount() != static_cast<int>(text.size()))
+            std::fprintf(stderr, "the markup gave %d paragraphs, not %d\n", box.ParagraphCount(),
+                         static_cast<int>(text.size()));
+        const auto c = Clock::now();
+        for (int i = 0; i < box.ParagraphCount(); ++i)
+            Measure(box.Paragraph(i), text[static_cast<size_t>(i)]);
+        box.LayoutAll();
+        const auto d = Clock::now();
+        f.read = std::min(f.read, Ms(a, b));
+        f.layout = std::min(f.layout, Ms(c, d));
+    }
+    return f;
 }
 
 } // namespace
@@ -153,5 +207,12 @@ int main(int argc, char** argv)
     std::printf("QTextLayout: %.3f ms, %d lines\n", qt, qtLines);
     std::printf("ratio (text engine / QTextLayout): %.3f (goal at most 0.5)\n", ours / qt);
     std::printf("one edited paragraph laid out again: %.4f ms (goal under 0.2 ms)\n", oneParagraph);
+
+    for (const int paragraphs : {kParagraphs, 10 * kParagraphs}) {
+        const ReadFigures f = ReadAndLayOut(measurer, book, MakeText(paragraphs), rounds);
+        std::printf("page markup of %d characters read into a box: %.3f ms; full layout of the same text "
+                    "(measuring and lines) %.3f ms; ratio %.2f (goal at most 2)\n",
+                    f.characters, f.read, f.layout, f.read / f.layout);
+    }
     return 0;
 }

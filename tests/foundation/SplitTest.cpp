@@ -271,3 +271,45 @@ TEST(WKoSplit, HoverLineShowsInTheMiddleOnceTheThemeIsSampled)
     XPLook = look;
     ResetXPColors();
 }
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+} // namespace
+
+TEST(WKoSplit, EnteringAPanelPaintsItWithTheNextPaintNotAtOnce)
+{
+    // A panel that holds a page: the pointer entering it (as when the page
+    // under the pointer is replaced) must not paint the panel and what it
+    // holds there and then, only once with everything else that is due.
+    QWidget form;
+    form.resize(400, 300);
+    auto* panel = new TWKoSplit(&form);
+    panel->setGeometry(0, 0, 400, 300);
+    auto* page = new QWidget(panel);
+    page->setGeometry(10, 10, 380, 280);
+    PaintCount count;
+    page->installEventFilter(&count);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    count.paints = 0;
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(panel, &enter);
+    EXPECT_TRUE(panel->Hovered());
+    EXPECT_EQ(count.paints, 0) << "painted inside the enter event";
+    QTest::qWait(50);
+    EXPECT_LE(count.paints, 1);
+}

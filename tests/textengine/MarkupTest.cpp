@@ -139,6 +139,33 @@ TEST_F(MarkupTest, ReadRecordsCarryRunsLinksAndMetrics)
     EXPECT_GT(box.opened, 0);
 }
 
+TEST_F(MarkupTest, LongParagraphsHoldOnlyTheRoomTheirTextNeeds)
+{
+    // A page of long paragraphs: each read paragraph keeps about its own
+    // characters' worth of room, not the doubling a char-by-char read leaves
+    // behind (up to twice the memory on a large page).
+    const std::string mixed =
+        std::string(4000, 'a') + "<Y y1 >" + std::string(200, 'b') + "&amp;<$01000005>c<%><Y y0 >d";
+    const struct {
+        const char* what;
+        std::string markup;
+    } cases[] = {
+        {"plain", "<Z S0 >" + std::string(5000, 'a') + "<Z S0 >b"},
+        {"runs, an entity and a link", "<Z S0 >" + mixed + "<Z S0 >b"},
+        {"last paragraph", "<Z S1 >" + std::string(4500, 'c')},
+    };
+    for (const auto& c : cases) {
+        box.paragraphs.clear();
+        box.Load(Z(c.markup));
+        ASSERT_FALSE(box.paragraphs.empty()) << c.what;
+        const TNXHparag& p = *box.paragraphs[0];
+        ASSERT_GT(p.text.size(), 4000u) << c.what;
+        EXPECT_LE(p.text.capacity(), c.markup.size()) << c.what;
+        EXPECT_LE(p.Records().capacity(), c.markup.size() + 1) << c.what;
+        EXPECT_EQ(p.Records().size(), p.text.size() + 1) << c.what;
+    }
+}
+
 TEST_F(MarkupTest, LinkLookIsMeasured)
 {
     // Links are underlined by exclusive or, take the link colour and, when

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -71,6 +72,37 @@ TEST(QtTextMeasurer, CharacterSetChoosesTheCodePage)
     const int ydiaeresis = Width(m, "\xFF");
     m.SelectFont(Font("Arial", 40, {}, 204));
     EXPECT_NE(Width(m, "\xFF"), ydiaeresis);
+}
+
+TEST(QtTextMeasurer, MeasurersKeepTheirOwnFontWhileSharingTables)
+{
+    // Every measurer has its own selected font; the tables behind them are
+    // made once per thread, so a measurer on another thread, or one made
+    // later, measures the same.
+    TQtTextMeasurer a;
+    a.SelectFont(Font("Arial", 12));
+    const int plain = Width(a, "Hola mundo");
+    const int height = a.GetTextMetrics().tmHeight;
+    {
+        TQtTextMeasurer b;
+        b.SelectFont(Font("Arial", 24, TFontStyles::FromBits(1)));
+        EXPECT_GT(Width(b, "Hola mundo"), plain);
+    }
+    EXPECT_EQ(Width(a, "Hola mundo"), plain) << "the other measurer's font leaked into this one";
+    EXPECT_EQ(a.GetTextMetrics().tmHeight, height);
+
+    TQtTextMeasurer later;
+    later.SelectFont(Font("Arial", 12));
+    EXPECT_EQ(Width(later, "Hola mundo"), plain);
+
+    int onThread = -1;
+    std::thread t([&] {
+        TQtTextMeasurer m;
+        m.SelectFont(Font("Arial", 12));
+        onThread = Width(m, "Hola mundo");
+    });
+    t.join();
+    EXPECT_EQ(onThread, plain);
 }
 
 TEST(TextZoom, ScalesSizesTowardZero)
