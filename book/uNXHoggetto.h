@@ -326,6 +326,9 @@ public:
     // An id of the instance's markup: a book object (types 0 to 7) or a
     // page-local link number; null for anything else.
     TNXHoggetto* ResolveId(int32_t id) const;
+    // An embedded object of the text got no control when the page's box
+    // was made: the box cannot write the page back, so it is not stored.
+    bool ObjectWithoutControl() const { return m_objectWithoutControl; }
     // Writes the edited instance back and puts it in the book at `index`
     // in place of the stored page. True when the book took the instance
     // (the caller then lets go of it); false when nothing was stored and

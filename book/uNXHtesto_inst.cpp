@@ -181,10 +181,9 @@ std::vector<TNXHoggetto*> EmbeddedObjectsOf(TNXHoggetto* page)
 
 std::string InternalErrorText()
 {
-    return "\xA1"
-           "Error Interno!\r\n"
+    return "¡Error Interno!\r\n"
            "Intente guardar su trabajo con \"Guardar Como...\" y luego guarde y salga del programa.\r\n"
-           "Por favor, informe de esta condici\xF3n al autor del programa.";
+           "Por favor, informe de esta condición al autor del programa.";
 }
 
 } // namespace
@@ -559,7 +558,7 @@ std::unique_ptr<TNXHoggetto> TNXHtesto::ReleaseCopy(TNXHoggetto* object)
 
 static std::string ObjectsNotShownText()
 {
-    return "La p\xE1gina contiene objetos que no se pueden mostrar; sus cambios no se guardaron.";
+    return "La página contiene objetos que no se pueden mostrar; sus cambios no se guardaron.";
 }
 
 bool TNXHtesto::StoreInstance(int32_t index, bool raiseStamp)

@@ -5,6 +5,7 @@
 #include "book/uPageViewServices.h"
 #include "foundation/uKoTransCustom_borders.h"
 #include "foundation/uMsgDir.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
 
@@ -185,10 +186,31 @@ void TMyyVisual::CopyObject()
     TNXHbox* host = GetHostBox();
     if (!host)
         return;
-    host->SelectObject(this);
-    // The box's clipboard copy of its selection comes with its clipboard
-    // unit; until then the anchor stays selected for the edit commands.
+    if (!host->SelectObject(this))
+        return;
+    host->CopyToClipboard();
     host->update();
+}
+
+void TMyyVisual::RunEditAction(TEditAction action)
+{
+    switch (action) {
+    case TEditAction::CopyObject:
+        CopyObject();
+        break;
+    case TEditAction::DeleteTextSelection:
+        // The anchor that the copy selected goes with the selection; a
+        // free-standing control has no anchor, and the text selected
+        // beside it is not the user's cut.
+        if (m_freeStanding)
+            break;
+        if (TNXHbox* host = GetHostBox())
+            if (TNXHTextAttributes* attributes = host->GetTextAttributes())
+                attributes->DeleteSelection();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- modes and sizing -----------------------------------------------------

@@ -10,6 +10,7 @@
 // operations that the page view, the page surface, the text engine, undo,
 // the converters and form submission call on every object control.
 #include "book/uNXHundo.h"
+#include "pageview/uNXHCornice_controller.h"
 #include "textengine/uDragCustomControl.h"
 #include "textengine/uInlineControl.h"
 #include "textengine/uNXHtextPos.h"
@@ -28,7 +29,7 @@ class TNXHoggetto;
 class TNXHtesto;
 class TPageSurfaceServices;
 
-class TMyyVisual : public TDragCustomControl, public TInlineControl, public TUndoNumbered {
+class TMyyVisual : public TDragCustomControl, public TInlineControl, public TUndoNumbered, public TEditRoutable {
     Q_OBJECT
 public:
     // The owner is the page surface; a control embedded in text is moved
@@ -121,7 +122,8 @@ public:
     // The control's double-click handling; hosted edit controls forward
     // their double clicks here.
     virtual void DoDblClick();
-    // Copies an embedded control's anchor character out of its box.
+    // Copies an embedded control: its anchor character is selected in its
+    // host box, which copies the selection to the clipboard.
     virtual void CopyObject();
     virtual bool CanPasteFormat(const std::string& clipboardFormat);
     virtual void PasteObject();
@@ -129,6 +131,13 @@ public:
     virtual bool NeedsReapply(bool flag);
     // The page's text box took a new size; nothing here.
     virtual void HostBoundsChanged(int width, int height);
+
+    // --- the editing commands of the page view
+    // A control of any other class than the picture: Copy copies the
+    // object, Cut copies it and deletes the selection of its host box, and
+    // Paste does nothing.
+    TSelectedKind RoutingKind() const override { return TSelectedKind::Visual; }
+    void RunEditAction(TEditAction action) override;
 
     // --- where the control sits
     // The parent when it is a text box: the box whose text holds the

@@ -37,8 +37,25 @@ void TNXHFramePanel::SetTablePopup(QMenu* menu) { m_tablePopup = menu; }
 
 void TNXHFramePanel::PlaceBars()
 {
-    m_topBar->setGeometry(0, 0, width(), std::max(0, m_barWidth - 1));
-    m_leftBar->setGeometry(0, 0, std::max(0, m_barWidth - 1), height());
+    // The top bar runs the whole width; the left bar starts below it.
+    const int thickness = std::max(0, m_barWidth - 1);
+    m_topBar->setGeometry(0, 0, width(), thickness);
+    const int top = m_topBar->isHidden() ? 0 : thickness;
+    m_leftBar->setGeometry(0, top, thickness, std::max(0, height() - top));
+}
+
+QRect TNXHFramePanel::PageArea() const
+{
+    QRect area = rect();
+    if (!m_topBar->isHidden())
+        area.setTop(m_topBar->geometry().bottom() + 1);
+    if (!m_leftBar->isHidden())
+        area.setLeft(m_leftBar->geometry().right() + 1);
+    if (area.width() < 0)
+        area.setWidth(0);
+    if (area.height() < 0)
+        area.setHeight(0);
+    return area;
 }
 
 void TNXHFramePanel::resizeEvent(QResizeEvent* event)
@@ -66,8 +83,15 @@ void TNXHFramePanel::UpdateBars()
     m_topDrag->hide();
     m_leftDrag->hide();
     const bool editable = !m_readOnly;
-    m_topBar->setVisible(editable && (m_splitMode == 0 || m_splitMode == 2));
-    m_leftBar->setVisible(editable && (m_splitMode == 1 || m_splitMode == 2));
+    const bool top = editable && (m_splitMode == 0 || m_splitMode == 2);
+    const bool left = editable && (m_splitMode == 1 || m_splitMode == 2);
+    const bool changed = top == m_topBar->isHidden() || left == m_leftBar->isHidden();
+    m_topBar->setVisible(top);
+    m_leftBar->setVisible(left);
+    if (changed) {
+        PlaceBars();
+        BarsChanged();
+    }
 }
 
 void TNXHFramePanel::SetSplitMode(int mode)
@@ -82,6 +106,7 @@ void TNXHFramePanel::SetBarWidth(int width)
         return;
     m_barWidth = width;
     PlaceBars();
+    BarsChanged();
     for (TNXHFrame* f : SubFrames())
         f->SetBarWidth(width);
 }
@@ -172,7 +197,7 @@ TNXHFrame::TNXHFrame(TNXHCustomFrameSet* frameSet, QWidget* parent)
     m_name = name;
     setObjectName(QString::fromStdString(m_name));
     m_splitMode = 2;
-    m_inner->setGeometry(rect());
+    m_inner->setGeometry(PageArea());
     m_inner->lower();
     m_inner->OnMyClick = [this](TNoBgPaintPanel*) {
         if (m_frameSet && ShowFramesOnly())
@@ -234,7 +259,8 @@ void TNXHFrame::resizeEvent(QResizeEvent* event)
 
 void TNXHFrame::Relayout()
 {
-    m_inner->setGeometry(rect());
+    // The page lies beside the bars, never under them.
+    m_inner->setGeometry(PageArea());
     if (m_pageSurface)
         m_pageSurface->setGeometry(m_inner->ClientRect());
     try {

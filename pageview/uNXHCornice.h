@@ -7,6 +7,7 @@
 #include "pageview/uNXHCornice_controller.h"
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uWheelSteps.h"
 #include "platform/Controls.h"
 
 #include <QPointer>
@@ -27,15 +28,6 @@ class TNXHCustomFrameSet;
 class TNoBgPaintPanel;
 class TNXHSplit;
 class TTigerSplit;
-
-// What a control on a page offers the editing commands of the page view
-// beyond a text box: its class for the routing and the steps it takes.
-class TEditRoutable {
-public:
-    virtual ~TEditRoutable() = default;
-    virtual TSelectedKind RoutingKind() const = 0;
-    virtual void RunEditAction(TEditAction action) = 0;
-};
 
 // The panel with the two splitter bars along its top and left edges; the
 // base of the page view and of its frames.
@@ -82,11 +74,15 @@ public:
 
     // The frames below the panel, the root frame or the children.
     std::vector<TNXHFrame*> SubFrames() const;
+    // The panel less its visible bars: where its page or children lie.
+    QRect PageArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void PlaceBars();
+    // A bar was shown or hidden.
+    virtual void BarsChanged() {}
 
     QPointer<TNXHFrame> m_rootFrame;
     std::vector<QPointer<TNXHFrame>> m_childFrames;
@@ -205,6 +201,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void BarsChanged() override { Relayout(); }
 
 private:
     TNXHCustomFrameSet* m_frameSet;
@@ -491,6 +488,7 @@ private:
     bool m_animatedBeforeBuild = true;
     std::vector<TNXHpage*> m_pageList;
     QPointer<QWidget> m_selectedBeforeUndo;
+    TWheelSteps m_wheel;
 
     // The temporary frame-set display: its mode flag and what it restores.
     void EnterTmpFrameSet();

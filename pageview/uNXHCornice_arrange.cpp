@@ -2,17 +2,33 @@
 #include "pageview/uNXHCornice_arrange.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
-// Rounds half to even (the default rounding mode of the floating point unit).
-int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+// Rounds half to even (the default rounding mode of the floating point
+// unit), held inside the range of the result.
+int32_t RoundHalfEven(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r > INT32_MIN)) // NaN too
+        return r > 0 ? INT32_MAX : INT32_MIN;
+    return r >= double(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(r);
+}
 } // namespace
 
 void ArrangeFrameSizes(int32_t available, std::vector<TFrameSizeEntry>& children, bool shrinkPixels)
 {
     if (children.empty())
         return;
+    // A damaged record may hold any number: sizes and percents are taken
+    // inside what a frame can be.
+    available = std::clamp(available, -kMaxFrameExtent, kMaxFrameExtent);
+    for (auto& c : children) {
+        c.percent = std::clamp(c.percent, 0, 100);
+        c.pixelSize = std::clamp(c.pixelSize, 0, kMaxFrameExtent);
+    }
     if (shrinkPixels) {
         int64_t fixed = 0;
         for (const auto& c : children)
@@ -30,7 +46,7 @@ void ArrangeFrameSizes(int32_t available, std::vector<TFrameSizeEntry>& children
         switch (c.unit) {
         case TFrameUnit::Pixels:
             if (available > 0)
-                c.percent = static_cast<int32_t>(int64_t(c.pixelSize) * 100 / available);
+                c.percent = static_cast<int32_t>(std::min<int64_t>(int64_t(c.pixelSize) * 100 / available, 100));
             remaining -= c.pixelSize;
             c.size = std::max(0, c.pixelSize);
             break;

@@ -49,6 +49,15 @@ enum class TEditAction {
 // view's code-wrapper mode, in which pictures and zones are left alone.
 std::vector<TEditAction> RouteEditCommand(TEditCommand command, TSelectedKind kind, bool wrapper);
 
+// What a control on a page offers the editing commands of the page view
+// beyond a text box: its class for the routing and the steps it takes.
+class TEditRoutable {
+public:
+    virtual ~TEditRoutable() = default;
+    virtual TSelectedKind RoutingKind() const = 0;
+    virtual void RunEditAction(TEditAction action) = 0;
+};
+
 // What the controller asks of the page view around it.
 class TPageViewHost {
 public:

@@ -553,7 +553,7 @@ void TNXHCustomFrameSet::keyPressEvent(QKeyEvent* event)
 
 void TNXHCustomFrameSet::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y() / 120;
+    const int steps = m_wheel.Take(event->angleDelta().y());
     if (steps != 0)
         ScrollPageOf(GetActiveTextBox(), 0, -100 * steps);
     event->accept();

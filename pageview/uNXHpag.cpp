@@ -107,7 +107,7 @@ void TNXHpage::SetReadOnly(bool on)
         return;
     m_readOnly = on;
     if (m_box)
-        m_box->SetReadOnly(on);
+        m_box->SetReadOnly(on || m_textHeld);
     ApplyScrollMode(m_scrollMode);
 }
 
@@ -271,12 +271,10 @@ void TNXHpage::resizeEvent(QResizeEvent* event)
 
 void TNXHpage::wheelEvent(QWheelEvent* event)
 {
-    const int delta = event->angleDelta().y();
+    const int notches = m_wheel.Take(event->angleDelta().y());
     try {
-        if (delta < 0)
-            SetVertPosition(VertPosition() + 100);
-        else if (delta > 0)
-            SetVertPosition(VertPosition() - 100);
+        if (notches != 0)
+            SetVertPosition(VertPosition() - 100 * notches);
     } catch (...) {
         // a wheel step that fails is forgotten
     }

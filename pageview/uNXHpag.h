@@ -7,6 +7,7 @@
 // the page is left. TNXHsfondo paints the page background while a page is
 // being built.
 #include "book/uPageSurfaceServices.h"
+#include "pageview/uWheelSteps.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -97,6 +98,12 @@ public:
     bool Animated() const { return m_animated; }
     bool ShowFramesOnly() const { return m_framesOnly; }
     uint8_t ScrollMode() const { return m_scrollMode; }
+    // The page holds an object that got no control: its text is shown for
+    // reading only and the page is not stored.
+    bool TextHeld() const { return m_textHeld; }
+    static constexpr const char* kTextHeldText =
+        "Esta página contiene objetos que todavía no se pueden mostrar: se muestra solo para leer y no se "
+        "puede editar.";
 
     // --- the page view and the frame
     void SetPageView(TPageViewServices* view) { m_pageView = view; }
@@ -237,6 +244,7 @@ private:
     // The page-object side of showing, storing and closing.
     void BuildInstance(TNXHtesto& stored);
     void MakeTextBox();
+    void HoldTextWithoutControls();
     void StoreInstanceAt(int32_t index, bool changed);
     void FreeInstance();
 
@@ -283,10 +291,13 @@ private:
     bool m_modified = false;
     bool m_animated = true;
     bool m_readOnly = false;
+    // The page holds an object without control: its box is read-only.
+    bool m_textHeld = false;
     TPageViewServices* m_pageView = nullptr;
     int32_t m_numberInView = -1;
     QPointer<QMenu> m_popup;
 
+    TWheelSteps m_wheel;
     QScrollBar* m_hbar; // children
     QScrollBar* m_vbar;
     int m_horzRange = 0;

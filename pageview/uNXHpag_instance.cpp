@@ -34,6 +34,11 @@ void TNXHpage::StoreInstanceAt(int32_t index, bool changed)
     // keeps its text, and the instance stays ours until it is freed.
     if (m_box && m_box->TextUnreadable())
         return;
+    // A page shown for reading only, because the box holds an object it
+    // cannot write back, was told about when shown; unchanged, it is left
+    // as it is without a word.
+    if (m_textHeld && !changed)
+        return;
     // The book takes the instance and only then lets go of the page that
     // held the slot; an instance the book did not take stays ours.
     if (m_instance->StoreInstance(index, changed)) {

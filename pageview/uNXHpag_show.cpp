@@ -5,6 +5,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
+#include "platform/ProgramKind.h"
 #include "textengine/uNXHbox.h"
 
 #include <QMenu>
@@ -44,11 +45,13 @@ TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
         m_newPage = true;
     }
 
+    m_textHeld = false;
     if (m_instance) {
         MakeTextBox();
         if (m_box) {
             m_box->setContextMenuPolicy(Qt::PreventContextMenu);
             m_box->CaretToStart();
+            HoldTextWithoutControls();
         }
         RunAutoActions();
     }
@@ -58,6 +61,19 @@ TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
         m_background = nullptr;
     }
     return page;
+}
+
+void TNXHpage::HoldTextWithoutControls()
+{
+    // The box cannot write back an object that got no control, so the page
+    // is not stored: it is shown for reading, and an editor says so now
+    // rather than after the user typed.
+    if (!m_instance->ObjectWithoutControl())
+        return;
+    m_textHeld = true;
+    m_box->SetReadOnly(true);
+    if (!m_readOnly && !platform::isReadingProgram())
+        BookServices::Messages().ShowWarning(kTextHeldText);
 }
 
 void TNXHpage::CreateBackground(TNXHoggetto* page)
@@ -98,8 +114,7 @@ void TNXHpage::SavePage()
             if (!changed)
                 return;
             BookServices::Messages().ShowWarning(
-                "La p\xE1gina fue reemplazada mientras se mostraba. Sus cambios se guardan como una p\xE1gina "
-                "nueva.");
+                "La página fue reemplazada mientras se mostraba. Sus cambios se guardan como una página nueva.");
         } else if (m_storedPage->Registered()) {
             index = m_storedIndex;
         }

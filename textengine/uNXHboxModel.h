@@ -72,6 +72,7 @@ public:
     TNXHset* Book() const override { return m_book; }
     TTextMeasurer& Measurer() override { return *m_measurer; }
     bool IsCellBox() const override { return IsObjectBox(); }
+    bool StartsAtTopSpace() const override { return !IsObjectBox() && m_page; }
     int32_t CellPadding() const override { return m_cellPadding; }
     bool ReadOnly() const override { return m_readOnly; }
     int32_t Width() const override { return m_width; }

@@ -31,6 +31,13 @@ TMemoryStream* MemoryText(TNXHoggetto* page)
     return page->MemoryData();
 }
 
+// The stream stands at the end of the text: its zero byte or its end.
+bool AtTextEnd(const TMemoryStream& stream)
+{
+    const int64_t at = stream.Position();
+    return at >= stream.Size() || stream.Bytes()[static_cast<size_t>(at)] == '\0';
+}
+
 } // namespace
 
 void TNXHboxModel::LoadParagraphs(uint8_t kind, TMemoryStream* main, const TMarkupIdMaps& maps,
@@ -55,7 +62,11 @@ void TNXHboxModel::LoadParagraphs(uint8_t kind, TMemoryStream* main, const TMark
                 break;
             }
             ++added;
-            if (ended)
+            // A cell's end in a page's own text belongs to a table that has
+            // no control to read its cells: the cells and the text after
+            // the table are read on as paragraphs of the page, so that all
+            // of it shows.
+            if (ended && (IsObjectBox() || AtTextEnd(stream)))
                 break;
         }
         return added;

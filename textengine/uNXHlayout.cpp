@@ -248,6 +248,8 @@ int32_t LayoutParagraph(TNXHparag& paragraph, int32_t top)
     TBoxUpdate update(box);
     TAutoScrollHold hold(box);
 
+    if (box.StartsAtTopSpace() && box.ParagraphCount() > 0 && &box.Paragraph(0) == &paragraph)
+        top = paragraph.GetTopSpace();
     paragraph.top = top;
     paragraph.bottom = top;
     paragraph.layoutWidth = box.LayoutWidth();

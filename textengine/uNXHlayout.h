@@ -14,4 +14,6 @@ inline constexpr int32_t kScrollHeightCap = 32600;
 
 // Lays the paragraph out with its top at `top` (box coordinates) in the
 // layout width of its box; returns the y where the next paragraph starts.
+// The first paragraph of a page's text starts at its top space whatever
+// `top` says.
 int32_t LayoutParagraph(TNXHparag& paragraph, int32_t top);

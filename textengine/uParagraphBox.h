@@ -64,6 +64,9 @@ public:
     virtual int FooterCount() const { return 0; }
 
     // --- what line layout reads and may raise
+    // The box is the text of a page: its first paragraph starts at the
+    // paragraph's top space (the book's global margin), not at 0.
+    virtual bool StartsAtTopSpace() const { return false; }
     // The width paragraphs are laid out in.
     virtual int32_t LayoutWidth() const { return Width(); }
     // Widens the content to at least this many pixels (a line overflowed).

@@ -4,10 +4,13 @@
 #include "platform/CodePage.h"
 #include "textengine/uQtTextMeasurer.h"
 
+#include <QFont>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -56,16 +59,17 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle style)
     }
 }
 
-// The character a byte of the font stands for. The symbol font of bullets
-// is not installed here: its bullet byte shows the diamond it draws.
-char32_t CharacterOf(unsigned char byte, const TMeasureFont& font, int codePage)
+} // namespace
+
+char32_t TQtTextCanvas::CharacterOf(unsigned char byte, const TMeasureFont& font, int codePage)
 {
+    // The symbol font of bullets is not installed here: its bullet byte
+    // shows a black diamond, a character that every installed text font
+    // draws.
     if (byte == 'w' && BookText::EqualNoCase(font.Name, "Wingdings"))
-        return U'\u2B25';
+        return U'\u2666';
     return platform::CodePageByteToUnicode(byte, codePage);
 }
-
-} // namespace
 
 TQtTextCanvas::TQtTextCanvas(QPainter& painter, TQtTextMeasurer* measurer)
     : m_painter(painter), m_measurer(measurer)
@@ -162,7 +166,11 @@ void TQtTextCanvas::TextOut(int x, int y, std::string_view bytes)
             glyphs.push_back(glyph);
             positions.push_back(QPointF(cx, 0));
         } else if (ch > 32) {
-            m_painter.setFont(TQtTextMeasurer::QtFont(m_font));
+            // The decorations are drawn once for the whole run, below.
+            QFont plain = TQtTextMeasurer::QtFont(m_font);
+            plain.setUnderline(false);
+            plain.setStrikeOut(false);
+            m_painter.setFont(plain);
             m_painter.drawText(QPointF(x + cx, y + tm.tmAscent), QString::fromUcs4(&ch, 1));
         }
         cx += advance[i];
@@ -172,10 +180,29 @@ void TQtTextCanvas::TextOut(int x, int y, std::string_view bytes)
         run.setRawFont(raw);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
-        run.setUnderline(m_font.Style.Contains(fsUnderline));
-        run.setStrikeOut(m_font.Style.Contains(fsStrikeOut));
         m_painter.drawGlyphRun(QPointF(x, y + tm.tmAscent), run);
     }
+    DrawDecorations(x, y + tm.tmAscent, width, tm.tmAscent);
+}
+
+void TQtTextCanvas::DrawDecorations(int x, int baseLine, int width, int ascent)
+{
+    // Drawn here as plain bars in the painter's own coordinates: the toolkit
+    // places the decorations of a glyph run through its device transform a
+    // second time, so that they land below and beside their text.
+    const bool underline = m_font.Style.Contains(fsUnderline);
+    const bool strikeOut = m_font.Style.Contains(fsStrikeOut);
+    if ((!underline && !strikeOut) || width <= 0)
+        return;
+    const QRawFont& raw = RawFont();
+    const int thickness = std::max(1, raw.isValid() ? static_cast<int>(std::lround(raw.lineThickness())) : 1);
+    const QColor colour = ToQColor(m_font.Color);
+    if (underline) {
+        const int below = raw.isValid() ? static_cast<int>(std::lround(raw.underlinePosition())) : 1;
+        m_painter.fillRect(QRect(x, baseLine + std::max(1, below), width, thickness), colour);
+    }
+    if (strikeOut)
+        m_painter.fillRect(QRect(x, baseLine - std::max(1, ascent / 3), width, thickness), colour);
 }
 
 void TQtTextCanvas::FillRect(const TRect& rect)

@@ -43,9 +43,16 @@ public:
     void StretchDraw(const TRect& rect, const QImage& picture) override;
     TRect ClipRect() const override;
 
+    // The character that a byte of the font stands for, read in the code
+    // page of the font's character set.
+    static char32_t CharacterOf(unsigned char byte, const TMeasureFont& font, int codePage);
+
 private:
     const QRawFont& RawFont();
     void FillWithBrush(int x, int y, int width, int height);
+    // The underline and strike-out of a run of `width` pixels whose base
+    // line is at `baseLine`, in the font's colour.
+    void DrawDecorations(int x, int baseLine, int width, int ascent);
     // One pixel wide line without its end point, in the pen's pattern.
     void ThinLine(int x1, int y1, int x2, int y2);
 

@@ -544,7 +544,8 @@ TEST_F(PageInstanceTest, StoreWithoutABoxLeavesTheStoredPage)
     std::unique_ptr<TNXHtesto> instance = p1->CreatePageInstance(false, nullptr, nullptr);
     EXPECT_FALSE(instance->StoreInstance(p1->Index(), true));
     ASSERT_EQ(messages.Count('E'), 1);
-    EXPECT_EQ(messages.shown.back().rfind("E:\xA1" "Error Interno!", 0), 0u);
+    // Message boxes take UTF-8.
+    EXPECT_EQ(messages.shown.back().rfind("E:¡Error Interno!", 0), 0u);
     EXPECT_EQ(book.ObjectAt(0, p1->Index()), p1);
     EXPECT_EQ(DataOf(p1), pageText);
     EXPECT_FALSE(pic->IsFree());
@@ -686,6 +687,8 @@ TEST_F(PageInstanceTest, PageWithAnObjectShownWithoutControlIsNotStored)
     boxes.edit = [](const std::string& s) { return s + "editado"; };
     EXPECT_FALSE(instance->StoreInstance(p1->Index(), true));
     EXPECT_EQ(messages.Count('W'), 1);
+    EXPECT_EQ(messages.shown.back(), "W:La página contiene objetos que no se pueden mostrar; sus cambios no se guardaron.")
+        << "message boxes take UTF-8, not the book's code page";
     EXPECT_FALSE(instance->Registered());
     EXPECT_EQ(book.ObjectAt(0, p1->Index()), p1);
     EXPECT_EQ(DataOf(p1), pageText);

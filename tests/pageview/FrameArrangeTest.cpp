@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <numeric>
+
 namespace {
 
 using U = TFrameUnit;
@@ -55,6 +58,50 @@ TEST(FrameArrangeTest, SizesByUnit)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Arrange(c.available, c.children, c.shrink), c.sizes) << c.what;
+}
+
+TEST(FrameArrangeTest, ADamagedRecordsSizesAreHeldToWhatAFrameCanBe)
+{
+    // Sizes and percents from a damaged frame map: every child gets a size
+    // inside the frame, together they do not run past it, and the percent
+    // written back for a pixel child is a percent.
+    struct Case {
+        const char* what;
+        int32_t available;
+        std::vector<Child> children;
+        bool shrink;
+    } cases[] = {
+        {"negative percent", 400, {{U::Percent, -50}, {U::Percent, 150}}, true},
+        {"huge percents", 400, {{U::Percent, INT_MAX}, {U::Percent, INT_MAX}, {U::Star, 0}}, true},
+        {"lowest percent", 400, {{U::Percent, INT_MIN}, {U::Star, 0}}, false},
+        {"negative pixels", 400, {{U::Pixels, INT_MIN}, {U::Pixels, INT_MIN + 1}, {U::Percent, 100}}, true},
+        {"negative pixels, reading", 400, {{U::Pixels, -300}, {U::Star, 0}}, false},
+        {"huge pixels, reading", 400, {{U::Pixels, INT_MAX}, {U::Star, 0}}, false},
+        {"huge pixels", 400, {{U::Pixels, INT_MAX}, {U::Pixels, INT_MAX}, {U::Percent, 50}}, true},
+        {"huge space", INT_MAX, {{U::Percent, 50}, {U::Percent, 50}, {U::Pixels, 7}}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<TFrameSizeEntry> entries;
+        for (const Child& child : c.children) {
+            TFrameSizeEntry e;
+            e.unit = child.unit;
+            (child.unit == U::Pixels ? e.pixelSize : e.percent) = child.value;
+            entries.push_back(e);
+        }
+        ArrangeFrameSizes(c.available, entries, c.shrink);
+        int64_t total = 0;
+        for (const TFrameSizeEntry& e : entries) {
+            EXPECT_GE(e.size, 0) << c.what;
+            EXPECT_LE(e.size, std::max(c.available, kMaxFrameExtent)) << c.what;
+            if (e.unit == U::Pixels) {
+                EXPECT_GE(e.percent, 0) << c.what;
+                EXPECT_LE(e.percent, 100) << c.what;
+            }
+            total += e.size;
+        }
+        if (c.shrink)
+            EXPECT_LE(total, std::min<int64_t>(c.available, kMaxFrameExtent)) << c.what;
+    }
 }
 
 TEST(FrameArrangeTest, PixelChildrenGetTheirPercentWritten)

@@ -116,7 +116,8 @@ TEST_F(FrameSplitTest, SplitsIntoRowsAndColumnsAndGoesBackByDeletion)
     TNXHFrame* top = Child(Root(), 0);
     TNXHFrame* bottom = Child(Root(), 1);
     EXPECT_EQ(top->geometry(), QRect(0, 0, 500, 100));
-    EXPECT_EQ(bottom->geometry(), QRect(0, 103, 500, 297)) << "after the spacing of 3";
+    // The children lie on the root's panel, below the root's own top bar.
+    EXPECT_EQ(bottom->geometry(), QRect(0, 103, 500, 400 - 9 - 103)) << "after the spacing of 3";
     ASSERT_NE(top->OwnBar(), nullptr);
     EXPECT_EQ(bottom->OwnBar(), nullptr);
     EXPECT_EQ(bottom->BarBefore(), top->OwnBar());
@@ -224,7 +225,7 @@ TEST_F(FrameSplitTest, DeletingOneOfThreeKeepsTheOthersAndTheirSizes)
     EXPECT_EQ(Child(Root(), 0), first);
     EXPECT_EQ(Child(Root(), 1), last);
     EXPECT_EQ(first->width(), 100);
-    EXPECT_EQ(last->geometry(), QRect(103, 0, 397, 400));
+    EXPECT_EQ(last->geometry(), QRect(103, 0, 500 - 9 - 103, 400)) << "beside the root's left bar";
     EXPECT_EQ(Texts(last->PageSurface()), "uno|");
 
     // Deleting the last frame: the one before takes the rest and its bar goes.
@@ -234,7 +235,7 @@ TEST_F(FrameSplitTest, DeletingOneOfThreeKeepsTheOthersAndTheirSizes)
     EXPECT_EQ(Child(Root(), 1), first);
     EXPECT_EQ(first->OwnBar(), nullptr);
     EXPECT_EQ(first->Record().Kind(), 5);
-    EXPECT_EQ(first->geometry(), QRect(53, 0, 447, 400));
+    EXPECT_EQ(first->geometry(), QRect(53, 0, 500 - 9 - 53, 400));
 }
 
 TEST_F(FrameSplitTest, DraggingTheTopBarMoreThanFourBarWidthsSplits)
@@ -282,7 +283,7 @@ TEST_F(FrameSplitTest, ABarDraggedBelowItsWidthDeletesTheChildAfterTheEvent)
     drag.MoveSplit(0, -50);
     drag.EndSplit();
     EXPECT_EQ(top->height(), 100);
-    EXPECT_EQ(Child(Root(), 1)->geometry(), QRect(0, 103, 500, 297));
+    EXPECT_EQ(Child(Root(), 1)->geometry(), QRect(0, 103, 500, 400 - 9 - 103));
     EXPECT_EQ(top->Record().Percent(), 100 * 100 / 397);
     EXPECT_EQ(top->Record().PixelSize(), 100);
 
@@ -345,8 +346,9 @@ TEST_F(FrameSplitTest, TheFramesOfAPageSurviveAPageSwitchAndABookSaveAndReload)
         TNXHFrame* root = v.RootFrame();
         EXPECT_EQ(Shape(root), "[0:cabecera| 3:[1:indice| 5:uno editado|]]");
         ASSERT_TRUE(root->HasChildFrames());
-        EXPECT_NEAR(Child(root, 0)->height(), 120, 1);
-        EXPECT_NEAR(Child(Child(root, 1), 0)->width(), 200, 1);
+        // Stored as whole percents of the room beside the bars.
+        EXPECT_NEAR(Child(root, 0)->height(), 120, 3);
+        EXPECT_NEAR(Child(Child(root, 1), 0)->width(), 200, 3);
         EXPECT_NE(Child(root, 0)->OwnBar(), nullptr);
         EXPECT_EQ(root->FrameName(), rootName);
         // The main text box is the one of the frame that shows the main page.
@@ -504,7 +506,7 @@ TEST_F(FrameSplitTest, AHandMadeMapWithPixelAndRestSizesIsLaidOut)
     view.SetMainPageNumber(pages[1]);
     EXPECT_EQ(Shape(Root()), "[1:tres| 5:dos|]");
     EXPECT_EQ(Child(Root(), 0)->geometry(), QRect(0, 0, 200, 400));
-    EXPECT_EQ(Child(Root(), 1)->geometry(), QRect(203, 0, 297, 400)) << "500 - 3 - 200";
+    EXPECT_EQ(Child(Root(), 1)->geometry(), QRect(203, 0, 288, 400)) << "500 - 9 (the root's left bar) - 3 - 200";
     EXPECT_EQ(Child(Root(), 0)->FrameName(), "indice");
     EXPECT_EQ(view.FindFrame("INDICE"), Child(Root(), 0));
     EXPECT_EQ(Root()->SplitMode(), 1) << "children in columns: the left bar splits further";
@@ -515,8 +517,8 @@ TEST_F(FrameSplitTest, AHandMadeMapWithPixelAndRestSizesIsLaidOut)
     last->Record().SetSizeUnit(TFrameRecord::kPixels);
     last->SetFrameSize(100);
     EXPECT_EQ(Child(Root(), 0)->Record().SizeUnit(), TFrameRecord::kRest);
-    EXPECT_EQ(Child(Root(), 0)->width(), 397);
-    EXPECT_EQ(last->geometry(), QRect(400, 0, 100, 400));
+    EXPECT_EQ(Child(Root(), 0)->width(), 500 - 9 - 3 - 100);
+    EXPECT_EQ(last->geometry(), QRect(391, 0, 100, 400));
 
     // Read-only, a frame that may not be resized locks its bar.
     EXPECT_TRUE(Child(Root(), 0)->OwnBar()->Sizeable());

@@ -7,6 +7,7 @@
 #include "book/uNXHset.h"
 #include "book/uPageSurfaceServices.h"
 #include "book/uPageViewServices.h"
+#include "foundation/KoClipbrd.h"
 #include "foundation/uKoTransCustom_borders.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uMyyVisualFactory.h"
@@ -16,6 +17,8 @@
 #include "textengine/uTextMeasurer.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -544,6 +547,52 @@ TEST_F(EmbeddedTest, ArrowsAndDeleteHandTheKeyToTheAnchorCharacter)
             EXPECT_TRUE(box->hasFocus());
         }
     }
+}
+
+TEST_F(EmbeddedTest, CopyAndCutOfASelectedControlGoThroughTheClipboard)
+{
+    // The page view routes its commands to the control by its class.
+    auto* routable = dynamic_cast<TEditRoutable*>(static_cast<QWidget*>(control));
+    ASSERT_NE(routable, nullptr) << "an on-page control takes the view's editing commands";
+    EXPECT_EQ(routable->RoutingKind(), TSelectedKind::Visual);
+    auto run = [&](TEditCommand command) {
+        for (TEditAction action : RouteEditCommand(command, routable->RoutingKind(), false))
+            if (action != TEditAction::MarkModified)
+                routable->RunEditAction(action);
+    };
+    auto text = [this](int i) { return box->Model().Paragraph(i).text; };
+
+    QGuiApplication::clipboard()->clear();
+    run(TEditCommand::Copy);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(CF_KOOBJECTS))) << "the object went to the clipboard";
+    EXPECT_EQ(text(1), "a b") << "a copy leaves the text";
+    EXPECT_EQ(box->GetSelStart().character, 1);
+    EXPECT_EQ(box->GetSelEnd().character, 2);
+
+    QGuiApplication::clipboard()->clear();
+    box->ClearSelection();
+    run(TEditCommand::Cut);
+    copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(CF_KOOBJECTS)));
+    EXPECT_EQ(text(1), "ab") << "the cut took the anchor out of its text";
+    EXPECT_EQ(text(0), "first");
+    EXPECT_EQ(text(2), "last");
+
+    // Paste on such a control does nothing.
+    run(TEditCommand::Paste);
+    EXPECT_EQ(text(1), "ab");
+}
+
+TEST_F(EmbeddedTest, CuttingAFreeStandingControlLeavesTheTextSelectedBesideIt)
+{
+    control->SetFreeStanding(true);
+    box->SetSelection({0, 0}, {0, 5});
+    control->RunEditAction(TEditAction::CopyObject);
+    control->RunEditAction(TEditAction::DeleteTextSelection);
+    EXPECT_EQ(box->Model().Paragraph(0).text, "first");
 }
 
 TEST_F(EmbeddedTest, RemoveFromPageParksAnEmbeddedControlForItsNextPaint)

@@ -8,6 +8,7 @@
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cstdio>
 
@@ -236,6 +237,53 @@ TEST_F(PageShowTest, AnAnchorOfAShownPageIsFoundAndItsPageStoresWithANewCopy)
     again->ShowPage(book.FindObject(T(TOggettiHel::testoHtml), storedIndex));
     EXPECT_EQ(Texts(again->TextBox()->Model()), "UNO|medio|a b|");
     EXPECT_TRUE(again->GoToAnchor(2));
+}
+
+TEST_F(PageShowTest, APageWithATableThatHasNoControlShowsAllItsTextAndSaysAtOnceItCannotBeEdited)
+{
+    // Tables have no control yet: their cells are read as paragraphs of
+    // the page, and the text after the table is there too.
+    struct NoTables : FakeControls {
+        QObject* CreateControl(TControlKind kind, TNXHoggetto& object, TNXHpage& page) override
+        {
+            return object.Type() == T(TOggettiHel::tabellaHtml) ? nullptr
+                                                                 : FakeControls::CreateControl(kind, object, page);
+        }
+    } noTables;
+    BookServices::SetControls(&noTables);
+    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+    const std::string text = "<Z S0 >antes<Z S0 >" + Mark(*table) +
+                             "<Z S0 >celda uno<T><Z S0 >celda dos<T><Z S0 >despu\xE9s<Z S0 >fin" + kZero;
+    stored->SetMemoryData(std::make_unique<TMemoryStream>(text));
+
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    TNXHbox* box = surface->TextBox();
+    ASSERT_NE(box, nullptr);
+    const std::string shown = Texts(box->Model());
+    EXPECT_EQ(shown.rfind("antes|", 0), 0u) << shown;
+    EXPECT_NE(shown.find("|celda uno|celda dos|despu\xE9s|fin|"), std::string::npos) << shown;
+
+    // Said when the page is shown, in UTF-8, and the box takes no keys.
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], std::string("W:") + TNXHpage::kTextHeldText);
+    EXPECT_NE(messages.shown[0].find("página"), std::string::npos);
+    EXPECT_TRUE(surface->TextHeld());
+    EXPECT_TRUE(box->ReadOnly());
+    box->SetSelection({0, 5}, {0, 5});
+    QTest::keyClick(box, Qt::Key_X);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(Texts(box->Model()), shown) << "typing is refused, not thrown away later";
+    surface->SetReadOnly(true);
+    surface->SetReadOnly(false);
+    EXPECT_TRUE(box->ReadOnly()) << "the view's edit mode does not make the page editable";
+
+    // Left unchanged, the page stays as stored and nothing more is said.
+    surface->SavePage();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(StoredText(book, storedIndex), text);
+    surface.reset();
+    BookServices::SetControls(&controls);
 }
 
 TEST_F(PageShowTest, AClosedPageWithEmbeddedObjectsLeavesTheBookAsItWas)

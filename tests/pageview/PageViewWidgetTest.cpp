@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMenu>
+#include <QTest>
+#include <QWheelEvent>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -267,6 +269,93 @@ TEST_F(PageViewWidgetTest, CutCopyAndPasteReachTheSelectedTextBox)
     view.CutSelection();
     EXPECT_EQ(pvtest::Texts(box), "dosuno |");
     EXPECT_TRUE(view.Controller().Modified());
+}
+
+// The page shown in the view, with many paragraphs.
+void SetLongPage(TNXHoggetto& page, int paragraphs)
+{
+    std::string text;
+    for (int i = 0; i < paragraphs; ++i)
+        text += "<Z S0 >rengl\xF3n " + std::to_string(i);
+    page.SetMemoryData(std::make_unique<TMemoryStream>(text + std::string(1, '\0')));
+}
+
+TEST_F(PageViewWidgetTest, ThePageLiesBesideTheBarsAndItsTextStartsAtTheTopSpace)
+{
+    SetLongPage(*book.FindObject(0, 1), 3);
+    view.SetLinkedNXHset(&book);
+    view.SetMainPageNumber(1);
+    TNXHFrame* root = view.RootFrame();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->TopBar()->isVisibleTo(&view)) << "an editable view shows the split bars";
+    ASSERT_TRUE(root->LeftBar()->isVisibleTo(&view));
+    const int barsBottom = root->TopBar()->mapTo(&view, QPoint(0, root->TopBar()->height())).y();
+    const int barsRight = root->LeftBar()->mapTo(&view, QPoint(root->LeftBar()->width(), 0)).x();
+    EXPECT_GE(barsBottom, 9);
+    EXPECT_GE(barsRight, 9);
+
+    TNXHbox* box = view.GetActiveTextBox();
+    ASSERT_NE(box, nullptr);
+    const QPoint boxOrigin = box->mapTo(&view, QPoint(0, 0));
+    EXPECT_GE(boxOrigin.y(), barsBottom) << "the page starts below the top bar";
+    EXPECT_GE(boxOrigin.x(), barsRight) << "the page starts right of the left bar";
+    EXPECT_EQ(root->PageSurface()->mapTo(&view, QPoint(0, 0)), QPoint(barsRight, barsBottom));
+
+    // The first line starts at the book's global margin (8 without one).
+    const TNXHparag& first = box->Model().Paragraph(0);
+    EXPECT_EQ(first.top, 8);
+    EXPECT_EQ(box->Model().Paragraph(1).top, first.bottom + 1);
+    EXPECT_GE(box->mapTo(&view, QPoint(0, first.top + first.Lines()[0]->top)).y(), barsBottom + 8);
+
+    // A click on the second line finds the second paragraph.
+    const TNXHparag& second = box->Model().Paragraph(1);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(first.GetLeftMargin() + 2, second.top + second.Lines()[0]->height / 2));
+    EXPECT_EQ(box->GetSelStart().paragraph, 1);
+
+    // Read-only, the bars go and the page takes their place.
+    view.SetReadOnly(true);
+    EXPECT_EQ(root->PageSurface()->mapTo(&view, QPoint(0, 0)), QPoint(0, 0));
+    view.SetReadOnly(false);
+    EXPECT_EQ(root->PageSurface()->mapTo(&view, QPoint(0, 0)), QPoint(barsRight, barsBottom));
+
+    // The book's own margin.
+    book.SetGlobalMargin(20);
+    view.SetMainPageNumber(2);
+    view.SetMainPageNumber(1);
+    box = view.GetActiveTextBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Model().Paragraph(0).top, 20);
+}
+
+TEST_F(PageViewWidgetTest, WheelStepsSmallerThanANotchAddUpAndScroll)
+{
+    SetLongPage(*book.FindObject(0, 1), 80);
+    view.SetLinkedNXHset(&book);
+    view.SetMainPageNumber(1);
+    TNXHpage* page = view.RootFrame()->PageSurface();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->VertRange(), 600);
+    auto turn = [](QWidget* w, int delta) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    for (QWidget* target : {static_cast<QWidget*>(page), static_cast<QWidget*>(&view)}) {
+        page->SetVertPosition(0);
+        turn(target, -40);
+        turn(target, -40);
+        EXPECT_EQ(page->VertPosition(), 0) << "two thirds of a notch";
+        turn(target, -40);
+        EXPECT_EQ(page->VertPosition(), 100) << "a whole notch, gathered";
+        turn(target, -120);
+        EXPECT_EQ(page->VertPosition(), 200);
+        turn(target, -60);
+        turn(target, 60); // the other way forgets the half gathered
+        EXPECT_EQ(page->VertPosition(), 200);
+        turn(target, 60);
+        EXPECT_EQ(page->VertPosition(), 100);
+    }
 }
 
 TEST_F(PageViewWidgetTest, ReadOnlyHidesTheBarsAndStopsTheTimedAdvance)

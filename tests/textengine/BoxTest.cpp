@@ -162,8 +162,9 @@ TEST_F(BoxModelTest, ALongPageScrollsToItsEnd)
     for (int i = 0; i < 2000; ++i)
         Add("line of text");
     box.SetBounds(0, 0, 300, 10);
-    EXPECT_EQ(box.TextBottom(), 40000);
-    EXPECT_EQ(page.vRange, 40000) << "the range is not capped";
+    // The text starts at the book's global margin (8 without one).
+    EXPECT_EQ(box.TextBottom(), 8 + 40000);
+    EXPECT_EQ(page.vRange, 8 + 40000) << "the range is not capped";
     EXPECT_FALSE(box.HeightCapped());
 
     // Growing the last paragraph raises the range past the old cap too.
@@ -173,7 +174,7 @@ TEST_F(BoxModelTest, ALongPageScrollsToItsEnd)
     longer.append(30, 'y');
     Fill(last, longer);
     box.ReflowParagraphs(1999, 1999);
-    EXPECT_EQ(page.vRange, 40020);
+    EXPECT_EQ(page.vRange, 8 + 40020);
     EXPECT_FALSE(box.HeightCapped());
 }
 
@@ -197,14 +198,14 @@ TEST_F(BoxModelTest, AnEditReflowsItsParagraphAndMovesTheOnesBelow)
     EXPECT_EQ(box.Paragraph(3).top, oldTop + 40);
     EXPECT_EQ(box.Paragraph(0).Lines()[0].get(), above) << "paragraphs above are left alone";
     EXPECT_EQ(box.Paragraph(3).Lines()[0].get(), below) << "paragraphs below are moved, not laid out";
-    EXPECT_EQ(page.vRange, 100);
+    EXPECT_EQ(page.vRange, 8 + 100); // below the top space
     EXPECT_EQ(page.vPos, 50) << "the view keeps its distance from the bottom";
 
     // And shrinks back.
     Fill(box.Paragraph(1), "second");
     box.ReflowParagraphs(1, 1);
     EXPECT_EQ(box.Paragraph(2).top, oldTop);
-    EXPECT_EQ(page.vRange, 80);
+    EXPECT_EQ(page.vRange, 8 + 80);
     EXPECT_EQ(box.UpdateCount(), 0);
 }
 
@@ -319,7 +320,7 @@ TEST_F(BoxModelTest, RebuildKeepsTextStylesAndPlace)
     EXPECT_EQ(box.Paragraph(2).kind, kParagFooter);
     EXPECT_EQ(box.Paragraph(1).text, "body text");
     EXPECT_EQ(box.Paragraph(1).Style().GetAlignment(), 2);
-    EXPECT_EQ(box.Paragraph(0).top, 0);
+    EXPECT_EQ(box.Paragraph(0).top, 8) << "the page's text starts at its top space";
     EXPECT_EQ(box.Paragraph(2).bottom, bottom);
     EXPECT_EQ(box.UpdateCount(), 0);
 }
@@ -391,7 +392,7 @@ TEST_F(BoxWidgetTest, ThePlaceIsClampedAndANoPlaceIsOnlyStored)
     TNXHtextPos q = At(2, 5);
     box->Caret().PlaceAt(q, false);
     const QRect placed = box->Caret().geometry();
-    EXPECT_EQ(placed, QRect(35, 40, 3, 20));
+    EXPECT_EQ(placed, QRect(35, 8 + 40, 3, 20)); // below the top space of the page
     q.character = 7;
     q.lineHeight = -1;
     box->Caret().PlaceAt(q, false);

@@ -108,6 +108,8 @@ protected:
     {
         tables.book = &book;
         tables.measurer = &measurer;
+        // No top space: the page's lines start at y 0, 20, 40...
+        book.SetGlobalMargin(0);
         box = new TNXHbox(&page, &book, &measurer);
         box->SetPage(&page);
         Fill(box->Model().AddParagraph(), "Hello, big world");

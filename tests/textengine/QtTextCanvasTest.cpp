@@ -3,7 +3,9 @@
 #include "textengine/uQtTextCanvas.h"
 #include "textengine/uQtTextMeasurer.h"
 
+#include <QFont>
 #include <QImage>
+#include <QRawFont>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -168,6 +170,94 @@ TEST(QtTextCanvasTest, ARunLandsWhereItsCharactersDrawnOneByOneLand)
     });
     EXPECT_TRUE(whole.image == single.image);
     EXPECT_FALSE(whole.image == Surface(kWhite, 200, 40).image);
+}
+
+// The bounding box of the pixels that are not the background.
+QRect Ink(const QImage& image, QRgb background)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The rows of a rectangle in which every pixel is inked.
+std::vector<int> FullRows(const QImage& image, const QRect& r, QRgb background)
+{
+    std::vector<int> rows;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        bool full = true;
+        for (int x = r.left(); x <= r.right() && full; ++x)
+            full = image.pixel(x, y) != background;
+        if (full)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+TEST(QtTextCanvasTest, UnderlinesAndStrikeOutsStayInTheCellOfTheirTextWhereverThePainterStands)
+{
+    // A box's painter is moved by the box's place in its window (the
+    // chapter tree beside it, the bars above it): the decorations move with
+    // the text, once.
+    struct Case {
+        TFontStyle style;
+        QPoint origin;
+    };
+    const Case cases[] = {
+        {fsUnderline, {0, 0}},   {fsUnderline, {180, 45}},
+        {fsStrikeOut, {0, 0}},   {fsStrikeOut, {180, 45}},
+    };
+    for (const Case& c : cases) {
+        QImage image(420, 160, QImage::Format_RGB32);
+        image.fill(kWhite);
+        TTextMetrics tm{};
+        int width = 0;
+        {
+            QPainter p(&image);
+            p.translate(c.origin);
+            TQtTextCanvas canvas(p);
+            TFontStyles style;
+            style.Include(c.style);
+            canvas.SelectFont({"Arial", 12, style, clBlack, 1});
+            canvas.SetBrush({clWhite, TBrushStyle::bsClear});
+            tm = canvas.GetTextMetrics();
+            width = canvas.TextWidth("Hola mundo", 10);
+            canvas.TextOut(10, 10, "Hola mundo");
+        }
+        const QRect cell(c.origin.x() + 10, c.origin.y() + 10, width, tm.tmHeight);
+        const QRect ink = Ink(image, kWhite);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(cell.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                        << ink.height() << " outside the cell at " << cell.x() << "," << cell.y();
+        // The decoration is a line across the whole run.
+        const std::vector<int> rows = FullRows(image, cell, kWhite);
+        ASSERT_FALSE(rows.empty()) << "no line across the run";
+        const int baseLine = cell.top() + tm.tmAscent;
+        if (c.style == fsUnderline)
+            EXPECT_GE(rows.front(), baseLine) << "an underline runs below the base line";
+        else
+            EXPECT_LT(rows.back(), baseLine) << "a strike-out runs above the base line";
+    }
+}
+
+TEST(QtTextCanvasTest, TheBulletOfTheSymbolFontIsACharacterOfTheInstalledFonts)
+{
+    // The setup installs the Liberation families and nothing else is sure
+    // to be there: the bullet must be one of their characters.
+    const TMeasureFont bullet{"Wingdings", 10, {}, clBlack, 2};
+    const char32_t ch = TQtTextCanvas::CharacterOf('w', bullet, 1252);
+    EXPECT_NE(ch, U'w');
+    for (const char* family : {"Liberation Sans", "Liberation Serif", "Liberation Mono"}) {
+        QFont font(QString::fromLatin1(family));
+        font.setPixelSize(13);
+        const QRawFont raw = QRawFont::fromFont(font);
+        ASSERT_TRUE(raw.familyName().startsWith(QString::fromLatin1(family)))
+            << family << " is not installed (fonts-liberation2 is in the setup's packages)";
+        EXPECT_TRUE(raw.supportsCharacter(ch)) << family << " has no U+" << std::hex << uint32_t(ch);
+    }
 }
 
 TEST(QtTextCanvasTest, ShareTheMeasurerOfTheBox)
