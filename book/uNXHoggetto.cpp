@@ -1,4 +1,5 @@
 #include "book/uNXHoggetto.h"
+#include "book/uNXHpicture.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
 #include "platform/CodePage.h"

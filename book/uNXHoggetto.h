@@ -98,6 +98,9 @@ public:
     void SetDisplayContext(void* c) { m_displayContext = c; }
     TNXHpicture* OwnPicture() const { return m_ownPicture; }
     void SetOwnPicture(TNXHpicture* p) { m_ownPicture = p; }
+    // Makes the picture the object's own picture, freed with the object
+    // (after its control).
+    void TakeOwnPicture(std::unique_ptr<TNXHpicture> picture);
     TNXHtesto* OwnerInstance() const { return m_ownerInstance; }
     void SetOwnerInstance(TNXHtesto* p) { m_ownerInstance = p; }
     bool PlaceControl() const { return m_placeControl; }
@@ -269,6 +272,7 @@ protected:
     std::unique_ptr<std::vector<std::string>> m_props;
     void* m_displayContext = nullptr;
     TNXHpicture* m_ownPicture = nullptr;
+    std::unique_ptr<TNXHpicture> m_heldPicture;
     TNXHtesto* m_ownerInstance = nullptr;
     bool m_placeControl = false;
     bool m_focusWhenPlaced = false;

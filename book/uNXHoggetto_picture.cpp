@@ -36,6 +36,12 @@ TNXHpicture* TNXHoggetto::GetPicture()
     return nullptr;
 }
 
+void TNXHoggetto::TakeOwnPicture(std::unique_ptr<TNXHpicture> picture)
+{
+    m_ownPicture = picture.get();
+    m_heldPicture = std::move(picture);
+}
+
 TNXHpicture* TNXHoggetto::GetHoverPicture()
 {
     if (m_type != 16 || !m_owner)

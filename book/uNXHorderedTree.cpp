@@ -23,6 +23,10 @@ public:
 
 namespace {
 
+// The most levels a tree holds (the top level counts as one): a line that
+// would go deeper is left out like a damaged one.
+constexpr size_t kMaxNodeDepth = 200;
+
 bool ParseNumber(const std::string& text, int64_t& value)
 {
     if (text.empty() || text.size() > 12)
@@ -32,19 +36,23 @@ bool ParseNumber(const std::string& text, int64_t& value)
     return end && *end == '\0';
 }
 
-int Depth(const QTreeWidgetItem* node)
+// Visits the node and its subtree in pre-order with each node's depth
+// (the node's own depth given), on a stack of its own rather than the
+// call stack.
+void PreOrder(QTreeWidgetItem* top, int topDepth, const std::function<void(QTreeWidgetItem*, int)>& visit)
 {
-    int d = 0;
-    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        ++d;
-    return d;
-}
-
-void PreOrder(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& visit)
-{
-    visit(node);
-    for (int i = 0; i < node->childCount(); ++i)
-        PreOrder(node->child(i), visit);
+    struct Next {
+        QTreeWidgetItem* node;
+        int depth;
+    };
+    std::vector<Next> pending{{top, topDepth}};
+    while (!pending.empty()) {
+        const Next next = pending.back();
+        pending.pop_back();
+        visit(next.node, next.depth);
+        for (int i = next.node->childCount(); i-- > 0;)
+            pending.push_back({next.node->child(i), next.depth + 1});
+    }
 }
 
 // Takes the node from where it stands and puts it at position `index` among
@@ -238,6 +246,10 @@ void TNXHorderedTree::ReadNodeStream(const std::string& text)
             const std::string caption = c2 == std::string::npos ? std::string() : line.substr(c2 + 1);
 
             QTreeWidgetItem* parent = nullptr;
+            if (!path.empty() && level == path.back().level + 1 && path.size() >= kMaxNodeDepth) {
+                report("error loading nodes");
+                continue;
+            }
             if (!path.empty()) {
                 if (level > path.back().level + 1) {
                     report("error loading nodes");
@@ -284,8 +296,8 @@ std::string TNXHorderedTree::NodeStream() const
 {
     std::string out;
     for (int i = 0; i < topLevelItemCount(); ++i)
-        PreOrder(topLevelItem(i), [&](QTreeWidgetItem* node) {
-            const std::string level = std::to_string(Depth(node));
+        PreOrder(topLevelItem(i), 0, [&](QTreeWidgetItem* node, int depth) {
+            const std::string level = std::to_string(depth);
             switch (KindOf(node)) {
             case TNXHnodeKind::Page: out += "a" + level + "," + std::to_string(NodeId(node)) + ",x"; break;
             case TNXHnodeKind::Chapter: out += "a" + level + ",-3," + Caption(node); break;
@@ -316,7 +328,7 @@ TNXHoggetto* TNXHorderedTree::SelectPage(int32_t id)
 {
     QTreeWidgetItem* found = nullptr;
     for (int i = 0; i < topLevelItemCount() && !found; ++i)
-        PreOrder(topLevelItem(i), [&](QTreeWidgetItem* node) {
+        PreOrder(topLevelItem(i), 0, [&](QTreeWidgetItem* node, int) {
             if (!found && KindOf(node) == TNXHnodeKind::Page && NodeId(node) == id)
                 found = node;
         });
@@ -331,7 +343,7 @@ void TNXHorderedTree::GetPagesInOrder(std::vector<TNXHoggetto*>& list) const
     if (!StorageObject())
         return;
     for (int i = 0; i < topLevelItemCount(); ++i)
-        PreOrder(topLevelItem(i), [&](QTreeWidgetItem* node) {
+        PreOrder(topLevelItem(i), 0, [&](QTreeWidgetItem* node, int) {
             if (KindOf(node) == TNXHnodeKind::Page)
                 list.push_back(m_book->FindObjectById(NodeId(node)));
         });
@@ -340,12 +352,12 @@ void TNXHorderedTree::GetPagesInOrder(std::vector<TNXHoggetto*>& list) const
 void TNXHorderedTree::GetOutline(std::vector<std::pair<std::string, TNXHoggetto*>>& list) const
 {
     for (int i = 0; i < topLevelItemCount(); ++i)
-        PreOrder(topLevelItem(i), [&](QTreeWidgetItem* node) {
+        PreOrder(topLevelItem(i), 0, [&](QTreeWidgetItem* node, int depth) {
             const TNXHnodeKind kind = KindOf(node);
             if (kind != TNXHnodeKind::Chapter && kind != TNXHnodeKind::Page)
                 return;
             TNXHoggetto* o = kind == TNXHnodeKind::Page && m_book ? m_book->FindObjectById(NodeId(node)) : nullptr;
-            list.emplace_back(std::to_string(Depth(node)) + "." + Caption(node), o);
+            list.emplace_back(std::to_string(depth) + "." + Caption(node), o);
         });
 }
 

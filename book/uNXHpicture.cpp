@@ -1,12 +1,35 @@
 #include "book/uNXHpicture.h"
 
+#include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "foundation/uAImage.h"
 #include "platform/GifImage.h"
+#include "platform/PictureLimits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <mutex>
+#include <set>
+
+namespace {
+
+// A picture refused for its size is told once per file, however often a
+// page asks for it again.
+void ReportTooLarge(const std::string& path, const std::string& what)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!told.insert(path).second)
+            return;
+    }
+    BookServices::Messages().ShowError(what + ": " + path);
+}
+
+} // namespace
 
 void TNXHpicture::SetImageNameL(const std::string& path)
 {
@@ -20,6 +43,10 @@ void TNXHpicture::SetImageNameL(const std::string& path)
         LoadFromFile(path);
         if (GetKind() == Kind::Jpeg && PaletteScreen())
             ReduceToPalette(WebPalette216());
+    } catch (const EPictureTooLarge& e) {
+        m_imageName.clear();
+        Clear();
+        ReportTooLarge(path, e.what());
     } catch (const std::exception&) {
         m_imageName.clear();
         Clear();
@@ -63,5 +90,6 @@ void TNXHpicture::SetGifTransparent(bool on, TNXHset& book)
             return;
         m_imageName = copy;
     }
-    ::SetGifTransparent(*Gif(), m_imageName, on);
+    ::SetGifTransparent(*EditGif(), m_imageName, on);
+    GifEdited();
 }

@@ -45,9 +45,6 @@ namespace SelectionFiles {
 std::string MakeCopy(const std::string& path);
 // True only for a regular file that MakeCopy wrote in this run.
 bool IsOwnCopy(const std::string& path);
-// Keeps a picture that a picture object shows as its own picture (objects
-// never free theirs) until the program ends; the picture kept.
-TNXHpicture* KeepOwnPicture(std::unique_ptr<TNXHpicture> picture);
 } // namespace SelectionFiles
 
 // A control that shows a cached picture (the page view's picture control).

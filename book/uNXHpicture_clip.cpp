@@ -60,13 +60,6 @@ public:
         return !path.empty() && IsRegular(path) && m_written.count(Canonical(path)) > 0;
     }
 
-    TNXHpicture* Keep(std::unique_ptr<TNXHpicture> picture)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_pictures.push_back(std::move(picture));
-        return m_pictures.back().get();
-    }
-
 private:
     static std::string Canonical(const std::string& path)
     {
@@ -101,7 +94,6 @@ private:
     std::string m_folder;
     int m_counter = 0;
     std::set<std::string> m_written;
-    std::vector<std::unique_ptr<TNXHpicture>> m_pictures;
 };
 
 TSelectionFileStore& Store()
@@ -126,11 +118,6 @@ std::string MakeCopy(const std::string& path)
 }
 
 bool IsOwnCopy(const std::string& path) { return Store().Owns(path); }
-
-TNXHpicture* KeepOwnPicture(std::unique_ptr<TNXHpicture> picture)
-{
-    return picture ? Store().Keep(std::move(picture)) : nullptr;
-}
 
 } // namespace SelectionFiles
 
@@ -208,6 +195,7 @@ void WriteClipboardObject(TMemoryStream& stream, TNXHoggetto& object)
 
     // Book objects: the images.
     std::vector<TNXHoggetto*> images;
+    std::string externalFile; // for the written block only
     if (image) {
         images.push_back(&object);
     } else {
@@ -217,11 +205,8 @@ void WriteClipboardObject(TMemoryStream& stream, TNXHoggetto& object)
             if (found && !found->IsFree())
                 images.push_back(found);
         }
-        if (r.Get(RecPicture::MainImage) == -1 && object.OwnPicture()) {
-            const std::string copy = SelectionFiles::MakeCopy(object.OwnPicture()->ImageNameL());
-            if (!copy.empty())
-                object.SetAttribute("externalfile", copy);
-        }
+        if (r.Get(RecPicture::MainImage) == -1 && object.OwnPicture())
+            externalFile = SelectionFiles::MakeCopy(object.OwnPicture()->ImageNameL());
     }
     stream.WriteInteger(static_cast<int32_t>(images.size()));
     for (TNXHoggetto* i : images) {
@@ -240,6 +225,16 @@ void WriteClipboardObject(TMemoryStream& stream, TNXHoggetto& object)
         picture.SetSubtype(RecPicture::Live);
         picture.Rec().Set(RecPicture::AltText, ReadOption("Alt") == "1" ? object.GetName() + "=" : std::string());
         WriteBlock(stream, picture);
+    } else if (!externalFile.empty()) {
+        // The copy's path goes into the written block; the object itself
+        // keeps its attributes.
+        TMemoryStream block;
+        object.SaveToStream(block);
+        block.SetPosition(0);
+        TNXHoggetto copy;
+        copy.LoadFromStream(block);
+        copy.SetAttribute("externalfile", externalFile);
+        WriteBlock(stream, copy);
     } else {
         WriteBlock(stream, object);
     }

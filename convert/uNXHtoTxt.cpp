@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -439,12 +440,14 @@ std::string TNXHtoTxt::ParseReferences(const std::string& text, std::vector<std:
                 next = close + 1;
             }
         } else if (subtype > 0) {
-            if (i + 14 > n || HasNonHexDigit(text.substr(i + 6, 8)))
+            // Exactly eight hexadecimal digits, or the text is copied as it is.
+            const char* digits = text.data() + i + 6;
+            const auto parsed = i + 14 > n ? std::from_chars_result{digits, std::errc::invalid_argument}
+                                           : std::from_chars(digits, digits + 8, referenced, 16);
+            if (parsed.ec != std::errc() || parsed.ptr != digits + 8)
                 subtype = -1;
-            else {
-                referenced = static_cast<uint32_t>(std::stoul(text.substr(i + 6, 8), nullptr, 16));
+            else
                 next = i + 14;
-            }
         }
         if (subtype < 0) {
             out += text[i++];

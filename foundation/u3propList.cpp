@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Streams.h"
 
+#include <unordered_map>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
@@ -311,13 +312,15 @@ void TKoPropList::LoadValues(TStream& stream)
         const int32_t n = stream.ReadInteger();
         const std::vector<std::string> lines = ReadStreamLines(stream);
         const size_t pairs = n <= 0 ? 0 : std::min(static_cast<size_t>(n), lines.size()) / 2;
+        // Keyed once by lower-case name; the first row of a name takes the value.
+        std::unordered_map<std::string, TProp*> byKey;
+        byKey.reserve(m_props.size());
+        for (const auto& prop : m_props)
+            byKey.emplace(PropKey(prop->Name), prop.get());
         for (size_t i = 0; i < pairs; ++i) {
-            const std::string key = PropKey(lines[2 * i]);
-            for (const auto& prop : m_props)
-                if (PropKey(prop->Name) == key) {
-                    prop->Value = lines[2 * i + 1];
-                    break;
-                }
+            const auto found = byKey.find(PropKey(lines[2 * i]));
+            if (found != byKey.end())
+                found->second->Value = lines[2 * i + 1];
         }
     }
     RefreshRows();

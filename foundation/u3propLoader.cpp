@@ -70,14 +70,17 @@ void TKoPropLoader::LoadDefinitions(TStream& stream)
 {
     if (stream.Remaining() <= 3)
         return;
-    m_props.clear();
+    Clear();
     const int32_t n = stream.ReadInteger();
     const std::vector<std::string> lines = ReadStreamLines(stream);
     const size_t pairs = pairCount(n, lines.size());
+    m_props.reserve(pairs);
+    m_byKey.reserve(pairs);
     for (size_t i = 0; i < pairs; ++i) {
         auto prop = std::make_unique<TProp>();
         prop->Name = lines[2 * i];
         prop->Kind = ParsePropKind(lines[2 * i + 1]);
+        m_byKey.emplace(PropKey(prop->Name), prop.get()); // the first of a name stays
         m_props.push_back(std::move(prop));
     }
 }
@@ -90,16 +93,20 @@ void TKoPropLoader::LoadValues(TStream& stream)
     const std::vector<std::string> lines = ReadStreamLines(stream);
     const size_t pairs = pairCount(n, lines.size());
     for (size_t i = 0; i < pairs; ++i) {
-        if (TProp* prop = FindProp(lines[2 * i]))
-            prop->Value = lines[2 * i + 1];
+        const auto found = m_byKey.find(PropKey(lines[2 * i]));
+        if (found != m_byKey.end())
+            found->second->Value = lines[2 * i + 1];
     }
 }
 
-TProp* TKoPropLoader::FindProp(const std::string& name) const
+const TProp* TKoPropLoader::FindProp(const std::string& name) const
 {
-    const std::string key = PropKey(name);
-    for (const auto& prop : m_props)
-        if (PropKey(prop->Name) == key)
-            return prop.get();
-    return nullptr;
+    const auto found = m_byKey.find(PropKey(name));
+    return found == m_byKey.end() ? nullptr : found->second;
+}
+
+void TKoPropLoader::Clear()
+{
+    m_byKey.clear();
+    m_props.clear();
 }

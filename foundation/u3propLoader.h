@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TStream;
@@ -50,13 +51,15 @@ public:
     // With at least 4 bytes left: reads a value stream into the known
     // entries; unknown names are skipped.
     void LoadValues(TStream& stream);
-    // The entry of that name, case ignored, or null.
-    TProp* FindProp(const std::string& name) const;
+    // The entry of that name, case ignored (the first declared of names
+    // that differ only in case), or null.
+    const TProp* FindProp(const std::string& name) const;
 
     int Count() const { return static_cast<int>(m_props.size()); }
-    TProp& Prop(int index) const { return *m_props.at(static_cast<size_t>(index)); }
-    void Clear() { m_props.clear(); }
+    const TProp& Prop(int index) const { return *m_props.at(static_cast<size_t>(index)); }
+    void Clear();
 
 private:
     std::vector<std::unique_ptr<TProp>> m_props;
+    std::unordered_map<std::string, TProp*> m_byKey; // by PropKey of the name
 };

@@ -61,7 +61,7 @@ std::string TNXHpage::NextSpellParagraph(TParInfoForThread& info)
         TNXHpar::Advance(info.currentWalker);
         if (info.mode == 0 && !paragraph->spelling.empty())
             continue;
-        paragraph->spelling.assign(paragraph->text.size(), ' ');
+        info.marks.assign(paragraph->text.size(), ' ');
         info.paragraphIndex = index;
         info.paragraph = paragraph;
         if (!paragraph->text.empty())
@@ -77,20 +77,21 @@ void TNXHpage::SpellMisspelling(TParInfoForThread& info, int position, int lengt
     if (!paragraph || (info.thread && info.thread->Terminated()))
         return;
     const int size = paragraph->TextLength();
-    if (paragraph->spelling.empty())
-        paragraph->spelling.assign(static_cast<size_t>(size), ' ');
-    if (position < 0 || length <= 0 || position + length > size)
+    if (position < 0 || length <= 0 || position > size - length)
         return;
-    paragraph->spelling.resize(static_cast<size_t>(size), ' ');
-    paragraph->spelling.replace(static_cast<size_t>(position), static_cast<size_t>(length),
-                                static_cast<size_t>(length), '!');
+    info.marks.resize(static_cast<size_t>(size), ' ');
+    info.marks.replace(static_cast<size_t>(position), static_cast<size_t>(length), static_cast<size_t>(length), '!');
 }
 
+// Only a paragraph checked to its end is marked as checked: a check stopped
+// in the middle leaves it for the next one.
 void TNXHpage::SpellParagraphDone(TParInfoForThread& info)
 {
     TNXHparag* paragraph = info.paragraph;
     if (!paragraph || (info.thread && info.thread->Terminated()))
         return;
+    info.marks.resize(paragraph->text.size(), ' ');
+    paragraph->spelling = info.marks;
     if (paragraph->text != " ")
         paragraph->Invalidate();
 }

@@ -4,6 +4,7 @@
 // cells come row by row before the paragraph that holds the table.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TNXHparag;
@@ -66,6 +67,9 @@ public:
     TNXHpar* currentWalker = nullptr;
     int32_t paragraphIndex = 0;
     TNXHparag* paragraph = nullptr;
+    // The marks of the paragraph being checked, written into it only when
+    // its check completes.
+    std::string marks;
     // 0: only paragraphs not checked since their last change; else all.
     uint8_t mode = 0;
     TKoSpellThread* thread = nullptr;

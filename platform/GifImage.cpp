@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileFaults.h"
+#include "platform/PictureLimits.h"
 #include "platform/Streams.h"
 
 #include <gif_lib.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -32,7 +34,8 @@ int ReadBytes(GifFileType* gif, GifByteType* buffer, int count)
 
 int WriteBytes(GifFileType* gif, const GifByteType* buffer, int count)
 {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(buffer), size_t(count));
+    if (count > 0)
+        static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(buffer), size_t(count));
     return count;
 }
 
@@ -58,22 +61,6 @@ ColorMapObject* ToGifMap(const TGIFColorMap& map)
     for (size_t i = 0; i < map.size() && i < 256; ++i)
         colors[i] = {GifByteType(qRed(map[i])), GifByteType(qGreen(map[i])), GifByteType(qBlue(map[i]))};
     return GifMakeMapObject(size, colors.data());
-}
-
-void AddExtensions(const std::vector<TGIFExtension>& extensions, int* count, ExtensionBlock** blocks)
-{
-    for (const TGIFExtension& e : extensions) {
-        if (e.Blocks.empty()) {
-            GifAddExtensionBlock(count, blocks, e.Function, 0, nullptr);
-            continue;
-        }
-        for (size_t i = 0; i < e.Blocks.size(); ++i) {
-            const std::string& b = e.Blocks[i];
-            GifAddExtensionBlock(count, blocks, i == 0 ? e.Function : CONTINUE_EXT_FUNC_CODE,
-                                 unsigned(b.size()),
-                                 reinterpret_cast<unsigned char*>(const_cast<char*>(b.data())));
-        }
-    }
 }
 
 std::vector<TGIFExtension> ReadExtensions(int count, const ExtensionBlock* blocks)
@@ -178,6 +165,12 @@ void TGIFImage::LoadFromBytes(const std::string& bytes)
     GifFileType* gif = DGifOpen(&reader, ReadBytes, &error);
     if (!gif)
         throw EFormatError("No es un archivo GIF válido");
+    try {
+        CheckPictureSize(gif->SWidth, gif->SHeight);
+    } catch (...) {
+        DGifCloseFile(gif, &error);
+        throw;
+    }
     if (DGifSlurp(gif) != GIF_OK) {
         DGifCloseFile(gif, &error);
         throw EFormatError("No es un archivo GIF válido");
@@ -189,6 +182,12 @@ void TGIFImage::LoadFromBytes(const std::string& bytes)
     image.GlobalMap = FromGifMap(gif->SColorMap);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& s = gif->SavedImages[i];
+        try {
+            CheckPictureSize(s.ImageDesc.Width, s.ImageDesc.Height);
+        } catch (...) {
+            DGifCloseFile(gif, &error);
+            throw;
+        }
         TGIFFrame f;
         f.Left = s.ImageDesc.Left;
         f.Top = s.ImageDesc.Top;
@@ -208,6 +207,44 @@ void TGIFImage::LoadFromBytes(const std::string& bytes)
     *this = std::move(image);
 }
 
+namespace {
+
+struct MapDeleter {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using MapHolder = std::unique_ptr<ColorMapObject, MapDeleter>;
+
+// The extension kinds that only the 89a version knows.
+bool NeedsGif89(const std::vector<TGIFExtension>& extensions)
+{
+    for (const TGIFExtension& e : extensions)
+        if (e.Function == COMMENT_EXT_FUNC_CODE || e.Function == GRAPHICS_EXT_FUNC_CODE
+            || e.Function == PLAINTEXT_EXT_FUNC_CODE || e.Function == APPLICATION_EXT_FUNC_CODE)
+            return true;
+    return false;
+}
+
+bool PutExtensions(GifFileType* gif, const std::vector<TGIFExtension>& extensions)
+{
+    static GifByteType none = 0;
+    for (const TGIFExtension& e : extensions) {
+        if (EGifPutExtensionLeader(gif, e.Function) != GIF_OK)
+            return false;
+        if (e.Blocks.empty() && EGifPutExtensionBlock(gif, 0, &none) != GIF_OK)
+            return false;
+        for (const std::string& b : e.Blocks)
+            if (EGifPutExtensionBlock(gif, int(b.size()), b.data()) != GIF_OK)
+                return false;
+        if (EGifPutExtensionTrailer(gif) != GIF_OK)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Written record by record: the encoder then holds nothing of ours, and
+// closing it frees all it made.
 std::string TGIFImage::SaveToBytes() const
 {
     std::string out;
@@ -215,34 +252,33 @@ std::string TGIFImage::SaveToBytes() const
     GifFileType* gif = EGifOpen(&out, WriteBytes, &error);
     if (!gif)
         throw EWriteError("No se puede escribir la imagen GIF");
-    gif->SWidth = Width;
-    gif->SHeight = Height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = Background;
-    gif->SColorMap = ToGifMap(GlobalMap);
-    for (const TGIFFrame& f : Frames) {
-        SavedImage* s = GifMakeSavedImage(gif, nullptr);
-        if (!s)
-            break;
-        s->ImageDesc.Left = f.Left;
-        s->ImageDesc.Top = f.Top;
-        s->ImageDesc.Width = f.Width;
-        s->ImageDesc.Height = f.Height;
-        s->ImageDesc.Interlace = false;
-        s->ImageDesc.ColorMap = ToGifMap(f.LocalMap);
-        const size_t n = size_t(std::max(f.Width, 0)) * size_t(std::max(f.Height, 0));
-        s->RasterBits = static_cast<GifByteType*>(std::calloc(std::max<size_t>(n, 1), 1));
-        if (s->RasterBits)
-            std::memcpy(s->RasterBits, f.Pixels.data(), std::min(n, f.Pixels.size()));
-        AddExtensions(f.Extensions, &s->ExtensionBlockCount, &s->ExtensionBlocks);
+    bool gif89 = NeedsGif89(TrailingExtensions);
+    for (const TGIFFrame& f : Frames)
+        gif89 = gif89 || NeedsGif89(f.Extensions);
+    EGifSetGifVersion(gif, gif89);
+    const MapHolder global(ToGifMap(GlobalMap));
+    bool ok = EGifPutScreenDesc(gif, Width, Height, 8, Background, global.get()) == GIF_OK;
+    for (size_t k = 0; ok && k < Frames.size(); ++k) {
+        const TGIFFrame& f = Frames[k];
+        const MapHolder local(ToGifMap(f.LocalMap));
+        ok = PutExtensions(gif, f.Extensions)
+            && EGifPutImageDesc(gif, f.Left, f.Top, f.Width, f.Height, false, local.get()) == GIF_OK;
+        const size_t width = size_t(std::max(f.Width, 0));
+        const size_t height = size_t(std::max(f.Height, 0));
+        std::vector<GifPixelType> row(std::max<size_t>(width, 1));
+        for (size_t y = 0; ok && y < height; ++y) {
+            std::fill(row.begin(), row.end(), GifPixelType(0));
+            const size_t from = y * width;
+            if (from < f.Pixels.size())
+                std::copy_n(f.Pixels.begin() + std::ptrdiff_t(from), std::min(width, f.Pixels.size() - from),
+                            row.begin());
+            ok = EGifPutLine(gif, row.data(), int(width)) == GIF_OK;
+        }
     }
-    AddExtensions(TrailingExtensions, &gif->ExtensionBlockCount, &gif->ExtensionBlocks);
-    // The whole image is written and the encoder freed on success; on an
-    // error it is closed here.
-    if (EGifSpew(gif) != GIF_OK) {
-        EGifCloseFile(gif, &error);
+    ok = ok && PutExtensions(gif, TrailingExtensions);
+    const bool closed = EGifCloseFile(gif, &error) == GIF_OK;
+    if (!ok || !closed)
         throw EWriteError("No se puede escribir la imagen GIF");
-    }
     return out;
 }
 

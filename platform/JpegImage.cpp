@@ -1,6 +1,7 @@
 #include "platform/JpegImage.h"
 
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -27,7 +28,7 @@ void Quiet(j_common_ptr, int) {}
 
 // Runs the decoder; false when libjpeg gave up. Holds no object with a
 // destructor across the jump.
-bool RunDecode(const std::string& bytes, QImage& out)
+bool RunDecode(const std::string& bytes, QImage& out, bool& tooLarge, unsigned& width, unsigned& height)
 {
     jpeg_decompress_struct cinfo;
     JumpError err;
@@ -41,6 +42,14 @@ bool RunDecode(const std::string& bytes, QImage& out)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
     jpeg_read_header(&cinfo, TRUE);
+    // Refused before anything is decoded or allocated for the pixels.
+    if (int64_t(cinfo.image_width) * int64_t(cinfo.image_height) > kMaxPicturePixels) {
+        tooLarge = true;
+        width = cinfo.image_width;
+        height = cinfo.image_height;
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 3 || cinfo.output_width > 65535 || cinfo.output_height > 65535) {
@@ -95,8 +104,13 @@ bool RunEncode(const QImage& rgb, int quality, unsigned char** buffer, unsigned 
 QImage DecodeJpeg(const std::string& bytes)
 {
     QImage out;
-    if (!RunDecode(bytes, out))
+    bool tooLarge = false;
+    unsigned width = 0, height = 0;
+    if (!RunDecode(bytes, out, tooLarge, width, height)) {
+        if (tooLarge)
+            CheckPictureSize(width, height);
         throw EFormatError("No es un archivo JPEG válido");
+    }
     return out.convertToFormat(QImage::Format_RGB32);
 }
 

@@ -2,7 +2,11 @@
 
 #include "platform/Errors.h"
 #include "platform/JpegImage.h"
+#include "platform/PictureLimits.h"
 #include "platform/Streams.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 void TPicture::Clear()
 {
@@ -20,15 +24,25 @@ void TPicture::LoadFromFile(const std::string& path)
     if (bytes.compare(0, 4, "GIF8") == 0) {
         auto gif = std::make_unique<TGIFImage>();
         gif->LoadFromBytes(bytes);
+        // The first frame is composed once, not at every paint.
+        m_image = gif->ToImage();
         m_gif = std::move(gif);
         m_kind = Kind::Gif;
     } else if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8) {
         m_image = DecodeJpeg(bytes);
         m_kind = Kind::Jpeg;
     } else {
+        QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize declared = reader.size();
+        if (declared.isValid())
+            CheckPictureSize(declared.width(), declared.height());
         QImage image;
-        if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size())))
+        if (!reader.read(&image))
             throw EFormatError("Formato de imagen desconocido: " + path);
+        CheckPictureSize(image.width(), image.height());
         m_image = image;
         m_kind = Kind::Bitmap;
     }
@@ -54,7 +68,18 @@ void TPicture::Assign(const TPicture& source)
 
 QImage TPicture::Image() const
 {
-    return m_gif ? m_gif->ToImage() : m_image;
+    return m_image;
+}
+
+TGIFImage* TPicture::EditGif()
+{
+    return m_gif.get();
+}
+
+void TPicture::GifEdited()
+{
+    if (m_gif)
+        m_image = m_gif->ToImage();
 }
 
 int TPicture::Width() const { return m_gif ? m_gif->Width : m_image.width(); }
@@ -62,7 +87,7 @@ int TPicture::Height() const { return m_gif ? m_gif->Height : m_image.height(); 
 
 void TPicture::ReduceToPalette(const QList<QRgb>& palette)
 {
-    if (m_image.isNull())
+    if (m_image.isNull() || m_gif)
         return;
     m_image = m_image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither)
                   .convertToFormat(QImage::Format_RGB32);

@@ -32,10 +32,14 @@ public:
     void AssignImage(const QImage& image);
 
     // The GIF image of a GIF picture, else null.
-    TGIFImage* Gif() { return m_gif.get(); }
     const TGIFImage* Gif() const { return m_gif.get(); }
+    // The GIF image to change; GifEdited must follow the change.
+    TGIFImage* EditGif();
+    // Composes the first frame again after the GIF image changed.
+    void GifEdited();
 
-    // The picture as it is drawn (a GIF's first frame).
+    // The picture as it is drawn (a GIF's first frame, composed when the
+    // picture was loaded).
     QImage Image() const;
     int Width() const;
     int Height() const;

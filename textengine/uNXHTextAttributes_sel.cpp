@@ -107,6 +107,10 @@ std::unique_ptr<TNXHoggetto> ReadBlock(TMemoryStream& s, uint8_t type)
     }
     if (object->Type() != type)
         Damaged();
+    // A path in the data would make any file the object's bytes: only a
+    // private copy this program wrote is kept.
+    if (!SelectionFiles::IsOwnCopy(object->ExternalPath()))
+        object->SetExternalPath(std::string());
     return object;
 }
 
@@ -308,10 +312,11 @@ public:
             } else if (r.Get(RecPicture::MainImage) == -1 && o.OwnPicture()
                        && !o.OwnPicture()->ImageNameL().empty()) {
                 // The target reads the picture back only from a copy this
-                // program wrote for the purpose.
+                // program wrote for the purpose; the copy's path goes into
+                // the written block, never into the page's own object.
                 const std::string file = SelectionFiles::MakeCopy(o.OwnPicture()->ImageNameL());
                 if (!file.empty())
-                    o.SetAttribute("externalfile", file);
+                    externalFiles[&o] = file;
             }
             break;
         case 22:
@@ -327,6 +332,8 @@ public:
     std::vector<TNXHoggetto*> links;
     std::vector<TNXHoggetto*> bookObjects;
     std::vector<TNXHoggetto*> embedded;
+    // The "externalfile" of a written picture object's block.
+    std::map<const TNXHoggetto*, std::string> externalFiles;
     TNXHpicture* picture = nullptr;
 
 private:
@@ -435,7 +442,7 @@ void MapReferences(TNXHoggetto& o, const TIdMap& ids)
                     r.Set(RecPicture::Height, h);
                     r.Set(RecPicture::UnscaledWidth, w);
                     r.Set(RecPicture::UnscaledHeight, h);
-                    o.SetOwnPicture(SelectionFiles::KeepOwnPicture(std::move(picture)));
+                    o.TakeOwnPicture(std::move(picture));
                 }
             }
         } else {
@@ -515,8 +522,11 @@ TNXHpicture* TNXHTextAttributes::WriteSelection(TStream& stream, int mode)
         std::optional<std::string> value;
         if (mode != kSelectionCopy && o->Type() == TypeOf(TOggettiHel::inputStat))
             value = EditValueToPrint(*o, book);
+        const auto file = collect.externalFiles.find(o);
         if (value)
             WriteBlockWithAttribute(stream, *o, "thevaluetoprint", *value);
+        else if (file != collect.externalFiles.end())
+            WriteBlockWithAttribute(stream, *o, "externalfile", file->second);
         else
             WriteBlock(stream, *o);
     }

@@ -6,6 +6,7 @@
 #include "platform/Font.h"
 #include "textengine/u3MyFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,11 @@ T Read(const TNXHoggetto* base, bool flag, const T& store, F entryValue)
     if (base == nullptr)
         return T{};
     return entryValue(base->Rec());
+}
+
+int32_t ClampLength(int32_t pixels)
+{
+    return std::clamp(pixels, -TNXHParaStyle::kMaxLength, TNXHParaStyle::kMaxLength);
 }
 
 // A unit byte outside the known units converts nothing.
@@ -167,12 +173,12 @@ void TNXHParaStyle::SetAlignment(uint8_t value) { Put(m_base, FLAG(Alignment), m
 void TNXHParaStyle::SetPValue(uint8_t value) { Put(m_base, FLAG(PValue), m_pValue, value, EntryPValue); }
 void TNXHParaStyle::SetNumbering(uint8_t value) { Put(m_base, FLAG(Numbering), m_numbering, value, EntryNumbering); }
 void TNXHParaStyle::SetUnits(uint8_t value) { Put(m_base, FLAG(Units), m_units, value, EntryUnits); }
-void TNXHParaStyle::SetLineHeight(int32_t pixels) { Put(m_base, FLAG(LineHeight), m_lineHeight, pixels, EntryLineHeight); }
-void TNXHParaStyle::SetFirstIndent(int32_t pixels) { Put(m_base, FLAG(FirstIndent), m_firstIndent, pixels, EntryFirstIndent); }
-void TNXHParaStyle::SetLeftMargin(int32_t pixels) { Put(m_base, FLAG(LeftMargin), m_leftMargin, pixels, EntryLeftMargin); }
-void TNXHParaStyle::SetRightMargin(int32_t pixels) { Put(m_base, FLAG(RightMargin), m_rightMargin, pixels, EntryRightMargin); }
-void TNXHParaStyle::SetTopMargin(int32_t pixels) { Put(m_base, FLAG(TopMargin), m_topMargin, pixels, EntryTopMargin); }
-void TNXHParaStyle::SetBottomMargin(int32_t pixels) { Put(m_base, FLAG(BottomMargin), m_bottomMargin, pixels, EntryBottomMargin); }
+void TNXHParaStyle::SetLineHeight(int32_t pixels) { Put(m_base, FLAG(LineHeight), m_lineHeight, ClampLength(pixels), EntryLineHeight); }
+void TNXHParaStyle::SetFirstIndent(int32_t pixels) { Put(m_base, FLAG(FirstIndent), m_firstIndent, ClampLength(pixels), EntryFirstIndent); }
+void TNXHParaStyle::SetLeftMargin(int32_t pixels) { Put(m_base, FLAG(LeftMargin), m_leftMargin, ClampLength(pixels), EntryLeftMargin); }
+void TNXHParaStyle::SetRightMargin(int32_t pixels) { Put(m_base, FLAG(RightMargin), m_rightMargin, ClampLength(pixels), EntryRightMargin); }
+void TNXHParaStyle::SetTopMargin(int32_t pixels) { Put(m_base, FLAG(TopMargin), m_topMargin, ClampLength(pixels), EntryTopMargin); }
+void TNXHParaStyle::SetBottomMargin(int32_t pixels) { Put(m_base, FLAG(BottomMargin), m_bottomMargin, ClampLength(pixels), EntryBottomMargin); }
 void TNXHParaStyle::SetLinkColor(uint32_t value) { Put(m_base, FLAG(LinkColor), m_linkColor, value, EntryLinkColor); }
 void TNXHParaStyle::SetLinkSize(int32_t value) { Put(m_base, FLAG(LinkSize), m_linkSize, value, EntryLinkSize); }
 void TNXHParaStyle::SetLinkStyle(TFontStyles value) { Put(m_base, FLAG(LinkStyle), m_linkStyle, value, EntryLinkStyle); }

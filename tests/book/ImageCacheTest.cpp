@@ -5,6 +5,7 @@
 #include "book/uNXHundo.h"
 #include "platform/GifImage.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -257,4 +258,27 @@ TEST_F(ImageCacheTest, SaveAsBitmapAndReplaceContent)
     TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
     EXPECT_FALSE(page->ReplaceContent(*source.made));
     EXPECT_EQ(messages.shown.back(), "I:ReplaceContent called improperly...");
+}
+
+TEST_F(ImageCacheTest, APictureOverThePixelBudgetIsRefusedAndToldOncePerFile)
+{
+    // The smallest GIF on a screen of 16384 x 16384: 35 bytes for 1 GB.
+    std::string gif("GIF89a\x00\x40\x00\x40\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+                    "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                    35);
+    const std::string path = Path("huge.gif");
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gif.data(), qint64(gif.size()));
+    }
+    TNXHpicture picture;
+    picture.SetImageNameL(path);
+    EXPECT_TRUE(picture.Empty());
+    picture.SetImageNameL(path); // asked again, as a page asks at every paint
+    TNXHpicture other;
+    other.SetImageNameL(path);
+    EXPECT_TRUE(other.Empty());
+    EXPECT_EQ(messages.shown,
+              std::vector<std::string>{"E:Imagen demasiado grande (16384 x 16384 píxeles): " + path});
 }

@@ -4,6 +4,7 @@
 #include "book/uNXHorderedTree.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,40 @@ TEST_F(OrderedTreeTest, DamagedStreamIsReportedOnceAndBadLinesSkipped)
     Store("a0,-2,libro.nxh\r\n?\r\na1,1,x\r\n");
     EXPECT_EQ(Shape(), "libro.nxh\n  P1\n");
     EXPECT_EQ(messages.shown, std::vector<std::string>{"E:error decoding nodes"});
+}
+
+TEST_F(OrderedTreeTest, AVeryDeepStreamIsCutAtTheDepthBoundReportedOnce)
+{
+    // Chapters nested 30,000 deep, then a page at the first level again.
+    std::string stream = "a0,-2,libro.nxh\r\n";
+    for (int level = 1; level <= 30000; ++level)
+        stream += "a" + std::to_string(level) + ",-3,C" + std::to_string(level) + "\r\n";
+    stream += "a1,1,x\r\n";
+    Store(stream);
+    ASSERT_EQ(messages.shown, std::vector<std::string>{"E:error loading nodes"});
+
+    // The chain holds 200 levels, the root's included; the page after it
+    // is read as usual.
+    int levels = 0;
+    QTreeWidgetItem* deepest = tree.topLevelItem(0);
+    for (QTreeWidgetItem* n = deepest; n; n = n->childCount() > 0 ? n->child(0) : nullptr) {
+        ++levels;
+        deepest = n;
+    }
+    EXPECT_EQ(levels, 200);
+    EXPECT_EQ(tree.Caption(deepest), "C199");
+    ASSERT_EQ(tree.topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(tree.Caption(tree.topLevelItem(0)->child(1)), "P1");
+
+    // Stored again, the tree is what was kept, each level once.
+    tree.StoreTree();
+    const std::string stored = book.GetChapterTreeObject()->ReadDataBytes();
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 201);
+    EXPECT_NE(stored.find("a199,-3,C199\r\na1,1,x\r\n"), std::string::npos);
+    std::vector<std::pair<std::string, TNXHoggetto*>> outline;
+    tree.GetOutline(outline);
+    ASSERT_EQ(outline.size(), 200u);
+    EXPECT_EQ(outline[198].first, "199.C199");
 }
 
 TEST_F(OrderedTreeTest, MovesKeepToSiblings)

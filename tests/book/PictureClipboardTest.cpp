@@ -146,7 +146,19 @@ TEST_F(PictureClipboardTest, AnOwnPictureIsNamedByAPrivateCopy)
     TMemoryStream s;
     WriteClipboardObject(s, *picture);
 
-    const std::string copy = picture->GetAttribute("externalfile");
+    // The written block names the copy; the object itself keeps no path
+    // that is deleted when the program ends.
+    EXPECT_EQ(picture->GetAttribute("externalfile"), "");
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadInteger(), 3);
+    EXPECT_EQ(s.ReadInteger(), 0); // no links
+    EXPECT_EQ(s.ReadInteger(), 0); // no images
+    EXPECT_EQ(s.ReadInteger(), 1);
+    EXPECT_EQ(s.ReadInteger(), 16);
+    EXPECT_EQ(s.ReadInteger(), 1);
+    TNXHoggetto written;
+    written.LoadFromStream(s);
+    const std::string copy = written.GetAttribute("externalfile");
     ASSERT_FALSE(copy.empty());
     EXPECT_NE(copy, file);
     EXPECT_TRUE(SelectionFiles::IsOwnCopy(copy));

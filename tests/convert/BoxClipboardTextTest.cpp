@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace edittest;
@@ -58,4 +59,31 @@ TEST_F(BoxClipboardTextTest, RtfAndTextFromAWordProcessorPasteAsTheText)
     box->PasteFromClipboard();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"[negrita y m\xE1s]"}));
     EXPECT_EQ(Captions(), std::vector<std::string>{"Inserci\xF3n del clipboard "});
+}
+
+TEST_F(BoxClipboardTextTest, TextWithExtremeLengthsCopiesAsRtfWithinTheStoredRange)
+{
+    // A paragraph of a book with margins, indents and spacing at the ends
+    // of 32 bits, in centimetres.
+    Load("<Z S0 M0 L2147483647 I-2147483648 l2147483647 r2147483647 t2147483647 b-2147483648 >lejos"
+         "<Z S0 M2 l-2147483648 >cerca");
+    Select({0, 0}, {1, 5});
+    box->CopyToClipboard();
+    const QByteArray rtf = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(CF_KORTF));
+    ASSERT_FALSE(rtf.isEmpty());
+    EXPECT_TRUE(rtf.contains("lejos"));
+    // No value beyond what the stored range gives in twips.
+    for (const char* word : {"\\li", "\\ri", "\\fi", "\\sb", "\\sa", "\\sl"}) {
+        for (qsizetype at = rtf.indexOf(word); at >= 0; at = rtf.indexOf(word, at + 1)) {
+            qsizetype end = at + qsizetype(std::strlen(word));
+            if (end < rtf.size() && rtf[end] == '-')
+                ++end;
+            qsizetype digits = end;
+            while (digits < rtf.size() && rtf[digits] >= '0' && rtf[digits] <= '9')
+                ++digits;
+            if (digits == end)
+                continue; // another control word
+            EXPECT_LE(rtf.mid(end, digits - end).toLongLong(), 32767LL * 20) << word;
+        }
+    }
 }

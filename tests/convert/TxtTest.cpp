@@ -7,6 +7,7 @@
 #include "platform/Streams.h"
 #include "TestEnv.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -306,4 +307,13 @@ TEST_F(TextConv, PastedText)
     paste("again", 1, 0);
     EXPECT_EQ(book.FindStyleIndex("Code"), code);
     EXPECT_EQ(book.LiveObjectCount(T(TOggettiHel::shortObj)), 0); // notations are not registered
+
+    // A notation without eight hexadecimal digits stays text.
+    for (const char* text : {"!RefY:Z1234567", "!RefP:-1234567", "!RefP: 1234567", "!RefP:+1234567", "!RefP:0x123456"}) {
+        SCOPED_TRACE(text);
+        std::string pasted;
+        ASSERT_NO_THROW(pasted = paste(text, 1, 0));
+        EXPECT_EQ(pasted.substr(pasted.size() - std::strlen(text) - 1), Z(text));
+        EXPECT_EQ(pasted.substr(0, 16), header(0));
+    }
 }

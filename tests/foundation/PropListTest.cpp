@@ -105,6 +105,26 @@ TEST(PropLoader, KindsNamesAndValues)
     EXPECT_EQ(loader.FindProp("desconocido"), nullptr);
 }
 
+TEST(PropLoader, NamesThatDifferOnlyInCaseAreOneKeyTheFirstDeclared)
+{
+    TKoPropLoader loader;
+    TMemoryStream defs(lineStream(6, {"Ancho", "2", "ANCHO", "1", "Alto", "2"}));
+    loader.LoadDefinitions(defs);
+    ASSERT_EQ(loader.Count(), 3);
+    TMemoryStream values(lineStream(4, {"ancho", "12", "alto", "30"}));
+    loader.LoadValues(values);
+    EXPECT_EQ(loader.Prop(0).Value, "12");
+    EXPECT_EQ(loader.Prop(1).Value, "");
+    EXPECT_EQ(loader.FindProp("aNcHo"), &loader.Prop(0));
+    EXPECT_EQ(loader.FindProp("ALTO")->Value, "30");
+
+    // Loading new definitions forgets the old names.
+    TMemoryStream other(lineStream(2, {"Fondo", "3"}));
+    loader.LoadDefinitions(other);
+    EXPECT_EQ(loader.FindProp("ancho"), nullptr);
+    EXPECT_NE(loader.FindProp("fondo"), nullptr);
+}
+
 TEST(PropLoader, ShortStreamsLeaveTheLoaderAsItWas)
 {
     TKoPropLoader loader;

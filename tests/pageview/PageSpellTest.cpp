@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -26,6 +28,39 @@ public:
     bool open = true;
     bool IsOpen() const override { return open; }
     bool CheckWord(const std::string& word) const override { return wrong.count(word) == 0; }
+};
+
+// Holds the check at the word "alto" until it is let go.
+class HoldingSpeller : public ListSpeller {
+public:
+    bool CheckWord(const std::string& word) const override
+    {
+        if (word == "alto") {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_held = true;
+            m_wake.wait(lock, [this] { return m_released; });
+        }
+        return ListSpeller::CheckWord(word);
+    }
+    bool Held() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_wake;
+    mutable bool m_held = false;
+    bool m_released = false;
 };
 
 class SpellView : public FakePageView {
@@ -174,6 +209,26 @@ TEST_F(PageSpellTest, AnEditStopsTheCheckBeforeItReachesTheParagraphs)
     EXPECT_FALSE(surface->SpellThreadRunning());
     EXPECT_TRUE(ServeUntil([] { return TKoSpellThread::LiveCount() == 0; }));
     EXPECT_EQ(model.Paragraph(0).spelling, "");
+}
+
+TEST_F(PageSpellTest, AParagraphWhoseCheckWasStoppedMidwayIsCheckedAgain)
+{
+    HoldingSpeller holding;
+    spellView.speller = &holding;
+    TNXHboxModel& model = Show({"una alto malxx"});
+    surface->ScheduleSpellCheck(0);
+    surface->SpellTimerFired();
+    ASSERT_TRUE(ServeUntil([&] { return holding.Held(); }));
+    // An edit stops the check in the middle of the paragraph.
+    surface->StopSpellThread();
+    holding.Release();
+    ASSERT_TRUE(ServeUntil([] { return TKoSpellThread::LiveCount() == 0; }));
+    EXPECT_EQ(model.Paragraph(0).spelling, "") << "not checked to its end";
+
+    // The next check of changed paragraphs takes it up again.
+    Check(0);
+    EXPECT_EQ(model.Paragraph(0).spelling, "         !!!!!");
+    spellView.speller = &speller;
 }
 
 TEST_F(PageSpellTest, TheSpellDialogWalksFromTheStartWordAndReplacesInPlace)

@@ -1,11 +1,15 @@
 #include "platform/Errors.h"
 #include "platform/GifImage.h"
 #include "platform/JpegImage.h"
+#include "platform/Picture.h"
+#include "platform/PictureLimits.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -153,4 +157,129 @@ TEST(JpegImage, EncodesAtTheAskedQuality)
     ASSERT_EQ(ours.size(), QSize(40, 30));
     EXPECT_NEAR(qRed(ours.pixel(20, 10)), 120, 8);
     EXPECT_NEAR(qGreen(ours.pixel(20, 10)), 80, 8);
+}
+
+namespace {
+
+// The smallest GIF: a 1 x 1 frame, on a screen of the given size.
+std::string TinyGif(uint16_t screenWidth, uint16_t screenHeight)
+{
+    std::string b("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+                  "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                  35);
+    b[6] = char(screenWidth & 0xFF);
+    b[7] = char(screenWidth >> 8);
+    b[8] = char(screenHeight & 0xFF);
+    b[9] = char(screenHeight >> 8);
+    return b;
+}
+
+// A small picture saved by Qt in the format, its declared size then
+// changed in the header at the given offsets.
+std::string Declaring(const char* format, int width, int height)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    std::string b(data.constData(), size_t(data.size()));
+    if (std::string(format) == "BMP") {
+        for (int i = 0; i < 4; ++i) {
+            b[size_t(18 + i)] = char((uint32_t(width) >> (8 * i)) & 0xFF);
+            b[size_t(22 + i)] = char((uint32_t(height) >> (8 * i)) & 0xFF);
+        }
+    }
+    return b;
+}
+
+// A JPEG whose frame header declares the size.
+std::string JpegDeclaring(int width, int height)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(200, 100, 50));
+    std::string b = EncodeJpeg(image, 80);
+    const size_t sof = b.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    b[sof + 5] = char(height >> 8);
+    b[sof + 6] = char(height & 0xFF);
+    b[sof + 7] = char(width >> 8);
+    b[sof + 8] = char(width & 0xFF);
+    return b;
+}
+
+std::string WriteTemp(const QTemporaryDir& dir, const std::string& name, const std::string& bytes)
+{
+    const std::string path = (dir.path() + "/" + QString::fromStdString(name)).toStdString();
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes.data(), qint64(bytes.size()));
+    return path;
+}
+
+} // namespace
+
+TEST(Picture, PicturesOverThePixelBudgetAreRefusedBeforeTheyAreBuilt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case over[] = {
+        {"screen.gif", TinyGif(16384, 16384)}, // 35 bytes, a 1 GB screen
+        {"big.jpg", JpegDeclaring(9000, 8000)},
+        {"big.bmp", Declaring("BMP", 9000, 8000)},
+    };
+    for (const Case& c : over) {
+        SCOPED_TRACE(c.name);
+        TPicture picture;
+        try {
+            picture.LoadFromFile(WriteTemp(dir, c.name, c.bytes));
+            ADD_FAILURE() << "loaded";
+        } catch (const EPictureTooLarge& e) {
+            EXPECT_NE(std::string(e.what()).find("Imagen demasiado grande"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(picture.Empty());
+    }
+    TGIFImage gif;
+    EXPECT_THROW(gif.LoadFromBytes(TinyGif(16384, 16384)), EPictureTooLarge);
+
+    // Within the budget they load as before.
+    const Case within[] = {
+        {"small.gif", TinyGif(300, 200)},
+        {"small.jpg", JpegDeclaring(16, 16)},
+        {"small.bmp", Declaring("BMP", 8, 8)},
+    };
+    for (const Case& c : within) {
+        SCOPED_TRACE(c.name);
+        TPicture picture;
+        picture.LoadFromFile(WriteTemp(dir, c.name, c.bytes));
+        EXPECT_FALSE(picture.Empty());
+        EXPECT_FALSE(picture.Image().isNull());
+    }
+}
+
+TEST(Picture, AGifsFirstFrameIsComposedOnceAndAgainOnlyAfterAnEdit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TPicture picture;
+    picture.LoadFromFile(WriteTemp(dir, "two.gif", TwoFrames().SaveToBytes()));
+    ASSERT_EQ(picture.GetKind(), TPicture::Kind::Gif);
+    const QImage first = picture.Image();
+    EXPECT_EQ(first.size(), QSize(6, 5));
+    EXPECT_EQ(first.pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(picture.Image().cacheKey(), first.cacheKey()) << "the same image, not a new one";
+
+    TPicture copy;
+    copy.Assign(picture);
+    EXPECT_EQ(copy.Image().pixel(1, 0), qRgb(0, 255, 0));
+
+    picture.EditGif()->Frames[0].Pixels[1] = 2;
+    picture.GifEdited();
+    EXPECT_EQ(picture.Image().pixel(1, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(copy.Image().pixel(1, 0), qRgb(0, 255, 0));
 }

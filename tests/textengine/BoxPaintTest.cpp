@@ -475,6 +475,31 @@ TEST_F(BoxPaintTest, OffscreenTheBoxShowsItsColourSelectionAndCaret)
     EXPECT_EQ(shot.pixelColor(caret.left() + 1, caret.top() + caret.height() / 2), QColor(Qt::black));
 }
 
+TEST_F(BoxPaintTest, ExtremeLengthsFromABookAreKeptWithinTheStoredRange)
+{
+    // Margins, indents, spacing and line heights at the ends of 32 bits.
+    const std::string big = "2147483647", small = "-2147483648";
+    const std::string tags[] = {
+        "<Z S0 L" + big + " I" + big + " l" + big + " r" + big + " t" + big + " b" + big + " >a bb ccc dddd",
+        "<Z S0 L" + small + " I" + small + " l" + small + " r" + small + " t" + small + " b" + small + " >a bb ccc",
+        "<Z S0 N1 L" + big + " I" + small + " l" + big + " r" + small + " >numbered text here",
+    };
+    for (const std::string& tag : tags)
+        Add(*box, tag);
+    box->SetBounds(0, 0, 300, 10);
+    box->Model().LayoutAll();
+    const TNXHParaStyle& first = box->Model().Paragraph(0).Style();
+    EXPECT_EQ(first.GetLeftMargin(), TNXHParaStyle::kMaxLength);
+    EXPECT_EQ(first.GetLineHeight(), TNXHParaStyle::kMaxLength);
+    EXPECT_EQ(first.GetBottomMargin(), TNXHParaStyle::kMaxLength);
+    const TNXHParaStyle& second = box->Model().Paragraph(1).Style();
+    EXPECT_EQ(second.GetFirstIndent(), -TNXHParaStyle::kMaxLength);
+    EXPECT_EQ(second.GetTopMargin(), -TNXHParaStyle::kMaxLength);
+    // Laid out, painted and drawn offscreen without overflow.
+    Paint(*box, {0, 0, 300, 200});
+    (void)box->grab().toImage();
+}
+
 TEST_F(BoxPaintTest, ACellRepaintsTheParagraphThatHoldsItsTable)
 {
     TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);

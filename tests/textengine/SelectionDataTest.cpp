@@ -11,6 +11,7 @@
 #include "book/uNXHset.h"
 #include "textengine/uNXHconvServices.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -618,8 +619,14 @@ TEST_F(SelectionDataTest, ExternalFileIsReadOnlyFromTheProgramsOwnCopies)
     picture->SetOwnPicture(&own);
     a.Load("<Z S0 >x" + a.Placeholder(picture) + "y");
     const std::string dragged = a.Copy({0, 0}, {0, 3}, kSelectionDrag);
-    const std::string named = picture->GetAttribute("externalfile");
-    EXPECT_FALSE(named.empty());
+    // The copy is named in the data only: the page's own object keeps no
+    // path that goes when the program ends.
+    EXPECT_EQ(picture->GetAttribute("externalfile"), "");
+    const std::string key = "externalfile=\"";
+    const size_t at = dragged.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const std::string named = dragged.substr(at + key.size(), dragged.find('"', at + key.size()) - at - key.size());
+    EXPECT_TRUE(SelectionFiles::IsOwnCopy(named)) << named;
     EXPECT_NE(named, file);
 
     b.Load("<Z S0 >");
@@ -646,6 +653,55 @@ TEST_F(SelectionDataTest, ExternalFileIsReadOnlyFromTheProgramsOwnCopies)
         ASSERT_NE(pasted, nullptr);
         EXPECT_EQ(pasted->OwnPicture(), nullptr);
     }
+}
+
+TEST_F(SelectionDataTest, AnObjectBlockKeepsNoExternalPathFromTheData)
+{
+    // Blocks that name a file as their external path and carry no bytes of
+    // their own (the file is only made after the data is written): an
+    // image entry and the embedded picture that shows it.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string secret = folder.filePath("secret.txt").toStdString();
+    TNXHoggetto* image = a.book.NewObject(TOggettiHel::immagine);
+    image->SetName("pic");
+    image->SetExternalPath(secret);
+    TNXHoggetto* picture = a.NewEmbedded(TOggettiHel::immagineNew);
+    picture->Rec().Set(RecPicture::MainImage, image->Index());
+    picture->SetExternalPath(secret);
+    a.Load("<Z S0 >" + a.Placeholder(picture));
+    const std::string data = a.Copy({0, 0}, {0, 1});
+    ASSERT_NE(data.find(secret), std::string::npos) << "the blocks name the file";
+    {
+        QFile f(QString::fromStdString(secret));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("private bytes");
+    }
+
+    b.Load("<Z S0 >");
+    ASSERT_TRUE(b.Paste(data, {0, 0}));
+    TNXHoggetto* pasted = b.Model().Paragraph(0).ObjectOf(0);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->ExternalPath(), "");
+    EXPECT_EQ(pasted->ReadDataBytes(), "");
+    TNXHoggetto* placed = b.book.FindObject(5, pasted->Rec().Get(RecPicture::MainImage));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(placed, image);
+    EXPECT_EQ(placed->ExternalPath(), "");
+    EXPECT_EQ(placed->ReadDataBytes(), "");
+
+    // A private copy that this program wrote is kept.
+    const std::string copy = SelectionFiles::MakeCopy(secret);
+    ASSERT_FALSE(copy.empty());
+    TNXHoggetto* own = a.NewEmbedded(TOggettiHel::immagineNew);
+    own->Rec().Set(RecPicture::MainImage, -1);
+    own->SetExternalPath(copy);
+    a.Load("<Z S0 >" + a.Placeholder(own));
+    const std::string ownData = a.Copy({0, 0}, {0, 1}, kSelectionDrag);
+    b.Load("<Z S0 >");
+    ASSERT_TRUE(b.Paste(ownData, {0, 0}));
+    ASSERT_NE(b.Model().Paragraph(0).ObjectOf(0), nullptr);
+    EXPECT_EQ(b.Model().Paragraph(0).ObjectOf(0)->ExternalPath(), copy);
 }
 
 TEST_F(SelectionDataTest, ADragCarriesNoStylesOrImagesACopyDoes)
