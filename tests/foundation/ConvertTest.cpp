@@ -65,7 +65,8 @@ TEST(CodePage, ConversionsThroughIconv)
     EXPECT_EQ(platform::UnicodeToCodePageByte(0x010D, 1252), -1);
     EXPECT_EQ(platform::UnicodeToCodePageByte(U'A', 1253), 'A');
     EXPECT_EQ(platform::CodePageByteToUnicode(0x81, 1252), U'\u0081'); // undefined byte
-    EXPECT_EQ(platform::CodePageToUtf8("\xE9", 99999), "\xC3\xA9");   // unknown page: 1252
+    // A page that cannot be converted is reported, not read as another.
+    EXPECT_THROW(platform::CodePageToUtf8("\xE9", 99999), platform::EUnsupportedCodePage);
 
     // Every byte of every Windows page comes back unchanged.
     for (int cp = 1250; cp <= 1258; ++cp) {
