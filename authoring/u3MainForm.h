@@ -25,6 +25,7 @@ class TKoPanel;
 class TKoRuler;
 class TKoSingleTimer;
 class TKoToolBar97;
+class TNXHconv;
 class TNXHoggetto;
 class TNXHset;
 
@@ -169,6 +170,10 @@ private:
     bool RestoreBackup(const std::string& backup, std::string& restored);
     void OpenWithDesktop(const std::string& file);
     void ImportDocumentIntoNewBook(const std::string& file, bool ask);
+    void OpenHtmlPage(const std::string& file, bool ask);
+    void ImportHtmlPage(TNXHconv& importer, const std::string& file, bool following);
+    // True, after saying so, while the page view is in its error state.
+    bool RefuseWhileLatched();
     bool ImportDocuments(const std::vector<std::string>& files);
     void ApplyEditMode(bool on);
     bool ExportShownPage(const std::string& name, int kind);

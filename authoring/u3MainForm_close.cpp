@@ -23,8 +23,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::FormCloseQuery()
 {
-    if (m_editor && m_editor->ErrorLatch())
-        return true;
+    // In the error state the question stays: Yes writes the emergency copy
+    // beside the book (what the page view shows is half built and is not
+    // touched).
+    const bool latched = m_editor && m_editor->ErrorLatch();
     SaveReminderAllowed = false;
     SetCloseRequested(true);
     bool canClose = true;
@@ -34,7 +36,7 @@ bool TMainForm::FormCloseQuery()
         } catch (const std::exception&) {
             canClose = false;
         }
-        if (!canClose) {
+        if (!canClose && !latched) {
             try {
                 m_editor->ShowCoverPage();
                 m_editor->setEnabled(true);

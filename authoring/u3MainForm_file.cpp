@@ -9,6 +9,8 @@
 #include "authoring/uFtpConfig.h"
 #include "authoring/uRecentFiles.h"
 #include "book/uNXHset.h"
+#include "convert/u3ScegliApriHtml.h"
+#include "convert/uNXHtoHtml.h"
 #include "convert/uNXHtoTxt.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
@@ -99,9 +101,7 @@ void TMainForm::OpenFileByExtension(const std::string& file, bool ask)
         ImportDocumentIntoNewBook(file, ask);
         break;
     case TOpenKind::HtmlPage:
-        // The choice between importing the page and following the book it
-        // was exported from needs the HTML importer.
-        ShowWarning(kImportUnavailable + file);
+        OpenHtmlPage(file, ask);
         break;
     case TOpenKind::Other:
         OpenWithDesktop(file);
@@ -155,6 +155,8 @@ void TMainForm::OpenWithDesktop(const std::string& file)
 
 void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
 {
+    if (RefuseWhileLatched())
+        return;
     if (!IsPlainTextDocument(file)) {
         ShowWarning(kImportUnavailable + file);
         return;
@@ -199,17 +201,112 @@ bool TMainForm::ImportDocuments(const std::vector<std::string>& files)
     return made;
 }
 
+// --- an HTML page ---------------------------------------------------------------------
+
+// The author chooses what becomes of an HTML page: imported, or, for a page
+// this program exported, its own book worked on instead.
+void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
+{
+    int32_t page = -1;
+    std::string book;
+    TNXHtoHtml::ReadPageMarker(file, page, book);
+    // The marker names the book by its file name: it lies beside the page.
+    if (!book.empty() && book.find('/') == std::string::npos)
+        book = FolderPart(file) + book;
+
+    TFScegliApriHtml dialog(this);
+    dialog.SourceBook = book;
+    if (dialog.Execute() != QDialog::Accepted)
+        return;
+    book = dialog.SourceBook;
+    int choice = dialog.Choice;
+    // Without the book the page is imported as a plain page would be.
+    if (!FileExists(book))
+        choice = choice == 3 || choice == 4 ? 2 : choice == 5 ? 1 : choice == 6 ? 0 : choice;
+
+    TNXHtoHtml importer;
+    switch (choice) {
+    case 0:
+        ImportHtmlPage(importer, file, false);
+        return;
+    case 1:
+    case 2:
+        // Nothing is replaced for an import that cannot run.
+        if (!importer.ImportsFiles()) {
+            ShowWarning(kImportUnavailable + file);
+            return;
+        }
+        if (ask && !AskSaveChanges())
+            return;
+        NewBook();
+        if (m_editor && m_editor->ErrorLatch())
+            return;
+        ImportHtmlPage(importer, file, choice == 2);
+        break;
+    case 3:
+        OpenFileByExtension(book, ask);
+        if (m_mainNXHset->NXHFileName() != book)
+            return;
+        if (page != -1 && m_editor)
+            m_editor->SetMainPageNumber(page);
+        break;
+    case 4:
+        if (ask && !AskSaveChanges())
+            return;
+        OpenBook(book, true);
+        if (m_editor && m_editor->ErrorLatch())
+            return;
+        break;
+    default:
+        // Copying the page out of its book goes through the link dialog.
+        ShowWarning(kImportUnavailable + file);
+        return;
+    }
+    SetModified(true);
+    ApplyEditMode(true);
+}
+
+// The page, and with `following` the pages its links lead to, become pages
+// of the open book through the HTML converter; the first one made is shown.
+void TMainForm::ImportHtmlPage(TNXHconv& importer, const std::string& file, bool following)
+{
+    if (!importer.ImportsFiles()) {
+        ShowWarning(kImportUnavailable + file);
+        return;
+    }
+    importer.SetLinkedNXHset(m_mainNXHset.get());
+    const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
+    const int32_t first = importer.ImportFiles({file}, following);
+    if (m_editor) {
+        if (m_mainNXHset->LiveObjectCount(0) > pagesBefore)
+            m_editor->SetMainPageNumber(first);
+        m_editor->Refocus();
+    }
+}
+
 // --- loading a book ------------------------------------------------------------------
+
+// A page view in its error state shows a half-built page of the book: the
+// book stays until it is saved and the program left.
+bool TMainForm::RefuseWhileLatched()
+{
+    if (!m_editor || !m_editor->ErrorLatch())
+        return false;
+    ShowError(PageViewText::UnknownError);
+    return true;
+}
 
 void TMainForm::OpenBook(const std::string& file, bool asTemplate)
 {
+    if (RefuseWhileLatched())
+        return;
     TReminderPause pause(SaveReminderAllowed);
     if (m_editor)
         m_editor->ClearView();
     PauseProcessingMessages(5, 50);
     m_mainNXHset->NewBook();
     if (m_editor)
-        m_editor->Controller().IsShowingTmpFrameSet = false;
+        m_editor->SetTmpFrameSetMode(false);
 
     m_mainNXHset->SetNXHFileName(file);
 
@@ -251,6 +348,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
 
 void TMainForm::NewBook()
 {
+    if (RefuseWhileLatched())
+        return;
     TReminderPause pause(SaveReminderAllowed);
     SetCurrentFile(kUntitled);
     if (m_editor)
@@ -258,7 +357,7 @@ void TMainForm::NewBook()
     PauseProcessingMessages(20, 20);
     m_mainNXHset->NewBook();
     if (m_editor)
-        m_editor->Controller().IsShowingTmpFrameSet = false;
+        m_editor->SetTmpFrameSetMode(false);
     if (m_helpViewer) {
         if (m_editor)
             m_editor->ShowCoverPage();

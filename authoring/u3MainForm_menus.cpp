@@ -184,6 +184,37 @@ void TMainForm::BuildPopups()
 {
     // The popup of the page header opens only when asked.
     Popup("PopupHeader")->setProperty("AutoPopup", false);
+
+    // The Insert submenu, the quick special link and the plug-in link of
+    // the text, frame and link menus. A menu entry here may stand in several
+    // menus at once, so each is placed once where every popup shows it, and
+    // the Insert submenu offers the very entries of the Insert menu.
+    QMenu* insert = Menu("Inserisci1");
+    QMenu* insertSub = Menu("Inserisci2");
+    QAction* quickLink = Item("Collegamentospecialevelocea5");
+    QAction* pluginLink = Item("Pluginlink2");
+    for (QAction* single : {insertSub->menuAction(), quickLink, pluginLink})
+        insert->removeAction(single);
+    for (QAction* entry : insert->actions())
+        insertSub->addAction(entry);
+    struct TPlacement {
+        const char* popup;
+        int quickLinkAt, pluginLinkAt;
+    };
+    const TPlacement placements[] = {
+        {"PopupMenuCorniceFiglia", 12, 13}, {"PopupMenuCorniceUnica", 9, 10}, {"PopupMenuTabella", 11, 12},
+        {"PopupSpecLink", 12, 13},          {"PopupGenLink", 12, 13},
+    };
+    auto insertAt = [](QMenu* menu, QAction* entry, int index) {
+        const QList<QAction*> present = menu->actions();
+        menu->insertAction(index < present.size() ? present[index] : nullptr, entry);
+    };
+    for (const TPlacement& p : placements) {
+        QMenu* popup = Popup(p.popup);
+        insertAt(popup, insertSub->menuAction(), 1);
+        insertAt(popup, quickLink, p.quickLinkAt);
+        insertAt(popup, pluginLink, p.pluginLinkAt);
+    }
 }
 
 void TMainForm::BuildStatusBar()
@@ -265,8 +296,12 @@ void TMainForm::ConfigureMenus()
         {"FileNewItem", "Newebook1"},
         {"Ripetinellipertesto1", "Repeatintheebook1"},
     };
-    for (const auto& [item, from] : captions)
+    // The items that only hold these captions are no commands of their
+    // own: shown beside the commands they would double them.
+    for (const auto& [item, from] : captions) {
         Item(item)->setText(Item(from)->text());
+        Item(from)->setVisible(false);
+    }
     Item("LealtreversionidiVorta1")->setText(QStringLiteral("Otros programas de Brightmoor (online)..."));
 }
 

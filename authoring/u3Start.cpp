@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +38,9 @@ const char* const kWindowsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\
 // Where the installation records what it wrote for the desktop.
 const char* const kInstallSection = "install";
 const char* const kInstallValue = "files";
+// The folders an installation recorded as its own ("1") and those whose
+// removal a removal run prepared ("remove"): only such a folder is removed.
+const char* const kInstalledFoldersSection = "InstalledFolders";
 
 std::string Upper(std::string text)
 {
@@ -419,6 +423,11 @@ bool DoInit()
         WriteWindowsRegistryValue("Uninstall\\Brightmoor_" + exe, "UninstallString",
                                   platform::desktopExecValue({program, "/DEINST"}));
 
+        // The folder a removal may delete, when the program lives where an
+        // installation puts it.
+        if (const std::string folder = FolderToRemove(program); !folder.empty())
+            WriteSetting(kInstalledFoldersSection, folder, "1");
+
         if (AskYesNo("¿Pongo un ícono en el pupitre (desktop)?") == idYes)
             CreateShortcut(program, "Tomescribe", ShellFolderKind::Desktop, "");
         PauseProcessingMessages(11, 30);
@@ -433,7 +442,10 @@ bool DoDeinst()
     g_afterExit = {};
     try {
         const std::string exe = ExeName();
-        const std::string folder = FolderToRemove(ProgramPath());
+        // Only the folder that an installation of this program recorded.
+        const std::string candidate = FolderToRemove(ProgramPath());
+        const std::string folder =
+            !candidate.empty() && ReadSetting(kInstalledFoldersSection, candidate) == "1" ? candidate : std::string();
         if (AskYesNo("¿Está seguro que quiere desinstalar? Esta acción borrará todo Tomescribe carpeta. (" + folder + ")")
             != idYes)
             return true;
@@ -449,15 +461,29 @@ bool DoDeinst()
         DeleteWindowsRegistryKey("App Paths\\" + exe);
         DeleteWindowsRegistryKey("Uninstall\\Brightmoor_" + exe);
 
-        const std::string copy = GetTempFolder() + "vevazuve";
-        if (CopyFileOverwrite(ProgramFolder() + "vevazuve", copy)) {
-            QFile::setPermissions(Q(copy), QFile::permissions(Q(copy)) | QFileDevice::ExeOwner);
-            g_afterExit.program = copy;
-            g_afterExit.params = folder;
-        } else {
+        // The removal program runs after this run ends, from a copy in a
+        // folder of its own that no other user can reach.
+        bool prepared = false;
+        if (!folder.empty()) {
+            QTemporaryDir privateDir(Q(GetTempFolder() + "tomescribe-remove-XXXXXX"));
+            privateDir.setAutoRemove(false);
+            const std::string copy = privateDir.path().toStdString() + "/vevazuve";
+            if (privateDir.isValid() && platform::copyFileReplacing(ProgramFolder() + "vevazuve", copy)) {
+                QFile::setPermissions(Q(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                WriteSetting(kInstalledFoldersSection, folder, "remove");
+                g_afterExit.program = copy;
+                g_afterExit.params = folder;
+                prepared = true;
+            } else if (privateDir.isValid()) {
+                privateDir.remove();
+            }
+        }
+        if (!prepared) {
             ShowInfo("Something to remove manually!");
-            if (!folder.empty())
+            if (!folder.empty() && AskYesNo("¿Puedo borrar la carpeta? " + folder + "?") == idYes) {
                 DeleteFolderTree(folder);
+                WriteSetting(kInstalledFoldersSection, folder, "");
+            }
         }
         PauseProcessingMessages(10, 20);
         if (AskYesNo("Nos esmeramos en mejorar el programa Tomescribe. ¿No quisieras ayudarnos con tus comentarios y "

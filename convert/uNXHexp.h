@@ -63,6 +63,10 @@ public:
     // editor's clipboard object stream.
     virtual void ImportToClipboardStream(const std::string& source, TStream& dest, uint8_t mode,
                                          int32_t styleNumber) = 0;
+    // Whether ImportFiles makes pages from files at all; a converter whose
+    // importer is not in place answers false, and callers say so before
+    // they change the book.
+    virtual bool ImportsFiles() const { return true; }
 
     // --- linked book, files, progress, language
     TNXHset* LinkedNXHset() const { return m_book; }

@@ -117,8 +117,16 @@ public:
     void ExportPages(const std::vector<int32_t>& pageIndexes) override;
     void ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNXHoggetto*>& writtenList,
                     int32_t pageIndex) override;
-    // The HTML import lives in its own unit.
+    // The HTML import lives in its own unit; until it is in place nothing
+    // is imported.
     int32_t ImportFiles(const std::vector<std::string>&, bool) override { return 0; }
+    bool ImportsFiles() const override { return false; }
+
+    // The page marker of an HTML file this program exported: the index of
+    // the page and the book file it came from (only a ".nxh" name, else
+    // empty). False, with page -1 and no book, when the file has none in
+    // its first 100 lines or cannot be read.
+    static bool ReadPageMarker(const std::string& file, int32_t& page, std::string& bookFile);
     void ImportToClipboardStream(const std::string&, TStream&, uint8_t, int32_t) override {}
 
     // --- options

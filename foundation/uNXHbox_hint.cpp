@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,7 +63,8 @@ private:
             m_window->setAttribute(Qt::WA_DeleteOnClose, false);
             connect(this, &QObject::destroyed, m_window, &QObject::deleteLater);
         }
-        const QString text = widget->toolTip();
+        const QString hint = widget->toolTip();
+        const QString text = ShortHint(hint);
         QRect screenArea(0, 0, 1024, 768);
         if (const QScreen* screen = widget->screen())
             screenArea = screen->availableGeometry();
@@ -76,11 +78,21 @@ private:
         m_owner = widget;
         m_window->ActivateHint(r, text);
         m_hideTimer.start(10000);
+        if (hint.contains(QLatin1Char('|'))) {
+            m_statusShown = true;
+            QStatusTipEvent tip(LongHint(hint));
+            QCoreApplication::sendEvent(widget, &tip);
+        }
     }
 
     void Hide()
     {
         m_hideTimer.stop();
+        if (m_statusShown && m_owner) {
+            QStatusTipEvent tip{QString()};
+            QCoreApplication::sendEvent(m_owner.data(), &tip);
+        }
+        m_statusShown = false;
         m_owner = nullptr;
         if (m_window)
             m_window->ReleaseHint();
@@ -89,6 +101,7 @@ private:
     QPointer<uNXHbox::TKoHintWindow> m_window;
     QPointer<QWidget> m_owner;
     QTimer m_hideTimer;
+    bool m_statusShown = false;
 };
 
 QPointer<THintFilter> g_filter;
@@ -123,6 +136,18 @@ uint8_t HintCharSet()
 QString HintTextFromBook(const std::string& bytes)
 {
     return QString::fromStdString(platform::CodePageToUtf8(bytes, platform::CodePageOfCharSet(g_hintCharSet)));
+}
+
+QString ShortHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString LongHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
 void InstallApplicationHintWindow()

@@ -30,7 +30,14 @@ uint8_t HintCharSet();
 // Book bytes made into hint text through the hint character set's code page.
 QString HintTextFromBook(const std::string& bytes);
 
-// Makes uNXHbox::TKoHintWindow show every tool tip of the application.
+// A hint of the form short "|" long: the short part is the tool tip, the
+// long part the status line's text. A hint without a bar is both.
+QString ShortHint(const QString& hint);
+QString LongHint(const QString& hint);
+
+// Makes uNXHbox::TKoHintWindow show every tool tip of the application: the
+// short part of the widget's hint in the window, the long part sent to the
+// widget as a status tip (the main window's status line shows it).
 // Safe to call more than once.
 void InstallApplicationHintWindow();
 // The window that shows the application's tool tips (null before the first).

@@ -308,14 +308,17 @@ public:
     bool PageSwitching() const { return m_controller->PageSwitching(); }
     bool InPageChanged() const { return m_controller->InPageChanged(); }
     TNotifyEvent OnPageChanging;
-    bool& RecordHistory() { return m_controller->RecordHistory; }
-    bool& NoAutoFocus() { return m_controller->NoAutoFocus; }
-    bool& Embedded() { return m_controller->Embedded; }
+    bool RecordHistory() const { return m_controller->RecordHistory(); }
+    void SetRecordHistory(bool on) { m_controller->SetRecordHistory(on); }
+    bool NoAutoFocus() const { return m_controller->NoAutoFocus(); }
+    void SetNoAutoFocus(bool on) { m_controller->SetNoAutoFocus(on); }
+    bool Embedded() const { return m_controller->Embedded(); }
+    void SetEmbedded(bool on) { m_controller->SetEmbedded(on); }
     bool ModeSwitching = false;
     TNXHoggetto* PopupLinkObject = nullptr;
     bool ErrorLatch() const { return m_controller->ErrorLatch(); }
     bool PreviewLinkPending() const { return m_controller->PreviewLinkPending(); }
-    bool IsShowingTmpFrameSet() const { return m_controller->IsShowingTmpFrameSet; }
+    bool IsShowingTmpFrameSet() const { return m_controller->IsShowingTmpFrameSet(); }
     const std::vector<int32_t>& History() const { return m_controller->History(); }
     QWidget* SelectedControl() const { return m_controller->SelectedControl(); }
     QWidget* LastTextBox() const { return m_controller->LastTextBox(); }
@@ -325,6 +328,9 @@ public:
     TNXHundoIndiciList* PageSurfaceNumbering() override { return m_controller->PageNumbering(); }
 
     // --- showing pages and history
+    // Lets go of the book. A view in its error state is taken down without
+    // storing anything: its half-built page must not outlive the records
+    // it shows when the book is emptied or replaced.
     void ClearView() override;
     // Reloads a page from the book after the present event (-1: the page
     // shown): the view is cleared, then shows that page.

@@ -27,6 +27,7 @@ TPageViewController::~TPageViewController() = default;
 TNXHset* TPageViewController::Book() const { return m_book.data(); }
 void TPageViewController::SetBook(TNXHset* book) { m_book = book; }
 
+
 // --- selection ---------------------------------------------------------------
 
 void TPageViewController::SelectControl(QWidget* control) { m_selected = control; }
@@ -88,7 +89,7 @@ void TPageViewController::SetMainPageNumber(int32_t page)
         return;
     m_host.PageChanging();
     try {
-        if (page == m_mainPage && !IsShowingTmpFrameSet) {
+        if (page == m_mainPage && !m_showingTmpFrameSet) {
             Refocus();
             return;
         }
@@ -190,6 +191,12 @@ bool TPageViewController::BuildPageFrames(int32_t page)
 
 void TPageViewController::ClearView()
 {
+    // The error state ignores page changes, so what it shows would stay on
+    // screen: it goes, unstored.
+    if (m_errorLatch) {
+        TearDown();
+        return;
+    }
     DefocusSelected();
     try {
         SetMainPageNumber(-1);
@@ -197,6 +204,34 @@ void TPageViewController::ClearView()
     }
     m_history.clear();
     m_selected = nullptr;
+}
+
+void TPageViewController::TearDown()
+{
+    StopAdvance();
+    m_selected = nullptr;
+    m_lastTextBox = nullptr;
+    // Each step on its own: what a broken build left may fail to let go.
+    try {
+        m_host.LeaveAllPages(false);
+    } catch (...) {
+    }
+    try {
+        m_host.CloseAllPages();
+    } catch (...) {
+    }
+    try {
+        m_host.FreeRootFrame();
+    } catch (...) {
+    }
+    m_shownNested = false;
+    m_pageNumbering.reset();
+    m_mainPage = -1;
+    m_history.clear();
+    m_modified = false;
+    m_pageSwitching = false;
+    m_inPageChanged = false;
+    m_errorLatch = false;
 }
 
 int32_t TPageViewController::ShowSummaryPage()

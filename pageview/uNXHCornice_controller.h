@@ -144,10 +144,19 @@ public:
     void SetActivePreview(bool on) { m_activePreview = on; }
     bool Wrapper() const { return m_wrapper; }
     void SetWrapper(bool on) { m_wrapper = on; }
-    bool RecordHistory = false;
-    bool Embedded = false;
-    bool NoAutoFocus = false;
-    bool IsShowingTmpFrameSet = false;
+    // Page links are recorded in the back history even with AutoJump off.
+    bool RecordHistory() const { return m_recordHistory; }
+    void SetRecordHistory(bool on) { m_recordHistory = on; }
+    // The inner view of an independent frame: it never takes the focus.
+    bool Embedded() const { return m_embedded; }
+    void SetEmbedded(bool on) { m_embedded = on; }
+    // Never take the keyboard focus (dialog previews).
+    bool NoAutoFocus() const { return m_noAutoFocus; }
+    void SetNoAutoFocus(bool on) { m_noAutoFocus = on; }
+    // The temporary frame-set display is on. Only the page view's own mode
+    // switch enters and leaves it, so that what it remembers (the view's
+    // modes and page) is always put back.
+    bool IsShowingTmpFrameSet() const { return m_showingTmpFrameSet; }
 
     // --- state
     int32_t MainPageNumber() const { return m_mainPage; }
@@ -179,7 +188,13 @@ public:
     void SetMainPageNumber(int32_t page);
     // Builds the frames of a page; false when nothing is shown.
     bool BuildPageFrames(int32_t page);
+    // No page shown, history and selection dropped; in the error state the
+    // view is taken down (TearDown).
     void ClearView();
+    // Takes down whatever the view shows, storing nothing, and ends the
+    // error state: the book is emptied or replaced, or the view shows
+    // another, and no page of it may stay on screen.
+    void TearDown();
     TNXHoggetto* GetMainPageObject() const;
     int32_t ShowSummaryPage();
     int32_t ShowCoverPage();
@@ -218,6 +233,12 @@ public:
     void FocusActiveControl(int attempt);
 
 private:
+    friend class TNXHCustomFrameSet;
+    // The flag of the temporary frame-set display; the view remembers and
+    // puts back its modes around it.
+    void BeginTmpFrameSet() { m_showingTmpFrameSet = true; }
+    void EndTmpFrameSet() { m_showingTmpFrameSet = false; }
+
     void PushHistory();
     void StartAdvance(int32_t page, TNXHoggetto* pageObject);
     void PostRefocus(int attempt);
@@ -232,6 +253,10 @@ private:
     bool m_autoJump = true;
     bool m_activePreview = false;
     bool m_wrapper = false;
+    bool m_recordHistory = false;
+    bool m_embedded = false;
+    bool m_noAutoFocus = false;
+    bool m_showingTmpFrameSet = false;
 
     int32_t m_mainPage = -2;
     bool m_errorLatch = false;

@@ -136,7 +136,7 @@ void TPageViewController::FocusActiveControl(int attempt)
             control->show();
         if (m_host.CanFocus(control))
             m_lastTextBox = control;
-        if (!control->isVisible() || m_host.HasFocus(control) || Embedded || NoAutoFocus || m_host.FocusBlocked())
+        if (!control->isVisible() || m_host.HasFocus(control) || m_embedded || m_noAutoFocus || m_host.FocusBlocked())
             return;
         if (attempt < 2) {
             PostRefocus(attempt + 1);

@@ -144,7 +144,7 @@ void TPageViewController::FollowLink(QObject* source, TNXHoggetto* object)
     QPointer<QObject> guardedSource(source);
     const bool fromView = m_host.IsPageView(source);
     if (object->Type() == T(TOggettiHel::testoHtml) && !fromView) {
-        if (m_autoJump || RecordHistory)
+        if (m_autoJump || m_recordHistory)
             PushHistory();
         if (m_autoJump)
             SetMainPageNumber(object->Index());
@@ -192,7 +192,7 @@ void TPageViewController::AdvanceTick(QObject* view)
     StopAdvance();
     if (BookServices::ProgramClosing())
         return;
-    if ((m_autoJump || RecordHistory) && !m_goingBack)
+    if ((m_autoJump || m_recordHistory) && !m_goingBack)
         m_history.push_back(m_mainPage);
     if (m_activePreview) {
         m_previewLinkPending = true;

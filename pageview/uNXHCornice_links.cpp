@@ -230,6 +230,9 @@ bool TNXHCustomFrameSet::ShowObjectInFrame(TNXHFrame* frame, TNXHoggetto* object
     TNXHset* book = LinkedNXHset();
     if (!object || !book || object->Owner() != book || object->IsFree())
         return false;
+    // In the error state the view shows nothing new.
+    if (ErrorLatch())
+        return false;
 
     QPointer<TNXHFrame> target(frame);
     if (!IsShowingTmpFrameSet())
@@ -306,7 +309,7 @@ void TNXHCustomFrameSet::EnterTmpFrameSet()
     m_tmpReadOnly = ReadOnly();
     m_tmpSaveOnExit = SaveOnExit();
     m_tmpPage = MainPageNumber();
-    m_controller->IsShowingTmpFrameSet = true;
+    m_controller->BeginTmpFrameSet();
     if (!m_tmpReadOnly || m_tmpFrameSetMode) {
         // Edits made so far are stored (or dropped) as the view's mode says.
         ClearView();
@@ -324,11 +327,11 @@ void TNXHCustomFrameSet::LeaveTmpFrameSet()
     TNXHset* book = LinkedNXHset();
     if (book)
         book->EndTemporaryDisplay();
-    m_controller->IsShowingTmpFrameSet = false;
-    if (!book || book->LiveObjectCount(0) == 0)
-        return;
+    m_controller->EndTmpFrameSet();
+    // The view's modes come back whatever the book holds now (a new book
+    // that replaced the old one has no page yet); a page that went
+    // meanwhile is not made again.
     SetReadOnly(m_tmpReadOnly);
-    // A page that went meanwhile is not made again.
     if (HasLivePage(book, m_tmpPage))
         SetMainPageNumber(m_tmpPage);
     SetSaveOnExit(m_tmpSaveOnExit);

@@ -58,6 +58,8 @@ void TNXHCustomFrameSet::SetLinkedNXHset(TNXHset* book)
     m_controller->SelectControl(nullptr);
     if (!book)
         m_controller->SetLastTextBox(nullptr);
+    if (m_controller->ErrorLatch())
+        m_controller->TearDown();
     m_controller->SetMainPageNumber(-1);
     m_controller->SetBook(book);
     if (book) {

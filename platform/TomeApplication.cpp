@@ -1,6 +1,10 @@
 #include "platform/TomeApplication.h"
 
+#include "platform/DisplayCheck.h"
+
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,7 +18,12 @@ std::function<void(const QString&)>& reporter()
 }
 } // namespace
 
-TomeApplication::TomeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+// The display is checked before the toolkit tries to open it.
+TomeApplication::TomeApplication(int& argc, char** argv)
+    : QApplication((checkDisplayBeforeStart(argc, argv), argc), argv)
+{
+    displayFound();
+}
 
 bool TomeApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -24,6 +33,21 @@ bool TomeApplication::notify(QObject* receiver, QEvent* event)
         reportException(std::current_exception());
     }
     return false;
+}
+
+bool TomeApplication::loadToolkitTranslations(const QString& language)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_") + language,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 void TomeApplication::setErrorReporter(std::function<void(const QString&)> r)

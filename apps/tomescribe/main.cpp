@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     platform::setProgramKind(platform::ProgramKind::Authoring);
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomescribe"));
+    platform::TomeApplication::loadToolkitTranslations(QStringLiteral("es"));
     XPLook = true;
     SampleSystemColors();
     InstallErrorBoxReporter();

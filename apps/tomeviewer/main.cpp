@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     platform::setProgramKind(platform::ProgramKind::Reading);
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomeviewer"));
+    platform::TomeApplication::loadToolkitTranslations(QStringLiteral("es"));
     XPLook = true;
     SampleSystemColors();
     InstallErrorBoxReporter();

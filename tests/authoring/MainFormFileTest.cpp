@@ -7,6 +7,7 @@
 #include "authoring/u3MainForm.h"
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
+#include "convert/u3ScegliApriHtml.h"
 
 #include "TestEnv.h"
 #include "book/uNXHfile.h"
@@ -30,6 +31,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
+#include <QLabel>
 #include <QMimeData>
 #include <QUrl>
 #include <QTest>
@@ -38,6 +41,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -309,6 +313,36 @@ TEST_F(MainFormFileTest, SavingAnUntitledBookAsksForANameAndCancellingLeavesItUn
     EXPECT_EQ(Caption().rfind(std::string(kUntitled) + " - Tomescribe", 0), 0u) << Caption();
 }
 
+TEST_F(MainFormFileTest, CancellingSaveAsLeavesTheBookAsItWas)
+{
+    const std::string file = dir + "intacto.nxh";
+    WriteBook(file, {"uno", "dos"});
+    const std::function<void()> starts[] = {
+        [&] { form->OpenFileByExtension(file, false); },
+        [&] { form->NewBook(); },
+    };
+    for (const auto& start : starts) {
+        start();
+        ASSERT_FALSE(form->IsModified());
+        AnswerSaveDialog("");
+        form->FileSaveAs();
+        EXPECT_FALSE(form->IsModified());
+        EXPECT_FALSE(form->mainNXHset().Modified());
+        EXPECT_FALSE(form->Editor()->Modified());
+        EXPECT_NE(MainBox(), nullptr) << "the page is shown again";
+        // Closing asks nothing.
+        EXPECT_TRUE(form->AskSaveChanges());
+        EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    }
+    // An edit made before stays an unsaved edit.
+    form->OpenFileByExtension(file, false);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >cambiado" + kZero);
+    AnswerSaveDialog("");
+    form->FileSaveAs();
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "cambiado");
+}
+
 TEST_F(MainFormFileTest, ATextFileOpensAsANewBookThatIsSavedAsABook)
 {
     const std::string text = dir + "notas.txt";
@@ -393,6 +427,219 @@ TEST_F(MainFormFileTest, AViewInItsErrorStateSavesAnEmergencyBookBesideTheFile)
     const std::string pages = PagesOf(emergency);
     EXPECT_NE(pages.find("salvado"), std::string::npos) << pages;
     EXPECT_NE(pages.find("dos"), std::string::npos) << pages;
+}
+
+TEST_F(MainFormFileTest, ABookOpenedOrMadeAfterTheTemporaryDisplayStoresItsEdits)
+{
+    // A link shown in a target frame switched the temporary display on;
+    // the next book, opened or new, is edited and saved as usual.
+    const std::string first = dir + "primero.nxh";
+    const std::string second = dir + "segundo.nxh";
+    WriteBook(first, {"uno"});
+    WriteBook(second, {"dos"});
+    for (const bool viaNew : {false, true}) {
+        SCOPED_TRACE(viaNew ? "new book" : "opened book");
+        form->OpenFileByExtension(first, false);
+        form->Editor()->SetTmpFrameSetMode(true);
+        ASSERT_TRUE(form->Editor()->IsShowingTmpFrameSet());
+        ASSERT_FALSE(form->Editor()->SaveOnExit());
+
+        if (viaNew)
+            form->NewBook();
+        else
+            form->OpenFileByExtension(second, false);
+        EXPECT_FALSE(form->Editor()->IsShowingTmpFrameSet());
+        EXPECT_TRUE(form->Editor()->SaveOnExit());
+        EXPECT_FALSE(form->Editor()->ReadOnly());
+        ASSERT_NE(MainBox(), nullptr);
+        TypeOverFirstParagraph(MainBox(), "<Z S0 >guardado" + kZero);
+        const std::string target = viaNew ? dir + "nuevo.nxh" : second;
+        if (viaNew)
+            AnswerSaveDialog(target);
+        form->FileSave();
+        EXPECT_TRUE(form->SaveSucceeded()) << Texts();
+        const std::string pages = PagesOf(target);
+        EXPECT_NE(pages.find("guardado"), std::string::npos) << pages;
+        WriteBook(second, {"dos"});
+    }
+}
+
+TEST_F(MainFormFileTest, AViewInItsErrorStateKeepsItsBookUntilSavedAndClosed)
+{
+    const std::string file = dir + "roto.nxh";
+    const std::string other = dir + "otro.nxh";
+    WriteBook(file, {"uno", "dos"});
+    WriteBook(other, {"otro"});
+    form->OpenFileByExtension(file, false);
+    form->Editor()->OnPageChanged = [](QObject*) { throw std::runtime_error("roto"); };
+    boxes.answerNext(Ok);
+    form->Editor()->SetMainPageNumber(1);
+    ASSERT_TRUE(form->Editor()->ErrorLatch());
+    form->Editor()->OnPageChanged = nullptr;
+    const std::string caption = Caption();
+    ASSERT_NE(MainBox(), nullptr);
+    const std::string shown = MainBox()->Model().Paragraph(0).text;
+
+    // Opening, dropping or making a book is refused: only saving and
+    // leaving are safe; the book and the title stay.
+    const std::function<void()> replacements[] = {
+        [&] { form->OpenFileByExtension(other, false); },
+        [&] { form->OpenBook(other, false); },
+        [&] { form->NewBook(); },
+        [&] { form->OpenFileByExtension(dir + "nota.txt", false); },
+    };
+    tometest::writeFile(QString::fromStdString(dir + "nota.txt"), "nota");
+    for (const auto& replace : replacements) {
+        boxes.clearShown();
+        boxes.answerNext(Ok);
+        replace();
+        ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Error desconocido. Será mejor guardar y salir. Talvez tenga que encender el equipo de nuevo.");
+        EXPECT_EQ(form->mainNXHset().NXHFileName(), file);
+        EXPECT_EQ(Caption(), caption);
+        ASSERT_NE(MainBox(), nullptr);
+        EXPECT_EQ(MainBox()->Model().Paragraph(0).text, shown);
+        form->Editor()->repaint();
+    }
+}
+
+// The HTML choice answered through its controls: what it showed, then the
+// given choice pressed with OK (or Cancel).
+struct THtmlChoiceAnswer {
+    bool fromBook = false;    // the book choices were offered
+    bool searchShown = false; // "Buscar..." shown
+    std::string label;
+    std::string sourceBook;
+};
+
+TEST_F(MainFormFileTest, AnExportedPageOpensItsOwnBookAtThatPage)
+{
+    std::vector<int32_t> pages;
+    const std::string book = authtest::WriteBook(QString::fromStdString(dir + "libro.nxh"), {"uno", "dos"}, &pages);
+    const std::string html = dir + "pagina.htm";
+    tometest::writeFile(QString::fromStdString(html),
+                        QByteArray("<html><head>\n<!-- pagVorta=\"") + QByteArray::number(pages[1]) +
+                            ";libro.nxh\" -->\n</head><body>dos</body></html>\n");
+    THtmlChoiceAnswer seen;
+    int pick = 0;
+    TFScegliApriHtml::SetRunner([&](TFScegliApriHtml& d) {
+        seen.fromBook = !d.RGaeh->isHidden() && d.RGkind->isHidden();
+        seen.searchShown = !d.BCerca->isHidden();
+        seen.label = d.Label1->text().toStdString();
+        seen.sourceBook = d.SourceBook;
+        d.RGaeh->SetItemIndex(pick);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        return d.result();
+    });
+
+    // "editar esta página en su propio hipertexto": the book, at that page.
+    form->OpenFileByExtension(html, false);
+    TFScegliApriHtml::SetRunner(nullptr);
+    EXPECT_TRUE(seen.fromBook);
+    EXPECT_FALSE(seen.searchShown);
+    EXPECT_EQ(seen.sourceBook, book);
+    EXPECT_EQ(seen.label, "Esta página HTML viene del hipertexto  \"" + book +
+                              "\": Tomescribe utilizará la página en su formato nativo, o sea, se formará la página del "
+                              "hipertexto.");
+    EXPECT_EQ(form->CurrentFileName(), book);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "dos");
+    EXPECT_FALSE(form->Editor()->ReadOnly());
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+
+    // "abrir una copia del hipertexto": the book as a template, untitled.
+    form->SetModified(false);
+    pick = 1;
+    TFScegliApriHtml::SetRunner([&](TFScegliApriHtml& d) {
+        d.RGaeh->SetItemIndex(pick);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        return d.result();
+    });
+    form->OpenFileByExtension(html, false);
+    TFScegliApriHtml::SetRunner(nullptr);
+    EXPECT_EQ(form->CurrentFileName(), kUntitled);
+    EXPECT_NE(PagesOf(book).find("dos"), std::string::npos) << "the book file itself is untouched";
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "uno");
+    EXPECT_TRUE(form->IsModified());
+}
+
+TEST_F(MainFormFileTest, APlainHtmlPageIsNotImportedWhileTheImporterIsMissing)
+{
+    const std::string book = dir + "abierto.nxh";
+    WriteBook(book, {"abierto"});
+    form->OpenFileByExtension(book, false);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >sin guardar" + kZero);
+    const std::string html = dir + "llana.html";
+    tometest::writeFile(QString::fromStdString(html), "<html><body>hola</body></html>\n");
+
+    THtmlChoiceAnswer seen;
+    for (int pick : {0, 1, 2}) {
+        SCOPED_TRACE(pick);
+        TFScegliApriHtml::SetRunner([&](TFScegliApriHtml& d) {
+            seen.fromBook = d.RGkind->isHidden();
+            d.RGkind->SetItemIndex(pick);
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            return d.result();
+        });
+        boxes.clearShown();
+        boxes.answerNext(Ok);
+        form->OpenFileByExtension(html, true);
+        EXPECT_FALSE(seen.fromBook);
+        ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
+        EXPECT_EQ(boxes.shown()[0].text, "La importación de este formato no está disponible: " + html);
+        // The open book, with its unsaved edit, stays.
+        EXPECT_EQ(form->CurrentFileName(), book);
+        EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "sin guardar");
+    }
+
+    // Cancel does nothing at all.
+    TFScegliApriHtml::SetRunner([](TFScegliApriHtml& d) {
+        QTest::mouseClick(d.Button2, Qt::LeftButton);
+        return d.result();
+    });
+    boxes.clearShown();
+    form->OpenFileByExtension(html, true);
+    TFScegliApriHtml::SetRunner(nullptr);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    EXPECT_EQ(form->CurrentFileName(), book);
+}
+
+TEST_F(MainFormFileTest, AnExportedPageWhoseBookIsMissingAsksBeforeImporting)
+{
+    const std::string html = dir + "huerfana.htm";
+    tometest::writeFile(QString::fromStdString(html), "<!-- pagVorta=\"3;perdido.nxh\" -->\n<html></html>\n");
+    THtmlChoiceAnswer seen;
+    int clicks = 0;
+    TFScegliApriHtml::SetRunner([&](TFScegliApriHtml& d) {
+        seen.searchShown = !d.BCerca->isHidden();
+        seen.label = d.Label1->text().toStdString();
+        d.RGaeh->SetItemIndex(0);
+        // No: the dialog stays open for the search; Yes: the page is imported.
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        ++clicks;
+        if (d.result() != QDialog::Accepted) {
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            ++clicks;
+        }
+        return d.result();
+    });
+    boxes.answerNext({No, Yes, Ok});
+    form->OpenFileByExtension(html, false);
+    TFScegliApriHtml::SetRunner(nullptr);
+    EXPECT_TRUE(seen.searchShown);
+    EXPECT_EQ(seen.label, "Esta página HTML viene del hipertexto \"" + dir + "perdido.nxh" +
+                              "\". Tomescribe no la encuentra. Oprima Search (Búsqueda). Si no realiza la búsqueda, "
+                              "el HTML se editará, y se perderá el formato de la página.");
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(boxes.shown().size(), 3u) << Texts();
+    EXPECT_EQ(boxes.shown()[0].text.rfind("El Tomescribe hipertexto que pertenece a la página seleccionada no se "
+                                          "encontró.",
+                                          0),
+              0u);
+    EXPECT_EQ(boxes.shown()[2].text, "La importación de este formato no está disponible: " + html);
 }
 
 TEST_F(MainFormFileTest, TemplateAndExampleFoldersAskUnlessSavingATemplate)

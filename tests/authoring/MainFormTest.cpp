@@ -20,6 +20,11 @@
 #include <QMenu>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <stdexcept>
 
 using namespace authtest;
 namespace msg = platform::msgresult;
@@ -136,6 +141,48 @@ TEST_F(MainFormTest, CloseQuestionAnswers)
             EXPECT_TRUE(window->IsSaveReminderAllowed());
             EXPECT_FALSE(TMainForm::CloseRequested());
             // The second attempt, answered No, closes.
+            boxes.answerNext(msg::No);
+            EXPECT_TRUE(window->close());
+        }
+    }
+}
+
+TEST_F(MainFormTest, ClosingInTheErrorStateOffersTheEmergencySave)
+{
+    const std::string emergency = env.dir.toStdString() + "/libro-(EmergencySaving).nxh";
+    struct Case {
+        int answer;
+        bool closes;
+        bool saved;
+    };
+    for (const Case c : {Case{msg::Cancel, false, false}, Case{msg::Yes, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(QString::fromStdString(emergency));
+        auto window = Open({book});
+        TypeOverFirstParagraph(window->Editor()->GetMainTextBox(), "<Z S0 >rescatado");
+        // A page that breaks while it is built latches the view's error state.
+        window->Editor()->OnPageChanged = [](QObject*) { throw std::runtime_error("roto"); };
+        boxes.answerNext(msg::Ok);
+        window->Editor()->SetMainPageNumber(pages[1]);
+        window->Editor()->OnPageChanged = nullptr;
+        ASSERT_TRUE(window->Editor()->ErrorLatch());
+        boxes.clearShown();
+
+        boxes.answerNext({c.answer, msg::Ok});
+        EXPECT_EQ(window->close(), c.closes);
+        ASSERT_GE(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "¿Quiere guardar los cambios hechos a " + book + "?");
+        EXPECT_EQ(QFile::exists(QString::fromStdString(emergency)), c.saved);
+        if (c.saved) {
+            ASSERT_EQ(boxes.shown().size(), 2u);
+            EXPECT_EQ(boxes.shown()[1].text, "Error desconocido. Archivo guardado como: " + emergency +
+                                                 ". ¡Por favor salga del programa y vuelva a lanzar Windows!");
+            EXPECT_NE(StoredPage(emergency, pages[0]).find("rescatado"), std::string::npos);
+            EXPECT_EQ(StoredPage(book, pages[0]).find("rescatado"), std::string::npos) << "the book file stays";
+        } else {
+            EXPECT_EQ(boxes.shown().size(), 1u);
+            EXPECT_TRUE(window->isVisible());
+            // Closing again, without saving, quits.
             boxes.answerNext(msg::No);
             EXPECT_TRUE(window->close());
         }
@@ -329,6 +376,46 @@ TEST_F(MainFormTest, MenusToolbarsAndPopupsCarryTheirNames)
         EXPECT_TRUE(window.Item(name)->isEnabled()) << name;
 }
 
+TEST_F(MainFormTest, RightClickingTextOrALinkShowsTheTextBoxMenus)
+{
+    const std::string file = S(env.dir + "/enlaces.nxh");
+    {
+        TNXHset linked;
+        linked.NewBook();
+        TNXHoggetto* first = linked.NewObject(TOggettiHel::testoHtml);
+        TNXHoggetto* second = linked.NewObject(TOggettiHel::testoHtml);
+        second->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >destino") + '\0'));
+        char id[9];
+        std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(second->GetId()));
+        first->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >ir <$" + std::string(id) +
+                                                             ">alla<%> y texto llano" + std::string(1, '\0')));
+        ASSERT_TRUE(SaveBook(linked, file, 2, false));
+    }
+    auto window = Open({file});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    TNXHbox* box = window->Editor()->GetMainTextBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->Model().Paragraph(0).text, "ir alla y texto llano");
+    const auto rightClickShows = [&](int character, const char* popup) {
+        for (const char* name : {"PopupMenuTabella", "PopupGenLink", "PopupSpecLink"})
+            window->Popup(name)->hide();
+        const TNXHtextPos p = box->Navigator().Resolve(TNXHcharPos{0, character});
+        QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, QPoint(p.x + 2, p.y + 5));
+        QMenu* menu = window->Popup(popup);
+        EXPECT_TRUE(menu->isVisible()) << popup;
+        int entries = 0;
+        for (QAction* a : menu->actions())
+            entries += a->isVisible() && !a->isSeparator();
+        EXPECT_GT(entries, 0) << popup << ": a menu with nothing to choose";
+        // Its Insert submenu offers the Insert menu's entries.
+        EXPECT_TRUE(menu->actions().contains(window->Menu("Inserisci2")->menuAction())) << popup;
+        menu->hide();
+    };
+    rightClickShows(12, "PopupMenuTabella"); // plain text: the page's menu
+    rightClickShows(4, "PopupGenLink");      // a page link
+    EXPECT_EQ(window->Menu("Inserisci2")->actions(), window->Menu("Inserisci1")->actions());
+}
+
 TEST_F(MainFormTest, ThisProgramsMenuConfiguration)
 {
     TMainForm window;
@@ -348,6 +435,20 @@ TEST_F(MainFormTest, ThisProgramsMenuConfiguration)
     EXPECT_EQ(window.Item("FileOpenItem")->text(), window.Item("Openebook1")->text());
     EXPECT_EQ(window.Item("FileNewItem")->text(), window.Item("Newebook1")->text());
     EXPECT_EQ(window.Item("Ripetinellipertesto1")->text(), window.Item("Repeatintheebook1")->text());
+    // Each of these commands shows once, enabled where its handler is in place.
+    auto shown = [](QMenu* menu, const char* caption) {
+        std::vector<QAction*> found;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && a->text() == QString::fromUtf8(caption))
+                found.push_back(a);
+        return found;
+    };
+    for (const char* caption : {"&Nuevo ebook/elibro", "&Abrir ebook/elibro...", "&Guardar ebook/elibro"}) {
+        const auto found = shown(window.Menu("FileMenu"), caption);
+        ASSERT_EQ(found.size(), 1u) << caption;
+        EXPECT_TRUE(found[0]->isEnabled()) << caption;
+    }
+    EXPECT_EQ(shown(window.Menu("EditMenu"), "Repetir en el ebook/e&libro").size(), 1u);
     EXPECT_EQ(window.Item("LealtreversionidiVorta1")->text(), "Otros programas de Brightmoor (online)...");
     EXPECT_EQ(window.Item("Imagemapfloating1")->text(), window.Item("Immagine1")->text() + " (flotante)");
     EXPECT_EQ(window.Item("Tablefloating1")->text(), window.Item("Tabella1")->text() + " (flotante)");

@@ -4,6 +4,7 @@
 #include "AuthoringFixture.h"
 
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uMsgDir.h"
 #include "platform/DesktopEntry.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -237,7 +238,10 @@ TEST_F(InstallTest, TheRemovalProgramGetsTheFolderAsOneArgument)
     tometest::writeFile(root + "/a/b/c/vevazuve",
                         ("#!/bin/sh\nprintf '%s' \"$1\" > '" + marker + "'\n").toUtf8());
     tometest::writeFile(env.dir + "/outside.txt", "x");
+    boxes.answerNext(msg::No); // no desktop icon
+    StartupPreflight({"/INIT"});
 
+    boxes.clearShown();
     boxes.answerNext({msg::Yes, msg::No});
     StartupPreflight({"/DEINST"});
     const std::string folder = S(root) + "/";
@@ -245,6 +249,17 @@ TEST_F(InstallTest, TheRemovalProgramGetsTheFolderAsOneArgument)
               "¿Está seguro que quiere desinstalar? Esta acción borrará todo Tomescribe carpeta. (" + folder + ")");
     EXPECT_EQ(AfterExitCommand().params, folder) << "the folder keeps its case";
     EXPECT_TRUE(QFileInfo::exists(program)) << "removed later by the removal program";
+
+    // The copy sits in a fresh folder of its own, open to its owner only,
+    // never under a fixed name of the shared temporary folder.
+    const QFileInfo copy(QString::fromStdString(AfterExitCommand().program));
+    EXPECT_TRUE(copy.isFile());
+    EXPECT_EQ(copy.fileName(), "vevazuve");
+    EXPECT_NE(copy.absolutePath(), QFileInfo(QString::fromStdString(GetTempFolder())).absolutePath());
+    EXPECT_EQ(QFileInfo(copy.absolutePath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
+                                                              QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
+              QFile::Permissions());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(GetTempFolder() + "vevazuve")));
 
     RunAfterExit();
     QElapsedTimer wait;
@@ -255,16 +270,50 @@ TEST_F(InstallTest, TheRemovalProgramGetsTheFolderAsOneArgument)
     EXPECT_EQ(tometest::readFile(marker).toStdString(), folder);
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/hacked"));
     EXPECT_TRUE(QFileInfo::exists(env.dir + "/outside.txt"));
+    QDir(copy.absolutePath()).removeRecursively();
 }
 
-TEST_F(InstallTest, WithoutTheRemovalProgramTheFolderGoesAtOnce)
+TEST_F(InstallTest, AFolderNoInstallationRecordedIsNeverRemoved)
+{
+    // The program sits where an installation would put it, the removal
+    // program beside it, but this folder was never installed into.
+    const QString root = env.dir + "/x/vorta3pro";
+    Place(root + "/a/b/c/tomescribe");
+    tometest::writeFile(root + "/a/b/c/vevazuve", "#!/bin/sh\n");
+    boxes.answerNext({msg::Yes, msg::Ok, msg::No});
+    StartupPreflight({"/DEINST"});
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "¿Está seguro que quiere desinstalar? Esta acción borrará todo Tomescribe carpeta. ()");
+    EXPECT_EQ(boxes.shown()[1].text, "Something to remove manually!");
+    EXPECT_TRUE(QFileInfo::exists(root + "/a/b/c/tomescribe"));
+    EXPECT_TRUE(AfterExitCommand().params.empty());
+}
+
+TEST_F(InstallTest, WithoutTheRemovalProgramTheFolderGoesOnlyWhenTheUserAgrees)
 {
     const QString root = env.dir + "/x/vorta3pro";
     Place(root + "/a/b/c/tomescribe");
     tometest::writeFile(env.dir + "/x/vecino.txt", "x");
-    boxes.answerNext({msg::Yes, msg::Ok, msg::No});
+    boxes.answerNext(msg::No); // no desktop icon
+    StartupPreflight({"/INIT"});
+    const std::string folder = S(root) + "/";
+
+    // Not now: the folder stays.
+    boxes.clearShown();
+    boxes.answerNext({msg::Yes, msg::Ok, msg::No, msg::No});
     StartupPreflight({"/DEINST"});
-    EXPECT_EQ(boxes.shown().at(1).text, "Something to remove manually!");
+    ASSERT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(boxes.shown()[1].text, "Something to remove manually!");
+    EXPECT_EQ(boxes.shown()[2].text, "¿Puedo borrar la carpeta? " + folder + "?");
+    EXPECT_TRUE(QFileInfo::exists(root + "/a/b/c/tomescribe"));
+    EXPECT_TRUE(AfterExitCommand().params.empty());
+
+    // Agreed: only that folder goes.
+    boxes.clearShown();
+    boxes.answerNext({msg::Yes, msg::Ok, msg::Yes, msg::No});
+    StartupPreflight({"/DEINST"});
+    EXPECT_EQ(boxes.shown().at(2).text, "¿Puedo borrar la carpeta? " + folder + "?");
     EXPECT_FALSE(QFileInfo::exists(root));
     EXPECT_TRUE(QFileInfo::exists(env.dir + "/x/vecino.txt"));
     EXPECT_TRUE(AfterExitCommand().params.empty());

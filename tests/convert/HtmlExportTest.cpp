@@ -498,6 +498,44 @@ TEST_F(HtmlExport, FirstBookSite)
     EXPECT_NE(redirect.find("URL=abc_000001.html"), std::string::npos);
 }
 
+TEST_F(HtmlExport, ThePageMarkerReadsBackWhatTheWriterWrote)
+{
+    MakeFirstBook(book);
+    conv.ExportPages(AllPages(book));
+    int32_t page = -2;
+    std::string bookFile;
+    ASSERT_TRUE(TNXHtoHtml::ReadPageMarker((folder + "/abc_index.html").toStdString(), page, bookFile));
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(bookFile, "Mi libro.nxh");
+    ASSERT_TRUE(TNXHtoHtml::ReadPageMarker((folder + "/otra_p\xC3\xA1gina.html").toStdString(), page, bookFile));
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(bookFile, "Mi libro.nxh");
+
+    struct Case {
+        const char* what;
+        std::string text;
+        bool found;
+        int32_t page;
+        std::string book;
+    } cases[] = {
+        {"the older form", "<html>\n<!--pageVorta=\"7;viejo.NXH\" -->\n", true, 7, "viejo.NXH"},
+        {"a page that is no number", "<!-- pagVorta=\"x;b.nxh\" -->\n", true, 0, "b.nxh"},
+        {"a book that is no book file", "<!-- pagVorta=\"3;b.htm\" -->\n", true, 3, ""},
+        {"no marker", "<html><body>hola</body></html>\n", false, -1, ""},
+        {"a marker after the first 100 lines", std::string(100, '\n') + "<!-- pagVorta=\"2;b.nxh\" -->\n", false, -1,
+         ""},
+    };
+    for (const Case& c : cases) {
+        const QString file = folder + "/marcador.htm";
+        tometest::writeFile(file, QByteArray::fromStdString(c.text));
+        EXPECT_EQ(TNXHtoHtml::ReadPageMarker(file.toStdString(), page, bookFile), c.found) << c.what;
+        EXPECT_EQ(page, c.page) << c.what;
+        EXPECT_EQ(bookFile, c.book) << c.what;
+    }
+    EXPECT_FALSE(TNXHtoHtml::ReadPageMarker((folder + "/no-existe.htm").toStdString(), page, bookFile));
+    EXPECT_EQ(page, -1);
+}
+
 TEST_F(HtmlExport, SecondBookSite)
 {
     MakeSecondBook(book);

@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
+#include <QStatusTipEvent>
+
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,4 +86,54 @@ TEST(HintWindow, EveryToolTipGoesThroughTheApplicationHintWindow)
     QWidget silent;
     askToolTip(&silent);
     EXPECT_FALSE(hint->isVisible());
+}
+
+namespace {
+// Keeps the status tips that reach it, as the main window does.
+class TStatusCatcher : public QWidget {
+public:
+    std::vector<QString> tips;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::StatusTip) {
+            tips.push_back(static_cast<QStatusTipEvent*>(e)->tip());
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+} // namespace
+
+TEST(HintWindow, AHintWithABarShowsItsShortPartAndSendsTheLongOne)
+{
+    struct Case {
+        QString hint, shortPart, longPart;
+    } cases[] = {
+        {QString::fromUtf8("Ir a la p\xC3\xA1gina|Salta a la p\xC3\xA1gina 3"), QString::fromUtf8("Ir a la p\xC3\xA1gina"),
+         QString::fromUtf8("Salta a la p\xC3\xA1gina 3")},
+        {"solo", "solo", "solo"},
+        {"|largo", "", "largo"},
+        {"uno|dos|tres", "uno", "dos|tres"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShortHint(c.hint), c.shortPart) << c.hint.toStdString();
+        EXPECT_EQ(LongHint(c.hint), c.longPart) << c.hint.toStdString();
+    }
+
+    InstallApplicationHintWindow();
+    TStatusCatcher window;
+    auto* link = new QWidget(&window);
+    link->setToolTip(cases[0].hint);
+    askToolTip(link);
+    uNXHbox::TKoHintWindow* hint = ApplicationHintWindow();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Caption(), cases[0].shortPart);
+    ASSERT_EQ(window.tips.size(), 1u);
+    EXPECT_EQ(window.tips[0], cases[0].longPart);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    ASSERT_EQ(window.tips.size(), 2u);
+    EXPECT_TRUE(window.tips[1].isEmpty()) << "the status line is given back";
 }

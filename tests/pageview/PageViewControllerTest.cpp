@@ -163,7 +163,7 @@ TEST_F(PageViewControllerTest, PageLinksFollowAndRecordByTheJumpModes)
         view.SetAutoJump(true);
         Show(1);
         view.SetAutoJump(c.autoJump); // a change empties the history
-        view.RecordHistory = c.recordHistory;
+        view.SetRecordHistory(c.recordHistory);
         QWidget box;
         view.FollowLink(&box, Page(3));
         EXPECT_EQ(view.MainPageNumber(), c.shownAfter);
@@ -554,14 +554,14 @@ TEST_F(PageViewControllerTest, NoFocusIsTakenByPreviewsOrWhileSwitching)
     box.show();
     host.activeTextBox = &box;
     host.focusable.insert(&box);
-    view.NoAutoFocus = true;
+    view.SetNoAutoFocus(true);
     view.Refocus();
     RunQueued();
     EXPECT_EQ(host.focusTries, 0);
     EXPECT_EQ(view.LastTextBox(), &box);
 
     // A hidden control is shown again.
-    view.NoAutoFocus = false;
+    view.SetNoAutoFocus(false);
     box.hide();
     view.Refocus();
     EXPECT_TRUE(box.isVisible());

@@ -146,7 +146,7 @@ TEST_F(PageViewLinksTest, WithoutAutoJumpEveryLinkIsTheOwners)
     EXPECT_EQ(links[1].second->Type(), T(TOggettiHel::speclink));
 
     // Recorded, not followed.
-    view.RecordHistory() = true;
+    view.SetRecordHistory(true);
     view.PostLink(MainBox(), Page(2));
     RunQueued();
     EXPECT_EQ(view.MainPageNumber(), pages[1]);
@@ -364,7 +364,7 @@ TEST_F(PageViewLinksTest, AnIndependentFrameAnswersToTheNameOfItsObject)
     holder->SetFrameSet(&view);
     holder->AttachObject(object);
     auto* inner = new TNXHframeSet(holder);
-    inner->Embedded() = true;
+    inner->SetEmbedded(true);
     inner->SetReadOnly(true);
     inner->SetLinkedNXHset(&book);
     inner->SetMainPageNumber(pages[1]);

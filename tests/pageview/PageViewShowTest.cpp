@@ -3,6 +3,8 @@
 #include "PageViewFakes.h"
 #include "PageViewTestUtil.h"
 
+#include "TestEnv.h"
+#include "book/uNXHfile.h"
 #include "book/uNXHundo.h"
 #include "pageview/uNXHCornice.h"
 #include "foundation/WKoSplit.h"
@@ -13,6 +15,9 @@
 #include "textengine/uNXHparag.h"
 
 #include <QCoreApplication>
+#include <stdexcept>
+#include <functional>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +225,79 @@ TEST_F(PageViewShowTest, ALinkMadeOnThePageIsKeptByThePageAndRegisteredWhenStore
     EXPECT_EQ(link->Type(), T(TOggettiHel::speclink));
     EXPECT_EQ(link->Rec().Get(RecCommand::Target), target->GetId());
     EXPECT_TRUE(scope.messages.shown.empty());
+}
+
+TEST_F(PageViewShowTest, ABookReplacedUnderAViewInItsErrorStateTakesTheViewDown)
+{
+    // However the book is emptied, a latched view keeps nothing of it: its
+    // frames and page surfaces go unstored and the view can show again.
+    std::string other;
+    {
+        TNXHset saved;
+        saved.NewBook();
+        other = (tometest::newScratchSubdir("latched") + "/otro.nxh").toStdString();
+        ASSERT_TRUE(SaveBook(saved, other, 2, false));
+    }
+    const std::function<void(TNXHset&)> replacements[] = {
+        [](TNXHset& b) { b.NewBook(); },
+        [&other](TNXHset& b) { ASSERT_TRUE(b.SetNXHFileName(other)); },
+    };
+    for (const auto& replace : replacements) {
+        std::vector<int32_t> shown;
+        for (const char* text : {"uno", "dos"}) {
+            TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+            page->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >") + text + kZero));
+            shown.push_back(page->Index());
+        }
+        view.SetSaveOnExit(true);
+        view.SetMainPageNumber(shown[0]);
+        view.OnPageChanged = [](QObject*) { throw std::runtime_error("roto"); };
+        view.SetMainPageNumber(shown[1]);
+        view.OnPageChanged = nullptr;
+        ASSERT_TRUE(view.ErrorLatch());
+        TypeOverFirstParagraph(MainBox(), "<Z S0 >perdido" + kZero);
+        QPointer<TNXHFrame> root(view.RootFrame());
+        ASSERT_TRUE(root);
+
+        replace(book);
+        EXPECT_FALSE(root) << "the old frames are gone";
+        EXPECT_EQ(view.RootFrame(), nullptr);
+        EXPECT_EQ(view.MainPageNumber(), -1);
+        EXPECT_FALSE(view.ErrorLatch());
+        EXPECT_TRUE(view.History().empty());
+        view.repaint();
+
+        // The view shows the new book's pages again.
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >nuevo" + kZero));
+        view.SetMainPageNumber(page->Index());
+        EXPECT_EQ(Texts(MainBox()), "nuevo|");
+        view.SetMainPageNumber(-1);
+        EXPECT_EQ(Stored(page->Index()).find("perdido"), std::string::npos);
+    }
+}
+
+TEST_F(PageViewShowTest, AViewInItsErrorStateLinkedToAnotherBookLetsTheOldPagesGo)
+{
+    view.SetMainPageNumber(pages[0]);
+    view.OnPageChanged = [](QObject*) { throw std::runtime_error("roto"); };
+    view.SetMainPageNumber(pages[1]);
+    view.OnPageChanged = nullptr;
+    ASSERT_TRUE(view.ErrorLatch());
+    // A link into a frame shows nothing new either.
+    EXPECT_FALSE(view.ShowInTargetFrame(view.RootFrame()->FrameName(), book.FindObject(0, pages[2]), -1, 0));
+    EXPECT_FALSE(view.IsShowingTmpFrameSet());
+    {
+        TNXHset other;
+        other.NewBook();
+        view.SetLinkedNXHset(&other);
+        EXPECT_EQ(view.RootFrame(), nullptr);
+        EXPECT_FALSE(view.ErrorLatch());
+        view.SetLinkedNXHset(nullptr);
+    }
+    view.SetLinkedNXHset(&book);
+    view.SetMainPageNumber(pages[2]);
+    EXPECT_EQ(Texts(MainBox()), "tres|");
 }
 
 } // namespace

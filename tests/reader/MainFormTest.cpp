@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
@@ -287,6 +289,29 @@ TEST_F(MainFormTest, DroppedBookOpens)
     EXPECT_TRUE(form->CurrentFile().empty());
     form->EditorDropFile({book});
     EXPECT_EQ(form->CurrentFile(), S(book));
+}
+
+TEST_F(MainFormTest, ABookOpenedAfterAPageFailedToShowReplacesTheBrokenView)
+{
+    const QString first = dir + "/primero.nxh";
+    const QString second = dir + "/segundo.nxh";
+    const std::vector<int> pages = readertest::WriteBook(first);
+    readertest::WriteBook(second, Plan([](readertest::TBookPlan& b) { b.pages = {"otro"}; }));
+    auto form = Open({S(first)});
+    // A page that breaks while it is built latches the view's error state.
+    const auto handler = form->Editor->OnPageChanged;
+    form->Editor->OnPageChanged = [](QObject*) { throw std::runtime_error("roto"); };
+    boxes.answerNext(platform::msgresult::Ok);
+    form->Editor->SetMainPageNumber(pages[1]);
+    form->Editor->OnPageChanged = handler;
+    ASSERT_TRUE(form->Editor->ErrorLatch());
+
+    form->OpenBook(S(second));
+    form->LayoutTimerFired();
+    EXPECT_FALSE(form->Editor->ErrorLatch());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("segundo.nxh - Tomescribe"));
+    EXPECT_EQ(Shown(*form), "otro|") << "the view shows the book the title names";
+    form->Editor->repaint();
 }
 
 } // namespace
