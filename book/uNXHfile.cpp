@@ -223,22 +223,43 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                 // in all means records of a damaged file share their blobs.
                 book.SetLoadCopyBudget(d.blobAreaStart >= 0 ? stream->Size() - d.blobAreaStart : 0);
                 const int last = std::min<int>(d.entries - 1, 26);
-                // The record area (inside the file, as the directory was
-                // checked) in one read; each record is then taken from memory.
-                stream->SetPosition(d.recordAreaStart);
-                const std::string records = stream->ReadBytes(d.recordAreaSize);
+                // Records are read a block at a time (the record area lies
+                // inside the file, as the directory was checked), each then
+                // taken from memory; the block buffer is reused.
+                constexpr int64_t kRecordBlock = 256 * 1024;
+                std::string block;
                 std::optional<StoredNameIndex> names(std::in_place, book);
                 for (int t = 0; t <= last; ++t) {
                     const size_t ti = static_cast<size_t>(t);
+                    const int64_t size = d.size[ti];
+                    int32_t blockFirst = 0;
+                    int32_t blockCount = 0;
+                    // Records longer than a block (only their first bytes
+                    // count) are read one by one.
+                    const bool oneByOne = size > kRecordBlock;
                     for (int32_t j = 0; j < d.count[ti]; ++j) {
+                        const int64_t at = d.recordAreaStart + d.offset[ti] + static_cast<int64_t>(j) * size;
+                        if (!oneByOne && j >= blockFirst + blockCount) {
+                            blockFirst = j;
+                            blockCount = static_cast<int32_t>(
+                                std::clamp<int64_t>(kRecordBlock / size, 1, d.count[ti] - static_cast<int64_t>(j)));
+                            block.resize(static_cast<size_t>(blockCount * size));
+                            stream->SetPosition(at);
+                            stream->ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
+                        }
                         std::unique_ptr<TNXHoggetto> o =
                             t == 0 ? std::make_unique<TNXHtesto>() : std::make_unique<TNXHoggetto>();
                         if (t != 0)
                             o->SetType(static_cast<uint8_t>(t));
                         o->SetOwner(&book);
                         o->SetIndex(j);
-                        const int64_t at = d.offset[ti] + static_cast<int64_t>(j) * d.size[ti];
-                        ReadObjectRecord(*o, records.data() + at, *stream, d.size[ti]);
+                        if (oneByOne) {
+                            stream->SetPosition(at);
+                            ReadObjectRecord(*o, *stream, d.size[ti]);
+                        } else {
+                            const char* record = block.data() + static_cast<int64_t>(j - blockFirst) * size;
+                            ReadObjectRecord(*o, record, *stream, d.size[ti]);
+                        }
                         book.AppendObject(t, std::move(o));
                     }
                 }
