@@ -563,6 +563,13 @@ bool TParagraphReader::Read()
         return false;
     TBoxUpdate update(m_box);
     m_pos = lt;
+    if (!g_loadingTables.empty() && At("<T>")) {
+        // A cell whose text has no paragraph: the writer gives its "<T>"
+        // alone, and that ends the cell here.
+        Advance(3);
+        m_stream.SetPosition(static_cast<int64_t>(m_pos));
+        return true;
+    }
     if (!ReadParagraphTag()) {
         m_stream.SetPosition(static_cast<int64_t>(m_pos));
         return false;

@@ -160,6 +160,36 @@ struct World {
     }
 };
 
+// Writes the paragraphs in the form the read mode takes: the stored text
+// (tables with their cells) for mode 0, each paragraph whole (tables as
+// placeholders) for mode 1, as an undo step keeps them; then a zero byte.
+void Write(Box& box, TMemoryStream& out, int mode)
+{
+    if (mode == 0) {
+        WriteBoxParagraphs(box, out);
+    } else {
+        for (auto& p : box.paragraphs)
+            p->WriteMarkup(out, kMarkupWhole);
+    }
+    out.WriteByte(0);
+}
+
+// The bytes with the unprintable ones as \xNN.
+std::string Printable(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 32 && c < 127 && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -170,18 +200,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TMemoryStream in(bytes);
         world.box.ReadAll(in, mode);
         TMemoryStream out;
-        WriteBoxParagraphs(world.box, out);
-        out.WriteByte(0);
+        Write(world.box, out, mode);
         world.box.Clear();
         out.SetPosition(0);
         world.box.ReadAll(out, mode);
         TMemoryStream again;
-        WriteBoxParagraphs(world.box, again);
-        again.WriteByte(0);
+        Write(world.box, again, mode);
         world.box.Clear();
         if (again.Bytes() != out.Bytes()) {
-            std::fprintf(stderr, "mode %d: written %zu bytes, written again %zu bytes differ\n", mode,
-                         out.Bytes().size(), again.Bytes().size());
+            std::fprintf(stderr, "mode %d: the second write differs\nwritten: %s\nagain:   %s\n", mode,
+                         Printable(out.Bytes()).c_str(), Printable(again.Bytes()).c_str());
             std::abort();
         }
     }

@@ -346,6 +346,25 @@ TEST_F(MarkupTest, TablesCarryTheirCellsInTheStoredForm)
     box.paragraphs[0]->Objects().clear();
 }
 
+TEST_F(MarkupTest, ACellWithoutParagraphsReadsBackEmptyAndTheTextAfterItStays)
+{
+    // A cell that holds no paragraph is written as its "<T>" alone; the
+    // reader ends that cell there and goes on with the table's paragraph.
+    controls.tableRows = 1;
+    controls.tableCols = 2;
+    TNXHoggetto* tableObject = Embed(TOggettiHel::tabellaHtml);
+    FakeTable* table = TableOf(tableObject);
+    ASSERT_NE(table, nullptr);
+    const std::string mark = "<$FF" + IntToHexLower(static_cast<uint32_t>(table->number), 6) + ">";
+    const std::string stored = "<Z S0 >" + mark + "<Z S0 >a<T><T>b&gt;c<Z S0 >after";
+    EXPECT_EQ(RoundTrip(Z(stored)), Z(stored));
+    EXPECT_TRUE(table->Cell(0, 1)->paragraphs.empty());
+    ASSERT_EQ(box.paragraphs.size(), 2u);
+    EXPECT_EQ(box.paragraphs[0]->text, " b>c");
+    EXPECT_EQ(box.paragraphs[1]->text, "after");
+    box.paragraphs[0]->Objects().clear();
+}
+
 TEST_F(MarkupTest, TableInsideItsOwnCellIsNotReadAgain)
 {
     TNXHoggetto* tableObject = Embed(TOggettiHel::tabellaHtml);
