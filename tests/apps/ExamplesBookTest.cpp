@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ protected:
     ExamplesBookPages() : place("pages", "")
     {
         WriteOption("demoShown", "1");
-        file = place.dir + "/es_nxh/demoTSC.nxh";
+        file = place.dir + "/prog/es_nxh/demoTSC.nxh";
         EXPECT_EQ(MakeDemoBook(file), 0);
         window = std::make_unique<TMainForm>(std::vector<std::string>{S(file)});
         window->show();
@@ -249,6 +250,32 @@ TEST_F(ExamplesBookPages, LinksLeadToPagesOfTheBook)
     cover.FollowLinkId(link);
     QCoreApplication::processEvents();
     EXPECT_EQ(Utf8(Box().Model().Paragraph(0).text), "Los estilos del libro");
+}
+
+TEST_F(ExamplesBookPages, AnEditSavedThereOutlivesTheNextBuild)
+{
+    EXPECT_NE(window->windowTitle().indexOf(QStringLiteral("[ejemplo]")), -1) << S(window->windowTitle());
+    TNXHbox& box = Box();
+    for (const QChar c : QStringLiteral("¡Hola! ")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&box, &press);
+    }
+    ASSERT_EQ(Utf8(box.Model().Paragraph(0).text), "¡Hola! Bienvenido a Tomescribe");
+
+    boxes.answerNext({msg::Yes});
+    window->FileSave();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text.rfind("¿Está seguro que quiere guardar este archivo en la carpeta de ejemplos?", 0), 0u)
+        << boxes.shown()[0].text;
+    EXPECT_TRUE(window->SaveSucceeded());
+    window.reset();
+
+    // The next build runs the writer over the folder again.
+    ASSERT_EQ(MakeDemoBook(file), 0);
+    TNXHset again;
+    ASSERT_TRUE(again.SetNXHFileName(S(file)));
+    const std::string cover = Utf8(again.FindObject(0, again.GetCoverPageId())->ReadDataBytes());
+    EXPECT_NE(cover.find("¡Hola! Bienvenido a Tomescribe"), std::string::npos) << cover;
 }
 
 } // namespace
