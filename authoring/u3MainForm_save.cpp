@@ -142,6 +142,9 @@ void TMainForm::SaveAsDialog()
 {
     TReminderPause pause(SaveReminderAllowed);
     const bool errorState = m_editor && m_editor->ErrorLatch();
+    // Clearing the view stores the page shown; unchanged, it changes nothing
+    // the user has to save when the dialog is cancelled.
+    const bool changedBefore = IsModified();
     if (!errorState)
         SaveEditorState();
     const int32_t page = m_editor ? m_editor->MainPageNumber() : -1;
@@ -167,7 +170,9 @@ void TMainForm::SaveAsDialog()
             m_editor->setEnabled(true);
         if (!errorState)
             RestoreEditorState();
-        else if (!chosen.empty() && LastSaveSucceeded)
+        if (chosen.empty() && !changedBefore && EditSession)
+            m_mainNXHset->SetModified(false);
+        if (errorState && !chosen.empty() && LastSaveSucceeded)
             ShowError(kEmergencyPrefix + chosen + kEmergencySuffix);
     };
     try {

@@ -168,7 +168,9 @@ TEST_F(MainFormTest, ClosingInTheErrorStateOffersTheEmergencySave)
         ASSERT_TRUE(window->Editor()->ErrorLatch());
         boxes.clearShown();
 
-        boxes.answerNext({c.answer, msg::Ok});
+        boxes.answerNext(c.answer);
+        if (c.saved)
+            boxes.answerNext(msg::Ok); // the box that names the emergency copy
         EXPECT_EQ(window->close(), c.closes);
         ASSERT_GE(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text, "¿Quiere guardar los cambios hechos a " + book + "?");
