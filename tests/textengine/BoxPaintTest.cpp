@@ -8,6 +8,7 @@
 #include "book/uPageViewServices.h"
 #include "platform/Streams.h"
 #include "textengine/uInlineControl.h"
+#include "textengine/uNXHattr.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHmarkup.h"
 
