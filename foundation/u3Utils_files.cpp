@@ -156,7 +156,7 @@ std::string KeyedSeal(const std::string& text)
 int FreeResourcesPercent()
 {
     // The 16-bit resource heaps of old Windows do not exist here: the answer
-    // the original gives when it cannot reach that service.
+    // given when that service cannot be reached.
     return 75;
 }
 

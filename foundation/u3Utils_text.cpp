@@ -151,7 +151,7 @@ int ParseIntN(const char* buffer, int n)
         negative = true;
         i = 1;
     }
-    uint32_t v = 0; // wraps like the original's unchecked arithmetic
+    uint32_t v = 0; // unchecked arithmetic: wraps on overflow, as stored values expect
     for (; i < n && buffer[i] != '\0'; ++i)
         v = v * 10u + static_cast<uint32_t>(static_cast<int>(static_cast<unsigned char>(buffer[i])) - 48);
     if (negative)

@@ -7,7 +7,7 @@
 // around keys and values ignored, one pair of enclosing double quotes
 // removed from a value on reading, CRLF line ends on writing. Every write
 // goes to the disk at once (a complete new file moved into place), as the
-// profile functions of the original system did. Paths are UTF-8.
+// profile functions of the Windows system do. Paths are UTF-8.
 class TIniFile {
 public:
     // mode: the permission bits of a file that a write creates.

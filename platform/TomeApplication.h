@@ -7,8 +7,8 @@ namespace platform {
 
 // The application object of the two windowed programs. Qt lets no
 // exception cross its event loop, so an exception that an event handler
-// lets through is caught here and reported in the error box, as the
-// command-level handler of the original did; the program goes on. Before
+// lets through is caught here and reported in the error box, as a
+// command-level handler would; the program goes on. Before
 // the toolkit opens the display, the display is checked: without one the
 // program says so in one line and ends (platform/DisplayCheck.h).
 class TomeApplication : public QApplication {

@@ -53,7 +53,7 @@ private:
 };
 
 // The install folder the field shows at first: "/tsc/" below the home
-// folder (the system drive's "\tsc\" of the original platform).
+// folder (a "tsc" folder at the root of the system drive on Windows).
 std::string DefaultInstallFolder();
 
 // The program entry of tomesfx. With TOMESFX_AUTO set it runs unattended

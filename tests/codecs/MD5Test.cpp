@@ -110,7 +110,7 @@ TEST(MD5, FileOf4096BytesEqualsSameBytesAsArray)
 
 TEST(MD5, LongArraysAndStringsEqualTheFileDigest)
 {
-    // Beyond the 4151-byte working buffer of the original: digested in pieces.
+    // Beyond a 4151-byte working buffer: digested in pieces.
     for (size_t n : {4151u, 4152u, 4160u, 8192u, 100000u, 1000003u}) {
         const std::string bytes = patternBytes(n, static_cast<unsigned>(n));
         const std::string path = writeTemp("long.bin", bytes);
