@@ -1,0 +1,93 @@
+// Link dispatch: a link followed from a page, a text box or the timed
+// advance is posted to the controller, checked on arrival and carried out
+// by the kind of object it names.
+#include "pageview/uNXHCornice_controller.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+constexpr int32_t kMaxPageIndex = 0xFFFFFF;
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+} // namespace
+
+// The call carries the source as a guarded pointer and the object as its
+// book and id; on arrival the object must still be that book's object (or,
+// unregistered, a link that the source's page still holds). The carried
+// object pointer is only compared, never followed.
+void TPageViewController::PostLink(QObject* source, TNXHoggetto* object)
+{
+    QPointer<QObject> guardedSource(source);
+    QPointer<TNXHset> book(object ? object->Owner() : nullptr);
+    const int32_t id = object ? object->GetId() : -1;
+    const bool registered = object && object->Registered();
+    QMetaObject::invokeMethod(
+        this,
+        [this, guardedSource, book, object, id, registered]() {
+            TNXHoggetto* live = nullptr;
+            if (object && book && book == m_book)
+                live = ResolvePosted(guardedSource.data(), object, id, registered);
+            // A call whose object is gone is dropped (FollowLink with nil).
+            FollowLink(guardedSource.data(), live);
+        },
+        Qt::QueuedConnection);
+}
+
+TNXHoggetto* TPageViewController::ResolvePosted(QObject* source, TNXHoggetto* object, int32_t id, bool registered)
+{
+    if (registered) {
+        TNXHoggetto* found = m_book->FindObjectById(id);
+        return found == object ? found : nullptr;
+    }
+    return source ? m_host.FindLocalLink(source, object) : nullptr;
+}
+
+void TPageViewController::FollowLink(QObject* source, TNXHoggetto* object)
+{
+    m_lastLinkSource = source;
+    m_selected = nullptr;
+    m_lastTextBox = nullptr;
+    // A link to an object the book no longer holds (a deleted page) leads
+    // nowhere: showing it would make a new page in its place.
+    if (!object || !m_book || object->Owner() != m_book.data() || object->IsFree()) {
+        m_previewLinkPending = false;
+        return;
+    }
+    // A jump closes the page that held the source: from then on the source
+    // is only named when it still exists.
+    QPointer<QObject> guardedSource(source);
+    const bool fromView = m_host.IsPageView(source);
+    if (object->Type() == T(TOggettiHel::testoHtml) && !fromView) {
+        if (m_autoJump || m_recordHistory)
+            PushHistory();
+        if (m_autoJump)
+            SetMainPageNumber(object->Index());
+    } else if (object->Type() == T(TOggettiHel::speclink) && m_autoJump && !fromView) {
+        const int32_t page = m_host.ResolveSpecialLinkPage(source, *object);
+        // Every index of the book's page list is a page, the first one too.
+        if (page >= 0 && page <= kMaxPageIndex) {
+            PushHistory();
+            SetMainPageNumber(page);
+            if (TNXHoggetto* shown = m_book ? m_book->FindObject(0, page) : nullptr)
+                object = shown;
+        }
+    }
+    const std::string onclick = Lower(object->GetAttribute("onclick"));
+    if (onclick.find("print(1)") != std::string::npos || onclick.find("window.print()") != std::string::npos)
+        m_host.PrintForLink(guardedSource.data());
+    try {
+        m_host.DoLink(guardedSource.data(), object);
+    } catch (...) {
+    }
+    m_previewLinkPending = false;
+}
