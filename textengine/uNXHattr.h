@@ -110,10 +110,10 @@ public:
     void SetPValue(uint8_t value);
     void SetNumbering(uint8_t value);
     void SetUnits(uint8_t value);
-    // Lengths in pixels are kept within ±kMaxLength: what a style entry
-    // holds, and little enough that layout and painting add them safely
-    // (a book may store any number).
-    static constexpr int32_t kMaxLength = 32767;
+    // Lengths in pixels are kept within ±kMaxLength: far beyond what a
+    // style entry holds, and little enough that layout and painting add
+    // them safely (a book may store any number).
+    static constexpr int32_t kMaxLength = 1 << 20;
     void SetLineHeight(int32_t pixels);
     void SetFirstIndent(int32_t pixels);
     void SetLeftMargin(int32_t pixels);

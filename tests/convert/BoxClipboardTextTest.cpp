@@ -83,7 +83,7 @@ TEST_F(BoxClipboardTextTest, TextWithExtremeLengthsCopiesAsRtfWithinTheStoredRan
                 ++digits;
             if (digits == end)
                 continue; // another control word
-            EXPECT_LE(rtf.mid(end, digits - end).toLongLong(), 32767LL * 20) << word;
+            EXPECT_LE(rtf.mid(end, digits - end).toLongLong(), (1LL << 20) * 20) << word;
         }
     }
 }

@@ -283,10 +283,12 @@ TEST(ParaStyleTest, DistancesInUnits)
     s.SetBottomMarginInUnits(12.0f);
     EXPECT_EQ(s.GetBottomMargin(), 12);
     EXPECT_FLOAT_EQ(s.GetBottomMarginInUnits(), 12.0f);
-    // A value no pixel count holds is clamped, not undefined.
+    // A value no pixel count holds is clamped to the lengths' range, not undefined.
     s.SetUnits(umInches);
     s.SetBottomMarginInUnits(1e30f);
-    EXPECT_EQ(s.GetBottomMargin(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(s.GetBottomMargin(), TNXHParaStyle::kMaxLength);
+    s.SetBottomMarginInUnits(-1e30f);
+    EXPECT_EQ(s.GetBottomMargin(), -TNXHParaStyle::kMaxLength);
 }
 
 TEST(ParaStyleTest, AssignCopiesBaseThenValues)
