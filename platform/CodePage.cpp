@@ -197,8 +197,38 @@ bool CodePageSupported(int codePage)
     return multiByteSupported(codePage) || findTable(codePage) != nullptr;
 }
 
+// Text as a double-byte page, character by character; a character the page
+// cannot show becomes the replacement byte.
+std::string utf8ToMultiByte(const std::string& text, int codePage, char replacement)
+{
+    iconv_t cd = iconv_open(iconvName(codePage).c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EUnsupportedCodePage(codePage);
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        const char32_t ch = nextUtf8(text, i);
+        char* inp = const_cast<char*>(text.data() + start);
+        size_t inLeft = i - start;
+        char buffer[16];
+        char* outp = buffer;
+        size_t outLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const size_t r = ch == 0xFFFD ? static_cast<size_t>(-1) : iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        if (r == static_cast<size_t>(-1) || inLeft != 0)
+            out += replacement;
+        else
+            out.append(buffer, sizeof buffer - outLeft);
+    }
+    iconv_close(cd);
+    return out;
+}
+
 std::string CodePageToUtf8(const std::string& bytes, int codePage)
 {
+    if (IsMultiByteCodePage(codePage))
+        return MultiByteToUtf8(bytes, codePage);
     const CodePageTable& t = table(codePage);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
@@ -209,6 +239,8 @@ std::string CodePageToUtf8(const std::string& bytes, int codePage)
 
 std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement)
 {
+    if (IsMultiByteCodePage(codePage))
+        return utf8ToMultiByte(text, codePage, replacement);
     const CodePageTable& t = table(codePage);
     std::string out;
     out.reserve(text.size());

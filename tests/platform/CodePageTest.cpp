@@ -48,12 +48,14 @@ TEST(CodePage, PagesThatCannotBeConvertedAreReported)
         EXPECT_THROW(platform::CodePageByteDefined(0xE9, codePage), platform::EUnsupportedCodePage);
         EXPECT_THROW(platform::MultiByteToUtf8("caf\xE9", codePage), platform::EUnsupportedCodePage);
     }
-    // The double-byte pages go through their own conversion.
+    // The double-byte pages convert whole texts, not single bytes.
     for (int codePage : {932, 936, 949, 950}) {
         EXPECT_TRUE(platform::CodePageSupported(codePage)) << codePage;
-        EXPECT_THROW(platform::CodePageToUtf8("\x82\xA0", codePage), platform::EUnsupportedCodePage);
+        EXPECT_THROW(platform::CodePageByteToUnicode(0x82, codePage), platform::EUnsupportedCodePage);
     }
     EXPECT_EQ(platform::MultiByteToUtf8("\x82\xA0", 932), "\xE3\x81\x82");
+    EXPECT_EQ(platform::CodePageToUtf8("a\x82\xA0", 932), "a\xE3\x81\x82");
+    EXPECT_EQ(platform::Utf8ToCodePage("a\xE3\x81\x82\xC3\xA9\xFF", 932), "a\x82\xA0??");
 }
 
 TEST(CodePage, CharacterSetsAndCodePagesBothWays)
