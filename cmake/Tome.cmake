@@ -26,7 +26,8 @@ endfunction()
 
 # tome_test(<name> SOURCES ... DEPS ...)
 # One test executable per library; every test runs offscreen with a
-# private settings folder (the shared test main sets both up).
+# private settings folder and the test data folder (the shared test main
+# sets them up).
 function(tome_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -35,8 +36,7 @@ function(tome_test name)
   tome_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOME_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-               TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # tome_bench(<name> SOURCES ... DEPS ...)

@@ -19,7 +19,6 @@
 #include "textengine/uNXHundo_steps.h"
 
 #include <QPointer>
-#include <QTest>
 #include <QWidget>
 #include <cstdio>
 #include <gtest/gtest.h>

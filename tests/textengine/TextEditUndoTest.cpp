@@ -8,6 +8,7 @@
 #include "book/uNXHoggetto.h"
 
 #include <functional>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace edittest;
