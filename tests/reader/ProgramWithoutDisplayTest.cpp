@@ -1,9 +1,6 @@
 // The reading program started where there is no display: one line that
 // says so and how to run anyway, and a failure code instead of an abort.
-#include "TestEnv.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "ProgramWithoutDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,32 +9,7 @@ namespace {
 #ifdef TOMEVIEWER_PATH
 TEST(ProgramWithoutDisplayTest, SaysSoInOneLineAndEndsWithAFailureCode)
 {
-    struct Case {
-        const char* what;
-        const char* display;
-    } cases[] = {
-        {"no display set", nullptr},
-        {"a display nobody serves", ":87"},
-    };
-    for (const Case& c : cases) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        if (c.display)
-            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
-        env.insert(QStringLiteral("TOME_CONFIG_DIR"), tometest::newScratchSubdir(QStringLiteral("nodisplay")));
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(TOMEVIEWER_PATH), {});
-        ASSERT_TRUE(program.waitForFinished(60000)) << c.what;
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what << ": the toolkit aborted";
-        EXPECT_EQ(program.exitCode(), 2) << c.what;
-        const QString err = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
-        EXPECT_FALSE(err.contains(QLatin1Char('\n'))) << c.what << ": " << err.toStdString();
-        EXPECT_TRUE(err.startsWith(QStringLiteral("tomeviewer: no display found"))) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("xvfb-run"))) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen"))) << err.toStdString();
-    }
+    tometest::ExpectOneLineWithoutDisplay(QStringLiteral(TOMEVIEWER_PATH), QStringLiteral("tomeviewer"));
 }
 #endif
 
