@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -90,7 +91,10 @@ public:
 };
 
 // The page's text box: it keeps the text it was loaded with and writes
-// back what the test's edit makes of it.
+// back what the test's edit makes of it. Like a real box's paragraphs, it
+// holds the objects whose placeholders it loaded (body, header and footer)
+// and frees them when it goes: the unregistered ones whole, the book's ones
+// only their controls.
 class FakeBoxes : public TPageBoxFactory {
 public:
     FakeSurface& surface;
@@ -106,12 +110,39 @@ public:
         surface.numbering.AddControl(box);
         return box;
     }
-    void LoadPageBox(QObject*, TNXHtesto& instance) override { loaded = DataOf(&instance); }
+    void LoadPageBox(QObject* box, TNXHtesto& instance) override
+    {
+        loaded = DataOf(&instance);
+        std::vector<TNXHoggetto*> anchored;
+        for (const TNXHtesto* part : {&instance, instance.HeaderInstance(), instance.FooterInstance()})
+            if (part)
+                AnchoredIn(DataOf(part), anchored);
+        QObject::connect(box, &QObject::destroyed, [anchored]() {
+            for (TNXHoggetto* o : anchored) {
+                if (o->Registered())
+                    delete o->Control();
+                else
+                    delete o;
+            }
+        });
+    }
     void SaveBoxText(QObject*, TNXHtesto& instance) override { SetText(&instance, edit(loaded)); }
     TPageSurfaceServices* BoxSurface(QObject*) override { return onSurface ? &surface : nullptr; }
     void AddHeaderFooterFloatingObject(TNXHpage&, TNXHoggetto& object) override
     {
         headerFooterFloating.push_back(&object);
+    }
+
+private:
+    // The objects the placeholders of a text name on the surface, each once.
+    void AnchoredIn(const std::string& text, std::vector<TNXHoggetto*>& list)
+    {
+        for (size_t i = text.find("<$FF"); i != std::string::npos; i = text.find("<$FF", i + 4)) {
+            const int number = static_cast<int>(std::stoul(text.substr(i + 4, 6), nullptr, 16));
+            TNXHoggetto* o = surface.GetIndexedControlObject(number);
+            if (o && std::find(list.begin(), list.end(), o) == list.end())
+                list.push_back(o);
+        }
     }
 };
 
