@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPointer>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -555,9 +556,14 @@ TEST_F(EmbeddedTest, CopyAndCutOfASelectedControlGoThroughTheClipboard)
     auto* routable = dynamic_cast<TEditRoutable*>(static_cast<QWidget*>(control));
     ASSERT_NE(routable, nullptr) << "an on-page control takes the view's editing commands";
     EXPECT_EQ(routable->RoutingKind(), TSelectedKind::Visual);
+    // The cut frees the control with its anchor: it is held weakly, as the
+    // view holds its selection.
+    QPointer<QWidget> selected = control;
     auto run = [&](TEditCommand command) {
-        for (TEditAction action : RouteEditCommand(command, routable->RoutingKind(), false))
-            if (action != TEditAction::MarkModified)
+        ASSERT_TRUE(selected);
+        const TSelectedKind kind = routable->RoutingKind();
+        for (TEditAction action : RouteEditCommand(command, kind, false))
+            if (action != TEditAction::MarkModified && selected)
                 routable->RunEditAction(action);
     };
     auto text = [this](int i) { return box->Model().Paragraph(i).text; };
@@ -571,6 +577,11 @@ TEST_F(EmbeddedTest, CopyAndCutOfASelectedControlGoThroughTheClipboard)
     EXPECT_EQ(box->GetSelStart().character, 1);
     EXPECT_EQ(box->GetSelEnd().character, 2);
 
+    // Paste on such a control does nothing.
+    run(TEditCommand::Paste);
+    EXPECT_EQ(text(1), "a b");
+    EXPECT_TRUE(selected);
+
     QGuiApplication::clipboard()->clear();
     box->ClearSelection();
     run(TEditCommand::Cut);
@@ -580,10 +591,8 @@ TEST_F(EmbeddedTest, CopyAndCutOfASelectedControlGoThroughTheClipboard)
     EXPECT_EQ(text(1), "ab") << "the cut took the anchor out of its text";
     EXPECT_EQ(text(0), "first");
     EXPECT_EQ(text(2), "last");
-
-    // Paste on such a control does nothing.
-    run(TEditCommand::Paste);
-    EXPECT_EQ(text(1), "ab");
+    EXPECT_FALSE(selected) << "the control went with its anchor";
+    EXPECT_EQ(object->Control(), nullptr) << "the book keeps the picture itself";
 }
 
 TEST_F(EmbeddedTest, CuttingAFreeStandingControlLeavesTheTextSelectedBesideIt)
