@@ -268,12 +268,16 @@ TEST_F(PageViewShowTest, ABookReplacedUnderAViewInItsErrorStateTakesTheViewDown)
         view.repaint();
 
         // The view shows the new book's pages again.
+        // Leaving the page stores its shown copy in the page's slot, in
+        // place of the page object: the slot is what stays.
         TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
         page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >nuevo" + kZero));
-        view.SetMainPageNumber(page->Index());
+        const int32_t slot = page->Index();
+        view.SetMainPageNumber(slot);
         EXPECT_EQ(Texts(MainBox()), "nuevo|");
         view.SetMainPageNumber(-1);
-        EXPECT_EQ(Stored(page->Index()).find("perdido"), std::string::npos);
+        EXPECT_EQ(Stored(slot).find("perdido"), std::string::npos);
+        EXPECT_NE(Stored(slot).find("nuevo"), std::string::npos);
     }
 }
 
