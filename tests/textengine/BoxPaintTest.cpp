@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -378,8 +379,6 @@ TEST_F(BoxPaintTest, BackgroundPicturesTileFromTheirOrigin)
 TEST_F(BoxPaintTest, SettingAnAppearanceValueAgainRepaintsNothing)
 {
     box->SetBounds(0, 0, 300, 10);
-    page.show();
-    QApplication::processEvents();
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* e) override
@@ -390,18 +389,38 @@ TEST_F(BoxPaintTest, SettingAnAppearanceValueAgainRepaintsNothing)
         }
     } counter;
     box->installEventFilter(&counter);
+    // A repaint is delivered when the window asks for it, which may be a
+    // few event-loop turns after the change: a change waits for its paint
+    // (and any that follow at once); a change that should paint nothing is
+    // given time to show one.
+    auto settle = [&] {
+        QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
+        QTest::qWait(100);
+    };
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // The box took the focus, and its caret's blink repaints the caret's
+    // place twice a second: the caret is put away.
+    box->Caret().SetCaretVisible(false);
+    settle();
     auto paintsAfter = [&](auto change) {
         counter.paints = 0;
         change();
-        QApplication::processEvents();
+        settle();
+        return counter.paints;
+    };
+    auto paintsAfterNoChange = [&](auto change) {
+        counter.paints = 0;
+        change();
+        QTest::qWait(300);
         return counter.paints;
     };
     EXPECT_GT(paintsAfter([&] { box->SetBackColor(0x00FF00); }), 0);
-    EXPECT_EQ(paintsAfter([&] { box->SetBackColor(0x00FF00); }), 0);
+    EXPECT_EQ(paintsAfterNoChange([&] { box->SetBackColor(0x00FF00); }), 0);
     EXPECT_GT(paintsAfter([&] { box->SetTransparent(true); }), 0);
-    EXPECT_EQ(paintsAfter([&] { box->SetTransparent(true); }), 0);
+    EXPECT_EQ(paintsAfterNoChange([&] { box->SetTransparent(true); }), 0);
     EXPECT_GT(paintsAfter([&] { box->SetBackPictureMode(2); }), 0);
-    EXPECT_EQ(paintsAfter([&] { box->SetBackPictureMode(2); }), 0);
+    EXPECT_EQ(paintsAfterNoChange([&] { box->SetBackPictureMode(2); }), 0);
     box->removeEventFilter(&counter);
 }
 
@@ -496,9 +515,12 @@ TEST_F(BoxPaintTest, ExtremeLengthsFromABookAreKeptWithinTheStoredRange)
     const TNXHParaStyle& second = box->Model().Paragraph(1).Style();
     EXPECT_EQ(second.GetFirstIndent(), -TNXHParaStyle::kMaxLength);
     EXPECT_EQ(second.GetTopMargin(), -TNXHParaStyle::kMaxLength);
-    // Laid out, painted and drawn offscreen without overflow.
+    // Laid out, painted and drawn offscreen without overflow. The box is
+    // as big as its text (millions of pixels each way); like a page, the
+    // test draws only a view's worth of it.
     Paint(*box, {0, 0, 300, 200});
-    (void)box->grab().toImage();
+    EXPECT_GT(box->height(), 200);
+    (void)box->grab(QRect(0, 0, 300, 200)).toImage();
 }
 
 TEST_F(BoxPaintTest, ACellRepaintsTheParagraphThatHoldsItsTable)
