@@ -443,6 +443,30 @@ TEST_F(PageShowTest, APageWhoseTextCouldNotBeReadKeepsItWhenLeft)
     EXPECT_EQ(StoredText(book, storedIndex), damaged);
 }
 
+TEST_F(PageShowTest, ACopyWhoseMarkNoParagraphReadsGoesWithItsControl)
+{
+    // The marks stand before the first paragraph, where the text reader
+    // skips: the copies made for them, and their controls, have no text to
+    // belong to. A marker in a paragraph is kept.
+    TNXHoggetto* skipped = book.NewObject(TOggettiHel::shortObj);
+    skipped->SetSubtype(14);
+    skipped->Rec().Set(RecMarker::Reference, 0);
+    TNXHoggetto* kept = book.NewObject(TOggettiHel::shortObj);
+    kept->SetSubtype(14);
+    kept->Rec().Set(RecMarker::Reference, 0);
+    stored->SetMemoryData(std::make_unique<TMemoryStream>("\x01 " + Mark(*skipped) + " <Z S0 >a" + Mark(*kept) + "b"
+                                                          + kZero));
+    auto surface = NewSurface();
+    surface->ShowPage(stored);
+    EXPECT_EQ(Texts(surface->TextBox()->Model()), "|a b|");
+    ASSERT_EQ(controls.objects.size(), 1u) << "only the kept marker has a control";
+    EXPECT_EQ(controls.objects.begin()->second->Subtype(), 14);
+    surface->ClosePage();
+    EXPECT_TRUE(controls.objects.empty());
+    EXPECT_FALSE(skipped->IsFree());
+    EXPECT_FALSE(kept->IsFree());
+}
+
 TEST_F(PageShowTest, ClosingAPageClearsTheBooksUndoList)
 {
     auto surface = NewSurface();
