@@ -505,7 +505,9 @@ TEST_F(HelpExport, JavaHelpFilesPassXmllint)
         QStringList args{"--noout", "--nonet"};
         if (dtds)
             args << "--valid";
+        // xmllint reports namespace errors without failing.
         EXPECT_EQ(RunTool("xmllint", args << folder + "/" + name, output), 0) << name << "\n" << output.toStdString();
+        EXPECT_TRUE(output.isEmpty()) << name << "\n" << output.toStdString();
     }
     if (!dtds)
         std::printf("[   NOTE   ] the JavaHelp DTDs are not in the XML catalog: checked for well-formedness only\n");
@@ -641,9 +643,13 @@ TEST_F(HelpExport, OpfVersionZeroIsWellFormed)
     ExportEbook();
     conv.WriteOpfPackage(Path("libro.opf"), b.Exported(), 0, files);
     QString output;
-    for (const char* name : {"libro.opf", "toc.ncx"})
+    for (const char* name : {"libro.opf", "toc.ncx"}) {
+        // xmllint reports namespace errors, an undeclared prefix among them,
+        // without failing.
         EXPECT_EQ(RunTool("xmllint", {"--noout", "--nonet", folder + "/" + name}, output), 0)
             << name << "\n" << output.toStdString() << File(name);
+        EXPECT_TRUE(output.isEmpty()) << name << "\n" << output.toStdString() << File(name);
+    }
 }
 
 // The e-book as a reader gets it: the pages in the e-book mode with the
