@@ -466,6 +466,15 @@ std::string TNXHtoHtml::ExportFilePath(const std::string& name) const
     return ExportPath() + platform::CodePageToUtf8(name, ExportCodePage(LinkedNXHset()));
 }
 
+bool TNXHtoHtml::ExportedFileExists(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || folder.empty())
+        return false;
+    const std::string dir = folder.back() == '/' ? folder : folder + '/';
+    return QFileInfo(QString::fromStdString(dir + platform::CodePageToUtf8(name, ExportCodePage(LinkedNXHset()))))
+        .isFile();
+}
+
 void TNXHtoHtml::WritePageFile(TNXHtesto& page, const std::string& name, int mode,
                                std::vector<TNXHoggetto*>* fileList, std::vector<TNXHoggetto*>* twinList)
 {

@@ -107,6 +107,14 @@ std::string SafeExportName(const std::string& name);
 // other than tab, line feed and carriage return are dropped.
 std::string WholeTextToUtf8(const std::string& text, const std::string& charSetName);
 
+// The metadata keys of an e-book package in the order they are written
+// (36), and its guide types (15).
+const std::vector<std::string>& OpfMetadataKeys();
+const std::vector<std::string>& OpfGuideTypes();
+// The media type of a file by its extension, case ignored;
+// "application/octet-stream" for one that is not known.
+std::string MediaTypeOf(const std::string& fileName);
+
 class TNXHtoHtml : public TNXHconv {
 public:
     explicit TNXHtoHtml(QObject* owner = nullptr);
@@ -156,6 +164,17 @@ public:
     bool StripSizeFromCSS = false;
     bool OpfMultimedia = false;
     bool OpfFlashCustom = false;
+    // e-book package (texts in the book's character set, like every text
+    // of the book)
+    bool OpfNcx = false;          // write "toc.ncx" and list it
+    bool OpfUseToc = false;       // the spine and the NCX follow the chapter tree
+    std::string OpfUid = "uid";   // the package's unique-identifier
+    std::string OpfIdentifier = "none";
+    std::string OpfLanguage = "en";
+    std::string OpfMetadata;      // lines "{key}={value}" (OpfMetadataKeys)
+    std::string OpfGuide;         // lines "{guide type}={page index}" (OpfGuideTypes)
+    TNXHoggetto* OpfCoverImage = nullptr;
+    TNXHoggetto* OpfNonLinearPage = nullptr;
 
     // --- naming
     // ".htm", ".html", ".asp", ".shtml", ".php" or ".cfm" by ExpTipoExt.
@@ -201,6 +220,37 @@ public:
     const std::vector<std::string>& ExportReport() const { return m_report; }
     // Reference expansion of a free text (no page, object or lists).
     std::string ExpandText(const std::string& text);
+
+    // --- help projects and e-book packages, written after the pages.
+    // `pages` are the indexes of the pages the export wrote; a file is
+    // named only when it exists in the folder of the file being written.
+    // The HTML Help contents (".hhc") from the chapter tree; nothing, and no
+    // file, without a tree.
+    void WriteHtmlHelpContents(const std::string& fileName, const std::vector<int32_t>& pages);
+    // The HTML Help index (".hhk"): the keywords, and with `withTitles` the
+    // titles of all pages.
+    void WriteHtmlHelpIndex(const std::string& fileName, const std::vector<int32_t>& pages, bool withTitles);
+    // The HTML Help project (".hhp"); it names the contents, index and
+    // compiled files by its own name with ".hhc", ".hhk" and ".chm".
+    void WriteHtmlHelpProject(const std::string& fileName, const std::vector<int32_t>& pages);
+    // The JavaHelp set: the helpset file itself, and "Map.jhm", "Index.xml"
+    // and "TOC.xml" in its folder (no "TOC.xml" without a chapter tree).
+    void WriteJavaHelpSet(const std::string& fileName);
+    void WriteJavaHelpMap(const std::string& fileName, const std::vector<int32_t>& pages);
+    void WriteJavaHelpIndex(const std::string& fileName, const std::vector<int32_t>& pages);
+    void WriteJavaHelpToc(const std::string& fileName, const std::vector<int32_t>& pages);
+    // The package of an e-book export: version 0 Open eBook 1.0, 1 OPF 2.0;
+    // `files` is the file list of the export. With OpfNcx and OpfUseToc
+    // also "toc.ncx" beside it.
+    void WriteOpfPackage(const std::string& fileName, const std::vector<int32_t>& pages, int version,
+                         const std::vector<TNXHoggetto*>& files);
+    // Parts of the package: the metadata elements of OpfMetadata, the guide
+    // references of OpfGuide, the manifest id of a page.
+    std::string MetadataElements(const std::string& text);
+    std::string GuideReferences(const std::string& text, const std::string& folder);
+    std::string SpineItemId(int32_t page);
+    // Whether the exported name of an object is a file in the folder.
+    bool ExportedFileExists(const std::string& folder, const std::string& name);
 
     TNXHobjectWriter& ObjectWriter() { return *m_objectWriter; }
     void SetObjectWriter(std::unique_ptr<TNXHobjectWriter> writer);

@@ -5,7 +5,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
-#include "convert/uNXHtoTxt.h"
+#include "convert/uNXHexp_help.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
@@ -13,16 +13,6 @@
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-
-// Contents texts lose every double quote, "=" and ">".
-std::string CleanHelpText(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != '"' && c != '=' && c != '>')
-            out += c;
-    return out;
-}
 
 std::string WithExtension(const std::string& path, const std::string& extension)
 {
@@ -34,18 +24,6 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 bool Contains(const std::vector<int32_t>& list, int32_t value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// The decimal number at the start of the text; `fallback` when there is none.
-int32_t LeadingNumber(const std::string& text, int32_t fallback)
-{
-    try {
-        size_t used = 0;
-        const long v = std::stol(text, &used, 10);
-        return used == text.size() ? static_cast<int32_t>(v) : fallback;
-    } catch (const std::exception&) {
-        return fallback;
-    }
 }
 
 } // namespace
@@ -92,12 +70,10 @@ void TNXHtortf::WriteHelpProject(const std::string& fileName, const std::vector<
 void TNXHtortf::WriteHelpContents(const std::string& fileName, const std::vector<int32_t>& pages)
 {
     TNXHset* book = LinkedNXHset();
-    TNXHoggetto* tree = book ? book->GetChapterTreeObject() : nullptr;
-    if (!tree)
+    if (!book)
         return;
-    std::string data = tree->ReadDataBytes();
-    data.erase(std::remove(data.begin(), data.end(), '\0'), data.end());
-    if (data.empty())
+    const std::vector<TChapterNode> nodes = ReadChapterTree(*book);
+    if (nodes.empty())
         return;
 
     std::string out;
@@ -107,25 +83,13 @@ void TNXHtortf::WriteHelpContents(const std::string& fileName, const std::vector
     };
     line(":Base " + CleanHelpText(WithExtension(fileName, ".hlp")));
     line(":Title " + CleanHelpText(book->Header().Get(BookHdr::Title)));
-    std::string level = "1";
-    int32_t id = -2;
-    for (const std::string& node : SplitTextLines(data)) {
-        std::string title = "error decoding nodes";
-        if (!node.empty() && node[0] == 'a') {
-            const size_t c1 = node.find(',', 1);
-            const size_t c2 = c1 == std::string::npos ? std::string::npos : node.find(',', c1 + 1);
-            level = node.substr(1, c1 == std::string::npos ? std::string::npos : c1 - 1);
-            const std::string idText =
-                c1 == std::string::npos ? std::string() : node.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
-            id = LeadingNumber(idText, 1);
-            title = c2 == std::string::npos ? std::string() : node.substr(c2 + 1);
-        }
-        if (id == -3) {
-            line(level + " " + CleanHelpText(title));
-        } else if (Contains(pages, id)) {
-            TNXHoggetto* page = book->FindObject(T(TOggettiHel::testoHtml), id);
+    for (const TChapterNode& node : nodes) {
+        if (node.Id == TChapterNode::kChapter) {
+            line(node.LevelText + " " + CleanHelpText(node.Caption));
+        } else if (Contains(pages, node.Id)) {
+            TNXHoggetto* page = book->FindObject(T(TOggettiHel::testoHtml), node.Id);
             if (page)
-                line(level + " " + CleanHelpText(page->GetName()) + "=" + ContextString(*page));
+                line(node.LevelText + " " + CleanHelpText(page->GetName()) + "=" + ContextString(*page));
         }
     }
     TFileStream file(fileName, TFileStream::fmCreate);
