@@ -4,6 +4,7 @@
 #include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
+#include "pageview/uNXHvisu_image.h"
 #include "textengine/uInlineControl.h"
 
 #include <QApplication>
@@ -135,4 +136,13 @@ void TMyyVisualFactory::HostBoundsChanged(QObject* control, int width, int heigh
         visual->HostBoundsChanged(width, height);
 }
 
-void RegisterObjectControls() { BookServices::SetControls(&TMyyVisualFactory::Instance()); }
+void RegisterControlClasses(TMyyVisualFactory& factory)
+{
+    factory.RegisterClass<TMyyImage>(TControlKind::Image);
+}
+
+void RegisterObjectControls()
+{
+    RegisterControlClasses(TMyyVisualFactory::Instance());
+    BookServices::SetControls(&TMyyVisualFactory::Instance());
+}
