@@ -5,6 +5,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHvisu_image.h"
+#include "pageview/uNXHvisu_table.h"
 #include "textengine/uInlineControl.h"
 
 #include <QApplication>
@@ -139,6 +140,8 @@ void TMyyVisualFactory::HostBoundsChanged(QObject* control, int width, int heigh
 void RegisterControlClasses(TMyyVisualFactory& factory)
 {
     factory.RegisterClass<TMyyImage>(TControlKind::Image);
+    factory.Register(TControlKind::Table,
+                     [](TNXHoggetto& object, QWidget& surface) -> QWidget* { return new TMyyTable(&surface, object); });
 }
 
 void RegisterObjectControls()
