@@ -13,6 +13,7 @@
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
 #include "foundation/uTB97ext.h"
+#include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
@@ -157,6 +158,8 @@ void TMainForm::CreateTimers()
 void TMainForm::FormCreate()
 {
     InstallApplicationHintWindow();
+    // The field controls on pages take their sizes from this window's font.
+    TFormLayoutValues::SetFromWidget(*this);
     BuildMenus();
     BuildToolbars();
     BuildPopups();

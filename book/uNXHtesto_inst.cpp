@@ -12,6 +12,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
+#include "book/uNXHzoneLink.h"
 #include "book/uPageSurfaceServices.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/ProgramKind.h"
@@ -688,7 +689,7 @@ void TNXHtesto::FixReferences()
             continue;
         for (int offset : LinkFieldOffsets(*o)) {
             const int32_t id = o->Rec().Int32At(offset);
-            if (id != -1)
+            if (id != -1 && id != RecZoneLink::NoLink)
                 o->Rec().SetInt32At(offset, fix(id));
         }
         if (kind == 10) {

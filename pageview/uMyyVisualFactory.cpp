@@ -4,6 +4,10 @@
 #include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
+#include "pageview/uNXHvisu_form.h"
+#include "pageview/uNXHvisu_icons.h"
+#include "pageview/uNXHvisu_image.h"
+#include "pageview/uNXHvisu_table.h"
 #include "textengine/uInlineControl.h"
 
 #include <QApplication>
@@ -135,4 +139,24 @@ void TMyyVisualFactory::HostBoundsChanged(QObject* control, int width, int heigh
         visual->HostBoundsChanged(width, height);
 }
 
-void RegisterObjectControls() { BookServices::SetControls(&TMyyVisualFactory::Instance()); }
+void RegisterControlClasses(TMyyVisualFactory& factory)
+{
+    factory.RegisterClass<TMyyImage>(TControlKind::Image);
+    factory.RegisterClass<TMyyEdit>(TControlKind::Edit);
+    factory.RegisterClass<TMyyMemo>(TControlKind::Memo);
+    factory.RegisterClass<TMyyListBox>(TControlKind::ListBox);
+    factory.RegisterClass<TMyyComboBox>(TControlKind::ComboBox);
+    factory.RegisterClass<TMyyRadioButton>(TControlKind::RadioButton);
+    factory.RegisterClass<TMyyCheckBox>(TControlKind::CheckBox);
+    factory.RegisterClass<TMyyButton>(TControlKind::Button);
+    factory.RegisterClass<TMyyBelPanel>(TControlKind::BelPanel);
+    factory.RegisterClass<TMyyInizioForm>(TControlKind::InizioForm);
+    factory.Register(TControlKind::Table,
+                     [](TNXHoggetto& object, QWidget& surface) -> QWidget* { return new TMyyTable(&surface, object); });
+}
+
+void RegisterObjectControls()
+{
+    RegisterControlClasses(TMyyVisualFactory::Instance());
+    BookServices::SetControls(&TMyyVisualFactory::Instance());
+}

@@ -62,6 +62,9 @@ private:
     QPointer<QWidget> m_lastSurface;
 };
 
+// Registers the classes of the on-page controls with a factory.
+void RegisterControlClasses(TMyyVisualFactory& factory);
+
 // Puts the factory in force for the book model; the programs call it when
 // they start.
 void RegisterObjectControls();

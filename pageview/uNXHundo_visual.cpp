@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "pageview/uMyyVisual.h"
+#include "pageview/uNXHvisu_image.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHbox.h"
@@ -43,10 +44,11 @@ TimBackup::TimBackup(TMyyVisual& control, uint8_t kind, std::string caption)
     control.StoreToObject();
     m_type = object->Type();
     m_record = object->Rec();
-    // A picture's selected zone is kept by the picture control; a plain
-    // object control has none.
-    if (m_type == T(TOggettiHel::immagineNew))
+    if (m_type == T(TOggettiHel::immagineNew)) {
+        if (auto* picture = qobject_cast<TMyyImage*>(&control))
+            m_zone = picture->GetSelectedZoneNumber();
         return;
+    }
     if (object->DataStream()) {
         m_hasData = true;
         const std::string bytes = object->ReadDataBytes();
@@ -73,7 +75,11 @@ QObject* TimBackup::Restore()
     object->Rec() = m_record;
     if (m_type == T(TOggettiHel::immagineNew)) {
         control->ObjectChanged();
+        auto* picture = qobject_cast<TMyyImage*>(control);
+        TMyyZona* zone = picture && m_zone >= 0 ? picture->FindZone(m_zone) : nullptr;
         control->RemoveFromPage(false);
+        if (m_zone >= 0)
+            return zone;
         return control;
     }
     if (m_hasData) {

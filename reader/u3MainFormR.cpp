@@ -12,6 +12,7 @@
 #include "foundation/WKoSplit.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
+#include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
 
 #include <QAction>
@@ -72,6 +73,8 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();
+    // The field controls on pages take their sizes from this window's font.
+    TFormLayoutValues::SetFromWidget(*this);
     m_brochure = switches.brochure;
 
     // 3. Flags.

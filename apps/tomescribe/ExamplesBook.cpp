@@ -5,7 +5,13 @@
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_entities.h"
 #include "platform/CodePage.h"
+#include "platform/GifImage.h"
 #include "platform/Streams.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -118,6 +124,38 @@ private:
     std::string m_markup;
 };
 
+std::string Mark(const TNXHoggetto& object)
+{
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "<$%08x>", static_cast<unsigned>(object.GetId()));
+    return tag;
+}
+
+// The picture of the objects page: three coloured panels, drawn here and
+// stored in the book as a GIF.
+TNXHoggetto* AddDemoImage(TNXHset& book)
+{
+    QImage image(240, 90, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const QColor colours[] = {QColor(41, 128, 185), QColor(39, 174, 96), QColor(192, 57, 43)};
+    for (int i = 0; i < 3; ++i)
+        p.fillRect(10 + i * 78, 10, 66, 70, colours[i]);
+    p.end();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return nullptr;
+    const std::string path = QDir(dir.path()).filePath("paneles.gif").toStdString();
+    try {
+        TGIFImage gif;
+        gif.Assign(image, TGIFColorReduction::Optimized);
+        gif.SaveToFile(path);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return book.AddImageFile(path);
+}
+
 struct TPageRef {
     TNXHoggetto* object;
     const char* title;
@@ -153,6 +191,7 @@ void BuildExamplesBook(TNXHset& book)
     std::vector<TPageRef> pages = {
         {nullptr, "Bienvenido a Tomescribe"}, {nullptr, "Escribir y dar formato"}, {nullptr, "Los estilos del libro"},
         {nullptr, "Enlaces entre páginas"},   {nullptr, "Guardar el trabajo"},
+        {nullptr, "Imágenes, tablas y formularios"},
     };
     for (TPageRef& page : pages) {
         page.object = book.NewObject(TOggettiHel::testoHtml);
@@ -177,6 +216,7 @@ void BuildExamplesBook(TNXHset& book)
         .Paragraph(st.numbered).Link(id(2), "Los estilos del libro").Text(": títulos, texto y notas con un aspecto común.")
         .Paragraph(st.numbered).Link(id(3), "Enlaces entre páginas").Text(": cómo se pasa de una página a otra.")
         .Paragraph(st.numbered).Link(id(4), "Guardar el trabajo").Text(": dónde queda lo que escribe.")
+        .Paragraph(st.numbered).Link(id(5), "Imágenes, tablas y formularios").Text(": objetos dentro de la página.")
         .Paragraph(st.note)
         .Text("Para seguir un enlace, haga doble clic sobre él, o ponga el cursor dentro del enlace y pulse F2.");
 
@@ -254,7 +294,106 @@ void BuildExamplesBook(TNXHset& book)
         .Text("La próxima vez que abra el libro encontrará sus cambios tal como los dejó.");
     AddNavigation(text[4], st, pages, 4);
 
-    for (std::size_t n = 0; n < pages.size(); ++n)
+    // The objects page: a picture with two clickable zones, a table and a form.
+    text[5].Paragraph(st.title).Text("Imágenes, tablas y formularios")
+        .Paragraph(st.body)
+        .Text("Una página también lleva objetos. En la imagen, cada panel de los extremos es una zona que lleva a "
+              "otra página:");
+    std::string objects;
+    if (TNXHoggetto* image = AddDemoImage(book)) {
+        TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+        TObjectRecord& r = picture->Rec();
+        r.Set(RecPicture::MainImage, image->Index());
+        r.Set(RecPicture::HoverImage, -1);
+        r.Set(RecPicture::Align, RecPicture::AlignMiddle);
+        r.Set(RecPicture::UnscaledWidth, 240);
+        r.Set(RecPicture::UnscaledHeight, 90);
+        r.Set(RecPicture::Width, 240);
+        r.Set(RecPicture::Height, 90);
+        r.Set(RecPicture::AltText, Local("Tres paneles"));
+        r.Set(RecPicture::WholeLink, -1);
+        r.FillRange(RecPicture::Zones, RecZone::Size * RecZone::Count, 0);
+        for (int z = 0; z < RecZone::Count; ++z)
+            r.SetInt32At(RecPicture::Zones + RecZone::Size * z + RecZone::LinkId, -1);
+        auto zone = [&](int slot, int32_t link, int left) {
+            const int at = RecPicture::Zones + RecZone::Size * slot;
+            r.SetInt32At(at + RecZone::LinkId, link);
+            r.SetInt16At(at + RecZone::Left, static_cast<int16_t>(left));
+            r.SetInt16At(at + RecZone::Top, 10);
+            r.SetInt16At(at + RecZone::Width, 66);
+            r.SetInt16At(at + RecZone::Height, 70);
+        };
+        zone(0, pages[0].object->GetId(), 10);
+        zone(1, pages[1].object->GetId(), 166);
+        objects = Mark(*picture);
+    }
+    std::string markup = text[5].Finished();
+    markup.pop_back(); // the closing zero comes at the end
+    markup += objects;
+
+    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+    TObjectRecord& t = table->Rec();
+    t.Set(RecTable::Rows, 2);
+    t.Set(RecTable::Columns, 3);
+    t.Set(RecTable::WidthInPercent, 1);
+    t.Set(RecTable::WidthPercent, 80);
+    t.Set(RecTable::CellPadding, 3);
+    t.Set(RecTable::CellSpacing, 2);
+    t.Set(RecTable::Border, 1);
+    t.Set(RecTable::Background, -1);
+    for (int c = 0; c < 3; ++c) {
+        t.SetByteAt(RecTable::ColumnKinds.offset + c, 0);
+        t.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
+    }
+    auto cell = [&](std::string_view utf8) {
+        TPageText c;
+        c.Paragraph(st.body).Text(utf8);
+        std::string m = c.Finished();
+        m.pop_back();
+        return m + "<T>";
+    };
+    TPageText tableIntro;
+    tableIntro.Paragraph(st.body).Text("Una tabla con tres columnas; escriba en cualquiera de sus celdas:");
+    std::string intro = tableIntro.Finished();
+    intro.pop_back();
+    markup += intro + "<Z S" + std::to_string(st.body) + " >" + Mark(*table) + cell("Objeto") + cell("Dónde")
+              + cell("Para qué") + cell("Tabla") + cell("En el texto") + cell("Ordenar datos");
+
+    TNXHoggetto* start = book.NewObject(TOggettiHel::inizioForm);
+    start->Rec().Set(RecFormStart::Subtype, 2);
+    start->Rec().Set(RecFormStart::Action, std::string("http://127.0.0.1:8000/formulario"));
+    auto field = [&](uint8_t subtype, const std::string& name, const std::string& value) {
+        TNXHoggetto* f = book.NewObject(TOggettiHel::inputStat);
+        TObjectRecord& r = f->Rec();
+        r.Set(RecFormField::Subtype, subtype);
+        r.Set(RecFormField::Name, name);
+        r.Set(RecFormField::Value, value);
+        r.Set(RecFormField::Width, 20);
+        r.Set(RecFormField::ShowValue, 1);
+        r.Set(RecFormField::Checked, 0);
+        r.Set(RecFormField::MultiSelect, 0);
+        return f;
+    };
+    TNXHoggetto* name = field(1, "nombre", Local("Su nombre"));
+    TNXHoggetto* news = field(7, "noticias", "si");
+    TNXHoggetto* button = book.NewObject(TOggettiHel::bottoneCGI);
+    button->Rec().Set(RecButton::Subtype, 1);
+    button->Rec().Set(RecButton::Name, std::string("enviar"));
+    button->Rec().Set(RecButton::Caption, std::string("Enviar"));
+    button->Rec().Set(RecButton::Image, -1);
+    button->Rec().Set(RecButton::Target, -1);
+    TPageText form;
+    form.Paragraph(st.body).Text("Y un formulario, que el lector envía desde Tomeviewer:");
+    std::string formText = form.Finished();
+    formText.pop_back();
+    markup += formText + "<Z S" + std::to_string(st.body) + " >" + Mark(*start) + Mark(*name) + " " + Mark(*news)
+              + Local(" Recibir noticias ") + Mark(*button);
+    TPageText foot;
+    AddNavigation(foot, st, pages, 5);
+    markup += foot.Finished();
+    pages[5].object->SetMemoryData(std::make_unique<TMemoryStream>(markup));
+
+    for (std::size_t n = 0; n + 1 < pages.size(); ++n)
         pages[n].object->SetMemoryData(std::make_unique<TMemoryStream>(text[n].Finished()));
 
     header.Set(BookHdr::CoverPage, id(0));

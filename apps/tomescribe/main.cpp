@@ -6,6 +6,7 @@
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
 #include "pageview/uRegisterPageView.h"
+#include "tools/uKoWebThread.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     SampleSystemColors();
     InstallErrorBoxReporter();
     RegisterPageViewServices();
+    RegisterWebSender();
     RegisterConvertServices();
 
     std::vector<std::string> args;

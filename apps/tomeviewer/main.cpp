@@ -5,6 +5,7 @@
 #include "foundation/uNXHbox_hint.h"
 #include "convert/uRegisterConvert.h"
 #include "pageview/uRegisterPageView.h"
+#include "tools/uKoWebThread.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/ProgramKind.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     SampleSystemColors();
     InstallErrorBoxReporter();
     RegisterPageViewServices();
+    RegisterWebSender();
     RegisterConvertServices();
 
     const std::vector<std::string> args = platform::commandLineParameters();

@@ -4,6 +4,7 @@
 // automatic-import links.
 #include "BookFakes.h"
 #include "book/uNXHundo.h"
+#include "book/uNXHzoneLink.h"
 #include "book/uPageSurfaceServices.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/Errors.h"
@@ -654,6 +655,7 @@ TEST_F(PageInstanceTest, FixReferencesLeadsAutoImportLinksToTheirPages)
     picture->Rec().SetInt32At(RecPicture::Zones + RecZone::LinkId, import->GetId());
     picture->Rec().SetInt32At(RecPicture::Zones + RecZone::Size + RecZone::LinkId, unknown->GetId());
     picture->Rec().SetInt32At(RecPicture::Zones + 2 * RecZone::Size + RecZone::LinkId, ext->GetId());
+    picture->Rec().SetInt32At(RecPicture::Zones + 3 * RecZone::Size + RecZone::LinkId, RecZoneLink::NoLink);
     SetText(p0, Text(Z() + Mark(go) + "a<%>" + Mark(import) + "b<%>" + Mark(unknown) + "c<%>" + Mark(button)
                      + Mark(picture)));
     p1->DropData();
@@ -668,6 +670,8 @@ TEST_F(PageInstanceTest, FixReferencesLeadsAutoImportLinksToTheirPages)
     EXPECT_EQ(r.Int32At(RecPicture::Zones + RecZone::LinkId), chapter->GetId());
     EXPECT_EQ(r.Int32At(RecPicture::Zones + RecZone::Size + RecZone::LinkId), unknown->GetId());
     EXPECT_EQ(r.Int32At(RecPicture::Zones + 2 * RecZone::Size + RecZone::LinkId), ext->GetId());
+    EXPECT_EQ(r.Int32At(RecPicture::Zones + 3 * RecZone::Size + RecZone::LinkId), RecZoneLink::NoLink)
+        << "a zone without link stays a zone";
     EXPECT_EQ(DataOf(p1), Text(Z())) << "a page without text gets the new-page text";
     EXPECT_EQ(import->ResolveAutoImport(), chapter);
     EXPECT_EQ(unknown->ResolveAutoImport(), unknown);

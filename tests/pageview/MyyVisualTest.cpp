@@ -131,13 +131,18 @@ protected:
         surface.view = &view;
         surface.resize(400, 300);
         factory.SetSurfaceOf([this](TNXHpage&) -> QWidget* { return &surface; });
-        factory.RegisterClass<ProbeVisual>(TControlKind::Image);
         RegisterObjectControls();
+        // Only the probe is registered here: every other kind makes nothing.
+        for (int kind = 0; kind <= static_cast<int>(TControlKind::InizioForm); ++kind)
+            factory.Register(static_cast<TControlKind>(kind), {});
+        factory.RegisterClass<ProbeVisual>(TControlKind::Image);
     }
     ~MyyVisualTest() override
     {
         BookServices::SetControls(nullptr);
-        factory.Register(TControlKind::Image, {});
+        for (int kind = 0; kind <= static_cast<int>(TControlKind::InizioForm); ++kind)
+            factory.Register(static_cast<TControlKind>(kind), {});
+        RegisterControlClasses(factory);
         factory.SetSurfaceOf({});
     }
 
@@ -226,7 +231,7 @@ TEST_F(MyyVisualTest, KindsWithoutARegisteredClassMakeNothing)
         uint8_t subtype;
     };
     const Case cases[] = {
-        {TOggettiHel::bottoneCGI, 0},   // button: no class yet
+        {TOggettiHel::bottoneCGI, 0},   // button: no class in this fixture
         {TOggettiHel::inputStat, 1},    // edit field
         {TOggettiHel::inputStat, 30},   // no kind at all
         {TOggettiHel::shortObj, 3},     // marker subtype without control

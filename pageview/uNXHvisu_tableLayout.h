@@ -1,0 +1,46 @@
+#pragma once
+// The layout of a table's grid: column widths from their kinds
+// (proportional shares of the free width, fixed pixels, automatic to fit
+// the content) and the place of every cell. It is a pure function over a
+// callback that lays one cell out at a preferred width and answers the
+// size the cell takes (at least that wide, wider when its text needs it).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace TableLayout {
+
+enum TColumnKind : uint8_t { Proportional = 0, Fixed = 1, Automatic = 2 };
+
+struct TCellBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int preferred = -1; // the width the cell was last laid out at
+};
+
+struct TGrid {
+    int rows = 0;
+    int cols = 0;
+    int spacing = 0;
+    std::vector<uint8_t> kinds;  // one per column
+    std::vector<int> values;     // one per column: weight, pixels or measured width
+    std::vector<TCellBox> cells; // rows x cols, row by row
+    TCellBox& Cell(int row, int col) { return cells[static_cast<size_t>(row * cols + col)]; }
+};
+
+struct TSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Lays the cell out at a preferred width; answers its size.
+using TLayOutCell = std::function<TSize(int row, int col, int preferredWidth)>;
+
+// Lays the grid out for a table of the given width: column values are
+// updated (a fixed column keeps its own value, an automatic one its
+// measured width), cells placed; the table's size is returned.
+TSize Layout(TGrid& grid, int width, const TLayOutCell& layOut);
+
+} // namespace TableLayout

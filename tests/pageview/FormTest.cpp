@@ -1,0 +1,357 @@
+// Form fields and their submission: the item lists of list fields, the
+// text a submit button collects by target, the page's form controls on a
+// real page (edited, reset, cleared), and sending to a local HTTP server
+// started from Python's standard library.
+#include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
+
+#include "TestEnv.h"
+#include "book/uNXHundo.h"
+#include "pageview/uMyyVisualFactory.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHundo_visual.h"
+#include "pageview/uNXHvisu_form.h"
+#include "pageview/uNXHvisu_icons.h"
+#include "pageview/uNXHvisu_items.h"
+#include "pageview/uNXHvisu_submit.h"
+#include "platform/Streams.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kZero(1, '\0');
+const std::string kRedGreen = "Red\nr\nn\nGreen\ng\ny\n";
+
+TEST(ListItemsTest, ItemsAndSelectionFromTheItemText)
+{
+    struct Case {
+        const char* name;
+        std::string data, value;
+        bool combo, multiple;
+        std::vector<std::string> texts;
+        int selected;
+        std::vector<bool> flags;
+    } cases[] = {
+        {"flags decide", kRedGreen, "", false, false, {"Red", "Green"}, 1, {false, false}},
+        {"value, case ignored", kRedGreen, "R", false, false, {"Red", "Green"}, 0, {false, false}},
+        {"combo without match", kRedGreen, "zz", true, false, {"Red", "Green"}, 0, {false, false}},
+        {"list without match", kRedGreen, "zz", false, false, {"Red", "Green"}, -1, {false, false}},
+        {"last flag without line feed", "Red\nr\nn\nGreen\ng\ny", "", false, false, {"Red"}, -1, {false}},
+        {"multiple", "A\na\nX\nB\nb\n\nC\nc\nN\nD\nd\nyes\n", "", false, true, {"A", "B", "C", "D"}, -1,
+         {true, false, false, true}},
+        // One CR before the line feed is not part of the line: "n" CR is not selected.
+        {"CR LF lines", "Red\r\nr\r\nn\r\nGreen\r\ng\r\nN\r\n", "", false, false, {"Red", "Green"}, -1,
+         {false, false}},
+        {"CR LF value", "Red\r\nr\r\nn\r\nGreen\r\ng\r\nN\r\n", "g", false, false, {"Red", "Green"}, 1,
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        const TListItems items = ListItems::Read(c.data, c.value, c.combo, c.multiple);
+        EXPECT_EQ(items.texts, c.texts) << c.name;
+        EXPECT_EQ(items.selected, c.selected) << c.name;
+        EXPECT_EQ(items.flags, c.flags) << c.name;
+    }
+    EXPECT_EQ(ListItems::GetItemValue(kRedGreen, 1), "g");
+    EXPECT_EQ(ListItems::GetItemValue(kRedGreen, 0), "r");
+    EXPECT_EQ(ListItems::GetItemValue(kRedGreen, 2), "");
+    EXPECT_EQ(ListItems::GetItemValue(kRedGreen, -1), "");
+    EXPECT_EQ(ListItems::GetItemValue("Red\r\nr\r\nn\r\nGreen\r\ng\r\n", 1), "g");
+}
+
+FormSubmit::TField Field(uint8_t subtype, std::string name, std::vector<std::string> values, bool multiple = false)
+{
+    FormSubmit::TField f;
+    f.subtype = subtype;
+    f.name = std::move(name);
+    f.values = std::move(values);
+    f.multiple = multiple;
+    return f;
+}
+
+TEST(FormSubmitTest, TheTextByTarget)
+{
+    using namespace FormSubmit;
+    const std::vector<TField> ab = {Field(1, "a", {"x y"}), Field(1, "b", {"1&2"})};
+    struct Case {
+        const char* name;
+        std::vector<TField> fields;
+        uint8_t target;
+        std::string button, caption, expected;
+    } cases[] = {
+        {"GET", ab, Get, "s", "Go", "a=x%20y&b=1%262&s=Go"},
+        {"POST", ab, Post, "s", "Go", "a=x%20y\r\nb=1%262\r\ns=Go\r\n"},
+        {"GET without button name", ab, Get, "", "Go", "a=x%20y&b=1%262&"},
+        {"file: unchecked box sends nothing", {Field(CheckBox, "c", {""}), Field(CheckBox, "d", {"on"})}, TextFile,
+         "", "", "d=on\r\n"},
+        {"mail escapes", {Field(1, "a", {"1&2=3"}), Field(Hidden, "h", {"v"})}, Mail, "", "", "a=1%262%3d3\r\nh=v%0d"},
+        {"multi-select: one pair each", {Field(List, "l", {"r", "g"}, true)}, Get, "", "", "l=r&l=g&"},
+        {"multi-select nothing chosen", {Field(List, "l", {}, true)}, Post, "", "", ""},
+        {"password never in a query", {Field(Password, "p", {"secret"}), Field(1, "u", {"me"})}, Get, "", "",
+         "u=me&"},
+        {"password in a post", {Field(Password, "p", {"secret"})}, Post, "", "", "p=secret\r\n"},
+        {"subtypes 10 to 14 send nothing", {Field(12, "z", {"q"})}, Get, "", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Collect(c.fields, c.target, c.button, c.caption).text, c.expected) << c.name;
+    EXPECT_TRUE(Collect({Field(Password, "p", {"s"})}, Post, "", "").hasPassword);
+    EXPECT_FALSE(Collect({Field(Password, "p", {"s"})}, Get, "", "").hasPassword);
+}
+
+TEST(FormSubmitTest, DestinationsAndRecipients)
+{
+    using namespace FormSubmit;
+    EXPECT_TRUE(IsWebAddress("http://example.org/a"));
+    EXPECT_TRUE(IsWebAddress("HTTPS://example.org"));
+    for (const char* bad : {"file:///etc/passwd", "run:rm", "javascript:alert(1)", "", "ftp://x"})
+        EXPECT_FALSE(IsWebAddress(bad)) << bad;
+    const std::string longAction = "http://example.org/" + std::string(300, 'a');
+    EXPECT_EQ(QueryAddress(longAction, "a=1&"), longAction + "?a=1&") << "no 255-character cut";
+    EXPECT_EQ(PostBody("a=1\r\nb=2\r\n"), "a=1\r\nb=2\r\n");
+    EXPECT_EQ(SafeRecipient("ana@example.org"), "ana@example.org");
+    for (const char* bad : {"ana@example.org\r\nBcc: x@y", "a@b,c@d", "nobody", "a@b@c", "a b@c"})
+        EXPECT_EQ(SafeRecipient(bad), "") << bad;
+}
+
+// A desktop that records what a submission asks and opens.
+class RecordingDesktop : public TFormDesktop {
+public:
+    RecordingDesktop() { Set(this), ForgetConfirmed(); }
+    ~RecordingDesktop() override { Set(nullptr), ForgetConfirmed(); }
+    bool ConfirmDestination(const std::string& d) override
+    {
+        asked.push_back(d);
+        return confirm;
+    }
+    bool ConfirmPlainPassword(const std::string& d) override
+    {
+        warned.push_back(d);
+        return confirm;
+    }
+    bool Open(const std::string& address) override
+    {
+        opened.push_back(address);
+        return true;
+    }
+    std::string AskTextFile(const std::string&) override { return file; }
+    void Tell(const std::string& t) override { told.push_back(t); }
+    void TellError(const std::string& t) override { told.push_back("E:" + t); }
+    bool confirm = true;
+    std::string file;
+    std::vector<std::string> asked, warned, opened, told;
+};
+
+class RecordingPoster : public TFormPoster {
+public:
+    RecordingPoster() { Register(this); }
+    ~RecordingPoster() override { Register(nullptr); }
+    void Post(const std::string& url, const std::string& body, TDone done) override
+    {
+        posts.emplace_back(url, body);
+        done(true, "");
+    }
+    std::vector<std::pair<std::string, std::string>> posts;
+};
+
+TEST(FormSendTest, OnlyWebAddressesAfterTheUserConfirmsOnce)
+{
+    RecordingDesktop desktop;
+    RecordingPoster poster;
+    SendForm(FormSubmit::Get, "", {"a=1&", false}, "libro.nxh");
+    SendForm(FormSubmit::Get, "run:borrar", {"a=1&", false}, "libro.nxh");
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(desktop.told.size(), 2u) << "an empty or foreign action sends nothing and says so";
+
+    SendForm(FormSubmit::Get, "http://example.org/f", {"a=1&", false}, "libro.nxh");
+    SendForm(FormSubmit::Get, "http://example.org/f", {"a=2&", false}, "libro.nxh");
+    EXPECT_EQ(desktop.asked, std::vector<std::string>{"http://example.org/f"}) << "asked before the first send only";
+    EXPECT_EQ(desktop.opened, (std::vector<std::string>{"http://example.org/f?a=1&", "http://example.org/f?a=2&"}));
+
+    desktop.confirm = false;
+    SendForm(FormSubmit::Post, "http://example.org/p", {"a=1\r\n", false}, "libro.nxh");
+    EXPECT_TRUE(poster.posts.empty()) << "refused by the user";
+    desktop.confirm = true;
+    SendForm(FormSubmit::Post, "http://example.org/p", {"p=s\r\n", true}, "libro.nxh");
+    EXPECT_EQ(desktop.warned, std::vector<std::string>{"http://example.org/p"});
+    ASSERT_EQ(poster.posts.size(), 1u);
+    EXPECT_EQ(desktop.told.back(), "El formulario se envió.") << "the outcome is reported";
+
+    SendForm(FormSubmit::Mail, "a@b.c\r\nBcc: x@y", {"a=1\r\n", false}, "libro.nxh");
+    EXPECT_EQ(desktop.told.back().substr(0, 2), "E:");
+    SendForm(FormSubmit::Mail, "a@b.c", {"a=1\r\n", false}, "/x/libro.nxh");
+    EXPECT_EQ(desktop.opened.back(), "mailto:a@b.c?subject=Email%20from%3a%20(libro.nxh)&body=a%3d1%0d%0a");
+}
+
+TEST(FormSendTest, ATextFileHoldsTheBookNameAndTheText)
+{
+    RecordingDesktop desktop;
+    desktop.file = (tometest::newScratchSubdir("formtxt") + "/f.txt").toStdString();
+    SendForm(FormSubmit::TextFile, "Guardar", {"a=1\r\n", false}, "/libros/libro.nxh");
+    TFileStream in(desktop.file, TFileStream::fmOpenRead);
+    std::string bytes(static_cast<size_t>(in.Size()), '\0');
+    in.ReadBuffer(bytes.data(), in.Size());
+    EXPECT_EQ(bytes, "Form from: (libro.nxh)\r\n--\xA7\xA7--\r\na=1\r\n");
+}
+
+TEST(ObjectIconsTest, NineteenPicturesDecode)
+{
+    ASSERT_EQ(ObjectIcons::Names().size(), 19u);
+    int reading = 0;
+    for (const std::string& name : ObjectIcons::Names()) {
+        const QImage* icon = ObjectIcons::Picture(name);
+        ASSERT_NE(icon, nullptr) << name;
+        EXPECT_EQ(icon->size(), QSize(18, 18)) << name;
+        reading += ObjectIcons::LoadedWhenReading(name) ? 1 : 0;
+    }
+    EXPECT_EQ(reading, 14);
+    EXPECT_EQ(ObjectIcons::Picture("nada"), nullptr);
+}
+
+// A page holding a form: start, two fields, a check box, a list and a
+// submit button, then a second form with its own field and button.
+class FormPageTest : public ::testing::Test {
+protected:
+    FormPageTest()
+    {
+        RegisterObjectControls();
+        RegisterVisualUndo();
+        book.NewBook();
+        auto mark = [](TNXHoggetto* o) {
+            char m[16];
+            std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o->GetId()));
+            return std::string(m);
+        };
+        TNXHoggetto* start = FormStart(FormSubmit::Get, "http://127.0.0.1/f");
+        TNXHoggetto* a = FieldObject(1, "a", "x y");
+        TNXHoggetto* b = FieldObject(1, "b", "1&2");
+        TNXHoggetto* check = FieldObject(FormSubmit::CheckBox, "c", "on");
+        TNXHoggetto* list = FieldObject(FormSubmit::List, "l", "");
+        list->Rec().Set(RecFormField::Width, 3);
+        list->Rec().Set(RecFormField::MultiSelect, 1);
+        list->SetMemoryData(std::make_unique<TMemoryStream>("Red\nr\nX\nGreen\ng\n\nBlue\nb\nX\n"));
+        TNXHoggetto* go = Button(1, "s", "Go");
+        TNXHoggetto* start2 = FormStart(FormSubmit::Get, "http://127.0.0.1/g");
+        TNXHoggetto* other = FieldObject(1, "o", "z");
+        TNXHoggetto* go2 = Button(1, "t", "Ok");
+        page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + mark(start) + mark(a) + " " + mark(b) + " "
+                                                            + mark(check) + mark(list) + mark(go) + "<Z S0 >"
+                                                            + mark(start2) + mark(other) + mark(go2) + kZero));
+        view.resize(700, 400);
+        view.SetLinkedNXHset(&book);
+    }
+    ~FormPageTest() override { TMyyVisual::SetUndoRecorder({}); }
+
+    TNXHoggetto* FormStart(uint8_t target, const std::string& action)
+    {
+        TNXHoggetto* o = book.NewObject(TOggettiHel::inizioForm);
+        o->Rec().Set(RecFormStart::Subtype, target);
+        o->Rec().Set(RecFormStart::Action, action);
+        return o;
+    }
+    TNXHoggetto* FieldObject(uint8_t subtype, const std::string& name, const std::string& value)
+    {
+        TNXHoggetto* o = book.NewObject(TOggettiHel::inputStat);
+        TObjectRecord& r = o->Rec();
+        r.Set(RecFormField::Subtype, subtype);
+        r.Set(RecFormField::Name, name);
+        r.Set(RecFormField::Value, value);
+        r.Set(RecFormField::Width, 10);
+        r.Set(RecFormField::ShowValue, 1);
+        r.Set(RecFormField::Checked, 0);
+        r.Set(RecFormField::MultiSelect, 0);
+        return o;
+    }
+    TNXHoggetto* Button(uint8_t action, const std::string& name, const std::string& caption)
+    {
+        TNXHoggetto* o = book.NewObject(TOggettiHel::bottoneCGI);
+        TObjectRecord& r = o->Rec();
+        r.Set(RecButton::Subtype, action);
+        r.Set(RecButton::Name, name);
+        r.Set(RecButton::Caption, caption);
+        r.Set(RecButton::Image, -1);
+        r.Set(RecButton::Target, -1);
+        return o;
+    }
+    template <class C>
+    std::vector<C*> Controls()
+    {
+        std::vector<C*> all;
+        for (C* c : view.findChildren<C*>())
+            all.push_back(c);
+        return all;
+    }
+    TMyyButton* ButtonNamed(const std::string& name)
+    {
+        for (TMyyButton* b : Controls<TMyyButton>())
+            if (b->Object()->Rec().Get(RecButton::Name) == name)
+                return b;
+        return nullptr;
+    }
+    TMyyEdit* EditNamed(const std::string& name)
+    {
+        for (TMyyEdit* e : Controls<TMyyEdit>())
+            if (e->Object()->Rec().Get(RecFormField::Name) == name)
+                return e;
+        return nullptr;
+    }
+
+    MessagesScope scope;
+    PageBoxesScope boxes;
+    TNXHset book;
+    TNXHoggetto* page = nullptr;
+    TInsiemeCornici view;
+};
+
+TEST_F(FormPageTest, EveryFieldShowsItsStoredStateAndEachButtonSendsOnlyItsForm)
+{
+    view.SetReadOnly(true);
+    view.SetMainPageNumber(page->Index());
+    RecordingDesktop desktop;
+    ASSERT_EQ(Controls<TMyyEdit>().size(), 3u);
+    ASSERT_EQ(Controls<TMyyCheckBox>().size(), 1u);
+    ASSERT_EQ(Controls<TMyyListBox>().size(), 1u);
+    ASSERT_EQ(Controls<TMyyInizioForm>().size(), 2u);
+    EXPECT_EQ(EditNamed("a")->Edit().text(), "x y");
+    EXPECT_EQ(EditNamed("a")->width(), 100) << "10 characters of 10 pixels";
+    TMyyListBox* list = Controls<TMyyListBox>()[0];
+    EXPECT_EQ(list->List().count(), 3);
+    EXPECT_EQ(list->SelectedValues(), (std::vector<std::string>{"r", "b"}));
+    EXPECT_EQ(Controls<TMyyInizioForm>()[0]->size(), QSize(1, 12)) << "a read-only form start is a sliver";
+
+    ButtonNamed("s")->SubmitForm();
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], "http://127.0.0.1/f?a=x%20y&b=1%262&l=r&l=b&s=Go");
+    Controls<TMyyCheckBox>()[0]->SetChecked(true);
+    EditNamed("a")->Edit().setText("nuevo");
+    ButtonNamed("t")->SubmitForm();
+    EXPECT_EQ(desktop.opened.back(), "http://127.0.0.1/g?o=z&t=Ok") << "the second form alone";
+    ButtonNamed("s")->SubmitForm();
+    EXPECT_EQ(desktop.opened.back(), "http://127.0.0.1/f?a=nuevo&b=1%262&c=on&l=r&l=b&s=Go");
+}
+
+TEST_F(FormPageTest, ResetAndClearButtonsAndTheEditorsSubmitSendingNothing)
+{
+    view.SetReadOnly(false);
+    view.SetMainPageNumber(page->Index());
+    RecordingDesktop desktop;
+    EditNamed("a")->Edit().setText("tecleado");
+    ButtonNamed("s")->SubmitForm();
+    EXPECT_TRUE(desktop.opened.empty()) << "an editor's submit button sends nothing";
+    EXPECT_EQ(Controls<TMyyInizioForm>()[0]->size(), QSize(18, 18));
+
+    TMyyButton* s = ButtonNamed("s");
+    s->Object()->Rec().Set(RecButton::Subtype, 4); // clear
+    s->SubmitForm();
+    EXPECT_EQ(EditNamed("a")->Edit().text(), "");
+    EXPECT_EQ(EditNamed("o")->Edit().text(), "z") << "the other form stays";
+    s->Object()->Rec().Set(RecButton::Subtype, 3); // reset
+    s->SubmitForm();
+    EXPECT_EQ(EditNamed("a")->Edit().text(), "x y");
+}
+
+} // namespace

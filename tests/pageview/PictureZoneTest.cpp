@@ -1,0 +1,294 @@
+// Pictures and their clickable zones: the zone records as the picture
+// object stores them, and the picture control on a real page in an
+// offscreen page view: zones made from the records, added, sized with the
+// picture, pasted and undone, stored into the book and read back from a
+// saved file.
+#include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
+
+#include "TestEnv.h"
+#include "book/uNXHfile.h"
+#include "book/uNXHundo.h"
+#include "foundation/KoClipbrd.h"
+#include "pageview/uMyyVisualFactory.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHundo_visual.h"
+#include "pageview/uNXHvisu_image.h"
+#include "platform/MessageBox.h"
+#include "platform/Streams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kZero(1, '\0');
+
+TObjectRecord FreeZones()
+{
+    TObjectRecord r;
+    ZoneRecords::Store(r, {});
+    return r;
+}
+
+TEST(ZoneRecordsTest, UsedSlotsRunFromTheLastToTheFirst)
+{
+    TObjectRecord r = FreeZones();
+    EXPECT_TRUE(ZoneRecords::UsedSlots(r).empty()) << "every link id -1: no zone";
+    ZoneRecords::Write(r, 2, {7, 1, 2, 3, 4});
+    ZoneRecords::Write(r, 29, {0, 5, 6, 7, 8});
+    ZoneRecords::Write(r, 5, {ZoneRecords::kNoLink, 9, 9, 9, 9});
+    EXPECT_EQ(ZoneRecords::UsedSlots(r), (std::vector<int>{29, 5, 2}));
+    EXPECT_EQ(ZoneRecords::Read(r, 29), (TZoneRecord{0, 5, 6, 7, 8}));
+}
+
+TEST(ZoneRecordsTest, StoringRenumbersFromTheTopMostAndFreesTheRest)
+{
+    TObjectRecord r;
+    r.Fill(0x55); // whatever the slots held before
+    const TZoneRecord bottom{10, 1, 1, 5, 5}, middle{11, 2, 2, 5, 5}, top{ZoneRecords::kNoLink, 3, 3, 5, 5};
+    ZoneRecords::Store(r, {bottom, middle, top});
+    EXPECT_EQ(ZoneRecords::Read(r, 0), top);
+    EXPECT_EQ(ZoneRecords::Read(r, 1), middle);
+    EXPECT_EQ(ZoneRecords::Read(r, 2), bottom);
+    for (int slot = 3; slot < RecZone::Count; ++slot) {
+        const int at = RecPicture::Zones + RecZone::Size * slot;
+        EXPECT_EQ(r.Int32At(at), -1) << slot;
+        EXPECT_EQ(r.BytesAt(at + 4, 12), std::string(12, '\0')) << slot;
+    }
+    EXPECT_EQ(r.Int32At(RecPicture::Zones + 4), 0) << "reserved word written 0";
+    // A round trip keeps the order: read back bottom first, stored again.
+    std::vector<TZoneRecord> again;
+    for (int slot : ZoneRecords::UsedSlots(r))
+        again.push_back(ZoneRecords::Read(r, slot));
+    EXPECT_EQ(again, (std::vector<TZoneRecord>{bottom, middle, top}));
+}
+
+TEST(ZoneRecordsTest, ScalingFollowsEachAxisAndNeverDividesByZero)
+{
+    struct Case {
+        int oldW, oldH, newW, newH;
+        TZoneRecord in, out;
+    } cases[] = {
+        {200, 100, 100, 100, {1, 40, 30, 60, 20}, {1, 20, 30, 30, 20}}, // halved across, kept down
+        {100, 100, 150, 50, {1, 10, 10, 20, 20}, {1, 15, 5, 30, 10}},
+        {3, 3, 1, 1, {1, 3, 3, 3, 3}, {1, 0, 0, 0, 0}},                  // thousandths, integer division
+        {0, 0, 100, 100, {1, 10, 20, 30, 40}, {1, 10, 20, 30, 40}},      // no old size: kept
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZoneRecords::Scale(c.in, c.oldW, c.oldH, c.newW, c.newH), c.out)
+            << c.oldW << "x" << c.oldH << " -> " << c.newW << "x" << c.newH;
+}
+
+// A book whose second page holds a picture with two zones: one linked to
+// the first page (slot 3) and one stored by an older book with link id 0
+// (slot 7).
+class PictureZoneTest : public ::testing::Test {
+protected:
+    PictureZoneTest()
+    {
+        RegisterObjectControls();
+        RegisterVisualUndo();
+        book.NewBook();
+        book.NewObject(TOggettiHel::testoHtml); // page 0, which a zone stored with id 0 names
+        first = book.NewObject(TOggettiHel::testoHtml);
+        firstId = first->GetId();
+        firstIndex = first->Index();
+        first->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >primera" + kZero));
+        TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+        TObjectRecord& r = picture->Rec();
+        r.Set(RecPicture::MainImage, -1);
+        r.Set(RecPicture::HoverImage, -1);
+        r.Set(RecPicture::Align, RecPicture::AlignMiddle);
+        r.Set(RecPicture::Width, 200);
+        r.Set(RecPicture::Height, 100);
+        r.Set(RecPicture::WholeLink, -1);
+        ZoneRecords::Store(r, {});
+        ZoneRecords::Write(r, 3, {first->GetId(), 40, 10, 60, 20});
+        ZoneRecords::Write(r, 7, {0, 0, 50, 20, 20});
+        pictureIndex = picture->Index();
+        page = book.NewObject(TOggettiHel::testoHtml);
+        char mark[16];
+        std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(picture->GetId()));
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >antes " + std::string(mark) + " despues" + kZero));
+        view.resize(600, 400);
+        view.SetLinkedNXHset(&book);
+        view.SetReadOnly(false);
+        view.SetSaveOnExit(true);
+    }
+    ~PictureZoneTest() override { TMyyVisual::SetUndoRecorder({}); }
+
+    TMyyImage* Shown()
+    {
+        view.SetMainPageNumber(page->Index());
+        pvtest::RunQueued();
+        const QList<TMyyImage*> all = view.findChildren<TMyyImage*>();
+        return all.size() == 1 ? all[0] : nullptr;
+    }
+    TNXHoggetto* StoredPicture(TNXHset& in) { return in.FindObject(16, pictureIndex); }
+
+    MessagesScope scope;
+    PageBoxesScope boxes;
+    TNXHset book;
+    TNXHoggetto* first = nullptr;
+    int32_t firstId = -1;
+    int32_t firstIndex = -1;
+    TNXHoggetto* page = nullptr;
+    int32_t pictureIndex = -1;
+    TInsiemeCornici view;
+};
+
+TEST_F(PictureZoneTest, ZonesAreMadeFromTheRecordsWithTheirLinks)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 200);
+    EXPECT_EQ(picture->height(), 100);
+    ASSERT_EQ(picture->Zones().size(), 2u);
+    TMyyZona* bottom = picture->Zones()[0];
+    TMyyZona* top = picture->Zones()[1];
+    EXPECT_EQ(bottom->ZoneNumber(), 7);
+    EXPECT_EQ(top->ZoneNumber(), 3);
+    EXPECT_EQ(top->geometry(), QRect(40, 10, 60, 20));
+    ASSERT_NE(top->LinkObject(), nullptr);
+    EXPECT_EQ(top->LinkObject()->GetId(), firstId);
+    ASSERT_NE(bottom->LinkObject(), nullptr) << "an older book's 0 names the first page, as it always did";
+    EXPECT_EQ(bottom->LinkObject()->GetId(), 0);
+    EXPECT_EQ(picture->FindZone(3), top);
+    EXPECT_EQ(picture->FindZone(4), nullptr);
+}
+
+TEST_F(PictureZoneTest, AnAddedZoneWithoutLinkIsStoredAsNamingNoObjectAndSurvivesSaving)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    TMyyZona* added = picture->AddZone();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(picture->Zones().front(), added) << "a new zone goes to the start of the list";
+    EXPECT_EQ(added->LinkObject(), nullptr);
+    EXPECT_EQ(added->toolTip(), "...");
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Agregar zona cliqueable");
+
+    // The view stores the page when it is left; the file is saved and read.
+    view.SetMainPageNumber(firstIndex);
+    const std::string file = (tometest::newScratchSubdir("zonas") + "/zonas.nxh").toStdString();
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset loaded;
+    ASSERT_TRUE(LoadBook(loaded, file));
+    const TNXHoggetto* stored = nullptr;
+    for (int i = 0; i < loaded.ObjectCount(16); ++i)
+        if (TNXHoggetto* o = loaded.ObjectAt(16, i); o && !o->IsFree())
+            stored = o;
+    ASSERT_NE(stored, nullptr);
+    const TObjectRecord& r = stored->Rec();
+    EXPECT_EQ(ZoneRecords::UsedSlots(r), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(ZoneRecords::Read(r, 0), (TZoneRecord{firstId, 40, 10, 60, 20})) << "the top-most first";
+    EXPECT_EQ(ZoneRecords::Read(r, 1).linkId, 0) << "the old zone keeps what it named";
+    EXPECT_EQ(ZoneRecords::Read(r, 2).linkId, ZoneRecords::kNoLink) << "not 0: that is the first page";
+    EXPECT_EQ(ZoneRecords::Read(r, 2).width, 30);
+}
+
+TEST_F(PictureZoneTest, SizingThePictureScalesItsZonesAndUndoPutsThemBack)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    picture->BeginSizing();
+    picture->resize(100, 100);
+    picture->EndSizing();
+    EXPECT_EQ(picture->Zones()[1]->geometry(), QRect(20, 10, 30, 20));
+    EXPECT_EQ(picture->Object()->Rec().Get(RecPicture::Width), 100);
+    ASSERT_EQ(book.UndoList().UndoCaptions().back(), "Cambiar tama\xF1o de la im\xE1gen");
+
+    book.UndoList().Undo();
+    EXPECT_EQ(picture->Object()->Rec().Get(RecPicture::Width), 200);
+    ASSERT_EQ(picture->Zones().size(), 2u);
+    EXPECT_EQ(picture->Zones()[1]->geometry(), QRect(40, 10, 60, 20));
+}
+
+TEST_F(PictureZoneTest, ScaleToPercentUsesTheNaturalSize)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    // Without an image the picture becomes 100 x 100.
+    picture->ScaleToPercent(50);
+    EXPECT_EQ(picture->size(), QSize(100, 100));
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Cambiar tama\xF1o de la im\xE1gen");
+}
+
+TEST_F(PictureZoneTest, APastedZoneIsCheckedFirstAndAPasteThatAddsNothingRecordsNoStep)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    const size_t steps = book.UndoList().UndoCaptions().size();
+    auto put = [](const std::string& bytes) {
+        TMemoryStream s(bytes);
+        GetKoClipboard().SetAsStream(CF_KOZONE, s);
+    };
+    TKoZoneRecord zone;
+    zone.ObjectId = firstId;
+    zone.Left = 10;
+    zone.Top = 20;
+    zone.Width = 30;
+    zone.Height = 40;
+    const std::string good = zone.Encode();
+    TKoZoneRecord empty = zone;
+    empty.Width = 0;
+    std::string wrongMarker = good;
+    wrongMarker[0] = 3;
+    for (const std::string& bad : {good.substr(0, 12), good + "xx", wrongMarker, empty.Encode()}) {
+        put(bad);
+        picture->PasteObject();
+        EXPECT_EQ(picture->Zones().size(), 2u);
+        EXPECT_EQ(book.UndoList().UndoCaptions().size(), steps);
+    }
+    put(good);
+    picture->PasteObject();
+    ASSERT_EQ(picture->Zones().size(), 3u);
+    TMyyZona* pasted = picture->Zones().back();
+    EXPECT_EQ(pasted->geometry(), QRect(15, 25, 30, 40)) << "moved 5 right and 5 down";
+    ASSERT_NE(pasted->LinkObject(), nullptr);
+    EXPECT_EQ(pasted->LinkObject()->GetId(), firstId);
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Inserci\xF3n del clipboard ");
+}
+
+TEST_F(PictureZoneTest, AThirtyFirstZoneIsRefused)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    while (picture->Zones().size() < 30)
+        ASSERT_NE(picture->AddZone(), nullptr);
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext(platform::msgresult::Ok);
+    EXPECT_EQ(picture->AddZone(), nullptr);
+    EXPECT_EQ(picture->Zones().size(), 30u);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "No hay m0s área para esta imágen.");
+}
+
+TEST_F(PictureZoneTest, DeletingAZoneIsQueuedAndUndone)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    TMyyZona* top = picture->Zones()[1];
+    picture->PostDeleteZone(top);
+    EXPECT_EQ(picture->Zones().size(), 2u) << "after the present event";
+    pvtest::RunQueued();
+    ASSERT_EQ(picture->Zones().size(), 1u);
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Borrar zona cliqueable");
+    book.UndoList().Undo();
+    ASSERT_EQ(picture->Zones().size(), 2u);
+    EXPECT_EQ(picture->Zones()[1]->geometry(), QRect(40, 10, 60, 20));
+}
+
+TEST_F(PictureZoneTest, AReadOnlyClickOnAZoneFollowsItsLink)
+{
+    view.SetReadOnly(true);
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    int32_t followed = -2;
+    view.OnDoLink = [&](QObject*, QObject*, TNXHoggetto* link) { followed = link ? link->GetId() : -1; };
+    picture->Zones()[1]->Click();
+    pvtest::RunQueued();
+    EXPECT_EQ(followed, firstId);
+}
+
+} // namespace
