@@ -6,12 +6,14 @@
 #include "convert/uFscegliPag.h"
 #include "convert/uRegisterPrint.h"
 #include "book/uNXHListView.h"
+#include "book/uNXHfile.h"
 #include "book/uNXHorderedTree.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/MessageBox.h"
+#include "TestEnv.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -186,8 +188,13 @@ TEST_F(PrintDialogs, TheOrderEditedInTheDialogIsStored)
         QTest::mouseClick(d->Bokey, Qt::LeftButton);
     }
     EXPECT_TRUE(modified);
+    // Saved and opened again, the book keeps the order.
+    const std::string file = (tometest::newScratchSubdir("order") + "/orden.nxh").toStdString();
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset reopened;
+    ASSERT_TRUE(LoadBook(reopened, file));
     TNXHorderedTree reread;
-    reread.SetLinkedNXHset(&book);
+    reread.SetLinkedNXHset(&reopened);
     reread.Reload();
     std::vector<std::pair<std::string, TNXHoggetto*>> outline;
     reread.GetOutline(outline);
