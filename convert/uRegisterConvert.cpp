@@ -2,6 +2,7 @@
 
 #include "convert/uNXHtoTxt.h"
 #include "convert/uNXHtortf.h"
+#include "convert/uRegisterPrint.h"
 #include "textengine/uNXHconvServices.h"
 
 #include <memory>
@@ -50,4 +51,5 @@ void RegisterConvertServices()
 {
     static TConverterFactory factory;
     TextServices::SetConverters(&factory);
+    RegisterPrintServices();
 }

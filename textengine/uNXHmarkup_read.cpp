@@ -2,6 +2,7 @@
 // never looks past the stream's end nor, outside the skipped blocks, past
 // the zero byte that ends a text, whatever the bytes hold.
 #include "textengine/uNXHmarkup.h"
+#include "textengine/uNXHmarkup_keys.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-constexpr size_t npos = static_cast<size_t>(-1);
-constexpr int32_t kAbsentNumber = -10000000;
-constexpr size_t kNumberWindow = 12;  // a value's blank must come within it
-constexpr size_t kTagNameLimit = 20;  // font names of paragraph tags
+constexpr size_t npos = TMarkupCursor::npos;
 
 int IndexIn(const std::vector<int32_t>* list, int32_t value)
 {
@@ -49,70 +47,18 @@ public:
     TLoadingTable& operator=(const TLoadingTable&) = delete;
 };
 
-// One key of a tag as read: absent (not at the position, or the "absent"
-// number), present, or broken (its value was cut; this and every later key
-// of the tag read as absent).
-enum class Key { Absent, Present, Broken };
+using Key = TMarkupKey;
 
-class TParagraphReader {
+class TParagraphReader : public TMarkupCursor {
 public:
     TParagraphReader(TNXHparag& p, TParagraphBox& box, TMemoryStream& stream, int mode, const TMarkupIdMaps& maps)
-        : m_p(p), m_box(box), m_stream(stream), m_mode(mode), m_maps(maps),
-          m_b(stream.Memory()), m_size(static_cast<size_t>(stream.Size()))
+        : TMarkupCursor(stream), m_p(p), m_box(box), m_stream(stream), m_mode(mode), m_maps(maps)
     {
     }
 
     bool Read();
 
 private:
-    // --- scanning
-    bool EndAt(size_t i) const { return i >= m_size || m_b[i] == '\0'; }
-    // The index of c from `from`, stopping at the zero byte; npos if none.
-    size_t Find(char c, size_t from) const
-    {
-        for (size_t i = from; !EndAt(i); ++i)
-            if (m_b[i] == c)
-                return i;
-        return npos;
-    }
-    size_t EndOfText(size_t from) const
-    {
-        if (from >= m_size)
-            return m_size;
-        const void* zero = std::memchr(m_b + from, '\0', m_size - from);
-        return zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_b) : m_size;
-    }
-    bool At(const char* key) const
-    {
-        const size_t n = std::strlen(key);
-        if (m_pos > m_size || m_size - m_pos < n)
-            return false;
-        return std::memcmp(m_b + m_pos, key, n) == 0;
-    }
-    // Past the ">" that ends the tag (or to the end of the text).
-    void SkipTag()
-    {
-        const size_t gt = Find('>', m_pos);
-        m_pos = gt == npos ? EndOfText(m_pos) : gt + 1;
-    }
-    void Advance(size_t n) { m_pos = std::min(m_pos + n, m_size); }
-
-    // --- keys
-    Key Number(const char* key, int32_t& value);
-    Key Color(const char* key, uint32_t& value);
-    Key FontName(std::string& value);
-    // Once a key broke, the rest of the tag reads as absent.
-    template <class F>
-    Key Try(F&& read)
-    {
-        if (m_broken)
-            return Key::Absent;
-        const Key k = read();
-        if (k == Key::Broken)
-            m_broken = true;
-        return k;
-    }
-
     // --- parts
     bool ReadParagraphTag();
     void ReadIdTag();
@@ -135,11 +81,7 @@ private:
     TMemoryStream& m_stream;
     int m_mode;
     const TMarkupIdMaps& m_maps;
-    const char* m_b;
-    size_t m_size;
-    size_t m_pos = 0;
     size_t m_textEnd = npos; // the zero byte ending the text, once needed
-    bool m_broken = false;
 
     TMyFont m_baseFont; // the style entry's values
     TMyFont m_font;     // the font characters are measured in
@@ -148,68 +90,6 @@ private:
     int32_t m_link = -1;
     TNXHline* m_line = nullptr;
 };
-
-Key TParagraphReader::Number(const char* key, int32_t& value)
-{
-    if (!At(key))
-        return Key::Absent;
-    const size_t start = m_pos + std::strlen(key);
-    size_t blank = npos;
-    for (size_t i = start; i < start + kNumberWindow && !EndAt(i); ++i)
-        if (m_b[i] == ' ') {
-            blank = i;
-            break;
-        }
-    if (blank == npos) {
-        TMarkupDamageScope::Note(TMarkupDamageScope::NumberCut);
-        return Key::Broken;
-    }
-    const int32_t v = ParseIntN(std::string(m_b + start, blank - start).c_str(), static_cast<int>(blank - start));
-    m_pos = blank + 1;
-    if (v == kAbsentNumber)
-        return Key::Absent;
-    value = v;
-    return Key::Present;
-}
-
-Key TParagraphReader::Color(const char* key, uint32_t& value)
-{
-    if (!At(key))
-        return Key::Absent;
-    const size_t start = m_pos + std::strlen(key);
-    size_t blank = npos;
-    for (size_t i = start; i < start + kNumberWindow && !EndAt(i); ++i)
-        if (m_b[i] == ' ') {
-            blank = i;
-            break;
-        }
-    if (blank == npos || start + 6 > m_size) {
-        TMarkupDamageScope::Note(TMarkupDamageScope::NumberCut);
-        return Key::Broken;
-    }
-    value = HexToColor(std::string(m_b + start, 6).c_str());
-    m_pos = blank + 1;
-    return Key::Present;
-}
-
-Key TParagraphReader::FontName(std::string& value)
-{
-    if (!At("F\""))
-        return Key::Absent;
-    const size_t start = m_pos + 2;
-    const size_t quote = Find('"', start);
-    if (quote == npos) {
-        TMarkupDamageScope::Note(TMarkupDamageScope::FontNameCut);
-        return Key::Broken;
-    }
-    value.assign(m_b + start, quote - start);
-    // The writer's escape for a double quote in the name.
-    static const std::string kQuote = "&quot;";
-    for (size_t at = value.find(kQuote); at != std::string::npos; at = value.find(kQuote, at + 1))
-        value.replace(at, kQuote.size(), 1, '"');
-    m_pos = EndAt(quote + 1) ? quote + 1 : quote + 2;
-    return Key::Present;
-}
 
 void TParagraphReader::SelectFont()
 {
@@ -239,45 +119,7 @@ bool TParagraphReader::ReadParagraphTag()
     st.SetBaseStyle(base);
     m_baseFont.Assign(st);
 
-    int32_t n = 0;
-    uint32_t color = 0;
-    std::string name;
-    if (Try([&] { return Color("c", color); }) == Key::Present)
-        st.SetColor(color);
-    if (Try([&] { return FontName(name); }) == Key::Present)
-        st.SetFontName(name.substr(0, kTagNameLimit));
-    if (Try([&] { return Number("s", n); }) == Key::Present)
-        st.SetSize(n);
-    if (Try([&] { return Number("y", n); }) == Key::Present)
-        st.SetStyle(TFontStyles::FromBits(static_cast<uint8_t>(n & 15)));
-    if (Try([&] { return Number("p", n); }) == Key::Present)
-        st.SetPosition(static_cast<uint8_t>(n));
-    if (Try([&] { return Number("P", n); }) == Key::Present)
-        st.SetPValue(static_cast<uint8_t>(n));
-    if (Try([&] { return Number("A", n); }) == Key::Present)
-        st.SetAlignment(static_cast<uint8_t>(n));
-    if (Try([&] { return Number("N", n); }) == Key::Present)
-        st.SetNumbering(static_cast<uint8_t>(n));
-    if (Try([&] { return Number("M", n); }) == Key::Present)
-        st.SetUnits(static_cast<uint8_t>(n));
-    if (Try([&] { return Number("L", n); }) == Key::Present)
-        st.SetLineHeight(n);
-    if (Try([&] { return Number("I", n); }) == Key::Present)
-        st.SetFirstIndent(n);
-    if (Try([&] { return Number("l", n); }) == Key::Present)
-        st.SetLeftMargin(n);
-    if (Try([&] { return Number("r", n); }) == Key::Present)
-        st.SetRightMargin(n);
-    if (Try([&] { return Number("t", n); }) == Key::Present)
-        st.SetTopMargin(n);
-    if (Try([&] { return Number("b", n); }) == Key::Present)
-        st.SetBottomMargin(n);
-    if (Try([&] { return Color("C", color); }) == Key::Present)
-        st.SetLinkColor(color);
-    if (Try([&] { return Number("S", n); }) == Key::Present)
-        st.SetLinkSize(n);
-    if (Try([&] { return Number("Y", n); }) == Key::Present)
-        st.SetLinkStyle(TFontStyles::FromBits(static_cast<uint8_t>(n & 15)));
+    ReadParagraphTagKeys(*this, st);
     SkipTag();
 
     st.FontStyle().Assign(st);
@@ -383,42 +225,7 @@ void TParagraphReader::ReadRunTag()
     const int32_t current = Current().fontRun;
     const bool update = current >= 0 && current < static_cast<int32_t>(runs.size());
 
-    int32_t n = 0;
-    uint32_t color = 0;
-    std::string name;
-    bool styleKey = false;
-    if (Try([&] { return Color("c", color); }) == Key::Present)
-        work.SetColor(color);
-    else if (!update)
-        work.SetColor(m_baseFont.Color);
-    if (Try([&] { return FontName(name); }) == Key::Present)
-        work.SetFontName(name);
-    else if (!update)
-        work.SetFontName(m_baseFont.Name);
-    if (Try([&] { return Number("s", n); }) == Key::Present)
-        work.SetSize(n);
-    else if (!update)
-        work.SetSize(m_baseFont.Size);
-    if (Try([&] { return Number("i", n); }) == Key::Present) {
-        TFontStyles s = work.GetStyle();
-        n == 1 ? s.Include(fsItalic) : s.Exclude(fsItalic);
-        work.SetStyle(s);
-        styleKey = true;
-    }
-    if (Try([&] { return Number("g", n); }) == Key::Present) {
-        TFontStyles s = work.GetStyle();
-        n == 1 ? s.Include(fsBold) : s.Exclude(fsBold);
-        work.SetStyle(s);
-        styleKey = true;
-    }
-    if (Try([&] { return Number("y", n); }) == Key::Present)
-        work.SetStyle(TFontStyles::FromBits(static_cast<uint8_t>(n & 15)));
-    else if (!update && !styleKey)
-        work.SetStyle(m_baseFont.Style);
-    if (Try([&] { return Number("p", n); }) == Key::Present)
-        work.SetPosition(static_cast<uint8_t>(n));
-    else if (!update)
-        work.SetPosition(m_baseFont.Position);
+    ReadRunTagKeys(*this, work, m_baseFont, update);
     SkipTag();
 
     if (update) {

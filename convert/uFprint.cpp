@@ -1,0 +1,604 @@
+#include "convert/uFprint.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHorderedTree.h"
+#include "book/uNXHset.h"
+#include "convert/uFscegliPag.h"
+#include "convert/uNXHpageP.h"
+#include "convert/uRegisterPrint.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/uMsgDir.h"
+#include "pageview/uNXHCornice.h"
+#include "platform/ProgramKind.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// A caption of the list or tree is being edited (its editor is open).
+bool CaptionBeingEdited(const QTreeWidget* view)
+{
+    for (const QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return true;
+    return false;
+}
+
+constexpr int32_t kPageIdLimit = 0x1000000;
+
+QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QString& text, const QString& hint = {})
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    layout->addWidget(b);
+    return b;
+}
+
+QCheckBox* Check(QWidget* parent, QLayout* layout, const char* name, const QString& text)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    layout->addWidget(c);
+    return c;
+}
+
+TInsiemeCornici* MakePreview(QWidget* parent, const char* name)
+{
+    auto* p = new TInsiemeCornici(parent);
+    p->setObjectName(name);
+    p->SetReadOnly(true);
+    p->setFocusPolicy(Qt::NoFocus);
+    return p;
+}
+
+// Restores the dialog's printing state on every path.
+class TPrintingState {
+public:
+    TPrintingState(QPushButton* button, QProgressBar* bar) : m_button(button), m_bar(bar)
+    {
+        m_button->setEnabled(false);
+        m_bar->setValue(0);
+        m_bar->show();
+    }
+    ~TPrintingState()
+    {
+        m_bar->hide();
+        m_button->setEnabled(true);
+    }
+    TPrintingState(const TPrintingState&) = delete;
+    TPrintingState& operator=(const TPrintingState&) = delete;
+
+private:
+    QPushButton* m_button;
+    QProgressBar* m_bar;
+};
+
+} // namespace
+
+TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_editor(editor)
+{
+    setObjectName("Fprint");
+    setWindowTitle(QStringLiteral("Imprimir"));
+    m_setup = &ProgramPrintSetup();
+    Tabs = new QTabWidget(this);
+
+    // --- "Imprimir páginas"
+    TSstampa = new QWidget;
+    TSstampa->setObjectName("TSstampa");
+    Tabs->addTab(TSstampa, QStringLiteral("Imprimir páginas"));
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Páginas de Imprimir:")));
+    PagScelte = new QTreeWidget(TSstampa);
+    PagScelte->setObjectName("PagScelte");
+    PagScelte->setHeaderLabels({QStringLiteral("Nombre")});
+    PagScelte->setColumnWidth(0, 300);
+    PagScelte->setRootIsDecorated(false);
+    PagScelte->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PagScelte->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    left->addWidget(PagScelte);
+    auto* listButtons = new QGridLayout;
+    auto* row1 = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
+    BAggiungiPagina = Button(TSstampa, row1, "BAggiungiPagina", QStringLiteral("Agregar página de la derecha"));
+    Btutte = Button(TSstampa, row1, "Btutte", QStringLiteral("Todo, en el orden default"));
+    BCorrente = Button(TSstampa, row2, "BCorrente", QStringLiteral("Corriente"));
+    SpeedButton2 = Button(TSstampa, row2, "SpeedButton2", QStringLiteral("Todo"));
+    Bup = Button(TSstampa, row2, "Bup", QStringLiteral("▲"), QStringLiteral("Subir"));
+    Bdown = Button(TSstampa, row2, "Bdown", QStringLiteral("▼"), QStringLiteral("Bajar"));
+    Bdelpage = Button(TSstampa, row2, "Bdelpage", QStringLiteral("✕"), QStringLiteral("Borrar lo seleccionado"));
+    listButtons->addLayout(row1, 0, 0);
+    listButtons->addLayout(row2, 1, 0);
+    left->addLayout(listButtons);
+    auto* right = new QVBoxLayout;
+    Preview = MakePreview(TSstampa, "Preview");
+    right->addWidget(Preview, 1);
+    auto* nav = new QHBoxLayout;
+    QPushButton* back = Button(TSstampa, nav, "BIndietro", QStringLiteral("Atrás"));
+    QPushButton* cur = Button(TSstampa, nav, "BCurPag", QStringLiteral("Corriente"));
+    QPushButton* summary = Button(TSstampa, nav, "BSummary", QStringLiteral("Contenidos"));
+    QPushButton* cover = Button(TSstampa, nav, "BCover", QStringLiteral("Tapa"));
+    right->addLayout(nav);
+    CBsegna = Check(TSstampa, right, "CBsegna", QStringLiteral("Agregar páginas en la lista cuando se navega"));
+    CBsegna->setChecked(true);
+    CBprev = Check(TSstampa, right, "CBprev", QStringLiteral("vista previa si hacer click"));
+    auto* printColumns = new QHBoxLayout(TSstampa);
+    printColumns->addLayout(left, 1);
+    printColumns->addLayout(right, 1);
+
+    // --- "Poner hipertexto en orden"
+    TSordine = new QWidget;
+    TSordine->setObjectName("TSordine");
+    Tabs->addTab(TSordine, QStringLiteral("Poner hipertexto en orden"));
+    auto* orderLeft = new QVBoxLayout;
+    auto* explain = new QLabel(QStringLiteral("Se puede definir el orden en el cual se imprimen las páginas. Se guarda "
+                                              "este orden, y se empleará por los lectores para imprimir la obra."));
+    explain->setWordWrap(true);
+    orderLeft->addWidget(explain);
+    NXHorderedTree1 = new TNXHorderedTree(TSordine);
+    NXHorderedTree1->setObjectName("NXHorderedTree1");
+    orderLeft->addWidget(NXHorderedTree1);
+    auto* treeButtons = new QHBoxLayout;
+    BaddCapitolo = Button(TSordine, treeButtons, "BaddCapitolo", QStringLiteral("Agregar capítulo"));
+    BupN = Button(TSordine, treeButtons, "BupN", QStringLiteral("▲"), QStringLiteral("Subir"));
+    BdownN = Button(TSordine, treeButtons, "BdownN", QStringLiteral("▼"), QStringLiteral("Bajar"));
+    BFullExpand = Button(TSordine, treeButtons, "BFullExpand", QStringLiteral("+"), QStringLiteral("Expandir"));
+    BCancella = Button(TSordine, treeButtons, "BCancella", QStringLiteral("↺"),
+                       QStringLiteral("Morrar y hacer lista de todas las páginas"));
+    BdelTOC = Button(TSordine, treeButtons, "BdelTOC", QStringLiteral("✕"));
+    orderLeft->addLayout(treeButtons);
+    auto* orderRight = new QVBoxLayout;
+    PreviewOrd = MakePreview(TSordine, "PreviewOrd");
+    orderRight->addWidget(PreviewOrd, 1);
+    auto* navOrd = new QHBoxLayout;
+    QPushButton* backO = Button(TSordine, navOrd, "BindietroOrd", QStringLiteral("Atrás"));
+    QPushButton* curO = Button(TSordine, navOrd, "BCurPageO", QStringLiteral("Corriente"));
+    QPushButton* summaryO = Button(TSordine, navOrd, "BsummaryO", QStringLiteral("Contenidos"));
+    QPushButton* coverO = Button(TSordine, navOrd, "BcoverO", QStringLiteral("Tapa"));
+    orderRight->addLayout(navOrd);
+    auto* pageButtons = new QHBoxLayout;
+    BaddPagina = Button(TSordine, pageButtons, "BaddPagina", QStringLiteral("Agregar página"));
+    BScegli = Button(TSordine, pageButtons, "BScegli", QStringLiteral("Elegir..."));
+    orderRight->addLayout(pageButtons);
+    CBante = Check(TSordine, orderRight, "CBante", QStringLiteral("Vista Previa"));
+    auto* orderColumns = new QHBoxLayout(TSordine);
+    orderColumns->addLayout(orderLeft, 1);
+    orderColumns->addLayout(orderRight, 1);
+
+    // --- "Opciones"
+    TSOpzioni = new QWidget;
+    TSOpzioni->setObjectName("TSOpzioni");
+    Tabs->addTab(TSOpzioni, QStringLiteral("Opciones"));
+    auto* options = new QVBoxLayout(TSOpzioni);
+    CBsfondo = Check(TSOpzioni, options, "CBsfondo", QStringLiteral("fondo"));
+    CBsfondoTab = Check(TSOpzioni, options, "CBsfondoTab", QStringLiteral("fondo de tablas"));
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(new QLabel(QStringLiteral("Escala de imágenes:")));
+    Escale = new QSpinBox(TSOpzioni);
+    Escale->setObjectName("Escale");
+    Escale->setRange(20, 20000);
+    Escale->setValue(2500);
+    scaleRow->addWidget(Escale);
+    scaleRow->addStretch();
+    options->addLayout(scaleRow);
+    CBprintcolorasblack =
+        Check(TSOpzioni, options, "CBprintcolorasblack", QStringLiteral("para los textos, color como negro"));
+    CBallinone = Check(TSOpzioni, options, "CBallinone",
+                       QStringLiteral("todas las páginas a la vez (un trabajo de impresión)"));
+    options->addStretch();
+
+    // --- bottom bar
+    auto* bottom = new QHBoxLayout;
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    bottom->addWidget(ProgressBar1, 1);
+    BAnnulla = Button(this, bottom, "BAnnulla", QStringLiteral("&Cancelar"));
+    BOk = Button(this, bottom, "BOk", QStringLiteral("&Imprimir"));
+    BOk->setDefault(true);
+    Bokey = Button(this, bottom, "Bokey", QStringLiteral("&Ok"));
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(Tabs);
+    main->addLayout(bottom);
+
+    if (platform::isReadingProgram()) {
+        Tabs->removeTab(Tabs->indexOf(TSordine));
+        BScegli->hide();
+        SpeedButton2->hide();
+    }
+
+    connect(BOk, &QPushButton::clicked, this, [this] { BOkClick(); });
+    connect(Bokey, &QPushButton::clicked, this, [this] { BokeyClick(); });
+    connect(BAnnulla, &QPushButton::clicked, this, [this] { reject(); });
+    connect(BAggiungiPagina, &QPushButton::clicked, this, [this] { BAggiungiPaginaClick(); });
+    connect(Btutte, &QPushButton::clicked, this, [this] { BtutteClick(); });
+    connect(BCorrente, &QPushButton::clicked, this, [this] { BCorrenteClick(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(Bup, &QPushButton::clicked, this, [this] { BupClick(); });
+    connect(Bdown, &QPushButton::clicked, this, [this] { BdownClick(); });
+    connect(Bdelpage, &QPushButton::clicked, this, [this] { BdelpageClick(); });
+    connect(PagScelte, &QTreeWidget::itemClicked, this, [this] { PagScelteClick(); });
+    connect(back, &QPushButton::clicked, this, [this] { Preview->GoBack(); });
+    connect(cur, &QPushButton::clicked, this, [this] {
+        if (EditorPageIndex() >= 0)
+            Preview->SetMainPageNumber(EditorPageIndex());
+    });
+    connect(summary, &QPushButton::clicked, this, [this] { Preview->ShowSummaryPage(); });
+    connect(cover, &QPushButton::clicked, this, [this] { Preview->ShowCoverPage(); });
+    connect(backO, &QPushButton::clicked, this, [this] { PreviewOrd->GoBack(); });
+    connect(curO, &QPushButton::clicked, this, [this] {
+        if (EditorPageIndex() >= 0)
+            PreviewOrd->SetMainPageNumber(EditorPageIndex());
+    });
+    connect(summaryO, &QPushButton::clicked, this, [this] { PreviewOrd->ShowSummaryPage(); });
+    connect(coverO, &QPushButton::clicked, this, [this] { PreviewOrd->ShowCoverPage(); });
+    connect(BaddCapitolo, &QPushButton::clicked, this, [this] { BaddCapitoloClick(); });
+    connect(BupN, &QPushButton::clicked, this, [this] { NXHorderedTree1->MoveSelectedUp(); });
+    connect(BdownN, &QPushButton::clicked, this, [this] { NXHorderedTree1->MoveSelectedDown(); });
+    connect(BFullExpand, &QPushButton::clicked, this, [this] { BFullExpandClick(); });
+    connect(BCancella, &QPushButton::clicked, this, [this] { BCancellaClick(); });
+    connect(BdelTOC, &QPushButton::clicked, this, [this] { BdelTOCClick(); });
+    connect(BaddPagina, &QPushButton::clicked, this, [this] { BaddPaginaClick(); });
+    connect(BScegli, &QPushButton::clicked, this, [this] { BScegliClick(); });
+    connect(CBante, &QCheckBox::clicked, this, [this] { ShowSelectedInOrderPreview(); });
+    connect(NXHorderedTree1, &QTreeWidget::currentItemChanged, this, [this] {
+        ShowSelectedInOrderPreview();
+        UpdateOrderButtons();
+    });
+    Preview->OnDoLink = [this](QObject*, QObject*, TNXHoggetto* object) {
+        if (object && object->IsPage())
+            PreviewDoLink(object);
+    };
+    PagScelte->installEventFilter(this);
+}
+
+TNXHset* TFprint::Book() const { return m_editor ? m_editor->LinkedNXHset() : nullptr; }
+
+int32_t TFprint::EditorPageIndex() const
+{
+    TNXHoggetto* p = m_editor ? m_editor->GetMainPageObject() : nullptr;
+    return p ? p->Index() : -1;
+}
+
+void TFprint::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFprint::FormShow()
+{
+    CBprintcolorasblack->setChecked(ReadOption("printasblack") == "1");
+    CBallinone->setChecked(ReadOption("allinone") == "1");
+    if (TNXHset* book = Book()) {
+        NXHorderedTree1->SetLinkedNXHset(book);
+        Preview->SetLinkedNXHset(book);
+        PreviewOrd->SetLinkedNXHset(book);
+    }
+    NXHorderedTree1->SetEditable(true);
+    NXHorderedTree1->Reload();
+    if (QTreeWidgetItem* first = NXHorderedTree1->topLevelItem(0)) {
+        first->setExpanded(true);
+        NXHorderedTree1->setCurrentItem(first);
+    }
+    const int32_t page = EditorPageIndex();
+    const bool orderVisible = Tabs->indexOf(TSordine) >= 0;
+    switch (m_mode) {
+    case 1:
+        Tabs->setTabVisible(Tabs->indexOf(TSstampa), false);
+        Tabs->setTabVisible(Tabs->indexOf(TSOpzioni), false);
+        Bokey->show();
+        BOk->hide();
+        if (page >= 0)
+            PreviewOrd->SetMainPageNumber(page);
+        Tabs->setCurrentWidget(TSordine);
+        setWindowTitle(QStringLiteral("Orden de páginas pre-establecido; Capítulos; TOC"));
+        break;
+    case 2:
+        if (page >= 0 && orderVisible)
+            PreviewOrd->SetMainPageNumber(page);
+        Tabs->setTabVisible(Tabs->indexOf(TSstampa), false);
+        Tabs->setCurrentWidget(TSOpzioni);
+        Bokey->show();
+        BOk->hide();
+        break;
+    default:
+        if (page >= 0) {
+            Preview->SetMainPageNumber(page);
+            if (orderVisible)
+                PreviewOrd->SetMainPageNumber(page);
+        }
+        Tabs->setCurrentWidget(TSstampa);
+        BOk->show();
+        Bokey->hide();
+        break;
+    }
+    CBsfondo->setChecked(ReadOption("printsf") == "1");
+    CBsfondoTab->setChecked(ReadOption("printsft") == "1");
+    bool ok = false;
+    const int scale = QString::fromStdString(ReadOption("printscale")).trimmed().toInt(&ok);
+    Escale->setValue(ok ? scale : 2500);
+    CBprev->setChecked(ReadOption("clicprintprev") != "0");
+    CBante->setChecked(ReadOption("anteprintprev") != "0");
+    UpdateOrderButtons();
+}
+
+void TFprint::AddPage(int32_t id)
+{
+    TNXHset* book = Book();
+    if (!book || id < 0)
+        return;
+    TNXHoggetto* page = book->FindObjectById(id);
+    if (!page || !page->IsPage() || page->IsFree())
+        return;
+    for (int i = 0; i < PagScelte->topLevelItemCount(); ++i)
+        if (PagScelte->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
+            return;
+    auto* item = new QTreeWidgetItem(PagScelte);
+    item->setText(0, QString::fromLocal8Bit(page->GetName()));
+    item->setData(0, Qt::UserRole, id);
+}
+
+std::vector<int32_t> TFprint::ChosenIds() const
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < PagScelte->topLevelItemCount(); ++i)
+        ids.push_back(PagScelte->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+    return ids;
+}
+
+void TFprint::BAggiungiPaginaClick()
+{
+    if (TNXHoggetto* p = Preview->GetMainPageObject())
+        AddPage(p->GetId());
+}
+
+void TFprint::BCorrenteClick()
+{
+    if (TNXHoggetto* p = m_editor ? m_editor->GetMainPageObject() : nullptr)
+        AddPage(p->GetId());
+}
+
+void TFprint::BtutteClick()
+{
+    PagScelte->clear();
+    std::vector<TNXHoggetto*> pages;
+    NXHorderedTree1->GetPagesInOrder(pages);
+    for (TNXHoggetto* p : pages)
+        if (p)
+            AddPage(p->GetId());
+}
+
+void TFprint::SpeedButton2Click()
+{
+    PagScelte->clear();
+    TNXHset* book = Book();
+    if (!book)
+        return;
+    const int32_t n = book->ObjectCount(0);
+    for (int32_t i = 0; i < n; ++i)
+        if (TNXHoggetto* p = book->FindObject(0, i); p && !p->IsFree())
+            AddPage(p->GetId());
+}
+
+void TFprint::SwapWith(int delta)
+{
+    QTreeWidgetItem* item = PagScelte->currentItem();
+    if (!item)
+        return;
+    const int i = PagScelte->indexOfTopLevelItem(item);
+    const int j = i + delta;
+    if (j < 0 || j >= PagScelte->topLevelItemCount())
+        return;
+    QTreeWidgetItem* other = PagScelte->topLevelItem(j);
+    const QString text = item->text(0);
+    const QVariant data = item->data(0, Qt::UserRole);
+    item->setText(0, other->text(0));
+    item->setData(0, Qt::UserRole, other->data(0, Qt::UserRole));
+    other->setText(0, text);
+    other->setData(0, Qt::UserRole, data);
+    PagScelte->clearSelection();
+    PagScelte->setCurrentItem(other);
+    PagScelte->scrollToItem(other);
+}
+
+void TFprint::BupClick() { SwapWith(-1); }
+void TFprint::BdownClick() { SwapWith(1); }
+
+void TFprint::BdelpageClick()
+{
+    for (QTreeWidgetItem* item : PagScelte->selectedItems())
+        delete item;
+}
+
+void TFprint::PagScelteClick()
+{
+    if (!CBprev->isChecked())
+        return;
+    QTreeWidgetItem* item = PagScelte->currentItem();
+    TNXHset* book = Book();
+    if (!item || !book)
+        return;
+    const int32_t id = item->data(0, Qt::UserRole).toInt();
+    if (id >= 0 && id < kPageIdLimit && book->FindObject(0, id))
+        Preview->SetMainPageNumber(id);
+}
+
+void TFprint::PreviewDoLink(TNXHoggetto*)
+{
+    if (CBsegna->isChecked())
+        if (TNXHoggetto* p = Preview->GetMainPageObject())
+            AddPage(p->GetId());
+}
+
+void TFprint::StoreOrder()
+{
+    NXHorderedTree1->StoreTree();
+    if (!platform::isReadingProgram() && OnMarkModified)
+        OnMarkModified();
+}
+
+void TFprint::BOkClick()
+{
+    TNXHset* book = Book();
+    if (!book)
+        return;
+    if (PagScelte->topLevelItemCount() == 0)
+        if (TNXHoggetto* p = Preview->GetMainPageObject())
+            AddPage(p->GetId());
+    StoreOrder();
+    {
+        TPrintingState printing(BOk, ProgressBar1);
+        const std::vector<int32_t> ids = ChosenIds();
+        const bool allInOne = CBallinone->isChecked();
+        // The one document of "all in one" ends here whatever the loop did.
+        TPrintRun& run = TPrintRun::Current();
+        if (allInOne)
+            run.Start(m_setup ? m_setup->Printer : nullptr);
+        TPrintRunGuard document(run, allInOne);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const int32_t id = ids[i];
+            if (id < 0 || id >= kPageIdLimit)
+                continue;
+            ProgressBar1->setValue(static_cast<int>((2 * i + 1) * 100 / (2 * ids.size())));
+            TNXHoggetto* page = book->FindObject(0, id);
+            if (!page)
+                continue;
+            TNXHpageP job;
+            job.ColourAsBlack = CBprintcolorasblack->isChecked();
+            job.PageBackgrounds = CBsfondo->isChecked();
+            job.TableBackgrounds = CBsfondoTab->isChecked();
+            job.ImageScale = Escale->value();
+            const bool first = allInOne ? i == 0 : true;
+            const bool last = allInOne ? i + 1 == ids.size() : true;
+            job.Riempi(page, m_setup, first, last);
+            ProgressBar1->setValue(static_cast<int>((2 * i + 2) * 100 / (2 * ids.size())));
+        }
+    }
+    accept();
+}
+
+void TFprint::BokeyClick()
+{
+    if (m_mode == 2) {
+        WriteOption("printsf", CBsfondo->isChecked() ? "1" : "0");
+        WriteOption("printsft", CBsfondoTab->isChecked() ? "1" : "0");
+        WriteOption("printscale", std::to_string(Escale->value()));
+    } else {
+        StoreOrder();
+    }
+    accept();
+}
+
+void TFprint::WriteCloseOptions()
+{
+    WriteOption("printasblack", CBprintcolorasblack->isChecked() ? "1" : "0");
+    WriteOption("allinone", CBallinone->isChecked() ? "1" : "0");
+    WriteOption("clicprintprev", CBprev->isChecked() ? "1" : "0");
+    WriteOption("anteprintprev", CBante->isChecked() ? "1" : "0");
+}
+
+void TFprint::done(int result)
+{
+    // Not while a caption of the tree is being edited.
+    if (CaptionBeingEdited(NXHorderedTree1))
+        return;
+    WriteCloseOptions();
+    QDialog::done(result);
+}
+
+bool TFprint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PagScelte && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)
+            BdelpageClick();
+        else
+            PagScelteClick();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- page order ------------------------------------------------------------------------
+
+void TFprint::BaddCapitoloClick() { NXHorderedTree1->AddChapter("Capítulo nuevo", true); }
+void TFprint::Aggiungicapitoloincoda1Click() { NXHorderedTree1->AddChapter("Capítulo nuevo", false); }
+
+void TFprint::BaddPaginaClick()
+{
+    if (TNXHoggetto* p = PreviewOrd->GetMainPageObject())
+        NXHorderedTree1->AddPage(p->GetId(), true);
+}
+
+void TFprint::Aggiungipaginaincoda1Click()
+{
+    if (TNXHoggetto* p = PreviewOrd->GetMainPageObject())
+        NXHorderedTree1->AddPage(p->GetId(), false);
+}
+
+void TFprint::BFullExpandClick() { NXHorderedTree1->expandAll(); }
+
+void TFprint::BCancellaClick()
+{
+    if (AskYesNo("Se va a borrar todo, luego se presentará una lista de las páginas, ordenadas por número. ¿Quiere "
+                 "esto?") != idYes)
+        return;
+    NXHorderedTree1->DiscardStoredTree();
+    NXHorderedTree1->Reload();
+}
+
+void TFprint::BdelTOCClick()
+{
+    if (CaptionBeingEdited(NXHorderedTree1))
+        return;
+    if (QTreeWidgetItem* node = NXHorderedTree1->currentItem())
+        NXHorderedTree1->DeleteNode(node);
+}
+
+void TFprint::BScegliClick()
+{
+    if (platform::isReadingProgram())
+        return;
+    TFscegliPag chooser(this, m_editor);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    for (int32_t id : chooser.PickedIds())
+        NXHorderedTree1->AddPage(id, false);
+}
+
+void TFprint::ShowSelectedInOrderPreview()
+{
+    if (!CBante->isChecked())
+        return;
+    QTreeWidgetItem* node = NXHorderedTree1->currentItem();
+    if (TNXHorderedTree::KindOf(node) != TNXHnodeKind::Page)
+        return;
+    const int32_t id = TNXHorderedTree::NodeId(node);
+    if (Book() && id >= 0 && Book()->FindObject(0, id))
+        PreviewOrd->SetMainPageNumber(id);
+}
+
+void TFprint::UpdateOrderButtons()
+{
+    const TNXHnodeKind k = TNXHorderedTree::KindOf(NXHorderedTree1->currentItem());
+    const bool chapter = k == TNXHnodeKind::Chapter || k == TNXHnodeKind::Root;
+    const bool page = chapter || k == TNXHnodeKind::Page;
+    BaddCapitolo->setEnabled(chapter);
+    BaddPagina->setEnabled(page);
+    BScegli->setEnabled(page);
+}

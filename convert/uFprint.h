@@ -1,0 +1,115 @@
+#pragma once
+// The print dialog of both programs: which pages print and in which order,
+// the book's predefined page order, and the print options. Mode 0 prints,
+// 1 edits the page order only, 2 the options only.
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TInsiemeCornici;
+class TNXHorderedTree;
+class TNXHoggetto;
+class TNXHset;
+struct TPrintSetup;
+
+class TFprint : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int Mode READ Mode WRITE SetMode)
+public:
+    // `editor` is the main window's page view: its book and its page.
+    TFprint(QWidget* parent, TInsiemeCornici* editor);
+
+    int Mode() const { return m_mode; }
+    void SetMode(int mode) { m_mode = mode; }
+    // The printer and margins of the jobs (the program's by default).
+    void SetPrintSetup(TPrintSetup* setup) { m_setup = setup; }
+    // Marks the main window's editor modified (the stored page order).
+    std::function<void()> OnMarkModified;
+
+    QTabWidget* Tabs = nullptr;
+    QWidget* TSstampa = nullptr;
+    QWidget* TSordine = nullptr;
+    QWidget* TSOpzioni = nullptr;
+    QPushButton* BAnnulla = nullptr;
+    QPushButton* BOk = nullptr;
+    QPushButton* Bokey = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QTreeWidget* PagScelte = nullptr;
+    QPushButton* BAggiungiPagina = nullptr;
+    QPushButton* Btutte = nullptr;
+    QPushButton* BCorrente = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* Bup = nullptr;
+    QPushButton* Bdown = nullptr;
+    QPushButton* Bdelpage = nullptr;
+    TInsiemeCornici* Preview = nullptr;
+    QCheckBox* CBsegna = nullptr;
+    QCheckBox* CBprev = nullptr;
+    TNXHorderedTree* NXHorderedTree1 = nullptr;
+    QPushButton* BaddCapitolo = nullptr;
+    QPushButton* BupN = nullptr;
+    QPushButton* BdownN = nullptr;
+    QPushButton* BFullExpand = nullptr;
+    QPushButton* BCancella = nullptr;
+    QPushButton* BdelTOC = nullptr;
+    TInsiemeCornici* PreviewOrd = nullptr;
+    QPushButton* BaddPagina = nullptr;
+    QPushButton* BScegli = nullptr;
+    QCheckBox* CBante = nullptr;
+    QCheckBox* CBsfondo = nullptr;
+    QCheckBox* CBsfondoTab = nullptr;
+    QSpinBox* Escale = nullptr;
+    QCheckBox* CBprintcolorasblack = nullptr;
+    QCheckBox* CBallinone = nullptr;
+
+    void FormShow();
+    void BOkClick();
+    void BokeyClick();
+    void BAggiungiPaginaClick();
+    void BtutteClick();
+    void BCorrenteClick();
+    void SpeedButton2Click();
+    void BupClick();
+    void BdownClick();
+    void BdelpageClick();
+    void PagScelteClick();
+    void PreviewDoLink(TNXHoggetto* page);
+    void BaddCapitoloClick();
+    void Aggiungicapitoloincoda1Click();
+    void BaddPaginaClick();
+    void Aggiungipaginaincoda1Click();
+    void BFullExpandClick();
+    void BCancellaClick();
+    void BdelTOCClick();
+    void BScegliClick();
+    void ShowSelectedInOrderPreview();
+
+    // Adds a page to the print list unless it is there or is no page.
+    void AddPage(int32_t id);
+    std::vector<int32_t> ChosenIds() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TNXHset* Book() const;
+    int32_t EditorPageIndex() const;
+    void StoreOrder();
+    void WriteCloseOptions();
+    void SwapWith(int delta);
+    void UpdateOrderButtons();
+
+    TInsiemeCornici* m_editor;
+    TPrintSetup* m_setup = nullptr;
+    int m_mode = 0;
+};

@@ -1,0 +1,367 @@
+#include "convert/uMyyPrintual.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHpicture.h"
+#include "book/uNXHset.h"
+#include "convert/uNXHparagP.h"
+#include "platform/Streams.h"
+#include "textengine/uTextCanvas.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <algorithm>
+
+// --- TMyyPrintual -------------------------------------------------------------------------
+
+TMyyPrintual::TMyyPrintual(QObject* owner) : TPrintual(owner)
+{
+    m_width = 105;
+    m_height = 105;
+}
+
+void TMyyPrintual::SetObject(TNXHoggetto* object)
+{
+    if (object == m_object)
+        return;
+    m_object = object;
+    ObjectChanged();
+}
+
+// --- TMyyImageP ------------------------------------------------------------------------------
+
+namespace {
+
+TNXHoggetto* MainImage(TNXHoggetto& picture)
+{
+    const int32_t index = picture.Rec().Get(RecPicture::MainImage);
+    if (index < 0 || !picture.Owner())
+        return nullptr;
+    return picture.Owner()->FindObject(T(TOggettiHel::immagine), index);
+}
+
+} // namespace
+
+bool TMyyImageP::IsOpaque() const
+{
+    if (m_object)
+        if (TNXHoggetto* image = MainImage(*m_object))
+            return image->IsPictureOpaque();
+    return true;
+}
+
+void TMyyImageP::ObjectChanged()
+{
+    if (m_object)
+        UpdateSize();
+}
+
+void TMyyImageP::Measure(int32_t)
+{
+    if (!m_object)
+        return;
+    TObjectRecord& rec = m_object->Rec();
+    if (TNXHoggetto* image = MainImage(*m_object)) {
+        const int16_t w = image->Rec().Get(RecImage::Width);
+        const int16_t h = image->Rec().Get(RecImage::Height);
+        if (rec.Get(RecPicture::UnscaledWidth) != w || rec.Get(RecPicture::UnscaledHeight) != h) {
+            rec.Set(RecPicture::UnscaledWidth, w);
+            rec.Set(RecPicture::UnscaledHeight, h);
+            rec.Set(RecPicture::Width, w);
+            rec.Set(RecPicture::Height, h);
+        }
+    } else if (TNXHpicture* own = m_object->OwnPicture(); own && !own->Empty()) {
+        rec.Set(RecPicture::Width, static_cast<int16_t>(own->Width()));
+        rec.Set(RecPicture::Height, static_cast<int16_t>(own->Height()));
+    }
+    m_width = rec.Get(RecPicture::Width);
+    m_height = rec.Get(RecPicture::Height);
+}
+
+void TMyyImageP::Print()
+{
+    if (!m_object || !m_job)
+        return;
+    TObjectRecord& rec = m_object->Rec();
+    TNXHpicture* picture = m_object->GetPicture();
+    if ((!picture || picture->Empty()) && !MainImage(*m_object)) {
+        const std::string path = m_object->GetAttribute("externalfile");
+        if (!path.empty() && QFileInfo::exists(QString::fromStdString(path))) {
+            auto loaded = std::make_unique<TNXHpicture>();
+            loaded->SetImageNameL(path);
+            if (!loaded->Empty()) {
+                const auto w = static_cast<int16_t>(loaded->Width());
+                const auto h = static_cast<int16_t>(loaded->Height());
+                m_object->TakeOwnPicture(std::move(loaded));
+                rec.Set(RecPicture::UnscaledWidth, w);
+                rec.Set(RecPicture::UnscaledHeight, h);
+                rec.Set(RecPicture::Width, w);
+                rec.Set(RecPicture::Height, h);
+                picture = m_object->GetPicture();
+            }
+        }
+    }
+    if (!picture || picture->Empty())
+        return;
+    TNXHpageP& job = *m_job;
+    TTextCanvas& canvas = job.Canvas();
+    const int x = job.LeftMarginPx() + AbsoluteLeft();
+    const int y = job.TopOffset() + AbsoluteTop();
+    int naturalW = rec.Get(RecPicture::UnscaledWidth);
+    int naturalH = rec.Get(RecPicture::UnscaledHeight);
+    int shownW = rec.Get(RecPicture::Width);
+    int shownH = rec.Get(RecPicture::Height);
+    // A picture without a natural size prints at its own size.
+    if (naturalW <= 0 || naturalH <= 0) {
+        naturalW = picture->Width();
+        naturalH = picture->Height();
+    }
+    if (shownW <= 0 || shownH <= 0) {
+        shownW = naturalW;
+        shownH = naturalH;
+    }
+    if (naturalW <= 0 || naturalH <= 0)
+        return;
+    const int h = static_cast<int>(static_cast<int64_t>(shownW) * job.XMultiplier / naturalW);
+    const int v = static_cast<int>(static_cast<int64_t>(shownH) * job.YMultiplier / naturalH);
+    const QImage image = picture->Image();
+    // The picture's pixels are scaled to its natural size first, so that
+    // the percents apply to that size.
+    const QImage natural = image.size() == QSize(naturalW, naturalH)
+                               ? image
+                               : image.scaled(naturalW, naturalH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    switch (picture->GetKind()) {
+    case TPicture::Kind::Gif: PrintGraphicOnWhite(canvas, x, y, natural, h, v); break;
+    case TPicture::Kind::Jpeg: PrintGraphicAsBitmap(canvas, x, y, natural, h, v); break;
+    default:
+        canvas.StretchDraw(TRect{x, y, x + naturalW * h / 100, y + naturalH * v / 100}, OnWhite(natural));
+        break;
+    }
+    const int printedH = naturalH * v / 100;
+    const int pageH = job.Printer().PageHeightPx();
+    TPrintContext& c = PrintContext();
+    if (y + printedH > pageH && printedH < pageH * 2 / 3 && y < c.OverflowTop)
+        c.OverflowTop = y;
+}
+
+// --- TMyyRectangleP -------------------------------------------------------------------------
+
+namespace {
+bool IsSingleLineField(const TNXHoggetto* o)
+{
+    return o && o->Type() == T(TOggettiHel::inputStat) && (o->Subtype() == 1 || o->Subtype() == 3);
+}
+} // namespace
+
+void TMyyRectangleP::ObjectChanged()
+{
+    if (m_object)
+        UpdateSize();
+}
+
+void TMyyRectangleP::UpdateSize()
+{
+    if (IsSingleLineField(m_object)) {
+        m_width = kFieldCharWidth * m_object->Rec().Get(RecFormField::Width);
+        m_height = kFieldHeight;
+    }
+}
+
+void TMyyRectangleP::Print()
+{
+    if (!m_job || !IsSingleLineField(m_object))
+        return;
+    const std::string value = m_object->GetAttribute("thevaluetoprint");
+    if (value.empty())
+        return;
+    m_job->Canvas().TextOut(m_job->LeftMarginPx() + AbsoluteLeft(), m_job->TopOffset() + AbsoluteTop(), value);
+}
+
+// --- TMyyTableP -------------------------------------------------------------------------------
+
+TMyyTableP::TMyyTableP(QObject* owner) : TNXHboxP(owner) {}
+
+TNXHboxP* TMyyTableP::Cell(int row, int col) const
+{
+    if (row < 0 || row >= static_cast<int>(m_cells.size()))
+        return nullptr;
+    const auto& r = m_cells[static_cast<size_t>(row)];
+    return col >= 0 && col < static_cast<int>(r.size()) ? r[static_cast<size_t>(col)] : nullptr;
+}
+
+void TMyyTableP::SetTable(TNXHoggetto* table)
+{
+    if (table == m_table)
+        return;
+    m_table = table;
+    for (auto& row : m_cells)
+        for (TNXHboxP* cell : row)
+            delete cell;
+    m_cells.clear();
+    if (!table)
+        return;
+    const TObjectRecord& rec = table->Rec();
+    const int rows = rec.Get(RecTable::Rows);
+    const int cols = std::min<int>(rec.Get(RecTable::Columns), RecTable::MaxColumns);
+    std::string data;
+    if (table->DataStream())
+        data = table->ReadDataBytes();
+    for (int r = 0; r < rows; ++r) {
+        std::vector<TNXHboxP*> row;
+        for (int c = 0; c < cols; ++c) {
+            auto* cell = new TNXHboxP(this);
+            cell->TableObject = table;
+            cell->CellPadding = rec.Get(RecTable::CellPadding);
+            const size_t at = static_cast<size_t>(r * cols + c) * 4;
+            if (at + 4 <= data.size()) {
+                const uint32_t v = static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1]) << 8 |
+                                   static_cast<uint8_t>(data[at + 2]) << 16 |
+                                   static_cast<uint32_t>(static_cast<uint8_t>(data[at + 3])) << 24;
+                const uint32_t top = v >> 24;
+                if (top == 0 || top == 1) {
+                    cell->BackgroundColor = v & 0xFFFFFF;
+                } else if (top == 3 && table->Owner()) {
+                    cell->BackgroundPicture =
+                        table->Owner()->FindObject(T(TOggettiHel::immagine), static_cast<int32_t>(v & 0xFFFFFF));
+                } else {
+                    cell->Transparent = true;
+                }
+            } else {
+                cell->Transparent = true;
+            }
+            row.push_back(cell);
+        }
+        m_cells.push_back(std::move(row));
+    }
+}
+
+void TMyyTableP::LoadCells(TNXHboxP& box, TMemoryStream& stream)
+{
+    m_job = box.Job();
+    m_parentP = &box;
+    TableObject = m_table;
+    m_lastAvailable = 30000;
+    m_width = box.Width();
+    for (auto& row : m_cells)
+        for (TNXHboxP* cell : row) {
+            cell->SetBounds(cell->Left(), cell->Top(), 3000, cell->Height());
+            cell->SetParentP(this);
+            cell->SetJob(m_job);
+            cell->LoadText(&stream, nullptr, nullptr);
+        }
+}
+
+void TMyyTableP::SetAvailableWidth(int32_t w)
+{
+    if (w == m_lastAvailable || !m_table)
+        return;
+    m_busy = true;
+    if (m_lastAvailable != -1) {
+        const TObjectRecord& rec = m_table->Rec();
+        if (rec.Get(RecTable::WidthInPercent) != 0) {
+            const int percent = rec.Get(RecTable::WidthPercent);
+            LayoutCells(percent > 100 ? w : percent * w / 100);
+        } else if (m_laidOutWidth < 30) {
+            // Like every other size: width × multiplier div 100.
+            LayoutCells(static_cast<int32_t>(static_cast<int64_t>(rec.Get(RecTable::WidthPixels)) *
+                                             m_job->XMultiplier / 100));
+        } else {
+            LayoutCells(m_laidOutWidth);
+        }
+    }
+    m_lastAvailable = w;
+    m_busy = false;
+}
+
+void TMyyTableP::LayoutCells(int32_t width)
+{
+    if (!m_table || !m_job)
+        return;
+    const TObjectRecord& rec = m_table->Rec();
+    const int32_t S = rec.Get(RecTable::CellSpacing);
+    const int cols = static_cast<int>(m_cells.empty() ? 0 : m_cells.front().size());
+    m_laidOutWidth = width;
+    int32_t share = width - (cols + 1) * S;
+    if (share < 0)
+        share = 10;
+    const std::string kinds = rec.Get(RecTable::ColumnKinds);
+    auto kindOf = [&](int c) { return c < static_cast<int>(kinds.size()) ? static_cast<uint8_t>(kinds[static_cast<size_t>(c)]) : 0; };
+    auto sizeOf = [&](int c) { return static_cast<int32_t>(rec.Int16At(RecTable::ColumnSizes + 2 * c)); };
+
+    int32_t y = S;
+    for (auto& row : m_cells) {
+        int32_t x = S;
+        int32_t accumulator = 0;
+        int32_t rest = width;
+        TNXHboxP* automatic = nullptr;
+        int32_t rowHeight = 0;
+        for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+            TNXHboxP* cell = row[static_cast<size_t>(c)];
+            switch (kindOf(c)) {
+            case 1: cell->LayoutWidth = sizeOf(c) * m_job->XMultiplier / 100; break;
+            case 2:
+                cell->LayoutWidth = 30;
+                automatic = cell;
+                break;
+            default: {
+                const int32_t v = sizeOf(c) * share;
+                accumulator += v % 100;
+                if (accumulator > 100) {
+                    cell->LayoutWidth = v / 100 + 1;
+                    accumulator -= 100;
+                } else {
+                    cell->LayoutWidth = v / 100;
+                }
+                break;
+            }
+            }
+            rest -= cell->LayoutWidth;
+            if (automatic && rest + 30 > 0)
+                automatic->LayoutWidth = rest + 30;
+            cell->Relayout(x, y);
+            x += cell->Width() + S;
+            rowHeight = std::max(rowHeight, cell->Height());
+        }
+        y += rowHeight + S;
+    }
+    int32_t x = S;
+    for (int c = 0; c < cols; ++c) {
+        int32_t colWidth = 0;
+        for (auto& row : m_cells)
+            colWidth = std::max(colWidth, row[static_cast<size_t>(c)]->Width());
+        for (auto& row : m_cells) {
+            TNXHboxP* cell = row[static_cast<size_t>(c)];
+            cell->LayoutWidth = colWidth;
+            cell->Relayout(x, cell->Top());
+        }
+        x += colWidth + S;
+    }
+    y = S;
+    for (auto& row : m_cells) {
+        int32_t rowHeight = 0;
+        for (TNXHboxP* cell : row)
+            rowHeight = std::max(rowHeight, cell->Height());
+        for (TNXHboxP* cell : row)
+            cell->SetBounds(cell->Left(), y, cell->Width(), rowHeight);
+        y += rowHeight + S;
+    }
+    TNXHboxP::SetBounds(m_left, m_top, x, y);
+}
+
+void TMyyTableP::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    TNXHboxP::SetBounds(left, top, width, height);
+}
+
+void TMyyTableP::Print()
+{
+    if (!m_job)
+        return;
+    const TRect& window = m_job->PrintWindow();
+    for (auto& row : m_cells)
+        for (TNXHboxP* cell : row) {
+            const int32_t l = cell->AbsoluteLeft();
+            const int32_t t = cell->AbsoluteTop();
+            if (l < l + cell->Width() && t < window.Bottom && t + cell->Height() > window.Top)
+                cell->Print();
+        }
+}

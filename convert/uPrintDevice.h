@@ -1,0 +1,90 @@
+#pragma once
+// The printer of the print model on Qt: a QPrinter (a CUPS queue or a PDF
+// file) with a canvas whose fonts are measured and drawn at the printer's
+// own resolution, a point being 1/72 inch of the sheet.
+#include "convert/uNXHpageP.h"
+#include "textengine/uTextCanvas.h"
+
+#include <QFont>
+#include <array>
+#include <map>
+#include <memory>
+#include <tuple>
+
+class QPainter;
+class QPrinter;
+
+class TPrinterCanvas : public TTextCanvas {
+public:
+    // The painter must outlive the canvas; dpi is the device's resolution.
+    TPrinterCanvas(QPainter* painter, int dpi);
+
+    void SetPainter(QPainter* painter) { m_painter = painter; }
+    void SelectFont(const TMeasureFont& font) override;
+    TTextMetrics GetTextMetrics() override;
+    int TextWidth(const char* bytes, int count) override;
+
+    const TMeasureFont& Font() const override { return m_font; }
+    const TCanvasPen& Pen() const override { return m_pen; }
+    void SetPen(const TCanvasPen& pen) override { m_pen = pen; }
+    const TCanvasBrush& Brush() const override { return m_brush; }
+    void SetBrush(const TCanvasBrush& brush) override { m_brush = brush; }
+
+    void TextOut(int x, int y, std::string_view bytes) override;
+    void FillRect(const TRect& rect) override;
+    void Rectangle(const TRect& rect) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Draw(int x, int y, const QImage& picture) override;
+    void StretchDraw(const TRect& rect, const QImage& picture) override;
+    TRect ClipRect() const override;
+
+private:
+    struct Entry {
+        QFont font;
+        TTextMetrics metrics;
+        std::array<int, 256> advance{};
+        int codePage = 1252;
+    };
+    const Entry& Lookup(const TMeasureFont& font);
+
+    QPainter* m_painter;
+    int m_dpi;
+    TMeasureFont m_font;
+    TCanvasPen m_pen;
+    TCanvasBrush m_brush;
+    int m_penX = 0;
+    int m_penY = 0;
+    using Key = std::tuple<std::string, int32_t, uint8_t, uint8_t>;
+    std::map<Key, std::unique_ptr<Entry>> m_cache;
+    const Entry* m_current = nullptr;
+};
+
+// A QPrinter as the print model's printer. The printer is the caller's; the
+// device paints on it between BeginDoc and EndDoc.
+class TQPrinterDevice : public TPrintDevice {
+public:
+    explicit TQPrinterDevice(QPrinter& printer);
+    ~TQPrinterDevice() override;
+
+    TTextCanvas& Canvas() override { return m_canvas; }
+    int PageWidthPx() const override;
+    int PageHeightPx() const override;
+    double PageWidthMm() const override;
+    double PageHeightMm() const override;
+    void BeginDoc(const std::string& title) override;
+    void NewPage() override;
+    void EndDoc() override;
+    void Abort() override;
+
+    QPrinter& Printer() { return m_printer; }
+
+private:
+    QPrinter& m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    TPrinterCanvas m_canvas;
+};
+
+// A printer that writes a PDF file at the given resolution on A4 sheets
+// (the tests', the benchmark's, and the print-to-file choice).
+std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi = 600);

@@ -1,0 +1,156 @@
+#include "convert/uRegisterPrint.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHservices.h"
+#include "convert/uFprint.h"
+#include "convert/uFscegliPag.h"
+#include "convert/uMyyPrintual.h"
+#include "convert/uNXHboxP.h"
+#include "convert/uPrintDevice.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
+#include "foundation/u3Utils_text.h"
+#include "foundation/uMsgDir.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHpag.h"
+#include "textengine/uNXHbox.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <memory>
+
+namespace {
+
+class TPrintables : public TPrintObjectFactory {
+public:
+    QObject* CreatePrintObject(TPrintKind kind, TNXHoggetto& object, QObject* owner) override
+    {
+        auto* job = qobject_cast<TNXHpageP*>(owner);
+        switch (kind) {
+        case TPrintKind::TableP: {
+            auto* table = new TMyyTableP(owner);
+            table->SetJob(job);
+            table->SetTable(&object);
+            return table;
+        }
+        case TPrintKind::ImageP: {
+            auto* image = new TMyyImageP(owner);
+            image->SetJob(job);
+            image->SetObject(&object);
+            return image;
+        }
+        case TPrintKind::RectangleP: {
+            auto* rect = new TMyyRectangleP(owner);
+            rect->SetJob(job);
+            rect->SetObject(&object);
+            return rect;
+        }
+        default: return nullptr;
+        }
+    }
+    void PrintableExtent(QObject* printable, int& width, int& height) override
+    {
+        width = height = 0;
+        if (auto* p = qobject_cast<TPrintual*>(printable)) {
+            width = p->Width();
+            height = p->Height();
+        }
+    }
+    QObject* CreatePageBoxPrintable(TNXHtesto& instance, QObject* owner) override
+    {
+        auto* job = qobject_cast<TNXHpageP*>(owner);
+        if (!job)
+            return nullptr;
+        auto* box = new TNXHboxP(owner);
+        box->SetJob(job);
+        box->SetBounds(0, 0, job->PrintableWidth, job->PrintableHeight);
+        box->BackgroundPicture = instance.GetAuxObject();
+        box->BackgroundColor = static_cast<uint32_t>(instance.Rec().Get(RecPage::BackgroundColor)) & 0xFFFFFF;
+        return box;
+    }
+    void LoadPageText(QObject* printable, TNXHtesto&) override
+    {
+        if (auto* box = qobject_cast<TNXHboxP*>(printable))
+            box->LoadPageText();
+    }
+};
+
+// The page view prints the page it shows.
+class TViewPagePrinter : public TPagePrinter {
+public:
+    void PrintPage(TNXHCustomFrameSet& view, TNXHbox& pageBox, bool withDialog) override
+    {
+        TPageSurfaceServices* surface = pageBox.Page();
+        TNXHpage* page = surface ? surface->ControlPage() : nullptr;
+        TNXHtesto* stored = page ? page->StoredPage() : nullptr;
+        if (!stored)
+            return;
+        if (withDialog && !ExecPrinterDialog(&view))
+            return;
+        const TPrintOptions options = ReadPrintOptions();
+        try {
+            TNXHpageP job;
+            job.ColourAsBlack = options.ColourAsBlack;
+            job.PageBackgrounds = options.PageBackgrounds;
+            job.TableBackgrounds = options.TableBackgrounds;
+            job.ImageScale = options.ImageScale;
+            job.Riempi(stored, &ProgramPrintSetup(), true, true);
+        } catch (const EPrinterError& e) {
+            ShowError(PrinterErrorText(e.what()));
+        }
+    }
+};
+
+} // namespace
+
+QPrinter& ProgramPrinter()
+{
+    static std::unique_ptr<QPrinter> printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer;
+}
+
+TPrintSetup& ProgramPrintSetup()
+{
+    static TQPrinterDevice device(ProgramPrinter());
+    static TPrintSetup setup{1000, 1000, 1000, 1000, &device};
+    return setup;
+}
+
+bool ExecPrinterDialog(QWidget* parent)
+{
+    QPrintDialog dialog(&ProgramPrinter(), parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+TPrintOptions ReadPrintOptions()
+{
+    TPrintOptions o;
+    o.ColourAsBlack = ReadOption("printasblack") == "1";
+    o.PageBackgrounds = ReadOption("printsf") == "1";
+    o.TableBackgrounds = ReadOption("printsft") == "1";
+    bool ok = false;
+    const int scale = QString::fromStdString(ReadOption("printscale")).trimmed().toInt(&ok);
+    o.ImageScale = ok ? scale : 2500;
+    return o;
+}
+
+std::string PrinterErrorText(const std::string& message)
+{
+    return "No se puede imprimir: la impresora no acepta el trabajo.\r"
+           "Elija una impresora o \"Imprimir en archivo (PDF)\" en el diálogo de impresión. (" +
+           message + ")";
+}
+
+void RegisterPrintServices()
+{
+    static TPrintables printables;
+    static TViewPagePrinter pagePrinter;
+    BookServices::SetPrintables(&printables);
+    SetPagePrinter(&pagePrinter);
+    DialogFactories::Register("TFprint", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFprint>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+    DialogFactories::Register("TFscegliPag", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFscegliPag>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Installs the print model: the printables that the book's objects make,
+// and the page view's printing of the page it shows. Called once at start
+// by RegisterConvertServices.
+#include <string>
+
+class QPrinter;
+class QWidget;
+struct TPrintSetup;
+
+void RegisterPrintServices();
+
+// The program's printer (a CUPS queue, or a PDF file when the user chose
+// one in the printer dialog).
+QPrinter& ProgramPrinter();
+// The page setup of the program's printer: margins of 10 mm until the
+// page-setup dialog stores others.
+TPrintSetup& ProgramPrintSetup();
+
+// The printer dialog over the program's printer; false when cancelled.
+bool ExecPrinterDialog(QWidget* parent);
+
+// The options of a print job read from the settings as the print commands
+// read them: ColourAsBlack ("printasblack"), PageBackgrounds ("printsf"),
+// TableBackgrounds ("printsft"), ImageScale ("printscale", 2500 when not a
+// number).
+struct TPrintOptions {
+    bool ColourAsBlack = false;
+    bool PageBackgrounds = false;
+    bool TableBackgrounds = true;
+    int ImageScale = 2500;
+};
+TPrintOptions ReadPrintOptions();
+
+// The text of a printer error as the print commands report it.
+std::string PrinterErrorText(const std::string& message);

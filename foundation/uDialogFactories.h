@@ -1,0 +1,22 @@
+#pragma once
+// The one registry of dialog factories: a program's commands find the
+// dialogs that other parts build by name, filled when the program starts.
+// A command whose dialog is not registered stays disabled.
+#include <functional>
+#include <memory>
+#include <string>
+
+class QDialog;
+class QObject;
+class QWidget;
+
+namespace DialogFactories {
+// Makes the dialog, owned by the caller; `view` is the main window's page
+// view (the book and the page in the editor come from it), may be null.
+using TFactory = std::function<std::unique_ptr<QDialog>(QWidget* parent, QObject* view)>;
+
+void Register(const std::string& name, TFactory factory);
+bool Registered(const std::string& name);
+// nullptr when no factory of that name is registered.
+std::unique_ptr<QDialog> Create(const std::string& name, QWidget* parent, QObject* view);
+} // namespace DialogFactories
