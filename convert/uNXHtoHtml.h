@@ -119,7 +119,7 @@ public:
                     int32_t pageIndex) override;
     // The HTML import lives in its own unit; until it is in place nothing
     // is imported.
-    int32_t ImportFiles(const std::vector<std::string>&, bool) override { return 0; }
+    int32_t ImportFiles(const std::vector<std::string>&, bool) override { return -1; }
     bool ImportsFiles() const override { return false; }
 
     // The page marker of an HTML file this program exported: the index of
