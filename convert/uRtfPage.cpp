@@ -180,6 +180,11 @@ void TRtfPage::HandleDestination(TRtfInput& in)
             return one.pos;
         }();
 
+        if ((word == "footnote" || IsHeaderFooter(word)) && m_run.NestedReaders >= TRtfImp::kMaxNestedReaders) {
+            SkipGroup(in, 1);
+            m_states.Pop();
+            return;
+        }
         if (word == "footnote") {
             in.pos = afterWord;
             ReadFootnote(in);
@@ -696,7 +701,9 @@ void TRtfPage::ReadFootnote(TRtfInput& in)
         return;
     }
     TRtfPage note(m_run, FootnoteKind);
+    ++m_run.NestedReaders;
     note.ReadPage(in, m_footnoteCounter);
+    --m_run.NestedReaders;
     if (note.Markup.empty())
         return;
     if (FootnoteTexts.empty())
@@ -725,7 +732,9 @@ void TRtfPage::ReadAnnotation(TRtfInput& in)
 void TRtfPage::ReadHeaderFooter(TRtfInput& in)
 {
     TRtfPage part(m_run, HeaderFooterKind);
+    ++m_run.NestedReaders;
     part.ReadPage(in, 0);
+    --m_run.NestedReaders;
     TNXHset* book = Book();
     if (!book || part.Markup.empty())
         return;

@@ -94,6 +94,10 @@ public:
     std::string ContentsMarkup; // written into the contents page at the run's end
     std::vector<TNXHoggetto*> ListA;
     std::vector<TNXHoggetto*> ListB;
+    // Readers of footnotes and header groups open inside each other; past
+    // a depth such a group is passed over.
+    int NestedReaders = 0;
+    static constexpr int kMaxNestedReaders = 16;
     // The objects of list B that a paste made without registering them.
     std::vector<std::unique_ptr<TNXHoggetto>> Unregistered;
 

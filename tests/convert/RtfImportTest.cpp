@@ -546,6 +546,18 @@ TEST_F(RtfImport, FootnotesAnnotationsAndHeaderGroups)
     EXPECT_EQ(Markup(LivePages().back()->Index()), "<Z S0 >Cabecera");
 }
 
+TEST_F(RtfImport, FootnotesInsideFootnotesEndAtADepth)
+{
+    // Notes nested thousands deep are read to a depth and passed over
+    // beyond it, without running out of stack.
+    std::string notes;
+    for (int k = 0; k < 5000; ++k)
+        notes += "{\\footnote n";
+    const std::string markup = Body(kHead + "\\pard a" + notes + std::string(5000, '}') + " b\\par}");
+    EXPECT_EQ(markup.substr(0, 9), "<Z S0 >a<");
+    EXPECT_NE(markup.find(" b"), std::string::npos);
+}
+
 TEST_F(RtfImport, PicturesDecodedAndShared)
 {
     const std::string png = PngBytes(4, 3, qRgb(0, 200, 0));
@@ -693,6 +705,29 @@ TEST_F(RtfImport, HeadingsCutPagesWithAContentsPage)
     const std::string toContents = "<$00" + BookText::HexLower(uint32_t(contents->Index()), 6) + ">";
     EXPECT_NE(Markup(pages[1]->Index()).find(toContents + "Contenidos<%>"), std::string::npos);
     EXPECT_NE(Markup(pages[1]->Index()).find(toContents + "(Contenidos)<%>"), std::string::npos);
+}
+
+TEST_F(RtfImport, OneContentsPageForAllFilesWhenAsked)
+{
+    conv.SplitByTitles = true;
+    conv.TitleLevel = 1;
+    const std::string body = "\\pard intro\\par\\pard\\s1 Cap\\par\\pard texto\\par}";
+    const std::vector<std::string> files{Write("uno.rtf", kHead + body), Write("dos.rtf", kHead + body)};
+    for (bool keep : {false, true}) {
+        TNXHset fresh;
+        conv.SetLinkedNXHset(&fresh);
+        conv.KeepContentsPage = keep;
+        conv.ImportFiles(files, true);
+        int contentsPages = 0;
+        for (int i = 0; i < fresh.ObjectCount(0); ++i) {
+            const TNXHoggetto* p = fresh.ObjectAt(0, i);
+            if (p && !p->IsFree() && p->ReadDataBytes().rfind("<Z S0 >Contenidos<Z S0 >", 0) == 0)
+                ++contentsPages;
+        }
+        EXPECT_EQ(contentsPages, keep ? 1 : 2) << keep;
+        EXPECT_EQ(fresh.LiveObjectCount(0), keep ? 5 : 6) << keep;
+    }
+    conv.SetLinkedNXHset(&book);
 }
 
 TEST_F(RtfImport, FilesThatAreNotRtfAreListedAndTheOthersImported)
@@ -873,11 +908,14 @@ TEST_F(RtfImport, OutsideWritersImportWithTheirText)
                                            "a\xC3\xB1o, ca\xC3\xB1\xC3\xB3n.\n\n"
                                            "- uno\n- dos\n\n"
                                            "| Col A | Col B |\n|---|---|\n| c\xC3\xA9lda1 | celda2 |\n\n"
-                                           "## Final\n\nFin del texto.\n");
+                                           "## Final\n\nFin del texto.\n\n![](foto.png)\n");
+    const QImage photo = QImage::fromData(QByteArray::fromStdString(PngBytes(12, 8, qRgb(200, 40, 40))), "PNG");
+    photo.save(QString::fromStdString(folder + "/foto.png"), "PNG");
     const std::string pandocRtf = folder + "/pandoc.rtf";
     const std::string odt = folder + "/office.odt";
-    ASSERT_TRUE(Pandoc({"-s", QString::fromStdString(md), "-o", QString::fromStdString(pandocRtf)}));
-    ASSERT_TRUE(Pandoc({"-s", QString::fromStdString(md), "-o", QString::fromStdString(odt)}));
+    const QString resources = "--resource-path=" + QString::fromStdString(folder);
+    ASSERT_TRUE(Pandoc({"-s", resources, QString::fromStdString(md), "-o", QString::fromStdString(pandocRtf)}));
+    ASSERT_TRUE(Pandoc({"-s", resources, QString::fromStdString(md), "-o", QString::fromStdString(odt)}));
 
     std::vector<std::string> inputs{pandocRtf};
     const std::string officeDir = folder + "/office";
@@ -907,6 +945,8 @@ TEST_F(RtfImport, OutsideWritersImportWithTheirText)
                 EXPECT_EQ(target.ObjectAt(8, i)->Rec().Get(RecTable::Columns), 2) << input;
             }
         EXPECT_EQ(tables, 1) << input;
+        // The picture: one picture object showing the photo's pixels.
+        EXPECT_EQ(target.LiveObjectCount(T(TOggettiHel::immagineNew)), 1) << input;
         for (const char* cell : {">Col A<T>", ">Col B<T>", ">c\xE9lda1<T>", ">celda2<T>"})
             EXPECT_NE(m.find(cell), std::string::npos) << cell << " in " << input << "\n" << m;
         if (input != pandocRtf) {
