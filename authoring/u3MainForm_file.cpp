@@ -12,6 +12,7 @@
 #include "convert/u3ScegliApriHtml.h"
 #include "convert/uNXHtoHtml.h"
 #include "convert/uNXHtoTxt.h"
+#include "convert/uNXHtortf.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uHtmlEntity.h"
@@ -66,6 +67,17 @@ bool IsPlainTextDocument(const std::string& file)
         if (ext == e)
             return true;
     return false;
+}
+
+bool IsRtfDocument(const std::string& file)
+{
+    return LowerExtension(file) == ".rtf";
+}
+
+// The documents that a converter of this program imports.
+bool IsImportableDocument(const std::string& file)
+{
+    return IsPlainTextDocument(file) || IsRtfDocument(file);
 }
 
 } // namespace
@@ -157,7 +169,7 @@ void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
 {
     if (RefuseWhileLatched())
         return;
-    if (!IsPlainTextDocument(file)) {
+    if (!IsImportableDocument(file)) {
         ShowWarning(kImportUnavailable + file);
         return;
     }
@@ -173,26 +185,31 @@ void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
     ImportDocuments({file});
 }
 
-// The plain-text documents among the files become pages of the open book;
-// the first page made is shown. False when nothing was imported.
+// The plain-text or RTF documents among the files become pages of the
+// open book; the first page made is shown. False when nothing was imported.
 bool TMainForm::ImportDocuments(const std::vector<std::string>& files)
 {
     if (files.empty())
         return false;
     // The first file decides the format; further files of it go along.
-    if (!IsPlainTextDocument(files.front())) {
+    const bool rtf = IsRtfDocument(files.front());
+    if (!rtf && !IsPlainTextDocument(files.front())) {
         ShowWarning(kImportUnavailable + files.front());
         return false;
     }
     std::vector<std::string> accepted;
     for (const std::string& f : files)
-        if (IsPlainTextDocument(f))
+        if (rtf ? IsRtfDocument(f) : IsPlainTextDocument(f))
             accepted.push_back(f);
-    TNXHtoTxt converter;
-    converter.SetLinkedNXHset(m_mainNXHset.get());
-    const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
-    const int32_t first = converter.ImportFiles(accepted, false);
-    const bool made = m_mainNXHset->LiveObjectCount(0) > pagesBefore;
+    std::unique_ptr<TNXHconv> converter;
+    if (rtf)
+        converter = std::make_unique<TNXHtortf>();
+    else
+        converter = std::make_unique<TNXHtoTxt>();
+    converter->SetLinkedNXHset(m_mainNXHset.get());
+    // An RTF document gives a page per page or section break.
+    const int32_t first = converter->ImportFiles(accepted, rtf);
+    const bool made = first >= 0;
     if (m_editor) {
         if (made)
             m_editor->SetMainPageNumber(first);

@@ -107,6 +107,9 @@ constexpr RecByte PasswordSlot{194};
 constexpr RecByte MarkupFormat{195};
 constexpr RecInt32 ChangeStamp{196};
 constexpr RecByte Byte200{200};
+// The topic context of a page read from a WinHelp source (its length byte
+// is Byte200).
+constexpr RecName Context{200, 20};
 constexpr RecInt16 SlideDelay{221};
 constexpr RecInt32 Int223{223};
 constexpr RecInt32 NextSlide{227};
@@ -148,6 +151,7 @@ constexpr RecInt16 Width{85};
 constexpr RecInt16 Height{87};
 constexpr RecByte VerticalAlign{89};
 constexpr RecName FileName{94, 75};
+constexpr RecInt32 Transparency{170}; // -1 transparent, -2 opaque
 constexpr RecInt32 DataSize{174};
 constexpr RecBytes Zones{182, 480};
 constexpr RecInt32 ZonesFlag{662};

@@ -57,7 +57,7 @@ public:
     // fileList and the pages it wrote in writtenList.
     virtual void ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNXHoggetto*>& writtenList,
                             int32_t pageIndex) = 0;
-    // The index of the first page made, 0 when none was made.
+    // The index of the first page made, -1 when none was made.
     virtual int32_t ImportFiles(const std::vector<std::string>& files, bool manyPages) = 0;
     // Foreign clipboard data (text, or the bytes of an RTF stream) into the
     // editor's clipboard object stream.

@@ -6,6 +6,7 @@
 #include "convert/uNXHexp.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -127,7 +128,7 @@ public:
                     int32_t pageIndex) override;
     // The HTML import lives in its own unit; until it is in place nothing
     // is imported.
-    int32_t ImportFiles(const std::vector<std::string>&, bool) override { return 0; }
+    int32_t ImportFiles(const std::vector<std::string>&, bool) override { return -1; }
     bool ImportsFiles() const override { return false; }
 
     // The page marker of an HTML file this program exported: the index of
@@ -135,6 +136,12 @@ public:
     // empty). False, with page -1 and no book, when the file has none in
     // its first 100 lines or cannot be read.
     static bool ReadPageMarker(const std::string& file, int32_t& page, std::string& bookFile);
+    // The pages that a start page leads to through its links and frames
+    // (".htm", ".html", ".txt"), over that many levels, each once, the
+    // start page left out. Only files inside the folder tree of the page
+    // that names them are followed. `step` is called once per file.
+    static void CollectLinkedFiles(const std::string& startFile, std::vector<std::string>& files,
+                                   const std::function<void()>& step, int levels);
     void ImportToClipboardStream(const std::string&, TStream&, uint8_t, int32_t) override {}
 
     // --- options

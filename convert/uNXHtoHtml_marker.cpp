@@ -1,5 +1,9 @@
-// Reading back the page marker that the HTML writer puts into every page.
+// Reading back the page marker that the HTML writer puts into every page,
+// and the pages a start page leads to.
 #include "convert/uNXHtoHtml.h"
+
+#include "book/uNXHtext.h"
+#include "convert/uNXHtoHtml_attr.h"
 
 #include <QFile>
 
@@ -43,8 +47,59 @@ bool TNXHtoHtml::ReadPageMarker(const std::string& file, int32_t& page, std::str
         std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return char(std::toupper(c)); });
+        // Older markers hold the book's whole path where it was exported:
+        // only its file name counts, the book lying beside the page.
+        const size_t folder = name.find_last_of("/\\");
+        if (folder != std::string::npos)
+            name.erase(0, folder + 1);
         bookFile = extension == ".NXH" ? name : std::string();
         return true;
     }
     return false;
+}
+
+void TNXHtoHtml::CollectLinkedFiles(const std::string& startFile, std::vector<std::string>& files,
+                                    const std::function<void()>& step, int levels)
+{
+    std::vector<std::string> level{startFile};
+    for (int depth = 0; depth < levels && !level.empty(); ++depth) {
+        std::vector<std::string> next;
+        for (const std::string& file : level) {
+            if (std::find(files.begin(), files.end(), file) != files.end())
+                continue;
+            files.push_back(file);
+            if (step)
+                step();
+            QFile in(QString::fromStdString(file));
+            if (!in.open(QIODevice::ReadOnly))
+                continue;
+            const std::string text = in.readAll().toStdString();
+            std::string base;
+            THtmlAttributes attrs;
+            for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+                const size_t close = attrs.Scan(text, at + 1);
+                if (close == at + 1)
+                    continue;
+                if (BookText::StartsWithNoCase(text.substr(at + 1, 5), "base ")) {
+                    const std::string href = attrs.GetAttr("HREF");
+                    if (href.find("http:") == std::string::npos)
+                        base = href;
+                    continue;
+                }
+                std::string value = attrs.HasAttr("HREF") ? attrs.GetAttr("HREF") : attrs.GetAttr("SRC");
+                value = value.substr(0, value.find_first_of("#?"));
+                const std::string extension = BookText::Lower(BookText::Extension(value));
+                if (extension != ".htm" && extension != ".html" && extension != ".txt")
+                    continue;
+                std::string reference = base;
+                if (!reference.empty() && reference.back() != '/' && reference.back() != '\\')
+                    reference += '/';
+                const std::string found = ResolveImportPath(file, reference + value);
+                if (!found.empty())
+                    next.push_back(found);
+            }
+        }
+        level = std::move(next);
+    }
+    files.erase(std::remove(files.begin(), files.end(), startFile), files.end());
 }

@@ -290,7 +290,7 @@ int32_t TNXHtoTxt::ImportFiles(const std::vector<std::string>& files, bool)
         if (first < 0)
             first = page->Index();
     }
-    return first < 0 ? 0 : first;
+    return first;
 }
 
 // --- xText ----------------------------------------------------------------------------

@@ -116,15 +116,6 @@ TNXHtortf::TNXHtortf(QObject* owner)
 
 TNXHtortf::~TNXHtortf() = default;
 
-int32_t TNXHtortf::ImportFiles(const std::vector<std::string>&, bool)
-{
-    return 0;
-}
-
-void TNXHtortf::ImportToClipboardStream(const std::string&, TStream&, uint8_t, int32_t)
-{
-}
-
 // --- tables -----------------------------------------------------------------------
 
 int TNXHtortf::FontNumber(const std::string& name)

@@ -21,9 +21,13 @@ public:
     void ExportPages(const std::vector<int32_t>& pages) override;
     void ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNXHoggetto*>& writtenList,
                     int32_t pageIndex) override;
-    // The reading side comes with the RTF reader; until then nothing is
-    // imported.
+    // RTF files into pages: with manyPages a page per page or section
+    // break, else one page per file (both cut as the switches below ask).
+    // The first page made (the contents page when one is built); -1 when
+    // no page was made.
     int32_t ImportFiles(const std::vector<std::string>& files, bool manyPages) override;
+    // Pasted RTF into the editor's clipboard object stream; data that is
+    // not RTF gives an empty text. Mode and style are not used.
     void ImportToClipboardStream(const std::string& source, TStream& dest, uint8_t mode,
                                  int32_t styleNumber) override;
 
@@ -43,6 +47,19 @@ public:
     // ExportPages wrote; the project lists the windows the links named.
     void WriteHelpProject(const std::string& fileName, const std::vector<int32_t>& pages);
     void WriteHelpContents(const std::string& fileName, const std::vector<int32_t>& pages);
+
+    // --- import switches, set before ImportFiles
+    bool SplitByTitles = false;     // cut pages at headings and build a contents page
+    int32_t TitleLevel = 0;         // deepest heading level that starts a page
+    int32_t ParagraphsPerPage = 0;  // cut a page after that many paragraphs (0: never)
+    bool ConvertImagesToGif = false; // store every picture as a bitmap
+    bool KeepContentsPage = false;  // one contents page for all files of an import
+    // Lines of a WinHelp source import: pages (kind 0), keywords made (1)
+    // and jumps that found no page (2).
+    std::vector<std::pair<std::string, int>> ImportReport;
+    // The contents page kept from one file to the next (KeepContentsPage).
+    TNXHtesto* KeptContentsPage = nullptr;
+    std::string KeptContentsMarkup;
 
     // --- switches and tables
     bool WinHelpMode = false;

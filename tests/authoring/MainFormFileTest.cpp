@@ -343,6 +343,31 @@ TEST_F(MainFormFileTest, CancellingSaveAsLeavesTheBookAsItWas)
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "cambiado");
 }
 
+TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWithItsText)
+{
+    // As pandoc writes RTF: accents as "\u" characters with a "?" after.
+    const std::string rtf = dir + "documento.rtf";
+    tometest::writeFile(QString::fromStdString(rtf),
+                        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n"
+                        "{\\pard \\ql \\f0 \\sa180 \\b \\fs36 T\\u237?tulo\\par}\n"
+                        "{\\pard \\ql \\f0 \\sa180 P\\u225?gina con {\\b negrita}\\par}\n}\n");
+    form->OpenFileByExtension(rtf, false);
+    EXPECT_EQ(form->CurrentFileName(), rtf);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "T\xEDtulo");
+    EXPECT_EQ(MainBox()->Model().Paragraph(1).text, "P\xE1gina con negrita");
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // Saved as a book and opened again, the same text.
+    AnswerSaveDialog(dir + "documento.nxh");
+    form->FileSave();
+    EXPECT_EQ(form->CurrentFileName(), dir + "documento.nxh");
+    EXPECT_NE(PagesOf(dir + "documento.nxh").find("P\xE1gina con "), std::string::npos);
+    form->OpenFileByExtension(dir + "documento.nxh", false);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(1).text, "P\xE1gina con negrita");
+}
+
 TEST_F(MainFormFileTest, ATextFileOpensAsANewBookThatIsSavedAsABook)
 {
     const std::string text = dir + "notas.txt";

@@ -7,7 +7,9 @@
 #include "foundation/KoClipbrd.h"
 #include "textengine/uNXHconvServices.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <cstring>
@@ -46,10 +48,10 @@ TEST_F(BoxClipboardTextTest, CopiedTextAndRtfEndWithTheTextAndTextPastesBackAsPa
     EXPECT_EQ(Captions(), std::vector<std::string>{"Inserci\xF3n del clipboard "});
 }
 
-TEST_F(BoxClipboardTextTest, RtfAndTextFromAWordProcessorPasteAsTheText)
+TEST_F(BoxClipboardTextTest, RtfFromAWordProcessorPastesWithItsFormat)
 {
-    // A word processor offers its selection as RTF and as text; while the
-    // RTF cannot be read, the text is what the user gets.
+    // A word processor offers its selection as RTF and as text: the RTF is
+    // read, so the bold run and the accent come with it.
     auto data = std::make_unique<QMimeData>();
     data->setData(QString::fromLatin1(CF_KORTF), QByteArray("{\\rtf1\\ansi {\\b negrita} y m\\'e1s}"));
     data->setText(QString::fromUtf8("negrita y más"));
@@ -58,7 +60,55 @@ TEST_F(BoxClipboardTextTest, RtfAndTextFromAWordProcessorPasteAsTheText)
     CaretAt(0, 1);
     box->PasteFromClipboard();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"[negrita y m\xE1s]"}));
+    EXPECT_TRUE(FontAt(0, 2).Style.Contains(fsBold)) << Markup();
+    EXPECT_FALSE(FontAt(0, 10).Style.Contains(fsBold)) << Markup();
     EXPECT_EQ(Captions(), std::vector<std::string>{"Inserci\xF3n del clipboard "});
+
+    // RTF data that is not RTF after all: the text offered beside it.
+    data = std::make_unique<QMimeData>();
+    data->setData(QString::fromLatin1(CF_KORTF), QByteArray("no es rtf"));
+    data->setText(QString::fromUtf8("texto"));
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    Load("<Z S0 >[]");
+    CaretAt(0, 1);
+    box->PasteFromClipboard();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"[texto]"}));
+}
+
+TEST_F(BoxClipboardTextTest, PastedRtfWithATableAndAPictureIsOneUndoStep)
+{
+    QImage pixels(2, 2, QImage::Format_RGB32);
+    pixels.fill(qRgb(5, 6, 7));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixels.save(&buffer, "PNG");
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard {\\b uno}\\par"
+                           "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
+                           "\\pard {\\pict\\pngblip " + png.toHex() + "} fin\\par}";
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromLatin1(CF_KORTF), rtf);
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    Load("<Z S0 >[]");
+    CaretAt(0, 1);
+    const int picturesBefore = book.LiveObjectCount(16);
+    box->PasteFromClipboard();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Inserci\xF3n del clipboard "});
+    const std::string markup = Markup();
+    EXPECT_NE(markup.find("uno"), std::string::npos) << markup;
+    EXPECT_NE(markup.find(">a<T>"), std::string::npos) << markup;
+    EXPECT_NE(markup.find(">b<T>"), std::string::npos) << markup;
+    EXPECT_NE(markup.find(" fin"), std::string::npos) << markup;
+    // Both objects stand in the text with controls of the page.
+    size_t objects = 0;
+    for (size_t at = markup.find("<$FF"); at != std::string::npos; at = markup.find("<$FF", at + 1))
+        ++objects;
+    EXPECT_EQ(objects, 2u) << markup;
+    EXPECT_EQ(book.LiveObjectCount(5), 1);
+
+    book.UndoList().Undo();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"[]"}));
+    EXPECT_EQ(book.LiveObjectCount(16), picturesBefore);
 }
 
 TEST_F(BoxClipboardTextTest, TextWithExtremeLengthsCopiesAsRtfWithinTheStoredRange)

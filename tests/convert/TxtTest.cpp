@@ -185,7 +185,7 @@ TEST_F(TextConv, TextFilesBecomePages)
     TNXHset none;
     TNXHtoTxt other;
     other.SetLinkedNXHset(&none);
-    EXPECT_EQ(other.ImportFiles({tometest::scratchDir().toStdString() + "/missing.txt"}, false), 0);
+    EXPECT_EQ(other.ImportFiles({tometest::scratchDir().toStdString() + "/missing.txt"}, false), -1);
 }
 
 TEST_F(TextConv, XTextOutlines)
