@@ -219,8 +219,9 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                 const bool styles = d.entries >= 18 && d.count[17] >= 1;
                 if (!styles)
                     book.CreateDefaultStyles();
-                // Blobs are copied at most once each: more than the blob area
-                // in all means records of a damaged file share their blobs.
+                // Blobs are taken into memory at most once each (data when
+                // first used): more than the blob area in all means records
+                // of a damaged file share their blobs.
                 book.SetLoadCopyBudget(d.blobAreaStart >= 0 ? stream->Size() - d.blobAreaStart : 0);
                 const int last = std::min<int>(d.entries - 1, 26);
                 // Records are read a block at a time (the record area lies
@@ -229,6 +230,7 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                 constexpr int64_t kRecordBlock = 256 * 1024;
                 std::string block;
                 std::optional<StoredNameIndex> names(std::in_place, book);
+                const int64_t fileSize = stream->Size();
                 for (int t = 0; t <= last; ++t) {
                     const size_t ti = static_cast<size_t>(t);
                     const int64_t size = d.size[ti];
@@ -258,7 +260,7 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                             ReadObjectRecord(*o, *stream, d.size[ti]);
                         } else {
                             const char* record = block.data() + static_cast<int64_t>(j - blockFirst) * size;
-                            ReadObjectRecord(*o, record, *stream, d.size[ti]);
+                            ReadObjectRecord(*o, record, *stream, d.size[ti], fileSize);
                         }
                         book.AppendObject(t, std::move(o));
                     }

@@ -1,7 +1,6 @@
-// Saving a book. The book is written to a work file beside the target
-// (records through "tab1.tmp", blobs through "tab2.tmp" in the book's "tmpa"
-// folder); only a work file written and flushed without error replaces the
-// target, by one rename in the target's folder. The old file therefore
+// Saving a book. The book is written to a work file beside the target,
+// each byte once; only a work file written and flushed without error
+// replaces the target, by one rename in the target's folder. The old file therefore
 // survives every failure as it was. While loaded, the book keeps its file
 // open and reads blobs from it; a rename over an open file leaves the open
 // file readable, so the book is cleared and loaded again after the rename.
@@ -19,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -146,23 +146,160 @@ void GiveViewsBack(TNXHset& book, const std::vector<HeldView>& held)
     }
 }
 
-// Writes the whole book to `out`; records and blobs pass through the work
-// files. Objects of a loaded file get their data places remembered.
-void WriteBookTo(TNXHset& book, TFileStream& out, const std::string& tab1, const std::string& tab2,
-                 std::vector<PlaceSnapshot>& places)
+// The blob area of the work file as a stream of its own: positions count
+// from the start of the area. What is appended is gathered and written a
+// large piece at a time; anything else writes out what is gathered first
+// and then goes to the file at its place.
+class TBlobArea : public TStream {
+public:
+    TBlobArea(TFileStream& file, int64_t start) : m_file(file), m_start(start) {}
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        Flush();
+        m_file.SetPosition(m_start + m_pos);
+        const int64_t n = m_file.Read(buffer, count);
+        m_pos += n;
+        return n;
+    }
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        if (count <= 0)
+            return 0;
+        if (m_pos != Size() || count >= kPiece) {
+            Flush();
+            m_file.SetPosition(m_start + m_pos);
+            const int64_t n = m_file.Write(buffer, count);
+            m_pos += n;
+            m_flushed = std::max(m_flushed, m_pos);
+            return n;
+        }
+        if (static_cast<int64_t>(m_piece.size()) + count > kPiece)
+            Flush();
+        m_piece.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+        m_pos += count;
+        return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        int64_t base = 0;
+        switch (origin) {
+        case TSeekOrigin::soBeginning: base = 0; break;
+        case TSeekOrigin::soCurrent: base = m_pos; break;
+        case TSeekOrigin::soEnd: base = Size(); break;
+        }
+        if (base + offset < 0)
+            throw EStreamError("Posición no válida en el archivo " + m_file.FileName());
+        m_pos = base + offset;
+        return m_pos;
+    }
+    int64_t Size() const override { return m_flushed + static_cast<int64_t>(m_piece.size()); }
+    void SetSize(int64_t newSize) override
+    {
+        if (newSize < 0)
+            throw EStreamError("Tamaño no válido del flujo");
+        if (newSize >= m_flushed) {
+            m_piece.resize(static_cast<size_t>(newSize - m_flushed));
+        } else {
+            m_piece.clear();
+            m_file.SetSize(m_start + newSize);
+            m_flushed = newSize;
+        }
+        m_pos = std::min(m_pos, newSize);
+    }
+    // Writes out what is gathered.
+    void Flush()
+    {
+        if (m_piece.empty())
+            return;
+        m_file.SetPosition(m_start + m_flushed);
+        m_file.WriteBuffer(m_piece.data(), static_cast<int64_t>(m_piece.size()));
+        m_flushed += static_cast<int64_t>(m_piece.size());
+        m_piece.clear();
+    }
+
+private:
+    static constexpr int64_t kPiece = 1 << 20;
+    TFileStream& m_file;
+    const int64_t m_start;
+    int64_t m_pos = 0;
+    int64_t m_flushed = 0; // bytes in the file; the piece follows them
+    std::string m_piece;
+};
+
+// The records of the book, gathered in memory and written to their place
+// in the work file a large piece at a time.
+class TRecordArea {
+public:
+    TRecordArea(TFileStream& file, int64_t start) : m_file(file), m_start(start) {}
+
+    TStream& Stream() { return m_buffer; }
+    // The bytes of records given so far.
+    int64_t Size() const { return m_written + m_buffer.Size(); }
+    // Writes out what is gathered once it is large (always when `all`).
+    void Flush(bool all)
+    {
+        if (m_buffer.Size() == 0 || (!all && m_buffer.Size() < kPiece))
+            return;
+        m_file.SetPosition(m_start + m_written);
+        m_file.WriteBuffer(m_buffer.Memory(), m_buffer.Size());
+        m_written += m_buffer.Size();
+        m_buffer.Clear();
+    }
+
+private:
+    static constexpr int64_t kPiece = 1 << 20;
+    TFileStream& m_file;
+    const int64_t m_start;
+    int64_t m_written = 0;
+    TMemoryStream m_buffer;
+};
+
+// Writes the whole book to `out`. Every entry of a list has its record, so
+// the size of the record area is known before any object is written: the
+// blobs go straight to their place after it, and the records to theirs as
+// they come. Objects of a loaded file get their data places remembered.
+void WriteBookTo(TNXHset& book, TFileStream& out, std::vector<PlaceSnapshot>& places)
 {
     std::vector<std::string>& errors = book.ErrorList();
-    TFileStream records(tab1, TFileStream::fmCreate);
-    TFileStream blobs(tab2, TFileStream::fmCreate);
-    out.WriteBuffer(book.Header().Data(), kBookHeaderSize);
-    TObjectWriteSession session;
-    for (int t = 0; t <= 25; ++t) {
+    // Old pages are brought up to date first: the upgrade may add objects
+    // (pictures for old maps), which the directory must count.
+    for (int32_t j = 0; j < book.ObjectCount(0); ++j)
+        if (TNXHoggetto* o = book.ObjectAt(0, j);
+            o && !o->IsFree() && o->IsPage() && o->Rec().Get(RecPage::MarkupFormat) == 1)
+            static_cast<TNXHtesto*>(o)->UpgradeMarkup();
+    constexpr int kTypes = 26;
+    std::array<int32_t, kTypes> counts{};
+    int64_t recordBytes = 0;
+    for (int t = 0; t < kTypes; ++t) {
         const int size = ObjectRecordSize(static_cast<uint8_t>(t));
         // A type without record bytes stores nothing of its objects.
-        const int32_t count = size > 0 ? (book.ObjectCount(t) & 0xFFFFFF) : 0;
-        out.WriteInteger(static_cast<int32_t>(records.Position()));
+        counts[static_cast<size_t>(t)] = size > 0 ? (book.ObjectCount(t) & 0xFFFFFF) : 0;
+        recordBytes += static_cast<int64_t>(counts[static_cast<size_t>(t)]) * size;
+    }
+    // Records keep blob places and sizes in 32 bits: a larger book cannot
+    // be stored and is refused rather than written with wrapped places.
+    const char* const tooLarge = "El libro pasa de 2 GB y no se puede guardar en un archivo de libro";
+    if (recordBytes > INT32_MAX)
+        throw EWriteError(tooLarge);
+
+    out.WriteBuffer(book.Header().Data(), kBookHeaderSize);
+    int64_t offset = 0;
+    for (int t = 0; t < kTypes; ++t) {
+        const int size = ObjectRecordSize(static_cast<uint8_t>(t));
+        out.WriteInteger(static_cast<int32_t>(offset));
         out.WriteInteger(size);
-        out.WriteInteger(count);
+        out.WriteInteger(counts[static_cast<size_t>(t)]);
+        offset += static_cast<int64_t>(counts[static_cast<size_t>(t)]) * size;
+    }
+    out.WriteInteger(static_cast<int32_t>(recordBytes));
+    const int64_t recordStart = out.Position();
+    TRecordArea records(out, recordStart);
+    TBlobArea blobs(out, recordStart + recordBytes);
+
+    TObjectWriteSession session;
+    for (int t = 0; t < kTypes; ++t) {
+        const int32_t count = counts[static_cast<size_t>(t)];
         for (int32_t j = 0; j < count; ++j) {
             TNXHoggetto* o = book.ObjectAt(t, j);
             if (!o) {
@@ -174,34 +311,31 @@ void WriteBookTo(TNXHset& book, TFileStream& out, const std::string& tab1, const
                 filler->SetType(static_cast<uint8_t>(t));
                 filler->SetIndex(j);
                 filler->Delete();
-                WriteObject(*filler, records, blobs, &errors, session);
-                continue;
+                WriteObject(*filler, records.Stream(), blobs, &errors, session);
+            } else {
+                if (o->DataInBookFile()) {
+                    const TBlobPlaces p = BlobPlacesOf(o->Type());
+                    if (p.HasData())
+                        places.push_back({o, o->Rec().Int32At(p.dataPos), o->Rec().Int32At(p.dataSize)});
+                }
+                WriteObject(*o, records.Stream(), blobs, &errors, session);
             }
-            if (o->DataInBookFile()) {
-                const TBlobPlaces p = BlobPlacesOf(o->Type());
-                if (p.HasData())
-                    places.push_back({o, o->Rec().Int32At(p.dataPos), o->Rec().Int32At(p.dataSize)});
-            }
-            WriteObject(*o, records, blobs, &errors, session);
+            records.Flush(false);
         }
     }
     if (!errors.empty())
         return;
-    const int64_t recordBytes = records.Position();
-    // Records keep blob places and sizes in 32 bits: a larger book cannot
-    // be stored and is refused rather than written with wrapped places.
-    if (recordBytes > INT32_MAX || blobs.Position() > INT32_MAX)
-        throw EWriteError("El libro pasa de 2 GB y no se puede guardar en un archivo de libro");
-    out.WriteInteger(static_cast<int32_t>(recordBytes));
-    if (recordBytes > 0) {
-        records.SetPosition(0);
-        out.CopyFrom(records, recordBytes);
-    }
-    const int64_t blobBytes = blobs.Position();
-    if (blobBytes > 0) {
-        blobs.SetPosition(0);
-        out.CopyFrom(blobs, blobBytes);
-    }
+    // Nothing the writing did may have added objects the directory missed.
+    for (int t = 0; t < kTypes; ++t)
+        if (ObjectRecordSize(static_cast<uint8_t>(t)) > 0
+            && (book.ObjectCount(t) & 0xFFFFFF) != counts[static_cast<size_t>(t)])
+            throw EWriteError("Error de escritura del flujo");
+    blobs.Flush();
+    records.Flush(true);
+    if (records.Size() != recordBytes)
+        throw EWriteError("Error de escritura del flujo");
+    if (blobs.Position() > INT32_MAX)
+        throw EWriteError(tooLarge);
     out.Flush();
 }
 
@@ -270,15 +404,11 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
     const TBookHeader headerBefore = book.Header();
     const bool modifiedBefore = book.Modified();
     std::vector<PlaceSnapshot> places;
-    const std::string tmpa = book.GetTempFolder() + "tmpa/";
-    const std::string tab1 = tmpa + "tab1.tmp";
-    const std::string tab2 = tmpa + "tab2.tmp";
     bool written = false;
     if (!out) {
         errors.push_back(kWriteError);
     } else {
         try {
-            QDir().mkpath(QString::fromStdString(tmpa));
             TBookEnvironment& env = BookServices::Environment();
             TBookHeader& h = book.Header();
             h.Set(BookHdr::TypeCount, 25);
@@ -291,7 +421,7 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
                 h.Set(BookHdr::Title, platform::Utf8ToCodePage(BookFile::ChangeFileExt(BookText::BaseName(name), "."),
                                                                env.LocaleAnsiCodePage()));
             book.ComputeHeaderSeal();
-            WriteBookTo(book, *out, tab1, tab2, places);
+            WriteBookTo(book, *out, places);
             written = errors.empty();
         } catch (const std::exception& e) {
             const int err = errno;
@@ -301,8 +431,6 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
         }
     }
     out.reset();
-    platform::removeFile(tab1);
-    platform::removeFile(tab2);
 
     if (!written) {
         // Nothing changes on the disk, and the book stays as it was.

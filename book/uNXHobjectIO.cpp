@@ -93,7 +93,7 @@ void ReadObjectRecord(TNXHoggetto& o, TStream& file, int storedSize)
     ReadObjectRecord(o, record, file, storedSize);
 }
 
-void ReadObjectRecord(TNXHoggetto& o, const char* record, TStream& file, int storedSize)
+void ReadObjectRecord(TNXHoggetto& o, const char* record, TStream& file, int storedSize, int64_t knownFileSize)
 {
     TObjectRecord& r = o.Rec();
     r.Fill(0xFF);
@@ -185,11 +185,11 @@ void ReadObjectRecord(TNXHoggetto& o, const char* record, TStream& file, int sto
     }
 
     if (!o.IsFree()) {
-        if (o.DataStream()) {
+        if (o.HasData()) {
             BookServices::Messages().ShowError("Errore, oggetto non risulta libero!");
         } else {
             const int64_t start = book ? book->BlobAreaStart() : 0;
-            int64_t knownSize = -1;
+            int64_t knownSize = knownFileSize;
             auto fileSize = [&] { return knownSize >= 0 ? knownSize : (knownSize = file.Size()); };
             const TBlobPlaces p = BlobPlacesOf(type);
             if (p.HasData()) {
@@ -209,18 +209,14 @@ void ReadObjectRecord(TNXHoggetto& o, const char* record, TStream& file, int sto
                     else if (book)
                         book->ReportDamagedObject(DamageText(o, "datos"));
                 } else if (size > 0) {
-                    if (BlobInside(start, pos, size, fileSize()) && (!book || book->TakeLoadCopyBudget(size))) {
-                        try {
-                            o.SetMemoryData(CopyRegion(file, start + pos, size));
-                        } catch (const EStreamError&) {
-                            o.DropData();
-                        }
-                    } else if (book) {
+                    // Read on first use; the budget counts it now.
+                    if (BlobInside(start, pos, size, fileSize()) && (!book || book->TakeLoadCopyBudget(size)))
+                        o.SetDeferredData(&file, start + pos, size);
+                    else if (book)
                         book->ReportDamagedObject(DamageText(o, "datos"));
-                    }
                 }
             }
-            if (type == 0 && storedSize < 243 && !o.DataStream())
+            if (type == 0 && storedSize < 243 && !o.HasData())
                 toFree = true;
             if (p.HasAttr()) {
                 const int64_t pos = r.Int32At(p.attrPos);
@@ -474,6 +470,21 @@ int32_t TNXHoggetto::WriteData(TStream& stream, bool withHeader, std::vector<std
         return 0;
     };
 
+    if (m_deferredFile && !m_ownedData) {
+        // Still in the book file: copied from there unread.
+        const std::string fileName = m_owner ? m_owner->NXHFileName() : std::string();
+        try {
+            header(m_deferredSize);
+            m_deferredFile->SetPosition(m_deferredPos);
+            if (m_deferredSize > 0) // a count of 0 would copy the whole file
+                stream.CopyFrom(*m_deferredFile, m_deferredSize);
+        } catch (const EWriteError&) {
+            throw; // the target's failure, not the object's
+        } catch (const EStreamError&) {
+            return fail("Error al abrir el archivo: " + fileName);
+        }
+        return static_cast<int32_t>(m_deferredSize);
+    }
     if (m_ownedData) {
         header(m_ownedData->Size());
         stream.WriteBytes(m_ownedData->Bytes());
@@ -489,6 +500,8 @@ int32_t TNXHoggetto::WriteData(TStream& stream, bool withHeader, std::vector<std
             m_fileData->SetPosition(pos);
             if (size > 0) // a count of 0 would copy the whole file
                 stream.CopyFrom(*m_fileData, size);
+        } catch (const EWriteError&) {
+            throw; // the target's failure, not the object's
         } catch (const EStreamError&) {
             return fail("Error al abrir el archivo: " + fileName);
         }
@@ -508,6 +521,8 @@ int32_t TNXHoggetto::WriteData(TStream& stream, bool withHeader, std::vector<std
             if (size > 0)
                 stream.CopyFrom(in, size);
             return static_cast<int32_t>(size);
+        } catch (const EWriteError&) {
+            throw; // the target's failure, not the object's
         } catch (const EStreamError&) {
             return fail("Error al abrir el archivo: " + m_externalPath);
         }
@@ -635,8 +650,7 @@ void TNXHoggetto::LoadFromStream(TMemoryStream& stream)
     m_rec = rec;
     m_externalPath = std::move(path);
     if (dataLen > 0) {
-        m_ownedData = std::make_unique<TMemoryStream>(std::move(data));
-        m_fileData = nullptr;
+        SetMemoryData(std::make_unique<TMemoryStream>(std::move(data)));
         m_props.reset();
     }
     if (attrLen > 0)

@@ -25,8 +25,10 @@ struct TObjectWriteSession {
 void ReadObjectRecord(TNXHoggetto& object, TStream& bookFile, int storedSize);
 // The same with the record's bytes already in memory (at least the first
 // min(storedSize, kRecordBufferSize) of them): a load reads the whole
-// record area at once.
-void ReadObjectRecord(TNXHoggetto& object, const char* record, TStream& bookFile, int storedSize);
+// record area at once. `fileSize` is the size of the book file when the
+// caller has it (a load asks once), else -1.
+void ReadObjectRecord(TNXHoggetto& object, const char* record, TStream& bookFile, int storedSize,
+                      int64_t fileSize = -1);
 
 // Appends the object's blobs to `blobs` (positions relative to the start of
 // the blob stream) and then its ObjectRecordSize(type) record bytes to

@@ -2,6 +2,7 @@
 #include "book/uNXHpicture.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
+#include "platform/BlockPool.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/ProgramKind.h"
@@ -123,6 +124,16 @@ TPrintKind PrintKindFor(uint8_t type, uint8_t subtype)
 
 TNXHoggetto::TNXHoggetto() = default;
 
+void* TNXHoggetto::operator new(std::size_t size)
+{
+    return platform::blockpool::Allocate(size);
+}
+
+void TNXHoggetto::operator delete(void* object, std::size_t size) noexcept
+{
+    platform::blockpool::Release(object, size);
+}
+
 TNXHoggetto::~TNXHoggetto()
 {
     ReleasePicture();
@@ -147,20 +158,55 @@ void TNXHoggetto::FreePrintObject()
 
 TStream* TNXHoggetto::DataStream() const
 {
+    ReadDeferredData();
     if (m_ownedData)
         return m_ownedData.get();
     return m_fileData;
 }
 
+TMemoryStream* TNXHoggetto::MemoryData() const
+{
+    ReadDeferredData();
+    return m_ownedData.get();
+}
+
+void TNXHoggetto::ReadDeferredData() const
+{
+    if (!m_deferredFile || m_ownedData)
+        return;
+    try {
+        m_deferredFile->SetPosition(m_deferredPos);
+        std::string bytes(static_cast<size_t>(m_deferredSize), '\0');
+        m_deferredFile->ReadBuffer(bytes.data(), m_deferredSize);
+        m_ownedData = std::make_unique<TMemoryStream>(std::move(bytes));
+        m_deferredFile = nullptr;
+    } catch (const EStreamError&) {
+        // The file no longer holds it (cut short by another program): the
+        // object shows no data, and a save reports the region it cannot
+        // copy instead of storing the object without its data.
+    }
+}
+
 void TNXHoggetto::SetMemoryData(std::unique_ptr<TMemoryStream> data)
 {
     m_ownedData = std::move(data);
+    m_deferredFile = nullptr;
     m_fileData = nullptr;
+}
+
+void TNXHoggetto::SetDeferredData(TStream* bookFile, int64_t pos, int64_t size)
+{
+    m_ownedData.reset();
+    m_fileData = nullptr;
+    m_deferredFile = bookFile;
+    m_deferredPos = pos;
+    m_deferredSize = size;
 }
 
 void TNXHoggetto::SetBookFileData(TStream* bookFile, int64_t pos, int64_t size)
 {
     m_ownedData.reset();
+    m_deferredFile = nullptr;
     m_fileData = bookFile;
     m_fileDataPos = pos;
     m_fileDataSize = size;
@@ -169,6 +215,7 @@ void TNXHoggetto::SetBookFileData(TStream* bookFile, int64_t pos, int64_t size)
 void TNXHoggetto::DropData()
 {
     m_ownedData.reset();
+    m_deferredFile = nullptr;
     m_fileData = nullptr;
 }
 
@@ -349,8 +396,7 @@ void TNXHoggetto::InitAsNew()
     default: break;
     }
     if (m_type == 0) {
-        m_ownedData = std::make_unique<TMemoryStream>(std::string("<Z S0 >") + std::string(1, '\0'));
-        m_fileData = nullptr;
+        SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >") + std::string(1, '\0')));
     }
     SetChangeStamp(m_owner ? m_owner->SaveCounter() : 0);
 }
@@ -461,7 +507,7 @@ int32_t TNXHoggetto::GetDataSize() const
     }
     case 2: case 3: return m_rec.Get(RecFile::DataSize);
     case 5:
-        return m_ownedData ? static_cast<int32_t>(m_ownedData->Size()) : m_rec.Get(RecImage::DataSize);
+        return MemoryData() ? static_cast<int32_t>(MemoryData()->Size()) : m_rec.Get(RecImage::DataSize);
     case 12: return SizeSum(m_rec.Get(RecPrototype::DataSize), m_rec.Get(RecPrototype::AttrSize));
     case 13: return SizeSum(m_rec.Get(RecParam::DataSize), m_rec.Get(RecParam::AttrSize));
     default: return 0;
@@ -643,11 +689,9 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
     m_type = fromImage ? T(TOggettiHel::immagineNew) : source.Type();
     if (!fromImage) {
         if (wrongPassword) {
-            m_ownedData = std::make_unique<TMemoryStream>(WrongPasswordPageText());
-            m_fileData = nullptr;
+            SetMemoryData(std::make_unique<TMemoryStream>(WrongPasswordPageText()));
         } else if (source.MemoryData()) {
-            m_ownedData = std::make_unique<TMemoryStream>(source.MemoryData()->Bytes());
-            m_fileData = nullptr;
+            SetMemoryData(std::make_unique<TMemoryStream>(source.MemoryData()->Bytes()));
         } else if (source.m_fileData) {
             SetBookFileData(source.m_fileData, source.m_fileDataPos, source.m_fileDataSize);
         }
@@ -708,8 +752,7 @@ void TNXHoggetto::Delete()
         }
     }
     ResetToFree();
-    m_ownedData.reset();
-    m_fileData = nullptr;
+    DropData();
     m_attr.reset();
     m_props.reset();
 }
@@ -756,9 +799,10 @@ void TNXHoggetto::LoadPropertyList()
     if (m_props)
         return;
     m_props = std::make_unique<std::vector<std::string>>();
-    if (!m_ownedData)
+    const TMemoryStream* data = MemoryData();
+    if (!data)
         return;
-    const std::string& b = m_ownedData->Bytes();
+    const std::string& b = data->Bytes();
     size_t start = 0;
     while (start < b.size()) {
         size_t end = start;
@@ -779,8 +823,7 @@ void TNXHoggetto::StorePropertyList()
     if (m_props)
         for (const std::string& line : *m_props)
             out += line + "\r\n";
-    m_ownedData = std::make_unique<TMemoryStream>(std::move(out));
-    m_fileData = nullptr;
+    SetMemoryData(std::make_unique<TMemoryStream>(std::move(out)));
 }
 
 std::string TNXHoggetto::GetProperty(const std::string& name)

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QObject>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ public:
     virtual ~TNXHoggetto();
     TNXHoggetto(const TNXHoggetto&) = delete;
     TNXHoggetto& operator=(const TNXHoggetto&) = delete;
+    // Objects come from the block pool: a load makes thousands at once.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
 
     // --- virtual operations
     virtual void Assign(TNXHoggetto& source);
@@ -112,11 +116,20 @@ public:
 
     // --- streams
     // The data stream: null, an owned memory stream, or the open book file
-    // (then the data is a region of it and is never freed here).
+    // (then the data is a region of it and is never freed here). Data left
+    // in the book file by SetDeferredData is read into memory first.
     TStream* DataStream() const;
-    TMemoryStream* MemoryData() const { return m_ownedData.get(); }
+    TMemoryStream* MemoryData() const;
     bool DataInBookFile() const { return m_fileData != nullptr; }
+    // Whether the object has data, without reading data left in the file.
+    bool HasData() const { return m_deferredFile || m_ownedData || m_fileData; }
     void SetMemoryData(std::unique_ptr<TMemoryStream> data);
+    // The data is the region (`pos`, `size`) of the open book file, read
+    // into memory on first use (a load leaves page texts and the other
+    // data in the file until they are asked for); a save copies it from
+    // the file unread. A region the file no longer holds reads as no data
+    // and stops a save.
+    void SetDeferredData(TStream* bookFile, int64_t pos, int64_t size);
     // The data is the region (`pos`, `size`) of the open book file, in file
     // positions. The region is kept apart from the record, whose data place
     // a save rewrites for the new file while the data is still read from
@@ -259,7 +272,13 @@ protected:
     bool m_registered = false;
     TNXHset* m_owner = nullptr;
     TObjectRecord m_rec;
-    std::unique_ptr<TMemoryStream> m_ownedData;
+    // Reads data left in the book file into m_ownedData.
+    void ReadDeferredData() const;
+
+    mutable std::unique_ptr<TMemoryStream> m_ownedData;
+    mutable TStream* m_deferredFile = nullptr; // data still in the book file
+    int64_t m_deferredPos = 0;
+    int64_t m_deferredSize = 0;
     TStream* m_fileData = nullptr;
     int64_t m_fileDataPos = 0;
     int64_t m_fileDataSize = 0;

@@ -1,6 +1,8 @@
 // Makes a book of 5,000 pages, each with a picture, saves it and loads it,
-// and prints the times next to the time of copying the same file, the peak
-// memory of a load (measured in a fresh process) and the file size.
+// and prints the times next to the time of copying the same file (medians
+// of rounds of the three), the peak memory of a load (measured in a fresh
+// process) and the file size. The first load checks that every object,
+// page text and picture came back as made.
 //   bench_bookfile [folder] [pages]
 //   bench_bookfile --save-only file pages   (just writes such a book)
 //   bench_bookfile --short-records [folder] (load times of hostile books of
@@ -14,6 +16,7 @@
 #include "book/uNXHset.h"
 #include "platform/Streams.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -105,16 +109,44 @@ void MakeBook(TNXHset& book, int pages)
     }
 }
 
-int LoadOnly(const char* file)
+// Loads the book in this fresh process and prints "ok seconds kB-before
+// kB-peak". With `pages` > 0 it then checks, untimed, that the load did
+// the real work: every object is there and every page text and picture
+// reads back as MakeBook made it.
+int LoadOnly(const char* file, int pages)
 {
     static QuietMessages messages;
     BookServices::SetMessages(&messages);
     const long before = PeakKb();
     TNXHset book;
     const auto t = std::chrono::steady_clock::now();
-    const bool ok = LoadBook(book, file);
+    bool ok = LoadBook(book, file);
     const double secs = Since(t);
-    std::printf("%d %.3f %ld %ld\n", ok ? 1 : 0, secs, before, PeakKb());
+    const long peak = PeakKb();
+    if (ok && pages > 0) {
+        TNXHset made;
+        MakeBook(made, pages);
+        for (int type : {0, 5, 16})
+            if (book.ObjectCount(type) != pages || book.LiveObjectCount(type) != pages) {
+                std::fprintf(stderr, "the loaded book has %d objects of type %d, not %d\n", book.ObjectCount(type),
+                             type, pages);
+                ok = false;
+            }
+        for (int i = 0; ok && i < pages; ++i) {
+            const TNXHoggetto* page = book.ObjectAt(0, i);
+            const TNXHoggetto* image = book.ObjectAt(5, i);
+            const TNXHoggetto* shown = book.ObjectAt(16, i);
+            if (page->Rec().Get(RecPage::Title) != made.ObjectAt(0, i)->Rec().Get(RecPage::Title)
+                || page->ReadDataBytes() != made.ObjectAt(0, i)->ReadDataBytes()
+                || image->ReadDataBytes() != made.ObjectAt(5, i)->ReadDataBytes()
+                || !shown->AttrStream()
+                || shown->AttrStream()->Bytes() != made.ObjectAt(16, i)->AttrStream()->Bytes()) {
+                std::fprintf(stderr, "page %d of the loaded book differs from the book made\n", i);
+                ok = false;
+            }
+        }
+    }
+    std::printf("%d %.3f %ld %ld\n", ok ? 1 : 0, secs, before, peak);
     return ok ? 0 : 1;
 }
 
@@ -177,12 +209,52 @@ int ShortRecords(const std::string& folder)
     return 0;
 }
 
+struct Load {
+    double seconds = 0;
+    long beforeKb = 0;
+    long peakKb = 0;
+};
+
+// Runs this program again with --load-only on the file.
+bool LoadInChild(const char* program, const std::string& name, int checkPages, Load& result)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    const std::string check = std::to_string(checkPages);
+    char* args[] = {const_cast<char*>(program), const_cast<char*>("--load-only"), const_cast<char*>(name.c_str()),
+                    const_cast<char*>(check.c_str()), nullptr};
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, args, environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    char line[256] = {};
+    const ssize_t got = spawned ? read(out[0], line, sizeof line - 1) : 0;
+    close(out[0]);
+    int status = 0;
+    if (spawned)
+        waitpid(pid, &status, 0);
+    int loaded = 0;
+    return got > 0
+        && std::sscanf(line, "%d %lf %ld %ld", &loaded, &result.seconds, &result.beforeKb, &result.peakKb) == 4
+        && loaded == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0)
-        return LoadOnly(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--load-only") == 0)
+        return LoadOnly(argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
     if (argc >= 2 && std::strcmp(argv[1], "--short-records") == 0)
         return ShortRecords(argc > 2 ? argv[2] : "/tmp");
     if (argc == 4 && std::strcmp(argv[1], "--save-only") == 0) {
@@ -210,58 +282,54 @@ int main(int argc, char** argv)
         return 1;
     }
     const double firstSave = Since(t);
-    // A second save: the pictures now come out of the loaded file.
-    t = std::chrono::steady_clock::now();
-    if (!SaveBook(book, name, 2, false)) {
-        std::fprintf(stderr, "the second save failed\n");
-        return 1;
-    }
-    const double save = Since(t);
     struct stat st{};
     stat(name.c_str(), &st);
     const double mb = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
 
-    t = std::chrono::steady_clock::now();
-    if (!CopyFile(name, copy))
-        return 1;
-    const double copyTime = Since(t);
-    std::remove(copy.c_str());
-
-    // The load in a fresh process, so that its peak memory is its own.
-    int out[2];
-    if (pipe(out) != 0)
-        return 1;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    std::string self = "/proc/self/exe";
-    char* args[] = {argv[0], const_cast<char*>("--load-only"), const_cast<char*>(name.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), &fa, nullptr, args, environ) != 0)
-        return 1;
-    close(out[1]);
-    char line[256] = {};
-    const ssize_t got = read(out[0], line, sizeof line - 1);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    int loaded = 0;
-    double load = 0;
-    long before = 0, peak = 0;
-    if (got <= 0 || std::sscanf(line, "%d %lf %ld %ld", &loaded, &load, &before, &peak) != 4 || !loaded) {
-        std::fprintf(stderr, "the load failed\n");
-        return 1;
+    // Rounds of the three, side by side; the figures are their medians.
+    // A save of the loaded book takes the pictures out of the loaded file.
+    constexpr int kRounds = 5;
+    std::vector<double> saves, copies, loads;
+    Load last;
+    for (int r = 0; r < kRounds; ++r) {
+        t = std::chrono::steady_clock::now();
+        if (!SaveBook(book, name, 2, false)) {
+            std::fprintf(stderr, "the save failed\n");
+            return 1;
+        }
+        saves.push_back(Since(t));
+        t = std::chrono::steady_clock::now();
+        if (!CopyFile(name, copy))
+            return 1;
+        copies.push_back(Since(t));
+        std::remove(copy.c_str());
+        // The load in a fresh process, so that its peak memory is its own;
+        // the first also checks what it loaded.
+        if (!LoadInChild(argv[0], name, r == 0 ? pages : 0, last)) {
+            std::fprintf(stderr, "the load failed\n");
+            return 1;
+        }
+        loads.push_back(last.seconds);
     }
-    const double peakMb = static_cast<double>(peak) / 1024.0;
-    const double loadMb = static_cast<double>(peak - before) / 1024.0;
+    const double save = Median(saves), copyTime = Median(copies), load = Median(loads);
+    const double peakMb = static_cast<double>(last.peakKb) / 1024.0;
+    const double loadMb = static_cast<double>(last.peakKb - last.beforeKb) / 1024.0;
 
-    std::printf("pages %d, file %.1f MB\n", pages, mb);
+    std::printf("pages %d, file %.1f MB; medians of %d rounds (the first load checked every page)\n", pages, mb,
+                kRounds);
     std::printf("copy           %8.3f s  (read, write and flush to the disk)\n", copyTime);
     std::printf("save (new)     %8.3f s\n", firstSave);
-    std::printf("save (loaded)  %8.3f s  = %.2f x copy (goal <= 3)\n", save, save / copyTime);
-    std::printf("load           %8.3f s  = %.2f x copy (goal <= 1)\n", load, load / copyTime);
-    std::printf("load peak      %8.1f MB (process), %.1f MB for the load; goal < %.1f MB\n", peakMb, loadMb,
-                2 * mb + 50);
+    std::printf("save (loaded)  %8.3f s  = %.2f x copy (goal <= 3) %s\n", save, save / copyTime,
+                save <= 3 * copyTime ? "met" : "NOT MET");
+    std::printf("load           %8.3f s  = %.2f x copy (goal <= 1) %s\n", load, load / copyTime,
+                load <= copyTime ? "met" : "NOT MET");
+    std::printf("load peak      %8.1f MB (process), %.1f MB for the load; goal < %.1f MB %s\n", peakMb, loadMb,
+                2 * mb + 50, loadMb < 2 * mb + 50 ? "met" : "NOT MET");
+    std::printf("rounds (copy / save / load, s):");
+    for (int r = 0; r < kRounds; ++r)
+        std::printf("  %.3f/%.3f/%.3f", copies[static_cast<size_t>(r)], saves[static_cast<size_t>(r)],
+                    loads[static_cast<size_t>(r)]);
+    std::printf("\n");
     std::remove(name.c_str());
     return 0;
 }
