@@ -178,22 +178,7 @@ void TPrintParagraphReader::ReadRunTag()
     const bool update = current >= 0 && current < static_cast<int32_t>(runs.size());
     ReadRunTagKeys(*this, work, m_paraFont, update);
     SkipTag();
-    if (update) {
-        runs[static_cast<size_t>(current)]->Assign(work);
-    } else {
-        auto run = std::make_unique<TNXHFontStyle>();
-        run->Assign(work);
-        runs.push_back(std::move(run));
-        Current().run = static_cast<int32_t>(runs.size() - 1);
-    }
-    const TNXHParaStyle& st = m_p.Style();
-    if (m_link == -1) {
-        m_font.Assign(work);
-    } else if (st.GetLinkSize() < 0) {
-        m_font.Size = work.GetSize();
-        m_font.Name = work.GetFontName();
-        m_font.Style = TFontStyles::FromBits(work.GetStyle().Bits() ^ st.GetLinkStyle().Bits());
-    }
+    StoreRunTag(runs, Current().run, update, work, m_p.Style(), m_link, m_font);
     Measure();
 }
 

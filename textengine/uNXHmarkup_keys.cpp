@@ -197,3 +197,23 @@ void ReadRunTagKeys(TMarkupCursor& c, TNXHFontStyle& work, const TMyFont& base, 
     else if (!update)
         work.SetPosition(base.Position);
 }
+
+void StoreRunTag(std::vector<std::unique_ptr<TNXHFontStyle>>& runs, int32_t& current, bool update,
+                 const TNXHFontStyle& work, const TNXHParaStyle& style, int32_t link, TMyFont& font)
+{
+    if (update) {
+        runs[static_cast<size_t>(current)]->Assign(work);
+    } else {
+        auto run = std::make_unique<TNXHFontStyle>();
+        run->Assign(work);
+        runs.push_back(std::move(run));
+        current = static_cast<int32_t>(runs.size() - 1);
+    }
+    if (link == -1) {
+        font.Assign(work);
+    } else if (style.GetLinkSize() < 0) {
+        font.Size = work.GetSize();
+        font.Name = work.GetFontName();
+        font.Style = TFontStyles::FromBits(work.GetStyle().Bits() ^ style.GetLinkStyle().Bits());
+    }
+}

@@ -6,7 +6,9 @@
 // keys of a paragraph tag and of a run tag applied to their styles.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TMemoryStream;
 class TMyFont;
@@ -79,3 +81,11 @@ void ReadParagraphTagKeys(TMarkupCursor& cursor, TNXHParaStyle& style);
 // working run style. A run tag that does not update a run already started
 // at its character resets every absent key to the paragraph font's value.
 void ReadRunTagKeys(TMarkupCursor& cursor, TNXHFontStyle& work, const TMyFont& paragraphFont, bool update);
+
+// After a run tag's keys: the working style becomes the run the tag names
+// (the current run when the tag updates it, else a new run, whose index
+// `current` takes), and `font`, the font characters are measured in, follows
+// it; inside a link (`link` not -1) only when the link's size follows the
+// text, and then with the link's style bits turned over.
+void StoreRunTag(std::vector<std::unique_ptr<TNXHFontStyle>>& runs, int32_t& current, bool update,
+                 const TNXHFontStyle& work, const TNXHParaStyle& style, int32_t link, TMyFont& font);

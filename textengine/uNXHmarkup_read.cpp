@@ -227,24 +227,7 @@ void TParagraphReader::ReadRunTag()
 
     ReadRunTagKeys(*this, work, m_baseFont, update);
     SkipTag();
-
-    if (update) {
-        runs[static_cast<size_t>(current)]->Assign(work);
-    } else {
-        auto run = std::make_unique<TNXHFontStyle>();
-        run->Assign(work);
-        runs.push_back(std::move(run));
-        Current().fontRun = static_cast<int32_t>(runs.size() - 1);
-    }
-
-    const TNXHParaStyle& st = m_p.Style();
-    if (m_link == -1) {
-        m_font.Assign(work);
-    } else if (st.GetLinkSize() < 0) {
-        m_font.Size = work.GetSize();
-        m_font.Name = work.GetFontName();
-        m_font.Style = TFontStyles::FromBits(work.GetStyle().Bits() ^ st.GetLinkStyle().Bits());
-    }
+    StoreRunTag(runs, Current().fontRun, update, work, m_p.Style(), m_link, m_font);
     SelectFont();
 }
 
