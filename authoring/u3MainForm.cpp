@@ -17,6 +17,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,23 +43,15 @@ namespace {
 bool g_closing = false;
 bool g_closeRequested = false;
 
-QString Q(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using tome::text::qs;
 
 std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using tome::text::asciiLower;
 
 bool FileExists(const std::string& path)
 {
-    return !path.empty() && QFileInfo(Q(path)).isFile();
+    return !path.empty() && QFileInfo(qs(path)).isFile();
 }
 
 int ToIntOr(const std::string& text, int fallback)
@@ -369,7 +362,7 @@ void TMainForm::FormShow()
 
     if (m_args.empty()) {
         StartChoice();
-    } else if (!fileToOpen.empty() && QFileInfo::exists(Q(fileToOpen))) {
+    } else if (!fileToOpen.empty() && QFileInfo::exists(qs(fileToOpen))) {
         // Anything of that name goes to the opener, which says what is
         // wrong with a folder or a pipe.
         OpenFileByExtension(fileToOpen, false);
@@ -480,7 +473,7 @@ void TMainForm::LoadRecentMenu()
         const std::string file = ReadSetting("RecentFile", std::to_string(i));
         if (file.empty())
             continue;
-        auto* item = new QAction(Q(file), m_fileMenu);
+        auto* item = new QAction(qs(file), m_fileMenu);
         connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
         m_fileMenu->addAction(item);
         m_recentFiles.push_back({file, item});
@@ -549,13 +542,13 @@ void TMainForm::CloseSplash()
 void TMainForm::LoadComponentLibrary()
 {
     std::string file = ReadOption("DefaultLib");
-    if (Lower(file).size() < 4 || Lower(file).substr(Lower(file).size() - 4) != ".cus")
+    if (asciiLower(file).size() < 4 || asciiLower(file).substr(asciiLower(file).size() - 4) != ".cus")
         file = ProgramFolder() + "Custom/default.cus";
     if (FileExists(file)) {
         m_libNXHset->SetNXHFileName(file);
     } else {
         m_libNXHset->NewBook();
-        platform::makeFolderPath(S(QFileInfo(Q(file)).absolutePath()));
+        platform::makeFolderPath(S(QFileInfo(qs(file)).absolutePath()));
         SaveBook(*m_libNXHset, file, 2, false);
     }
 }
@@ -571,13 +564,13 @@ void TMainForm::SetCurrentFile(const std::string& name)
         m_currentFile = name;
         const auto slash = name.rfind('/');
         caption = slash == std::string::npos ? name : name.substr(slash + 1);
-        const std::string examples = Lower(ProgramFolder() + "es_nxh/");
-        if (Lower(name).rfind(examples, 0) == 0)
+        const std::string examples = asciiLower(ProgramFolder() + "es_nxh/");
+        if (asciiLower(name).rfind(examples, 0) == 0)
             caption += std::string(" ") + "[ejemplo]";
         caption += " - " + ProgramTitle();
     }
     caption += std::string(" ") + "- " + kProductWebAddress + " " + "- ";
-    setWindowTitle(Q(caption));
+    setWindowTitle(qs(caption));
 }
 
 void TMainForm::SetModified(bool on)

@@ -25,6 +25,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Process.h"
 #include "platform/Streams.h"
+#include "platform/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,16 +49,12 @@ const char* const kImportFilter =
     "Importar archivos (*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps)|*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps;";
 const char* const kImportUnavailable = "La importación de este formato no está disponible: ";
 
-bool FileExists(const std::string& file)
+bool IsFile(const std::string& file)
 {
     return QFileInfo(QString::fromStdString(file)).isFile();
 }
 
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
+using tome::text::asciiUpper;
 
 // Text-like documents that the plain-text converter imports.
 bool IsPlainTextDocument(const std::string& file)
@@ -128,7 +125,7 @@ bool TMainForm::RestoreBackup(const std::string& backup, std::string& restored)
     restored = RestoredBackupName(backup, QDateTime::currentDateTime());
     const std::string work = restored + ".part";
     bool copied = false;
-    if (!FileExists(restored)) {
+    if (!IsFile(restored)) {
         try {
             {
                 TFileStream in(backup, TFileStream::fmOpenRead);
@@ -238,7 +235,7 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
     book = dialog.SourceBook;
     int choice = dialog.Choice;
     // Without the book the page is imported as a plain page would be.
-    if (!FileExists(book))
+    if (!IsFile(book))
         choice = choice == 3 || choice == 4 ? 2 : choice == 5 ? 1 : choice == 6 ? 0 : choice;
 
     TNXHtoHtml importer;
@@ -336,7 +333,7 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     SetKeepUpperChars(!m_mainNXHset->GetCharSet().empty());
 
     // The loaded book's name equals the requested one unless the load failed.
-    if (Upper(m_mainNXHset->NXHFileName()) == Upper(file)) {
+    if (asciiUpper(m_mainNXHset->NXHFileName()) == asciiUpper(file)) {
         if (asTemplate) {
             m_mainNXHset->AfterOpenAsTemplate();
             SetCurrentFile(kUntitled);

@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/FileFaults.h"
 #include "platform/MessageBox.h"
+#include "platform/QtText.h"
 
 #include <QDir>
 #include <QTimer>
@@ -34,11 +35,7 @@ const char* const kEmergencySuffix = ". ¡Por favor salga del programa y vuelva 
 const char* const kExportUnavailable = "La exportación a este formato no está disponible: ";
 const char* const kWriteError = "Error al escribir el archivo:";
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
+using tome::text::asciiLower;
 
 // The file part of a name made safe for a book file: blanks and the
 // characters < = > ? become "_".
@@ -183,7 +180,7 @@ void TMainForm::SaveAsDialog()
             if (!errorState && m_editor)
                 m_editor->SetMainPageNumber(page);
             if (m_mainNXHset->GetExpPrefix().empty()) {
-                const std::string prefix = Lower(MakeSafeName(FilePart(chosen)).substr(0, 16));
+                const std::string prefix = asciiLower(MakeSafeName(FilePart(chosen)).substr(0, 16));
                 m_mainNXHset->SetExpPrefix(ReplaceExtension(prefix, ""));
             }
             SaveToFile(chosen, answer.filterIndex, false, false);

@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/QtText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,24 +43,11 @@ const char* const kInstallValue = "files";
 // removal a removal run prepared ("remove"): only such a folder is removed.
 const char* const kInstalledFoldersSection = "InstalledFolders";
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using tome::text::asciiUpper;
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using tome::text::asciiLower;
 
-QString Q(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using tome::text::qs;
 
 std::string ExeName()
 {
@@ -121,7 +109,7 @@ void RemoveInstalledFiles(Filter filter)
     std::vector<std::string> kept;
     for (const std::string& f : InstalledFiles()) {
         if (filter(f))
-            QFile::remove(Q(f));
+            QFile::remove(qs(f));
         else
             kept.push_back(f);
     }
@@ -195,7 +183,7 @@ void RegisterExtension(const std::string& extension, const std::string& typeName
     xml += "    <comment>" + XmlEscaped(typeName) + "</comment>\n";
     xml += "    <glob pattern=\"*" + XmlEscaped(extension) + "\"/>\n";
     xml += "  </mime-type>\n</mime-info>\n";
-    QSaveFile out(Q(package));
+    QSaveFile out(qs(package));
     if (!out.open(QIODevice::WriteOnly) || out.write(xml.data(), static_cast<qint64>(xml.size())) != static_cast<qint64>(xml.size())
         || !out.commit())
         throw EWriteError("Cannot write " + package);
@@ -218,8 +206,8 @@ void WriteTipsHistory()
 {
     // The name is lower-cased as written; the folder keeps its case, which
     // matters on a file system that tells cases apart.
-    const std::string file = ProgramFolder() + "es_nxh/" + Lower(WithoutExtension(ExeName())) + ".tip";
-    if (!QFileInfo(Q(ProgramFolder() + "es_nxh")).isDir())
+    const std::string file = ProgramFolder() + "es_nxh/" + asciiLower(WithoutExtension(ExeName())) + ".tip";
+    if (!QFileInfo(qs(ProgramFolder() + "es_nxh")).isDir())
         return;
     try {
         TIniFile ini(file);
@@ -250,7 +238,7 @@ std::string FolderToRemove(const std::string& path)
     }
     if (fifth == std::string::npos)
         return {};
-    if (Lower(path.substr(fifth, fourth - fifth + 1)) != "/vorta3pro/")
+    if (asciiLower(path.substr(fifth, fourth - fifth + 1)) != "/vorta3pro/")
         return {};
     return path.substr(0, fourth + 1);
 }
@@ -263,7 +251,7 @@ bool IsSwitchArgument(const std::string& arg)
         return false;
     if (arg.find('/', 1) != std::string::npos)
         return false;
-    return !QFileInfo(Q(arg)).exists();
+    return !QFileInfo(qs(arg)).exists();
 }
 
 TStartupFlags StartupFlagsFor(const std::vector<std::string>& args)
@@ -271,7 +259,7 @@ TStartupFlags StartupFlagsFor(const std::vector<std::string>& args)
     TStartupFlags flags;
     if (args.empty() || !IsSwitchArgument(args.front()))
         return flags;
-    const std::string first = Upper(args.front());
+    const std::string first = asciiUpper(args.front());
     flags.install = first.substr(0, 5) == "/INIT";
     flags.remove = first == "/DEINST";
     flags.installOrRemove = flags.install || flags.remove;
@@ -366,7 +354,7 @@ bool StartupPreflight(const std::vector<std::string>& args)
     g_flags = StartupFlagsFor(args);
     const std::string title = g_flags.install ? "Tomescribe INST" : g_flags.remove ? "Tomescribe DEINST" : kTitle;
     if (QCoreApplication::instance())
-        QCoreApplication::setApplicationName(Q(title));
+        QCoreApplication::setApplicationName(qs(title));
 
     TVersionNumbers v;
     if (const auto parsed = ParseVersionText(ProgramVersionText()))
@@ -454,7 +442,7 @@ bool DoDeinst()
         const std::string group = AppsFolder() + "Brightmoor/";
         RemoveInstalledFiles([&](const std::string& f) { return f.rfind(group, 0) == 0; });
         PauseProcessingMessages(21, 25);
-        QDir().rmdir(Q(group)); // only when empty
+        QDir().rmdir(qs(group)); // only when empty
 
         UnregisterExtension(".nxh");
         UnregisterExtension(".ftpc");
@@ -465,11 +453,11 @@ bool DoDeinst()
         // folder of its own that no other user can reach.
         bool prepared = false;
         if (!folder.empty()) {
-            QTemporaryDir privateDir(Q(GetTempFolder() + "tomescribe-remove-XXXXXX"));
+            QTemporaryDir privateDir(qs(GetTempFolder() + "tomescribe-remove-XXXXXX"));
             privateDir.setAutoRemove(false);
             const std::string copy = privateDir.path().toStdString() + "/vevazuve";
             if (privateDir.isValid() && platform::copyFileReplacing(ProgramFolder() + "vevazuve", copy)) {
-                QFile::setPermissions(Q(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QFile::setPermissions(qs(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 WriteSetting(kInstalledFoldersSection, folder, "remove");
                 g_afterExit.program = copy;
                 g_afterExit.params = folder;

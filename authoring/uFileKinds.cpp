@@ -2,6 +2,7 @@
 
 #include "authoring/u3Start.h"
 #include "foundation/u3Utils_files.h"
+#include "platform/QtText.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -12,11 +13,7 @@
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
+using tome::text::asciiLower;
 
 bool OneOf(const std::string& ext, std::initializer_list<const char*> list)
 {
@@ -36,8 +33,8 @@ bool LiesIn(const std::string& file, const std::string& folder)
 {
     if (folder.empty())
         return false;
-    const std::string f = Lower(FolderPart(file));
-    const std::string d = Lower(folder);
+    const std::string f = asciiLower(FolderPart(file));
+    const std::string d = asciiLower(folder);
     return f.compare(0, d.size(), d) == 0;
 }
 
@@ -49,7 +46,7 @@ std::string LowerExtension(const std::string& file)
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return std::string();
-    return Lower(name.substr(dot));
+    return asciiLower(name.substr(dot));
 }
 
 std::string ReplaceExtension(const std::string& file, const std::string& ext)

@@ -35,7 +35,7 @@ const char* const kShareQuestion =
     "utilizan el archivo, luego escoja \"Sí\" para intentar de nuevo.\r";
 const char* const kWriteError = "Error al escribir el archivo:";
 
-bool FileExists(const std::string& name)
+bool IsExistingFile(const std::string& name)
 {
     const QFileInfo fi(QString::fromStdString(name));
     return fi.exists() && !fi.isDir();
@@ -442,12 +442,12 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
         return false;
     }
     book.SetModified(false);
-    if (FileExists(name)) // the new file keeps the old one's permissions
+    if (IsExistingFile(name)) // the new file keeps the old one's permissions
         QFile::setPermissions(QString::fromStdString(work), QFile::permissions(QString::fromStdString(name)));
 
     // Into place: the previous file becomes the ".bak", the work file the file.
     std::string loadName = name;
-    if (book.KeepBackup && FileExists(name))
+    if (book.KeepBackup && IsExistingFile(name))
         MakeBackup(name);
     while (platform::renameFile(work, name) != 0) {
         std::string question = kShareQuestion;
@@ -463,7 +463,7 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
 
     // The page passwords go with the book (never over the file just saved).
     const std::string passwords = BookFile::ChangeFileExt(loadName, ".tsp");
-    if (passwords != book.PasswordFile() && passwords != loadName && FileExists(book.PasswordFile())) {
+    if (passwords != book.PasswordFile() && passwords != loadName && IsExistingFile(book.PasswordFile())) {
         if (CopyFileOverwrite(book.PasswordFile(), passwords))
             book.SetPasswordFile(passwords);
         else

@@ -35,7 +35,7 @@ TNXHoggetto* RegisterLoose(std::unique_ptr<TNXHoggetto> object)
     return object->Registered() ? object.release() : nullptr;
 }
 
-bool InsideFolder(const std::string& file, const std::string& folder)
+bool LiesInFolder(const std::string& file, const std::string& folder)
 {
     const QString dir = QFileInfo(QString::fromStdString(file)).absoluteDir().canonicalPath();
     return !folder.empty() && !dir.isEmpty() && dir == QDir(QString::fromStdString(folder)).canonicalPath();
@@ -83,7 +83,7 @@ TNXHoggetto* TNXHset::AddEmbeddedFile(const std::string& path, TNXHoggetto* obje
         object->SetType(TOggettiHel::genLink);
         object->SetOwner(this);
     } else if (!object->ExternalPath().empty() && object->ExternalPath() != path &&
-               InsideFolder(object->ExternalPath(), GetTempFolder())) {
+               LiesInFolder(object->ExternalPath(), GetTempFolder())) {
         // The previous copy of a refilled file goes; only our own copies
         // are ever deleted.
         QFile::remove(QString::fromStdString(object->ExternalPath()));

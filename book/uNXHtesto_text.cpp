@@ -48,7 +48,7 @@ bool AllHex(const std::string& s, size_t from, size_t count)
     return true;
 }
 
-bool StartsWith(const std::string& s, const char* prefix)
+bool BeginsWith(const std::string& s, const char* prefix)
 {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -212,25 +212,25 @@ private:
     {
         if (b == "B") {
             m_font.style |= 1;
-        } else if (StartsWith(b, "/B")) {
+        } else if (BeginsWith(b, "/B")) {
             m_font.style &= static_cast<uint8_t>(~1u);
-        } else if (StartsWith(b, "I")) {
+        } else if (BeginsWith(b, "I")) {
             m_font.style |= 2;
-        } else if (StartsWith(b, "/I")) {
+        } else if (BeginsWith(b, "/I")) {
             m_font.style &= static_cast<uint8_t>(~2u);
-        } else if (StartsWith(b, "P")) {
+        } else if (BeginsWith(b, "P")) {
             m_font.name = "Courier New";
-        } else if (StartsWith(b, "/P")) {
+        } else if (BeginsWith(b, "/P")) {
             m_font.name = "Arial";
-        } else if (StartsWith(b, "TT")) {
+        } else if (BeginsWith(b, "TT")) {
             m_font.name = "Courier New";
-        } else if (StartsWith(b, "/TT")) {
+        } else if (BeginsWith(b, "/TT")) {
             m_font.name = "Arial";
-        } else if (StartsWith(b, "FONT COLOR=#")) {
+        } else if (BeginsWith(b, "FONT COLOR=#")) {
             if (!AllHex(b, 12, 6))
                 return false;
             m_font.color = HexToColor(b.c_str() + 12);
-        } else if (StartsWith(b, "FONT SIZE=")) {
+        } else if (BeginsWith(b, "FONT SIZE=")) {
             if (b.size() < 11 || !std::isdigit(static_cast<unsigned char>(b[10])))
                 return false;
             static const int kSizes[8] = {0, 8, 10, 12, 14, 19, 27, 34};
@@ -238,25 +238,25 @@ private:
             if (n >= 1 && n <= 7)
                 m_font.size = kSizes[n];
             // any other digit keeps the present size
-        } else if (StartsWith(b, "U")) {
+        } else if (BeginsWith(b, "U")) {
             m_indent += 40;
             NewParagraph();
-        } else if (StartsWith(b, "/U")) {
+        } else if (BeginsWith(b, "/U")) {
             m_indent = std::max(0, m_indent - 40);
             NewParagraph();
-        } else if (StartsWith(b, "C")) {
+        } else if (BeginsWith(b, "C")) {
             m_align = 2;
             NewParagraph();
-        } else if (StartsWith(b, "DI")) {
+        } else if (BeginsWith(b, "DI")) {
             m_align = b.size() >= 11 && b[10] == 'R' ? 1 : 0;
             NewParagraph();
-        } else if (StartsWith(b, "B") || StartsWith(b, "L")) {
+        } else if (BeginsWith(b, "B") || BeginsWith(b, "L")) {
             NewParagraph();
-        } else if (StartsWith(b, "TE") || StartsWith(b, "TF")) {
+        } else if (BeginsWith(b, "TE") || BeginsWith(b, "TF")) {
             EndCell(b[1] == 'E');
-        } else if (StartsWith(b, "%")) {
+        } else if (BeginsWith(b, "%")) {
             m_out += "<%>";
-        } else if (StartsWith(b, "$")) {
+        } else if (BeginsWith(b, "$")) {
             if (b.size() != 9 || !AllHex(b, 1, 8))
                 return false;
             OldId(static_cast<int32_t>(ParseHex8(b.c_str() + 1)));

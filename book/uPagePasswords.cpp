@@ -33,7 +33,7 @@ std::string KeyName(int n) { return "pass" + std::to_string(n); }
 
 // The file name with its extension (from the last dot of the last path
 // component) replaced; a name without extension gets one.
-std::string ChangeFileExt(const std::string& fileName, const std::string& ext)
+std::string ReplaceExtension(const std::string& fileName, const std::string& ext)
 {
     const size_t slash = fileName.find_last_of('/');
     const size_t dot = fileName.find_last_of('.');
@@ -116,13 +116,13 @@ std::string PagePasswordFileName(const TNXHset& book)
     const std::string& name = book.NXHFileName();
     if (platform::isReadingProgram()) {
         if (!name.empty())
-            return ChangeFileExt(name, ".tvp");
+            return ReplaceExtension(name, ".tvp");
         return book.PasswordFile();
     }
     if (!book.PasswordFile().empty())
         return book.PasswordFile();
     if (!name.empty())
-        return ChangeFileExt(name, ".tsp");
+        return ReplaceExtension(name, ".tsp");
     return {};
 }
 

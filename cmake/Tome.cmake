@@ -1,26 +1,25 @@
 # Helpers shared by every folder of the build.
 
-set(TOME_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/tome_pch.h)
-set(TOME_PCH_QT_HEADER ${CMAKE_SOURCE_DIR}/cmake/tome_pch_qt.h)
-
 function(tome_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra)
   endif()
+  # In a batched compile every source is an included file, for which gcc
+  # warns about each class deriving from a file-local one (a test on a
+  # local fixture); that warning is meant for headers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # tome_library(<name> [QT] SOURCES ... [DEPS ...])
-# One static library per folder; QT adds the Qt precompiled header.
+# One static library per folder (QT is accepted and changes nothing; the
+# folders that use Qt link it through their DEPS).
 function(tome_library name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(ARG_QT)
-    target_precompile_headers(${name} PRIVATE ${TOME_PCH_QT_HEADER})
-  else()
-    target_precompile_headers(${name} PRIVATE ${TOME_PCH_HEADER})
-  endif()
   tome_warnings(${name})
 endfunction()
 
@@ -32,7 +31,6 @@ function(tome_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tome_testmain GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${TOME_PCH_QT_HEADER} <gtest/gtest.h>)
   tome_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120

@@ -16,7 +16,7 @@ constexpr int R = T - 1;                    // root
 constexpr unsigned MAX_FREQ = 0x8000;
 
 const char* const kNoMemory = "LZH : Cannot get memory for dictionary tables";
-const char* const kMismatch = "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !";
+const char* const kLzhSizeMismatch = "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !";
 
 // The position code: 1 code of 3 bits, 3 of 4, 8 of 5, 12 of 6, 24 of 7 and
 // 16 of 8, assigned in increasing order; the decode tables map every byte
@@ -326,7 +326,7 @@ private:
         if (done != 1) {
             // The coded bits end before the promised bytes.
             m_exhausted = true;
-            throw ElzhException(kMismatch);
+            throw ElzhException(kLzhSizeMismatch);
         }
         return b;
     }
@@ -501,7 +501,7 @@ void TLZH::Decode(int64_t size, const TWriteProc& write, const TReadProc& read)
             const int from = (r - DecodePosition(in) - 1) & (N - 1);
             const int len = c - 255 + THRESHOLD;
             if (len > size - count)
-                throw ElzhException(kMismatch);
+                throw ElzhException(kLzhSizeMismatch);
             for (int k = 0; k < len; ++k) {
                 const uint8_t b = text[(from + k) & (N - 1)];
                 put(b);

@@ -10,6 +10,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/ProgramKind.h"
+#include "convert/uTreeCaption.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -28,13 +29,6 @@
 namespace {
 
 // A caption of the list or tree is being edited (its editor is open).
-bool CaptionBeingEdited(const QTreeWidget* view)
-{
-    for (const QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>())
-        if (editor->isVisible())
-            return true;
-    return false;
-}
 
 constexpr int32_t kPageIdLimit = 0x1000000;
 

@@ -4,6 +4,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "pageview/uNXHCornice.h"
+#include "convert/uTreeCaption.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -19,13 +20,6 @@
 namespace {
 
 // A caption of the list or tree is being edited (its editor is open).
-bool CaptionBeingEdited(const QTreeWidget* view)
-{
-    for (const QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>())
-        if (editor->isVisible())
-            return true;
-    return false;
-}
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
 {

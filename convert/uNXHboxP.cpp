@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint8_t kNumbered = 6;
+constexpr uint8_t kNumberedList = 6;
 
 TMemoryStream* TextOf(TNXHtesto* page)
 {
@@ -150,7 +150,7 @@ void TNXHboxP::Print()
     canvas.SetBrush(brush);
     int32_t counter = 1;
     for (auto& p : m_paragraphs) {
-        if (p->Style().GetNumbering() == kNumbered)
+        if (p->Style().GetNumbering() == kNumberedList)
             p->Number = counter++;
         else
             counter = 1;

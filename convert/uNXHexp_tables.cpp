@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string kEmptyParagraph = "<Z S1 >";
+const std::string kEmptyCellParagraph = "<Z S1 >";
 constexpr size_t kReferenceLength = 11; // "<$" + 8 digits + ">"
 
 bool At(const std::string& s, size_t pos, const char* text)
@@ -73,8 +73,8 @@ size_t MakeParagraphBefore(std::string& m, size_t ref)
     } else {
         insertAt = start;
     }
-    m.insert(insertAt, kEmptyParagraph);
-    return ref + kEmptyParagraph.size();
+    m.insert(insertAt, kEmptyCellParagraph);
+    return ref + kEmptyCellParagraph.size();
 }
 
 } // namespace
@@ -125,7 +125,7 @@ void TNXHconv::RepairTableMarkup(std::string& markup)
             i = MakeParagraphBefore(m, i) + kReferenceLength;
             const size_t next = SkipControls(m, i);
             if (!At(m, next, "<Z S"))
-                m.insert(next, kEmptyParagraph);
+                m.insert(next, kEmptyCellParagraph);
             continue;
         }
         if (At(m, i, "<T>")) {
@@ -138,7 +138,7 @@ void TNXHconv::RepairTableMarkup(std::string& markup)
             const size_t next = SkipControls(m, i);
             const bool lastCell = open.back().remaining == 1;
             if (!At(m, next, "<Z S") && !(lastCell && At(m, next, "<T>")))
-                m.insert(next, kEmptyParagraph);
+                m.insert(next, kEmptyCellParagraph);
             --open.back().remaining;
             while (!open.empty() && open.back().remaining <= 0)
                 open.pop_back();
@@ -149,8 +149,8 @@ void TNXHconv::RepairTableMarkup(std::string& markup)
 
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         for (int k = 0; k < it->remaining; ++k)
-            m += kEmptyParagraph + "<T>";
-        m += kEmptyParagraph;
+            m += kEmptyCellParagraph + "<T>";
+        m += kEmptyCellParagraph;
     }
     markup = std::move(m) + tail;
 }

@@ -15,6 +15,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Folders.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,10 +52,7 @@ constexpr std::array<TScriptText, 5> kHeadScripts{{
      "\r\nfunction VortaF_close(finName)\r\n{\r\n  VortaC_tmp=open('', finName);\r\n  VortaC_tmp.close( );\r\n}\r\n"},
 }};
 
-bool IsLive(const TNXHoggetto* o)
-{
-    return o && !o->IsFree();
-}
+using convtext::IsLive;
 
 bool IsKeptControl(unsigned char c)
 {

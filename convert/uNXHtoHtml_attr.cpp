@@ -6,6 +6,7 @@
 #include "convert/uHt2State.h"
 #include "foundation/u3Utils_text.h"
 #include "foundation/uConvert.h"
+#include "convert/uConvertText.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,7 @@ std::string Trim(std::string s)
     return s;
 }
 
-int16_t Clamp16(int32_t v)
-{
-    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
-}
+using convtext::Clamp16;
 
 void SetBit(THt2State& s, uint8_t bit, bool on)
 {

@@ -8,6 +8,7 @@
 #include "foundation/uHtmlEntity.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHmarkup.h"
+#include "convert/uConvertText.h"
 
 #include <array>
 #include <cmath>
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 6> kUnitNames{"cm", "mm", "in", "pt", "pc", "px"};
-constexpr std::array<const char*, 4> kAlignNames{"left", "right", "center", "justify"};
+using convtext::kUnitNames;
+using convtext::kAlignNames;
 
 const char* AlignName(int a)
 {

@@ -8,6 +8,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Folders.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <array>
 #include <cctype>
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 6> kUnitNames{"cm", "mm", "in", "pt", "pc", "px"};
-constexpr std::array<const char*, 4> kAlignNames{"left", "right", "center", "justify"};
+using convtext::kUnitNames;
+using convtext::kAlignNames;
 
 std::string StyleLength(int pixels, uint8_t unit)
 {

@@ -8,6 +8,7 @@
 #include "convert/uNXHexp_help.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,12 +16,9 @@
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using convtext::kCrLf;
 
-bool Contains(const std::vector<int32_t>& list, int32_t value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
+using convtext::Contains;
 
 TNXHoggetto* LivePage(TNXHset& book, int32_t index)
 {

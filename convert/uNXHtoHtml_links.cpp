@@ -5,6 +5,7 @@
 #include "convert/uNXHtoHtml_body.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <cctype>
 #include <cstdio>
@@ -14,10 +15,7 @@ namespace {
 
 constexpr int kWindowDataSize = 22;
 
-bool IsLive(const TNXHoggetto* o)
-{
-    return o && !o->IsFree();
-}
+using convtext::IsLive;
 
 bool IsSpecialLink(const TNXHoggetto& o)
 {

@@ -8,6 +8,7 @@
 #include "foundation/u3propLoader.h"
 #include "foundation/uMsgDir.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 #include <array>
@@ -26,15 +27,9 @@ constexpr std::array<const char*, 3> kVAlignNames{"top", "middle", "bottom"};
 constexpr std::array<const char*, 4> kFrameTargets{"_top", "_self", "_parent", "_blank"};
 constexpr const char* kQuickTimePage = "http://www.apple.com/quicktime/download/";
 
-bool IsLive(const TNXHoggetto* o)
-{
-    return o && !o->IsFree();
-}
+using convtext::IsLive;
 
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using convtext::IsHex;
 
 // Eight hexadecimal digits at p (bounded by end).
 bool ReadHex8(const char* p, const char* end, uint32_t& value)

@@ -11,6 +11,7 @@
 #include "foundation/u3Utils_files.h"
 #include "platform/Folders.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <QDateTime>
 
@@ -52,10 +53,7 @@ constexpr TMediaType kMediaTypes[] = {
     {"zip", "application/zip"},
 };
 
-bool Contains(const std::vector<int32_t>& list, int32_t value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
+using convtext::Contains;
 
 std::string Tabs(int level)
 {

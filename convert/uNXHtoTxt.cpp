@@ -8,6 +8,7 @@
 #include "foundation/u3Utils_text.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <QFile>
 
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-constexpr const char* kEmptyParagraph = "<Z S0 >";
+using convtext::kCrLf;
+using convtext::kEmptyParagraph;
 
 // Tags of the reference notations by subtype, from 21.
 constexpr const char* kNotationTags[] = {"RefI:", "RefL:", "RefP:", "RefF:", "RefX:", "RefY:", "ReCP:", "ReCF:"};
@@ -88,7 +89,7 @@ bool IsTextByte(char ch)
     return u >= 32 || ch == '\t' || ch == '\n' || ch == '\r';
 }
 
-struct TOpenTable {
+struct TTxtOpenTable {
     int32_t cells;     // rows x columns
     int32_t columns;
     int32_t remaining; // cells still to come, this one included
@@ -144,7 +145,7 @@ void TNXHtoTxt::MarkupToText(TStream& markup, TStream& output)
     }
 
     std::string text;
-    std::vector<TOpenTable> tables;
+    std::vector<TTxtOpenTable> tables;
     bool noBreak = true;
     size_t i = static_cast<size_t>(static_cast<const char*>(first) - b);
     while (i < end) {
@@ -191,7 +192,7 @@ void TNXHtoTxt::MarkupToText(TStream& markup, TStream& output)
             i += 3;
             if (tables.empty())
                 continue;
-            TOpenTable& t = tables.back();
+            TTxtOpenTable& t = tables.back();
             const int32_t position = t.cells - t.remaining;
             text += t.columns != position % t.columns + 1 ? "\t" : kCrLf;
             noBreak = true;

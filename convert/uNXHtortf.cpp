@@ -11,6 +11,7 @@
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
+#include "convert/uConvertText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using convtext::kCrLf;
 constexpr int64_t kLargeExport = 5000000;
 constexpr const char* kLargeExportQuestion =
     "El archivo es mayor de 5Mb y podría ser lento de leer con procesador de textos.Talvez sea mejor exportar "
@@ -28,10 +29,7 @@ constexpr const char* kLargeExportQuestion =
 constexpr const char* kWriteError = "Error al escribir el archivo:";
 constexpr int kSymbolCharSet = 2;
 
-std::string Num(int64_t v)
-{
-    return std::to_string(v);
-}
+using convtext::Num;
 
 std::string StyleSwitches(TFontStyles styles, bool winHelp)
 {

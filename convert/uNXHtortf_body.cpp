@@ -12,6 +12,7 @@
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,14 +21,11 @@
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using convtext::kCrLf;
 constexpr uint8_t kRemarkSubtype = 10;
 constexpr uint32_t kColorLimit = 0x2000000;
 
-std::string Num(int64_t v)
-{
-    return std::to_string(v);
-}
+using convtext::Num;
 
 // One key of a tag: its letter and the text of its value (a font name
 // without its quotes).
@@ -84,7 +82,7 @@ bool StartsNoCase(const std::string& s, const char* prefix)
     return BookText::StartsWithNoCase(s, prefix);
 }
 
-struct TOpenTable {
+struct TRtfOpenTable {
     TNXHoggetto* table;
     int32_t cells;
     int32_t columns;
@@ -109,7 +107,7 @@ private:
     std::string LinkEnd(TNXHoggetto& object);
     void StartTable(TNXHoggetto& table);
     void CellEnd();
-    std::string RowDefinition(const TOpenTable& t, int32_t row);
+    std::string RowDefinition(const TRtfOpenTable& t, int32_t row);
     void Annotation(TNXHoggetto& remark);
     void TopicFootnotes();
     std::string Window(const TNXHoggetto& link);
@@ -120,7 +118,7 @@ private:
     TNXHParaStyle m_para;
     TMyFont m_run;
     TNXHoggetto* m_link = nullptr;
-    std::vector<TOpenTable> m_tables;
+    std::vector<TRtfOpenTable> m_tables;
     bool m_firstParagraph = true;
     bool m_afterCell = false;
     int32_t m_tableLeftIndent = 0;
@@ -405,7 +403,7 @@ void TRtfBodyWriter::StartTable(TNXHoggetto& table)
 {
     const int32_t rows = table.Rec().Get(RecTable::Rows);
     const int32_t columns = table.Rec().Get(RecTable::Columns);
-    const TOpenTable entry{&table, rows * columns, columns, rows * columns};
+    const TRtfOpenTable entry{&table, rows * columns, columns, rows * columns};
     if (entry.cells <= 0)
         return;
     const bool outermost = m_tables.empty();
@@ -417,7 +415,7 @@ void TRtfBodyWriter::StartTable(TNXHoggetto& table)
     m_out += RowDefinition(entry, 0);
 }
 
-std::string TRtfBodyWriter::RowDefinition(const TOpenTable& t, int32_t row)
+std::string TRtfBodyWriter::RowDefinition(const TRtfOpenTable& t, int32_t row)
 {
     const TObjectRecord& rec = t.table->Rec();
     std::string out = "\\trowd\\trleft0\\trgaph" + Num(PixelsToTwips(rec.Get(RecTable::CellPadding)));
@@ -490,7 +488,7 @@ void TRtfBodyWriter::CellEnd()
 {
     if (m_tables.empty())
         return;
-    TOpenTable& t = m_tables.back();
+    TRtfOpenTable& t = m_tables.back();
     if (m_tables.size() == 1) {
         const int32_t position = t.cells - t.remaining;
         m_out += "\\cell ";

@@ -7,12 +7,13 @@
 #include "book/uNXHtext.h"
 #include "convert/uNXHexp_help.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using convtext::kCrLf;
 
 std::string WithExtension(const std::string& path, const std::string& extension)
 {
@@ -21,10 +22,7 @@ std::string WithExtension(const std::string& path, const std::string& extension)
     return (dot == std::string::npos ? base : base.substr(0, dot)) + extension;
 }
 
-bool Contains(const std::vector<int32_t>& list, int32_t value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
+using convtext::Contains;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
 #include "convert/uNXHtortf.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 
@@ -61,10 +62,7 @@ void SetStyleBit(TObjectRecord& r, uint8_t bit, int32_t param)
     r.Set(RecStyle::FontStyle, bits);
 }
 
-int16_t Clamp16(int32_t v)
-{
-    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
-}
+using convtext::Clamp16;
 
 } // namespace
 

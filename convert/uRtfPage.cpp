@@ -8,6 +8,7 @@
 #include "foundation/u3Utils_entities.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kEmptyParagraph = "<Z S0 >";
+using convtext::kEmptyParagraph;
 constexpr int kMaxTableRows = 255; // the record keeps the row count in a byte
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> names)
@@ -35,10 +36,7 @@ bool IsHeaderFooter(const std::string& word)
     return OneOf(word, {"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"});
 }
 
-int16_t Clamp16(int32_t v)
-{
-    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
-}
+using convtext::Clamp16;
 
 void SetBit(TObjectRecord& r, uint8_t bit, bool on)
 {
@@ -52,10 +50,7 @@ bool On(int32_t param)
     return param == kRtfNoParam || param > 0;
 }
 
-std::string Hex6(int32_t index)
-{
-    return BookText::HexLower(static_cast<uint32_t>(index) & 0xFFFFFFu, 6);
-}
+using convtext::Hex6;
 
 } // namespace
 

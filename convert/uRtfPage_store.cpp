@@ -8,6 +8,7 @@
 #include "book/uNXHtext.h"
 #include "convert/uNXHtortf.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,13 +17,10 @@
 
 namespace {
 
-constexpr const char* kEmptyParagraph = "<Z S0 >";
-const std::string kContents = "Contenidos";
+using convtext::Hex6;
 
-std::string Hex6(int32_t index)
-{
-    return BookText::HexLower(static_cast<uint32_t>(index) & 0xFFFFFFu, 6);
-}
+using convtext::kEmptyParagraph;
+const std::string kContents = "Contenidos";
 
 std::string PageLink(int32_t index)
 {

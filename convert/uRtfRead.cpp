@@ -8,6 +8,7 @@
 #include "foundation/uConvert.h"
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,10 +25,7 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool IsHex(char c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using convtext::IsHex;
 
 bool IsControlSymbol(char c)
 {

@@ -1,4 +1,5 @@
 #include "foundation/DialogsNew.h"
+#include "platform/QtText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,15 +16,9 @@
 
 namespace {
 
-QString qs(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using tome::text::qs;
 
-std::string ss(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
+using tome::text::ss;
 
 std::string trimmed(const std::string& s)
 {

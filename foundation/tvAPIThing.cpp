@@ -2,6 +2,7 @@
 
 #include "foundation/u3Utils_files.h"
 #include "platform/Folders.h"
+#include "platform/QtText.h"
 
 #include <QDateTime>
 
@@ -24,10 +25,7 @@
 
 namespace {
 
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using tome::text::qs;
 
 // Leading decimal number of text from pos; advances pos past it. -1 when none.
 long long leadingNumber(const std::string& text, size_t& pos)
@@ -323,14 +321,14 @@ void TtvAPIThing::GetFixedFileInfo(const std::string& fileName, TVSFixedFileInfo
     info = FixedFileInfoFor(*version);
 }
 
-QString TtvAPIThing::userNameQ() const { return q(UserName()); }
-QString TtvAPIThing::computerNameQ() const { return q(ComputerName()); }
-QString TtvAPIThing::windowsDirectoryQ() const { return q(WindowsDirectory()); }
-QString TtvAPIThing::systemDirectoryQ() const { return q(SystemDirectory()); }
-QString TtvAPIThing::systemTimeQ() const { return q(SystemTime()); }
-QString TtvAPIThing::localTimeQ() const { return q(LocalTime()); }
-QString TtvAPIThing::currentDirectoryQ() const { return q(CurrentDirectory()); }
-QString TtvAPIThing::tempPathQ() const { return q(TempPath()); }
-QString TtvAPIThing::logicalDrivesQ() const { return q(LogicalDrives()); }
-QString TtvAPIThing::processorTypeQ() const { return q(ProcessorType()); }
-QString TtvAPIThing::osVersionQ() const { return q(OSVersion()); }
+QString TtvAPIThing::userNameQ() const { return qs(UserName()); }
+QString TtvAPIThing::computerNameQ() const { return qs(ComputerName()); }
+QString TtvAPIThing::windowsDirectoryQ() const { return qs(WindowsDirectory()); }
+QString TtvAPIThing::systemDirectoryQ() const { return qs(SystemDirectory()); }
+QString TtvAPIThing::systemTimeQ() const { return qs(SystemTime()); }
+QString TtvAPIThing::localTimeQ() const { return qs(LocalTime()); }
+QString TtvAPIThing::currentDirectoryQ() const { return qs(CurrentDirectory()); }
+QString TtvAPIThing::tempPathQ() const { return qs(TempPath()); }
+QString TtvAPIThing::logicalDrivesQ() const { return qs(LogicalDrives()); }
+QString TtvAPIThing::processorTypeQ() const { return qs(ProcessorType()); }
+QString TtvAPIThing::osVersionQ() const { return qs(OSVersion()); }

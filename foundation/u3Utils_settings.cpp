@@ -42,6 +42,14 @@ std::string ReadOption(const std::string& name)
     return readValue(optionsKey(), name, std::string());
 }
 
+int ReadOptionNumber(const std::string& name, int fallback)
+{
+    const std::string text = ReadOption(name);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return text.empty() || ec != std::errc() || end != text.data() + text.size() ? fallback : value;
+}
+
 void WriteOption(const std::string& name, const std::string& value)
 {
     writeValue(optionsKey(), name, value);

@@ -11,6 +11,8 @@
 std::string SettingsKey();
 
 std::string ReadOption(const std::string& name);
+// The option as a whole number; fallback when it is missing or not one.
+int ReadOptionNumber(const std::string& name, int fallback);
 void WriteOption(const std::string& name, const std::string& value);
 void WriteOptionByte(const std::string& name, uint8_t value);
 

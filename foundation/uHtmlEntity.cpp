@@ -37,8 +37,8 @@ bool startsWith(const char* p, const char* end, const char* name)
     return static_cast<size_t>(end - p) >= n && std::memcmp(p, name, n) == 0;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlnum(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlnum(char c) { return isAsciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char byteOfCode(unsigned long value)
 {
@@ -72,7 +72,7 @@ char DecodeEntity(const char*& position, const char* end)
         // is ordinary text again. Without a digit the word after "#" is
         // taken as a number that is not one.
         const char* digits = p;
-        while (p < end && isDigit(*p))
+        while (p < end && isAsciiDigit(*p))
             ++p;
         if (p == digits) {
             while (p < end && isAlnum(*p))

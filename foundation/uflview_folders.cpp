@@ -4,8 +4,10 @@
 #include "foundation/uflview.h"
 #include "foundation/uflview_rename.h"
 #include "platform/FileFaults.h"
+#include "platform/Folders.h"
 #include "platform/SystemImageList.h"
 #include "platform/WaitCursor.h"
+#include "platform/QtText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,34 +26,15 @@ namespace {
 constexpr int ItemTextRole = Qt::UserRole;   // the drop-down item's "level:path" text
 constexpr int KeyRole = Qt::UserRole;        // the tree node's key
 
-QString qs(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using tome::text::qs;
 
-std::string ss(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
+using tome::text::ss;
 
-std::string withSlash(std::string path)
-{
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
-}
+using platform::withSlash;
 
-std::string withoutSlash(std::string path)
-{
-    if (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
+using platform::withoutSlash;
 
-bool folderExists(const std::string& path)
-{
-    return QFileInfo(qs(path)).isDir();
-}
+using platform::folderExists;
 
 std::string pathOfItemText(const std::string& text)
 {

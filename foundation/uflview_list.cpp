@@ -5,8 +5,10 @@
 #include "foundation/uflview.h"
 #include "foundation/uflview_rename.h"
 #include "platform/FileFaults.h"
+#include "platform/Folders.h"
 #include "platform/SystemImageList.h"
 #include "platform/WaitCursor.h"
+#include "platform/QtText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -26,27 +28,13 @@ constexpr int ImageIndexRole = Qt::UserRole + 1; // on the caption: the system i
 constexpr int ColumnCount = 7;
 const char* const LinkExtension = ".desktop";  // shortcuts are desktop entries here
 
-QString qs(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using tome::text::qs;
 
-std::string ss(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
+using tome::text::ss;
 
-std::string withSlash(std::string path)
-{
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
-}
+using platform::withSlash;
 
-bool folderExists(const std::string& path)
-{
-    return QFileInfo(qs(path)).isDir();
-}
+using platform::folderExists;
 
 bool isLinkName(const QString& name)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Folders.h"
+#include "platform/QtText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -22,10 +23,7 @@
 
 namespace {
 
-QString qs(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using tome::text::qs;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "platform/QtText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,10 +20,7 @@ namespace platform {
 
 namespace {
 
-QString q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using tome::text::qs;
 
 std::string s(const QString& q)
 {
@@ -144,7 +142,7 @@ bool makeFolderPath(const std::string& folder)
 {
     if (folder.empty())
         return false;
-    QDir().mkpath(q(folder));
+    QDir().mkpath(qs(folder));
     return folderExists(folder);
 }
 
@@ -191,10 +189,10 @@ bool copyFileReplacing(const std::string& source, const std::string& target)
 {
     if (source.empty() || target.empty())
         return false;
-    QFile in(q(source));
+    QFile in(qs(source));
     if (!QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly))
         return false;
-    const QFileInfo targetInfo(q(target));
+    const QFileInfo targetInfo(qs(target));
     QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
                        + QStringLiteral(".XXXXXX"));
     if (!out.open())
@@ -244,7 +242,7 @@ int64_t firstMatchingFileSize(const std::string& pathOrMask)
 {
     if (pathOrMask.empty())
         return -1;
-    const QString path = q(pathOrMask);
+    const QString path = qs(pathOrMask);
     const bool wild = path.contains(QLatin1Char('*')) || path.contains(QLatin1Char('?'));
     if (!wild) {
         const QFileInfo exact(path);

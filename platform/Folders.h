@@ -29,6 +29,22 @@ bool makeFolderPath(const std::string& folder);
 
 bool folderExists(const std::string& folder);
 
+// The folder with one trailing '/' (an empty path gets one too), and
+// without it (the root keeps its '/').
+inline std::string withSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+inline std::string withoutSlash(std::string path)
+{
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 // Removes every entry of the folder, subfolders with their contents, and
 // then the folder itself. A symbolic link is removed as a link, never
 // followed (also when the folder named is itself a link: the link goes).

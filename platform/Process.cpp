@@ -1,4 +1,5 @@
 #include "platform/Process.h"
+#include "platform/QtText.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -10,10 +11,7 @@
 namespace platform {
 
 namespace {
-QString q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using tome::text::qs;
 } // namespace
 
 long long startProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -23,9 +21,9 @@ long long startProgram(const std::string& program, const std::vector<std::string
         return -1;
     QStringList args;
     for (const std::string& a : arguments)
-        args << q(a);
+        args << qs(a);
     qint64 pid = -1;
-    if (!QProcess::startDetached(q(program), args, q(workingFolder), &pid))
+    if (!QProcess::startDetached(qs(program), args, qs(workingFolder), &pid))
         return -1;
     return pid;
 }
@@ -34,7 +32,7 @@ bool openDocument(const std::string& pathOrUrl)
 {
     if (pathOrUrl.empty())
         return false;
-    const QString text = q(pathOrUrl);
+    const QString text = qs(pathOrUrl);
     QUrl url;
     // A scheme is at least two letters before the colon, so that nothing
     // that looks like a path is taken for a URL.

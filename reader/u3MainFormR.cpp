@@ -34,16 +34,6 @@
 
 namespace {
 
-int OptionNumber(const char* name, int fallback)
-{
-    const std::string text = ReadOption(name);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-        return fallback;
-    return value;
-}
-
 int ScreenWidth()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -53,7 +43,7 @@ int ScreenWidth()
 // A panel width option: used when above 10 and below the screen width - 100.
 int PanelWidth(const char* option)
 {
-    const int w = OptionNumber(option, 200);
+    const int w = ReadOptionNumber(option, 200);
     return w > 10 && w < ScreenWidth() - 100 ? w : 200;
 }
 
@@ -165,7 +155,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
 
     // 9. The book's image cache size.
     if (!ReadOption("maxCacheImg").empty()) {
-        const int cache = OptionNumber("maxCacheImg", -1);
+        const int cache = ReadOptionNumber("maxCacheImg", -1);
         if (cache >= 0)
             m_book->MaxCacheImg = cache;
     }

@@ -3,6 +3,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
+#include "platform/QtText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,11 +20,11 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using tome::text::qs;
 
 std::vector<QString> DataFolders(const std::string& dataHome)
 {
-    std::vector<QString> folders{Q(dataHome)};
+    std::vector<QString> folders{qs(dataHome)};
     QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dirs.isEmpty())
         dirs = QStringLiteral("/usr/local/share:/usr/share");
@@ -64,9 +65,9 @@ std::string TATShell::GetAssociatedProgram() const
 {
     if (Extension.empty())
         return {};
-    const QString glob = QStringLiteral("*") + Q(Extension);
+    const QString glob = QStringLiteral("*") + qs(Extension);
     std::set<std::string> types;
-    const QMimeType known = QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + Q(Extension), QMimeDatabase::MatchExtension);
+    const QMimeType known = QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + qs(Extension), QMimeDatabase::MatchExtension);
     if (known.isValid() && !known.isDefault())
         types.insert(known.name().toStdString());
     const std::vector<QString> folders = DataFolders(m_dataHome);
@@ -92,7 +93,7 @@ std::string TATShell::GetAssociatedProgram() const
 
 bool TATShell::RegisterExtension() const
 {
-    const QString home = Q(m_dataHome);
+    const QString home = qs(m_dataHome);
     if (home.isEmpty() || Extension.empty())
         return false;
     // The type.
@@ -105,14 +106,14 @@ bool TATShell::RegisterExtension() const
     w.writeStartElement(QStringLiteral("mime-info"));
     w.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
     w.writeStartElement(QStringLiteral("mime-type"));
-    w.writeAttribute(QStringLiteral("type"), Q(MimeType));
-    w.writeTextElement(QStringLiteral("comment"), Q(TypeName));
+    w.writeAttribute(QStringLiteral("type"), qs(MimeType));
+    w.writeTextElement(QStringLiteral("comment"), qs(TypeName));
     w.writeEmptyElement(QStringLiteral("glob"));
-    w.writeAttribute(QStringLiteral("pattern"), QStringLiteral("*") + Q(Extension));
+    w.writeAttribute(QStringLiteral("pattern"), QStringLiteral("*") + qs(Extension));
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    QSaveFile package(packages + QStringLiteral("/") + Q(KeyName) + QStringLiteral("-books.xml"));
+    QSaveFile package(packages + QStringLiteral("/") + qs(KeyName) + QStringLiteral("-books.xml"));
     if (!package.open(QIODevice::WriteOnly))
         return false;
     package.write(xml.toUtf8());
@@ -127,7 +128,7 @@ bool TATShell::RegisterExtension() const
     entry.fieldCode = "%f";
     entry.mimeTypes = {MimeType};
     entry.noDisplay = true;
-    const std::string launcher = (applications + QStringLiteral("/") + Q(KeyName) + QStringLiteral("-books.desktop")).toStdString();
+    const std::string launcher = (applications + QStringLiteral("/") + qs(KeyName) + QStringLiteral("-books.desktop")).toStdString();
     if (!platform::writeDesktopEntry(launcher, entry))
         return false;
     // The desktop's caches, when its tools are there.

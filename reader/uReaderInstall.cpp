@@ -8,6 +8,7 @@
 #include "foundation/uMsgDir.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Folders.h"
+#include "platform/QtText.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -23,7 +24,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using tome::text::qs;
 
 std::string FolderOf(const std::string& file)
 {
@@ -43,14 +44,6 @@ std::string WithoutExtension(const std::string& name)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-int OptionNumber(const char* name, int fallback)
-{
-    const std::string text = ReadOption(name);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return text.empty() || ec != std::errc() || end != text.data() + text.size() ? fallback : value;
-}
-
 void ProcessMessages(int count, int ms, bool sleepFirst)
 {
     for (int i = 0; i < count; ++i) {
@@ -67,7 +60,7 @@ bool IsPlainBookName(const std::string& name)
 {
     if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
         return false;
-    return Q(name).endsWith(QStringLiteral(".nxh"), Qt::CaseInsensitive) && name.size() > 4;
+    return qs(name).endsWith(QStringLiteral(".nxh"), Qt::CaseInsensitive) && name.size() > 4;
 }
 
 } // namespace
@@ -102,7 +95,7 @@ std::string EbooksMenuFolder(const TReaderInstallPlaces& places) { return places
 std::string BookMenuEntryFile(const TReaderInstallPlaces& places, const std::string& book, bool uninstallItem)
 {
     // One name per program folder and book, whatever the book is called.
-    const QByteArray key = Q(FolderOf(places.programFile) + '\n' + book).toUtf8();
+    const QByteArray key = qs(FolderOf(places.programFile) + '\n' + book).toUtf8();
     const std::string hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16).toStdString();
     std::string file = EbooksMenuFolder(places) + "/tomeviewer-" + hash;
     file += uninstallItem ? "-uninstall.desktop" : ".desktop";
@@ -162,7 +155,7 @@ void InstallReader(const std::vector<std::string>& args, const TReaderSwitches& 
         // The folder is recorded as one of this program's installations:
         // only such a folder is ever removed.
         WriteSetting(kInstalledFoldersSection, folder, "1");
-        WriteOption("inst", std::to_string(std::max(0, OptionNumber("inst", 0)) + 1));
+        WriteOption("inst", std::to_string(std::max(0, ReadOptionNumber("inst", 0)) + 1));
         ProcessMessages(21, 50, false);
     } catch (...) {
     }
@@ -177,12 +170,12 @@ void UninstallReader(const std::vector<std::string>& args, const TReaderInstallP
         const std::string book = args.size() >= 2 ? args[1] : std::string();
         // The group's items.
         if (!book.empty()) {
-            QFile::remove(Q(BookMenuEntryFile(places, book, false)));
-            QFile::remove(Q(BookMenuEntryFile(places, book, true)));
+            QFile::remove(qs(BookMenuEntryFile(places, book, false)));
+            QFile::remove(qs(BookMenuEntryFile(places, book, true)));
         }
-        QDir().rmdir(Q(EbooksMenuFolder(places))); // only when empty
+        QDir().rmdir(qs(EbooksMenuFolder(places))); // only when empty
         // The counter.
-        const int n = OptionNumber("inst", 1);
+        const int n = ReadOptionNumber("inst", 1);
         WriteOption("LastFile", book);
         WriteOption("inst", std::to_string(n - 1));
         if (n < 2) {
@@ -191,11 +184,11 @@ void UninstallReader(const std::vector<std::string>& args, const TReaderInstallP
             // program installed itself into.
             bool prepared = false;
             if (ReadSetting(kInstalledFoldersSection, folder) == "1") {
-                QTemporaryDir privateDir(Q(places.tempFolder + "tomeviewer-remove-XXXXXX"));
+                QTemporaryDir privateDir(qs(places.tempFolder + "tomeviewer-remove-XXXXXX"));
                 privateDir.setAutoRemove(false);
                 const std::string copy = privateDir.path().toStdString() + "/" + NameOf(places.programFile);
                 if (privateDir.isValid() && platform::copyFileReplacing(places.programFile, copy)) {
-                    QFile::setPermissions(Q(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                    QFile::setPermissions(qs(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                     WriteSetting(kInstalledFoldersSection, folder, "remove");
                     after.program = copy;
                     after.args = {"/DELETE", folder};
@@ -206,7 +199,7 @@ void UninstallReader(const std::vector<std::string>& args, const TReaderInstallP
                 ShowInfo("Something to remove manually!");
         } else if (IsPlainBookName(book)) {
             // Other installations remain: only this book goes.
-            QFile::remove(Q(folder + book));
+            QFile::remove(qs(folder + book));
         }
         ProcessMessages(25, 10, true);
     } catch (...) {
@@ -227,7 +220,7 @@ void DeleteInstalledFolder(const std::vector<std::string>& args)
     if (folder[0] != '/' || folder == "/" || ReadSetting(kInstalledFoldersSection, folder) != "remove")
         return;
     const QString home = QDir::homePath() + '/';
-    if (Q(folder) == home)
+    if (qs(folder) == home)
         return;
     if (AskYesNo("¿Puedo borrar la carpeta? " + folder + "?") != idYes)
         return;

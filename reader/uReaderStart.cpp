@@ -1,6 +1,7 @@
 #include "reader/uReaderStart.h"
 
 #include "platform/IniFile.h"
+#include "platform/QtText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,13 +11,9 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using tome::text::qs;
 
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
+using tome::text::asciiUpper;
 
 std::string Lower(std::string s)
 {
@@ -44,7 +41,7 @@ TReaderSwitches ParseReaderSwitches(const std::vector<std::string>& args)
     TReaderSwitches s;
     if (args.empty())
         return s;
-    const std::string first = Upper(args[0]);
+    const std::string first = asciiUpper(args[0]);
     s.install = first.compare(0, 5, "/INIT") == 0;
     s.installWithoutGroup = first == "/INITV";
     s.uninstall = first == "/DEINST";
@@ -64,13 +61,13 @@ bool IsPlainFile(const std::string& path)
 {
     if (path.empty())
         return false;
-    const QFileInfo info(Q(path));
+    const QFileInfo info(qs(path));
     return info.exists() && !info.isDir();
 }
 
 std::string FirstBookInFolder(const std::string& folder)
 {
-    QDir dir(Q(folder));
+    QDir dir(qs(folder));
     const QStringList names = dir.entryList({QStringLiteral("*.nxh")}, QDir::Files | QDir::Hidden, QDir::Name);
     if (names.isEmpty())
         return {};
@@ -111,7 +108,7 @@ TBookSwitches ParseBookSwitches(const std::vector<std::string>& args)
 {
     TBookSwitches s;
     for (const std::string& arg : args) {
-        const std::string up = Upper(arg);
+        const std::string up = asciiUpper(arg);
         if (up.compare(0, 5, "/PAGE") == 0 && up.find('=') != std::string::npos) {
             s.page = arg.substr(arg.find('=') + 1, 127);
         } else if (up.compare(0, 10, "/RESETPASS") == 0) {
@@ -131,12 +128,12 @@ std::vector<std::string> CompanionPrograms(const std::string& folder)
         return programs;
     try {
         const TIniFile ini(inf);
-        const QString root = QFileInfo(Q(folder)).canonicalFilePath() + '/';
+        const QString root = QFileInfo(qs(folder)).canonicalFilePath() + '/';
         for (int n = 1; n <= 30; ++n) {
             const std::string run = ini.ReadString("autorun", "cdferun" + std::to_string(n), "");
             if (run.empty())
                 continue;
-            const QString target = QFileInfo(Q(folder + run)).canonicalFilePath();
+            const QString target = QFileInfo(qs(folder + run)).canonicalFilePath();
             if (root.size() > 1 && !target.isEmpty() && target.startsWith(root) && QFileInfo(target).isFile())
                 programs.push_back(target.toStdString());
         }

@@ -58,7 +58,7 @@ int32_t ClampLength(int32_t pixels)
 }
 
 // A unit byte outside the known units converts nothing.
-TUnitOfMeasure UnitOf(uint8_t units)
+TUnitOfMeasure UnitOfCode(uint8_t units)
 {
     return units <= umPixel ? static_cast<TUnitOfMeasure>(units) : umPixel;
 }
@@ -214,12 +214,12 @@ bool TNXHParaStyle::AnyOverride() const
 
 float TNXHParaStyle::ToUnits(int32_t pixels) const
 {
-    return ConvertUnits(umPixel, UnitOf(GetUnits()), static_cast<float>(pixels));
+    return ConvertUnits(umPixel, UnitOfCode(GetUnits()), static_cast<float>(pixels));
 }
 
 int32_t TNXHParaStyle::FromUnits(float value) const
 {
-    const double px = ConvertUnits(UnitOf(GetUnits()), umPixel, value);
+    const double px = ConvertUnits(UnitOfCode(GetUnits()), umPixel, value);
     // Nearest integer, a half to the even neighbour (the default rounding
     // mode); values no pixel count can hold are clamped.
     if (std::isnan(px))

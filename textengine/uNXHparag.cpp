@@ -17,7 +17,7 @@ bool Contains(const std::vector<TNXHoggetto*>& list, const TNXHoggetto* o)
     return std::find(list.begin(), list.end(), o) != list.end();
 }
 
-void AddOnce(std::vector<TNXHoggetto*>& list, TNXHoggetto* o)
+void AppendOnce(std::vector<TNXHoggetto*>& list, TNXHoggetto* o)
 {
     if (o && !Contains(list, o))
         list.push_back(o);
@@ -262,24 +262,24 @@ void TNXHparag::CollectReferencedObjects(TReferencedObjects& refs, int from, int
         if (TNXHoggetto* o = ObjectOf(i)) {
             refs.objects.push_back(o);
             if (TTableControl* table = TableControlOf(o)) {
-                AddOnce(refs.pictures, table->BackgroundPicture());
+                AppendOnce(refs.pictures, table->BackgroundPicture());
                 const int rows = table->GetRowCount();
                 const int cols = table->GetColCount();
                 for (int row = 0; row < rows; ++row)
                     for (int col = 0; col < cols; ++col)
                         if (TParagraphBox* cell = table->GetCell(row, col))
-                            AddOnce(refs.pictures, cell->BackgroundPicture());
+                            AppendOnce(refs.pictures, cell->BackgroundPicture());
                 ForEachCellParagraph(*table, [&](TNXHparag& p) { p.CollectReferencedObjects(refs, 0, -1); });
             }
         }
         if (r.linkId != -1 && (static_cast<uint32_t>(r.linkId) >> 24) == 111 && m_box)
-            AddOnce(refs.links, m_box->ResolveId(r.linkId));
+            AppendOnce(refs.links, m_box->ResolveId(r.linkId));
     }
 }
 
 void TNXHparag::CollectStyles(std::vector<TNXHoggetto*>& list) const
 {
-    AddOnce(list, m_style->Base());
+    AppendOnce(list, m_style->Base());
     if (TTableControl* table = GetTable())
         ForEachCellParagraph(*table, [&](TNXHparag& p) { p.CollectStyles(list); });
 }

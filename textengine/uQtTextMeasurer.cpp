@@ -28,13 +28,13 @@ constexpr Substitute kSubstitutes[] = {
     {"Courier", "Liberation Mono"},
 };
 
-using Key = std::tuple<std::string, int32_t, uint8_t, int>;
+using CacheKey = std::tuple<std::string, int32_t, uint8_t, int>;
 
 // The tables of the fonts measured on this thread; an entry, once made,
 // never moves nor changes.
-std::map<Key, std::unique_ptr<TQtTextMeasurer::Entry>>& Cache()
+std::map<CacheKey, std::unique_ptr<TQtTextMeasurer::Entry>>& Cache()
 {
-    thread_local std::map<Key, std::unique_ptr<TQtTextMeasurer::Entry>> cache;
+    thread_local std::map<CacheKey, std::unique_ptr<TQtTextMeasurer::Entry>> cache;
     return cache;
 }
 
@@ -77,7 +77,7 @@ const TQtTextMeasurer::Entry& TQtTextMeasurer::Lookup(const TMeasureFont& font)
 {
     const int codePage = CharsetCodePage(font.Charset);
     auto& cache = Cache();
-    Key key{font.Name, font.Size, font.Style.Bits(), codePage};
+    CacheKey key{font.Name, font.Size, font.Style.Bits(), codePage};
     auto it = cache.find(key);
     if (it != cache.end())
         return *it->second;

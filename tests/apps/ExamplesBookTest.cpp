@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace examplesBookTest {
+
 namespace {
 
 namespace msg = platform::msgresult;
@@ -279,3 +281,5 @@ TEST_F(ExamplesBookPages, AnEditSavedThereOutlivesTheNextBuild)
 }
 
 } // namespace
+
+} // namespace examplesBookTest

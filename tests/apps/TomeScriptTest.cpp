@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace tomeScriptTest {
+
 namespace {
 
 std::string S(const QString& text) { return text.toUtf8().toStdString(); }
@@ -92,3 +94,5 @@ TEST_F(TomeScript, ASecondRunOpensTheBookWithTheFirstRunsEdits)
 }
 
 } // namespace
+
+} // namespace tomeScriptTest

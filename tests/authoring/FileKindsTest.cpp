@@ -12,6 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace fileKindsTest {
+
 namespace {
 
 struct OpenCase {
@@ -128,3 +130,5 @@ TEST(FileKindsTest, ProgramsAreRecognisedByExtensionOrExecuteBit)
 }
 
 } // namespace
+
+} // namespace fileKindsTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ftpConfigTest {
+
 namespace {
 
 class FtpConfigTest : public ::testing::Test {
@@ -95,3 +97,5 @@ TEST_F(FtpConfigTest, AMissingFileChangesNothing)
 }
 
 } // namespace
+
+} // namespace ftpConfigTest

@@ -44,6 +44,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace mainFormFileTest {
+
 namespace {
 
 using platform::msgresult::Cancel;
@@ -872,3 +874,5 @@ TEST_F(MainFormFileTest, FilesDroppedOnThePageReachTheMainWindow)
 }
 
 } // namespace
+
+} // namespace mainFormFileTest

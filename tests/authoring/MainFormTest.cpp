@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace mainFormTest {
+
 using namespace authtest;
 namespace msg = platform::msgresult;
 
@@ -571,3 +573,5 @@ TEST_F(MainFormTest, TheFirstRunShowsTheQuickStartHintOnce)
 }
 
 } // namespace
+
+} // namespace mainFormTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace recentFilesTest {
+
 namespace {
 
 class RecentFilesTest : public ::testing::Test {
@@ -99,3 +101,5 @@ TEST_F(RecentFilesTest, WrittenAndReadBackWithoutStaleValuesAbove)
 }
 
 } // namespace
+
+} // namespace recentFilesTest

@@ -17,6 +17,8 @@
 
 #include <set>
 
+namespace startTest {
+
 using namespace authtest;
 namespace msg = platform::msgresult;
 
@@ -331,3 +333,5 @@ TEST_F(InstallTest, APlainStartInstallsNothing)
 }
 
 } // namespace
+
+} // namespace startTest

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <random>
 
+namespace bookFileBlobsTest {
+
 using namespace bookfiletest;
 
 namespace {
@@ -234,3 +236,5 @@ TEST_F(BookFileTest, DataLeftInAFileCutShortAfterTheLoadIsNotSavedEmpty)
     EXPECT_NE(Lines(book.ErrorList()).find("Error al abrir el archivo: " + name), std::string::npos)
         << Lines(book.ErrorList());
 }
+
+} // namespace bookFileBlobsTest

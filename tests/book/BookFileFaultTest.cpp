@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+namespace bookFileFaultTest {
+
 using namespace bookfiletest;
 namespace ff = platform::filefaults;
 
@@ -362,3 +364,5 @@ TEST_F(BookSaveFaultTest, RecordsSharingOneBlobAreNotCopiedTwice)
             copied += m->Size();
     EXPECT_LE(copied, blobArea);
 }
+
+} // namespace bookFileFaultTest

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace bookFileTest {
+
 using namespace bookfiletest;
 
 // --- the bytes of a saved book ------------------------------------------------
@@ -422,3 +424,5 @@ TEST_F(BookFileTest, ProtectedPageWithTheRealPasswordStore)
     EXPECT_EQ(back->MemoryData()->Bytes(), text);
     BookServices::SetPasswords(&passwords);
 }
+
+} // namespace bookFileTest

@@ -8,6 +8,8 @@
 #include <map>
 #include <utility>
 
+namespace bookSaveMovesTest {
+
 using namespace bookfiletest;
 
 namespace {
@@ -177,3 +179,5 @@ TEST_F(BookSaveMovesTest, EmergencySaveAfterAnEditKeepsBothFilesRight)
     ASSERT_TRUE(LoadBook(other, copy));
     ExpectBlobs(other, blobs, "the emergency copy");
 }
+
+} // namespace bookSaveMovesTest

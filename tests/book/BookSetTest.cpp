@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace bookSetTest {
+
 namespace {
 
 class BookSetTest : public ::testing::Test, public BookTestBase {};
@@ -491,3 +493,5 @@ TEST_F(BookSetTest, CdDriveFolderFromTheSettingsStore)
     WriteRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive", "");
     EXPECT_EQ(book.ResolveCdDrivePath("cddrive:a", false), "/a");
 }
+
+} // namespace bookSetTest

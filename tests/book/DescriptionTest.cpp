@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace descriptionTest {
+
 namespace {
 
 class DescriptionTest : public ::testing::Test, public BookTestBase {
@@ -161,3 +163,5 @@ TEST_F(DescriptionTest, ReadingProgramShortForms)
     // A leading "{...}" block is cut off.
     EXPECT_EQ(Typed(TOggettiHel::internetLink, 4, " {x}http://a/")->GetDescription(), "http://a/|Enlace a:  {x}http://a/");
 }
+
+} // namespace descriptionTest

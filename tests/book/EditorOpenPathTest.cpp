@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace editorOpenPathTest {
+
 #ifdef TOMESCRIBE_PATH
 namespace {
 
@@ -53,3 +55,5 @@ TEST(EditorOpenPath, PipeAndFolderAreNamedAtOnce)
     }
 }
 #endif
+
+} // namespace editorOpenPathTest

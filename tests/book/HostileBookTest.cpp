@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace hostileBookTest {
+
 using namespace bookfiletest;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(BookFileTest, ManyOldMapsAndFileLinksAreConverted)
     for (int i = 0; i < book.ObjectCount(5); ++i)
         ASSERT_EQ(book.ObjectAt(5, i)->Index(), i);
 }
+
+} // namespace hostileBookTest

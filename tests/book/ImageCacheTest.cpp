@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace imageCacheTest {
+
 namespace {
 
 class ImageCacheTest : public ::testing::Test, public BookTestBase {
@@ -282,3 +284,5 @@ TEST_F(ImageCacheTest, APictureOverThePixelBudgetIsRefusedAndToldOncePerFile)
     EXPECT_EQ(messages.shown,
               std::vector<std::string>{"E:Imagen demasiado grande (16384 x 16384 píxeles): " + path});
 }
+
+} // namespace imageCacheTest

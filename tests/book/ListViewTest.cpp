@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace listViewTest {
+
 namespace {
 
 class ListViewTest : public ::testing::Test, public BookTestBase {
@@ -198,3 +200,5 @@ TEST_F(ListViewTest, ForgetsADestroyedBook)
     EXPECT_EQ(list.LinkedNXHset(), nullptr);
     EXPECT_EQ(list.topLevelItemCount(), 0);
 }
+
+} // namespace listViewTest

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace objectIOTest {
+
 namespace {
 
 class BookIOTest : public ::testing::Test, public BookTestBase {
@@ -752,3 +754,5 @@ TEST_F(BookIOTest, BlobPlacesInTheRecord)
         EXPECT_EQ(rec.Size(), ObjectRecordSize(static_cast<uint8_t>(t))) << t;
     }
 }
+
+} // namespace objectIOTest

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace objectImportTest {
+
 namespace {
 
 class ObjectImportTest : public ::testing::Test, public BookTestBase {
@@ -313,3 +315,5 @@ TEST_F(ObjectImportTest, PrototypeBringsItsFiles)
     EXPECT_EQ(book.LiveObjectCount(3), 1);
     EXPECT_EQ(IdTable(*out, rest)[0], copied->GetId());
 }
+
+} // namespace objectImportTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace objectRecordTest {
+
 namespace {
 
 class BookObjectTest : public ::testing::Test, public BookTestBase {
@@ -519,3 +521,5 @@ TEST_F(BookObjectTest, ControlDispatch)
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown.back(), "E:Non si deve usare questo!");
 }
+
+} // namespace objectRecordTest

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace orderedTreeTest {
+
 namespace {
 
 class OrderedTreeTest : public ::testing::Test, public BookTestBase {
@@ -281,3 +283,5 @@ TEST_F(OrderedTreeTest, ForgetsADestroyedBook)
     EXPECT_EQ(tree.topLevelItemCount(), 0);
     tree.Reload(); // nothing to show, nothing to break
 }
+
+} // namespace orderedTreeTest

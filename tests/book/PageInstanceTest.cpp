@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 
+namespace pageInstanceTest {
+
 namespace {
 
 std::string Hex(int32_t id) { return IntToHexLower(static_cast<uint32_t>(id), 8); }
@@ -731,3 +733,5 @@ TEST_F(PageInstanceTest, PageWithAnObjectShownWithoutControlIsNotStored)
         EXPECT_FALSE(o->IsFree());
     BookServices::SetControls(&controls);
 }
+
+} // namespace pageInstanceTest

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace pagePasswordsTest {
+
 namespace {
 
 class PagePasswordsTest : public ::testing::Test, public BookTestBase {
@@ -543,3 +545,5 @@ TEST_F(PagePasswordsTest, APagePasswordSetWhileThePasswordFileFailsStillEncipher
     EXPECT_EQ(lost[0]->Rec().Get(RecPage::PasswordSlot), 6);
     EXPECT_EQ(lost[0]->MemoryData(), nullptr);
 }
+
+} // namespace pagePasswordsTest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pageTextTest {
+
 namespace {
 
 std::string Hex8(int32_t id) { return IntToHexLower(static_cast<uint32_t>(id), 8); }
@@ -542,8 +544,8 @@ TEST_F(PageTextTest, ReplaceStyleLeavesATruncatedTag)
 
 // --- an old page through the book file -----------------------------------------------------
 
-namespace bookfiletest {
-namespace {
+namespace oldPage {
+using namespace ::bookfiletest;
 
 TEST_F(BookFileTest, OldPageIsUpgradedBySaving)
 {
@@ -589,5 +591,6 @@ TEST_F(BookFileTest, OldPageIsUpgradedBySaving)
                                          + kRun + "<$10000000>" + std::string(1, '\0'));
 }
 
-} // namespace
-} // namespace bookfiletest
+} // namespace oldPage
+
+} // namespace pageTextTest

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace pictureClipboardTest {
+
 namespace {
 
 class PictureClipboardTest : public ::testing::Test, public BookTestBase {
@@ -169,3 +171,5 @@ TEST_F(PictureClipboardTest, AnOwnPictureIsNamedByAPrivateCopy)
     back.SetImageNameL(copy);
     EXPECT_EQ(back.Width(), 4);
 }
+
+} // namespace pictureClipboardTest

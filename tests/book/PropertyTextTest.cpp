@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace propertyTextTest {
+
 namespace {
 
 class PropertyTextTest : public ::testing::Test, public BookTestBase {};
@@ -190,3 +192,5 @@ TEST_F(PropertyTextTest, ElementNames)
 
     EXPECT_EQ(MakeObject(&book, 1)->GetElementName(), "");
 }
+
+} // namespace propertyTextTest

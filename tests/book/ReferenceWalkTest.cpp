@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace referenceWalkTest {
+
 namespace {
 
 std::string Hex(int32_t id) { return IntToHexLower(static_cast<uint32_t>(id), 8); }
@@ -329,3 +331,5 @@ TEST_F(ReferenceWalkTest, LibraryObjectsReferringAFile)
     book.FindLibraryObjectsReferring(*kw, found);
     EXPECT_TRUE(found.empty());
 }
+
+} // namespace referenceWalkTest

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace undoListTest {
+
 namespace {
 
 using FakeView = undofake::UndoView;
@@ -417,3 +419,5 @@ TEST_F(UndoListTest, ObjectsOfOtherKindsOrLooseOnesChangeNothing)
 }
 
 } // namespace
+
+} // namespace undoListTest

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace undoNumberingTest {
+
 TEST(UndoNumberingTest, NumbersArePositionsAndSurviveTheirControls)
 {
     TNXHundoIndiciList list;
@@ -38,3 +40,5 @@ TEST(UndoNumberingTest, NumbersArePositionsAndSurviveTheirControls)
     list.PutControl(&b, -2);
     EXPECT_EQ(list.Count(), 9);
 }
+
+} // namespace undoNumberingTest

@@ -11,6 +11,8 @@
 
 #include <set>
 
+namespace cryptoTest {
+
 using codectest::BookText;
 using codectest::FromHex;
 using codectest::RandomBytes;
@@ -450,3 +452,5 @@ TEST(DES, UsesTheFirstEightCharactersAndRefusesShorterKeys)
         EXPECT_EQ(RunCipher(d, ct, mode, false, "des-key!", "iv-iv-iv"), text);
     }
 }
+
+} // namespace cryptoTest

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+namespace lzrwTest {
+
 using codectest::BookText;
 using codectest::FromHex;
 using codectest::RandomBytes;
@@ -582,3 +584,5 @@ TEST(Lzrw1Panel, ShowsTheCaptions)
     z.Compress();
     EXPECT_TRUE(panel.Caption().startsWith(QStringLiteral("Lzrw1 : inputstream successfully compressed at ")));
 }
+
+} // namespace lzrwTest

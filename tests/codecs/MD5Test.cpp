@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+namespace mD5Test {
+
 namespace {
 
 std::string digestOfString(const std::string& s)
@@ -176,3 +178,5 @@ TEST(MD5, SharesItsSourceKindsWithTheCiphers)
     EXPECT_EQ(des.InputLength, 16);
     EXPECT_NE(out, des.InputString);
 }
+
+} // namespace mD5Test

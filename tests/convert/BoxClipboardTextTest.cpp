@@ -15,6 +15,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace boxClipboardTextTest {
+
 using namespace edittest;
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(BoxClipboardTextTest, TextWithExtremeLengthsCopiesAsRtfWithinTheStoredRan
         }
     }
 }
+
+} // namespace boxClipboardTextTest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace charsetTest {
+
 namespace {
 
 const std::string kReplacement = "\xEF\xBF\xBD"; // U+FFFD
@@ -164,3 +166,5 @@ TEST(HexRoutines, DataBrokenEvery64DigitsDecodesAsUnbroken)
     EXPECT_EQ(dest.Bytes(), bytes);
     EXPECT_EQ(source.Position(), static_cast<int64_t>(broken.size()));
 }
+
+} // namespace charsetTest

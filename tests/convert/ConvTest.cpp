@@ -10,6 +10,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+namespace convTest {
+
 namespace {
 
 class TTestConv : public TNXHconv {
@@ -299,3 +301,5 @@ TEST_F(TableRepair, TablesAreMendedInTheBook)
               "<Z S1 ><T><Z S1 >"
               "<Z S1 ><T><Z S1 ><T><Z S1 >");
 }
+
+} // namespace convTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace convertServicesTest {
+
 namespace {
 
 class ConvertServicesTest : public ::testing::Test {
@@ -65,3 +67,5 @@ TEST_F(ConvertServicesTest, PastedTextBecomesSelectionData)
     const std::string tag = "<Z S" + std::to_string(code) + " >";
     EXPECT_NE(wrapped.find(tag + "a" + tag + "b"), std::string::npos);
 }
+
+} // namespace convertServicesTest

@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+namespace helpExportTest {
+
 namespace {
 
 void SetText(TNXHoggetto* page, const std::string& markup)
@@ -713,3 +715,5 @@ TEST_F(HelpExport, EpubPassesEpubcheck)
     EXPECT_EQ(rc, 0) << output.toStdString() << "\n" << File("libro.opf") << "\n" << File("toc.ncx");
     EXPECT_FALSE(output.contains("ERROR")) << output.toStdString();
 }
+
+} // namespace helpExportTest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ht2StateTest {
+
 TEST(HtmlFontSizes, PointsAndSizeTexts)
 {
     const struct {
@@ -267,3 +269,5 @@ TEST(Ht2StateList, PopSubscript)
     EXPECT_EQ(list.Current()->FontSize(), 12);
     EXPECT_EQ(list.Current()->Position, 0);
 }
+
+} // namespace ht2StateTest

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace htmlAttrTest {
+
 namespace {
 
 std::vector<std::pair<std::string, std::string>> Scan(const std::string& tag, size_t* close = nullptr)
@@ -226,3 +228,5 @@ TEST(HtmlAttributes, LinkedPagesOverLevelsStayInTheFolder)
     EXPECT_EQ(files, (std::vector<std::string>{canon + "/a.htm", canon + "/sub/B.html", canon + "/f.txt",
                                                canon + "/c.htm"}));
 }
+
+} // namespace htmlAttrTest

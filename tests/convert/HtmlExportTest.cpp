@@ -24,6 +24,8 @@
 
 #include <map>
 
+namespace htmlExportTest {
+
 namespace {
 
 void SetText(TNXHoggetto* page, const std::string& markup)
@@ -968,3 +970,5 @@ TEST_F(HtmlExport, TextEndsAndBytesThatNameNoCharacter)
     const std::string chinese = Body("<Z S0 >\xB0\xA1   \xB0\xA1", 3);
     EXPECT_NE(chinese.find("\xE5\x95\x8A &#160;&#160;\xE5\x95\x8A"), std::string::npos) << chinese;
 }
+
+} // namespace htmlExportTest

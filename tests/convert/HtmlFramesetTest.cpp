@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+namespace htmlFramesetTest {
+
 namespace {
 
 TNXHtesto* NewPage(TNXHset& book, const std::string& title, const std::string& markup)
@@ -169,3 +171,5 @@ TEST_F(HtmlFrameset, ExportedSiteWithFramesPassesTidy)
     }
     EXPECT_GE(checked, 7);
 }
+
+} // namespace htmlFramesetTest

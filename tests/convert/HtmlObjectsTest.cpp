@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+namespace htmlObjectsTest {
+
 namespace {
 
 void SetText(TNXHoggetto* page, const std::string& markup)
@@ -703,3 +705,5 @@ TEST_F(HtmlObjects, PagesWithObjectsPassTheCheckers)
     if (checked == 0)
         GTEST_SKIP() << "no checker is installed";
 }
+
+} // namespace htmlObjectsTest

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace printDialogTest {
+
 using namespace printtest;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(PageChoice, APageIsPickedOnceInTheOrderPicked)
 }
 
 } // namespace
+
+} // namespace printDialogTest

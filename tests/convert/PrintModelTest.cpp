@@ -10,6 +10,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+namespace printModelTest {
+
 using namespace printtest;
 using faketext::CanvasOp;
 
@@ -466,3 +468,5 @@ TEST_F(PrintRuns, ARunLeftOpenIsEndedByTheNextRun)
 }
 
 } // namespace
+
+} // namespace printModelTest

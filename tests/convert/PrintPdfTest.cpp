@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+namespace printPdfTest {
+
 using namespace printtest;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(PrintPdf, PagesPrintInOrderWithHeaderFooterTablesAndPictures)
 }
 
 } // namespace
+
+} // namespace printPdfTest

@@ -28,6 +28,8 @@
 #include <iostream>
 #include <optional>
 
+namespace rtfImportTest {
+
 namespace {
 
 std::string Z(const std::string& s)
@@ -967,3 +969,5 @@ TEST_F(RtfImport, OutsideWritersImportWithTheirText)
     if (!office)
         std::cout << "[   NOTE   ] LibreOffice is not installed: its RTF and its text were not compared\n";
 }
+
+} // namespace rtfImportTest

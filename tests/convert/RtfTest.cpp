@@ -25,6 +25,8 @@
 #include <optional>
 #include <QFileInfo>
 
+namespace rtfTest {
+
 namespace {
 
 std::string Z(const std::string& s)
@@ -923,3 +925,5 @@ TEST_F(RtfConv, NoWinHelpCompilerHere)
     EXPECT_EQ(messages.shown[0].substr(0, 2), "I:");
     EXPECT_NE(messages.shown[0].find(folder + "/AYUDA.HPJ"), std::string::npos);
 }
+
+} // namespace rtfTest

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace txtTest {
+
 namespace {
 
 std::string Z(const std::string& s)
@@ -317,3 +319,5 @@ TEST_F(TextConv, PastedText)
         EXPECT_EQ(pasted.substr(0, 16), header(0));
     }
 }
+
+} // namespace txtTest

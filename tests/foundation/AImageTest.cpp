@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QImageReader>
+#include <QFileInfo>
+
+namespace aImageTest {
 
 namespace {
 
@@ -209,3 +212,5 @@ TEST(AImage, TheControlShowsTheFileNamedAndReloadsOnlyForAnotherName)
     EXPECT_TRUE(image.Picture().Empty());
     EXPECT_EQ(image.ImageNameL(), Path(dir, "broken.gif"));
 }
+
+} // namespace aImageTest

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace convertTest {
+
 TEST(ConvertUnits, TableOfCases)
 {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
@@ -76,3 +78,5 @@ TEST(CodePage, ConversionsThroughIconv)
         EXPECT_EQ(platform::Utf8ToCodePage(platform::CodePageToUtf8(all, cp), cp), all) << cp;
     }
 }
+
+} // namespace convertTest

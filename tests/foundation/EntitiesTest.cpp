@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
+namespace entitiesTest {
+
 namespace {
 
 struct Decoded {
@@ -227,3 +229,5 @@ TEST(EntityRanges, StreamsAndEscapes)
     EXPECT_EQ(EscapeAmpersands("a&b&"), "a&#38;b&#38;");
     EXPECT_EQ(EscapeApostrophes("l'a'"), "l&#180;a&#180;");
 }
+
+} // namespace entitiesTest

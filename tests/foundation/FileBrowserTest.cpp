@@ -19,6 +19,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+namespace fileBrowserTest {
+
 using tometest::newScratchSubdir;
 using tometest::readFile;
 using tometest::writeFile;
@@ -401,3 +403,5 @@ TEST_F(FileList, RecentDocumentsListTheFileOnce)
     ASSERT_FALSE(reader.hasError()) << u(reader.errorString());
     EXPECT_EQ(hrefs, QStringList({"file:///other/file.txt", "file://" + dir + "/book%20one.tbk"}));
 }
+
+} // namespace fileBrowserTest

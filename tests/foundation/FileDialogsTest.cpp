@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace fileDialogsTest {
+
 using tometest::DialogDriver;
 using tometest::newScratchSubdir;
 using tometest::readFile;
@@ -315,3 +317,5 @@ TEST(InputPrompt, ChoiceOffersTheListAndTakesTheEditedText)
     EXPECT_EQ(offered, QStringList({"es", "it", "en"}));
     EXPECT_EQ(value, "it");
 }
+
+} // namespace fileDialogsTest

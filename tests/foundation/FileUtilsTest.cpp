@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+namespace fileUtilsTest {
+
 namespace {
 
 std::string withLength(int32_t n, const std::string& rest)
@@ -169,3 +171,5 @@ TEST(RunTime, FormatDateTimeText)
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTimeText(c.format, t), c.out) << c.format;
 }
+
+} // namespace fileUtilsTest

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+namespace folderTreeTest {
+
 using tometest::newScratchSubdir;
 
 namespace {
@@ -226,3 +228,5 @@ TEST_F(FolderControls, NewFolderNeedsASelectedFolder)
     EXPECT_TRUE(QFileInfo(drive + "apps/Nueva carpeta").isDir());
     EXPECT_TRUE(tree.IsEditing());
 }
+
+} // namespace folderTreeTest

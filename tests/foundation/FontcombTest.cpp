@@ -3,6 +3,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace fontcombTest {
+
 namespace {
 
 // A font list that the test decides.
@@ -98,3 +100,5 @@ TEST(ColorComboBox, SwatchSpansTheEntryWithoutNames)
     EXPECT_EQ(TFColorComboBox::SwatchRect(entry, true), QRect(QPoint(2, 2), QPoint(23, 13)));
     EXPECT_EQ(TFColorComboBox::SwatchRect(entry, false), QRect(QPoint(2, 2), QPoint(96, 13)));
 }
+
+} // namespace fontcombTest

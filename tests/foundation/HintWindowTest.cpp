@@ -7,6 +7,9 @@
 
 #include <vector>
 #include <gtest/gtest.h>
+#include <QApplication>
+
+namespace hintWindowTest {
 
 namespace {
 
@@ -137,3 +140,5 @@ TEST(HintWindow, AHintWithABarShowsItsShortPartAndSendsTheLongOne)
     ASSERT_EQ(window.tips.size(), 2u);
     EXPECT_TRUE(window.tips[1].isEmpty()) << "the status line is given back";
 }
+
+} // namespace hintWindowTest

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace koClipbrdTest {
+
 namespace {
 
 class KoClipboardTest : public ::testing::Test {
@@ -286,3 +288,5 @@ TEST_F(KoClipboardTest, GetPictureFormatRefusesFormatsWithoutAPicture)
 }
 
 } // namespace
+
+} // namespace koClipbrdTest

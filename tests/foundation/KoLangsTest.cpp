@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace koLangsTest {
+
 namespace {
 
 // Joins key and value lines with CR LF.
@@ -386,3 +388,5 @@ TEST(KoLanguagesStore, UncreatableFileRaises)
 }
 
 } // namespace
+
+} // namespace koLangsTest

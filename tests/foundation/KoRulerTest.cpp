@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace koRulerTest {
+
 namespace {
 
 void moveMouse(QWidget* w, QPoint at)
@@ -292,3 +294,5 @@ TEST(KoRuler, AlignmentFollowsTheOrientation)
     EXPECT_EQ(r.AlignRuler(), alRight);
     EXPECT_EQ(platform::GetAlign(&r), alRight);
 }
+
+} // namespace koRulerTest

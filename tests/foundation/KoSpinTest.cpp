@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace koSpinTest {
+
 namespace {
 
 // Counts the Enter presses that reach a widget.
@@ -232,3 +234,5 @@ TEST(KoSpinButton, NullGlyphGivesTheBuiltInTriangle)
     EXPECT_EQ(qAlpha(down.pixel(2, 2)), 0);
     EXPECT_NE(qAlpha(down.pixel(2, 0)), 0);
 }
+
+} // namespace koSpinTest

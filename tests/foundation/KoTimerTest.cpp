@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace koTimerTest {
+
 namespace {
 
 // Collects reported errors while a test runs.
@@ -348,3 +350,5 @@ TEST(KoTimer, GlobalInstanceStartsDisabled)
     EXPECT_FALSE(Ko100Timer().Enabled());
     EXPECT_EQ(&Ko100Timer(), &Ko100Timer());
 }
+
+} // namespace koTimerTest

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace koTransCustomTest {
+
 namespace {
 
 // A transparent control whose opacity the test chooses.
@@ -423,3 +425,5 @@ TEST_F(GroupFixture, FrontAndBackOrderOfHandlesAndSides)
     EXPECT_EQ(after.front(), group->Side(3));
     EXPECT_LT(after.indexOf(group->Handle(7)), after.indexOf(control));
 }
+
+} // namespace koTransCustomTest

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace propListTest {
+
 namespace {
 
 // A count and CR LF terminated lines, as the streams hold them.
@@ -329,3 +331,5 @@ TEST(PropList, ChangingTheModeEmptiesTheGrid)
     f.grid.SetKind(pgPropCreate);
     EXPECT_EQ(f.grid.PropCount(), 0);
 }
+
+} // namespace propListTest

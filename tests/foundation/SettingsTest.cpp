@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace settingsTest {
+
 namespace {
 
 // Each test gets a store of its own in a fresh folder.
@@ -296,3 +298,5 @@ TEST_F(Settings, AccessRegistryValueReportsAKeyThatCannotBeOpened)
     EXPECT_EQ(answerer.shown()[0].text, "Key not found in registry:\\SOFTWARE\\BM\\VortaRD\\, (string \"cddrive\")");
     EXPECT_EQ(answerer.shown()[0].buttons, std::vector<int>{platform::msgresult::Ok});
 }
+
+} // namespace settingsTest

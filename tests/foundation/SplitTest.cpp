@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace splitTest {
+
 namespace {
 
 // A form 600 wide with a target aligned left (150 wide) and a bar beside it.
@@ -313,3 +315,5 @@ TEST(WKoSplit, EnteringAPanelPaintsItWithTheNextPaintNotAtOnce)
     QTest::qWait(50);
     EXPECT_LE(count.paints, 1);
 }
+
+} // namespace splitTest

@@ -8,6 +8,8 @@
 #include <future>
 #include <random>
 
+namespace textUtilsTest {
+
 namespace {
 const std::string S = "\xA7"; // section sign in the code page
 
@@ -285,3 +287,5 @@ TEST(TextFilters, ReplaceAllWithAShorterReplacementSearchesFromTheStartAgain)
         ASSERT_EQ(t, restart(text, pattern, replacement)) << text << " / " << pattern << " / " << replacement;
     }
 }
+
+} // namespace textUtilsTest

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace xPThemeTest {
+
 namespace {
 
 // Each test starts from the unsampled theme with the look on.
@@ -250,3 +252,5 @@ TEST_F(XPTheme, OwnTabDrawingFillsTheHotTabWithAGradient)
     EXPECT_NE(QColor(img.pixel(selected.left() + 2, selected.top())), SysBtnHighlight);
     EXPECT_FALSE(XPColorsSampled); // the own drawing samples nothing
 }
+
+} // namespace xPThemeTest

@@ -17,6 +17,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+namespace tvAPIThingTest {
+
 namespace {
 
 std::string selfPath()
@@ -257,3 +259,5 @@ TEST(TtvAPIThing, MemoryStatusMatchesSysinfo)
     EXPECT_EQ(thing.MemoryStatus(0), 0);
     EXPECT_EQ(thing.MemoryStatus(8), 0);
 }
+
+} // namespace tvAPIThingTest

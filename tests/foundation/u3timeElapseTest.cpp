@@ -10,6 +10,8 @@
 
 #include <thread>
 
+namespace u3timeElapseTest {
+
 namespace {
 
 // One second of the shared 100 ms timer.
@@ -124,3 +126,5 @@ TEST(TFTimeElapse, WorkerMarksDoneWhileTheGuiThreadPolls)
     worker.join();
     EXPECT_EQ(form.State(), TFTimeElapse::Done);
 }
+
+} // namespace u3timeElapseTest

@@ -14,6 +14,8 @@
 #include <optional>
 #include <unistd.h>
 
+namespace uMsgDirTest {
+
 using platform::MessageBoxAnswerer;
 using platform::MessageIcon;
 using platform::SystemImageList;
@@ -350,3 +352,5 @@ TEST_F(ScratchHome, ResolvingSomethingThatIsNoShortcutGivesEmpty)
     EXPECT_EQ(ResolveShortcut(u(home) + "/nothing.desktop", 0), "");
     EXPECT_EQ(ResolveShortcut("Tomescribe.desktop", 0), ""); // kind 0 has no folder
 }
+
+} // namespace uMsgDirTest

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+namespace formTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -355,3 +357,5 @@ TEST_F(FormPageTest, ResetAndClearButtonsAndTheEditorsSubmitSendingNothing)
 }
 
 } // namespace
+
+} // namespace formTest

@@ -6,6 +6,8 @@
 #include <climits>
 #include <numeric>
 
+namespace frameArrangeTest {
+
 namespace {
 
 using U = TFrameUnit;
@@ -116,3 +118,5 @@ TEST(FrameArrangeTest, PixelChildrenGetTheirPercentWritten)
 }
 
 } // namespace
+
+} // namespace frameArrangeTest

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace frameSplitTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -650,3 +652,5 @@ TEST_F(FrameSplitTest, ALinkInFrameMapModeShowsThePagesFramesInsideTheTargetFram
 }
 
 } // namespace
+
+} // namespace frameSplitTest

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <functional>
 
+namespace frameTreeTest {
+
 namespace {
 
 int32_t I32(const std::string& s, size_t at)
@@ -623,3 +625,5 @@ TEST(FrameMap, MapsWithoutDataOrWithShortRecords)
     EXPECT_EQ(tree->Child(0).Record().Percent(), 100);
     EXPECT_EQ(tree->Child(1).Child(0).Record().SizeUnit(), TFrameRecord::kPercent);
 }
+
+} // namespace frameTreeTest

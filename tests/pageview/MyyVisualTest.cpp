@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+namespace myyVisualTest {
+
 namespace {
 
 class FakeView : public TPageViewServices {
@@ -757,3 +759,5 @@ TEST_F(MyyVisualTest, TheFactoryGivesExtentsAndResolvesIdsThroughTheSurface)
 }
 
 } // namespace
+
+} // namespace myyVisualTest

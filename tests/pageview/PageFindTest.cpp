@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pageFindTest {
+
 using namespace fakepage;
 
 namespace {
@@ -243,3 +245,5 @@ TEST_F(PageFindTest, APageWithoutATextBoxFindsNothing)
 }
 
 } // namespace
+
+} // namespace pageFindTest

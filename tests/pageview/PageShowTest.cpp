@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 
+namespace pageShowTest {
+
 using namespace fakepage;
 
 namespace {
@@ -552,3 +554,5 @@ TEST_F(PageShowTest, NamedObjectsOfTheTypeAskedAreListedUnderTheFramesName)
         surface->LeavePageUnsaved();
     }
 }
+
+} // namespace pageShowTest

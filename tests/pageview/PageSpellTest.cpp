@@ -17,6 +17,8 @@
 #include <set>
 #include <thread>
 
+namespace pageSpellTest {
+
 using namespace fakepage;
 
 namespace {
@@ -269,3 +271,5 @@ TEST_F(PageSpellTest, TheSpellDialogWalksFromTheStartWordAndReplacesInPlace)
 }
 
 } // namespace
+
+} // namespace pageSpellTest

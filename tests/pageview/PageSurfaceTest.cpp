@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace pageSurfaceTest {
+
 using namespace fakepage;
 
 namespace {
@@ -304,3 +306,5 @@ TEST_F(PageSurfaceTest, FramesOnlyMakesTheSurfaceReadOnlyAndAClickSelectsItsFram
     QApplication::sendEvent(page.get(), &press);
     EXPECT_EQ(view.selectedFrames.size(), 1u);
 }
+
+} // namespace pageSurfaceTest

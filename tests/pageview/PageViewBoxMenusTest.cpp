@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace pageViewBoxMenusTest {
+
 namespace {
 
 // The program's speller as the view links it: a component that checks
@@ -162,3 +164,5 @@ TEST_F(PageViewBoxMenusTest, TheSpellingMenuIsTheViewsAndItsChoicesRecheckThePag
 }
 
 } // namespace
+
+} // namespace pageViewBoxMenusTest

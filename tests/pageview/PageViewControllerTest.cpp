@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace pageViewControllerTest {
+
 namespace {
 
 using pvtest::RunQueued;
@@ -570,3 +572,5 @@ TEST_F(PageViewControllerTest, NoFocusIsTakenByPreviewsOrWhileSwitching)
 }
 
 } // namespace
+
+} // namespace pageViewControllerTest

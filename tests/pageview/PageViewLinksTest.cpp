@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+namespace pageViewLinksTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -465,3 +467,5 @@ TEST_F(PageViewLinksTest, APageThatWentDuringTheDisplayIsNotMadeAgain)
 }
 
 } // namespace
+
+} // namespace pageViewLinksTest

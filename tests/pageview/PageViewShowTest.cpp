@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+namespace pageViewShowTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -305,3 +307,5 @@ TEST_F(PageViewShowTest, AViewInItsErrorStateLinkedToAnotherBookLetsTheOldPagesG
 }
 
 } // namespace
+
+} // namespace pageViewShowTest

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+namespace pageViewWidgetTest {
+
 namespace {
 
 using pvtest::RunQueued;
@@ -395,3 +397,5 @@ TEST_F(PageViewWidgetTest, TheReadingProgramsViewDropsEditingOperations)
 }
 
 } // namespace
+
+} // namespace pageViewWidgetTest

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pictureZoneTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -292,3 +294,5 @@ TEST_F(PictureZoneTest, AReadOnlyClickOnAZoneFollowsItsLink)
 }
 
 } // namespace
+
+} // namespace pictureZoneTest

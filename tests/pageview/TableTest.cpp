@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tableTest {
+
 namespace {
 
 using namespace TableLayout;
@@ -334,3 +336,5 @@ TEST_F(TableTest, AColumnWidenedByItsHeaderChangesItsShare)
 }
 
 } // namespace
+
+} // namespace tableTest

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace visualUndoTest {
+
 namespace {
 
 using undofake::UndoView;
@@ -261,3 +263,5 @@ TEST_F(VisualUndoTest, TheReadingProgramKeepsOnlyThePathAndCaption)
 }
 
 } // namespace
+
+} // namespace visualUndoTest

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace blockPoolTest {
+
 namespace bp = platform::blockpool;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(BlockPool, ThreadsTakeAndGiveBlocksAtOnce)
         th.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
+
+} // namespace blockPoolTest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace codePageTest {
+
 TEST(CodePage, TablesMatchTheReferenceTables)
 {
     for (int codePage : tometest::ReferenceCodePages()) {
@@ -74,3 +76,5 @@ TEST(CodePage, CharacterSetsAndCodePagesBothWays)
     EXPECT_EQ(platform::CodePageOfCharSet(1), 1252);
     EXPECT_EQ(platform::CharSetOfCodePage(866), 1);
 }
+
+} // namespace codePageTest

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+namespace desktopEntryTest {
+
 using platform::DesktopEntry;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(DesktopEntry, FileTypeLauncherFields)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 }
+
+} // namespace desktopEntryTest

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace displayCheckTest {
+
 namespace {
 
 TEST(DisplayCheckTest, ADisplayOrAPluginThatNeedsNoneIsEnough)
@@ -53,3 +55,5 @@ TEST(DisplayCheckTest, ADisplayOrAPluginThatNeedsNoneIsEnough)
 }
 
 } // namespace
+
+} // namespace displayCheckTest

@@ -11,6 +11,8 @@
 #include <optional>
 #include <unistd.h>
 
+namespace foldersTest {
+
 using tometest::newScratchSubdir;
 using tometest::writeFile;
 
@@ -186,3 +188,5 @@ TEST(Folders, MakeFolderPathCreatesParentsAndReportsFailure)
     EXPECT_FALSE(platform::makeFolderPath(u(dir) + "/file/sub"));
     EXPECT_FALSE(platform::makeFolderPath(""));
 }
+
+} // namespace foldersTest

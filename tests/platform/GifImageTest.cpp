@@ -11,6 +11,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+namespace gifImageTest {
+
 namespace {
 
 // Two frames: a 4 x 3 one on the global map with a comment before it, and a
@@ -283,3 +285,5 @@ TEST(Picture, AGifsFirstFrameIsComposedOnceAndAgainOnlyAfterAnEdit)
     EXPECT_EQ(picture.Image().pixel(1, 0), qRgb(0, 0, 255));
     EXPECT_EQ(copy.Image().pixel(1, 0), qRgb(0, 255, 0));
 }
+
+} // namespace gifImageTest

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace iniFileTest {
+
 TEST(IniFile, WindowsRulesForSectionsKeysAndValues)
 {
     const QString dir = tometest::newScratchSubdir("ini");
@@ -51,3 +53,5 @@ TEST(IniFile, NewFilesTakeTheGivenModeAndUnwritableFilesRaise)
     EXPECT_THROW(bad.WriteString("s", "k", "v"), EWriteError);
     EXPECT_EQ(bad.ReadString("s", "k", "d"), "d");
 }
+
+} // namespace iniFileTest

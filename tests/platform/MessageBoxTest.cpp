@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace messageBoxTest {
+
 using platform::MessageBoxAnswerer;
 using platform::MessageBoxRequest;
 using platform::MessageIcon;
@@ -102,3 +104,5 @@ TEST(MessageBoxDeathTest, UnansweredBoxInATestProcessAbortsInsteadOfWaiting)
         },
         "not a button.*no cancel here");
 }
+
+} // namespace messageBoxTest

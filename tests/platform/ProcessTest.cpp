@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace processTest {
+
 namespace {
 
 bool waitForFile(const QString& path)
@@ -83,4 +85,7 @@ TEST(Process, OpenDocumentGivesPathsAsFileUrlsAndUrlsAsThey)
     EXPECT_EQ(catcher.urls[3].toString(), "http://example.com/a?b=c");
 }
 
+} // namespace processTest
+
 #include "ProcessTest.moc"
+

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace programKindTest {
+
 TEST(ProgramKind, DefaultsToAuthoringAndCanBeSwitched)
 {
     EXPECT_EQ(platform::programKind(), platform::ProgramKind::Authoring);
@@ -10,3 +12,5 @@ TEST(ProgramKind, DefaultsToAuthoringAndCanBeSwitched)
     platform::setProgramKind(platform::ProgramKind::Authoring);
     EXPECT_FALSE(platform::isReadingProgram());
 }
+
+} // namespace programKindTest

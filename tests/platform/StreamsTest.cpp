@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace streamsTest {
+
 TEST(Streams, MemoryStreamLittleEndianRoundTripAndShortReadRaises)
 {
     TMemoryStream m;
@@ -41,3 +43,5 @@ TEST(Streams, FileStreamWritesReadsAndReportsMissingFiles)
     }
     EXPECT_THROW(TFileStream(dir, TFileStream::fmOpenRead), EFOpenError);
 }
+
+} // namespace streamsTest

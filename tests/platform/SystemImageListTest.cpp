@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+namespace systemImageListTest {
+
 using platform::SystemImageList;
 
 TEST(SystemImageList, FixedEntriesAndLookupsByFileAndByExtension)
@@ -54,3 +56,5 @@ TEST(SystemImageList, ViewsShareTheIconsAtTheirSize)
     EXPECT_TRUE(small->pixmap(-1).isNull());
     EXPECT_TRUE(small->pixmap(SystemImageList::instance().count()).isNull());
 }
+
+} // namespace systemImageListTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace toolkitTranslationsTest {
+
 namespace {
 
 TEST(ToolkitTranslationsTest, TheToolkitsButtonsAreSpanish)
@@ -24,3 +26,5 @@ TEST(ToolkitTranslationsTest, TheToolkitsButtonsAreSpanish)
 }
 
 } // namespace
+
+} // namespace toolkitTranslationsTest

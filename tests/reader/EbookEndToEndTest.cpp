@@ -17,6 +17,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace ebookEndToEndTest {
+
 #if defined(TOMEVIEWER_PATH) && defined(TOMESFX_PATH)
 
 namespace {
@@ -140,3 +142,5 @@ TEST(EbookEndToEnd, InstallsStartsTheReaderAndOpensTheBook)
 }
 
 #endif
+
+} // namespace ebookEndToEndTest

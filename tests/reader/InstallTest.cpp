@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace installTest {
+
 namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
@@ -258,3 +260,5 @@ TEST_F(InstallTest, PreflightInstallsThenUninstalls)
 }
 
 } // namespace
+
+} // namespace installTest

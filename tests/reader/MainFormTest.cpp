@@ -31,6 +31,8 @@
 
 #include <stdexcept>
 
+namespace mainFormTest {
+
 namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
@@ -315,3 +317,5 @@ TEST_F(MainFormTest, ABookOpenedAfterAPageFailedToShowReplacesTheBrokenView)
 }
 
 } // namespace
+
+} // namespace mainFormTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace programWithoutDisplayTest {
+
 namespace {
 
 #ifdef TOMEVIEWER_PATH
@@ -14,3 +16,5 @@ TEST(ProgramWithoutDisplayTest, SaysSoInOneLineAndEndsWithAFailureCode)
 #endif
 
 } // namespace
+
+} // namespace programWithoutDisplayTest

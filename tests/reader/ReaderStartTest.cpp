@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace readerStartTest {
+
 namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
@@ -173,3 +175,5 @@ TEST(ReaderCompanions, OnlyFilesInsideTheBooksFolder)
               (std::vector<std::string>{S(QFileInfo(folder + "/extras/visor.sh").canonicalFilePath()),
                                         S(QFileInfo(folder + "/leeme.txt").canonicalFilePath())}));
 }
+
+} // namespace readerStartTest

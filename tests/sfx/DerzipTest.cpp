@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace derzipTest {
+
 using namespace sfx;
 using namespace sfxtest;
 
@@ -466,3 +468,5 @@ TEST(Derzip, DecodingStopsAtTheDeclaredSize)
         EXPECT_EQ(ListFiles(dir), QStringList{"a.zip"});
     }
 }
+
+} // namespace derzipTest

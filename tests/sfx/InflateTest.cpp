@@ -8,6 +8,8 @@
 
 #ifdef TOME_TEST_HAVE_ZLIB
 #include <zlib.h>
+
+namespace inflateTest {
 #endif
 
 using namespace sfx;
@@ -154,3 +156,5 @@ TEST(Inflate, RandomDamageNeverCrashes)
     }
 }
 #endif
+
+} // namespace inflateTest

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace stubEngineTest {
+
 using namespace sfx;
 using namespace sfxtest;
 
@@ -561,3 +563,5 @@ TEST(StubProgram, RelativeFolderAndAFailedStart)
     EXPECT_FALSE(program.Started());
     EXPECT_FALSE(program.Completed());
 }
+
+} // namespace stubEngineTest

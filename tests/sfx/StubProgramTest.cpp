@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+namespace stubProgramTest {
+
 using namespace sfx;
 using namespace sfxtest;
 
@@ -376,3 +378,5 @@ TEST(StubDialogs, FolderFieldTakesTheWholeName)
     EXPECT_EQ(ReadAll(folder + "/tomeviewer"), "x");
     EXPECT_EQ(started, std::vector<std::string>{S(folder) + "/tomeviewer"});
 }
+
+} // namespace stubProgramTest

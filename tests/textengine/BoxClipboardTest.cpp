@@ -23,6 +23,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace boxClipboardTest {
+
 using namespace edittest;
 
 namespace {
@@ -566,3 +568,5 @@ TEST_F(BoxClipboardTest, PlainTextOfTheWholeBoxLeavesSelectionAndCaret)
     EXPECT_FALSE(box->Selection().hasSelection);
     EXPECT_EQ(box->Caret().GetPosition().character, 2);
 }
+
+} // namespace boxClipboardTest

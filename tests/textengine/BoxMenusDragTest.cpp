@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace boxMenusDragTest {
+
 using namespace edittest;
 
 namespace {
@@ -568,3 +570,5 @@ TEST_F(DroppedFilesTest, AnEditableBoxTakesTheCaretToTheDropAndPassesItself)
     EXPECT_EQ(mview.drops.size(), 1u);
     EXPECT_EQ(box->Caret().GetPosition(), (TNXHcharPos{1, 3}));
 }
+
+} // namespace boxMenusDragTest

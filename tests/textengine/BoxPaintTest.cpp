@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace boxPaintTest {
+
 using namespace faketext;
 
 namespace {
@@ -562,3 +564,5 @@ TEST_F(BoxPaintTest, ACellRepaintsTheParagraphThatHoldsItsTable)
 }
 
 } // namespace
+
+} // namespace boxPaintTest

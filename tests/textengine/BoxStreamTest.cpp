@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace boxStreamTest {
+
 using namespace edittest;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_F(BoxStreamTest, TheBackgroundRecordReusesAnEqualPictureOfTheBook)
     EXPECT_EQ(reader.BackColor(), 0x00FF00u);
     EXPECT_EQ(reader.BackPicture(), shown);
 }
+
+} // namespace boxStreamTest

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace boxTest {
+
 using namespace faketext;
 
 namespace {
@@ -463,3 +465,5 @@ TEST_F(BoxWidgetTest, KeepingInViewScrollsForThreeMoreTicks)
 }
 
 } // namespace
+
+} // namespace boxTest

@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace charFormatTest {
+
 using namespace edittest;
 
 namespace {
@@ -361,3 +363,5 @@ TEST_F(CharFormatTest, FontsAssignThroughTheCommandsAndOtherSourcesAreRefused)
     EXPECT_FALSE(Undo().CanUndo());
     EXPECT_EQ(Markup(), before);
 }
+
+} // namespace charFormatTest

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace dragCustomControlTest {
+
 namespace {
 
 // A page view that writes down what the controls report.
@@ -291,3 +293,5 @@ TEST_F(DragFixture, HandlesFollowTheBoundsAndResizeTheControl)
     EXPECT_EQ(sized->calls, (std::vector<std::string>{"begin", "end:90"}));
     EXPECT_EQ(sized->Borders().GetRect(), (TRect{30, 110, 120, 150}));
 }
+
+} // namespace dragCustomControlTest

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace keyboardMouseTest {
+
 using namespace edittest;
 
 namespace {
@@ -738,4 +740,7 @@ TEST_F(KeysTest, F2OpensWebAddressesOnTheDesktopAndHandsOtherLinksToTheView)
     EXPECT_TRUE(urls.opened.isEmpty());
 }
 
+} // namespace keyboardMouseTest
+
 #include "KeyboardMouseTest.moc"
+

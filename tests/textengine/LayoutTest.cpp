@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace layoutTest {
+
 using namespace faketext;
 
 namespace {
@@ -334,3 +336,5 @@ TEST_F(LayoutTest, ATableTakesTheAvailableWidthOfItsLine)
 }
 
 } // namespace
+
+} // namespace layoutTest

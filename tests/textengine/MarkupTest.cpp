@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace markupTest {
+
 using namespace faketext;
 
 namespace {
@@ -533,3 +535,5 @@ TEST_F(MarkupTest, OnlyMemoryStreamsAreRead)
 }
 
 } // namespace
+
+} // namespace markupTest

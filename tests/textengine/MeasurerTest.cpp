@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+namespace measurerTest {
+
 namespace {
 
 TMeasureFont Font(const std::string& name, int size, TFontStyles style = {}, uint8_t charset = 1)
@@ -118,3 +120,5 @@ TEST(TextZoom, ScalesSizesTowardZero)
 }
 
 } // namespace
+
+} // namespace measurerTest

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace navigationTest {
+
 using namespace faketext;
 
 namespace {
@@ -499,3 +501,5 @@ TEST_F(NavigationTest, SelectingTheLinkAtTheCaret)
 }
 
 } // namespace
+
+} // namespace navigationTest

@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace paraFormatTest {
+
 using namespace edittest;
 
 namespace {
@@ -391,3 +393,5 @@ TEST_F(ParaFormatTest, TypingAfterACommandStartsAStepOfItsOwn)
     Undo().UndoLast();
     EXPECT_EQ(Markup(), "<Z S0 A2 >textab");
 }
+
+} // namespace paraFormatTest

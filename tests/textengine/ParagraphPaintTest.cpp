@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace paragraphPaintTest {
+
 using namespace faketext;
 
 namespace {
@@ -484,3 +486,5 @@ TEST_F(ParagraphPaintTest, AnObjectWithoutItsControlEndsItsLine)
 }
 
 } // namespace
+
+} // namespace paragraphPaintTest

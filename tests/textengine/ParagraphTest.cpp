@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+namespace paragraphTest {
+
 using namespace faketext;
 
 namespace {
@@ -298,3 +300,5 @@ TEST_F(ObjectWalkTest, StylesOfTheParagraphAndItsCells)
 }
 
 } // namespace
+
+} // namespace paragraphTest

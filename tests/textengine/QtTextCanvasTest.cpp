@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace qtTextCanvasTest {
+
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
@@ -276,3 +278,5 @@ TEST(QtTextCanvasTest, ShareTheMeasurerOfTheBox)
 }
 
 } // namespace
+
+} // namespace qtTextCanvasTest

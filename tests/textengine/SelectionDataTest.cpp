@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace selectionDataTest {
+
 using namespace edittest;
 
 namespace {
@@ -868,3 +870,5 @@ TEST_F(SelectionDataTest, WithoutConvertersNothingHappens)
     EXPECT_EQ(out.Size(), 0);
     EXPECT_TRUE(messages.errors.empty());
 }
+
+} // namespace selectionDataTest

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace stylesTest {
+
 namespace {
 
 // A style entry as the book keeps it (type 17), with distinct values in
@@ -643,3 +645,5 @@ TEST(ParaStyleTest, EntryDistancesSurviveTheTripThroughEveryUnit)
         }
     }
 }
+
+} // namespace stylesTest

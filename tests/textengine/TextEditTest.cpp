@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace textEditTest {
+
 using namespace edittest;
 
 namespace {
@@ -486,3 +488,5 @@ TEST_F(EditTest, AnIndexMakesOneLinkedEntryPerItem)
     EXPECT_EQ(page.windowModes.back(), 0);
     EXPECT_EQ(page.links.back(), "");
 }
+
+} // namespace textEditTest

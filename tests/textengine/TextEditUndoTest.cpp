@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace textEditUndoTest {
+
 using namespace edittest;
 
 namespace {
@@ -336,3 +338,5 @@ TEST_F(TextEditUndoTest, ASelectionMadeByTheProgramEndsTheRunningStep)
     UndoAll();
     EXPECT_EQ(Markup(), before);
 }
+
+} // namespace textEditUndoTest

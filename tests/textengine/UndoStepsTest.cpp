@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace undoStepsTest {
+
 using namespace faketext;
 
 namespace {
@@ -353,3 +355,5 @@ TEST_F(UndoStepsTest, AStepFindsTheBoxMadeAgainOrReportsTheBrokenChain)
 }
 
 } // namespace
+
+} // namespace undoStepsTest

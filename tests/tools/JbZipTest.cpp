@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace jbZipTest {
+
 namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
@@ -322,3 +324,5 @@ TEST(JbZip, FailuresAndProgress)
         EXPECT_GT(rec.progress[i], rec.progress[i - 1]);
     EXPECT_EQ(rec.progress.size(), 100u);
 }
+
+} // namespace jbZipTest

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace webThreadTest {
+
 namespace {
 
 const char* kServer = R"(
@@ -149,4 +151,7 @@ TEST(WebThreadTest, AQueryOpensTheAddressThatCarriesTheFields)
 
 } // namespace
 
+} // namespace webThreadTest
+
 #include "WebThreadTest.moc"
+

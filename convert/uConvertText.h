@@ -1,0 +1,55 @@
+// Small helpers that every converter writes and reads with.
+#pragma once
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHtext.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace convtext {
+
+inline constexpr const char* kCrLf = "\r\n";
+// The paragraph an empty page or cell stores.
+inline constexpr const char* kEmptyParagraph = "<Z S0 >";
+// The CSS names of the length units and of the paragraph alignments, in the
+// order of their codes.
+inline constexpr std::array<const char*, 6> kUnitNames {"cm", "mm", "in", "pt", "pc", "px"};
+inline constexpr std::array<const char*, 4> kAlignNames {"left", "right", "center", "justify"};
+
+inline int16_t Clamp16(int32_t v)
+{
+    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
+}
+
+inline bool Contains(const std::vector<int32_t>& list, int32_t value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+inline bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// An object that is there: not a free record.
+inline bool IsLive(const TNXHoggetto* o)
+{
+    return o && !o->IsFree();
+}
+
+// A page index as the six hexadecimal digits of a stored link.
+inline std::string Hex6(int32_t index)
+{
+    return BookText::HexLower(static_cast<uint32_t>(index) & 0xFFFFFFu, 6);
+}
+
+inline std::string Num(int64_t v)
+{
+    return std::to_string(v);
+}
+
+} // namespace convtext
