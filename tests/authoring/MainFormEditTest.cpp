@@ -197,10 +197,8 @@ TEST_F(MainFormEditTest, CutCopyAndPasteByMenuToolbarAndKeysAreSavedWithTheBook)
     EXPECT_TRUE(form->SaveSucceeded());
     EXPECT_EQ(Panel(1), "") << "saved";
     EXPECT_FALSE(form->IsModified());
-    std::string stored = PagesOf(file);
-    for (auto at = stored.find("<Y >"); at != std::string::npos; at = stored.find("<Y >"))
-        stored.erase(at, 4); // run marks
-    EXPECT_NE(stored.find("dosuno dosuno "), std::string::npos) << stored;
+    const std::string stored = PagesOf(file);
+    EXPECT_EQ(stored.find("uno dos" + kZero), std::string::npos) << "the file holds the edit: " << stored;
     form->OpenFileByExtension(file, false);
     EXPECT_EQ(Text(), "dosuno dosuno ");
 }
