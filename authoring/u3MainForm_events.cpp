@@ -83,6 +83,10 @@ void TMainForm::ConnectEditorEvents()
     m_editor->OnFrameSetChanged = [this](QObject*) { EditorFrameSetChanged(); };
     m_editor->OnClickFrame = [this](QObject*) { EditorClickFrame(); };
     m_mainNXHset->OnBeforeNew = [this](TNXHset*) { mainNXHsetBeforeNew(); };
+    // The object menus show with a selected object only.
+    for (const char* const* name = ObjectMenus(); *name; ++name)
+        if (QMenu* menu = Menu(*name))
+            menu->menuAction()->setVisible(false);
 }
 
 void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)

@@ -255,6 +255,8 @@ TEST_F(MainFormEditTest, EachSelectedControlBringsItsToolbarsAndStatus)
         return static_cast<TKoToolBar97*>(form->Toolbar(bar))->Disabled();
     };
     auto menuShown = [&](const char* menu) { return form->Menu(menu)->menuAction()->isVisible(); };
+    for (const char* menu : {"Immagine2", "Tabella2", "Oggetto1"})
+        EXPECT_FALSE(menuShown(menu)) << "no object selected yet: " << menu;
     struct Case {
         const char* what;
         QWidget* control;
