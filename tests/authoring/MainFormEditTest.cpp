@@ -17,6 +17,7 @@
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -201,6 +202,28 @@ TEST_F(MainFormEditTest, CutCopyAndPasteByMenuToolbarAndKeysAreSavedWithTheBook)
     EXPECT_EQ(stored.find("uno dos" + kZero), std::string::npos) << "the file holds the edit: " << stored;
     form->OpenFileByExtension(file, false);
     EXPECT_EQ(Text(), "dosuno dosuno ");
+}
+
+TEST_F(MainFormEditTest, CtrlUUnderlinesTheSelectionAndTakesItBack)
+{
+    ASSERT_NE(Box(), nullptr);
+    Focus();
+    QTest::keyClick(Box(), Qt::Key_End, Qt::ShiftModifier);
+    TNXHTextAttributes* text = Box()->GetTextAttributes();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetStyle() & 4, 0);
+    QTest::keyClick(Box(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(text->GetStyle() & 4, 4);
+    QTest::keyClick(Box(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(text->GetStyle() & 4, 0);
+    EXPECT_TRUE(UndoEnabled());
+    EXPECT_EQ(Text(), "uno dos");
+
+    // No text box selected: the key does nothing.
+    form->Editor()->SelectControl(nullptr);
+    const int steps = form->mainNXHset().UndoList().UndoCount();
+    QTest::keyClick(form.get(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(form->mainNXHset().UndoList().UndoCount(), steps);
 }
 
 TEST_F(MainFormEditTest, PasteItemsFollowTheClipboard)
