@@ -283,6 +283,8 @@ void TMainForm::FormCreate()
 
     ConnectLifecycleItems();
     ConnectFileItems();
+    ConnectEditItems();
+    ConnectEditorEvents();
     resize(800, 600);
 }
 
@@ -571,25 +573,6 @@ void TMainForm::SetCurrentFile(const std::string& name)
     }
     caption += std::string(" ") + "- " + kProductWebAddress + " " + "- ";
     setWindowTitle(qs(caption));
-}
-
-void TMainForm::SetModified(bool on)
-{
-    if (m_helpViewer)
-        return;
-    m_modifiedMark = on;
-    if (!on) {
-        if (m_editor)
-            m_editor->SetModified(false);
-        m_mainNXHset->SetModified(false);
-    }
-}
-
-bool TMainForm::IsModified() const
-{
-    if (m_helpViewer || !EditSession)
-        return false;
-    return m_modifiedMark || (m_editor && m_editor->Modified()) || m_mainNXHset->Modified();
 }
 
 void TMainForm::ShowPresentation()

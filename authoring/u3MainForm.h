@@ -28,6 +28,7 @@ class TKoToolBar97;
 class TNXHconv;
 class TNXHoggetto;
 class TNXHset;
+struct TStatusOutput;
 
 // The silent end of a command: the user cancelled; nothing is reported.
 class EAbort : public ETomeError {
@@ -98,10 +99,48 @@ public:
     void SetSaveReminderInterval(int minutes);
     bool SaveReminderRunning() const;
 
-    // --- links
-    // The page view's link handler. A page of the open book is shown in the
-    // view whose link it was; the other kinds of link are not followed yet.
+    // --- links (u3MainForm_links.cpp)
+    // The page view's link handler: every link activated in the page view.
     void EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object);
+    // True when the page view shows that book already; otherwise asks to
+    // save, loads it and answers false.
+    bool SwitchToBook(const std::string& file);
+    void OpenLinkedBook(const std::string& text);
+    void ExecuteProgramLink(const std::string& text, TNXHoggetto* link);
+    void ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool frameSet);
+    void CloseOrPrintNamedTarget(const std::string& name, int kind);
+    void FollowFileLink(TNXHoggetto* link);
+    void mainNXHsetBeforeNew();
+    // A secondary window or the link explorer closed (param 0: it is
+    // freed), resources ran low (1), nothing (2), or an object to free (3);
+    // carried out after the present event, only while the window is there.
+    void PostRelease(QObject* window, int param);
+
+    // --- edit, clipboard and undo commands (u3MainForm_edit.cpp)
+    void UndoButtonClick();
+    void UndoDropClick();
+    void RedoButtonClick();
+    void RedoDropClick();
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void AfterUndoStep(QObject* focus, QWidget* selectedBefore);
+    void EnableCopyCommands(bool enabled);
+    void EnablePasteCommands();
+    void ShowModifiedState();
+    // True when the key was one of the window's own and is used up.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // --- editor events and the selection status (u3MainForm_events.cpp)
+    void EditorEditStart(QObject* sender, QObject* obj);
+    void EditorSelectionChange(QObject* sender, QObject* obj);
+    void EditorFrameSetChanged();
+    void EditorClickFrame();
+    void DescribeSelection();
+    void DescribePicture(QObject* control);
+    void DescribeIndependentFrame(QObject* control);
+    void DescribeOtherObject(QObject* control);
+    bool IsUpdatingControls() const { return UpdatingControls; }
 
     // --- file commands and opening by extension
     void OpenFileByExtension(const std::string& file, bool ask);
@@ -131,6 +170,7 @@ public:
     void ShowSaveErrors();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -139,6 +179,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    class TCommandScope;
+    // --- edit commands and events (u3MainForm_edit.cpp, u3MainForm_events.cpp)
+    void ConnectEditItems();
+    void ConnectEditorEvents();
+    void SetItemEnabled(const char* name, bool on);
+    void ApplyStatus(const TStatusOutput& status);
+    bool HasUnsavedChanges() const;
     // --- creation and showing (u3MainForm.cpp)
     void FormCreate();
     void FormShow();
@@ -208,6 +255,8 @@ private:
 
     // Window state shared by the command handlers.
     bool CommandReady = true;
+    bool UpdatingControls = false;
+    QPointer<QObject> LastPopupControl;
     bool SaveReminderAllowed = true;
     bool m_rememberedReminder = true;
     bool m_helpViewer = false;

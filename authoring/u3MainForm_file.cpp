@@ -19,6 +19,7 @@
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
 #include "foundation/uflview_path.h"
+#include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
@@ -397,8 +398,21 @@ void TMainForm::ApplyEditMode(bool on)
 {
     if (m_editor)
         m_editor->SetReadOnly(!on);
-    if (on)
-        EditSession = true;
+    if (!on) {
+        HideEditToolbars();
+        return;
+    }
+    EditSession = true;
+    // The editing toolbars show; what each of them offers follows the
+    // control being edited.
+    for (const char* name : {"ToolbarFormato", "ToolbarParag", "ToolbarEdit", "ToolBarImage", "ToolbarTable",
+                             "ToolbarInserimenti", "ToolbarFloating"})
+        if (TKoToolBar97* bar = m_toolbars[name])
+            bar->setVisible(true);
+    if (TKoToolBar97* bar = m_toolbars["ToolbarEdit"])
+        bar->SetDisabled(false);
+    ShowStatusPanels();
+    ShowModifiedState();
 }
 
 // --- the recent files ----------------------------------------------------------------

@@ -1,64 +1,439 @@
 // The main window's link handler: every link activated in the page view
-// comes here, since the view runs without jumping by itself.
+// comes here, since the view runs without jumping by itself. Pages, other
+// books, anchors and named frames are shown here; what leaves the book
+// goes through the page view's link policy.
 #include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
 
+#include "authoring/uFileDialogs.h"
+#include "authoring/uLinkPlan.h"
 #include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHservices.h"
 #include "book/uNXHset.h"
+#include "foundation/uMsgDir.h"
+#include "pageview/uLinkPolicy.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_image.h"
+#include "platform/CodePage.h"
+#include "platform/Streams.h"
+#include "platform/WaitCursor.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace {
 
-// The sources a link may come from: a text box, an on-page control, a page
-// view or a page surface.
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The sources a link may come from: a text box, an on-page control, a
+// zone, a page view or a page surface.
 bool IsLinkSource(QObject* obj)
 {
-    return dynamic_cast<TNXHbox*>(obj) || dynamic_cast<TMyyVisual*>(obj) || dynamic_cast<TNXHCustomFrameSet*>(obj) ||
-           dynamic_cast<TNXHpage*>(obj);
+    return dynamic_cast<TNXHbox*>(obj) || dynamic_cast<TMyyVisual*>(obj) || dynamic_cast<TMyyZona*>(obj)
+        || dynamic_cast<TNXHCustomFrameSet*>(obj) || dynamic_cast<TNXHpage*>(obj);
 }
+
+// The text box that holds the source: the source itself, the host of an
+// on-page control, or the host of a zone's picture.
+TNXHbox* HostBox(QObject* obj)
+{
+    QObject* o = obj;
+    for (int up = 0; up < 3 && o; ++up, o = o->parent())
+        if (auto* box = dynamic_cast<TNXHbox*>(o))
+            return box;
+    return nullptr;
+}
+
+// The page surface that holds the source.
+TPageSurfaceServices* SurfaceOf(QObject* obj)
+{
+    for (QObject* o = obj; o; o = o->parent())
+        if (auto* surface = dynamic_cast<TPageSurfaceServices*>(o))
+            return surface;
+    if (auto* box = dynamic_cast<TNXHbox*>(obj))
+        return box->Page();
+    return nullptr;
+}
+
+class TEnableAfter {
+public:
+    explicit TEnableAfter(QWidget* view) : m_view(view) { m_view->setEnabled(false); }
+    ~TEnableAfter()
+    {
+        if (m_view)
+            m_view->setEnabled(true);
+    }
+    TEnableAfter(const TEnableAfter&) = delete;
+    TEnableAfter& operator=(const TEnableAfter&) = delete;
+
+private:
+    QPointer<QWidget> m_view;
+};
+
+class TFlagScope {
+public:
+    TFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+    ~TFlagScope() { m_flag = m_old; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
 
 } // namespace
 
-void TMainForm::EditorDoLink(QObject* /*sender*/, QObject* obj, TNXHoggetto* object)
+void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
 {
-    const bool reminder = SaveReminderAllowed;
-    SaveReminderAllowed = false;
-    struct TRestore {
-        bool& flag;
-        bool value;
-        ~TRestore() { flag = value; }
-    } restore{SaveReminderAllowed, reminder};
-    if (Closing() || !m_editor || m_editor->MainPageNumber() == -1 || !object || !IsLinkSource(obj))
+    TFlagScope reminder(SaveReminderAllowed, false);
+    if (Closing() || !m_editor || m_editor->MainPageNumber() == -1 || !object)
         return;
-
     {
-        m_editor->setEnabled(false);
-        struct TEnable {
-            QWidget* view;
-            ~TEnable() { view->setEnabled(true); }
-        } enable{m_editor};
+        TEnableAfter enable(m_editor);
+        if (!IsLinkSource(obj))
+            return;
+        TLinkFacts facts;
+        facts.type = object->Type();
+        facts.readOnly = m_editor->ReadOnly();
+        TNXHbox* box = HostBox(obj);
+        facts.boxKnown = box != nullptr;
+        facts.senderIsMainView = sender == m_editor;
+        facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
+        TNXHoggetto* target = nullptr;
+        TPageSurfaceServices* surface = SurfaceOf(obj);
+        if (facts.type == T(TOggettiHel::speclink)) {
+            const TObjectRecord& r = object->Rec();
+            facts.kind = r.Get(RecCommand::Kind);
+            facts.anchor = r.Get(RecCommand::Anchor);
+            facts.placement = r.Get(RecCommand::WindowMode);
+            facts.targetName = r.Get(RecCommand::WindowName);
+            if (facts.kind == 1 && surface)
+                target = surface->ResolveId(r.Get(RecCommand::Target));
+            facts.targetResolved = target != nullptr;
+            facts.pageUnsaved = facts.readOnly && facts.kind == 1 && m_editor->Modified()
+                && !m_editor->TmpFrameSetMode() && !m_editor->IsShowingTmpFrameSet();
+        }
+        const bool frameSet = facts.type == T(TOggettiHel::speclink) && object->Rec().Get(RecCommand::ShowAs) == 1;
 
-        // A page of the open book: shown by the view that holds the source
-        // when that is an embedded view, else by the main view.
-        if (object->Type() == T(TOggettiHel::testoHtml) && object->Owner() == m_mainNXHset.get() &&
-            !object->IsFree()) {
-            if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(obj); view && view != m_editor) {
-                view->SetMainPageNumber(object->Index());
-            } else {
-                m_editor->SetMainPageNumber(object->Index());
-                if (auto* number = findChild<QSpinBox*>(QStringLiteral("PageNumber"))) {
-                    const QSignalBlocker quiet(number);
-                    number->setValue(object->Index());
+        // A page (of this book or another) with an anchor.
+        auto followPage = [&](TNXHoggetto* page, int32_t anchor) {
+            if (!page || page->Type() != T(TOggettiHel::testoHtml) || page->IsFree() || !page->Owner())
+                return;
+            const int32_t index = page->Index();
+            const std::string file = page->Owner()->NXHFileName();
+            if (!SwitchToBook(file)) {
+                // The other book is loaded now: its page is shown.
+                if (file.empty() || m_mainNXHset->NXHFileName() != file)
+                    return;
+            }
+            {
+                TFlagScope updating(UpdatingControls, true);
+                if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(obj); view && view != m_editor) {
+                    view->SetMainPageNumber(index);
+                } else {
+                    m_editor->SetMainPageNumber(index);
+                    if (auto* number = findChild<QSpinBox*>(QStringLiteral("PageNumber"))) {
+                        const QSignalBlocker quiet(number);
+                        number->setValue(index);
+                    }
                 }
             }
+            if (anchor != -1)
+                m_editor->GoToAnchor(anchor);
+        };
+
+        const TLinkPlan plan = PlanLink(facts);
+        switch (plan.step) {
+        case TLinkStep::Nothing:
+            break;
+        case TLinkStep::Unsupported:
+            ShowInfo("Sin definir o sin apoyo.");
+            break;
+        case TLinkStep::FollowPage:
+            followPage(object, -1);
+            break;
+        case TLinkStep::FollowTarget:
+            if (target && target->Type() == T(TOggettiHel::testoHtml))
+                followPage(target, plan.anchor);
+            else if (target && target->Type() == T(TOggettiHel::internetLink))
+                EditorDoLink(sender, obj, target);
+            else if (target && target->Type() == T(TOggettiHel::genLink))
+                FollowFileLink(target);
+            break;
+        case TLinkStep::TextLink: {
+            const std::string text = platform::CodePageToUtf8(object->Rec().Get(RecLink::Address),
+                                                              BookCodePage(m_mainNXHset.get()));
+            const TLinkText kind = ClassifyLinkText(text);
+            if (kind.kind == TLinkTextKind::Book)
+                OpenLinkedBook(text);
+            else if (kind.kind != TLinkTextKind::Plain)
+                ExecuteProgramLink(text, object);
+            else
+                CarryOut(DecidePlainLink(text, BookFolderOf(*m_mainNXHset)));
+            break;
+        }
+        case TLinkStep::FileLink:
+            FollowFileLink(object);
+            break;
+        case TLinkStep::ShortReference:
+            if (surface)
+                if (TNXHoggetto* referenced = surface->ResolveId(object->Rec().Get(RecMarker::Reference));
+                    referenced && referenced->Type() == T(TOggettiHel::speclink))
+                    EditorDoLink(sender, obj, referenced);
+            break;
+        case TLinkStep::AskStorePage:
+            if (AskYesNo("¿Quiere guardar las modificaciones a la página?") == idYes) {
+                const int32_t page = m_editor->MainPageNumber();
+                m_editor->SetMainPageNumber(-1);
+                m_editor->SetMainPageNumber(page);
+            }
+            break;
+        case TLinkStep::ShowInPageFrame:
+            if (box && surface)
+                if (TNXHpage* page = surface->ControlPage())
+                    m_editor->ShowObjectInPageFrame(page, target, plan.anchor, frameSet ? 1 : 0);
+            break;
+        case TLinkStep::ShowInTargetWindow:
+            ShowInTargetWindow(plan.name, target, plan.anchor, frameSet);
+            break;
+        case TLinkStep::IndependentWindow:
+        case TLinkStep::NewWindow:
+        case TLinkStep::Popup:
+            // Secondary windows and popups are not built yet: the target is
+            // shown where a named frame takes it, else nowhere.
+            break;
+        case TLinkStep::GoToAnchor:
+            m_editor->GoToAnchor(plan.anchor);
+            break;
+        case TLinkStep::CloseMainWindowInfo:
+            ShowInfo("Cierre ventana: Programa de Lectura");
+            break;
+        case TLinkStep::CloseWindow:
+            CloseOrPrintNamedTarget(plan.name, 2);
+            break;
+        case TLinkStep::KeywordSearch:
+            // The keyword search window is not built yet.
+            break;
+        case TLinkStep::PreviousPage:
+        case TLinkStep::NextPage: {
+            auto* view = dynamic_cast<TNXHCustomFrameSet*>(sender);
+            TNXHset* book = view ? view->LinkedNXHset() : m_mainNXHset.get();
+            if (!box || !book || !SwitchToBook(book->NXHFileName()))
+                break;
+            TPageSurfaceServices* boxSurface = box->Page();
+            TNXHpage* page = boxSurface ? boxSurface->ControlPage() : nullptr;
+            TNXHtesto* stored = page ? page->StoredPage() : nullptr;
+            if (stored && !stored->IsFree())
+                m_editor->SetMainPageNumber(plan.step == TLinkStep::PreviousPage ? stored->PreviousPageIndex()
+                                                                                  : stored->NextPageIndex());
+            break;
+        }
+        case TLinkStep::AutoImport: {
+            TNXHoggetto* page = object->ResolveAutoImport();
+            if (page && page != object)
+                followPage(page, -1);
+            // Importing the file needs the import dialog, which is not
+            // built yet.
+            break;
+        }
+        case TLinkStep::PrintFrame:
+            m_editor->PrintCurrentPage(true, box);
+            break;
+        case TLinkStep::PrintNamed:
+            CloseOrPrintNamedTarget(plan.name, 9);
+            break;
+        case TLinkStep::PluginLink:
+            // The plug-in link dialog is not built yet.
+            break;
         }
     }
-
+    if (!m_helpViewer)
+        DescribeSelection();
     if (!m_helpViewer && !m_editor->ReadOnly())
         m_editor->Refocus();
+}
+
+bool TMainForm::SwitchToBook(const std::string& file)
+{
+    if (file == m_mainNXHset->NXHFileName())
+        return true;
+    TFlagScope reminder(SaveReminderAllowed, false);
+    try {
+        if (AskSaveChanges())
+            OpenBook(file, false);
+    } catch (const EAbort&) {
+    }
+    return false;
+}
+
+void TMainForm::OpenLinkedBook(const std::string& text)
+{
+    std::string file;
+    bool thisBook = false;
+    int32_t page = -2;
+    if (!m_mainNXHset->ParseBookLink(text, file, thisBook, page))
+        return;
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("cddrive:") != std::string::npos) {
+        TBookEnvironment& env = BookServices::Environment();
+        const std::string stored = env.ReadRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive");
+        if (!stored.empty() && stored != "notfound" && !QFileInfo(Q(stored)).isDir())
+            env.WriteRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive", "");
+    }
+    if (!file.empty() && !QFileInfo(Q(file)).isFile()) {
+        const std::string name = QFileInfo(Q(file)).fileName().toStdString();
+        const std::string stem = QFileInfo(Q(file)).completeBaseName().toStdString();
+        std::string folder;
+        while (BookServices::Environment().SelectFolder("Por favor inserte CD/DVD: " + stem, folder)) {
+            const std::string candidate = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
+            if (QFileInfo(Q(candidate)).isFile()) {
+                file = candidate;
+                break;
+            }
+        }
+        if (!QFileInfo(Q(file)).isFile()) {
+            ShowWarning("No se encontró el archivo: " + file);
+            return;
+        }
+    }
+    if (!file.empty() && file != m_mainNXHset->NXHFileName()) {
+        if (QFileInfo(Q(file)).fileName() == QStringLiteral("Sin Título"))
+            return;
+        if (!m_helpViewer && IsModified()) {
+            const int answer = AskYesNoCancel("Se carga nuevo archivo. \r¿Quiere guardar el corriente?");
+            if (answer != idYes && answer != idNo)
+                return;
+            if (answer == idYes)
+                SaveAll();
+        }
+        OpenBook(file, false);
+    }
+    TFlagScope reminder(SaveReminderAllowed, false);
+    if (page >= 0) {
+        if (m_editor->MainPageNumber() != page)
+            m_editor->SetMainPageNumber(page);
+    } else if (page == -2) {
+        const int32_t cover = m_mainNXHset->GetCoverPageId() & 0xFFFFFF;
+        if (m_editor->MainPageNumber() != cover)
+            m_editor->ShowCoverPage();
+    }
+}
+
+void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
+{
+    TProgramLinkContext context;
+    context.book = m_mainNXHset.get();
+    context.link = link;
+    context.writePageText = [this](TStream& stream) {
+        TNXHbox* box = m_editor ? m_editor->GetMainTextBox() : nullptr;
+        if (!box)
+            return;
+        std::string text;
+        for (int i = 0; i < box->Model().ParagraphCount(); ++i)
+            text += box->Model().Paragraph(i).text + "\r\n";
+        stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    };
+    context.saveCopy = [this](const std::string& source) {
+        TFileDialogRequest request;
+        request.save = true;
+        request.filter = "(*.*)|*.*;";
+        request.fileName = QFileInfo(Q(source)).fileName().toStdString();
+        request.defaultExt = QFileInfo(Q(source)).suffix().toStdString();
+        const TFileDialogAnswer answer = RunFileDialog(request);
+        if (!answer.ok || answer.fileName.empty())
+            return;
+        platform::TWaitCursor wait;
+        QFile::remove(Q(answer.fileName));
+        if (!QFile::copy(Q(source), Q(answer.fileName)))
+            ShowError("Error al abrir el archivo: " + answer.fileName);
+    };
+    context.afterRunM = [] { ShowInfo("Se está cargando..."); };
+    ::ExecuteProgramLink(text, context);
+}
+
+void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool frameSet)
+{
+    TFlagScope reminder(SaveReminderAllowed, false);
+    if (m_editor && m_editor->ShowInTargetFrame(name, target, anchor, frameSet ? 1 : 0))
+        return;
+    // Secondary windows, which would take the target otherwise, are not
+    // built yet.
+}
+
+void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
+{
+    switch (PlanNamedTarget(name, kind)) {
+    case TNamedTargetStep::FilePrint:
+        // File > Imprimir is not in place yet.
+        return;
+    case TNamedTargetStep::CloseMainWindowInfo:
+        ShowInfo("Cierre ventana: Programa de Lectura");
+        return;
+    case TNamedTargetStep::CloseWindow:
+        // No secondary window exists yet that the name could close.
+        return;
+    case TNamedTargetStep::Print:
+        break;
+    }
+    QObject* found = m_editor ? m_editor->FindFrame(name) : nullptr;
+    auto* frame = dynamic_cast<TNXHFrame*>(found);
+    if (!frame) {
+        ShowError("Error: " + name);
+        return;
+    }
+    TNXHpage* page = frame->PageSurface();
+    m_editor->PrintCurrentPage(true, page ? static_cast<QObject*>(page->TextBox()) : nullptr);
+}
+
+void TMainForm::FollowFileLink(TNXHoggetto* link)
+{
+    if (!link || link->IsFree())
+        return;
+    // Embedded files open through their dialog, which is not built yet.
+}
+
+void TMainForm::mainNXHsetBeforeNew()
+{
+    // Secondary windows remember the main book's file and page before it
+    // is replaced; none exists yet.
+}
+
+void TMainForm::PostRelease(QObject* window, int param)
+{
+    QPointer<QObject> guarded(window);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guarded, param] {
+            try {
+                switch (param) {
+                case 0:
+                case 3:
+                    if (guarded)
+                        delete guarded.data();
+                    if (param == 0)
+                        AppShowHint();
+                    break;
+                case 1:
+                    ShowWarning("Hay pocos recursos del sistema disponibles. Por favor cierre algunos programas.");
+                    break;
+                case 2:
+                    break;
+                default:
+                    ShowWarning("Incorrected par in ACM_DESTROY");
+                    break;
+                }
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
 }

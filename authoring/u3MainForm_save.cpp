@@ -168,7 +168,7 @@ void TMainForm::SaveAsDialog()
         if (!errorState)
             RestoreEditorState();
         if (chosen.empty() && !changedBefore && EditSession)
-            m_mainNXHset->SetModified(false);
+            SetModified(false);
         if (errorState && !chosen.empty() && LastSaveSucceeded)
             ShowError(kEmergencyPrefix + chosen + kEmergencySuffix);
     };
