@@ -2,9 +2,9 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHorderedTree.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "convert/uFscegliPag.h"
-#include "book/uNXHrecord.h"
 #include "convert/uNXHpageP.h"
 #include "convert/uPrintLang.h"
 #include "convert/uRegisterPrint.h"

@@ -324,6 +324,7 @@ TEST_F(PrintDialogs, BothDialogsComeBackWhereTheyWereLeft)
 
 TEST_F(PrintDialogs, TheStartUpTimerBringsEachDialogToTheFrontOnce)
 {
+    Ko100Timer().SetEnabled(false); // the test gives every 100 ms step itself
     auto d = Dialog();
     TFscegliPag chooser(nullptr, &editor);
     chooser.show();
@@ -354,6 +355,7 @@ TEST_F(PrintDialogs, TheStartUpTimerBringsEachDialogToTheFrontOnce)
 
 TEST_F(PrintDialogs, TheOrderPreviewAndTheButtonsFollowAClickAfterTheSelectionTimer)
 {
+    Ko100Timer().SetEnabled(false); // the test gives every 100 ms step itself
     auto d = Dialog();
     d->Tabs->setCurrentWidget(d->TSordine);
     d->CBante->setChecked(true);
