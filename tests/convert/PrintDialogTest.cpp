@@ -165,6 +165,8 @@ TEST_F(PrintDialogs, APageIsListedOnceAndTheListKeepsItsOrder)
 TEST_F(PrintDialogs, OptionsRoundTrip)
 {
     WriteOption("printscale", "abc");
+    for (const char* never : {"clicprintprev", "anteprintprev"})
+        WriteOption(never, "");
     {
         auto d = Dialog(2);
         EXPECT_EQ(d->Escale->value(), 2500); // not a number
