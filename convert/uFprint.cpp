@@ -332,8 +332,20 @@ void TFprint::BuildMenus()
         if (m_popupPreview)
             Prossimaslide1Click(m_popupPreview);
     });
+    // Shown by the page's text inside a preview, it names its text box.
+    connect(PopPreview, &QMenu::aboutToShow, this, [this] {
+        auto* source = PopPreview->property("PopupComponent").value<QObject*>();
+        for (QObject* o = source; o; o = o->parent())
+            if (o == Preview || o == PreviewOrd) {
+                m_popupPreview = static_cast<TInsiemeCornici*>(o);
+                break;
+            }
+        PopPreview->setProperty("PopupComponent", QVariant());
+    });
     for (TInsiemeCornici* preview : {Preview, PreviewOrd}) {
+        // The view's own menu, and the menu its page gives the page's text.
         preview->SetPopup(TInsiemeCornici::PopupMenu, PopPreview);
+        preview->SetPopup(TInsiemeCornici::PopupTable, PopPreview);
         preview->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(preview, &QWidget::customContextMenuRequested, this,
                 [this, preview](const QPoint& at) { PopupPreviewMenu(preview, at); });

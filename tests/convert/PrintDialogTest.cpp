@@ -17,6 +17,7 @@
 #include "foundation/uFrontTimer.h"
 #include "foundation/uKoLangs.h"
 #include "pageview/uNXHCornice.h"
+#include "textengine/uNXHbox.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/MessageBox.h"
 #include "TestEnv.h"
@@ -473,6 +474,19 @@ TEST_F(PrintDialogs, EitherPreviewShowsTheNextSlideOfItsPage)
         d->Prossimaslide1->trigger();
         EXPECT_EQ(preview->GetMainPageObject(), c);
         d->Prossimaslide1->trigger(); // the last slide has none
+        EXPECT_EQ(preview->GetMainPageObject(), c);
+    }
+    // A right click on the text of a page in either preview offers it too.
+    for (TInsiemeCornici* preview : {d->PreviewOrd, d->Preview}) {
+        SCOPED_TRACE(preview->objectName().toStdString());
+        d->Tabs->setCurrentWidget(preview == d->Preview ? d->TSstampa : d->TSordine);
+        preview->SetMainPageNumber(a->Index());
+        TNXHbox* text = preview->GetMainTextBox();
+        ASSERT_NE(text, nullptr);
+        QTest::mouseClick(text, Qt::RightButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(d->PopPreview->isVisible());
+        d->PopPreview->hide();
+        d->Prossimaslide1->trigger();
         EXPECT_EQ(preview->GetMainPageObject(), c);
     }
     EXPECT_EQ(d->Preview->GetMainPageObject(), c);
