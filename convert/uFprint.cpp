@@ -2,22 +2,30 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHorderedTree.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "convert/uFscegliPag.h"
 #include "convert/uNXHpageP.h"
+#include "convert/uPrintLang.h"
 #include "convert/uRegisterPrint.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFormPlacement.h"
+#include "foundation/uFrontTimer.h"
+#include "foundation/uKoLangs.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/ProgramKind.h"
 #include "convert/uTreeCaption.h"
 
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -41,6 +49,20 @@ QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QS
         b->setToolTip(hint);
     layout->addWidget(b);
     return b;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QAction* Item(QMenu* menu, const char* name, const QString& text)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
 }
 
 QCheckBox* Check(QWidget* parent, QLayout* layout, const char* name, const QString& text)
@@ -86,20 +108,22 @@ private:
 
 TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_editor(editor)
 {
+    // Designed in Italian; the localisation text gives the texts shown.
     setObjectName("Fprint");
-    setWindowTitle(QStringLiteral("Imprimir"));
+    setWindowTitle(QStringLiteral("Stampa"));
     m_setup = &ProgramPrintSetup();
     Tabs = new QTabWidget(this);
+    Tabs->setObjectName("PageControl1");
 
     // --- "Imprimir páginas"
     TSstampa = new QWidget;
     TSstampa->setObjectName("TSstampa");
-    Tabs->addTab(TSstampa, QStringLiteral("Imprimir páginas"));
+    Tabs->addTab(TSstampa, QStringLiteral("Stampa pagine"));
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Páginas de Imprimir:")));
+    left->addWidget(Label(TSstampa, "Label1", QStringLiteral("Pagine da stampare:")));
     PagScelte = new QTreeWidget(TSstampa);
     PagScelte->setObjectName("PagScelte");
-    PagScelte->setHeaderLabels({QStringLiteral("Nombre")});
+    PagScelte->setHeaderLabels({QStringLiteral("Nome")});
     PagScelte->setColumnWidth(0, 300);
     PagScelte->setRootIsDecorated(false);
     PagScelte->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -108,13 +132,13 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     auto* listButtons = new QGridLayout;
     auto* row1 = new QHBoxLayout;
     auto* row2 = new QHBoxLayout;
-    BAggiungiPagina = Button(TSstampa, row1, "BAggiungiPagina", QStringLiteral("Agregar página de la derecha"));
-    Btutte = Button(TSstampa, row1, "Btutte", QStringLiteral("Todo, en el orden default"));
-    BCorrente = Button(TSstampa, row2, "BCorrente", QStringLiteral("Corriente"));
-    SpeedButton2 = Button(TSstampa, row2, "SpeedButton2", QStringLiteral("Todo"));
-    Bup = Button(TSstampa, row2, "Bup", QStringLiteral("▲"), QStringLiteral("Subir"));
-    Bdown = Button(TSstampa, row2, "Bdown", QStringLiteral("▼"), QStringLiteral("Bajar"));
-    Bdelpage = Button(TSstampa, row2, "Bdelpage", QStringLiteral("✕"), QStringLiteral("Borrar lo seleccionado"));
+    BAggiungiPagina = Button(TSstampa, row1, "BAggiungiPagina", QStringLiteral("Aggiungi pagina di destra"));
+    Btutte = Button(TSstampa, row1, "Btutte", QStringLiteral("Tutte, nell'ordine default"));
+    BCorrente = Button(TSstampa, row2, "BCorrente", QStringLiteral("Corrente"));
+    SpeedButton2 = Button(TSstampa, row2, "SpeedButton2", QStringLiteral("Tutte"));
+    Bup = Button(TSstampa, row2, "Bup", QStringLiteral("▲"), QStringLiteral("Su"));
+    Bdown = Button(TSstampa, row2, "Bdown", QStringLiteral("▼"), QStringLiteral("Giù"));
+    Bdelpage = Button(TSstampa, row2, "Bdelpage", QStringLiteral("✕"), QStringLiteral("Cancella il selezionato"));
     listButtons->addLayout(row1, 0, 0);
     listButtons->addLayout(row2, 1, 0);
     left->addLayout(listButtons);
@@ -122,14 +146,14 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     Preview = MakePreview(TSstampa, "Preview");
     right->addWidget(Preview, 1);
     auto* nav = new QHBoxLayout;
-    QPushButton* back = Button(TSstampa, nav, "BIndietro", QStringLiteral("Atrás"));
-    QPushButton* cur = Button(TSstampa, nav, "BCurPag", QStringLiteral("Corriente"));
-    QPushButton* summary = Button(TSstampa, nav, "BSummary", QStringLiteral("Contenidos"));
-    QPushButton* cover = Button(TSstampa, nav, "BCover", QStringLiteral("Tapa"));
+    QPushButton* back = Button(TSstampa, nav, "BIndietro", QStringLiteral("Indietro"));
+    QPushButton* cur = Button(TSstampa, nav, "BCurPag", QStringLiteral("Corrente"));
+    QPushButton* summary = Button(TSstampa, nav, "BSummary", QStringLiteral("Sommario"));
+    QPushButton* cover = Button(TSstampa, nav, "BCover", QStringLiteral("Copertina"));
     right->addLayout(nav);
-    CBsegna = Check(TSstampa, right, "CBsegna", QStringLiteral("Agregar páginas en la lista cuando se navega"));
+    CBsegna = Check(TSstampa, right, "CBsegna", QStringLiteral("Aggiungi pagine alla lista quando si naviga"));
     CBsegna->setChecked(true);
-    CBprev = Check(TSstampa, right, "CBprev", QStringLiteral("vista previa si hacer click"));
+    CBprev = Check(TSstampa, right, "CBprev", QStringLiteral("anteprima se si fa click"));
     auto* printColumns = new QHBoxLayout(TSstampa);
     printColumns->addLayout(left, 1);
     printColumns->addLayout(right, 1);
@@ -137,38 +161,40 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     // --- "Poner hipertexto en orden"
     TSordine = new QWidget;
     TSordine->setObjectName("TSordine");
-    Tabs->addTab(TSordine, QStringLiteral("Poner hipertexto en orden"));
+    Tabs->addTab(TSordine, QStringLiteral("Metti l'ipertesto in ordine"));
     auto* orderLeft = new QVBoxLayout;
-    auto* explain = new QLabel(QStringLiteral("Se puede definir el orden en el cual se imprimen las páginas. Se guarda "
-                                              "este orden, y se empleará por los lectores para imprimir la obra."));
+    QLabel* explain = Label(TSordine, "Label2",
+                            QStringLiteral("Si può definire l'ordine in cui si stampano le pagine. Quest'ordine "
+                                           "si salva, e i lettori lo useranno per stampare l'opera."));
     explain->setWordWrap(true);
     orderLeft->addWidget(explain);
     NXHorderedTree1 = new TNXHorderedTree(TSordine);
     NXHorderedTree1->setObjectName("NXHorderedTree1");
     orderLeft->addWidget(NXHorderedTree1);
     auto* treeButtons = new QHBoxLayout;
-    BaddCapitolo = Button(TSordine, treeButtons, "BaddCapitolo", QStringLiteral("Agregar capítulo"));
-    BupN = Button(TSordine, treeButtons, "BupN", QStringLiteral("▲"), QStringLiteral("Subir"));
-    BdownN = Button(TSordine, treeButtons, "BdownN", QStringLiteral("▼"), QStringLiteral("Bajar"));
-    BFullExpand = Button(TSordine, treeButtons, "BFullExpand", QStringLiteral("+"), QStringLiteral("Expandir"));
+    BaddCapitolo = Button(TSordine, treeButtons, "BaddCapitolo", QStringLiteral("Aggiungi capitolo"));
+    BupN = Button(TSordine, treeButtons, "BupN", QStringLiteral("▲"), QStringLiteral("Su"));
+    BdownN = Button(TSordine, treeButtons, "BdownN", QStringLiteral("▼"), QStringLiteral("Giù"));
+    BFullExpand = Button(TSordine, treeButtons, "BFullExpand", QStringLiteral("+"), QStringLiteral("Espandi"));
     BCancella = Button(TSordine, treeButtons, "BCancella", QStringLiteral("↺"),
-                       QStringLiteral("Morrar y hacer lista de todas las páginas"));
+                       QStringLiteral("Cancella e fai la lista di tutte le pagine"));
     BdelTOC = Button(TSordine, treeButtons, "BdelTOC", QStringLiteral("✕"));
+    BdelTOC->setAcceptDrops(true);
     orderLeft->addLayout(treeButtons);
     auto* orderRight = new QVBoxLayout;
     PreviewOrd = MakePreview(TSordine, "PreviewOrd");
     orderRight->addWidget(PreviewOrd, 1);
     auto* navOrd = new QHBoxLayout;
-    QPushButton* backO = Button(TSordine, navOrd, "BindietroOrd", QStringLiteral("Atrás"));
-    QPushButton* curO = Button(TSordine, navOrd, "BCurPageO", QStringLiteral("Corriente"));
-    QPushButton* summaryO = Button(TSordine, navOrd, "BsummaryO", QStringLiteral("Contenidos"));
-    QPushButton* coverO = Button(TSordine, navOrd, "BcoverO", QStringLiteral("Tapa"));
+    QPushButton* backO = Button(TSordine, navOrd, "BindietroOrd", QStringLiteral("Indietro"));
+    QPushButton* curO = Button(TSordine, navOrd, "BCurPageO", QStringLiteral("Corrente"));
+    QPushButton* summaryO = Button(TSordine, navOrd, "BsummaryO", QStringLiteral("Sommario"));
+    QPushButton* coverO = Button(TSordine, navOrd, "BcoverO", QStringLiteral("Copertina"));
     orderRight->addLayout(navOrd);
     auto* pageButtons = new QHBoxLayout;
-    BaddPagina = Button(TSordine, pageButtons, "BaddPagina", QStringLiteral("Agregar página"));
-    BScegli = Button(TSordine, pageButtons, "BScegli", QStringLiteral("Elegir..."));
+    BaddPagina = Button(TSordine, pageButtons, "BaddPagina", QStringLiteral("Aggiungi pagina"));
+    BScegli = Button(TSordine, pageButtons, "BScegli", QStringLiteral("Scegli..."));
     orderRight->addLayout(pageButtons);
-    CBante = Check(TSordine, orderRight, "CBante", QStringLiteral("Vista Previa"));
+    CBante = Check(TSordine, orderRight, "CBante", QStringLiteral("Anteprima"));
     auto* orderColumns = new QHBoxLayout(TSordine);
     orderColumns->addLayout(orderLeft, 1);
     orderColumns->addLayout(orderRight, 1);
@@ -176,12 +202,12 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     // --- "Opciones"
     TSOpzioni = new QWidget;
     TSOpzioni->setObjectName("TSOpzioni");
-    Tabs->addTab(TSOpzioni, QStringLiteral("Opciones"));
+    Tabs->addTab(TSOpzioni, QStringLiteral("Opzioni"));
     auto* options = new QVBoxLayout(TSOpzioni);
-    CBsfondo = Check(TSOpzioni, options, "CBsfondo", QStringLiteral("fondo"));
-    CBsfondoTab = Check(TSOpzioni, options, "CBsfondoTab", QStringLiteral("fondo de tablas"));
+    CBsfondo = Check(TSOpzioni, options, "CBsfondo", QStringLiteral("sfondo"));
+    CBsfondoTab = Check(TSOpzioni, options, "CBsfondoTab", QStringLiteral("sfondo delle tabelle"));
     auto* scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(new QLabel(QStringLiteral("Escala de imágenes:")));
+    scaleRow->addWidget(Label(TSOpzioni, "Label3", QStringLiteral("Scala delle immagini:")));
     Escale = new QSpinBox(TSOpzioni);
     Escale->setObjectName("Escale");
     Escale->setRange(20, 20000);
@@ -190,9 +216,9 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     scaleRow->addStretch();
     options->addLayout(scaleRow);
     CBprintcolorasblack =
-        Check(TSOpzioni, options, "CBprintcolorasblack", QStringLiteral("para los textos, color como negro"));
+        Check(TSOpzioni, options, "CBprintcolorasblack", QStringLiteral("per i testi, colore come nero"));
     CBallinone = Check(TSOpzioni, options, "CBallinone",
-                       QStringLiteral("todas las páginas a la vez (un trabajo de impresión)"));
+                       QStringLiteral("tutte le pagine insieme (un lavoro di stampa)"));
     options->addStretch();
 
     // --- bottom bar
@@ -202,13 +228,21 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     ProgressBar1->setRange(0, 100);
     ProgressBar1->hide();
     bottom->addWidget(ProgressBar1, 1);
-    BAnnulla = Button(this, bottom, "BAnnulla", QStringLiteral("&Cancelar"));
-    BOk = Button(this, bottom, "BOk", QStringLiteral("&Imprimir"));
+    BAnnulla = Button(this, bottom, "BAnnulla", QStringLiteral("&Annulla"));
+    BOk = Button(this, bottom, "BOk", QStringLiteral("&Stampa"));
     BOk->setDefault(true);
     Bokey = Button(this, bottom, "Bokey", QStringLiteral("&Ok"));
     auto* main = new QVBoxLayout(this);
     main->addWidget(Tabs);
     main->addLayout(bottom);
+    BuildMenus();
+
+    KoLanguager1 = new TKoLanguager(this);
+    KoLanguager1->setObjectName("KoLanguager1");
+    KoLanguager1->SetLocalizationString(FprintLocalization());
+    FormPlacement1 = new TFormPlacement(this, "TFprint");
+    m_startupTimer = std::make_unique<TFrontTimer>(*this, 600);
+    m_selectionTimer = std::make_unique<TOwnedTimer>(500, [this] { SelectionTimerTick(); });
 
     if (platform::isReadingProgram()) {
         Tabs->removeTab(Tabs->indexOf(TSordine));
@@ -250,15 +284,72 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     connect(BaddPagina, &QPushButton::clicked, this, [this] { BaddPaginaClick(); });
     connect(BScegli, &QPushButton::clicked, this, [this] { BScegliClick(); });
     connect(CBante, &QCheckBox::clicked, this, [this] { ShowSelectedInOrderPreview(); });
-    connect(NXHorderedTree1, &QTreeWidget::currentItemChanged, this, [this] {
-        ShowSelectedInOrderPreview();
-        UpdateOrderButtons();
-    });
+    connect(NXHorderedTree1, &QTreeWidget::itemClicked, this, [this] { NXHorderedTree1Click(); });
+    NXHorderedTree1->OnAfterDel = [this](TNXHorderedTree*) { ShowSelectedInOrderPreview(); };
+    NXHorderedTree1->installEventFilter(this);
+    NXHorderedTree1->viewport()->installEventFilter(this);
+    BdelTOC->installEventFilter(this);
     Preview->OnDoLink = [this](QObject*, QObject*, TNXHoggetto* object) {
         if (object && object->IsPage())
             PreviewDoLink(object);
     };
     PagScelte->installEventFilter(this);
+}
+
+TFprint::~TFprint() = default;
+
+void TFprint::BuildMenus()
+{
+    PopOrdina = new QMenu(this);
+    PopOrdina->setObjectName("PopOrdina");
+    Aggiungicapitolo1 = Item(PopOrdina, "Aggiungicapitolo1", QStringLiteral("Aggiungi &capitolo"));
+    Aggiungicapitoloincoda1 = Item(PopOrdina, "Aggiungicapitoloincoda1", QStringLiteral("Aggiungi capitolo in coda"));
+    Aggiungipagina1 = Item(PopOrdina, "Aggiungipagina1", QStringLiteral("Aggiungi &pagina"));
+    Aggiungipaginaincoda1 = Item(PopOrdina, "Aggiungipaginaincoda1", QStringLiteral("Aggiungi pagina in coda"));
+    Aggiornatitolo1 = Item(PopOrdina, "Aggiornatitolo1", QStringLiteral("Aggiorna titolo"));
+    PopOrdina->addSeparator();
+    MenuItem1 = Item(PopOrdina, "MenuItem1", QStringLiteral("&Annulla"));
+    connect(Aggiungicapitolo1, &QAction::triggered, this, [this] { BaddCapitoloClick(); });
+    connect(Aggiungicapitoloincoda1, &QAction::triggered, this, [this] { Aggiungicapitoloincoda1Click(); });
+    connect(Aggiungipagina1, &QAction::triggered, this, [this] { BaddPaginaClick(); });
+    connect(Aggiungipaginaincoda1, &QAction::triggered, this, [this] { Aggiungipaginaincoda1Click(); });
+    connect(Aggiornatitolo1, &QAction::triggered, this, [this] { Aggiornatitolo1Click(); });
+    // "&Cancelar" only closes the menu.
+    NXHorderedTree1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NXHorderedTree1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopOrdina->popup(NXHorderedTree1->viewport()->mapToGlobal(at)); });
+
+    PopPreview = new QMenu(this);
+    PopPreview->setObjectName("PopPreview");
+    Prossimaslide1 = Item(PopPreview, "Prossimaslide1", QStringLiteral("Prossima diapositiva..."));
+    connect(Prossimaslide1, &QAction::triggered, this, [this] {
+        if (m_popupPreview)
+            Prossimaslide1Click(m_popupPreview);
+    });
+    // Shown by the page's text inside a preview, it names its text box.
+    connect(PopPreview, &QMenu::aboutToShow, this, [this] {
+        auto* source = PopPreview->property("PopupComponent").value<QObject*>();
+        for (QObject* o = source; o; o = o->parent())
+            if (o == Preview || o == PreviewOrd) {
+                m_popupPreview = static_cast<TInsiemeCornici*>(o);
+                break;
+            }
+        PopPreview->setProperty("PopupComponent", QVariant());
+    });
+    for (TInsiemeCornici* preview : {Preview, PreviewOrd}) {
+        // The view's own menu, and the menu its page gives the page's text.
+        preview->SetPopup(TInsiemeCornici::PopupMenu, PopPreview);
+        preview->SetPopup(TInsiemeCornici::PopupTable, PopPreview);
+        preview->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(preview, &QWidget::customContextMenuRequested, this,
+                [this, preview](const QPoint& at) { PopupPreviewMenu(preview, at); });
+    }
+}
+
+void TFprint::PopupPreviewMenu(TInsiemeCornici* preview, const QPoint& at)
+{
+    m_popupPreview = preview;
+    PopPreview->popup(preview->mapToGlobal(at));
 }
 
 TNXHset* TFprint::Book() const { return m_editor ? m_editor->LinkedNXHset() : nullptr; }
@@ -330,6 +421,7 @@ void TFprint::FormShow()
     CBprev->setChecked(ReadOption("clicprintprev") != "0");
     CBante->setChecked(ReadOption("anteprintprev") != "0");
     UpdateOrderButtons();
+    m_startupTimer->Start();
 }
 
 void TFprint::AddPage(int32_t id)
@@ -449,6 +541,7 @@ void TFprint::StoreOrder()
 
 void TFprint::BOkClick()
 {
+    m_startupTimer->Stop();
     TNXHset* book = Book();
     if (!book)
         return;
@@ -512,12 +605,49 @@ void TFprint::done(int result)
     // Not while a caption of the tree is being edited.
     if (CaptionBeingEdited(NXHorderedTree1))
         return;
+    m_startupTimer->Stop();
+    m_selectionTimer->Stop();
     WriteCloseOptions();
     QDialog::done(result);
 }
 
 bool TFprint::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == NXHorderedTree1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_mouseDown = true;
+        else if (event->type() == QEvent::MouseButtonRelease) {
+            m_mouseDown = false;
+            NXHorderedTree1MouseUp();
+        }
+    } else if (watched == NXHorderedTree1 && event->type() == QEvent::KeyRelease) {
+        NXHorderedTree1KeyUp(static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == BdelTOC) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (BdelTOCDragOver(drag->source()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!BdelTOCDragOver(drop->source())) {
+                drop->ignore();
+                return true;
+            }
+            // The node is deleted here; the tree must not move it as well.
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->accept();
+            BdelTOCDragDrop(drop->source());
+            return true;
+        }
+        default: break;
+        }
+    }
     if (watched == PagScelte && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)
@@ -564,6 +694,62 @@ void TFprint::BdelTOCClick()
         NXHorderedTree1->DeleteNode(node);
 }
 
+bool TFprint::BdelTOCDragOver(QObject* source) const
+{
+    return source && source->inherits("TNXHorderedTree");
+}
+
+void TFprint::BdelTOCDragDrop(QObject* source)
+{
+    if (BdelTOCDragOver(source))
+        BdelTOCClick();
+}
+
+void TFprint::Aggiornatitolo1Click()
+{
+    // A page node takes the page's present name as its caption.
+    QTreeWidgetItem* node = NXHorderedTree1->currentItem();
+    TNXHset* book = Book();
+    if (!book || TNXHorderedTree::KindOf(node) != TNXHnodeKind::Page || CaptionBeingEdited(NXHorderedTree1))
+        return;
+    if (TNXHoggetto* page = book->FindObjectById(TNXHorderedTree::NodeId(node)); page && !page->IsFree())
+        node->setText(0, QString::fromLocal8Bit(page->GetName()));
+}
+
+void TFprint::Prossimaslide1Click(TInsiemeCornici* preview)
+{
+    TNXHset* book = Book();
+    TNXHoggetto* shown = preview ? preview->GetMainPageObject() : nullptr;
+    if (!book || !shown)
+        return;
+    const int32_t next = shown->Rec().Get(RecPage::NextSlide);
+    TNXHoggetto* page = next >= 0 ? book->FindObjectById(next) : nullptr;
+    if (page && page->IsPage() && !page->IsFree())
+        preview->SetMainPageNumber(page->Index());
+}
+
+void TFprint::NXHorderedTree1Click()
+{
+    if (!m_mouseDown)
+        m_selectionTimer->Start();
+}
+
+void TFprint::NXHorderedTree1MouseUp() { m_selectionTimer->Start(); }
+
+void TFprint::NXHorderedTree1KeyUp(int key)
+{
+    if (key != Qt::Key_Delete)
+        m_selectionTimer->Start();
+}
+
+void TFprint::SelectionTimerTick()
+{
+    m_selectionTimer->Stop();
+    ShowSelectedInOrderPreview();
+    if (!m_startupTimer->Pending())
+        UpdateOrderButtons();
+}
+
 void TFprint::BScegliClick()
 {
     if (platform::isReadingProgram())
@@ -592,7 +778,9 @@ void TFprint::UpdateOrderButtons()
     const TNXHnodeKind k = TNXHorderedTree::KindOf(NXHorderedTree1->currentItem());
     const bool chapter = k == TNXHnodeKind::Chapter || k == TNXHnodeKind::Root;
     const bool page = chapter || k == TNXHnodeKind::Page;
-    BaddCapitolo->setEnabled(chapter);
-    BaddPagina->setEnabled(page);
-    BScegli->setEnabled(page);
+    for (QObject* o : std::initializer_list<QObject*>{BaddCapitolo, Aggiungicapitolo1, Aggiungicapitoloincoda1})
+        o->setProperty("enabled", chapter);
+    for (QObject* o :
+         std::initializer_list<QObject*>{BaddPagina, Aggiungipagina1, Aggiungipaginaincoda1, BScegli})
+        o->setProperty("enabled", page);
 }

@@ -5,17 +5,24 @@
 #include <QDialog>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFormPlacement;
+class TFrontTimer;
 class TInsiemeCornici;
+class TKoLanguager;
 class TNXHorderedTree;
+class TOwnedTimer;
 class TNXHoggetto;
 class TNXHset;
 struct TPrintSetup;
@@ -26,6 +33,7 @@ class TFprint : public QDialog {
 public:
     // `editor` is the main window's page view: its book and its page.
     TFprint(QWidget* parent, TInsiemeCornici* editor);
+    ~TFprint() override;
 
     int Mode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
@@ -69,6 +77,18 @@ public:
     QSpinBox* Escale = nullptr;
     QCheckBox* CBprintcolorasblack = nullptr;
     QCheckBox* CBallinone = nullptr;
+    // The tree's menu and the previews' menu.
+    QMenu* PopOrdina = nullptr;
+    QAction* Aggiungicapitolo1 = nullptr;
+    QAction* Aggiungicapitoloincoda1 = nullptr;
+    QAction* Aggiungipagina1 = nullptr;
+    QAction* Aggiungipaginaincoda1 = nullptr;
+    QAction* Aggiornatitolo1 = nullptr;
+    QAction* MenuItem1 = nullptr;
+    QMenu* PopPreview = nullptr;
+    QAction* Prossimaslide1 = nullptr;
+    TKoLanguager* KoLanguager1 = nullptr;
+    TFormPlacement* FormPlacement1 = nullptr;
 
     void FormShow();
     void BOkClick();
@@ -89,12 +109,27 @@ public:
     void BFullExpandClick();
     void BCancellaClick();
     void BdelTOCClick();
+    // A drag over the delete button is taken when it comes from a page-order tree.
+    bool BdelTOCDragOver(QObject* source) const;
+    void BdelTOCDragDrop(QObject* source);
+    void Aggiornatitolo1Click();
+    // Shows, in that preview, the next slide of the page it shows.
+    void Prossimaslide1Click(TInsiemeCornici* preview);
+    void NXHorderedTree1Click();
+    void NXHorderedTree1MouseUp();
+    void NXHorderedTree1KeyUp(int key);
     void BScegliClick();
     void ShowSelectedInOrderPreview();
 
     // Adds a page to the print list unless it is there or is no page.
     void AddPage(int32_t id);
     std::vector<int32_t> ChosenIds() const;
+
+    // The start-up timer (600 ms: brings the dialog to the front once) and
+    // the selection timer of the tree (500 ms: the order preview and the
+    // buttons follow the selection).
+    TFrontTimer& StartupTimer() const { return *m_startupTimer; }
+    TOwnedTimer& SelectionTimer() const { return *m_selectionTimer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,8 +143,15 @@ private:
     void WriteCloseOptions();
     void SwapWith(int delta);
     void UpdateOrderButtons();
+    void SelectionTimerTick();
+    void BuildMenus();
+    void PopupPreviewMenu(TInsiemeCornici* preview, const QPoint& at);
 
     TInsiemeCornici* m_editor;
+    std::unique_ptr<TFrontTimer> m_startupTimer;
+    std::unique_ptr<TOwnedTimer> m_selectionTimer;
+    TInsiemeCornici* m_popupPreview = nullptr; // the preview whose menu is shown
+    bool m_mouseDown = false;
     TPrintSetup* m_setup = nullptr;
     int m_mode = 0;
 };

@@ -3,6 +3,10 @@
 #include "book/uNXHListView.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "convert/uPrintLang.h"
+#include "foundation/uFormPlacement.h"
+#include "foundation/uFrontTimer.h"
+#include "foundation/uKoLangs.h"
 #include "pageview/uNXHCornice.h"
 #include "convert/uTreeCaption.h"
 
@@ -31,35 +35,44 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+QLabel* Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
 } // namespace
 
 TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_editor(editor)
 {
+    // Designed in Italian; the localisation text gives the texts shown.
     setObjectName("FscegliPag");
-    setWindowTitle(QStringLiteral("Navegar páginas"));
+    setWindowTitle(QStringLiteral("Scegli pagine"));
     setMinimumSize(400, 350);
     auto* tabs = new QTabWidget(this);
+    tabs->setObjectName("PageControl1");
     auto* page = new QWidget;
-    tabs->addTab(page, QStringLiteral("Lista de páginas seleccionadas"));
+    tabs->addTab(page, QStringLiteral("Lista delle pagine scelte"));
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Páginas disponibles:")));
+    left->addWidget(Label(page, "Label1", QStringLiteral("Pagine disponibili:")));
     NXHListViewPag = new TNXHListView(page);
     NXHListViewPag->setObjectName("NXHListViewPag");
     NXHListViewPag->SetObjects(0);
     left->addWidget(NXHListViewPag);
-    left->addWidget(new QLabel(QStringLiteral("Buscar página por título:")));
+    left->addWidget(Label(page, "Label2", QStringLiteral("Cerca pagina per titolo:")));
     auto* search = new QHBoxLayout;
     Edit1 = new QLineEdit(page);
     Edit1->setObjectName("Edit1");
-    BCerca = Button(page, "BCerca", QStringLiteral("Buscar"), QStringLiteral("Buscar"));
+    BCerca = Button(page, "BCerca", QStringLiteral("Cerca"), QStringLiteral("Cerca"));
     LabelNum = new QLabel(QStringLiteral("(...)"), page);
     LabelNum->setObjectName("LabelNum");
     search->addWidget(Edit1);
     search->addWidget(BCerca);
     search->addWidget(LabelNum);
     left->addLayout(search);
-    left->addWidget(new QLabel(QStringLiteral("Páginas seleccionadas:")));
+    left->addWidget(Label(page, "Label3", QStringLiteral("Pagine scelte:")));
     PagScelte = new QTreeWidget(page);
     PagScelte->setObjectName("PagScelte");
     PagScelte->setHeaderHidden(true);
@@ -68,8 +81,8 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     PagScelte->setEditTriggers(QAbstractItemView::NoEditTriggers);
     left->addWidget(PagScelte);
     auto* pickButtons = new QHBoxLayout;
-    BAggiungiPagina = Button(page, "BAggiungiPagina", QStringLiteral("Agregar página corriente"));
-    BCestinaFile = Button(page, "BCestinaFile", QStringLiteral("Borrar"), QStringLiteral("Borrar lo seleccionado"));
+    BAggiungiPagina = Button(page, "BAggiungiPagina", QStringLiteral("Aggiungi pagina corrente"));
+    BCestinaFile = Button(page, "BCestinaFile", QStringLiteral("✕"), QStringLiteral("Cancella il selezionato"));
     pickButtons->addWidget(BAggiungiPagina);
     pickButtons->addWidget(BCestinaFile);
     left->addLayout(pickButtons);
@@ -81,14 +94,14 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     Preview->setFocusPolicy(Qt::NoFocus);
     right->addWidget(Preview, 1);
     auto* nav = new QHBoxLayout;
-    QPushButton* back = Button(page, "BIndietro", QStringLiteral("Atrás"));
-    QPushButton* cover = Button(page, "Bcover", QStringLiteral("Tapa"));
-    QPushButton* summary = Button(page, "BSummary", QStringLiteral("Contenidos"));
-    QPushButton* current = Button(page, "BCurPage", QStringLiteral("Corriente"));
+    QPushButton* back = Button(page, "BIndietro", QStringLiteral("Indietro"));
+    QPushButton* cover = Button(page, "Bcover", QStringLiteral("Copertina"));
+    QPushButton* summary = Button(page, "BSummary", QStringLiteral("Sommario"));
+    QPushButton* current = Button(page, "BCurPage", QStringLiteral("Corrente"));
     for (QPushButton* b : {back, cover, summary, current})
         nav->addWidget(b);
     right->addLayout(nav);
-    CBsegna = new QCheckBox(QStringLiteral("Agregar a la lista todas las páginas navegadas visualmente"), page);
+    CBsegna = new QCheckBox(QStringLiteral("Aggiungi alla lista tutte le pagine navigate"), page);
     CBsegna->setObjectName("CBsegna");
     right->addWidget(CBsegna);
 
@@ -101,7 +114,7 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     BOk = new QPushButton(QStringLiteral("&Ok"), this);
     BOk->setObjectName("BOk");
     BOk->setDefault(true);
-    BAnnulla = new QPushButton(QStringLiteral("&Cancelar"), this);
+    BAnnulla = new QPushButton(QStringLiteral("&Annulla"), this);
     BAnnulla->setObjectName("BAnnulla");
     BAnnulla->setAutoDefault(false);
     bottom->addWidget(BOk);
@@ -109,6 +122,12 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     auto* main = new QVBoxLayout(this);
     main->addWidget(tabs);
     main->addLayout(bottom);
+
+    KoLanguager1 = new TKoLanguager(this);
+    KoLanguager1->setObjectName("KoLanguager1");
+    KoLanguager1->SetLocalizationString(FscegliPagLocalization());
+    FormPlacement1 = new TFormPlacement(this, "TFscegliPag");
+    m_startupTimer = std::make_unique<TFrontTimer>(*this, 600);
 
     if (TNXHset* book = Book()) {
         NXHListViewPag->SetLinkedNXHset(book);
@@ -135,6 +154,8 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     };
 }
 
+TFscegliPag::~TFscegliPag() = default;
+
 TNXHset* TFscegliPag::Book() const { return m_editor ? m_editor->LinkedNXHset() : nullptr; }
 
 void TFscegliPag::showEvent(QShowEvent* event)
@@ -147,6 +168,7 @@ void TFscegliPag::FormShow()
 {
     NXHListViewPag->Reload();
     m_ok = false;
+    m_startupTimer->Start();
 }
 
 std::vector<int32_t> TFscegliPag::PickedIds() const
@@ -264,6 +286,7 @@ void TFscegliPag::done(int result)
         NXHListViewPag->CancelLabelEdit(m_ok);
         return;
     }
+    m_startupTimer->Stop();
     QDialog::done(result);
 }
 

@@ -4,6 +4,7 @@
 // links; the picked pages come back in the order picked.
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -12,7 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFormPlacement;
+class TFrontTimer;
 class TInsiemeCornici;
+class TKoLanguager;
 class TNXHListView;
 class TNXHoggetto;
 class TNXHset;
@@ -22,6 +26,7 @@ class TFscegliPag : public QDialog {
 public:
     // `editor` is the main window's page view: its book and its page.
     explicit TFscegliPag(QWidget* parent, TInsiemeCornici* editor);
+    ~TFscegliPag() override;
 
     // The picked pages' ids, in order (after Ok).
     std::vector<int32_t> PickedIds() const;
@@ -38,6 +43,10 @@ public:
     QCheckBox* CBsegna = nullptr;
     QPushButton* BOk = nullptr;
     QPushButton* BAnnulla = nullptr;
+    TKoLanguager* KoLanguager1 = nullptr;
+    TFormPlacement* FormPlacement1 = nullptr;
+    // 600 ms after showing, brings the dialog to the front once.
+    TFrontTimer& StartupTimer() const { return *m_startupTimer; }
 
     void FormShow();
     void BCercaClick();
@@ -64,5 +73,6 @@ private:
     TNXHset* Book() const;
 
     TInsiemeCornici* m_editor;
+    std::unique_ptr<TFrontTimer> m_startupTimer;
     bool m_ok = false;
 };

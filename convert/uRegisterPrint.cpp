@@ -11,15 +11,31 @@
 #include "foundation/uDialogFactories.h"
 #include "foundation/u3Utils_text.h"
 #include "foundation/uMsgDir.h"
+#include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace {
+
+TNXHpage* SurfaceOf(TNXHbox& pageBox)
+{
+    TPageSurfaceServices* surface = pageBox.Page();
+    return surface ? surface->ControlPage() : nullptr;
+}
+
+TNXHtesto* StoredPageOf(TNXHbox& pageBox)
+{
+    TNXHpage* page = SurfaceOf(pageBox);
+    return page ? page->StoredPage() : nullptr;
+}
 
 class TPrintables : public TPrintObjectFactory {
 public:
@@ -80,28 +96,70 @@ class TViewPagePrinter : public TPagePrinter {
 public:
     void PrintPage(TNXHCustomFrameSet& view, TNXHbox& pageBox, bool withDialog) override
     {
-        TPageSurfaceServices* surface = pageBox.Page();
-        TNXHpage* page = surface ? surface->ControlPage() : nullptr;
-        TNXHtesto* stored = page ? page->StoredPage() : nullptr;
-        if (!stored)
+        if (!StoredPageOf(pageBox))
             return;
         if (withDialog && !ExecPrinterDialog(&view))
             return;
-        const TPrintOptions options = ReadPrintOptions();
         try {
-            TNXHpageP job;
-            job.ColourAsBlack = options.ColourAsBlack;
-            job.PageBackgrounds = options.PageBackgrounds;
-            job.TableBackgrounds = options.TableBackgrounds;
-            job.ImageScale = options.ImageScale;
-            job.Riempi(stored, &ProgramPrintSetup(), true, true);
+            PrintShownPage(pageBox, ProgramPrintSetup());
         } catch (const EPrinterError& e) {
             ShowError(PrinterErrorText(e.what()));
         }
     }
 };
 
+// What the one-line fields on a page surface show, by the index of the
+// stored field object that each control's object was copied from.
+std::map<int32_t, std::string> TypedValues(TNXHpage& page, TNXHset* book)
+{
+    std::map<int32_t, std::string> values;
+    for (TMyyVisual* control : page.findChildren<TMyyVisual*>()) {
+        TNXHoggetto* field = control->Object();
+        if (!field || field->Type() != T(TOggettiHel::inputStat))
+            continue;
+        if (const std::optional<std::string> value = EditValueToPrint(*field, book))
+            values.emplace(field->Index(), *value);
+    }
+    return values;
+}
+
+// Each field of the copy takes the text that the same stored field shows.
+void CarryTypedValues(const std::map<int32_t, std::string>& values, TNXHtesto* copy)
+{
+    if (!copy)
+        return;
+    for (int32_t i = 0; i < copy->EmbeddedCount(); ++i) {
+        TNXHoggetto* printed = copy->EmbeddedObject(i);
+        if (!printed || printed->Type() != T(TOggettiHel::inputStat))
+            continue;
+        if (const auto it = values.find(printed->Index()); it != values.end())
+            printed->SetAttribute("thevaluetoprint", it->second);
+    }
+}
+
 } // namespace
+
+void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup)
+{
+    TNXHpage* page = SurfaceOf(pageBox);
+    TNXHtesto* stored = page ? page->StoredPage() : nullptr;
+    if (!stored)
+        return;
+    std::unique_ptr<TNXHtesto> copy = stored->CreatePageInstance(false, nullptr, nullptr);
+    if (!copy)
+        return;
+    const std::map<int32_t, std::string> values = TypedValues(*page, stored->Owner());
+    for (TNXHtesto* part : {copy.get(), copy->HeaderInstance(), copy->FooterInstance()})
+        CarryTypedValues(values, part);
+    const TPrintOptions options = ReadPrintOptions();
+    TNXHpageP job;
+    job.ColourAsBlack = options.ColourAsBlack;
+    job.PageBackgrounds = options.PageBackgrounds;
+    job.TableBackgrounds = options.TableBackgrounds;
+    job.ImageScale = options.ImageScale;
+    // A page the book does not keep is the job's: it frees the copy.
+    job.Riempi(copy.release(), &setup, true, true);
+}
 
 QPrinter& ProgramPrinter()
 {

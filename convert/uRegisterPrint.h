@@ -6,6 +6,7 @@
 
 class QPrinter;
 class QWidget;
+class TNXHbox;
 struct TPrintSetup;
 
 void RegisterPrintServices();
@@ -31,6 +32,13 @@ struct TPrintOptions {
     int ImageScale = 2500;
 };
 TPrintOptions ReadPrintOptions();
+
+// Prints the page shown around a page's text box, with the options read
+// from the settings, as one document. What the reader typed into the
+// one-line fields of the page (and of its header and footer) prints: the
+// job prints a copy of the page whose fields carry the texts their
+// controls show. The book is not changed.
+void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup);
 
 // The text of a printer error as the print commands report it.
 std::string PrinterErrorText(const std::string& message);

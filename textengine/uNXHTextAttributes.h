@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TMyFont;
 class TNXHbox;
 class TNXHoggetto;
 class TNXHparag;
+class TNXHset;
 // selection data and conversions
 class TNXHpicture;
 class TSelectionConverter;
@@ -46,6 +48,11 @@ enum : int { kIndexObjectIds = 0, kIndexLinkSameWindow = 1, kIndexLinkFrame = 2 
 // a drag and a print carry only the tables' background pictures and the
 // values the target needs to show the objects.
 enum : int { kSelectionCopy = 0, kSelectionDrag = 1, kSelectionPrint = 2 };
+
+// The text a one-line edit field's control shows, as it is printed: in the
+// book's code page, a password field masked. Nothing for a field without a
+// one-line edit control.
+std::optional<std::string> EditValueToPrint(const TNXHoggetto& field, TNXHset* book);
 
 class TPersistent;
 

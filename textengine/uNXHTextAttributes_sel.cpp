@@ -343,19 +343,6 @@ private:
     bool m_pictureTaken = false;
 };
 
-// The text a one-line edit field shows, as it is printed: in the book's
-// code page, a password field masked.
-std::optional<std::string> EditValueToPrint(const TNXHoggetto& field, TNXHset* book)
-{
-    const auto* edit = qobject_cast<const QLineEdit*>(field.Control());
-    if (!edit)
-        return std::nullopt;
-    if (edit->echoMode() != QLineEdit::Normal)
-        return std::string(static_cast<size_t>(edit->text().size()), '*');
-    const int codePage = CharsetCodePage(book ? book->GetFontCharSet() : 0);
-    return platform::Utf8ToCodePage(edit->text().toStdString(), codePage);
-}
-
 // --- inserting ------------------------------------------------------------------
 
 // Old ids and control numbers to new ones.
@@ -462,6 +449,33 @@ void MapReferences(TNXHoggetto& o, const TIdMap& ids)
 }
 
 } // namespace
+
+namespace {
+
+// The line edit of a one-line field's control: the control itself, or the
+// edit that the page's field control (a TMyyEdit, made by the page view)
+// holds as its direct child.
+const QLineEdit* OneLineEditOf(const QObject* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit;
+    if (control && control->inherits("TMyyEdit"))
+        return control->findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> EditValueToPrint(const TNXHoggetto& field, TNXHset* book)
+{
+    const QLineEdit* edit = OneLineEditOf(field.Control());
+    if (!edit)
+        return std::nullopt;
+    if (edit->echoMode() != QLineEdit::Normal)
+        return std::string(static_cast<size_t>(edit->text().size()), '*');
+    const int codePage = CharsetCodePage(book ? book->GetFontCharSet() : 0);
+    return platform::Utf8ToCodePage(edit->text().toStdString(), codePage);
+}
 
 // --- WriteSelection ------------------------------------------------------------------
 

@@ -1,0 +1,54 @@
+#include "foundation/uFormPlacement.h"
+
+#include "foundation/u3Utils_settings.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <charconv>
+
+namespace {
+
+bool ParseInt(const std::string& text, int& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [p, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && p == last;
+}
+
+} // namespace
+
+TFormPlacement::TFormPlacement(QWidget* form, std::string name)
+    : QObject(form), m_form(form), m_section("forms\\" + std::move(name))
+{
+    Restore();
+    form->installEventFilter(this);
+}
+
+void TFormPlacement::Restore()
+{
+    int left = 0, top = 0;
+    try {
+        if (ParseInt(ReadSetting(m_section, "Left"), left) && ParseInt(ReadSetting(m_section, "Top"), top))
+            m_form->move(left, top);
+    } catch (const std::exception&) {
+        // The form keeps the place the window system gives it.
+    }
+}
+
+void TFormPlacement::Store()
+{
+    try {
+        WriteSetting(m_section, "Left", std::to_string(m_form->x()));
+        WriteSetting(m_section, "Top", std::to_string(m_form->y()));
+    } catch (const std::exception&) {
+        // A position that cannot be kept is not worth an error.
+    }
+}
+
+bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form && event->type() == QEvent::Hide && !m_form->isMinimized())
+        Store();
+    return QObject::eventFilter(watched, event);
+}

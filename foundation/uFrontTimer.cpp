@@ -1,0 +1,34 @@
+#include "foundation/uFrontTimer.h"
+
+#include "foundation/KoTimer.h"
+
+#include <QWidget>
+
+TOwnedTimer::TOwnedTimer(int milliseconds, std::function<void()> onTimer) : m_timer(Ko100Timer().AddTimer())
+{
+    m_timer->SetInterval(milliseconds);
+    m_timer->SetOnTimer([handler = std::move(onTimer)](TKoSingleTimer*) {
+        if (handler)
+            handler();
+    });
+}
+
+TOwnedTimer::~TOwnedTimer() { Ko100Timer().RemoveTimer(m_timer); }
+
+void TOwnedTimer::Start() { m_timer->SetEnabled(true); }
+void TOwnedTimer::Stop() { m_timer->SetEnabled(false); }
+bool TOwnedTimer::Pending() const { return m_timer->Enabled(); }
+
+TFrontTimer::TFrontTimer(QWidget& form, int milliseconds, std::function<void()> afterFront)
+    : m_form(form), m_afterFront(std::move(afterFront)), m_timer(milliseconds, [this] { Fired(); })
+{
+}
+
+void TFrontTimer::Fired()
+{
+    m_timer.Stop();
+    m_form.raise();
+    m_form.activateWindow();
+    if (m_afterFront)
+        m_afterFront();
+}

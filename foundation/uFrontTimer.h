@@ -1,0 +1,43 @@
+#pragma once
+// Logical timers of the shared 100 ms timer owned by a form.
+#include <functional>
+
+class QWidget;
+class TKoSingleTimer;
+
+// One logical timer taken from the shared timer when made and given back
+// when destroyed.
+class TOwnedTimer {
+public:
+    TOwnedTimer(int milliseconds, std::function<void()> onTimer);
+    ~TOwnedTimer();
+    TOwnedTimer(const TOwnedTimer&) = delete;
+    TOwnedTimer& operator=(const TOwnedTimer&) = delete;
+
+    void Start();
+    void Stop();
+    bool Pending() const;
+    TKoSingleTimer* Timer() const { return m_timer; }
+
+private:
+    TKoSingleTimer* m_timer;
+};
+
+// The front timer of a dialog: started when the dialog is shown, its one
+// tick stops it and brings the dialog to the front; then `afterFront` runs.
+class TFrontTimer {
+public:
+    TFrontTimer(QWidget& form, int milliseconds, std::function<void()> afterFront = {});
+
+    void Start() { m_timer.Start(); }
+    void Stop() { m_timer.Stop(); }
+    bool Pending() const { return m_timer.Pending(); }
+    TKoSingleTimer* Timer() const { return m_timer.Timer(); }
+
+private:
+    void Fired();
+
+    QWidget& m_form;
+    std::function<void()> m_afterFront;
+    TOwnedTimer m_timer;
+};
