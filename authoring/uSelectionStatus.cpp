@@ -18,7 +18,7 @@ const TEditStartRow kRows[] = {
     {B::Off, B::Off, B::Off, B::Off, B::Off, B::Off, false, false, "", D::OtherObject},
 };
 
-const char* const kToolbars[] = {"ToolbarInserimenti", "ToolbarFormato", "ToolbarParag",
+const char* const kEditStartToolbars[] = {"ToolbarInserimenti", "ToolbarFormato", "ToolbarParag",
                                  "ToolbarTable",       "ToolBarImage",   "ToolbarFloating"};
 const char* const kTextMenusShown[] = {"Inserisci1", "Inserisci2", "Collegamentospecialevelocea1", nullptr};
 const char* const kTextMenusEnabled[] = {"Incollapaginada1", "Pastefromtemplate1", "Carattere1", "Stileparagrafo1",
@@ -33,7 +33,7 @@ enum : uint8_t { kInputStat = 20, kInputDin = 21, kButton = 22, kFormStart = 23,
 } // namespace
 
 const TEditStartRow& EditStartRow(TEditedControl control) { return kRows[static_cast<int>(control)]; }
-const char* const* EditStartToolbars() { return kToolbars; }
+const char* const* EditStartToolbars() { return kEditStartToolbars; }
 const char* const* TextMenusShown() { return kTextMenusShown; }
 const char* const* TextMenusEnabled() { return kTextMenusEnabled; }
 const char* const* ObjectMenus() { return kObjectMenus; }

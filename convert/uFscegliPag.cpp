@@ -35,7 +35,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text)
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -56,12 +56,12 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     tabs->addTab(page, QStringLiteral("Lista delle pagine scelte"));
 
     auto* left = new QVBoxLayout;
-    left->addWidget(Label(page, "Label1", QStringLiteral("Pagine disponibili:")));
+    left->addWidget(NamedLabel(page, "Label1", QStringLiteral("Pagine disponibili:")));
     NXHListViewPag = new TNXHListView(page);
     NXHListViewPag->setObjectName("NXHListViewPag");
     NXHListViewPag->SetObjects(0);
     left->addWidget(NXHListViewPag);
-    left->addWidget(Label(page, "Label2", QStringLiteral("Cerca pagina per titolo:")));
+    left->addWidget(NamedLabel(page, "Label2", QStringLiteral("Cerca pagina per titolo:")));
     auto* search = new QHBoxLayout;
     Edit1 = new QLineEdit(page);
     Edit1->setObjectName("Edit1");
@@ -72,7 +72,7 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     search->addWidget(BCerca);
     search->addWidget(LabelNum);
     left->addLayout(search);
-    left->addWidget(Label(page, "Label3", QStringLiteral("Pagine scelte:")));
+    left->addWidget(NamedLabel(page, "Label3", QStringLiteral("Pagine scelte:")));
     PagScelte = new QTreeWidget(page);
     PagScelte->setObjectName("PagScelte");
     PagScelte->setHeaderHidden(true);

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool ParseInt(const std::string& text, int& value)
+bool ParseWhole(const std::string& text, int& value)
 {
     const char* first = text.data();
     const char* last = first + text.size();
@@ -29,7 +29,7 @@ void TFormPlacement::Restore()
 {
     int left = 0, top = 0;
     try {
-        if (ParseInt(ReadSetting(m_section, "Left"), left) && ParseInt(ReadSetting(m_section, "Top"), top))
+        if (ParseWhole(ReadSetting(m_section, "Left"), left) && ParseWhole(ReadSetting(m_section, "Top"), top))
             m_form->move(left, top);
     } catch (const std::exception&) {
         // The form keeps the place the window system gives it.

@@ -8,6 +8,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Streams.h"
+#include "platform/QtText.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
+using tome::text::asciiLower;
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -120,7 +117,7 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
     return p.startsWith(base + "/") && p.size() > base.size() + 1;
 }
 
-bool IsDesktopLauncher(const std::string& path) { return Lower(ExtensionOf(path)) == ".desktop"; }
+bool IsDesktopLauncher(const std::string& path) { return asciiLower(ExtensionOf(path)) == ".desktop"; }
 
 bool IsUserExecutable(const std::string& path)
 {
@@ -132,7 +129,7 @@ bool IsPlainDocumentType(const std::string& extension)
 {
     static const char* const plain[] = {".txt", ".text", ".csv", ".tsv", ".log", ".ini",
                                         ".xml", ".htm", ".html", ".rtf"};
-    const std::string e = Lower(extension);
+    const std::string e = asciiLower(extension);
     return std::any_of(std::begin(plain), std::end(plain), [&](const char* p) { return e == p; });
 }
 
@@ -144,7 +141,7 @@ TLinkDecision DecidePlainLink(const std::string& text, const std::string& bookFo
     d.target = text;
     if (text.empty())
         return d;
-    const std::string lower = Lower(text);
+    const std::string lower = asciiLower(text);
     if (StartsWith(lower, "http:") || StartsWith(lower, "https:") || StartsWith(lower, "mailto:")) {
         d.action = TLinkAction::Open;
         return d;
@@ -390,7 +387,7 @@ void ExecuteProgramLink(const std::string& text, const TProgramLinkContext& cont
     case TLinkTextKind::RunM:
     case TLinkTextKind::Save: {
         std::string path = link.rest;
-        if (StartsWith(Lower(path), "cddrive:")) {
+        if (StartsWith(asciiLower(path), "cddrive:")) {
             path = book.ResolveCdDrivePath(path, true);
             ForgetMissingCdFolder();
         }

@@ -5,6 +5,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "platform/QtText.h"
 
 #include <QPointer>
 
@@ -14,11 +15,7 @@
 namespace {
 constexpr int32_t kMaxPageIndex = 0xFFFFFF;
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+using tome::text::asciiLower;
 } // namespace
 
 // The call carries the source as a guarded pointer and the object as its
@@ -82,7 +79,7 @@ void TPageViewController::FollowLink(QObject* source, TNXHoggetto* object)
                 object = shown;
         }
     }
-    const std::string onclick = Lower(object->GetAttribute("onclick"));
+    const std::string onclick = asciiLower(object->GetAttribute("onclick"));
     if (onclick.find("print(1)") != std::string::npos || onclick.find("window.print()") != std::string::npos)
         m_host.PrintForLink(guardedSource.data());
     try {

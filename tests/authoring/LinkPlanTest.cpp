@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace linkPlanTest {
+
 namespace {
 
 TLinkFacts Special(uint8_t kind, uint8_t placement, bool readOnly)
@@ -318,3 +320,5 @@ TEST(SelectionStatus, FramesAndOtherObjects)
 }
 
 } // namespace
+
+} // namespace linkPlanTest

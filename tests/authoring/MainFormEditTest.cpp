@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace mainFormEditTest {
+
 namespace {
 
 using platform::msgresult::No;
@@ -389,3 +391,5 @@ TEST_F(MainFormEditTest, AClosedWindowIsReleasedAfterTheEventThatClosedIt)
 }
 
 } // namespace
+
+} // namespace mainFormEditTest

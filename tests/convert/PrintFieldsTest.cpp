@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+namespace printFieldsTest {
+
 using namespace printtest;
 
 namespace {
@@ -170,3 +172,5 @@ TEST_F(PrintFields, TheTypedValuesReachAPdfFile)
 }
 
 } // namespace
+
+} // namespace printFieldsTest

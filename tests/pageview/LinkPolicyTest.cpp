@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace linkPolicyTest {
+
 namespace {
 
 using platform::msgresult::No;
@@ -357,5 +359,7 @@ TEST_F(ProgramLinkTest, AConfirmedProgramLinkReallyStartsAndARunLinkReachesTheDe
 }
 
 } // namespace
+
+} // namespace linkPolicyTest
 
 #include "LinkPolicyTest.moc"
