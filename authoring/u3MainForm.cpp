@@ -3,6 +3,7 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/u3Start.h"
+#include "authoring/uObjectCommands.h"
 #include "book/uNXHfile.h"
 #include "book/uNXHset.h"
 #include "foundation/KoRuler.h"
@@ -290,8 +291,11 @@ void TMainForm::FormCreate()
 
     ConnectLifecycleItems();
     ConnectFileItems();
+    m_objectCommands = new TObjectCommands(*this);
     resize(800, 600);
 }
+
+TObjectCommands* TMainForm::ObjectCommands() const { return m_objectCommands.data(); }
 
 void TMainForm::WriteFirstRunPublishing()
 {
