@@ -617,8 +617,11 @@ void TMyyImage::SetReadOnly(bool on)
 
 void TMyyImage::SetAnimated(bool on)
 {
+    // Only switching animation off stops the painting: a control made
+    // without animation still paints its picture.
+    const bool switchedOff = Animated() && !on;
     TMyyVisual::SetAnimated(on);
-    if (!on) {
+    if (switchedOff) {
         StopAnimation();
         if (parentWidget())
             m_paintStopped = true;

@@ -15,10 +15,12 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHundo_visual.h"
 #include "pageview/uNXHvisu_image.h"
+#include "platform/GifImage.h"
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -334,6 +336,39 @@ TEST_F(PictureZoneTest, APictureInTheTextKeepsItsPlaceWhenBroughtForward)
     picture->BringToForeground();
     picture->SendToBackground();
     EXPECT_EQ(book.UndoList().UndoCaptions().size(), steps) << "only free-standing objects have an order";
+}
+
+TEST_F(PictureZoneTest, APictureIsPaintedOnAnEditedPageAndInAViewThatDoesNotAnimate)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    TGIFImage gif;
+    gif.Assign(red, TGIFColorReduction::Optimized);
+    const std::string path = (tometest::newScratchSubdir("pintada") + "/roja.gif").toStdString();
+    gif.SaveToFile(path);
+    TNXHoggetto* image = book.AddImageFile(path);
+    ASSERT_NE(image, nullptr);
+    TObjectRecord& r = StoredPicture(book)->Rec();
+    r.Set(RecPicture::MainImage, image->Index());
+    r.Set(RecPicture::UnscaledWidth, 20);
+    r.Set(RecPicture::UnscaledHeight, 10);
+    for (bool animated : {false, true}) {
+        TInsiemeCornici shown;
+        shown.resize(600, 400);
+        shown.SetAnimated(animated);
+        shown.SetLinkedNXHset(&book);
+        shown.SetReadOnly(false);
+        shown.show();
+        shown.SetMainPageNumber(page->Index());
+        pvtest::RunQueued();
+        const QList<TMyyImage*> all = shown.findChildren<TMyyImage*>();
+        ASSERT_EQ(all.size(), 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QImage shot = all[0]->grab().toImage();
+        ASSERT_EQ(shot.size(), QSize(200, 100));
+        EXPECT_EQ(shot.pixelColor(100, 50), QColor(255, 0, 0)) << (animated ? "animated" : "still");
+    }
 }
 
 // A page with two free-standing pictures, 50 and 70 pixels wide, the
