@@ -180,6 +180,15 @@ TMyyTable::TMyyTable(QWidget* owner, TNXHoggetto& table)
 
 TMyyTable::~TMyyTable()
 {
+    // Nothing points the focus through the table once it goes, and a cell
+    // with the focus lets it go while the table is still whole.
+    if (m_header)
+        m_header->setFocusProxy(nullptr);
+    setFocusProxy(nullptr);
+    for (auto& row : m_cells)
+        for (TNXHbox* cell : row)
+            if (cell && cell->hasFocus())
+                cell->clearFocus();
     m_header.reset();
     ClearGrid();
 }

@@ -367,6 +367,14 @@ TEST_F(TableTest, ACellWithTheFocusSelectsItsTableWhoseHeaderWidensAColumnByMous
     main->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(table->Selected());
     EXPECT_FALSE(header.isVisible());
+
+    // Left while a cell has the focus, the page frees the table safely.
+    table->CellBox(1, 1)->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(table->Selected());
+    const QPointer<TMyyTable> gone(table);
+    view.SetMainPageNumber(other->Index());
+    pvtest::RunQueued();
+    EXPECT_TRUE(gone.isNull());
 }
 
 } // namespace
