@@ -3,6 +3,7 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/u3Start.h"
+#include "authoring/uObjectCommands.h"
 #include "book/uNXHfile.h"
 #include "book/uNXHset.h"
 #include "foundation/KoRuler.h"
@@ -283,10 +284,13 @@ void TMainForm::FormCreate()
 
     ConnectLifecycleItems();
     ConnectFileItems();
+    m_objectCommands = new TObjectCommands(*this);
     ConnectEditItems();
     ConnectEditorEvents();
     resize(800, 600);
 }
+
+TObjectCommands* TMainForm::ObjectCommands() const { return m_objectCommands.data(); }
 
 void TMainForm::WriteFirstRunPublishing()
 {

@@ -28,6 +28,7 @@ class TKoToolBar97;
 class TNXHconv;
 class TNXHoggetto;
 class TNXHset;
+class TObjectCommands;
 struct TStatusOutput;
 
 // The silent end of a command: the user cancelled; nothing is reported.
@@ -57,6 +58,8 @@ public:
     const std::vector<std::string>& ItemNames() const { return m_itemOrder; }
 
     bool HelpViewerMode() const { return m_helpViewer; }
+    // The commands on pictures, zones, tables and other on-page objects.
+    TObjectCommands* ObjectCommands() const;
     uint8_t StartAction() const { return m_startAction; }
     const std::string& CurrentFileName() const { return m_currentFile; }
     const std::string& LastFileName() const { return m_lastFileName; }
@@ -281,4 +284,6 @@ private:
     std::vector<TRecentFile> m_recentFiles;
     QPointer<QAction> m_recentSeparator; // Nrecent
     int32_t m_savedPage = -1;            // the page shown, kept around a save
+    QPointer<TObjectCommands> m_objectCommands;
+    friend class TObjectCommands;
 };

@@ -34,6 +34,8 @@ bool DragBorderSizing() { return g_sizing; }
 
 TBoxBorder::TBoxBorder(TDragBorderGroup& group, QWidget* parent) : TTransNoEventsControl(parent), m_group(group)
 {
+    // A click on the outline leaves the focus where it is, with its control.
+    setFocusProxy(group.Control());
     setVisible(false);
     SetDirectMove(true);
 }
@@ -72,6 +74,9 @@ void TBoxBorder::paintEvent(QPaintEvent*)
 
 TDragBorder::TDragBorder(TDragBorderGroup& group, QWidget* parent) : TTransMouseControl(parent), m_group(group)
 {
+    // A press on a handle leaves the focus with its control: handed to the
+    // control's parent, it would unselect the control and free the handle.
+    setFocusProxy(group.Control());
     setVisible(false);
     SetBounds(0, 0, kSize, kSize);
 }

@@ -5,10 +5,13 @@
 #include "book/uPageViewServices.h"
 #include "foundation/uKoTransCustom_borders.h"
 #include "foundation/uMsgDir.h"
+#include "pageview/uNXHpag.h"
+#include "pageview/uNXHundo_visual.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -213,6 +216,31 @@ void TMyyVisual::RunEditAction(TEditAction action)
     }
 }
 
+// --- the page's order of floating objects ----------------------------------
+
+void TMyyVisual::BringToForeground() { Restack(true); }
+void TMyyVisual::SendToBackground() { Restack(false); }
+
+void TMyyVisual::Restack(bool toFront)
+{
+    auto* page = dynamic_cast<TNXHpage*>(PageSurface());
+    if (!m_freeStanding || !m_object || !page || page->FloatingIndex(m_object) < 0)
+        return;
+    TOrderBackup::Record(*this, toFront ? "Traer al primer plano" : "Mandar al fondo");
+    if (toFront) {
+        page->BringObjectToFront(m_object);
+        Borders().BringToFront();
+        raise();
+    } else {
+        page->SendObjectToBack(m_object);
+        Borders().SendToBack();
+        lower();
+    }
+    MarkModified();
+    if (TPageViewServices* view = GetFrameSet())
+        view->SelectControl(this);
+}
+
 // --- modes and sizing -----------------------------------------------------
 
 void TMyyVisual::SetReadOnly(bool on)
@@ -415,6 +443,18 @@ void TMyyVisual::keyPressEvent(QKeyEvent* event)
     TDragCustomControl::keyPressEvent(event);
     // Keys are the control's own: none reaches the text it stands in.
     event->accept();
+}
+
+bool TMyyVisual::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && watched != this && watched->isWidgetType()) {
+        const bool editablePage = !ReadOnly();
+        if ((Inactive() && editablePage) ? PopupInactive() : PopupMenu()) {
+            PopupAt(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return TDragCustomControl::eventFilter(watched, event);
 }
 
 void TMyyVisual::focusInEvent(QFocusEvent* event)

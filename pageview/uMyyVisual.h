@@ -127,6 +127,14 @@ public:
     virtual void CopyObject();
     virtual bool CanPasteFormat(const std::string& clipboardFormat);
     virtual void PasteObject();
+    // A free-standing control goes to the top (bottom) of its page's order
+    // of floating objects, with its handles, and becomes the selected
+    // control; each records an undo step. A control in the text stays.
+    void BringToForeground();
+    void SendToBackground();
+    // Shows the control's menu (or the view's menu of inactive controls)
+    // at a screen place, as a right click does.
+    void PopupAt(const QPoint& globalPos) { RightButtonUp(globalPos); }
     // flag AND the reapply flag.
     virtual bool NeedsReapply(bool flag);
     // The page's text box took a new size; nothing here.
@@ -179,8 +187,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // A right click on a hosted widget (edit, list, button) shows the
+    // control's menu in place of the widget's own.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Restack(bool toFront);
     void RightButtonUp(const QPoint& globalPos);
     void EndMove();
     QMenu* PopupInactive() const;

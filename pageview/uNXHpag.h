@@ -138,6 +138,12 @@ public:
     void AddHeaderFooterFloatingObject(TNXHoggetto* object);
     void BringObjectToFront(TNXHoggetto* object);
     void SendObjectToBack(TNXHoggetto* object);
+    // The object's place in the page's order of floating objects (the last
+    // lies on top); -1 when it floats not on this page.
+    int FloatingIndex(const TNXHoggetto* object) const;
+    // Puts a floating object back at a place of the order and stacks the
+    // controls as the order has them.
+    void MoveFloatingObject(TNXHoggetto* object, int index);
     const std::vector<TNXHoggetto*>& FloatingObjects() const { return m_floating; }
     const std::vector<TNXHoggetto*>& HeaderFooterFloatingObjects() const { return m_headerFooterFloating; }
     void ResizeFloatingObjects(int width, int height) override;

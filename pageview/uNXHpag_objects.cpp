@@ -158,6 +158,25 @@ void TNXHpage::SendObjectToBack(TNXHoggetto* object)
         std::rotate(m_floating.begin(), it, it + 1);
 }
 
+int TNXHpage::FloatingIndex(const TNXHoggetto* object) const
+{
+    const auto it = std::find(m_floating.begin(), m_floating.end(), object);
+    return it == m_floating.end() ? -1 : static_cast<int>(it - m_floating.begin());
+}
+
+void TNXHpage::MoveFloatingObject(TNXHoggetto* object, int index)
+{
+    const int from = FloatingIndex(object);
+    if (from < 0 || index < 0)
+        return;
+    m_floating.erase(m_floating.begin() + from);
+    index = std::min(index, static_cast<int>(m_floating.size()));
+    m_floating.insert(m_floating.begin() + index, object);
+    for (TNXHoggetto* o : m_floating)
+        if (auto* w = o ? qobject_cast<QWidget*>(o->Control()) : nullptr)
+            w->raise();
+}
+
 void TNXHpage::ResizeFloatingObjects(int width, int height)
 {
     TObjectControlFactory* factory = BookServices::Controls();

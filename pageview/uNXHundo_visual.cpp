@@ -1,7 +1,9 @@
 #include "pageview/uNXHundo_visual.h"
 
 #include "book/uNXHoggetto.h"
+#include "foundation/uKoTransCustom_borders.h"
 #include "pageview/uMyyVisual.h"
+#include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_image.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
@@ -100,6 +102,31 @@ QObject* TimBackup::Restore()
     }
     control->ApplyObject();
     control->RemoveFromPage(false);
+    return control;
+}
+
+TOrderBackup* TOrderBackup::Record(TMyyVisual& control, const std::string& caption)
+{
+    return Add(std::make_unique<TOrderBackup>(control, caption));
+}
+
+TOrderBackup::TOrderBackup(TMyyVisual& control, std::string caption) : TNXHbackup(kUndoStep, std::move(caption))
+{
+    RecordPath(&control);
+    if (auto* page = dynamic_cast<TNXHpage*>(control.PageSurface()))
+        m_index = page->FloatingIndex(control.Object());
+}
+
+QObject* TOrderBackup::Restore()
+{
+    auto* control = dynamic_cast<TMyyVisual*>(FindTarget());
+    if (!control || m_index < 0)
+        return nullptr;
+    auto* page = dynamic_cast<TNXHpage*>(control->PageSurface());
+    if (!page || !control->Object())
+        return nullptr;
+    page->MoveFloatingObject(control->Object(), m_index);
+    control->Borders().BringToFront();
     return control;
 }
 

@@ -35,5 +35,19 @@ private:
     bool m_hasAttributes = false;
 };
 
+// The undo step of a restacked free-standing control: the place its
+// object held in the page's order of floating objects, put back on undo.
+class TOrderBackup : public TNXHbackup {
+public:
+    static TOrderBackup* Record(TMyyVisual& control, const std::string& caption);
+    TOrderBackup(TMyyVisual& control, std::string caption);
+
+    QObject* Restore() override;
+    int SavedIndex() const { return m_index; }
+
+private:
+    int m_index = -1;
+};
+
 // Makes every object control record its undo steps as TimBackup.
 void RegisterVisualUndo();

@@ -8,12 +8,14 @@
 #include "foundation/uKoTransCustom_borders.h"
 #include "foundation/uNXHbox_hint.h"
 #include "pageview/uNXHvisu_items.h"
+#include "pageview/uNXHvisu_popups.h"
 #include "pageview/uNXHvisu_submit.h"
 #include "platform/CodePage.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHbox_forms.h"
 #include "textengine/uNXHboxModel.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -41,7 +43,12 @@ bool ForwardDoubleClick(TMyyVisual& field, QEvent* event)
     return false;
 }
 
-QMenu* FieldPopup(TMyyVisual&) { return nullptr; }
+// A form field shows the view's menu of form fields, a dynamic field that
+// of dynamic fields.
+QMenu* FieldPopup(TMyyVisual& field)
+{
+    return ViewPopup(field, IsFormField(field.Object()) ? TNXHCustomFrameSet::PopupInput : TNXHCustomFrameSet::PopupDin);
+}
 
 // The host widget fills the field control.
 template <class W>
@@ -49,6 +56,9 @@ W* MakeHosted(TMyyVisual& owner)
 {
     auto* w = new W(&owner);
     w->installEventFilter(&owner);
+    // A list or a memo gets its mouse through its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        area->viewport()->installEventFilter(&owner);
     owner.SetReactsToFocus(false);
     return w;
 }
@@ -109,7 +119,7 @@ bool TMyyEdit::eventFilter(QObject* watched, QEvent* event)
 void TMyyEdit::ObjectChanged()
 {
     ApplyObject();
-    SetPopupMenu(FieldPopup(*this));
+    SetOwnPopup(FieldPopup(*this));
 }
 
 void TMyyEdit::ApplyObject()
@@ -154,7 +164,7 @@ bool TMyyMemo::eventFilter(QObject* watched, QEvent* event)
 void TMyyMemo::ObjectChanged()
 {
     ApplyObject();
-    SetPopupMenu(FieldPopup(*this));
+    SetOwnPopup(FieldPopup(*this));
 }
 
 void TMyyMemo::ApplyObject()
@@ -193,7 +203,7 @@ bool TMyyListBox::Multiple() const { return m_list->selectionMode() == QAbstract
 void TMyyListBox::ObjectChanged()
 {
     ApplyObject();
-    SetPopupMenu(FieldPopup(*this));
+    SetOwnPopup(FieldPopup(*this));
 }
 
 void TMyyListBox::ApplyObject()
@@ -251,7 +261,7 @@ bool TMyyComboBox::eventFilter(QObject* watched, QEvent* event)
 void TMyyComboBox::ObjectChanged()
 {
     ApplyObject();
-    SetPopupMenu(FieldPopup(*this));
+    SetOwnPopup(FieldPopup(*this));
 }
 
 void TMyyComboBox::ApplyObject()
@@ -301,7 +311,7 @@ void TMyyCheckedControl::ObjectChanged()
 {
     ApplyObject();
     resize(13, 13);
-    SetPopupMenu(FieldPopup(*this));
+    SetOwnPopup(FieldPopup(*this));
 }
 
 void TMyyCheckedControl::ApplyObject()
@@ -407,7 +417,7 @@ bool TMyyButton::eventFilter(QObject* watched, QEvent* event)
 void TMyyButton::ObjectChanged()
 {
     ApplyObject();
-    SetPopupMenu(nullptr);
+    SetOwnPopup(ViewPopup(*this, TNXHCustomFrameSet::PopupButton));
 }
 
 void TMyyButton::ApplyObject()
@@ -589,4 +599,40 @@ void TMyyButton::SubmitForm()
         return; // an editor's submit button sends nothing
     TNXHset* book = o->Owner();
     SendForm(target, start.Rec().Get(RecFormStart::Action), collected, book ? book->NXHFileName() : std::string());
+}
+
+void TMyyEdit::DblClick()
+{
+    AskProperties(*this);
+    TMyyVisual::DblClick();
+}
+
+void TMyyMemo::DblClick()
+{
+    AskProperties(*this);
+    TMyyVisual::DblClick();
+}
+
+void TMyyListBox::DblClick()
+{
+    AskProperties(*this);
+    TMyyVisual::DblClick();
+}
+
+void TMyyComboBox::DblClick()
+{
+    AskProperties(*this);
+    TMyyVisual::DblClick();
+}
+
+void TMyyButton::DblClick()
+{
+    AskProperties(*this);
+    TMyyVisual::DblClick();
+}
+
+void TMyyCheckedControl::DblClick()
+{
+    AskProperties(*this);
+    TMyyVisual::DblClick();
 }

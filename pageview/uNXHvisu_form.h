@@ -45,6 +45,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The object's properties, asked of the page view's owner.
+    void DblClick() override;
 
 private:
     QLineEdit* m_edit;
@@ -63,6 +65,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The object's properties, asked of the page view's owner.
+    void DblClick() override;
 
 private:
     QPlainTextEdit* m_memo;
@@ -83,6 +87,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The object's properties, asked of the page view's owner.
+    void DblClick() override;
 
 private:
     QListWidget* m_list;
@@ -100,6 +106,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The object's properties, asked of the page view's owner.
+    void DblClick() override;
 
 private:
     QComboBox* m_combo;
@@ -122,6 +130,7 @@ public:
     virtual void Released() = 0;
 
 protected:
+    void DblClick() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     int Middle() const;
@@ -170,6 +179,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The object's properties, asked of the page view's owner.
+    void DblClick() override;
 
 private:
     QPushButton* m_button;

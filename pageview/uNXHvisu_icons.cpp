@@ -6,6 +6,7 @@
 #include "foundation/uNXHbox_hint.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_popups.h"
 #include "platform/GifImage.h"
 #include "platform/ProgramKind.h"
 
@@ -168,6 +169,8 @@ void TMyyBelPanel::ObjectChanged()
     }
     if (!ReadOnly())
         resize(m_normal);
+    using P = TNXHCustomFrameSet;
+    SetPopupMenu(ViewPopup(*this, type == 11 ? P::PopupComment : type == 23 ? P::PopupFormStart : P::PopupInput));
     if (auto* page = dynamic_cast<TNXHpage*>(PageSurface())) {
         if (type == 11 && subtype == kLaunch && !m_registeredAction) {
             page->AddAutoAction(this);

@@ -9,6 +9,7 @@
 #include "foundation/uKoTransCustom_borders.h"
 #include "foundation/uNXHbox_hint.h"
 #include "foundation/uMsgDir.h"
+#include "pageview/uNXHvisu_popups.h"
 #include "platform/GifImage.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHbox.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -206,6 +208,9 @@ void TMyyZona::CopyToClipboard()
         view->SelectControl(this);
 }
 
+QMenu* TMyyZona::PopupMenu() const { return m_popup.data(); }
+void TMyyZona::SetPopupMenu(QMenu* menu) { m_popup = menu; }
+
 void TMyyZona::SetSelected(bool on)
 {
     if (on == Selected())
@@ -306,6 +311,10 @@ void TMyyZona::mouseReleaseEvent(QMouseEvent* event)
     }
     m_pressed = false;
     if (event->button() == Qt::RightButton && !ReadOnly()) {
+        if (QMenu* menu = m_popup.data()) {
+            menu->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(this)));
+            menu->popup(event->globalPosition().toPoint());
+        }
         setFocus(Qt::MouseFocusReason);
         return;
     }
@@ -358,6 +367,7 @@ TMyyZona* TMyyImage::MakeZone(const TZoneRecord& zone, int number)
     made->SetReadOnly(ReadOnly() || Inactive());
     made->setCursor(ReadOnly() || Inactive() ? Qt::PointingHandCursor : Qt::CrossCursor);
     made->ApplyRecord(zone);
+    made->SetPopupMenu(ViewPopup(*this, TNXHCustomFrameSet::PopupMapZone));
     made->show();
     return made;
 }
@@ -412,6 +422,7 @@ void TMyyImage::ObjectChanged()
     for (int slot : ZoneRecords::UsedSlots(object->Rec()))
         m_zones.push_back(MakeZone(ZoneRecords::Read(object->Rec(), slot), slot));
     SetFreeStanding(object->IsFloating());
+    SetPopupMenu(ViewPopup(*this, TNXHCustomFrameSet::PopupImage));
     if (Selected())
         OutlineZones(true);
 }
@@ -606,8 +617,11 @@ void TMyyImage::SetReadOnly(bool on)
 
 void TMyyImage::SetAnimated(bool on)
 {
+    // Only switching animation off stops the painting: a control made
+    // without animation still paints its picture.
+    const bool switchedOff = Animated() && !on;
     TMyyVisual::SetAnimated(on);
-    if (!on) {
+    if (switchedOff) {
         StopAnimation();
         if (parentWidget())
             m_paintStopped = true;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QTimer;
 class TMyyImage;
 
@@ -72,6 +73,9 @@ public:
     void SendToBackground();
     // Puts the zone on the clipboard in the zone format.
     void CopyToClipboard();
+    // The menu a right click opens while the page is edited.
+    QMenu* PopupMenu() const;
+    void SetPopupMenu(QMenu* menu);
 
     bool IsOpaque() const override { return false; }
     void SetSelected(bool on) override;
@@ -102,6 +106,7 @@ private:
     QPoint m_grip;
     bool m_hintShown = false;
     bool m_ignoreRelease = false;
+    QPointer<QMenu> m_popup;
 };
 
 class TMyyImage : public TMyyVisual, public TNXHpictureUser {

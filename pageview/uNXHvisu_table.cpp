@@ -11,6 +11,7 @@
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -179,6 +180,15 @@ TMyyTable::TMyyTable(QWidget* owner, TNXHoggetto& table)
 
 TMyyTable::~TMyyTable()
 {
+    // Nothing points the focus through the table once it goes, and a cell
+    // with the focus lets it go while the table is still whole.
+    if (m_header)
+        m_header->setFocusProxy(nullptr);
+    setFocusProxy(nullptr);
+    for (auto& row : m_cells)
+        for (TNXHbox* cell : row)
+            if (cell && cell->hasFocus())
+                cell->clearFocus();
     m_header.reset();
     ClearGrid();
 }
@@ -618,8 +628,19 @@ void TMyyTable::SetSelected(bool on)
             m_header->show();
             m_header->raise();
         }
+        // While a cell has the focus, a click on the table, its handles or
+        // its header leaves the focus in that cell: handed to the page's
+        // box, it would unselect the table under the mouse.
+        auto* focused = qobject_cast<TNXHbox*>(QApplication::focusWidget());
+        int row = 0, col = 0;
+        if (focused && FindCell(focused, row, col)) {
+            setFocusProxy(focused);
+            m_header->setFocusProxy(this);
+        }
     } else if (!on) {
         m_header->hide();
+        m_header->setFocusProxy(nullptr);
+        setFocusProxy(nullptr);
     }
     TNXHbox::SetSelected(on);
 }

@@ -3,10 +3,13 @@
 // program have yet to provide are present and disabled.
 #include "reader/u3MainFormR.h"
 
+#include "book/uNXHoggetto.h"
 #include "book/uNXHorderedTree.h"
 #include "foundation/WKoSplit.h"
 #include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
+#include "pageview/uNXHvisu_form.h"
+#include "pageview/uNXHvisu_image.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -214,6 +217,42 @@ void TMainForm::BuildPopups()
             AddItem(popup, ("FilePrintItem" + std::to_string(print)).c_str(), QStringLiteral("&Imprimir..."), false);
         }
     }
+    // Following the link of the picture, zone or button a popup was opened
+    // on; the picture's entry only for a picture with a link.
+    const auto control = [](QMenu* popup) { return popup->property("PopupComponent").value<QObject*>(); };
+    QMenu* picturePopup = PopupMenu("PopupMenuImmagine");
+    QAction* followPicture = AddItem(picturePopup, "Segui1", QStringLiteral("&Seguir el enlace"), true);
+    picturePopup->insertAction(picturePopup->actions().front(), followPicture);
+    connect(followPicture, &QAction::triggered, this, [picturePopup, control] {
+        if (auto* picture = qobject_cast<TMyyImage*>(control(picturePopup)))
+            picture->FollowLink();
+    });
+    connect(picturePopup, &QMenu::aboutToShow, this, [picturePopup, followPicture, control] {
+        auto* picture = qobject_cast<TMyyImage*>(control(picturePopup));
+        if (picture)
+            picture->UpdateObjectHint();
+        followPicture->setEnabled(picture && picture->LinkObject());
+    });
+    QMenu* zonePopup = PopupMenu("PopupMenuZona");
+    QAction* followZone = AddItem(zonePopup, "SeguiCollZone", QStringLiteral("&Seguir el enlace"), true);
+    zonePopup->insertAction(zonePopup->actions().front(), followZone);
+    connect(followZone, &QAction::triggered, this, [zonePopup, control] {
+        if (auto* zone = qobject_cast<TMyyZona*>(control(zonePopup)))
+            zone->FollowLink();
+    });
+    QMenu* buttonPopup = PopupMenu("PopupMenuButton");
+    QAction* followButton = AddItem(buttonPopup, "SeguicollegamentoBtn", QStringLiteral("&Seguir el enlace"), true);
+    buttonPopup->insertAction(buttonPopup->actions().front(), followButton);
+    connect(followButton, &QAction::triggered, this, [buttonPopup, control] {
+        QObject* c = control(buttonPopup);
+        auto* button = qobject_cast<TMyyButton*>(c);
+        if (!button)
+            if (auto* w = qobject_cast<QWidget*>(c))
+                button = qobject_cast<TMyyButton*>(w->parentWidget());
+        if (button && button->Object() && button->Object()->Type() == 22)
+            button->FollowLink();
+    });
+
     using P = TNXHCustomFrameSet;
     Editor->SetPopup(P::PopupTable, PopupMenu("PopupMenuTabella"));
     Editor->SetPopup(P::PopupFrameChild, PopupMenu("PopupMenuCorniceFiglia"));

@@ -7,6 +7,7 @@
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHparag.h"
+#include "textengine/uParagraphBox.h"
 #include "textengine/uQtTextMeasurer.h"
 
 #include <QApplication>
@@ -257,10 +258,25 @@ void TNXHbox::SetReadOnly(bool on)
     }
 }
 
+namespace {
+
+// The table whose cell a box is; nil for any other box.
+TNXHbox* ParentTable(const TNXHbox& box)
+{
+    auto* parent = qobject_cast<TNXHbox*>(box.parentWidget());
+    return parent && dynamic_cast<TTableControl*>(parent) ? parent : nullptr;
+}
+
+} // namespace
+
 void TNXHbox::FocusGained()
 {
     if (ReadOnly() || Inactive())
         return;
+    // A cell that takes the focus selects its table.
+    if (!dynamic_cast<TTableControl*>(this))
+        if (TNXHbox* table = ParentTable(*this))
+            table->SetSelected(true);
     if (Page() && !platform::isReadingProgram())
         Page()->StopSpellThread();
     if (TPageViewServices* view = GetFrameSet()) {
@@ -277,6 +293,8 @@ void TNXHbox::FocusGained()
 
 void TNXHbox::FocusLost()
 {
+    if (TNXHbox* table = ParentTable(*this))
+        table->SetSelected(false);
     if (TPageViewServices* view = GetFrameSet()) {
         try {
             view->DoEditStop(this);

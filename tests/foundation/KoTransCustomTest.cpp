@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -409,6 +410,29 @@ TEST_F(GroupFixture, TheBandHoldsTheMouseForTheHiddenHandle)
     EXPECT_FALSE(group->Sizing());
     EXPECT_EQ(control->geometry(), QRect(50, 60, 120, 45));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST_F(GroupFixture, PressingAHandleLeavesTheFocusWithItsControl)
+{
+    // The parent takes the focus on a click, as a text box does; the
+    // control has it, as a selected control has. A press routed as the
+    // window system routes it must not hand the focus to the parent, which
+    // would unselect the control and free the handle being pressed.
+    window->setFocusPolicy(Qt::ClickFocus);
+    control->setFocusPolicy(Qt::ClickFocus);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    control->setFocus();
+    ASSERT_TRUE(control->hasFocus());
+    group->SetHandleMode(2);
+    group->SetSelected(true);
+    TDragBorder* h = group->Handle(3);
+    QTest::mousePress(h, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_TRUE(control->hasFocus());
+    EXPECT_TRUE(group->Sizing());
+    QTest::mouseRelease(h, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_FALSE(group->Sizing());
+    EXPECT_TRUE(control->hasFocus());
 }
 
 TEST_F(GroupFixture, FrontAndBackOrderOfHandlesAndSides)

@@ -16,9 +16,14 @@
 #include "pageview/uNXHvisu_submit.h"
 #include "platform/Streams.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +359,52 @@ TEST_F(FormPageTest, ResetAndClearButtonsAndTheEditorsSubmitSendingNothing)
     s->Object()->Rec().Set(RecButton::Subtype, 3); // reset
     s->SubmitForm();
     EXPECT_EQ(EditNamed("a")->Edit().text(), "x y");
+}
+
+TEST_F(FormPageTest, EachControlShowsTheViewsMenuAndADoubleClickAsksForItsProperties)
+{
+    using P = TNXHCustomFrameSet;
+    QMenu input, button, formStart;
+    view.SetPopup(P::PopupInput, &input);
+    view.SetPopup(P::PopupButton, &button);
+    view.SetPopup(P::PopupFormStart, &formStart);
+    view.SetReadOnly(false);
+    view.SetMainPageNumber(page->Index());
+    view.show();
+    std::vector<QObject*> asked;
+    view.OnProperties = [&](QObject*, QObject* control) { asked.push_back(control); };
+
+    // A right click on a hosted control opens the view's menu, not the
+    // control's own, with the field as the menu's control.
+    const auto rightClick = [](QWidget& w) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), w.mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(&w, &event);
+    };
+    const auto shownFor = [](QMenu& menu, QObject* control) {
+        const bool shown = menu.isVisible() && menu.property("PopupComponent").value<QObject*>() == control;
+        menu.hide();
+        return shown;
+    };
+    TMyyEdit* a = EditNamed("a");
+    rightClick(a->Edit());
+    EXPECT_TRUE(shownFor(input, a)) << "edit";
+    TMyyListBox* list = Controls<TMyyListBox>()[0];
+    rightClick(*list->List().viewport());
+    EXPECT_TRUE(shownFor(input, list)) << "list";
+    TMyyButton* go = ButtonNamed("s");
+    rightClick(go->Button());
+    EXPECT_TRUE(shownFor(button, go)) << "button";
+    TMyyCheckBox* check = Controls<TMyyCheckBox>()[0];
+    QTest::mouseClick(check, Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_TRUE(shownFor(input, check)) << "check box";
+    TMyyInizioForm* start = Controls<TMyyInizioForm>()[0];
+    QTest::mouseClick(start, Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_TRUE(shownFor(formStart, start)) << "form start";
+
+    QTest::mouseDClick(&a->Edit(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseDClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseDClick(&go->Button(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(asked, (std::vector<QObject*>{a, check, go}));
 }
 
 } // namespace

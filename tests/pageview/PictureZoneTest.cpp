@@ -12,10 +12,17 @@
 #include "foundation/KoClipbrd.h"
 #include "pageview/uMyyVisualFactory.h"
 #include "pageview/uNXHCornice.h"
+#include "pageview/uNXHpag.h"
 #include "pageview/uNXHundo_visual.h"
 #include "pageview/uNXHvisu_image.h"
+#include "platform/GifImage.h"
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +298,189 @@ TEST_F(PictureZoneTest, AReadOnlyClickOnAZoneFollowsItsLink)
     picture->Zones()[1]->Click();
     pvtest::RunQueued();
     EXPECT_EQ(followed, firstId);
+}
+
+TEST_F(PictureZoneTest, ABitmapPastedOnAPictureGoesToTheViewsOwnerAndThePictureIsPlacedAgain)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    QImage bitmap(16, 8, QImage::Format_RGB32);
+    bitmap.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(bitmap);
+    ASSERT_TRUE(GetKoClipboard().HasFormat(CF_BITMAP));
+    ASSERT_FALSE(GetKoClipboard().HasFormat(CF_KOZONE));
+    QObject* handedControl = nullptr;
+    TNXHoggetto* handedObject = nullptr;
+    int calls = 0;
+    view.OnImageFromClip = [&](QObject*, QObject* control, TNXHoggetto*& object) {
+        ++calls;
+        handedControl = control;
+        handedObject = object;
+        object->Rec().Set(RecPicture::Width, 120); // what the picture dialogs would change
+    };
+    // Edit > Paste with the picture selected.
+    view.SelectControl(picture);
+    view.PasteClipboard();
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(handedControl, picture);
+    EXPECT_EQ(handedObject, picture->Object());
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Inserci\xF3n del clipboard ");
+    EXPECT_TRUE(picture->Object()->PlaceControl()) << "taken out of its line to be placed again";
+    EXPECT_EQ(picture->Object()->Rec().Get(RecPicture::Width), 120);
+    EXPECT_EQ(picture->Zones().size(), 2u) << "a bitmap adds no zone";
+}
+
+TEST_F(PictureZoneTest, APictureInTheTextKeepsItsPlaceWhenBroughtForward)
+{
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    const size_t steps = book.UndoList().UndoCaptions().size();
+    picture->BringToForeground();
+    picture->SendToBackground();
+    EXPECT_EQ(book.UndoList().UndoCaptions().size(), steps) << "only free-standing objects have an order";
+}
+
+TEST_F(PictureZoneTest, APictureIsPaintedOnAnEditedPageAndInAViewThatDoesNotAnimate)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    TGIFImage gif;
+    gif.Assign(red, TGIFColorReduction::Optimized);
+    const std::string path = (tometest::newScratchSubdir("pintada") + "/roja.gif").toStdString();
+    gif.SaveToFile(path);
+    TNXHoggetto* image = book.AddImageFile(path);
+    ASSERT_NE(image, nullptr);
+    TObjectRecord& r = StoredPicture(book)->Rec();
+    r.Set(RecPicture::MainImage, image->Index());
+    r.Set(RecPicture::UnscaledWidth, 20);
+    r.Set(RecPicture::UnscaledHeight, 10);
+    for (bool animated : {false, true}) {
+        TInsiemeCornici shown;
+        shown.resize(600, 400);
+        shown.SetAnimated(animated);
+        shown.SetLinkedNXHset(&book);
+        shown.SetReadOnly(false);
+        shown.show();
+        shown.SetMainPageNumber(page->Index());
+        pvtest::RunQueued();
+        const QList<TMyyImage*> all = shown.findChildren<TMyyImage*>();
+        ASSERT_EQ(all.size(), 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QImage shot = all[0]->grab().toImage();
+        ASSERT_EQ(shot.size(), QSize(200, 100));
+        EXPECT_EQ(shot.pixelColor(100, 50), QColor(255, 0, 0)) << (animated ? "animated" : "still");
+    }
+}
+
+// A page with two free-standing pictures, 50 and 70 pixels wide, the
+// narrow one first (at the bottom).
+class FreePictureOrderTest : public ::testing::Test {
+protected:
+    FreePictureOrderTest()
+    {
+        RegisterObjectControls();
+        RegisterVisualUndo();
+        book.NewBook();
+        book.NewObject(TOggettiHel::testoHtml);
+        std::string marks;
+        for (int width : {50, 70}) {
+            TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+            TObjectRecord& r = picture->Rec();
+            r.Set(RecPicture::MainImage, -1);
+            r.Set(RecPicture::HoverImage, -1);
+            r.Set(RecPicture::Align, 255);
+            r.Set(RecPicture::Width, width);
+            r.Set(RecPicture::Height, 40);
+            r.Set(RecPicture::WholeLink, -1);
+            ZoneRecords::Store(r, {});
+            char mark[16];
+            std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(picture->GetId()));
+            marks += "<Z S0 f0 >" + std::string(mark);
+        }
+        page = book.NewObject(TOggettiHel::testoHtml);
+        pageIndex = page->Index();
+        page->SetMemoryData(std::make_unique<TMemoryStream>(marks + "<Z S0 >texto" + kZero));
+    }
+    ~FreePictureOrderTest() override { TMyyVisual::SetUndoRecorder({}); }
+
+    static void Show(TInsiemeCornici& in, TNXHset& of, int index)
+    {
+        in.resize(600, 400);
+        in.SetLinkedNXHset(&of);
+        in.SetReadOnly(false);
+        in.SetSaveOnExit(true);
+        in.SetMainPageNumber(index);
+        pvtest::RunQueued();
+    }
+    static TMyyImage* WithWidth(TInsiemeCornici& in, int width)
+    {
+        for (TMyyImage* p : in.findChildren<TMyyImage*>())
+            if (p->width() == width)
+                return p;
+        return nullptr;
+    }
+    // The widths of the page's floating pictures, bottom first.
+    static std::vector<int> Order(TMyyImage& any)
+    {
+        std::vector<int> widths;
+        if (auto* surface = dynamic_cast<TNXHpage*>(any.PageSurface()))
+            for (TNXHoggetto* o : surface->FloatingObjects())
+                widths.push_back(o->Rec().Get(RecPicture::Width));
+        return widths;
+    }
+    // Whether one control is stacked above the other.
+    static bool Above(QWidget* upper, QWidget* lower)
+    {
+        const QObjectList siblings = upper->parent()->children();
+        return siblings.indexOf(upper) > siblings.indexOf(lower);
+    }
+
+    MessagesScope scope;
+    PageBoxesScope boxes;
+    TNXHset book;
+    TNXHoggetto* page = nullptr;
+    int pageIndex = -1;
+};
+
+TEST_F(FreePictureOrderTest, BringingForwardAndSendingBackChangeTheOrderUndoPutsItBackAndSavingKeepsIt)
+{
+    TInsiemeCornici view;
+    Show(view, book, pageIndex);
+    TMyyImage* narrow = WithWidth(view, 50);
+    TMyyImage* wide = WithWidth(view, 70);
+    ASSERT_TRUE(narrow && wide);
+    ASSERT_TRUE(narrow->FreeStanding());
+    ASSERT_EQ(Order(*narrow), (std::vector<int>{50, 70}));
+
+    narrow->BringToForeground();
+    EXPECT_EQ(Order(*narrow), (std::vector<int>{70, 50}));
+    EXPECT_TRUE(Above(narrow, wide));
+    EXPECT_EQ(view.SelectedControl(), narrow);
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Traer al primer plano");
+
+    book.UndoList().Undo();
+    EXPECT_EQ(Order(*narrow), (std::vector<int>{50, 70}));
+    EXPECT_TRUE(Above(wide, narrow));
+
+    wide->SendToBackground();
+    EXPECT_EQ(Order(*wide), (std::vector<int>{70, 50}));
+    EXPECT_TRUE(Above(narrow, wide));
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Mandar al fondo");
+
+    // Left, saved and opened again: the wide picture lies at the bottom.
+    view.SetMainPageNumber(0);
+    pvtest::RunQueued();
+    const std::string file = (tometest::newScratchSubdir("orden") + "/orden.nxh").toStdString();
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset loaded;
+    ASSERT_TRUE(LoadBook(loaded, file));
+    TInsiemeCornici again;
+    Show(again, loaded, pageIndex);
+    TMyyImage* reopened = WithWidth(again, 50);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Order(*reopened), (std::vector<int>{70, 50}));
+    EXPECT_TRUE(Above(reopened, WithWidth(again, 70)));
 }
 
 } // namespace

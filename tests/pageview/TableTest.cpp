@@ -19,6 +19,8 @@
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace tableTest {
@@ -333,6 +335,48 @@ TEST_F(TableTest, AColumnWidenedByItsHeaderChangesItsShare)
     EXPECT_EQ(table->width(), tableWidth) << "a 100 % table still fills its line";
     book.UndoList().Undo();
     EXPECT_EQ(table->TableObject()->Rec().Int16At(RecTable::ColumnSizes), 10);
+}
+
+TEST_F(TableTest, ACellWithTheFocusSelectsItsTableWhoseHeaderWidensAColumnByMouse)
+{
+    TMyyTable* table = Shown();
+    ASSERT_NE(table, nullptr);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    TNXHbox* cell = table->CellBox(0, 0);
+    cell->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(cell->hasFocus());
+    EXPECT_TRUE(table->Selected()) << "a cell with the focus selects its table";
+    TTableHeader& header = table->Header();
+    ASSERT_TRUE(header.isVisible());
+    ASSERT_EQ(header.Sections().size(), 2u);
+
+    // The mouse on the first section's border, as the window system
+    // delivers it: the cell keeps the focus, so the header stays.
+    const int before = cell->width();
+    const int border = header.Sections()[0].width;
+    QTest::mousePress(&header, Qt::LeftButton, Qt::NoModifier, QPoint(border, 5));
+    EXPECT_TRUE(cell->hasFocus());
+    EXPECT_TRUE(header.isVisible());
+    QTest::mouseMove(&header, QPoint(border + 40, 5));
+    QTest::mouseRelease(&header, Qt::LeftButton, Qt::NoModifier, QPoint(border + 40, 5));
+    EXPECT_GT(table->CellBox(0, 0)->width(), before);
+    EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Cambiar tama\xF1o de las celdas");
+
+    // The page's own text takes the focus: the table is no longer selected.
+    TNXHbox* main = view.GetMainTextBox();
+    ASSERT_NE(main, nullptr);
+    main->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(table->Selected());
+    EXPECT_FALSE(header.isVisible());
+
+    // Left while a cell has the focus, the page frees the table safely.
+    table->CellBox(1, 1)->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(table->Selected());
+    const QPointer<TMyyTable> gone(table);
+    view.SetMainPageNumber(other->Index());
+    pvtest::RunQueued();
+    EXPECT_TRUE(gone.isNull());
 }
 
 } // namespace

@@ -4,14 +4,18 @@
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 
+#include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHorderedTree.h"
 #include "book/uNXHset.h"
 #include "book/uPagePasswords.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
+#include "pageview/uNXHvisu_image.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/MessageBox.h"
+#include "platform/Streams.h"
 #include "foundation/uTB97ext.h"
 #include "reader/u3MainFormR.h"
 #include "reader/uReaderStart.h"
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -29,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace mainFormTest {
@@ -314,6 +320,54 @@ TEST_F(MainFormTest, ABookOpenedAfterAPageFailedToShowReplacesTheBrokenView)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("segundo.nxh - Tomescribe"));
     EXPECT_EQ(Shown(*form), "otro|") << "the view shows the book the title names";
     form->Editor->repaint();
+}
+
+TEST_F(MainFormTest, ThePicturePopupFollowsTheLinkOfThePictureItWasOpenedOn)
+{
+    const QString file = dir + "/foto.nxh";
+    int32_t target = -1, shown = -1;
+    {
+        TNXHset book;
+        book.NewBook();
+        const std::string zero(1, '\0');
+        book.NewObject(TOggettiHel::testoHtml)->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >tapa" + zero));
+        TNXHoggetto* destination = book.NewObject(TOggettiHel::testoHtml);
+        destination->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >destino" + zero));
+        target = destination->Index();
+        TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+        TObjectRecord& r = picture->Rec();
+        r.Set(RecPicture::MainImage, -1);
+        r.Set(RecPicture::HoverImage, -1);
+        r.Set(RecPicture::Align, 255);
+        r.Set(RecPicture::Width, 80);
+        r.Set(RecPicture::Height, 40);
+        r.Set(RecPicture::WholeLink, destination->GetId());
+        ZoneRecords::Store(r, {});
+        char mark[16];
+        std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(picture->GetId()));
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 f0 >" + std::string(mark) + "<Z S0 >con foto" + zero));
+        shown = page->Index();
+        ASSERT_TRUE(SaveBook(book, S(file), 2, false));
+    }
+    auto form = Open({S(file)});
+    form->Editor->SetMainPageNumber(shown);
+    QCoreApplication::processEvents();
+    const QList<TMyyImage*> pictures = form->Editor->findChildren<TMyyImage*>();
+    ASSERT_EQ(pictures.size(), 1);
+    QMenu* popup = form->PopupMenu("PopupMenuImmagine");
+    QTest::mouseClick(pictures[0], Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(form->Editor->MainPageNumber(), shown) << "a right click follows nothing";
+    QAction* follow = form->Item("Segui1");
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->text(), "&Seguir el enlace");
+    EXPECT_TRUE(follow->isEnabled());
+    popup->hide();
+    follow->trigger();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(form->Editor->MainPageNumber(), target);
 }
 
 } // namespace
