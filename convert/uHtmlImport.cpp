@@ -217,6 +217,7 @@ void THtmlImport::StartParagraph()
                 CharacterStyleTag();
     m_lineLength = 0;
     m_nbspRun = 0;
+    m_cellParagraph = true;
 }
 
 void THtmlImport::EnsureParagraph()
@@ -229,6 +230,7 @@ void THtmlImport::StartCellParagraph()
 {
     State().ImportStyleId = 1;
     m_lineLength = -1;
+    m_cellParagraph = false;
 }
 
 void THtmlImport::WriteCharacterStyle()
@@ -480,6 +482,7 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
         m_markup += "<Z S" + std::to_string(d.ImportStyleId) + " " + keys + ">";
         m_lineLength = 0;
         m_nbspRun = 0;
+        m_cellParagraph = true;
     } else if (name == "li") {
         if (!m_classes.empty() || m_ownExport)
             return;
@@ -488,6 +491,7 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
                     " N10 >" + CharacterStyleTag();
         m_lineLength = 0;
         m_nbspRun = 0;
+        m_cellParagraph = true;
     } else if (name == "pre" || name == "listing") {
         m_pre = true;
         StartParagraph();

@@ -162,6 +162,7 @@ private:
     bool m_ownExport = false;
     bool m_linkOpen = false;
     int m_lineLength = -1;
+    bool m_cellParagraph = false; // the open cell has a paragraph
     int m_nbspRun = 0;
 };
 

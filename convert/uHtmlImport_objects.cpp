@@ -536,6 +536,7 @@ void THtmlImport::OwnTagOrComment()
         m_markup += "<Z S" + std::to_string(style) + " >";
         State().ImportStyleId = style;
         m_lineLength = 0;
+        m_cellParagraph = true;
         m_nbspRun = 0;
         SkipPastClose(at);
     } else if (t.compare(at, 5, "!vt_l") == 0) {

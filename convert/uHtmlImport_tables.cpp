@@ -177,7 +177,9 @@ void THtmlImport::CellEnd()
     ++build->cellsInRow;
     if (build->rows == 0)
         build->columns = std::min(build->columns + 1, RecTable::MaxColumns);
-    EnsureParagraph();
+    // Every cell holds a paragraph; one whose block ended has its own.
+    if (!m_cellParagraph)
+        StartParagraph();
     if (build->cellsInRow <= build->columns)
         m_markup += "<T>";
     m_lineLength = -1;
@@ -240,6 +242,7 @@ void THtmlImport::FinishTable(const char* placeholder)
     if (!State().ImportTable)
         State().ImportStyleId = 0;
     m_lineLength = -1;
+    m_cellParagraph = false; // what follows a table begins a paragraph
 }
 
 void THtmlImport::TableEnd()

@@ -721,6 +721,9 @@ TEST_F(HtmlImport, ExportedSitesComeBack)
     for (int k = 0; k < 4; ++k) {
         const size_t end = secondMarkup.find("<T>", from);
         ASSERT_NE(end, std::string::npos);
+        // One paragraph a cell.
+        EXPECT_EQ(secondMarkup.substr(from, end - from).find("<Z", 1), std::string::npos)
+            << secondMarkup.substr(from, end - from);
         std::string cell;
         bool tag = false;
         for (size_t i = from; i < end; ++i) {
