@@ -8,6 +8,7 @@
 #include "book/uNXHset.h"
 #include "convert/uHtmlImport.h"
 #include "convert/uNXHexp_charset.h"
+#include "foundation/uHtmlEntity.h"
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
 #include "platform/WaitCursor.h"
@@ -71,6 +72,19 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian)
     }
     return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
 }
+
+// Numeric entities above 255 name characters of the book's code page while
+// a file is read.
+class TEntityCodePage {
+public:
+    explicit TEntityCodePage(int codePage) : m_before(EntityCodePage()) { SetEntityCodePage(codePage); }
+    ~TEntityCodePage() { SetEntityCodePage(m_before); }
+    TEntityCodePage(const TEntityCodePage&) = delete;
+    TEntityCodePage& operator=(const TEntityCodePage&) = delete;
+
+private:
+    int m_before;
+};
 
 constexpr const char* kScriptsLeftOut =
     "No se importaron %1 scripts: las páginas que los llevan no fueron exportadas por este programa.";
@@ -146,6 +160,7 @@ int32_t TNXHtoHtml::ImportFiles(const std::vector<std::string>& files, bool)
     if (!book)
         return -1;
     platform::TWaitCursor wait;
+    TEntityCodePage entities(BookCodePage(book));
     ClipboardMode = false;
     const uint16_t language = Language;
     int32_t first = -1;

@@ -618,6 +618,7 @@ TEST_F(HtmlImport, CharacterSets)
     book.NewBook();
     book.SetFontCharSet(204); // Cyrillic, code page 1251
     EXPECT_EQ(Import("<meta charset=utf-8><p>\xD0\xB6"), P + "\xE6");
+    EXPECT_EQ(Import("<p>&#1078;"), P + "\xE6"); // a numeric entity names the same letter
     book.SetCharSet("windows-1251");
     EXPECT_EQ(Import("<p>\xE6"), P + "\xE6");
     EXPECT_EQ(DeclaredHtmlCharSet("<html><head><META HTTP-EQUIV=content-type CONTENT='text/html;charset=windows-1250'>"),
