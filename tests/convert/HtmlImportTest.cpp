@@ -5,6 +5,7 @@
 #include "convert/uHtmlImport.h"
 #include "convert/uNXHtoHtml.h"
 #include "convert/uNXHtoTxt.h"
+#include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
@@ -834,6 +835,25 @@ TEST_F(HtmlImport, PagesWrittenByPandoc)
     EXPECT_EQ(book.LiveObjectCount(T(TOggettiHel::tabellaHtml)), 1);
     EXPECT_NE(markup.find("N10 "), std::string::npos); // the list
     EXPECT_EQ(book.FindObject(0, page)->GetName(), "Doc");
+
+    // Saved and opened again, the page keeps its text, objects and links.
+    {
+        const std::string file = folder + "/importado.nxh";
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+        TNXHset reopened;
+        ASSERT_TRUE(LoadBook(reopened, file));
+        TNXHoggetto* again = reopened.FindObject(0, page);
+        ASSERT_NE(again, nullptr);
+        std::string data = again->ReadDataBytes();
+        while (!data.empty() && data.back() == '\0')
+            data.pop_back();
+        EXPECT_EQ(data, markup);
+        EXPECT_EQ(Words(platform::CodePageToUtf8(again->GetPlainText(TNXHoggetto::kKeepCase), 1252)),
+                  Words(platform::CodePageToUtf8(book.FindObject(0, page)->GetPlainText(TNXHoggetto::kKeepCase), 1252)));
+        EXPECT_EQ(reopened.LiveObjectCount(T(TOggettiHel::tabellaHtml)), 1);
+        EXPECT_EQ(reopened.LiveObjectCount(T(TOggettiHel::immagineNew)), 1);
+        EXPECT_EQ(again->GetName(), "Doc");
+    }
 
     // The same page in Latin-1 gives the same text.
     const std::optional<QByteArray> latin =
