@@ -291,7 +291,17 @@ void TMainForm::ImportHtmlPage(TNXHconv& importer, const std::string& file, bool
     }
     importer.SetLinkedNXHset(m_mainNXHset.get());
     const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
-    const int32_t first = importer.ImportFiles({file}, following);
+    // Following links: the pages the page leads to over two levels, as the
+    // import dialog's page list first offers them.
+    std::vector<std::string> files{file};
+    if (following) {
+        std::vector<std::string> linked;
+        TNXHtoHtml::CollectLinkedFiles(file, linked, {}, 2);
+        files.insert(files.end(), linked.begin(), linked.end());
+    }
+    const int32_t first = importer.ImportFiles(files, following);
+    // Links between the imported pages lead to their pages.
+    m_mainNXHset->ResolvePageReferences();
     if (m_editor) {
         if (m_mainNXHset->LiveObjectCount(0) > pagesBefore)
             m_editor->SetMainPageNumber(first);

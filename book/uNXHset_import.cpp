@@ -262,7 +262,8 @@ TNXHoggetto* TNXHset::AddImageFile(const std::string& path)
         }
     } cleanup{temporary};
 
-    if (ext == ".bmp") {
+    // Bitmaps and PNG pictures are stored converted (GIF, else JPEG).
+    if (ext == ".bmp" || ext == ".png") {
         temporary = ConvertBitmap(*this, path);
         if (temporary.empty()) {
             BookServices::Messages().ShowError("No se pudo convertir la imagen: " + path);

@@ -126,10 +126,11 @@ public:
     void ExportPages(const std::vector<int32_t>& pageIndexes) override;
     void ExportPage(std::vector<TNXHoggetto*>& fileList, std::vector<TNXHoggetto*>& writtenList,
                     int32_t pageIndex) override;
-    // The HTML import lives in its own unit; until it is in place nothing
-    // is imported.
-    int32_t ImportFiles(const std::vector<std::string>&, bool) override { return -1; }
-    bool ImportsFiles() const override { return false; }
+    // Every listed file that exists becomes one new page; the index of the
+    // first page made, -1 when none was made. Links between the files are
+    // page links holding the target's path until the book's reference
+    // fix-up (TNXHset::ResolvePageReferences) runs.
+    int32_t ImportFiles(const std::vector<std::string>& files, bool manyPages) override;
 
     // The page marker of an HTML file this program exported: the index of
     // the page and the book file it came from (only a ".nxh" name, else
@@ -163,6 +164,8 @@ public:
     std::string DocType;
     uint8_t WriteMode = 0; // 0 site page, 1 frame-free twin, 3 e-book page
     bool SkipTables = false;
+    // Keeps the scripts of imported pages that this program did not export.
+    bool KeepScripts = false;
     // e-book options (also honoured, where they apply, in every mode)
     bool NoStyle = false;
     bool StripAddedHtml = false;

@@ -390,35 +390,7 @@ void EndStyle(TSheetStyle& style, const std::string& pendingName, TNXHset& book,
     if (!style.open)
         return;
     style.open = false;
-    auto object = std::make_unique<TNXHoggetto>();
-    object->SetOwner(&book);
-    object->SetType(TOggettiHel::stileParagrafo);
-    object->Delete();
-    object->InitAsNew();
-    TObjectRecord& r = object->Rec();
-    // The format part of the state's block (the font name and what follows).
-    for (int at = RecStyle::FontName.offset; at < THt2State::kBlockSize; ++at)
-        r.SetByteAt(at, style.format.Block()[static_cast<size_t>(at)]);
-    r.Set(RecStyle::Numbering, style.format.Numbering);
-    r.Set(RecStyle::KeyP, style.format.PValue);
-    r.Set(RecStyle::VerticalPos, style.format.Position);
-    object->SetName(pendingName.substr(0, 32));
-
-    // The book's style of that name when it has this format, or when no
-    // style has it; another style that merely looks the same is not taken.
-    TNXHoggetto* taken = nullptr;
-    TNXHoggetto* named = pendingName.empty() ? nullptr : book.FindStyle(pendingName);
-    if (named && named->IsSameFormat(*object))
-        taken = named;
-    else if (named && !book.FindSameStyle(*object))
-        taken = named;
-    if (!taken && !pendingName.empty()) {
-        object->SetName(book.UniqueStyleName(pendingName.substr(0, 32)));
-        object->Register(-1);
-        if (object->Registered())
-            taken = object.release();
-    }
-    if (taken)
+    if (TNXHoggetto* taken = AdoptNamedStyle(style.format, pendingName, book))
         classes.emplace_back(style.className, taken);
 }
 
@@ -442,6 +414,38 @@ std::string RuleBlock(const std::vector<std::string>& lines, size_t& k)
 }
 
 } // namespace
+
+TNXHoggetto* AdoptNamedStyle(const THt2State& format, const std::string& name, TNXHset& book)
+{
+    auto object = std::make_unique<TNXHoggetto>();
+    object->SetOwner(&book);
+    object->SetType(TOggettiHel::stileParagrafo);
+    object->Delete();
+    object->InitAsNew();
+    TObjectRecord& r = object->Rec();
+    // The format part of the state's block (the font name and what follows).
+    for (int at = RecStyle::FontName.offset; at < THt2State::kBlockSize; ++at)
+        r.SetByteAt(at, format.Block()[static_cast<size_t>(at)]);
+    r.Set(RecStyle::Numbering, format.Numbering);
+    r.Set(RecStyle::KeyP, format.PValue);
+    r.Set(RecStyle::VerticalPos, format.Position);
+    object->SetName(name.substr(0, 32));
+
+    // The book's style of that name when it has this format, or when no
+    // style has it; another style that merely looks the same is not taken.
+    TNXHoggetto* named = name.empty() ? nullptr : book.FindStyle(name);
+    if (named && named->IsSameFormat(*object))
+        return named;
+    if (named && !book.FindSameStyle(*object))
+        return named;
+    if (name.empty())
+        return nullptr;
+    object->SetName(book.UniqueStyleName(name.substr(0, 32)));
+    object->Register(-1);
+    if (!object->Registered())
+        return nullptr;
+    return object.release(); // the book owns it
+}
 
 void ReadStyleSheet(const std::string& fileName, TNXHset& book, THtmlClassList& classes)
 {

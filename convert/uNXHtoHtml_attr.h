@@ -57,6 +57,11 @@ void InlineCharacterStyle(const std::string& declarations, THt2State& state);
 // The classes of the style sheets read so far: lower-cased class name and
 // the named style it stands for.
 using THtmlClassList = std::vector<std::pair<std::string, TNXHoggetto*>>;
+// The book's named style for a format read from a page under a name: the
+// style of that name when it has the format or when no style has it, else
+// a new style under a unique form of the name, registered at a free slot
+// (no style of the book is overwritten). Null for a nameless format.
+TNXHoggetto* AdoptNamedStyle(const THt2State& format, const std::string& name, TNXHset& book);
 // Reads a style sheet into named styles of the book (a style of the same
 // name and format is shared); a file that cannot be read adds nothing.
 void ReadStyleSheet(const std::string& fileName, TNXHset& book, THtmlClassList& classes);

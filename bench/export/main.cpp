@@ -7,6 +7,7 @@
 // Goal: the site export is faster than pandoc on the same text.
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "bench/export/SiteBook.h"
 #include "convert/uNXHtoHtml.h"
 #include "platform/Streams.h"
 
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace sitebench;
+
 namespace {
 
 double Since(std::chrono::steady_clock::time_point t)
@@ -29,35 +32,6 @@ double Since(std::chrono::steady_clock::time_point t)
 }
 
 constexpr const char* kGoal = "goal: faster than pandoc on the same text";
-
-std::string Reference(uint32_t id)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "<$%08x>", id);
-    return text;
-}
-
-// A page of about 2 KB of text in several styled paragraphs, with runs,
-// a picture, a 2 x 2 table, links to its neighbours and a numbered list.
-std::string PageMarkup(int i, int pages, uint32_t pictureId, uint32_t tableId)
-{
-    std::string m;
-    m += "<Z S2 >Cap\xEDtulo " + std::to_string(i) + " " + Reference(pictureId);
-    m += "<Z S0 >" + Reference(tableId);
-    for (int c = 0; c < 4; ++c)
-        m += "<Z S0 >Celda " + std::to_string(c) + "<T>";
-    for (int p = 0; p < 6; ++p) {
-        m += "<Z S0 >Este es el p\xE1rrafo " + std::to_string(p) +
-             " de la p\xE1gina, con texto  corriente, <Y y1 >negrita<Y y0 >, <Y y2 >cursiva<Y y0 > y "
-             "caracteres &lt;especiales&gt; &#38; acentos: \xE1\xE9\xED\xF3\xFA\xF1. Lorem ipsum dolor sit amet, "
-             "consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua.";
-    }
-    const int next = (i + 1) % pages;
-    m += "<Z S0 >Siguiente: " + Reference(static_cast<uint32_t>(next)) + "p\xE1gina " + std::to_string(next) + "<%>.";
-    for (int n = 0; n < 3; ++n)
-        m += "<Z S3 >Elemento " + std::to_string(n);
-    return m;
-}
 
 // The same text as a plain HTML page for pandoc.
 std::string PlainPage(int i, int pages)
@@ -89,52 +63,9 @@ int main(int argc, char** argv)
     const int pages = argc > 2 ? std::atoi(argv[2]) : 5000;
 
     TNXHset book;
-    book.NewBook();
-    book.CreateDefaultStyles();
-    book.SetExpPrefix("bench");
-    book.SetCharSet("windows-1252");
-    book.SetFileNameField(folder + "/bench.nxh");
-    TNXHoggetto* title = book.NewObject(TOggettiHel::stileParagrafo);
-    title->Rec().Set(RecStyle::FontSize, 16);
-    title->Rec().Set(RecStyle::FontStyle, 1);
-    TNXHoggetto* list = book.NewObject(TOggettiHel::stileParagrafo);
-    list->Rec().Set(RecStyle::Numbering, 6);
-    // The picture and the table every page shows; the picture keeps its
-    // image as a bare index, as the editor stores it.
-    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
-    image->SetFileName("foto.gif");
-    image->SetMemoryData(std::make_unique<TMemoryStream>(std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)));
-    TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
-    picture->Rec().Set(RecPicture::MainImage, image->Index());
-    picture->Rec().Set(RecPicture::LowResImage, -1);
-    picture->Rec().Set(RecPicture::HoverImage, -1);
-    picture->Rec().Set(RecPicture::Width, 40);
-    picture->Rec().Set(RecPicture::Height, 30);
-    picture->Rec().FillRange(RecPicture::Zones, RecZone::Size * RecZone::Count, 0xFF);
-    picture->SetAttrStream(nullptr);
-    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-    table->Rec().Set(RecTable::Rows, 2);
-    table->Rec().Set(RecTable::Columns, 2);
-    table->Rec().Set(RecTable::Border, 1);
-    table->Rec().Set(RecTable::Background, -1);
-    table->SetAttrStream(nullptr);
-    const auto pictureId = static_cast<uint32_t>(picture->GetId());
-    const auto tableId = static_cast<uint32_t>(table->GetId());
-
     std::vector<int32_t> indexes;
     size_t textBytes = 0;
-    for (int i = 0; i < pages; ++i) {
-        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
-        page->SetSubtype(RecPage::Live);
-        page->SetName("P\xE1gina " + std::to_string(i));
-        page->Rec().Set(RecPage::HeaderPage, -2);
-        page->Rec().Set(RecPage::FooterPage, -2);
-        page->Rec().Set(RecPage::NextSlide, -1);
-        const std::string markup = PageMarkup(i, pages, pictureId, tableId);
-        textBytes += markup.size();
-        page->SetMemoryData(std::make_unique<TMemoryStream>(markup + std::string(1, '\0')));
-        indexes.push_back(page->Index());
-    }
+    TNXHoggetto* image = MakeSiteBook(book, folder, pages, indexes, textBytes);
 
     TNXHtoHtml conv;
     conv.SetLinkedNXHset(&book);

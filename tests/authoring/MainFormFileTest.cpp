@@ -8,9 +8,11 @@
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "convert/uNXHexp.h"
 
 #include "TestEnv.h"
 #include "book/uNXHfile.h"
+#include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
@@ -593,36 +595,68 @@ TEST_F(MainFormFileTest, AnExportedPageOpensItsOwnBookAtThatPage)
     EXPECT_TRUE(form->IsModified());
 }
 
-TEST_F(MainFormFileTest, APlainHtmlPageIsNotImportedWhileTheImporterIsMissing)
+TEST_F(MainFormFileTest, APlainHtmlPageIsImportedIntoTheBookOrANewOne)
 {
     const std::string book = dir + "abierto.nxh";
     WriteBook(book, {"abierto"});
     form->OpenFileByExtension(book, false);
     TypeOverFirstParagraph(MainBox(), "<Z S0 >sin guardar" + kZero);
     const std::string html = dir + "llana.html";
-    tometest::writeFile(QString::fromStdString(html), "<html><body>hola</body></html>\n");
-
-    THtmlChoiceAnswer seen;
-    for (int pick : {0, 1, 2}) {
-        SCOPED_TRACE(pick);
-        TFScegliApriHtml::SetRunner([&](TFScegliApriHtml& d) {
-            seen.fromBook = d.RGkind->isHidden();
+    tometest::writeFile(QString::fromStdString(html),
+                        "<html><head><title>Llana</title></head><body>hola <a href=\"otra.html\">otra</a></body></html>\n");
+    tometest::writeFile(QString::fromStdString(dir + "otra.html"), "<p>segunda p\xC3\xA1gina");
+    auto answer = [&](int pick) {
+        TFScegliApriHtml::SetRunner([pick](TFScegliApriHtml& d) {
             d.RGkind->SetItemIndex(pick);
             QTest::mouseClick(d.Button1, Qt::LeftButton);
             return d.result();
         });
+    };
+
+    // "importar la página en el hipertexto actual": the open book keeps its
+    // edit and gets the page, which is shown.
+    answer(0);
+    form->OpenFileByExtension(html, true);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    EXPECT_EQ(form->CurrentFileName(), book);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "hola otra ");
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), 2);
+    EXPECT_TRUE(form->IsModified());
+
+    // A new book whose first page is the page; with its linked pages.
+    for (int pick : {1, 2}) {
+        SCOPED_TRACE(pick);
+        answer(pick);
         boxes.clearShown();
-        boxes.answerNext(Ok);
+        boxes.answerNext(No); // the changes are not saved
         form->OpenFileByExtension(html, true);
-        EXPECT_FALSE(seen.fromBook);
-        ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
-        EXPECT_EQ(boxes.shown()[0].text, "La importación de este formato no está disponible: " + html);
-        // The open book, with its unsaved edit, stays.
-        EXPECT_EQ(form->CurrentFileName(), book);
-        EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "sin guardar");
+        EXPECT_NE(form->CurrentFileName(), book);
+        ASSERT_NE(MainBox(), nullptr);
+        EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "hola otra ");
+        // The new book's own first page, and what was imported.
+        EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), pick == 1 ? 2 : 3);
     }
+    // The page link leads to the page read from the linked file.
+    TNXHoggetto* first = nullptr;
+    TNXHoggetto* second = nullptr;
+    for (int i = 0; i < form->mainNXHset().ObjectCount(0); ++i)
+        if (TNXHoggetto* p = form->mainNXHset().FindObject(0, i); p && !p->IsFree()) {
+            const std::string text = p->ReadDataBytes();
+            if (text.find("hola") != std::string::npos)
+                first = p;
+            else if (text.find("segunda") != std::string::npos)
+                second = p;
+        }
+    ASSERT_TRUE(first && second);
+    const std::string markup = first->ReadDataBytes();
+    uint32_t id = 0;
+    ASSERT_TRUE(ReadMarkupReference(markup, markup.find("<$"), id));
+    EXPECT_EQ(form->mainNXHset().FindObjectById(static_cast<int32_t>(id)), second);
+    TFScegliApriHtml::SetRunner(nullptr);
 
     // Cancel does nothing at all.
+    const int pages = form->mainNXHset().LiveObjectCount(0);
     TFScegliApriHtml::SetRunner([](TFScegliApriHtml& d) {
         QTest::mouseClick(d.Button2, Qt::LeftButton);
         return d.result();
@@ -631,7 +665,7 @@ TEST_F(MainFormFileTest, APlainHtmlPageIsNotImportedWhileTheImporterIsMissing)
     form->OpenFileByExtension(html, true);
     TFScegliApriHtml::SetRunner(nullptr);
     EXPECT_TRUE(boxes.shown().empty()) << Texts();
-    EXPECT_EQ(form->CurrentFileName(), book);
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), pages);
 }
 
 TEST_F(MainFormFileTest, AnExportedPageWhoseBookIsMissingAsksBeforeImporting)
@@ -653,7 +687,7 @@ TEST_F(MainFormFileTest, AnExportedPageWhoseBookIsMissingAsksBeforeImporting)
         }
         return d.result();
     });
-    boxes.answerNext({No, Yes, Ok});
+    boxes.answerNext({No, Yes});
     form->OpenFileByExtension(html, false);
     TFScegliApriHtml::SetRunner(nullptr);
     EXPECT_TRUE(seen.searchShown);
@@ -661,12 +695,13 @@ TEST_F(MainFormFileTest, AnExportedPageWhoseBookIsMissingAsksBeforeImporting)
                               "\". Tomescribe no la encuentra. Oprima Search (Búsqueda). Si no realiza la búsqueda, "
                               "el HTML se editará, y se perderá el formato de la página.");
     EXPECT_EQ(clicks, 2);
-    ASSERT_EQ(boxes.shown().size(), 3u) << Texts();
+    ASSERT_EQ(boxes.shown().size(), 2u) << Texts();
     EXPECT_EQ(boxes.shown()[0].text.rfind("El Tomescribe hipertexto que pertenece a la página seleccionada no se "
                                           "encontró.",
                                           0),
               0u);
-    EXPECT_EQ(boxes.shown()[2].text, "La importación de este formato no está disponible: " + html);
+    // Without its book the page is imported as a plain page.
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), 2);
 }
 
 TEST_F(MainFormFileTest, TemplateAndExampleFoldersAskUnlessSavingATemplate)

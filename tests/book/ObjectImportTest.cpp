@@ -102,6 +102,21 @@ TEST_F(ObjectImportTest, BitmapIsStoredAsGifAndLeavesNoWorkFile)
     EXPECT_EQ(TempFiles(book), before);
 }
 
+TEST_F(ObjectImportTest, PngIsStoredAsGifLikeABitmap)
+{
+    TNXHset book;
+    const std::string file = Path("shot.png");
+    ASSERT_TRUE(Pattern(5, 3).save(QString::fromStdString(file), "PNG"));
+    const QStringList before = TempFiles(book);
+
+    TNXHoggetto* image = book.AddImageFile(file);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetFileName(), "shot.gif");
+    EXPECT_EQ(image->ReadDataBytes().substr(0, 4), "GIF8");
+    EXPECT_EQ(image->Rec().Get(RecImage::Width), 5);
+    EXPECT_EQ(TempFiles(book), before);
+}
+
 TEST_F(ObjectImportTest, FilesThatGiveNoPictureAddNothing)
 {
     TNXHset book;
@@ -113,7 +128,7 @@ TEST_F(ObjectImportTest, FilesThatGiveNoPictureAddNothing)
     metafile.resize(44);
     std::vector<Case> cases = {
         {"notes.txt", "text", false},
-        {"shot.png", "\x89PNG", false},
+        {"shot.png", "\x89PNG", true}, // converted like a bitmap, and reported when it cannot be
         {"broken.bmp", "BM not really a bitmap", true},
         {"broken.gif", "GIF89a", false},
         {"drawing.wmf", metafile, false},
