@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,27 @@ inline bool IsLive(const TNXHoggetto* o)
 inline std::string Hex6(int32_t index)
 {
     return BookText::HexLower(static_cast<uint32_t>(index) & 0xFFFFFFu, 6);
+}
+
+// Whether text holds what at the position, ASCII case folded.
+inline bool AtNoCase(const std::string& text, size_t at, const char* what)
+{
+    const size_t n = std::strlen(what);
+    if (at > text.size() || text.size() - at < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(what[i])))
+            return false;
+    return true;
+}
+
+// The four bytes of a stored 32-bit value, least significant first.
+inline std::string Int32Bytes(int32_t v)
+{
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return b;
 }
 
 inline std::string Num(int64_t v)

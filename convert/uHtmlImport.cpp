@@ -8,6 +8,7 @@
 #include "convert/uNXHexp.h"
 #include "foundation/u3Utils_text.h"
 #include "foundation/uHtmlEntity.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,16 +32,7 @@ bool IsTableTag(const std::string& name)
 }
 
 // Whether the text at `at` begins with `what`, case ignored.
-bool AtNoCase(const std::string& text, size_t at, const char* what)
-{
-    const size_t n = std::strlen(what);
-    if (at > text.size() || text.size() - at < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(what[i])))
-            return false;
-    return true;
-}
+using convtext::AtNoCase;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "foundation/u3Utils_text.h"
 #include "foundation/uHtmlEntity.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,16 +19,7 @@
 
 namespace {
 
-bool AtNoCase(const std::string& text, size_t at, const char* what)
-{
-    const size_t n = std::strlen(what);
-    if (at > text.size() || text.size() - at < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(what[i])))
-            return false;
-    return true;
-}
+using convtext::AtNoCase;
 
 // The position of `what` (case ignored) from `from`, or npos.
 size_t FindNoCase(const std::string& text, const char* what, size_t from)
@@ -40,13 +32,7 @@ size_t FindNoCase(const std::string& text, const char* what, size_t from)
     return std::string::npos;
 }
 
-std::string Int32Bytes(int32_t v)
-{
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return b;
-}
+using convtext::Int32Bytes;
 
 void Put16(std::array<uint8_t, 480>& z, size_t at, int v)
 {

@@ -6,6 +6,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "platform/Streams.h"
+#include "convert/uConvertText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,13 +15,7 @@ namespace {
 
 constexpr int32_t kPictureBackground = 0x3000000;
 
-std::string Int32Bytes(int32_t v)
-{
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return b;
-}
+using convtext::Int32Bytes;
 
 // The number a value begins with, or the fallback.
 int LeadingNumber(const std::string& value, int fallback)

@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
 #include "platform/WaitCursor.h"
+#include "convert/uConvertText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,13 +30,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-std::string Int32Bytes(int32_t v)
-{
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return b;
-}
+using convtext::Int32Bytes;
 
 // The value after "charset=" in a content type, without quotes and blanks.
 std::string CharSetOfContentType(const std::string& content)

@@ -4,18 +4,18 @@
 
 namespace {
 
-TNXHCustomFrameSet* ViewOf(TMyyVisual& control) { return dynamic_cast<TNXHCustomFrameSet*>(control.GetFrameSet()); }
+TNXHCustomFrameSet* FrameSetOf(TMyyVisual& control) { return dynamic_cast<TNXHCustomFrameSet*>(control.GetFrameSet()); }
 
 } // namespace
 
 QMenu* ViewPopup(TMyyVisual& control, TNXHCustomFrameSet::TPopupSlot slot)
 {
-    TNXHCustomFrameSet* view = ViewOf(control);
+    TNXHCustomFrameSet* view = FrameSetOf(control);
     return view ? view->Popup(slot) : nullptr;
 }
 
 void AskProperties(TMyyVisual& control)
 {
-    if (TNXHCustomFrameSet* view = ViewOf(control))
+    if (TNXHCustomFrameSet* view = FrameSetOf(control))
         view->DoProperties(&control);
 }

@@ -27,6 +27,8 @@
 
 #include <cstdio>
 
+namespace objectCommandsTest {
+
 using namespace authtest;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_F(ObjectCommandsTest, DialogEntriesWaitForTheirDialogsAndGetWhatTheyWorkOn)
 }
 
 } // namespace
+
+} // namespace objectCommandsTest

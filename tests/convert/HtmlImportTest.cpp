@@ -27,6 +27,8 @@
 #include <iostream>
 #include <optional>
 
+namespace htmlImportTest {
+
 namespace {
 
 class TRecordedMessages : public TBookMessages {
@@ -892,3 +894,5 @@ TEST_F(HtmlImport, PagesWrittenByLibreOffice)
     EXPECT_EQ(Words(PlainText(page)), Words(plain->toStdString()));
     EXPECT_EQ(book.LiveObjectCount(T(TOggettiHel::tabellaHtml)), 1);
 }
+
+} // namespace htmlImportTest
