@@ -124,6 +124,11 @@ public:
     void LeavePage(bool store);
     void ClosePage();
     uint8_t ScrollMode() const { return m_scrollMode; }
+    // The root frame of an independent frame's inner view takes its
+    // margins, colour and scrolling from the object; the view's frame
+    // margins mode leaves that margin alone. Margins 0 and 0: no border.
+    void SetHolderLook(int marginWidth, int marginHeight, uint32_t colour, bool scrolling);
+    bool HolderLook() const { return m_holderLook; }
 
     void SetReadOnly(bool on) override;
     void SetAnimated(bool on) override;
@@ -225,6 +230,7 @@ private:
     QPointer<TNXHSplit> m_ownBar; // on the parent's inner panel; freed with this frame
     bool m_busy = false;
     bool m_timerWasRunning = false;
+    bool m_holderLook = false;
 };
 
 // All behaviour of the page view; publishes nothing.
@@ -301,6 +307,9 @@ public:
     TIGetHintEvent OnGetHint;
     TNotifyEvent OnClickFrame, OnPageChanged, OnFrameSetChanged, OnAddStyle;
     TDropFileEvent OnDropFile;
+    // A new root frame was made (the inner view of an independent frame
+    // gives it the object's looks).
+    std::function<void(TNXHFrame& root)> OnRootFrameMade;
 
     // --- unpublished state
     bool Modified() const override { return m_controller->Modified(); }
