@@ -669,6 +669,8 @@ void TMyyMultimedia::PlayOrStop(bool play)
         return;
     }
     bool error = false;
+    if (play && m_player->Mode() == TMediaMode::Playing)
+        return; // already under way
     if (play) {
         m_player->Notify = false;
         try {
@@ -717,7 +719,9 @@ void TMyyMultimedia::PlayOrStop(bool play)
         } catch (...) {
         }
         m_player->CloseDevice();
-        m_status = kF11Text;
+        // A missing file keeps saying so.
+        if (!m_player->FileName().empty() || m_status.empty())
+            m_status = kF11Text;
     }
     if (error)
         BookServices::Messages().ShowError(m_status);
