@@ -381,6 +381,20 @@ public:
     // The linked speller, when it is one.
     TKoSpellChecker* PageSpellChecker() const override;
     void CheckSpellingFrom(QWidget* box, int paragraph, int character) override;
+    // --- find and spelling over the pages shown (uNXHCornice_services.cpp)
+    // Finds the text from the start of the active box's page, of the main
+    // page, or onwards from the end of the active box's selection; the
+    // place found is selected. False when not found or without a box.
+    bool FindInActivePage(const std::string& text);
+    bool FindInMainPage(const std::string& text);
+    bool FindNext(const std::string& text);
+    // The active page checks its spelling again in the background.
+    void StartBackgroundSpellCheck();
+    // The spelling dialog from the start of the active box's selection.
+    void CheckSpelling();
+    // The spelling dialog page after page through the whole book; the page
+    // shown before comes back afterwards.
+    void CheckSpellingBook();
     void DoRulerPosChanged(QWidget* box) override;
     void DoAddStyle();
     // --- what the keyboard and the mouse of a text box tell the view
