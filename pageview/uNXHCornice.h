@@ -9,6 +9,7 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uWheelSteps.h"
 #include "platform/Controls.h"
+#include "textengine/uNXHtextPos.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -233,6 +234,20 @@ private:
     bool m_holderLook = false;
 };
 
+// One element of a selection path: a selection in a text box (kind 0),
+// with the box's row and column when it is a table cell (row -1
+// otherwise), or the name of the frame that holds the outermost box
+// (kind 4). A path runs from the innermost box outwards.
+struct TPosListEl {
+    TNXHcharPos start;
+    TNXHcharPos end;
+    uint8_t kind = 0;
+    int32_t row = -1;
+    int32_t column = -1;
+    std::string frameName;
+};
+using TSelectionPath = std::vector<TPosListEl>;
+
 // All behaviour of the page view; publishes nothing.
 class TNXHCustomFrameSet : public TNXHFramePanel,
                            public TPageViewServices,
@@ -395,6 +410,11 @@ public:
     // The spelling dialog page after page through the whole book; the page
     // shown before comes back afterwards.
     void CheckSpellingBook();
+    // Writes where the selection stands (through table cells and the frame
+    // of a split view) and puts it back after the page was shown again; a
+    // path that no longer matches the page restores nothing.
+    void SaveSelectionPath(TSelectionPath& path);
+    void RestoreSelectionPath(TSelectionPath& path);
     void DoRulerPosChanged(QWidget* box) override;
     void DoAddStyle();
     // --- what the keyboard and the mouse of a text box tell the view
