@@ -28,6 +28,7 @@ class TKoToolBar97;
 class TNXHconv;
 class TNXHoggetto;
 class TNXHset;
+struct TPosListEl;
 
 // The silent end of a command: the user cancelled; nothing is reported.
 class EAbort : public ETomeError {
@@ -232,4 +233,5 @@ private:
     std::vector<TRecentFile> m_recentFiles;
     QPointer<QAction> m_recentSeparator; // Nrecent
     int32_t m_savedPage = -1;            // the page shown, kept around a save
+    std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };
