@@ -30,6 +30,7 @@ class TNXHoggetto;
 class TNXHset;
 class TObjectCommands;
 struct TStatusOutput;
+struct TPosListEl;
 
 // The silent end of a command: the user cancelled; nothing is reported.
 class EAbort : public ETomeError {
@@ -286,4 +287,5 @@ private:
     int32_t m_savedPage = -1;            // the page shown, kept around a save
     QPointer<TObjectCommands> m_objectCommands;
     friend class TObjectCommands;
+    std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

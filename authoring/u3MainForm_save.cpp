@@ -379,6 +379,9 @@ bool TMainForm::ExportShownPageHtml(const std::string& name)
 void TMainForm::SaveEditorState()
 {
     m_savedPage = m_editor ? m_editor->MainPageNumber() : -1;
+    m_savedSelection.clear();
+    if (m_editor && !m_editor->ErrorLatch())
+        m_editor->SaveSelectionPath(m_savedSelection);
 }
 
 void TMainForm::RestoreEditorState()
@@ -386,6 +389,9 @@ void TMainForm::RestoreEditorState()
     if (m_editor && m_savedPage >= 0 && !m_editor->ErrorLatch() && m_editor->MainPageNumber() != m_savedPage &&
         m_mainNXHset->FindObject(0, m_savedPage))
         m_editor->SetMainPageNumber(m_savedPage);
+    if (m_editor && !m_editor->ErrorLatch() && m_editor->MainPageNumber() == m_savedPage)
+        m_editor->RestoreSelectionPath(m_savedSelection);
+    m_savedSelection.clear();
 }
 
 void TMainForm::ShowSaveErrors()

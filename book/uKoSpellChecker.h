@@ -29,4 +29,6 @@ public:
     // Runs one check through the spelling dialog, which takes its text from
     // the page prepared for it; nothing without a dialog.
     virtual void CheckWithDialog() {}
+    // The user asked the dialog to stop a check over several pages.
+    virtual bool StopRequested() const { return false; }
 };

@@ -4,9 +4,11 @@
 #include "book/uNXHundo.h"
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
+#include "pageview/uNXHvisu_floating.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_icons.h"
 #include "pageview/uNXHvisu_image.h"
+#include "pageview/uNXHvisu_media.h"
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uInlineControl.h"
 
@@ -151,6 +153,8 @@ void RegisterControlClasses(TMyyVisualFactory& factory)
     factory.RegisterClass<TMyyButton>(TControlKind::Button);
     factory.RegisterClass<TMyyBelPanel>(TControlKind::BelPanel);
     factory.RegisterClass<TMyyInizioForm>(TControlKind::InizioForm);
+    factory.RegisterClass<TMyyFloating>(TControlKind::Floating);
+    factory.RegisterClass<TMyyMultimedia>(TControlKind::Multimedia);
     factory.Register(TControlKind::Table,
                      [](TNXHoggetto& object, QWidget& surface) -> QWidget* { return new TMyyTable(&surface, object); });
 }

@@ -9,6 +9,7 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uWheelSteps.h"
 #include "platform/Controls.h"
+#include "textengine/uNXHtextPos.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -124,6 +125,11 @@ public:
     void LeavePage(bool store);
     void ClosePage();
     uint8_t ScrollMode() const { return m_scrollMode; }
+    // The root frame of an independent frame's inner view takes its
+    // margins, colour and scrolling from the object; the view's frame
+    // margins mode leaves that margin alone. Margins 0 and 0: no border.
+    void SetHolderLook(int marginWidth, int marginHeight, uint32_t colour, bool scrolling);
+    bool HolderLook() const { return m_holderLook; }
 
     void SetReadOnly(bool on) override;
     void SetAnimated(bool on) override;
@@ -225,7 +231,22 @@ private:
     QPointer<TNXHSplit> m_ownBar; // on the parent's inner panel; freed with this frame
     bool m_busy = false;
     bool m_timerWasRunning = false;
+    bool m_holderLook = false;
 };
+
+// One element of a selection path: a selection in a text box (kind 0),
+// with the box's row and column when it is a table cell (row -1
+// otherwise), or the name of the frame that holds the outermost box
+// (kind 4). A path runs from the innermost box outwards.
+struct TPosListEl {
+    TNXHcharPos start;
+    TNXHcharPos end;
+    uint8_t kind = 0;
+    int32_t row = -1;
+    int32_t column = -1;
+    std::string frameName;
+};
+using TSelectionPath = std::vector<TPosListEl>;
 
 // All behaviour of the page view; publishes nothing.
 class TNXHCustomFrameSet : public TNXHFramePanel,
@@ -301,6 +322,9 @@ public:
     TIGetHintEvent OnGetHint;
     TNotifyEvent OnClickFrame, OnPageChanged, OnFrameSetChanged, OnAddStyle;
     TDropFileEvent OnDropFile;
+    // A new root frame was made (the inner view of an independent frame
+    // gives it the object's looks).
+    std::function<void(TNXHFrame& root)> OnRootFrameMade;
 
     // --- unpublished state
     bool Modified() const override { return m_controller->Modified(); }
@@ -372,6 +396,25 @@ public:
     // The linked speller, when it is one.
     TKoSpellChecker* PageSpellChecker() const override;
     void CheckSpellingFrom(QWidget* box, int paragraph, int character) override;
+    // --- find and spelling over the pages shown (uNXHCornice_services.cpp)
+    // Finds the text from the start of the active box's page, of the main
+    // page, or onwards from the end of the active box's selection; the
+    // place found is selected. False when not found or without a box.
+    bool FindInActivePage(const std::string& text);
+    bool FindInMainPage(const std::string& text);
+    bool FindNext(const std::string& text);
+    // The active page checks its spelling again in the background.
+    void StartBackgroundSpellCheck();
+    // The spelling dialog from the start of the active box's selection.
+    void CheckSpelling();
+    // The spelling dialog page after page through the whole book; the page
+    // shown before comes back afterwards.
+    void CheckSpellingBook();
+    // Writes where the selection stands (through table cells and the frame
+    // of a split view) and puts it back after the page was shown again; a
+    // path that no longer matches the page restores nothing.
+    void SaveSelectionPath(TSelectionPath& path);
+    void RestoreSelectionPath(TSelectionPath& path);
     void DoRulerPosChanged(QWidget* box) override;
     void DoAddStyle();
     // --- what the keyboard and the mouse of a text box tell the view

@@ -219,7 +219,21 @@ void TNXHFrame::ApplySettings(bool relayout)
 void TNXHFrame::SetFrameMargins(bool on)
 {
     TNXHFramePanel::SetFrameMargins(on);
-    m_inner->SetMargin(on ? 10 : 0);
+    if (!m_holderLook)
+        m_inner->SetMargin(on ? 10 : 0);
+    Relayout();
+}
+
+void TNXHFrame::SetHolderLook(int marginWidth, int marginHeight, uint32_t colour, bool scrolling)
+{
+    m_holderLook = true;
+    m_record.SetMarginWidth(static_cast<uint8_t>(marginWidth));
+    m_record.SetMarginHeight(static_cast<uint8_t>(marginHeight));
+    m_record.SetColour(colour);
+    m_record.SetScrolling(scrolling);
+    m_inner->SetMargin(std::max(marginWidth, marginHeight));
+    m_inner->SetColor(FrameColour(colour, palette()));
+    ApplySettings(false);
     Relayout();
 }
 

@@ -150,6 +150,8 @@ TNXHFrame* TNXHCustomFrameSet::NewRootFrame(const std::string& name)
     root->SetTablePopup(Popup(PopupTable));
     root->SetFrameName(name);
     platform::SetAlign(root, alClient);
+    if (OnRootFrameMade)
+        OnRootFrameMade(*root);
     return root;
 }
 

@@ -190,6 +190,24 @@ TEST_F(MainFormFileTest, AnEditSavedWithFileSaveIsThereWhenTheBookIsReadAgain)
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "cambiado");
 }
 
+TEST_F(MainFormFileTest, SavingKeepsTheSelectionWhereItWas)
+{
+    const std::string file = dir + "caret.nxh";
+    WriteBook(file, {"uno", "dos"});
+    form->OpenFileByExtension(file, false);
+    ASSERT_NE(MainBox(), nullptr);
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >primera linea cambiada" + kZero);
+    form->Editor()->SelectControl(MainBox());
+    MainBox()->SetSelection({0, 8}, {0, 13});
+    form->FileSave();
+    ASSERT_TRUE(form->SaveSucceeded());
+    TNXHbox* box = MainBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(form->Editor()->SelectedControl(), box);
+    EXPECT_EQ(box->GetSelStart(), (TNXHcharPos{0, 8}));
+    EXPECT_EQ(box->GetSelEnd(), (TNXHcharPos{0, 13}));
+}
+
 TEST_F(MainFormFileTest, TextCopiedAndPastedWithTheKeysIsSavedWithTheBook)
 {
     const std::string file = dir + "pegar.nxh";

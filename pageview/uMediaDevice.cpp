@@ -1,0 +1,122 @@
+#include "pageview/uMediaDevice.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QUrl>
+#include <QVideoWidget>
+
+#include <filesystem>
+
+namespace {
+
+// The device over the system's media framework.
+class TQtMediaDevice : public TMediaDevice {
+public:
+    TQtMediaDevice()
+    {
+        m_player.setAudioOutput(&m_audio);
+        QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia && OnNotify)
+                OnNotify(true);
+        });
+        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error, const QString& text) {
+            m_error = text.toStdString();
+            if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
+                OnNotify(false);
+        });
+    }
+    ~TQtMediaDevice() override
+    {
+        m_player.setVideoOutput(nullptr);
+        delete m_video.data();
+    }
+
+    void Open(const std::string& path) override
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            throw EMediaDeviceError(275, "No se puede encontrar el archivo especificado.");
+        m_error.clear();
+        m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+        if (m_player.error() != QMediaPlayer::NoError)
+            throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
+        m_open = true;
+    }
+    void Close() override
+    {
+        m_player.stop();
+        m_player.setSource(QUrl());
+        m_open = false;
+    }
+    void Play() override
+    {
+        m_stopped = false;
+        m_player.play();
+    }
+    void Pause() override
+    {
+        m_stopped = false;
+        m_player.pause();
+    }
+    // Stops where it is, as a device does; Rewind goes back to the start.
+    void Stop() override
+    {
+        m_stopped = true;
+        m_player.pause();
+    }
+    void Rewind() override { m_player.setPosition(0); }
+    int64_t Position() const override { return m_player.position(); }
+    int64_t Length() const override { return m_player.duration(); }
+    TMediaMode Mode() const override
+    {
+        if (!m_open)
+            return TMediaMode::NotReady;
+        switch (m_player.playbackState()) {
+        case QMediaPlayer::PlayingState: return TMediaMode::Playing;
+        case QMediaPlayer::PausedState: return m_stopped ? TMediaMode::Stopped : TMediaMode::Paused;
+        default: return TMediaMode::Stopped;
+        }
+    }
+    void SetDisplay(QWidget* panel, const QRect& rect) override
+    {
+        if (!panel) {
+            m_player.setVideoOutput(nullptr);
+            delete m_video.data();
+            return;
+        }
+        if (!m_video || m_video->parentWidget() != panel) {
+            delete m_video.data();
+            m_video = new QVideoWidget(panel);
+            m_player.setVideoOutput(m_video.data());
+        }
+        m_video->setGeometry(rect);
+        m_video->show();
+    }
+    std::string ErrorMessage() const override { return m_error; }
+
+private:
+    QMediaPlayer m_player;
+    QAudioOutput m_audio;
+    QPointer<QVideoWidget> m_video; // a child of the display panel
+    std::string m_error;
+    bool m_open = false;
+    bool m_stopped = false;
+};
+
+TMediaDeviceMaker& Maker()
+{
+    static TMediaDeviceMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetMediaDeviceMaker(TMediaDeviceMaker maker) { Maker() = std::move(maker); }
+
+std::unique_ptr<TMediaDevice> MakeMediaDevice()
+{
+    if (Maker())
+        return Maker()();
+    return std::make_unique<TQtMediaDevice>();
+}

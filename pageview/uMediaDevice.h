@@ -1,0 +1,55 @@
+#pragma once
+// The playing device behind the media player control: opens one media
+// file, plays, pauses, stops and rewinds it, reports its position and
+// length in milliseconds, shows a video on a display panel, and tells the
+// end of a play. The program's device plays through the system's media
+// framework; tests put a scripted one in its place.
+#include "platform/Errors.h"
+
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+// A device that cannot open or play its file.
+class EMediaDeviceError : public ETomeError {
+public:
+    EMediaDeviceError(int code, const std::string& message) : ETomeError(message), m_code(code) {}
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+enum class TMediaMode { NotReady, Stopped, Playing, Recording, Seeking, Paused, Open };
+
+class TMediaDevice {
+public:
+    virtual ~TMediaDevice() = default;
+    // Opens the file; raises EMediaDeviceError when it cannot.
+    virtual void Open(const std::string& path) = 0;
+    virtual void Close() = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;
+    // Back to the start.
+    virtual void Rewind() = 0;
+    virtual int64_t Position() const = 0;
+    virtual int64_t Length() const = 0;
+    virtual TMediaMode Mode() const = 0;
+    // Shows the video inside the panel at the rectangle; nil: no display.
+    virtual void SetDisplay(QWidget* panel, const QRect& rect) = 0;
+    // The last error in words; empty when none.
+    virtual std::string ErrorMessage() const = 0;
+    // The end of a play: successful false when it was aborted.
+    std::function<void(bool successful)> OnNotify;
+};
+
+using TMediaDeviceMaker = std::function<std::unique_ptr<TMediaDevice>()>;
+// Tests replace the program's device; an empty maker restores it.
+void SetMediaDeviceMaker(TMediaDeviceMaker maker);
+std::unique_ptr<TMediaDevice> MakeMediaDevice();

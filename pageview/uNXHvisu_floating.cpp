@@ -1,0 +1,179 @@
+#include "pageview/uNXHvisu_floating.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_sizing.h"
+#include "foundation/uKoTransCustom_borders.h"
+#include "platform/Controls.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+TMyyFloating::TMyyFloating(QWidget* owner) : TMyyVisual(owner), m_inner(new TNXHCustomFrameSet(this))
+{
+    setObjectName("Floating");
+    SetUndoCaption("Modificar marco independiente");
+    Borders().SetHandleMode(2);
+    m_inner->setFocusPolicy(Qt::TabFocus);
+    m_inner->SetEmbedded(true);
+    m_inner->SetReadOnly(true);
+    m_inner->SetSaveOnExit(false);
+    m_inner->setGeometry(rect());
+    m_inner->OnRootFrameMade = [this](TNXHFrame& root) { GiveRootFrameLooks(root); };
+    if (auto* page = qobject_cast<TNXHpage*>(owner)) {
+        page->AddEmbeddedView(m_inner);
+        m_registeredOn = page;
+    }
+}
+
+TMyyFloating::~TMyyFloating()
+{
+    if (m_registeredOn)
+        m_registeredOn->RemoveEmbeddedView(m_inner);
+    m_inner->OnRootFrameMade = nullptr;
+    m_inner->OnDoLink = nullptr;
+    // The inner view lets go of its page before the book can go.
+    m_inner->ClearView();
+}
+
+TNXHCustomFrameSet* TMyyFloating::OuterView() { return dynamic_cast<TNXHCustomFrameSet*>(GetFrameSet()); }
+
+void TMyyFloating::resizeEvent(QResizeEvent* event)
+{
+    TMyyVisual::resizeEvent(event);
+    m_inner->setGeometry(rect());
+}
+
+void TMyyFloating::ObjectChanged()
+{
+    TNXHCustomFrameSet* outer = OuterView();
+    QMenu* menu = outer ? outer->Popup(TNXHCustomFrameSet::PopupFloating) : nullptr;
+    SetPopupMenu(menu);
+    using V = TNXHCustomFrameSet;
+    for (V::TPopupSlot slot : {V::PopupImage, V::PopupTable, V::PopupTableChild, V::PopupFrameChild, V::PopupFrame,
+                               V::PopupFloating})
+        m_inner->SetPopup(slot, menu);
+    ApplyModes();
+    QPointer<TNXHCustomFrameSet> guarded(outer);
+    m_inner->OnDoLink = [guarded](QObject*, QObject* source, TNXHoggetto* object) {
+        if (guarded)
+            guarded->PostLink(source, object);
+    };
+    ApplyObject();
+}
+
+void TMyyFloating::ApplyModes()
+{
+    TNXHoggetto* object = Object();
+    if (!object)
+        return;
+    const TObjectRecord& r = object->Rec();
+    TNXHCustomFrameSet* outer = OuterView();
+    m_inner->SetAutoJump(r.Get(RecFloatingFrame::LinksInside) == 1);
+    m_inner->SetShowNested(r.Get(RecFloatingFrame::NestedFrames) != 0);
+    m_inner->SetSaveOnExit(false);
+    m_inner->SetActivePreview(outer && outer->ActivePreview() && outer->ReadOnly());
+    TNXHset* book = outer ? outer->LinkedNXHset() : object->Owner();
+    if (m_inner->LinkedNXHset() != book)
+        m_inner->SetLinkedNXHset(book);
+}
+
+void TMyyFloating::ApplyObject()
+{
+    TNXHoggetto* object = Object();
+    if (!object)
+        return;
+    const TObjectRecord& r = object->Rec();
+    if (!r.Get(RecFloatingFrame::SizeInPercent)) {
+        resize(std::max<int>(1, r.Get(RecFloatingFrame::Width)), std::max<int>(1, r.Get(RecFloatingFrame::Height)));
+    } else if (!PercentBaseOf(*this).inPageBox && height() < r.Get(RecFloatingFrame::Height)) {
+        resize(width(), r.Get(RecFloatingFrame::Height));
+    }
+    ApplyModes();
+    if (!parentWidget())
+        return;
+    m_inner->SetMainPageNumber(-1);
+    const int32_t page = r.Get(RecFloatingFrame::Page);
+    m_showsHolder = PageHoldsThis(page);
+    if (!m_showsHolder)
+        m_inner->SetMainPageNumber(page);
+}
+
+bool TMyyFloating::PageHoldsThis(int32_t page) const
+{
+    if (page < 0)
+        return false;
+    // Every page surface and every page view above this control shows a
+    // page that holds it.
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* surface = qobject_cast<const TNXHpage*>(w)) {
+            const TNXHtesto* shown = surface->PageBeingLoaded() ? surface->PageBeingLoaded() : surface->StoredPage();
+            if (shown && shown->Index() == page)
+                return true;
+        }
+        if (auto* view = dynamic_cast<const TNXHCustomFrameSet*>(w))
+            if (view->MainPageNumber() == page)
+                return true;
+    }
+    return false;
+}
+
+void TMyyFloating::GiveRootFrameLooks(TNXHFrame& root)
+{
+    TNXHoggetto* object = Object();
+    if (!object)
+        return;
+    const TObjectRecord& r = object->Rec();
+    root.SetHolderLook(r.Get(RecFloatingFrame::MarginWidth), r.Get(RecFloatingFrame::MarginHeight),
+                       static_cast<uint32_t>(r.Get(RecFloatingFrame::BorderColor)),
+                       r.Get(RecFloatingFrame::ScrollBars) == 1);
+}
+
+void TMyyFloating::SetReferenceWidth(int32_t width)
+{
+    TMyyVisual::SetReferenceWidth(width);
+    TNXHoggetto* object = Object();
+    if (!object || !parentWidget() || !object->Rec().Get(RecFloatingFrame::SizeInPercent))
+        return;
+    const TObjectRecord& r = object->Rec();
+    const TPercentBase base = PercentBaseOf(*this);
+    const int w = std::max(1, PercentOf(base.referenceWidth, r.Get(RecFloatingFrame::Width)));
+    const int h = PercentOf(base.visibleHeight, r.Get(RecFloatingFrame::Height));
+    if (base.inPageBox)
+        resize(w, std::max(1, h));
+    else
+        resize(w, std::max(height(), h));
+}
+
+void TMyyFloating::BeginSizing()
+{
+    const std::string own = UndoCaption();
+    SetUndoCaption("Cambiar tama\xF1o del marco independiente");
+    CreateUndoStep();
+    SetUndoCaption(own);
+    TMyyVisual::BeginSizing();
+}
+
+void TMyyFloating::EndSizing()
+{
+    if (TNXHoggetto* object = Object()) {
+        TObjectRecord& r = object->Rec();
+        if (r.Get(RecFloatingFrame::SizeInPercent)) {
+            const TPercentBase base = PercentBaseOf(*this);
+            r.Set(RecFloatingFrame::Width,
+                  static_cast<int16_t>(ToPercent(width(), base.referenceWidth, r.Get(RecFloatingFrame::Width))));
+            r.Set(RecFloatingFrame::Height,
+                  static_cast<int16_t>(base.inPageBox
+                                           ? ToPercent(height(), base.visibleHeight, r.Get(RecFloatingFrame::Height))
+                                           : height()));
+        } else {
+            r.Set(RecFloatingFrame::Width, static_cast<int16_t>(width()));
+            r.Set(RecFloatingFrame::Height, static_cast<int16_t>(height()));
+        }
+    }
+    TMyyVisual::EndSizing();
+    MarkModified();
+}

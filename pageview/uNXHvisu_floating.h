@@ -1,0 +1,45 @@
+#pragma once
+// The independent frame: an on-page control that shows another page of
+// the same book in an inner, always read-only page view, with that page's
+// frames, links and objects. Links followed inside it go to the outer
+// view; link targets can name it like any frame.
+#include "pageview/uMyyVisual.h"
+
+#include <QPointer>
+
+class TNXHCustomFrameSet;
+class TNXHFrame;
+class TNXHpage;
+
+class TMyyFloating : public TMyyVisual {
+    Q_OBJECT
+public:
+    explicit TMyyFloating(QWidget* owner = nullptr);
+    ~TMyyFloating() override;
+
+    TNXHCustomFrameSet* InnerView() const { return m_inner; }
+    // The page the object names is one that holds this frame (directly or
+    // through other frames and independent frames): it is not shown.
+    bool ShowsAHolder() const { return m_showsHolder; }
+
+    void ObjectChanged() override;
+    void ApplyObject() override;
+    void GetValue(std::string& text) override { text.clear(); }
+    void SetValue(const std::string&) override {}
+    void SetReferenceWidth(int32_t width) override;
+    void BeginSizing() override;
+    void EndSizing() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TNXHCustomFrameSet* OuterView();
+    void ApplyModes();
+    void GiveRootFrameLooks(TNXHFrame& root);
+    bool PageHoldsThis(int32_t page) const;
+
+    TNXHCustomFrameSet* m_inner; // child
+    QPointer<TNXHpage> m_registeredOn;
+    bool m_showsHolder = false;
+};
