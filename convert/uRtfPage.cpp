@@ -50,7 +50,6 @@ bool On(int32_t param)
     return param == kRtfNoParam || param > 0;
 }
 
-using convtext::Hex6;
 
 } // namespace
 

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace pageSetupTest {
+
 namespace {
 
 using F = TPageSetupFlags;
@@ -312,3 +314,5 @@ TEST_F(PageSetup, AnA5LandscapeProfilePrintsOnThatSheet)
 }
 
 } // namespace
+
+} // namespace pageSetupTest

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+namespace floatingFrameTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -191,3 +193,5 @@ TEST_F(FloatingFrameTest, APageNeverShowsItselfInsideItself)
 }
 
 } // namespace
+
+} // namespace floatingFrameTest

@@ -101,8 +101,9 @@ TEST(FrameArrangeTest, ADamagedRecordsSizesAreHeldToWhatAFrameCanBe)
             }
             total += e.size;
         }
-        if (c.shrink)
+        if (c.shrink) {
             EXPECT_LE(total, std::min<int64_t>(c.available, kMaxFrameExtent)) << c.what;
+        }
     }
 }
 

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+namespace multimediaTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -237,8 +239,9 @@ TEST_F(MultimediaTest, PlayCountsOfAutoplay)
         // a repaint after the count does not start it again
         ControlOf(sound)->repaint();
         pvtest::RunQueued();
-        if (c.loops != -1)
+        if (c.loops != -1) {
             EXPECT_EQ(log.plays, c.plays) << "count " << c.loops;
+        }
         // editing the page stops and closes the device
         view.SetReadOnly(false);
         EXPECT_GE(log.closes, 1);
@@ -437,3 +440,5 @@ TEST_F(RealMedia, AVideoLoads)
 }
 
 } // namespace
+
+} // namespace multimediaTest

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+namespace pageViewServicesTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -108,3 +110,5 @@ TEST_F(PageViewServicesTest, CheckSpellingBookShowsEveryPageAndComesBack)
 }
 
 } // namespace
+
+} // namespace pageViewServicesTest

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+namespace selectionPathTest {
+
 namespace {
 
 const std::string kZero(1, '\0');
@@ -133,3 +135,5 @@ TEST_F(SelectionPathTest, ASelectionInThePageAndAPathThatNoLongerMatches)
 }
 
 } // namespace
+
+} // namespace selectionPathTest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace styleViewTest {
+
 namespace {
 
 class StyleViewTest : public ::testing::Test {
@@ -115,3 +117,5 @@ TEST_F(StyleViewTest, NewStyleLeavesTheViewEmptyUntilTheNextShowStyle)
 }
 
 } // namespace
+
+} // namespace styleViewTest

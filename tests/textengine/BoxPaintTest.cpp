@@ -396,7 +396,7 @@ TEST_F(BoxPaintTest, SettingAnAppearanceValueAgainRepaintsNothing)
     // (and any that follow at once); a change that should paint nothing is
     // given time to show one.
     auto settle = [&] {
-        QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
         QTest::qWait(100);
     };
     page.show();
