@@ -9,6 +9,7 @@
 #include "foundation/u3Utils_text.h"
 #include "platform/Streams.h"
 #include "TestEnv.h"
+#include "HtmlFixtureBooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,31 +24,9 @@ namespace helpExportTest {
 
 namespace {
 
-void SetText(TNXHoggetto* page, const std::string& markup)
-{
-    page->SetMemoryData(std::make_unique<TMemoryStream>(markup + std::string(1, '\0')));
-}
+using htmlfixtures::SetText;
 
-TNXHtesto* NewPage(TNXHset& book, const std::string& title, const std::string& markup)
-{
-    auto* page = dynamic_cast<TNXHtesto*>(book.NewObject(TOggettiHel::testoHtml));
-    page->SetName(title);
-    page->SetSubtype(RecPage::Live);
-    page->Rec().Set(RecPage::TextColor, 0x000000);
-    page->Rec().Set(RecPage::LinkColor, 0xFF0000);
-    page->Rec().Set(RecPage::VisitedColor, 0x800080);
-    page->Rec().Set(RecPage::BackgroundColor, 0xFFFFFF);
-    page->Rec().Set(RecPage::BackgroundImage, -1);
-    page->Rec().Set(RecPage::HeaderPage, -2);
-    page->Rec().Set(RecPage::FooterPage, -2);
-    page->Rec().Set(RecPage::NextSlide, -1);
-    page->Rec().Set(RecPage::FrameMap, -1);
-    page->Rec().Set(RecPage::HtmlRedirect, "");
-    for (int k = 0; k < RecPage::KeywordCount; ++k)
-        page->Rec().SetInt32At(RecPage::Keywords + 4 * k, -1);
-    SetText(page, markup);
-    return page;
-}
+using htmlfixtures::NewPage;
 
 TNXHoggetto* NewKeyword(TNXHset& book, const std::string& name, std::initializer_list<TNXHoggetto*> pages)
 {
@@ -62,10 +41,7 @@ TNXHoggetto* NewKeyword(TNXHset& book, const std::string& name, std::initializer
     return keyword;
 }
 
-std::string Ref(const TNXHoggetto* o)
-{
-    return "<$" + IntToHexLower(static_cast<uint32_t>(o->GetId()), 8) + ">";
-}
+using htmlfixtures::Ref;
 
 const char kGif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
                     "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";

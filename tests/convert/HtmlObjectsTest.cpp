@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "platform/Streams.h"
 #include "TestEnv.h"
+#include "HtmlFixtureBooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +25,7 @@ namespace htmlObjectsTest {
 
 namespace {
 
-void SetText(TNXHoggetto* page, const std::string& markup)
-{
-    page->SetMemoryData(std::make_unique<TMemoryStream>(markup + std::string(1, '\0')));
-}
+using htmlfixtures::SetText;
 
 TNXHtesto* NewPage(TNXHset& book, const std::string& title, const std::string& markup)
 {
@@ -46,10 +44,7 @@ TNXHtesto* NewPage(TNXHset& book, const std::string& title, const std::string& m
     return page;
 }
 
-std::string Ref(const TNXHoggetto* o)
-{
-    return "<$" + IntToHexLower(static_cast<uint32_t>(o->GetId()), 8) + ">";
-}
+using htmlfixtures::Ref;
 
 std::string Hex8(const TNXHoggetto* o)
 {
