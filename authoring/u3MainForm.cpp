@@ -5,6 +5,7 @@
 #include "authoring/u3Start.h"
 #include "authoring/uObjectCommands.h"
 #include "book/uNXHfile.h"
+#include "convert/PageSetup.h"
 #include "book/uNXHset.h"
 #include "foundation/KoRuler.h"
 #include "foundation/XPColorExtra.h"
@@ -198,6 +199,7 @@ void TMainForm::FormCreate()
     m_editor->SetAnimated(true);
     m_editor->SetReadOnly(false);
     m_editor->SetShowNested(true);
+    m_editor->SetPageSetupDialog(CreateMainPageSetup(this));
     m_editor->SetAutoJump(false);
     m_editor->SetActivePreview(true);
     m_editor->OnDoLink = [this](QObject* sender, QObject* obj, TNXHoggetto* object) { EditorDoLink(sender, obj, object); };

@@ -335,6 +335,12 @@ void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
     context.book = m_mainNXHset.get();
     context.link = link;
     context.writePageText = [this](TStream& stream) {
+        // A read-only page writes its text through the text converter, as
+        // the page view writes a page shown to readers.
+        if (m_editor && m_editor->ReadOnly()) {
+            m_editor->SavePageAsText(stream);
+            return;
+        }
         TNXHbox* box = m_editor ? m_editor->GetMainTextBox() : nullptr;
         if (!box)
             return;

@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -361,4 +363,21 @@ bool TPageSetupDialog::LoadPrinterSettings(const std::string& name)
         return false;
     }
     return false;
+}
+
+TPageSetupDialog* CreateMainPageSetup(QObject* owner)
+{
+    try {
+        auto dialog = std::make_unique<TPageSetupDialog>(owner);
+        dialog->SetOptions({TPageSetupFlags::poDefaultMinMargins, TPageSetupFlags::poMargins,
+                            TPageSetupFlags::poHundredthsOfMillimeters});
+        dialog->SetMarginLeft(1000);
+        dialog->SetMarginTop(1000);
+        dialog->SetMarginRight(1000);
+        dialog->SetMarginBottom(1000);
+        dialog->RegString = "\\Software\\BM\\printerProfiles";
+        return dialog.release(); // the owner frees it
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }

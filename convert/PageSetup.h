@@ -137,3 +137,8 @@ private:
     int32_t m_pageWidth = 0, m_pageHeight = 0;
     double m_xFactor = 0, m_yFactor = 0;
 };
+
+// The page-setup dialog a main window creates for printing: margins of
+// 10 mm, profiles under the program-wide printer profile key. Nil when it
+// cannot be created.
+TPageSetupDialog* CreateMainPageSetup(QObject* owner);

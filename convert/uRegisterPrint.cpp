@@ -4,8 +4,10 @@
 #include "book/uNXHservices.h"
 #include "convert/uFprint.h"
 #include "convert/uFscegliPag.h"
+#include "convert/PageSetup.h"
 #include "convert/uMyyPrintual.h"
 #include "convert/uNXHboxP.h"
+#include "convert/uNXHpageP.h"
 #include "convert/uPrintDevice.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
@@ -22,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -91,17 +94,67 @@ public:
     }
 };
 
-// The page view prints the page it shows.
+TPrinterDialogRunner& PrinterDialogRunner()
+{
+    static TPrinterDialogRunner runner;
+    return runner;
+}
+
+TPrintDeviceMaker& PrintDeviceMaker()
+{
+    static TPrintDeviceMaker maker;
+    return maker;
+}
+
+bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
+{
+    if (PrinterDialogRunner())
+        return PrinterDialogRunner()(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<TPrintDevice> MakePrintDevice(QPrinter& printer)
+{
+    if (PrintDeviceMaker())
+        return PrintDeviceMaker()(printer);
+    return std::make_unique<TQPrinterDevice>(printer);
+}
+
+// The page view prints the page it shows. With the page-setup dialog that
+// the view's owner assigned, the printer profile the print commands keep
+// must exist; the printer dialog runs over its printer, the choice is kept
+// in the profile and the job takes the profile's margins.
 class TViewPagePrinter : public TPagePrinter {
 public:
     void PrintPage(TNXHCustomFrameSet& view, TNXHbox& pageBox, bool withDialog) override
     {
         if (!StoredPageOf(pageBox))
             return;
-        if (withDialog && !ExecPrinterDialog(&view))
-            return;
         try {
-            PrintShownPage(pageBox, ProgramPrintSetup());
+            auto* pageSetup = qobject_cast<TPageSetupDialog*>(view.PageSetupDialog());
+            if (!pageSetup) {
+                if (withDialog && !ExecPrinterDialog(&view))
+                    return;
+                PrintShownPage(pageBox, ProgramPrintSetup());
+                return;
+            }
+            if (!pageSetup->LoadPrinterSettings(kPrinterProfileName)) {
+                ShowWarning(kUsePrinterSetupText);
+                return;
+            }
+            if (withDialog) {
+                if (!RunPrinterDialog(*pageSetup->Printer(), &view))
+                    return;
+                pageSetup->SavePrinterSettings();
+            }
+            pageSetup->UpdatePageMetrics();
+            TPrintSetup setup;
+            pageSetup->FillPrintSetup(setup);
+            const std::unique_ptr<TPrintDevice> device = MakePrintDevice(*pageSetup->Printer());
+            setup.Printer = device.get();
+            PrintShownPage(pageBox, setup);
+            view.setFocus();
         } catch (const EPrinterError& e) {
             ShowError(PrinterErrorText(e.what()));
         }
@@ -174,11 +227,11 @@ TPrintSetup& ProgramPrintSetup()
     return setup;
 }
 
-bool ExecPrinterDialog(QWidget* parent)
-{
-    QPrintDialog dialog(&ProgramPrinter(), parent);
-    return dialog.exec() == QDialog::Accepted;
-}
+bool ExecPrinterDialog(QWidget* parent) { return RunPrinterDialog(ProgramPrinter(), parent); }
+
+void SetPrinterDialogRunner(TPrinterDialogRunner runner) { PrinterDialogRunner() = std::move(runner); }
+
+void SetPrintDeviceMaker(TPrintDeviceMaker maker) { PrintDeviceMaker() = std::move(maker); }
 
 TPrintOptions ReadPrintOptions()
 {

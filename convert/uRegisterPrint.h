@@ -2,11 +2,14 @@
 // Installs the print model: the printables that the book's objects make,
 // and the page view's printing of the page it shows. Called once at start
 // by RegisterConvertServices.
+#include <functional>
+#include <memory>
 #include <string>
 
 class QPrinter;
 class QWidget;
 class TNXHbox;
+class TPrintDevice;
 struct TPrintSetup;
 
 void RegisterPrintServices();
@@ -20,6 +23,18 @@ TPrintSetup& ProgramPrintSetup();
 
 // The printer dialog over the program's printer; false when cancelled.
 bool ExecPrinterDialog(QWidget* parent);
+
+// The printer dialog and the device a job draws on; tests replace them
+// (an empty function restores the real one).
+using TPrinterDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
+void SetPrinterDialogRunner(TPrinterDialogRunner runner);
+using TPrintDeviceMaker = std::function<std::unique_ptr<TPrintDevice>(QPrinter& printer)>;
+void SetPrintDeviceMaker(TPrintDeviceMaker maker);
+
+// The printer profile that the print commands load and save, and the
+// warning shown when it has never been saved.
+inline constexpr const char* kPrinterProfileName = "PrinterSettings1";
+inline constexpr const char* kUsePrinterSetupText = "Usar \"Configuración de la impresora\"";
 
 // The options of a print job read from the settings as the print commands
 // read them: ColourAsBlack ("printasblack"), PageBackgrounds ("printsf"),

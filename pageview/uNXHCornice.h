@@ -465,6 +465,14 @@ public:
     // Prints the page of a source control (a text box's page, the page of
     // an on-page control), else the active page; read-only views only.
     void PrintCurrentPage(bool withDialog, QObject* source);
+    // Writes the whole text of the page of the last link's source (else of
+    // the active page) as plain text; read-only views only.
+    void SavePageAsText(TStream& stream);
+    // The page-setup dialog the owner assigns for printing: its printer
+    // profile, printer and margins serve the page printed. None: printing
+    // takes the program's printer and page setup.
+    QObject* PageSetupDialog() const { return m_pageSetupDialog; }
+    void SetPageSetupDialog(QObject* dialog) { m_pageSetupDialog = dialog; }
     // --- frame tree streams and frame maps (uNXHCornice_frametree.cpp)
     // Writes the frame layout stream of the tree (nothing for a page shown
     // alone); an error box without frames.
@@ -519,11 +527,14 @@ private:
     TNXHoggetto* FindLocalLink(QObject* source, const TNXHoggetto* link) override;
     void PrintForLink(QObject* source) override;
 
+    // The text box of the page to print or write out for a source control.
+    TNXHbox* PageBoxForSource(QObject* source);
     // Scrolls the page of a text box; errors are swallowed.
     void ScrollPageOf(TNXHbox* box, int dx, int dy);
 
     std::unique_ptr<TPageViewController> m_controller;
     QPointer<QObject> m_spellChecker;
+    QPointer<QObject> m_pageSetupDialog;
     bool m_showBoundaries = true;
     uint8_t m_searchOptions = 0;
     std::string m_hintMoveToCreate;

@@ -10,6 +10,8 @@
 #include "foundation/u3Utils_entities.h"
 #include "pageview/uMyyVisual.h"
 #include "platform/Streams.h"
+#include "platform/WaitCursor.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
 #include <algorithm>
@@ -126,24 +128,51 @@ TNXHoggetto* TNXHCustomFrameSet::FindLocalLink(QObject* source, const TNXHoggett
 
 void TNXHCustomFrameSet::PrintForLink(QObject* source) { PrintCurrentPage(true, source); }
 
+TNXHbox* TNXHCustomFrameSet::PageBoxForSource(QObject* source)
+{
+    if (auto* sourceBox = dynamic_cast<TNXHbox*>(source)) {
+        TPageSurfaceServices* surface = sourceBox->Page();
+        TNXHpage* page = surface ? surface->ControlPage() : nullptr;
+        return page && page->TextBox() ? page->TextBox() : sourceBox;
+    }
+    if (dynamic_cast<TMyyVisual*>(source)) {
+        TPageSurfaceServices* surface = PageSurfaceOf(source);
+        TNXHpage* page = surface ? surface->ControlPage() : nullptr;
+        return page ? page->TextBox() : nullptr;
+    }
+    return GetActiveTextBox();
+}
+
 void TNXHCustomFrameSet::PrintCurrentPage(bool withDialog, QObject* source)
 {
     if (!ReadOnly())
         return;
-    TNXHbox* box = nullptr;
-    if (auto* sourceBox = dynamic_cast<TNXHbox*>(source)) {
-        TPageSurfaceServices* surface = sourceBox->Page();
-        TNXHpage* page = surface ? surface->ControlPage() : nullptr;
-        box = page && page->TextBox() ? page->TextBox() : sourceBox;
-    } else if (dynamic_cast<TMyyVisual*>(source)) {
-        TPageSurfaceServices* surface = PageSurfaceOf(source);
-        TNXHpage* page = surface ? surface->ControlPage() : nullptr;
-        box = page ? page->TextBox() : nullptr;
-    } else {
-        box = GetActiveTextBox();
-    }
+    TNXHbox* box = PageBoxForSource(source);
     if (box && g_pagePrinter)
         g_pagePrinter->PrintPage(*this, *box, withDialog);
+}
+
+void TNXHCustomFrameSet::SavePageAsText(TStream& stream)
+{
+    if (!ReadOnly())
+        return;
+    TNXHbox* box = PageBoxForSource(LastLinkSource());
+    if (!box)
+        return;
+    platform::TWaitCursor hourglass;
+    // The selection the user sees comes back after the whole page was
+    // selected for the converter.
+    auto* selected = qobject_cast<TNXHbox*>(SelectedControl());
+    TMemoryStream state;
+    if (selected)
+        selected->SaveSelectionState(state);
+    box->SelectAll();
+    box->GetTextAttributes()->SaveSelectionAsText(stream);
+    box->ClearSelection();
+    if (selected) {
+        state.SetPosition(0);
+        selected->RestoreSelectionState(state);
+    }
 }
 
 // --- frames found by name ----------------------------------------------------

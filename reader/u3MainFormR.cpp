@@ -5,6 +5,7 @@
 #include "reader/uReaderStart.h"
 
 #include "book/uNXHoggetto.h"
+#include "convert/PageSetup.h"
 #include "book/uNXHorderedTree.h"
 #include "book/uPagePasswords.h"
 #include "book/uNXHset.h"
@@ -114,6 +115,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     Editor->SetSaveOnExit(false);
     Editor->SetLinkedNXHset(m_book.get());
     Editor->SetReadOnly(true);
+    Editor->SetPageSetupDialog(CreateMainPageSetup(this));
     Editor->OnPageChanged = [this](QObject*) { UpdateCaption(); };
     Editor->OnDropFile = [this](QObject*, const QStringList& files, QObject*) { EditorDropFile(files); };
 

@@ -13,9 +13,12 @@
 #include "TestEnv.h"
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
+#include "pageview/uNXHvisu_table.h"
+#include "pageview/uNXHvisu_tableLayout.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/Errors.h"
 #include "platform/FileFaults.h"
@@ -43,6 +46,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -206,6 +210,65 @@ TEST_F(MainFormFileTest, SavingKeepsTheSelectionWhereItWas)
     EXPECT_EQ(form->Editor()->SelectedControl(), box);
     EXPECT_EQ(box->GetSelStart(), (TNXHcharPos{0, 8}));
     EXPECT_EQ(box->GetSelEnd(), (TNXHcharPos{0, 13}));
+}
+
+TEST_F(MainFormFileTest, SavingKeepsTheCaretInATableCellOfASplitView)
+{
+    // A page with a 2 x 2 table between two paragraphs.
+    const std::string file = dir + "celda.nxh";
+    {
+        TNXHset book;
+        book.NewBook();
+        TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+        TObjectRecord& r = table->Rec();
+        r.Set(RecTable::Rows, 2);
+        r.Set(RecTable::Columns, 2);
+        r.Set(RecTable::WidthInPercent, 1);
+        r.Set(RecTable::WidthPercent, 100);
+        r.Set(RecTable::Background, -1);
+        for (int c = 0; c < 50; ++c) {
+            r.SetByteAt(RecTable::ColumnKinds.offset + c, TableLayout::Proportional);
+            r.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
+        }
+        char mark[16];
+        std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(table->GetId()));
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>(
+            "<Z S0 >antes<Z S0 >" + std::string(mark) +
+            "<Z S0 >a1<T><Z S0 >b1<T><Z S0 >a2 dos<T><Z S0 >b2<T><Z S0 >despues" + kZero));
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+    }
+    form->OpenFileByExtension(file, false);
+    TInsiemeCornici* view = form->Editor();
+    ASSERT_NE(view->RootFrame(), nullptr);
+    view->RootFrame()->SplitFrame(0, 120);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->RootFrame()->HasChildFrames());
+    auto cellOf = [view](int row, int col) -> TNXHbox* {
+        const auto tables = view->findChildren<TMyyTable*>();
+        return tables.size() == 1 ? tables[0]->CellBox(row, col) : nullptr;
+    };
+    auto frameOf = [](QObject* o) -> std::string {
+        for (; o; o = o->parent())
+            if (auto* frame = dynamic_cast<TNXHFrame*>(o))
+                return frame->FrameName();
+        return "(none)";
+    };
+    TNXHbox* cell = cellOf(1, 0);
+    ASSERT_NE(cell, nullptr);
+    const std::string frameName = frameOf(cell);
+    view->SelectControl(cell);
+    cell->SetSelection({0, 3}, {0, 6});
+    form->SetModified(true);
+    form->FileSave();
+    ASSERT_TRUE(form->SaveSucceeded());
+
+    TNXHbox* again = cellOf(1, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(view->SelectedControl(), again);
+    EXPECT_EQ(again->GetSelStart(), (TNXHcharPos{0, 3}));
+    EXPECT_EQ(again->GetSelEnd(), (TNXHcharPos{0, 6}));
+    EXPECT_EQ(frameOf(again), frameName);
 }
 
 TEST_F(MainFormFileTest, TextCopiedAndPastedWithTheKeysIsSavedWithTheBook)

@@ -4,6 +4,7 @@
 #include "AuthoringFixture.h"
 
 #include "authoring/u3MainForm.h"
+#include "convert/PageSetup.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uTB97ext.h"
@@ -97,6 +98,16 @@ TEST_F(MainFormTest, ShowsTheFirstPageOfTheBookNamedOnTheCommandLine)
               "libro.nxh - Tomescribe BRIO! - " + std::string(kProductWebAddress) + " - ");
     EXPECT_FALSE(window->IsModified());
     EXPECT_TRUE(boxes.shown().empty());
+    // One page-setup dialog, handed to the page view for printing.
+    auto* pageSetup = qobject_cast<TPageSetupDialog*>(editor->PageSetupDialog());
+    ASSERT_NE(pageSetup, nullptr);
+    EXPECT_EQ(window->findChildren<TPageSetupDialog*>().size(), 1);
+    EXPECT_EQ(pageSetup->RegString, "\\Software\\BM\\printerProfiles");
+    EXPECT_EQ(pageSetup->Options(), (TPageOptions{TPageSetupFlags::poDefaultMinMargins, TPageSetupFlags::poMargins,
+                                                  TPageSetupFlags::poHundredthsOfMillimeters}));
+    for (int32_t margin : {pageSetup->MarginLeft(), pageSetup->MarginTop(), pageSetup->MarginRight(),
+                           pageSetup->MarginBottom()})
+        EXPECT_EQ(margin, 1000);
 }
 
 TEST_F(MainFormTest, EditsOfAPageAreKeptWhenAnotherPageIsShownAndSaved)

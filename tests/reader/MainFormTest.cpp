@@ -10,6 +10,7 @@
 #include "book/uNXHorderedTree.h"
 #include "book/uNXHset.h"
 #include "book/uPagePasswords.h"
+#include "convert/PageSetup.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_image.h"
@@ -94,6 +95,16 @@ TEST_F(MainFormTest, ShowsTheBookReadOnlyAndTypingChangesNothing)
     EXPECT_EQ(form->CurrentFile(), S(book));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("libro.nxh - Tomescribe"));
     EXPECT_TRUE(form->Editor->ReadOnly());
+    // One page-setup dialog, handed to the page view for printing.
+    auto* pageSetup = qobject_cast<TPageSetupDialog*>(form->Editor->PageSetupDialog());
+    ASSERT_NE(pageSetup, nullptr);
+    EXPECT_EQ(form->findChildren<TPageSetupDialog*>().size(), 1);
+    EXPECT_EQ(pageSetup->RegString, "\\Software\\BM\\printerProfiles");
+    EXPECT_EQ(pageSetup->Options(), (TPageOptions{TPageSetupFlags::poDefaultMinMargins, TPageSetupFlags::poMargins,
+                                                  TPageSetupFlags::poHundredthsOfMillimeters}));
+    for (int32_t margin : {pageSetup->MarginLeft(), pageSetup->MarginTop(), pageSetup->MarginRight(),
+                           pageSetup->MarginBottom()})
+        EXPECT_EQ(margin, 1000);
     EXPECT_EQ(form->Editor->MainPageNumber(), pages[1]) << "the cover page";
     EXPECT_EQ(Shown(*form), "dos|");
 
