@@ -12,11 +12,10 @@ function(tome_warnings target)
   endif()
 endfunction()
 
-# tome_library(<name> [QT] SOURCES ... [DEPS ...])
-# One static library per folder (QT is accepted and changes nothing; the
-# folders that use Qt link it through their DEPS).
+# tome_library(<name> SOURCES ... [DEPS ...])
+# One static library per folder.
 function(tome_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -45,11 +44,11 @@ function(tome_bench name)
   tome_warnings(${name})
 endfunction()
 
-# tome_folder_library(<name> [QT] [DEPS ...])
+# tome_folder_library(<name> [DEPS ...])
 # The library of one source folder: every .cpp below it (sub-folders that
 # hold a CMakeLists.txt of their own excepted).
 function(tome_folder_library name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(ex ${ARG_EXCLUDE})
@@ -66,11 +65,7 @@ function(tome_folder_library name)
     file(WRITE ${stub} "// no sources yet\n")
     list(APPEND srcs ${stub})
   endif()
-  if(ARG_QT)
-    tome_library(${name} QT SOURCES ${srcs} DEPS ${ARG_DEPS})
-  else()
-    tome_library(${name} SOURCES ${srcs} DEPS ${ARG_DEPS})
-  endif()
+  tome_library(${name} SOURCES ${srcs} DEPS ${ARG_DEPS})
 endfunction()
 
 # tome_folder_test(<name> DEPS ...): the test executable of one test folder.
