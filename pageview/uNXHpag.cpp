@@ -105,6 +105,8 @@ void TNXHpage::SetReadOnly(bool on)
 {
     if (on == m_readOnly)
         return;
+    if (on && m_box)
+        m_editedWhileShown = true;
     m_readOnly = on;
     if (m_box)
         m_box->SetReadOnly(on || m_textHeld);
@@ -125,6 +127,8 @@ void TNXHpage::SetShowFramesOnly(bool on)
     m_framesOnly = on;
     if (on) {
         m_vertRange = 0;
+        if (!m_readOnly && m_box)
+            m_editedWhileShown = true;
         m_readOnly = true;
         if (m_box)
             m_box->SetReadOnly(true);

@@ -297,6 +297,8 @@ private:
     bool m_modified = false;
     bool m_animated = true;
     bool m_readOnly = false;
+    // The page shown was editable for a while (undo steps may name it).
+    bool m_editedWhileShown = false;
     // The page holds an object without control: its box is read-only.
     bool m_textHeld = false;
     TPageViewServices* m_pageView = nullptr;

@@ -143,8 +143,11 @@ void TNXHpage::ClosePage()
         m_box = nullptr;
     }
     FreeInstance();
-    // Undo steps never outlive the page they were recorded on.
-    if (TNXHset* book = Book())
+    // Undo steps never outlive the page they were recorded on. Only a page
+    // shown editable records them: one only ever read (the inner page of an
+    // independent frame on the page being edited, say) leaves them alone.
+    if (TNXHset* book = Book(); book && (!m_readOnly || m_editedWhileShown))
         book->UndoList().Clear();
+    m_editedWhileShown = false;
     m_storedPage = nullptr;
 }

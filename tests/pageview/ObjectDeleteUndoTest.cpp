@@ -1,0 +1,177 @@
+// Deleting an on-page object from an editable page and undoing it: the
+// control comes back with its object, and the page saved afterwards still
+// holds the object's mark and record.
+#include "PageViewFakes.h"
+#include "PageViewTestUtil.h"
+
+#include "TestEnv.h"
+#include "book/uNXHfile.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHundo.h"
+#include "pageview/uMyyVisualFactory.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHvisu_floating.h"
+#include "pageview/uNXHvisu_media.h"
+#include "textengine/uNXHbox.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace objectDeleteUndoTest {
+
+namespace {
+
+const std::string kZero(1, '\0');
+
+std::string Mark(const TNXHoggetto* o)
+{
+    char m[16];
+    std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o->GetId()));
+    return m;
+}
+
+class ObjectDeleteUndoTest : public ::testing::Test {
+protected:
+    ObjectDeleteUndoTest()
+    {
+        RegisterObjectControls();
+        book.NewBook();
+        page = book.NewObject(TOggettiHel::testoHtml);
+        other = book.NewObject(TOggettiHel::testoHtml);
+        other->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >otra" + kZero));
+        view.resize(700, 500);
+        view.SetLinkedNXHset(&book);
+        view.SetAutoJump(false);
+        view.SetReadOnly(false);
+    }
+    ~ObjectDeleteUndoTest() override { view.ClearView(); }
+
+    TNXHoggetto* Frame()
+    {
+        TNXHoggetto* o = book.NewObject(TOggettiHel::inputStat);
+        TObjectRecord& r = o->Rec();
+        r.Set(RecFormField::Subtype, RecFormField::FloatingFrame);
+        r.Set(RecFormField::Name, std::string("marco"));
+        r.Set(RecFloatingFrame::Page, other->Index());
+        r.Set(RecFloatingFrame::SizeInPercent, uint8_t(0));
+        r.Set(RecFloatingFrame::Width, int16_t(200));
+        r.Set(RecFloatingFrame::Height, int16_t(100));
+        return o;
+    }
+    TNXHoggetto* Video()
+    {
+        TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
+        TObjectRecord& r = m->Rec();
+        r.Set(RecMedia::Subtype, uint8_t(2));
+        r.Set(RecMedia::Media, -1);
+        r.Set(RecMedia::Width, int16_t(160));
+        r.Set(RecMedia::Height, int16_t(120));
+        r.Set(RecMedia::SizeInPercent, uint8_t(0));
+        return m;
+    }
+    void Show(TNXHoggetto* object, TNXHoggetto* beside = nullptr)
+    {
+        const std::string more = beside ? " y " + Mark(beside) : std::string();
+        page->SetMemoryData(
+            std::make_unique<TMemoryStream>("<Z S0 >antes " + Mark(object) + more + " despues" + kZero));
+        view.SetMainPageNumber(page->Index());
+        pvtest::RunQueued();
+    }
+    template <class C>
+    C* ControlOf(const TNXHoggetto* o)
+    {
+        for (C* c : view.findChildren<C*>())
+            if (c->Object() && c->Object()->GetId() == o->GetId())
+                return c;
+        return nullptr;
+    }
+
+    MessagesScope scope;
+    PageBoxesScope boxes;
+    TNXHset book;
+    TInsiemeCornici view;
+    TNXHoggetto* page;
+    TNXHoggetto* other;
+};
+
+// Selects the control's anchor, deletes it with the Delete key, undoes,
+// then stores the page, saves, reloads and looks for the object.
+template <class C>
+void DeleteUndoSaveReload(ObjectDeleteUndoTest& t, TInsiemeCornici& view, TNXHset& book, TNXHoggetto* page,
+                          TNXHoggetto* object, const char* what)
+{
+    SCOPED_TRACE(what);
+    const int32_t id = object->GetId();
+    const std::string mark = Mark(object);
+    // Storing the page puts a new object in its place: keep its number.
+    const int32_t pageId = page->GetId();
+    C* control = nullptr;
+    for (C* c : view.findChildren<C*>())
+        if (c->Object() && c->Object()->GetId() == id)
+            control = c;
+    ASSERT_NE(control, nullptr);
+    TNXHbox* box = view.GetMainTextBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->SelectObject(control));
+    QTest::keyClick(box, Qt::Key_Delete);
+    pvtest::RunQueued();
+    EXPECT_EQ(pvtest::Texts(box).find(mark.substr(1, 9)), std::string::npos) << pvtest::Texts(box);
+    int left = 0;
+    for (C* c : view.findChildren<C*>())
+        left += c->Object() && c->Object()->GetId() == id && c->isVisible();
+    EXPECT_EQ(left, 0);
+
+    ASSERT_TRUE(book.UndoList().CanUndo());
+    book.UndoList().Undo();
+    pvtest::RunQueued();
+    C* back = nullptr;
+    for (C* c : view.findChildren<C*>())
+        if (c->Object() && c->Object()->GetId() == id)
+            back = c;
+    ASSERT_NE(back, nullptr) << "the control comes back";
+    ASSERT_NE(book.FindObjectById(id), nullptr);
+    EXPECT_FALSE(book.FindObjectById(id)->IsFree());
+
+    // Leaving the page stores it; the saved file holds the object.
+    view.SetMainPageNumber(-1);
+    const std::string file = (tometest::newScratchSubdir("borrar") + "/borrar.nxh").toStdString();
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset loaded;
+    ASSERT_TRUE(LoadBook(loaded, file));
+    TNXHoggetto* stored = loaded.FindObjectById(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(stored->IsFree());
+    TNXHoggetto* storedPage = loaded.FindObjectById(pageId);
+    ASSERT_NE(storedPage, nullptr);
+    const std::string text = storedPage->ReadDataBytes();
+    EXPECT_NE(text.find(mark), std::string::npos) << text;
+    (void)t;
+}
+
+} // namespace
+
+TEST_F(ObjectDeleteUndoTest, AnIndependentFrameComesBackAfterUndoAndIsSaved)
+{
+    TNXHoggetto* frame = Frame();
+    Show(frame);
+    DeleteUndoSaveReload<TMyyFloating>(*this, view, book, page, frame, "frame");
+}
+
+TEST_F(ObjectDeleteUndoTest, AVideoComesBackAfterUndoAndIsSaved)
+{
+    TNXHoggetto* video = Video();
+    Show(video);
+    DeleteUndoSaveReload<TMyyMultimedia>(*this, view, book, page, video, "video");
+}
+
+TEST_F(ObjectDeleteUndoTest, AVideoBesideAnIndependentFrameComesBackAfterUndo)
+{
+    // The frame's own page, refreshed or closed meanwhile, keeps the steps.
+    TNXHoggetto* video = Video();
+    Show(video, Frame());
+    DeleteUndoSaveReload<TMyyMultimedia>(*this, view, book, page, video, "video beside a frame");
+}
+
+} // namespace objectDeleteUndoTest
