@@ -134,7 +134,9 @@ void TMyMediaPlayer::OpenDevice()
     m_device->Open(m_fileName);
     if (m_display)
         m_device->SetDisplay(m_display, m_displayRect);
-    if (m_timeLabel && m_timeLabel->isVisible()) {
+    // The device may open before the page is on screen: a position label
+    // that is not on screen yet still gets its clock.
+    if (m_timeLabel) {
         if (!m_timer) {
             m_timer = new QTimer(this);
             m_timer->setSingleShot(true);

@@ -36,6 +36,7 @@ std::string Mark(TNXHoggetto* o)
 // A device that plays when told and ends a play when the test says so.
 struct DeviceLog {
     int opens = 0, plays = 0, stops = 0, closes = 0;
+    int64_t position = 0;
     TMediaDevice* last = nullptr;
 };
 
@@ -69,7 +70,7 @@ public:
         m_mode = TMediaMode::Stopped;
     }
     void Rewind() override {}
-    int64_t Position() const override { return 0; }
+    int64_t Position() const override { return m_log.position; }
     int64_t Length() const override { return 1000; }
     TMediaMode Mode() const override { return m_mode; }
     void SetDisplay(QWidget*, const QRect&) override {}
@@ -327,6 +328,29 @@ TEST_F(MultimediaTest, ResizingAVideoWithButtonsNarrowerThanThePlayerStoresThePl
     EXPECT_EQ(r.Get(RecMedia::Width), TMyMediaPlayer::kWidth);
     EXPECT_EQ(r.Get(RecMedia::Height), 150 - TMyMediaPlayer::kHeight);
     EXPECT_EQ(control->width(), TMyMediaPlayer::kWidth);
+}
+
+TEST_F(MultimediaTest, ThePositionLabelFollowsAPlayStartedFromTheButtons)
+{
+    // The device opens when the page loads, before the page is on screen.
+    TNXHoggetto* movie = Media(4, FileObject("m.ogv"), false, 1, 300, 200);
+    ShowPageWith({movie}, true);
+    TMyyMultimedia* control = ControlOf(movie);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->TimeLabel(), nullptr);
+    view.show();
+    control->Player()->PlayWithTimer();
+    log.position = 3000;
+    QElapsedTimer waited;
+    waited.start();
+    while (control->TimeLabel()->text() != "0:00:03" && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(control->TimeLabel()->text(), "0:00:03");
+    log.position = 7000;
+    waited.restart();
+    while (control->TimeLabel()->text() != "0:00:07" && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(control->TimeLabel()->text(), "0:00:07");
 }
 
 // --- real files through the system's media framework ---------------------------------
