@@ -1,6 +1,6 @@
-// Deleting an on-page object from an editable page and undoing it: the
-// control comes back with its object, and the page saved afterwards still
-// holds the object's mark and record.
+// Media and independent frames on an editable page: deleted and undone
+// (the control comes back with its object, and the page saved afterwards
+// still holds the object's mark and record), and sized by their handles.
 #include "PageViewFakes.h"
 #include "PageViewTestUtil.h"
 
@@ -8,6 +8,7 @@
 #include "book/uNXHfile.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHundo.h"
+#include "foundation/uKoTransCustom_borders.h"
 #include "pageview/uMyyVisualFactory.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_floating.h"
@@ -19,7 +20,7 @@
 
 #include <cstdio>
 
-namespace objectDeleteUndoTest {
+namespace objectEditTest {
 
 namespace {
 
@@ -32,9 +33,9 @@ std::string Mark(const TNXHoggetto* o)
     return m;
 }
 
-class ObjectDeleteUndoTest : public ::testing::Test {
+class ObjectEditTest : public ::testing::Test {
 protected:
-    ObjectDeleteUndoTest()
+    ObjectEditTest()
     {
         RegisterObjectControls();
         book.NewBook();
@@ -46,7 +47,7 @@ protected:
         view.SetAutoJump(false);
         view.SetReadOnly(false);
     }
-    ~ObjectDeleteUndoTest() override { view.ClearView(); }
+    ~ObjectEditTest() override { view.ClearView(); }
 
     TNXHoggetto* Frame()
     {
@@ -64,7 +65,7 @@ protected:
     {
         TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
         TObjectRecord& r = m->Rec();
-        r.Set(RecMedia::Subtype, uint8_t(2));
+        r.Set(RecMedia::Subtype, uint8_t(4)); // a video with its buttons
         r.Set(RecMedia::Media, -1);
         r.Set(RecMedia::Width, int16_t(160));
         r.Set(RecMedia::Height, int16_t(120));
@@ -99,7 +100,7 @@ protected:
 // Selects the control's anchor, deletes it with the Delete key, undoes,
 // then stores the page, saves, reloads and looks for the object.
 template <class C>
-void DeleteUndoSaveReload(ObjectDeleteUndoTest& t, TInsiemeCornici& view, TNXHset& book, TNXHoggetto* page,
+void DeleteUndoSaveReload(ObjectEditTest& t, TInsiemeCornici& view, TNXHset& book, TNXHoggetto* page,
                           TNXHoggetto* object, const char* what)
 {
     SCOPED_TRACE(what);
@@ -152,21 +153,21 @@ void DeleteUndoSaveReload(ObjectDeleteUndoTest& t, TInsiemeCornici& view, TNXHse
 
 } // namespace
 
-TEST_F(ObjectDeleteUndoTest, AnIndependentFrameComesBackAfterUndoAndIsSaved)
+TEST_F(ObjectEditTest, AnIndependentFrameComesBackAfterUndoAndIsSaved)
 {
     TNXHoggetto* frame = Frame();
     Show(frame);
     DeleteUndoSaveReload<TMyyFloating>(*this, view, book, page, frame, "frame");
 }
 
-TEST_F(ObjectDeleteUndoTest, AVideoComesBackAfterUndoAndIsSaved)
+TEST_F(ObjectEditTest, AVideoComesBackAfterUndoAndIsSaved)
 {
     TNXHoggetto* video = Video();
     Show(video);
     DeleteUndoSaveReload<TMyyMultimedia>(*this, view, book, page, video, "video");
 }
 
-TEST_F(ObjectDeleteUndoTest, AVideoBesideAnIndependentFrameComesBackAfterUndo)
+TEST_F(ObjectEditTest, AVideoBesideAnIndependentFrameComesBackAfterUndo)
 {
     // The frame's own page, refreshed or closed meanwhile, keeps the steps.
     TNXHoggetto* video = Video();
@@ -174,4 +175,48 @@ TEST_F(ObjectDeleteUndoTest, AVideoBesideAnIndependentFrameComesBackAfterUndo)
     DeleteUndoSaveReload<TMyyMultimedia>(*this, view, book, page, video, "video beside a frame");
 }
 
-} // namespace objectDeleteUndoTest
+// Clicks the control to select it, then drags its bottom-right handle 30
+// pixels right and 20 down; the handle must be the widget under the mouse.
+template <class C>
+void SizeByTheCornerHandle(TInsiemeCornici& view, C* control, const char* what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_NE(control, nullptr);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(control->width() / 2, 3));
+    pvtest::RunQueued();
+    TDragBorder* corner = control->Borders().Handle(3);
+    ASSERT_NE(corner, nullptr) << "the click selects the control";
+    ASSERT_TRUE(corner->isVisible());
+    QWidget* parent = corner->parentWidget();
+    ASSERT_EQ(parent, control->parentWidget());
+    for (const QPoint& inHandle : {QPoint(1, 1), QPoint(4, 4), QPoint(6, 6)})
+        EXPECT_EQ(parent->childAt(corner->geometry().topLeft() + inHandle), corner)
+            << "the handle is on top at " << inHandle.x() << "," << inHandle.y();
+    const QSize before = control->size();
+    const QPoint press(4, 4);
+    QTest::mousePress(corner, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(corner, press + QPoint(15, 10));
+    QTest::mouseMove(corner, press + QPoint(30, 20));
+    QTest::mouseRelease(corner, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, 20));
+    pvtest::RunQueued();
+    EXPECT_EQ(control->size(), before + QSize(30, 20));
+}
+
+TEST_F(ObjectEditTest, AVideoIsSizedByItsHandles)
+{
+    TNXHoggetto* video = Video();
+    Show(video);
+    SizeByTheCornerHandle(view, ControlOf<TMyyMultimedia>(video), "video");
+}
+
+TEST_F(ObjectEditTest, AnIndependentFrameIsSizedByItsHandles)
+{
+    TNXHoggetto* frame = Frame();
+    Show(frame);
+    SizeByTheCornerHandle(view, ControlOf<TMyyFloating>(frame), "frame");
+}
+
+} // namespace objectEditTest
