@@ -578,8 +578,10 @@ void TMyyMultimedia::resizeEvent(QResizeEvent* event)
         ArrangeDisplay(width(), height(), true);
     if (m_hosted)
         m_hosted->setGeometry(rect());
-    if (m_captionLabel && m_captionLabel->parentWidget() == this)
-        m_captionLabel->resize(std::max(1, width() - 56), 48);
+    // The caption spans its parent (the control, or a video's panel) less
+    // the icon's room.
+    if (m_captionLabel && m_captionLabel->parentWidget())
+        m_captionLabel->resize(std::max(1, m_captionLabel->parentWidget()->width() - 56), 48);
 }
 
 void TMyyMultimedia::SetReferenceWidth(int32_t width)

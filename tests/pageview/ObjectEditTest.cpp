@@ -15,6 +15,7 @@
 #include "pageview/uNXHvisu_media.h"
 #include "textengine/uNXHbox.h"
 
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -209,7 +210,14 @@ TEST_F(ObjectEditTest, AVideoIsSizedByItsHandles)
 {
     TNXHoggetto* video = Video();
     Show(video);
-    SizeByTheCornerHandle(view, ControlOf<TMyyMultimedia>(video), "video");
+    TMyyMultimedia* control = ControlOf<TMyyMultimedia>(video);
+    SizeByTheCornerHandle(view, control, "video");
+    // The edit-mode caption on the video spans the panel less the icon.
+    ASSERT_NE(control->CaptionLabel(), nullptr);
+    QWidget* panel = control->CaptionLabel()->parentWidget();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(control->CaptionLabel()->width(), panel->width() - 56);
+    EXPECT_EQ(panel->width(), control->width());
 }
 
 TEST_F(ObjectEditTest, AnIndependentFrameIsSizedByItsHandles)
