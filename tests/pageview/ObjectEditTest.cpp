@@ -176,6 +176,14 @@ TEST_F(ObjectEditTest, AVideoBesideAnIndependentFrameComesBackAfterUndo)
     DeleteUndoSaveReload<TMyyMultimedia>(*this, view, book, page, video, "video beside a frame");
 }
 
+TEST_F(ObjectEditTest, ShowingAPageWithMediaAndAFrameChangesNothing)
+{
+    Show(Video(), Frame());
+    view.show();
+    pvtest::RunQueued();
+    EXPECT_EQ(book.UndoList().UndoCaptions(), std::vector<std::string>{});
+}
+
 // Clicks the control to select it, then drags its bottom-right handle 30
 // pixels right and 20 down; the handle must be the widget under the mouse.
 template <class C>
