@@ -20,6 +20,7 @@
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/QtText.h"
+#include "tools/uKoSpellChecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,6 +241,14 @@ void TMainForm::FormCreate()
             WriteSetting("orto", "lang", "1034");
     } catch (const std::exception&) {
     }
+    // The speller takes the language of the settings; the first showing
+    // opens it.
+    m_spellChecker = std::make_unique<TKoHunspellChecker>();
+    {
+        const int language = ToIntOr(ReadSetting("orto", "lang"), 1034);
+        m_spellChecker->SetLanguage(language);
+    }
+    LoadSpellOptions();
 
     SetQuestionCaption("Tomescribe");
     m_modifiedMark = false;
@@ -406,11 +415,10 @@ void TMainForm::FormShow()
     if (!m_helpViewer) {
         LoadRecentMenu();
         LoadComponentLibrary();
-        // The spell checker is linked and started by the program options.
+        if (m_editor)
+            m_editor->SetLinkedSpellChecker(m_spellChecker.get());
+        StartSpelling();
     }
-
-    Item("Controlloortografia1")->setEnabled(false);
-    Item("Controlloortografiaipertesto1")->setEnabled(false);
     if (m_recentFiles.empty())
         m_recentSeparator->setVisible(false);
 

@@ -21,6 +21,7 @@ class QTimer;
 class QToolBar;
 class QWidget;
 class TInsiemeCornici;
+class TKoHunspellChecker;
 class TKoPanel;
 class TKoRuler;
 class TKoSingleTimer;
@@ -102,6 +103,20 @@ public:
     // The save reminder's interval in minutes (0 switches it off).
     void SetSaveReminderInterval(int minutes);
     bool SaveReminderRunning() const;
+
+    // --- spelling (u3MainForm_spelling.cpp)
+    // The window's speller (KoSpellChecker1), linked to the page view at
+    // the first showing.
+    TKoHunspellChecker* SpellChecker() const { return m_spellChecker.get(); }
+    // Opens the speller unless a failure switched spelling off for good.
+    void StartSpelling();
+    // The page view checks as the user types when the option says so.
+    void ApplyAutoSpellOption();
+    // The spelling options of the settings into the speller; a new
+    // language reopens an open speller.
+    void LoadSpellOptions();
+    // An opened book's language becomes the speller's.
+    void ApplyBookLanguage();
 
     // --- links (u3MainForm_links.cpp)
     // The page view's link handler: every link activated in the page view.
@@ -240,6 +255,7 @@ private:
     QPointer<QListWidget> m_listBox;        // ListBox1, only measured
     std::unique_ptr<TNXHset> m_mainNXHset;
     std::unique_ptr<TNXHset> m_libNXHset;
+    std::unique_ptr<TKoHunspellChecker> m_spellChecker;
     std::map<std::string, QPointer<QAction>> m_items;
     std::vector<std::string> m_itemOrder;
     std::map<std::string, QPointer<QMenu>> m_menus;

@@ -361,10 +361,11 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     SetModified(false);
 
     const bool editable = m_mainNXHset->GetEditPasswordDigest() == "." && !m_helpViewer;
-    if (m_editor) {
+    if (m_editor)
         m_editor->SetReadOnly(true);
+    ApplyBookLanguage();
+    if (m_editor)
         m_editor->ShowCoverPage();
-    }
     ApplyEditMode(editable);
     EditSession = editable;
     if (m_editor)

@@ -11,6 +11,8 @@
 #include "book/uKoSpellChecker.h"
 #include "platform/Errors.h"
 
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,7 +100,8 @@ int ListSpellingLanguages(std::vector<std::pair<int, std::string>>& list, int na
 
 // --- the checker --------------------------------------------------------------------------------
 
-class TKoHunspellChecker : public TKoSpellChecker {
+// A QObject, so that the page view can hold it by a guarded pointer.
+class TKoHunspellChecker : public QObject, public TKoSpellChecker {
 public:
     TKoHunspellChecker();
     ~TKoHunspellChecker() override;
@@ -117,6 +120,8 @@ public:
     // The code page of the words and texts given; the language's at first.
     int TextCodePage() const { return m_codePage; }
     void SetTextCodePage(int codePage) { m_codePage = codePage; }
+    // The spelling dialog shows its progress panel while checking.
+    bool ShowProgressWin = true;
     // "Control de Ortografía %s" with the language's name.
     std::string DialogCaption() const;
 

@@ -1,0 +1,158 @@
+// The window's speller in the offscreen window with the system's
+// dictionaries: started at the first showing in the opened book's
+// language, a misspelt Spanish word typed is marked and the page's speller
+// suggests the right one; a new "lang" reopens it; a failure switches
+// spelling off for later starts. Without the es_ES dictionary the tests
+// skip.
+#include "AuthoringFixture.h"
+
+#include "authoring/u3MainForm.h"
+#include "book/uNXHfile.h"
+#include "foundation/u3Utils_settings.h"
+#include "pageview/uNXHCornice.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+#include "textengine/uNXHboxModel.h"
+#include "tools/uKoSpellChecker.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace mainFormSpellingTest {
+
+namespace {
+
+bool Installed(int locale)
+{
+    std::string aff, dic;
+    return FindSpellEngine(locale, aff, dic);
+}
+
+// A book of one page in the language.
+std::string WriteSpanishBook(const QString& file, int16_t language)
+{
+    TNXHset book;
+    book.NewBook();
+    book.Header().Set(BookHdr::Language, language);
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >hola" + std::string(1, '\0')));
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+template <class F>
+bool ServeUntil(F done)
+{
+    for (int round = 0; round < 1000 && !done(); ++round) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+class MainFormSpellingTest : public ::testing::Test {
+protected:
+    MainFormSpellingTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        WriteOption("demoShown", "1");
+    }
+    void Start(int16_t bookLanguage = 3082)
+    {
+        file = WriteSpanishBook(env.dir + "/libro.nxh", bookLanguage);
+        form = std::make_unique<TMainForm>();
+        form->resize(900, 650);
+        form->show();
+        QCoreApplication::processEvents();
+        form->OpenFileByExtension(file, false);
+        QCoreApplication::processEvents();
+    }
+    TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }
+
+    authtest::AuthoringEnv env;
+    platform::MessageBoxAnswerer boxes;
+    std::string file;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(MainFormSpellingTest, AMisspeltWordTypedIsMarkedAndTheSpellerSuggests)
+{
+    if (!Installed(3082))
+        GTEST_SKIP() << "the es_ES dictionary is not installed (hunspell-es)";
+    Start();
+    TKoHunspellChecker* checker = form->SpellChecker();
+    ASSERT_NE(checker, nullptr);
+    ASSERT_TRUE(checker->IsOpen());
+    EXPECT_EQ(checker->Language(), 3082) << "the book's language";
+    EXPECT_EQ(form->Editor()->PageSpellChecker(), checker);
+    EXPECT_TRUE(form->Editor()->AutoSpellCheck);
+
+    ASSERT_NE(Box(), nullptr);
+    Box()->setFocus();
+    QTest::keyClick(Box(), Qt::Key_End);
+    QTest::keyClicks(Box(), QString::fromUtf8(" una cancion"));
+    TNXHboxModel& model = Box()->Model();
+    ASSERT_TRUE(ServeUntil([&] { return model.Paragraph(0).spelling.find('!') != std::string::npos; }))
+        << "the page's check marked nothing in '" << model.Paragraph(0).text << "'";
+    const std::string& text = model.Paragraph(0).text;
+    const std::string& marks = model.Paragraph(0).spelling;
+    const size_t word = text.find("cancion");
+    ASSERT_NE(word, std::string::npos);
+    EXPECT_EQ(marks.substr(word, 7), "!!!!!!!");
+    EXPECT_EQ(marks.find('!'), word) << "only the misspelt word: " << marks;
+
+    std::vector<std::string> suggestions;
+    form->Editor()->PageSpellChecker()->GetSuggestions("cancion", suggestions);
+    EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), platform::Utf8ToCodePage("canción", 1252)),
+              suggestions.end());
+}
+
+TEST_F(MainFormSpellingTest, ANewLanguageReopensTheSpeller)
+{
+    if (!Installed(3082) || !Installed(1033))
+        GTEST_SKIP() << "the es_ES and en_US dictionaries are needed (hunspell-es, hunspell-en-us)";
+    WriteSetting("orto", "matchfilelang", "0"); // the settings' language, not the book's
+    Start();
+    TKoHunspellChecker* checker = form->SpellChecker();
+    ASSERT_TRUE(checker->IsOpen());
+    EXPECT_EQ(checker->Language(), 1034);
+    EXPECT_FALSE(checker->CheckWord("house"));
+    WriteSetting("orto", "lang", "1033");
+    form->LoadSpellOptions();
+    ASSERT_TRUE(checker->IsOpen());
+    EXPECT_EQ(checker->Language(), 1033);
+    EXPECT_TRUE(checker->CheckWord("house"));
+}
+
+TEST_F(MainFormSpellingTest, SpellingOptionsAndAFailureThatSwitchesSpellingOff)
+{
+    WriteSetting("orto", "repeat", "1");
+    WriteSetting("orto", "caps", "0");
+    WriteSetting("orto", "auto", "0");
+    // A dictionary folder whose word list is damaged: the speller fails.
+    const QString bad = env.dir + "/dic";
+    tometest::writeFile(bad + "/es_ES.aff", "SET UTF-8\n");
+    tometest::writeFile(bad + "/es_ES.dic", "not a word list\n");
+    WriteOption("SpellPath", authtest::S(bad));
+    WriteSetting("orto", "matchfilelang", "0");
+    boxes.answerNext(platform::msgresult::Ok);
+    Start();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Error en Carga de Spell DLL " + authtest::S(bad) + "/es_ES.dic");
+    TKoHunspellChecker* checker = form->SpellChecker();
+    EXPECT_TRUE(checker->Options() & spoFindRepeatWord);
+    EXPECT_FALSE(checker->Options() & spoIgnoreAllCaps);
+    EXPECT_FALSE(checker->IsOpen());
+    EXPECT_FALSE(form->Editor()->AutoSpellCheck);
+    EXPECT_EQ(ReadOption("SpellDisable"), "1");
+    SetSpellFolder("");
+}
+
+} // namespace mainFormSpellingTest
