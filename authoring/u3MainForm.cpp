@@ -298,6 +298,7 @@ void TMainForm::FormCreate()
     m_objectCommands = new TObjectCommands(*this);
     ConnectEditItems();
     ConnectEditorEvents();
+    ConnectPrintItems();
     resize(800, 600);
 }
 

@@ -22,6 +22,7 @@ class QToolBar;
 class QWidget;
 class TInsiemeCornici;
 class TKoHunspellChecker;
+class TPageSetupDialog;
 class TKoPanel;
 class TKoRuler;
 class TKoSingleTimer;
@@ -103,6 +104,17 @@ public:
     // The save reminder's interval in minutes (0 switches it off).
     void SetSaveReminderInterval(int minutes);
     bool SaveReminderRunning() const;
+
+    // --- printing and symbols (u3MainForm_print.cpp)
+    void FilePrint();
+    void Stampatutte1Click();
+    void Stampapaginacorrente1Click();
+    void Ordinepredefinitopagine1Click();
+    void Impostastampante1Click();
+    void Impostamargini1Click();
+    void Simbolo1Click();
+    // Enables the print and symbol items whose dialogs are registered.
+    void UpdatePrintItems();
 
     // --- spelling (u3MainForm_spelling.cpp)
     // The window's speller (KoSpellChecker1), linked to the page view at
@@ -246,6 +258,14 @@ private:
     bool ExportShownPageHtml(const std::string& name);
 
     std::vector<std::string> m_args;
+
+    // The page-setup dialog the window gave its page view; the page shown
+    // stored into the book; the print commands' profile loaded, or the
+    // printer setup queued after the command.
+    TPageSetupDialog* MainPageSetup() const;
+    void StoreShownPage();
+    bool LoadPrinterProfile();
+    void ConnectPrintItems();
 
     // Components.
     TInsiemeCornici* m_editor = nullptr;   // owned by the client panel

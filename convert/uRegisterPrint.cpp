@@ -106,13 +106,6 @@ TPrintDeviceMaker& PrintDeviceMaker()
     return maker;
 }
 
-bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
-{
-    if (PrinterDialogRunner())
-        return PrinterDialogRunner()(printer, parent);
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
 
 std::unique_ptr<TPrintDevice> MakePrintDevice(QPrinter& printer)
 {
@@ -148,12 +141,8 @@ public:
                     return;
                 pageSetup->SavePrinterSettings();
             }
-            pageSetup->UpdatePageMetrics();
-            TPrintSetup setup;
-            pageSetup->FillPrintSetup(setup);
-            const std::unique_ptr<TPrintDevice> device = MakePrintDevice(*pageSetup->Printer());
-            setup.Printer = device.get();
-            PrintShownPage(pageBox, setup);
+            TProfilePrintSetup setup(*pageSetup);
+            PrintShownPage(pageBox, setup.Setup());
             view.setFocus();
         } catch (const EPrinterError& e) {
             ShowError(PrinterErrorText(e.what()));
@@ -192,7 +181,27 @@ void CarryTypedValues(const std::map<int32_t, std::string>& values, TNXHtesto* c
 
 } // namespace
 
-void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup)
+bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
+{
+    if (PrinterDialogRunner())
+        return PrinterDialogRunner()(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup) { PrintShownPage(pageBox, setup, ReadPrintOptions()); }
+
+TProfilePrintSetup::TProfilePrintSetup(TPageSetupDialog& pageSetup) : m_setup(std::make_unique<TPrintSetup>())
+{
+    pageSetup.UpdatePageMetrics();
+    pageSetup.FillPrintSetup(*m_setup);
+    m_device = MakePrintDevice(*pageSetup.Printer());
+    m_setup->Printer = m_device.get();
+}
+
+TProfilePrintSetup::~TProfilePrintSetup() = default;
+
+void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup, const TPrintOptions& options)
 {
     TNXHpage* page = SurfaceOf(pageBox);
     TNXHtesto* stored = page ? page->StoredPage() : nullptr;
@@ -204,7 +213,6 @@ void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup)
     const std::map<int32_t, std::string> values = TypedValues(*page, stored->Owner());
     for (TNXHtesto* part : {copy.get(), copy->HeaderInstance(), copy->FooterInstance()})
         CarryTypedValues(values, part);
-    const TPrintOptions options = ReadPrintOptions();
     TNXHpageP job;
     job.ColourAsBlack = options.ColourAsBlack;
     job.PageBackgrounds = options.PageBackgrounds;

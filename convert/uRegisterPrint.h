@@ -9,6 +9,7 @@
 class QPrinter;
 class QWidget;
 class TNXHbox;
+class TPageSetupDialog;
 class TPrintDevice;
 struct TPrintSetup;
 
@@ -23,6 +24,8 @@ TPrintSetup& ProgramPrintSetup();
 
 // The printer dialog over the program's printer; false when cancelled.
 bool ExecPrinterDialog(QWidget* parent);
+// The printer dialog over a printer; false when cancelled.
+bool RunPrinterDialog(QPrinter& printer, QWidget* parent);
 
 // The printer dialog and the device a job draws on; tests replace them
 // (an empty function restores the real one).
@@ -54,6 +57,23 @@ TPrintOptions ReadPrintOptions();
 // job prints a copy of the page whose fields carry the texts their
 // controls show. The book is not changed.
 void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup);
+// The same with the options given.
+void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup, const TPrintOptions& options);
+
+// The setup of jobs that print through a page-setup dialog: its printer,
+// as a device, and its margins. Lives as long as the jobs that use it.
+class TProfilePrintSetup {
+public:
+    explicit TProfilePrintSetup(TPageSetupDialog& pageSetup);
+    ~TProfilePrintSetup();
+    TProfilePrintSetup(const TProfilePrintSetup&) = delete;
+    TProfilePrintSetup& operator=(const TProfilePrintSetup&) = delete;
+    TPrintSetup& Setup() { return *m_setup; }
+
+private:
+    std::unique_ptr<TPrintDevice> m_device;
+    std::unique_ptr<TPrintSetup> m_setup;
+};
 
 // The text of a printer error as the print commands report it.
 std::string PrinterErrorText(const std::string& message);
