@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,51 @@ TEST_F(ExportRun, WinHelpCompilerChoices)
     Run().ExportWinHelp(folder);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_NE(boxes.shown()[1].text.find("WinHelp"), std::string::npos);
+}
+
+namespace {
+
+// A program that writes its arguments, one a line, into a file beside it.
+std::string ArgumentLogger(const std::string& dir)
+{
+    const std::string path = dir + "compilador con blanco.sh";
+    tometest::writeFile(QString::fromStdString(path),
+                        QByteArray::fromStdString("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir + "args.tmp\"\n"
+                                                  "mv \"" + dir + "args.tmp\" \"" + dir + "args.txt\"\n"));
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The arguments the logger was started with (it runs detached).
+QStringList LoggedArguments(const std::string& dir)
+{
+    const QString file = QString::fromStdString(dir + "args.txt");
+    for (int i = 0; i < 100 && !QFileInfo::exists(file); ++i)
+        QTest::qWait(50);
+    return QString::fromUtf8(tometest::readFile(file)).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST_F(ExportRun, CompilersGetTheProjectAsOneArgument)
+{
+    const std::string tools = tometest::newScratchSubdir("compilers").toStdString() + "/";
+    const std::string logger = ArgumentLogger(tools);
+    SetChapterTree(fixture);
+    choice.RunHcp = true;
+    choice.UseRegistered = false;
+    choice.HcpPath = logger;
+    choice.Eprinc = "Mi ayuda.rtf";
+    Run().ExportWinHelp(folder);
+    EXPECT_EQ(LoggedArguments(tools), (QStringList{"/C", QString::fromStdString(folder + "Mi ayuda.HPJ")}));
+
+    QFile::remove(QString::fromStdString(tools + "args.txt"));
+    WriteSetting("ext\\.hhp", "appPath", logger);
+    choice.Eprinc = "Mi ayuda.chm";
+    Run().ExportHelpProject(folder, 1);
+    WriteSetting("ext\\.hhp", "appPath", "");
+    EXPECT_EQ(LoggedArguments(tools), (QStringList{QString::fromStdString(folder + "Mi ayuda.hhp")}));
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(ExportRun, TextOfNoTickedPageStillWritesItsFile)
