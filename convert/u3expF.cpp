@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -130,6 +131,9 @@ TFexp::TFexp(QWidget* parent, std::unique_ptr<TExportHost> host) : QDialog(paren
     SpeedButton4 = ExpToolButton(TSexp, "SpeedButton4", QStringLiteral("[]"), QStringLiteral("Íconos Grandes"));
     SpeedButton5 = ExpToolButton(TSexp, "SpeedButton5", QStringLiteral("::"), QStringLiteral("Íconos Pequeños"));
     SpeedButton6 = ExpToolButton(TSexp, "SpeedButton6", QStringLiteral("=="), QStringLiteral("Lista"));
+    SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     views->addWidget(SpeedButton4);
     views->addWidget(SpeedButton5);
     views->addWidget(SpeedButton6);

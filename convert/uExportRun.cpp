@@ -159,8 +159,10 @@ void TExportRun::ExportHtmlPages(const std::string& folder, std::vector<int32_t>
 
     if (!(mode == 3 && m_choice.NoStyle))
         html.WriteStyleSheet();
-    if (mode != 3)
+    if (mode != 3) {
         html.WriteSearchPage();
+        html.WriteCartScript(); // the script that pages with cart links load
+    }
     if (!book)
         return;
 

@@ -69,6 +69,7 @@ protected:
     }
     bool Exists(const std::string& path) const { return QFileInfo::exists(QString::fromStdString(path)); }
 
+    ScopedUserFolders userFolders;
     ExportBook fixture;
     ExportTestHost* host = nullptr;
     std::unique_ptr<TFexp> dialog;
@@ -115,7 +116,10 @@ TEST_F(ExportDialog, EachFormatShowsItsOwnLastSettings)
     Choose(5);
     EXPECT_EQ(dialog->FormatCode(), 5);
     EXPECT_EQ(dialog->MemoWater->toPlainText(), "");
-    EXPECT_TRUE(dialog->CBhcp->isChecked()); // defaults of a format never used
+    // Defaults of a format never used: its folder in the user's data folder.
+    EXPECT_EQ(dialog->Edit1->text().toStdString(), platform::userDataFolder() + "_tmp_export/");
+    EXPECT_TRUE(platform::folderExists(platform::userDataFolder() + "_tmp_export/"));
+    EXPECT_TRUE(dialog->CBhcp->isChecked());
     EXPECT_TRUE(dialog->RBusaReg->isChecked());
     EXPECT_EQ(dialog->Eprinc->text(), "Libro de prueba.txt");
     dialog->MemoWater->setPlainText("texto");
@@ -306,6 +310,7 @@ std::string StandInOffice(const std::string& dir, int make)
 
 TEST(OfficeConverter, FirstMissingTargetIsReportedAndLaterFilesCountAsNotConverted)
 {
+    ScopedUserFolders userFolders;
     const std::string dir = tometest::newScratchSubdir("office").toStdString() + "/";
     std::vector<std::string> sources, targets;
     for (const char* name : {"uno", "dos con blanco", "tres"}) {

@@ -13,6 +13,7 @@
 #include "convert/uOfficeConvert.h"
 #include "foundation/uHtmlEntity.h"
 #include "pageview/uNXHframeTree.h"
+#include "TestEnv.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -148,6 +149,21 @@ public:
 
 private:
     TNXHset& m_book;
+};
+
+// The user's data and cache folders of one test, in its scratch folder: the
+// default export folder and the office profile never reach the real ones.
+class ScopedUserFolders {
+public:
+    ScopedUserFolders()
+    {
+        const QString home = tometest::newScratchSubdir("xdg");
+        m_env.set("XDG_DATA_HOME", home + "/data");
+        m_env.set("XDG_CACHE_HOME", home + "/cache");
+    }
+
+private:
+    tometest::ScopedEnv m_env;
 };
 
 inline bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }

@@ -66,6 +66,7 @@ protected:
         return out;
     }
 
+    ScopedUserFolders userFolders;
     ExportBook fixture;
     ExportTestHost host{fixture.book};
     TExportChoice choice;
@@ -103,6 +104,7 @@ TEST_F(ExportRun, SiteWritesTickedPagesFramePagesOnceAndCopiesPictures)
     EXPECT_FALSE(Exists(html.ObjectFileName(fixture.menu, 0)));
     EXPECT_TRUE(Exists("lp_style.css"));
     EXPECT_TRUE(Exists("search-vorta.htm"));
+    EXPECT_TRUE(Exists("lp_js.js"));
     EXPECT_TRUE(Exists(html.ObjectFileName(fixture.image, 2)));
     EXPECT_EQ(Phases(), (std::vector<int>{1, 2, 3}));
     // No page shown while exporting; the text page shown again afterwards.
@@ -151,6 +153,17 @@ TEST_F(ExportRun, PictureThatCannotBeCopiedIsListedAtTheEnd)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find(picture), std::string::npos) << boxes.shown()[0].text;
     EXPECT_TRUE(Exists(host.html.ObjectFileName(fixture.photo, 0)));
+}
+
+TEST_F(ExportRun, CopiesStayInsideTheExportFolder)
+{
+    const std::string inner = folder + "a/b/";
+    fixture.image->SetFileName("../../fuera.gif");
+    Run().ExportHtmlSite(inner);
+    EXPECT_FALSE(Exists("fuera.gif"));
+    EXPECT_FALSE(Exists("a/fuera.gif"));
+    const QStringList copied = QDir(QString::fromStdString(inner)).entryList({"*.gif"}, QDir::Files);
+    EXPECT_EQ(copied.size(), 1) << copied.join(",").toStdString();
 }
 
 TEST_F(ExportRun, HelpProjectWithoutTableOfContentsIsWrittenAfterTheHint)
