@@ -23,6 +23,7 @@
 #include "platform/Process.h"
 #include "platform/QtText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -694,7 +695,14 @@ public:
         return choice.PickedIds();
     }
     void OpenDocument(const std::string& pathOrUrl) override { platform::openDocument(pathOrUrl); }
-    void OpenHelp() override { platform::openDocument(kMakerAddress); }
+    // The program's help is its main window's help command.
+    void OpenHelp() override
+    {
+        QWidget* window = m_view ? m_view->window() : nullptr;
+        QAction* help = window ? window->findChild<QAction*>(QStringLiteral("Help1")) : nullptr;
+        if (help && help->isEnabled())
+            help->trigger();
+    }
 
 private:
     TInsiemeCornici* m_view;

@@ -175,6 +175,8 @@ TEST_F(ExportDialog, EscClosesAndTheExportButtonThenStartsNothing)
 {
     dialog->SelectFormatByFile("Libro.txt");
     dialog->show();
+    QTest::keyClick(dialog.get(), Qt::Key_F1);
+    EXPECT_EQ(host->helpShown, 1);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_TRUE(dialog->CancelPressed());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -261,6 +263,10 @@ TEST_F(ExportDialog, CancelMidwayStopsAtTheNextReport)
                     .entryList(QDir::Files)
                     .isEmpty());
     EXPECT_TRUE(dialog->LabelStatus->text().isEmpty());
+
+    // A report of nothing to do reads 0 %.
+    dialog->ExportProgress(nullptr, 4, 0, 2);
+    EXPECT_EQ(dialog->LabelStatus->text(), "Exportando, fase 2: 0%");
 }
 
 TEST_F(ExportDialog, OpenedByNameWithProperties)
