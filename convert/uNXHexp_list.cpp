@@ -3,13 +3,15 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtoHtml.h"
+#include "foundation/uMsgDir.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/QtText.h"
+#include "platform/SystemImageList.h"
 #include "platform/WaitCursor.h"
 
 #include <QDir>
-#include <QFileIconProvider>
+#include <QIcon>
 #include <QHeaderView>
 #include <QListView>
 #include <QMouseEvent>
@@ -41,12 +43,6 @@ long long ExpListNumber(const std::string& text)
     bool ok = false;
     const long long v = qs("0" + text).toLongLong(&ok);
     return ok ? v : 0;
-}
-
-std::string ExpListBackslashes(std::string name)
-{
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return name;
 }
 
 } // namespace
@@ -150,14 +146,13 @@ void TNXHListHtmlToTx::SetViewStyle(TExpViewStyle style)
     m_stack->setCurrentWidget(m_icons);
 }
 
-void TNXHListHtmlToTx::AddEntry(const std::string& caption, const std::string& size, const std::string& type,
+void TNXHListHtmlToTx::AddEntry(const QIcon& icon, const std::string& caption, const std::string& size,
+                                const std::string& type,
                                 const std::string& file, const std::string& frameSize, const std::string& frameFile,
                                 const std::string& version, int32_t data, bool ticked, bool page)
 {
-    static const QFileIconProvider icons;
-    static const QIcon fileIcon = icons.icon(QFileIconProvider::File);
     QList<QStandardItem*> row;
-    auto* first = new QStandardItem(fileIcon, qs(caption));
+    auto* first = new QStandardItem(icon, qs(caption));
     first->setCheckable(true);
     first->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     first->setData(data, kExpListDataRole);
@@ -192,12 +187,17 @@ void TNXHListHtmlToTx::Reload()
     m_icons->setModel(nullptr);
     try {
         const bool html = m_listType == TKoListType::ltHtml;
+        // The system icons of the file types the entries stand for.
+        const platform::SystemImageList& images = platform::SystemImageList::instance();
+        const QIcon siteIcon = images.icon(ShellIconIndex("i.ini"));
+        const QIcon pageIcon = images.icon(ShellIconIndex("i.txt"));
         const TFolderSizes sizes(html ? folder : std::string());
         if (html) {
             const std::string css = prefix + "_style.css";
-            AddEntry("Estilos del texto", ExpListSizeText(sizes.Size(css)), "CSS", css, "", "", "", kStyleSheetData,
-                     true, false);
-            AddEntry("Buscar", ExpListSizeText(sizes.Size("search-vorta.htm")), "JS", "search-vorta.htm", "", "", "",
+            AddEntry(siteIcon, "Estilos del texto", ExpListSizeText(sizes.Size(css)), "CSS", css, "", "", "",
+                     kStyleSheetData, true, false);
+            AddEntry(siteIcon, "Buscar", ExpListSizeText(sizes.Size("search-vorta.htm")), "JS", "search-vorta.htm",
+                     "", "", "",
                      kSearchPageData, true, false);
         }
         const int codePage = BookCodePage(book);
@@ -216,15 +216,17 @@ void TNXHListHtmlToTx::Reload()
                 continue;
             const std::string version = std::to_string(page->GetChangeStamp());
             if (!html) {
-                AddEntry(platform::CodePageToUtf8(page->GetName(), codePage), "", "Página", "", "", "", version, page->GetId(), false, true);
+                AddEntry(pageIcon, platform::CodePageToUtf8(page->GetName(), codePage), "", "Página", "", "", "",
+                         version, page->GetId(), false, true);
                 continue;
             }
             const std::string file = onDisk(m_converter->ObjectFileName(page, 0));
             const std::string frameName = m_converter->ObjectFileName(page, 1);
             const std::string frame = frameName.empty() ? std::string() : onDisk(frameName);
             const int64_t frameSize = frame.empty() ? -1 : sizes.Size(frame);
-            AddEntry(platform::CodePageToUtf8(page->GetName(), codePage), ExpListSizeText(sizes.Size(file)), "Página", ExpListBackslashes(file),
-                     ExpListSizeText(frameSize), frameSize < 0 ? std::string() : ExpListBackslashes(frame), version,
+            // Names keep the '/' of their sub-folders, as paths do here.
+            AddEntry(pageIcon, platform::CodePageToUtf8(page->GetName(), codePage), ExpListSizeText(sizes.Size(file)),
+                     "Página", file, ExpListSizeText(frameSize), frameSize < 0 ? std::string() : frame, version,
                      page->GetId(), false, true);
         }
     } catch (...) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+class QIcon;
 class QListView;
 class QStackedLayout;
 class QStandardItem;
@@ -91,7 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AddEntry(const std::string& caption, const std::string& size, const std::string& type,
+    void AddEntry(const QIcon& icon, const std::string& caption, const std::string& size,
+                  const std::string& type,
                   const std::string& file, const std::string& frameSize, const std::string& frameFile,
                   const std::string& version, int32_t data, bool ticked, bool page);
     void CaptionChanged(QStandardItem* item);

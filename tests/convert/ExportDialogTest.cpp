@@ -331,7 +331,8 @@ TEST(OfficeConverter, FirstMissingTargetIsReportedAndLaterFilesCountAsNotConvert
     TSofficeConverter office;
     std::vector<int> reports;
     const int made = office.Convert(sources, targets, "doc",
-                                    [&](QObject*, int pag, int, int phase) { reports.push_back(phase * 100 + pag); }, 3);
+                                    [&](QObject*, int pag, int, int phase) { reports.push_back(phase * 100 + pag); },
+                                    3);
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(targets[0])));
     ASSERT_EQ(boxes.shown().size(), 1u);

@@ -75,7 +75,8 @@ struct ExportBook {
         map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
         cover->Rec().Set(RecPage::FrameMap, map->Index());
 
-        image = htmlfixtures::NewImage(book, "foto.gif", std::string(htmlfixtures::kGif, sizeof htmlfixtures::kGif - 1));
+        const std::string gif(htmlfixtures::kGif, sizeof htmlfixtures::kGif - 1);
+        image = htmlfixtures::NewImage(book, "foto.gif", gif);
         TNXHoggetto* picture = htmlfixtures::NewPicture(book, image, nullptr, nullptr);
         htmlfixtures::SetText(photo, "<Z S0 >Una foto " + htmlfixtures::Ref(picture) + " al final");
     }

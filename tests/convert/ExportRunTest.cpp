@@ -231,7 +231,8 @@ TEST_F(ExportRun, RtfPerPageNamesTheCoverIndexAndReadsBackWithUnrtf)
     if (!HaveTool("unrtf"))
         GTEST_SKIP() << "unrtf is not installed: the files are not read back";
     QString output;
-    ASSERT_EQ(RunTool("unrtf", {"--text", QString::fromStdString(folder + names[1])}, output), 0) << output.toStdString();
+    ASSERT_EQ(RunTool("unrtf", {"--text", QString::fromStdString(folder + names[1])}, output), 0)
+        << output.toStdString();
     EXPECT_TRUE(output.contains("El texto del cap")) << output.toStdString();
 }
 
