@@ -222,6 +222,13 @@ TEST_F(ExportDialog, UnavailableConversionIsReportedWithoutTheFolderQuestion)
     EXPECT_EQ(boxes.shown()[0].text, kOfficeUnavailableText);
     EXPECT_TRUE(dialog->isVisible());
 
+    // A conversion that fails (it reported itself): no question either.
+    host->fake.available = true;
+    host->fake.failAt = 0;
+    dialog->BOk->click();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(dialog->isVisible());
+
     // So is the e-book format, which cannot be exported yet.
     dialog->SetFormat(9);
     dialog->BOk->click();

@@ -87,6 +87,7 @@ struct ExportBook {
 class FakeOffice : public TOfficeConverter {
 public:
     bool available = true;
+    int failAt = -1; // the file the conversion stops at, as a failing run does
     std::vector<std::string> sources;
     // Called for file i before it is "converted"; may throw.
     std::function<void(int)> beforeFile;
@@ -100,6 +101,8 @@ public:
                 progress(nullptr, int(i), int(from.size()), phase);
             if (beforeFile)
                 beforeFile(int(i));
+            if (int(i) == failAt)
+                return failAt;
             sources.push_back(from[i]);
             QFile::copy(QString::fromStdString(from[i]), QString::fromStdString(to[i]));
         }
