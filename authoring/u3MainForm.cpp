@@ -6,6 +6,7 @@
 #include "authoring/uObjectCommands.h"
 #include "book/uNXHfile.h"
 #include "convert/PageSetup.h"
+#include "convert/uOfficeConvert.h"
 #include "book/uNXHset.h"
 #include "foundation/KoRuler.h"
 #include "foundation/XPColorExtra.h"
@@ -614,6 +615,8 @@ void TMainForm::SetSaveReminderInterval(int minutes)
     }
     m_timerSave->start(minutes * 60 * 1000);
 }
+
+bool TMainForm::WordImportAvailable() const { return OfficeConversionAvailable(); }
 
 bool TMainForm::SaveReminderRunning() const { return m_timerSave && m_timerSave->isActive(); }
 

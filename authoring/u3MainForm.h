@@ -100,7 +100,9 @@ public:
     void AppActivate();
     void AppDeActivate();
     void FormActivate();
-    bool WordImportAvailable() const { return true; }
+    // Whether word-processor documents can be converted (an office
+    // program is there).
+    bool WordImportAvailable() const;
     // The save reminder's interval in minutes (0 switches it off).
     void SetSaveReminderInterval(int minutes);
     bool SaveReminderRunning() const;

@@ -33,7 +33,7 @@ TMarkupObjectLookup* MarkupObjectLookup()
 
 TNXHconv::TNXHconv(QObject* owner) : QObject(owner)
 {
-    m_exportPath = platform::programFolder() + "_tmp_export/";
+    m_exportPath = platform::userDataFolder() + "_tmp_export/";
     m_exportFileName = m_exportPath + "temp";
 }
 

@@ -267,6 +267,10 @@ public:
 
     // The book's export prefix, safe for the start of a file name.
     std::string ExportPrefix();
+    // The path of an exported file in ExportPath; a name that would lead
+    // out of the export folder (absolute, "..", empty parts) raises
+    // EFCreateError.
+    std::string ExportFilePath(const std::string& name) const;
 
     // The naming variant of the objects of the page being written.
     int PageVariant() const { return WriteMode == 1 ? 1 : 0; }
@@ -279,7 +283,6 @@ private:
                        std::vector<TNXHoggetto*>* twinList);
     // The full path of an exported name; raises EFCreateError for a name
     // that would leave the export folder.
-    std::string ExportFilePath(const std::string& name) const;
     std::string PageMarker(const TNXHtesto& page, bool redirect);
     std::string HeadValue(const std::string& value) const;
     // The style sheet, the search page and the cart script.

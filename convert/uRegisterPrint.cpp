@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
+#include "convert/u3expF.h"
 #include "convert/uFprint.h"
 #include "convert/uFscegliPag.h"
 #include "convert/PageSetup.h"
@@ -272,4 +273,5 @@ void RegisterPrintServices()
     DialogFactories::Register("TFscegliPag", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFscegliPag>(parent, qobject_cast<TInsiemeCornici*>(view));
     });
+    RegisterExportDialog();
 }

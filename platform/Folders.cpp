@@ -115,6 +115,16 @@ std::string programFolder()
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
+std::string userDataFolder()
+{
+    return withSlash(s(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/tome");
+}
+
+std::string userCacheFolder()
+{
+    return withSlash(s(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) + "/tome");
+}
+
 std::string freedesktopFolder(FreedesktopFolder which)
 {
     QString folder;

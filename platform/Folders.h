@@ -17,6 +17,13 @@ std::string temporaryFolder();
 std::string programFile();
 std::string programFolder();
 
+// The user's own folders of the suite ($XDG_DATA_HOME/tome/ and
+// $XDG_CACHE_HOME/tome/), ending with '/'; not created here. What the
+// programs write on the user's behalf (default export folders, the private
+// profile of an outside converter) lives there, never beside the program.
+std::string userDataFolder();
+std::string userCacheFolder();
+
 // The freedesktop folders that stand for the shell folders, without a
 // trailing '/': the desktop (XDG user dirs), the documents folder, the
 // applications menu ($XDG_DATA_HOME/applications) and the autostart folder

@@ -38,8 +38,10 @@ TNXHoggetto* NewTable(TNXHset& book, int rows, int columns)
 TEST(Converter, DefaultsAndExportFolder)
 {
     TTestConv conv;
-    const std::string folder = platform::programFolder() + "_tmp_export/";
+    // The default lives in the user's data folder, never beside the program.
+    const std::string folder = platform::userDataFolder() + "_tmp_export/";
     EXPECT_EQ(conv.ExportPath(), folder);
+    EXPECT_NE(folder.rfind(platform::programFolder(), 0), 0u);
     EXPECT_EQ(conv.ExportFileName(), folder + "temp");
     EXPECT_EQ(conv.ImportPageColor, 0xFFFFFFu);
     EXPECT_FALSE(conv.ClipboardMode);

@@ -3,6 +3,8 @@
 // site passes tidy.
 #include "convert/uNXHtoHtml.h"
 
+#include "ExportFixture.h"
+
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
@@ -38,17 +40,7 @@ TNXHtesto* NewPage(TNXHset& book, const std::string& title, const std::string& m
     return page;
 }
 
-TFrameRecord Frame(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
-}
+using exportfixture::Frame;
 
 int RunChecker(const QString& program, const QStringList& args, QString& output)
 {

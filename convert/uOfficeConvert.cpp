@@ -1,0 +1,157 @@
+#include "convert/uOfficeConvert.h"
+
+#include "foundation/uMsgDir.h"
+#include "foundation/u3Utils_settings.h"
+#include "platform/Folders.h"
+#include "platform/QtText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <map>
+
+using tome::text::qs;
+using tome::text::ss;
+
+namespace {
+
+std::string OfficeFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string OfficeBaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// Stops the office program when a run ends early (an exception from the
+// progress handler, a time-out).
+class TOfficeRunGuard {
+public:
+    explicit TOfficeRunGuard(QProcess& process) : m_process(process) {}
+    ~TOfficeRunGuard()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    TOfficeRunGuard(const TOfficeRunGuard&) = delete;
+    TOfficeRunGuard& operator=(const TOfficeRunGuard&) = delete;
+
+private:
+    QProcess& m_process;
+};
+
+} // namespace
+
+std::string OfficeProgram()
+{
+    const std::string stored = ReadOption(kOfficeProgramOption);
+    if (!stored.empty()) {
+        const QFileInfo file(qs(stored));
+        if (file.isFile() && file.isExecutable())
+            return stored;
+    }
+    return ss(QStandardPaths::findExecutable(QStringLiteral("soffice")));
+}
+
+bool OfficeConversionAvailable() { return !OfficeProgram().empty(); }
+
+std::string TSofficeConverter::ProfileFolder() { return platform::userCacheFolder() + "office-profile"; }
+
+std::vector<std::string> TSofficeConverter::Arguments(const std::string& profileFolder, const std::string& format,
+                                                      const std::string& outFolder,
+                                                      const std::vector<std::string>& files)
+{
+    std::vector<std::string> args{
+        "-env:UserInstallation=" + ss(QUrl::fromLocalFile(qs(profileFolder)).toString(QUrl::FullyEncoded)),
+        "--headless", "--norestore", "--nolockcheck", "--convert-to", format, "--outdir",
+        platform::withoutSlash(outFolder)};
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+}
+
+int TSofficeConverter::Convert(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
+                               const std::string& format, const TMyExpProgressEvent& progress, int phase)
+{
+    const int n = static_cast<int>(std::min(sources.size(), targets.size()));
+    if (n == 0)
+        return 0;
+    const std::string program = OfficeProgram();
+    if (program.empty()) {
+        ShowWarning(kOfficeUnavailableText);
+        return 0;
+    }
+    auto report = [&](int i) {
+        if (progress)
+            progress(nullptr, i, n, phase);
+    };
+    report(0);
+
+    // One run per target folder: the office program names each output after
+    // its source, in the folder given.
+    std::map<std::string, std::vector<std::string>> byFolder;
+    for (int i = 0; i < n; ++i) {
+        platform::makeFolderPath(OfficeFolderOf(targets[size_t(i)]));
+        QFile::remove(qs(targets[size_t(i)]));
+        byFolder[OfficeFolderOf(targets[size_t(i)])].push_back(sources[size_t(i)]);
+    }
+    std::string reason;
+    const std::string profile = ProfileFolder();
+    platform::makeFolderPath(profile);
+    for (const auto& [folder, files] : byFolder) {
+        QProcess process;
+        QStringList args;
+        for (const std::string& a : Arguments(profile, format, folder, files))
+            args << qs(a);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        TOfficeRunGuard guard(process);
+        process.start(qs(program), args);
+        if (!process.waitForStarted(10000)) {
+            reason = "no se pudo iniciar " + program;
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 limit = TimeoutBase + qint64(TimeoutPerFile) * qint64(files.size());
+        while (!process.waitForFinished(200)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            if (clock.elapsed() > limit) {
+                reason = "la conversión tardó demasiado";
+                break;
+            }
+            report(0); // lets the caller repaint and cancel
+            QCoreApplication::processEvents();
+        }
+        if (reason.empty() && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0))
+            reason = ss(QString::fromLocal8Bit(process.readAll()).trimmed());
+    }
+
+    // The office program names its output after the source; a caller that
+    // wants another name gets the file moved.
+    for (int i = 0; i < n; ++i) {
+        const std::string& target = targets[size_t(i)];
+        const std::string made = OfficeFolderOf(target) + OfficeBaseName(sources[size_t(i)]) + "." + format;
+        if (made != target && QFileInfo::exists(qs(made)))
+            QFile::rename(qs(made), qs(target));
+        if (!QFileInfo::exists(qs(target))) {
+            if (reason.empty())
+                reason = "no se produjo " + target;
+            ShowWarning("Errore - " + reason + "\r\n" + sources[size_t(i)]);
+            return i;
+        }
+        report(i + 1);
+    }
+    return n;
+}
