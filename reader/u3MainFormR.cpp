@@ -87,6 +87,11 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setFixedWidth(PanelWidth("WRemark"));
     m_memo->hide();
+    m_memo->installEventFilter(this); // entering it touches the remark
+    connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loadingRemark)
+            m_remarkTouched = true;
+    });
     m_memoSplit = new TWKoSplit(m_panel);
     m_memoSplit->setObjectName(QStringLiteral("RemarksSplit"));
     m_memoSplit->setFixedWidth(3);
@@ -116,7 +121,12 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     Editor->SetLinkedNXHset(m_book.get());
     Editor->SetReadOnly(true);
     Editor->SetPageSetupDialog(CreateMainPageSetup(this));
-    Editor->OnPageChanged = [this](QObject*) { UpdateCaption(); };
+    // Every link comes to the window, which follows it itself.
+    Editor->SetAutoJump(false);
+    Editor->SetActivePreview(true);
+    Editor->OnDoLink = [this](QObject* sender, QObject* obj, TNXHoggetto* object) { EditorDoLink(sender, obj, object); };
+    Editor->OnPageChanging = [this](QObject*) { SaveRemark(); };
+    Editor->OnPageChanged = [this](QObject*) { EditorPageChanged(); };
     Editor->OnDropFile = [this](QObject*, const QStringList& files, QObject*) { EditorDropFile(files); };
 
     row->addWidget(m_memo);
@@ -140,6 +150,9 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     BuildMenus();
     BuildToolbars();
     BuildPopups();
+    ConnectCommands();
+    // Protected pages ask the reader for their passwords.
+    BookServices::SetPasswords(&m_passwords);
 
     // 6. Timers of the shared 100 ms timer.
     TKo100Timer& shared = Ko100Timer();
@@ -188,6 +201,8 @@ TMainForm::~TMainForm()
         Editor->SetLinkedNXHset(nullptr);
     }
     delete m_splash.data();
+    if (BookServices::Passwords() == &m_passwords)
+        RegisterPagePasswords();
 }
 
 bool TMainForm::LayoutPending() const { return m_pendingMode != -1 || (m_layoutTimer && m_layoutTimer->Enabled()); }
@@ -212,9 +227,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (windowState() == Qt::WindowNoState)
         SavePlacement();
     // 2. Passwords the book asks not to keep.
-    if (TNXHoggetto* props = m_book->GetPropertiesObject(); props && props->GetProperty("e_cbnostore") == "1")
-        for (int slot = 0; slot < 128; ++slot)
-            ClearPagePassword(slot, *m_book);
+    if (TReaderPagePasswords::KeepsNothing(*m_book))
+        Resetpasswords1Click(false);
     // 3. No page shown any more.
     Editor->SetMainPageNumber(-1);
     Editor->SetReadOnly(true);
@@ -250,6 +264,8 @@ bool TMainForm::event(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_memo && event->type() == QEvent::FocusIn)
+        m_remarkTouched = true;
     if (watched == m_tree && event->type() == QEvent::KeyRelease
         && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
         ChapterTreeClick();

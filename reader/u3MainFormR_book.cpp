@@ -52,13 +52,20 @@ void TMainForm::FindAndOpenBook()
     // 1. The splash in front.
     if (m_splash)
         m_splash->repaint();
+    // 2. A request of another program that came before this showing.
+    const std::string pendingLink = std::move(m_pendingLink);
+    m_pendingLink.clear();
+    if (!pendingLink.empty())
+        OpenLinkedBook(pendingLink, true);
     // 3 to 5. The book named on the command line, or the first beside the program.
     const TBookSearchPlaces places{platform::programFolder(), CurrentFolder()};
     bool folderScan = false;
-    const std::string name = FindBookToOpen(m_args, places, &folderScan);
+    const std::string name = !m_book->NXHFileName().empty() ? std::string() : FindBookToOpen(m_args, places, &folderScan);
     if (folderScan)
         m_brochure = false;
-    if (!name.empty()) {
+    if (!m_book->NXHFileName().empty()) {
+        // The request's book is open.
+    } else if (!name.empty()) {
         // 6. The book and the switches that act on it.
         OpenBook(name);
         const TBookSwitches bookSwitches = ParseBookSwitches(m_args);
@@ -66,8 +73,7 @@ void TMainForm::FindAndOpenBook()
         if (!bookSwitches.page.empty() && ParseInt(bookSwitches.page, page))
             StartLayout(page);
         if (bookSwitches.resetPasswords)
-            for (int slot = 0; slot < 128; ++slot)
-                ClearPagePassword(slot, *m_book);
+            Resetpasswords1Click(false);
     } else {
         // 7. No book: the last one, or an untitled book.
         m_book->NewBook();
