@@ -1,6 +1,8 @@
 #include "reader/uReaderFiles.h"
 
+#include "book/uNXHfile.h"
 #include "book/uNXHset.h"
+#include "platform/Streams.h"
 #include "platform/FileFaults.h"
 #include "platform/QtText.h"
 
@@ -80,9 +82,12 @@ bool IsAcceptedBookUpdate(const std::string& file)
     if (in.read(4) != QByteArrayLiteral("KOVO"))
         return false;
     in.close();
+    // Its header and object directory read as a book's and fit the file.
     try {
-        TNXHset book;
-        return book.SetNXHFileName(file) && book.NXHFileName() == file;
+        TFileStream stream(file, TFileStream::fmOpenRead);
+        TBookHeader header;
+        TBookDirectory directory;
+        return ReadOtherBookDirectory(stream, header, directory);
     } catch (...) {
         return false;
     }
@@ -99,13 +104,17 @@ std::string ReplaceBookWithUpdate(const std::string& bookFile, const std::string
         platform::removeFile(download);
         return {};
     }
+    // The backup is a second name of the old book (a copy where the file
+    // system has no such names); the download then replaces the book in
+    // one step, so the book's name never stands empty.
     const std::string backup = UpdateBackupName(bookFile);
-    if (platform::moveNoReplace(bookFile, backup) != 0) {
+    std::string error;
+    if (platform::linkFile(bookFile, backup) != 0 && !CopyFileOverTarget(bookFile, backup, error)) {
         platform::removeFile(download);
         return {};
     }
     if (platform::renameFile(download, bookFile) != 0) {
-        platform::moveNoReplace(backup, bookFile);
+        platform::removeFile(backup);
         platform::removeFile(download);
         return {};
     }
