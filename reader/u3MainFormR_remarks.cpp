@@ -72,6 +72,8 @@ void TMainForm::SaveRemark()
 
 void TMainForm::AddShowremarks1Click()
 {
+    // What was typed is kept before the stored remark is loaded again.
+    SaveRemark();
     QAction* item = Item("AddShowremarks1");
     const bool show = item && item->isChecked();
     m_memo->setVisible(show);

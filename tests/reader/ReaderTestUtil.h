@@ -2,8 +2,12 @@
 // Book files and settings for the reading program's tests.
 #include <QString>
 
+#include <functional>
+
 #include <string>
 #include <vector>
+
+class TNXHset;
 
 namespace readertest {
 
@@ -18,6 +22,16 @@ struct TBookPlan {
     bool forceFullScreen = false;
     bool showTree = true;
     std::string rdwindow;
+    // Protects the page of this index with password slot `passwordSlot`
+    // (1 to 127; 128 and above name the same slots) holding `password`
+    // (-1: no page protected).
+    int protectedPage = -1;
+    int passwordSlot = 0;
+    std::string password;
+    // Book properties to set.
+    std::vector<std::pair<std::string, std::string>> properties;
+    // Anything else the book should hold, added before it is saved.
+    std::function<void(TNXHset& book, const std::vector<int>& pages)> extra;
 };
 std::vector<int> WriteBook(const QString& path, const TBookPlan& plan = {});
 
