@@ -29,6 +29,7 @@ class TNXHoggetto;
 class TNXHorderedTree;
 class TNXHset;
 class TReaderRequestServer;
+class TFErrR;
 class TWKoSplit;
 struct TReaderSwitches;
 
@@ -143,6 +144,12 @@ public:
     void Impostastampante1Click();
     void Impostamargini1Click();
     void Stampacorrente1Click();
+
+    // --- book updates (u3MainFormR_update.cpp)
+    void AutomaticUpdate1Click();
+    void SemiAutomaticUpdate1Click();
+    // Shows the download window modally (tests run it themselves).
+    std::function<int(TFErrR& window)> RunUpdateWindow;
 
     // The file dialogs of the window (tests answer them).
     std::function<std::string(const TReaderFileAsk&)> AskFile;

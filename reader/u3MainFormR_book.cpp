@@ -3,6 +3,7 @@
 // programs of a book's folder.
 #include "reader/u3MainFormR.h"
 
+#include "reader/uReaderDownload.h"
 #include "reader/uReaderStart.h"
 
 #include "book/uNXHoggetto.h"
@@ -126,6 +127,11 @@ void TMainForm::OpenBook(const std::string& file)
     for (const char* name : {"AutomaticUpdate1", "SemiAutomaticUpdate1"})
         if (QAction* item = Item(name))
             item->setVisible(updates);
+    // The automatic update needs the program's downloader.
+    if (QAction* item = Item("AutomaticUpdate1"))
+        item->setEnabled(BookDownloads::Available());
+    if (QAction* item = Item("SemiAutomaticUpdate1"))
+        item->setEnabled(true);
     // 6. The chapter tree switch.
     if (QAction* see = Item("SeeTree1")) {
         see->setVisible(true);

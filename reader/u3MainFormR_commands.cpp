@@ -89,6 +89,8 @@ void TMainForm::ConnectCommands()
     on("Impostamargini1", [this] { Impostamargini1Click(); });
     on("Stampacorrente1", [this] { Stampacorrente1Click(); });
     on("AddShowremarks1", [this] { AddShowremarks1Click(); });
+    on("AutomaticUpdate1", [this] { AutomaticUpdate1Click(); });
+    on("SemiAutomaticUpdate1", [this] { SemiAutomaticUpdate1Click(); });
     for (int i = 1; i <= 7; ++i)
         on(("Resetpasswords" + std::to_string(i)).c_str(), [this] { Resetpasswords1Click(true); });
     on("BPrecedente", [this] { BPrecedenteClick(); });
