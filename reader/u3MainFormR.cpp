@@ -2,6 +2,7 @@
 // dropped files.
 #include "reader/u3MainFormR.h"
 
+#include "reader/uReaderMedia.h"
 #include "reader/uReaderStart.h"
 
 #include "book/uNXHoggetto.h"
@@ -64,6 +65,8 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();
+    // Media on pages take the reading program's control.
+    RegisterReaderMedia();
     // The field controls on pages take their sizes from this window's font.
     TFormLayoutValues::SetFromWidget(*this);
     m_brochure = switches.brochure;

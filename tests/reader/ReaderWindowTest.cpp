@@ -13,9 +13,11 @@
 #include "pageview/uRegisterPageView.h"
 #include "platform/FileFaults.h"
 #include "platform/IniFile.h"
+#include "platform/Streams.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
+#include "reader/uReaderMedia.h"
 #include "reader/uReaderRequests.h"
 #include "reader/uReaderStart.h"
 #include "textengine/uNXHbox.h"
@@ -25,13 +27,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace readerWindowTest {
@@ -441,6 +446,48 @@ TEST_F(ReaderWindowTest, TextSizeRunsFromFiveToTwenty)
         EXPECT_EQ(TextZoom(), s.zoom) << s.item << " x" << s.times;
         EXPECT_EQ(form->Editor->MainPageNumber(), page);
     }
+}
+
+TEST_F(ReaderWindowTest, AFlashMovieSaysItCannotPlayAndOtherFilesShowTheirName)
+{
+    const QString path = dir + "/libro.nxh";
+    tometest::writeFile(dir + "/pelicula.swf", "FWS");
+    tometest::writeFile(dir + "/imagen.gif", "GIF89a");
+    readertest::TBookPlan plan;
+    plan.extra = [this](TNXHset& book, const std::vector<int>& pages) {
+        std::string text = "<Z S0 >uno ";
+        for (const char* name : {"pelicula.swf", "imagen.gif"}) {
+            TNXHoggetto* file = book.AddEmbeddedFile(S(dir + "/" + name), nullptr);
+            TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
+            media->Rec().Set(RecMedia::Subtype, uint8_t(5));
+            media->Rec().Set(RecMedia::Media, file->GetId());
+            media->Rec().Set(RecMedia::Width, int16_t(120));
+            media->Rec().Set(RecMedia::Height, int16_t(90));
+            char mark[16];
+            std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(media->GetId()));
+            text += std::string(mark) + " ";
+        }
+        book.FindObject(0, pages[0])->SetMemoryData(std::make_unique<TMemoryStream>(text + std::string(1, '\0')));
+    };
+    readertest::WriteBook(path, plan);
+    auto form = Open({S(path)});
+    const QList<TReaderMultimedia*> controls = form->Editor->findChildren<TReaderMultimedia*>();
+    ASSERT_EQ(controls.size(), 2);
+    for (TReaderMultimedia* control : controls) {
+        ASSERT_NE(control->CaptionLabel(), nullptr);
+        const std::string caption = control->CaptionLabel()->text().toStdString();
+        if (control->FlashMovie()) {
+            EXPECT_EQ(caption, "Macromedia Flash(tm) no es disponible.");
+            EXPECT_NE(control->Icon(), nullptr) << "the placeholder picture";
+            EXPECT_TRUE(control->CaptionLabel()->isVisibleTo(control));
+        } else {
+            // The name of the file as the book unpacks it.
+            EXPECT_EQ(QFileInfo(QString::fromStdString(caption)).fileName(), QStringLiteral("imagen.gif")) << caption;
+            EXPECT_EQ(control->Icon(), nullptr);
+        }
+        EXPECT_EQ(control->Player(), nullptr) << "no player for kind 5";
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 } // namespace
