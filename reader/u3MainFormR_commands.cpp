@@ -9,6 +9,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_floating.h"
 #include "pageview/uNXHvisu_image.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uTextMeasurer.h"
@@ -72,6 +73,15 @@ void TMainForm::ConnectCommands()
     QMenu* picturePopup = PopupMenu("PopupMenuImmagine");
     on("Saveas1", [this, picturePopup] {
         Saveas1Click(picturePopup ? picturePopup->property("PopupComponent").value<QObject*>() : nullptr);
+    });
+    QMenu* floatingPopup = PopupMenu("PopupMenuFloating");
+    on("Precedente1", [this, floatingPopup] {
+        auto* floating = qobject_cast<TMyyFloating*>(Editor->SelectedControl());
+        if (!floating && floatingPopup)
+            floating = qobject_cast<TMyyFloating*>(floatingPopup->property("PopupComponent").value<QObject*>());
+        if (floating && floating->InnerView())
+            floating->InnerView()->ShowLastVisited();
+        Editor->Refocus();
     });
     on("NestedButton", [this] { NestedButtonClick(); });
     on("Mostracornici1", [this] {
@@ -231,41 +241,43 @@ bool TMainForm::PrinterProfileLoads()
     return setup && setup->LoadPrinterSettings("PrinterSettings1");
 }
 
-void TMainForm::Impostastampante1Click()
+namespace {
+
+// A printer command on the page-setup component: the profile
+// "PrinterSettings1" loaded (errors ignored), the dialog, the profile saved.
+template <typename F>
+void ReaderWithPrinterProfile(TInsiemeCornici* view, F dialog)
 {
     try {
-        if (TPageSetupDialog* setup = ReaderPageSetup(Editor)) {
+        if (TPageSetupDialog* setup = ReaderPageSetup(view)) {
             try {
                 setup->LoadPrinterSettings("PrinterSettings1");
             } catch (...) {
             }
-            if (QPrinter* printer = setup->Printer()) {
-                QPrintDialog dialog(printer, this);
-                dialog.exec();
-            }
+            dialog(*setup);
             setup->SavePrinterSettings();
         }
     } catch (...) {
         ShowError(kNoPrinters);
     }
-    Editor->Refocus();
+    view->Refocus();
+}
+
+} // namespace
+
+void TMainForm::Impostastampante1Click()
+{
+    ReaderWithPrinterProfile(Editor, [this](TPageSetupDialog& setup) {
+        if (QPrinter* printer = setup.Printer()) {
+            QPrintDialog dialog(printer, this);
+            dialog.exec();
+        }
+    });
 }
 
 void TMainForm::Impostamargini1Click()
 {
-    try {
-        if (TPageSetupDialog* setup = ReaderPageSetup(Editor)) {
-            try {
-                setup->LoadPrinterSettings("PrinterSettings1");
-            } catch (...) {
-            }
-            setup->Execute();
-            setup->SavePrinterSettings();
-        }
-    } catch (...) {
-        ShowError(kNoPrinters);
-    }
-    Editor->Refocus();
+    ReaderWithPrinterProfile(Editor, [](TPageSetupDialog& setup) { setup.Execute(); });
 }
 
 void TMainForm::Stampacorrente1Click()

@@ -239,6 +239,7 @@ void TMainForm::BuildPopups()
     AddItem(PopupMenu("PopupMenuTabella"), "Selezionatutto3", QStringLiteral("&Seleccionar texto en la celda"), false);
     AddItem(PopupMenu("PopupMenuCorniceUnica"), "CopiaSfondoincartellaappunti1", QStringLiteral("Copiar &fondo en clipboard"),
             false);
+    AddItem(PopupMenu("PopupMenuFloating"), "Precedente1", QStringLiteral("P&revio..."), false);
     QMenu* zonePopup = PopupMenu("PopupMenuZona");
     QAction* followZone = AddItem(zonePopup, "SeguiCollZone", QStringLiteral("&Seguir el enlace"), true);
     zonePopup->insertAction(zonePopup->actions().front(), followZone);

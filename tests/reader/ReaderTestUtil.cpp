@@ -6,7 +6,12 @@
 #include "book/uNXHset.h"
 #include "book/uPagePasswords.h"
 #include "foundation/u3Utils_settings.h"
+#include "pageview/uNXHCornice.h"
 #include "platform/Streams.h"
+#include "reader/u3MainFormR.h"
+#include "reader/uReaderStart.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
 
 #include <QFile>
 
@@ -61,6 +66,36 @@ void ClearReaderSettings()
         WriteOption(option, "");
     DeleteSettingsSection("RecentFile");
     DeleteSettingsSection("InstalledFolders");
+}
+
+std::unique_ptr<TMainForm> MakeWindow(const std::vector<std::string>& args)
+{
+    return std::make_unique<TMainForm>(ParseReaderSwitches(args), args);
+}
+
+void Settle(TMainForm& form)
+{
+    if (form.LayoutPending())
+        form.LayoutTimerFired();
+}
+
+std::unique_ptr<TMainForm> OpenWindow(const std::vector<std::string>& args)
+{
+    auto form = MakeWindow(args);
+    form->show();
+    Settle(*form);
+    return form;
+}
+
+std::string ShownText(TMainForm& form)
+{
+    TNXHbox* box = form.Editor->GetMainTextBox();
+    if (!box)
+        return "(no box)";
+    std::string all;
+    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
+        all += box->Model().Paragraph(i).text + "|";
+    return all;
 }
 
 } // namespace readertest

@@ -3,10 +3,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
 
+class TMainForm;
 class TNXHset;
 
 namespace readertest {
@@ -37,5 +39,14 @@ std::vector<int> WriteBook(const QString& path, const TBookPlan& plan = {});
 
 // Clears what the reading program keeps between runs.
 void ClearReaderSettings();
+
+// A reading window with these arguments, not shown yet.
+std::unique_ptr<TMainForm> MakeWindow(const std::vector<std::string>& args);
+// Runs a layout pass that is waiting.
+void Settle(TMainForm& form);
+// A window shown (its first showing finds the book) and laid out.
+std::unique_ptr<TMainForm> OpenWindow(const std::vector<std::string>& args);
+// The paragraphs of the page shown, each followed by "|".
+std::string ShownText(TMainForm& form);
 
 } // namespace readertest

@@ -75,14 +75,8 @@ public:
     std::vector<std::string> opened;
 };
 
-std::string ShownText(TMainForm& form)
-{
-    TNXHbox* box = form.Editor->GetMainTextBox();
-    std::string all;
-    for (int i = 0; box && i < box->Model().ParagraphCount(); ++i)
-        all += box->Model().Paragraph(i).text + "|";
-    return all;
-}
+using readertest::Settle;
+using readertest::ShownText;
 
 class ReaderUpdateTest : public ::testing::Test {
 protected:
@@ -104,20 +98,7 @@ protected:
         BookDownloads::SetMaker([this] { return std::make_unique<TLocalDownloader>(server); });
     }
     void TearDown() override { BookDownloads::SetMaker(nullptr); }
-    std::unique_ptr<TMainForm> Open()
-    {
-        const std::vector<std::string> args{S(book)};
-        auto form = std::make_unique<TMainForm>(ParseReaderSwitches(args), args);
-        form->show();
-        if (form->LayoutPending())
-            form->LayoutTimerFired();
-        return form;
-    }
-    static void Settle(TMainForm& form)
-    {
-        if (form.LayoutPending())
-            form.LayoutTimerFired();
-    }
+    std::unique_ptr<TMainForm> Open() { return readertest::OpenWindow({S(book)}); }
     // Runs the download window as a reader would: shown, the timer's step,
     // the end of the transfer, then Ok.
     static int RunToTheEnd(TFErrR& window)

@@ -45,16 +45,8 @@ namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
 
-std::string ShownText(TMainForm& form)
-{
-    TNXHbox* box = form.Editor->GetMainTextBox();
-    if (!box)
-        return "(no box)";
-    std::string all;
-    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
-        all += box->Model().Paragraph(i).text + "|";
-    return all;
-}
+using readertest::Settle;
+using readertest::ShownText;
 
 // A text link object of the book with the address.
 TNXHoggetto* AddTextLink(TNXHset& book, const std::string& address)
@@ -90,22 +82,8 @@ protected:
     // The books are written as the authoring program writes them; the
     // window then runs as the reading program.
     static void AsReader() { platform::setProgramKind(platform::ProgramKind::Reading); }
-    std::unique_ptr<TMainForm> Make(const std::vector<std::string>& args)
-    {
-        return std::make_unique<TMainForm>(ParseReaderSwitches(args), args);
-    }
-    void Settle(TMainForm& form)
-    {
-        if (form.LayoutPending())
-            form.LayoutTimerFired();
-    }
-    std::unique_ptr<TMainForm> Open(const std::vector<std::string>& args)
-    {
-        auto form = Make(args);
-        form->show();
-        Settle(*form);
-        return form;
-    }
+    static std::unique_ptr<TMainForm> Make(const std::vector<std::string>& args) { return readertest::MakeWindow(args); }
+    static std::unique_ptr<TMainForm> Open(const std::vector<std::string>& args) { return readertest::OpenWindow(args); }
     QStringList Files() const { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     platform::MessageBoxAnswerer boxes;
