@@ -143,7 +143,6 @@ public:
     void Resize1Click(QAction* item);
     void Impostastampante1Click();
     void Impostamargini1Click();
-    void Stampacorrente1Click();
 
     // --- book updates (u3MainFormR_update.cpp)
     void AutomaticUpdate1Click();
@@ -195,7 +194,6 @@ private:
     void RefreshHistoryControls();
     // u3MainFormR_commands.cpp
     void ConnectCommands();
-    bool PrinterProfileLoads();
 
     std::unique_ptr<TNXHset> m_book;
     std::vector<std::string> m_args;
@@ -228,6 +226,7 @@ private:
     bool m_remarkTouched = false;
     bool m_loadingRemark = false;
     Qt::WindowStates m_lastWindowState;
+    bool m_firstLayoutDone = false; // the saved top was used
     std::string m_currentFile;
     std::string m_titleText;
     bool m_creating = false;

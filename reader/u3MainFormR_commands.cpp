@@ -10,6 +10,7 @@
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
+#include "pageview/uNXHvisu_media.h"
 #include "pageview/uNXHvisu_image.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uTextMeasurer.h"
@@ -83,6 +84,9 @@ void TMainForm::ConnectCommands()
             floating->InnerView()->ShowLastVisited();
         Editor->Refocus();
     });
+    // The frames button starts as the page view shows frames.
+    Item("NestedButton")->setChecked(Editor->ShowNested());
+    Item("Mostracornici1")->setChecked(Editor->ShowNested());
     on("NestedButton", [this] { NestedButtonClick(); });
     on("Mostracornici1", [this] {
         if (QAction* button = Item("NestedButton"))
@@ -97,7 +101,6 @@ void TMainForm::ConnectCommands()
     }
     on("Impostastampante1", [this] { Impostastampante1Click(); });
     on("Impostamargini1", [this] { Impostamargini1Click(); });
-    on("Stampacorrente1", [this] { Stampacorrente1Click(); });
     on("AddShowremarks1", [this] { AddShowremarks1Click(); });
     on("AutomaticUpdate1", [this] { AutomaticUpdate1Click(); });
     on("SemiAutomaticUpdate1", [this] { SemiAutomaticUpdate1Click(); });
@@ -235,12 +238,6 @@ void TMainForm::Resize1Click(QAction* item)
             r->setChecked(normal);
 }
 
-bool TMainForm::PrinterProfileLoads()
-{
-    TPageSetupDialog* setup = ReaderPageSetup(Editor);
-    return setup && setup->LoadPrinterSettings("PrinterSettings1");
-}
-
 namespace {
 
 // A printer command on the page-setup component: the profile
@@ -280,26 +277,16 @@ void TMainForm::Impostamargini1Click()
     ReaderWithPrinterProfile(Editor, [](TPageSetupDialog& setup) { setup.Execute(); });
 }
 
-void TMainForm::Stampacorrente1Click()
-{
-    try {
-        if (PrinterProfileLoads())
-            Editor->PrintCurrentPage(false, nullptr);
-        else
-            Impostastampante1Click();
-    } catch (...) {
-        ShowError(kNoPrinters);
-    }
-    Editor->Refocus();
-}
-
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_closing || m_savedTop != -20000 || m_creating)
+    if (m_closing || m_creating || !m_firstLayoutDone)
         return;
     if (m_forcedFullScreen && !(windowState() & Qt::WindowMaximized))
         showMaximized();
+    if (windowState() != m_lastWindowState)
+        for (TMyyMultimedia* media : Editor->findChildren<TMyyMultimedia*>())
+            media->NudgeVideo();
     m_lastWindowState = windowState();
     const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     for (int i = 1; i <= 5; ++i)

@@ -175,13 +175,13 @@ TEST_F(MainFormTest, EditingAndUnbuiltCommandsAreOutOfReach)
     }
     // The print dialog, the search and the about box wait for their dialogs;
     // the history has nowhere to go yet.
-    for (const char* disabled : {"FilePrintItem", "Cercasostituisci1", "BPrecedente", "Bseguente", "PrintButton",
-                                 "CercaKeyButton", "HelpAboutItem", "Indietro1", "Avanti1"}) {
+    for (const char* disabled : {"FilePrintItem", "Stampacorrente1", "Stampatutte1", "Cercasostituisci1", "BPrecedente",
+                                 "Bseguente", "PrintButton", "CercaKeyButton", "HelpAboutItem", "Indietro1", "Avanti1"}) {
         ASSERT_NE(form->Item(disabled), nullptr) << disabled;
         EXPECT_FALSE(form->Item(disabled)->isEnabled()) << disabled;
     }
     for (const char* enabled : {"FileOpenItem", "EditCopyItem", "NestedButton", "Resetpasswords1", "Naumenta",
-                                "AddShowremarks1", "Impostastampante1", "Stampacorrente1", "Resize1", "Saveas1"}) {
+                                "AddShowremarks1", "Impostastampante1", "Impostamargini1", "Resize1", "Saveas1"}) {
         ASSERT_NE(form->Item(enabled), nullptr) << enabled;
         EXPECT_TRUE(form->Item(enabled)->isEnabled()) << enabled;
     }

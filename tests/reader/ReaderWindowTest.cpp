@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,12 @@ TEST_F(ReaderWindowTest, AnObjectThatIsNoLinkAndTheCloseLink)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Sin definir o sin apoyo.");
     EXPECT_TRUE(form->isVisible());
+    // A secondary window that closed is freed after the current event.
+    QPointer<QWidget> secondary = new QWidget;
+    form->ReleaseSecondaryWindow(secondary);
+    EXPECT_FALSE(secondary.isNull());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(secondary.isNull());
     // A close link with anchor -2 closes the reading window.
     form->EditorDoLink(form->Editor, form->Editor->GetMainTextBox(), book.FindObject(10, 0));
     EXPECT_FALSE(form->isVisible());
@@ -466,6 +473,50 @@ TEST_F(ReaderWindowTest, AFlashMovieSaysItCannotPlayAndOtherFilesShowTheirName)
         EXPECT_EQ(control->Player(), nullptr) << "no player for kind 5";
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ReaderWindowTest, OpenFramesAndWindowSizeCommands)
+{
+    const QString first = dir + "/libro.nxh";
+    const QString second = dir + "/otro.nxh";
+    readertest::WriteBook(first);
+    readertest::TBookPlan other;
+    other.pages = {"otro"};
+    readertest::WriteBook(second, other);
+    auto form = Open({S(first)});
+    std::vector<TReaderFileAsk> asked;
+    form->AskFile = [&](const TReaderFileAsk& ask) {
+        asked.push_back(ask);
+        return S(second);
+    };
+    form->Item("FileOpenItem")->trigger();
+    Settle(*form);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].save);
+    EXPECT_EQ(asked[0].filter, "Tomescribe ebook (*.nxh)|*.nxh;");
+    EXPECT_EQ(asked[0].initialDir, S(dir));
+    EXPECT_EQ(form->CurrentFile(), S(second));
+    EXPECT_EQ(ShownText(*form), "otro|");
+
+    // Frames shown or not, from the button.
+    const bool nested = form->Editor->ShowNested();
+    form->Item("NestedButton")->trigger();
+    EXPECT_EQ(form->Editor->ShowNested(), !nested);
+    EXPECT_EQ(form->Item("Mostracornici1")->isChecked(), !nested);
+
+    // A book that forces full screen: the size items only say so.
+    readertest::TBookPlan forced;
+    forced.forceFullScreen = true;
+    const QString full = dir + "/pantalla.nxh";
+    readertest::WriteBook(full, forced);
+    auto fullForm = Open({S(full)});
+    ASSERT_TRUE(fullForm->ForcedFullScreen());
+    const Qt::WindowStates state = fullForm->windowState();
+    boxes.answerNext(platform::msgresult::Ok);
+    fullForm->Item("Resize2")->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Esta función fué deshabilitado por el autor del libro.");
+    EXPECT_EQ(fullForm->windowState(), state);
 }
 
 } // namespace
