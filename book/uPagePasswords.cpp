@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -140,13 +142,16 @@ bool PagePasswordFileWritable(const std::string& fileName)
 {
     if (fileName.empty())
         return false;
-    const std::string probe = fileName + "1";
+    // A name of its own beside the file: an existing "<file>1" is never
+    // touched.
+    std::string probe = fileName + "1.XXXXXX";
     namespace ff = platform::filefaults;
     if (ff::Active() && ff::Check(ff::Op::Create, probe) != 0)
         return false;
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kPasswordFileMode);
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
+    ::fchmod(fd, kPasswordFileMode);
     static const char kLine[] = "a\r\n";
     int fault = 0;
     ssize_t w = -1;

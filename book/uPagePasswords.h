@@ -44,7 +44,8 @@ std::string PagePasswordFileName(const TNXHset& book);
 std::string PagePasswordRegistryKey(const TNXHset& book);
 
 // Whether a password file can be written: a one-line file holding "a" is
-// written under the file name followed by "1" and removed again.
+// written under a new unique name beside it (the file name, "1." and a
+// random suffix) and removed again; no existing file is touched.
 bool PagePasswordFileWritable(const std::string& fileName);
 
 // The Blowfish key of a password: the password lower-cased, followed by

@@ -2,6 +2,7 @@
 // dropped files.
 #include "reader/u3MainFormR.h"
 
+#include "reader/uReaderMedia.h"
 #include "reader/uReaderStart.h"
 
 #include "book/uNXHoggetto.h"
@@ -64,6 +65,8 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();
+    // Media on pages take the reading program's control.
+    RegisterReaderMedia();
     // The field controls on pages take their sizes from this window's font.
     TFormLayoutValues::SetFromWidget(*this);
     m_brochure = switches.brochure;
@@ -87,6 +90,11 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setFixedWidth(PanelWidth("WRemark"));
     m_memo->hide();
+    m_memo->installEventFilter(this); // entering it touches the remark
+    connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loadingRemark)
+            m_remarkTouched = true;
+    });
     m_memoSplit = new TWKoSplit(m_panel);
     m_memoSplit->setObjectName(QStringLiteral("RemarksSplit"));
     m_memoSplit->setFixedWidth(3);
@@ -116,7 +124,12 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     Editor->SetLinkedNXHset(m_book.get());
     Editor->SetReadOnly(true);
     Editor->SetPageSetupDialog(CreateMainPageSetup(this));
-    Editor->OnPageChanged = [this](QObject*) { UpdateCaption(); };
+    // Every link comes to the window, which follows it itself.
+    Editor->SetAutoJump(false);
+    Editor->SetActivePreview(true);
+    Editor->OnDoLink = [this](QObject* sender, QObject* obj, TNXHoggetto* object) { EditorDoLink(sender, obj, object); };
+    Editor->OnPageChanging = [this](QObject*) { SaveRemark(); };
+    Editor->OnPageChanged = [this](QObject*) { EditorPageChanged(); };
     Editor->OnDropFile = [this](QObject*, const QStringList& files, QObject*) { EditorDropFile(files); };
 
     row->addWidget(m_memo);
@@ -140,6 +153,9 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     BuildMenus();
     BuildToolbars();
     BuildPopups();
+    ConnectCommands();
+    // Protected pages ask the reader for their passwords.
+    BookServices::SetPasswords(&m_passwords);
 
     // 6. Timers of the shared 100 ms timer.
     TKo100Timer& shared = Ko100Timer();
@@ -188,6 +204,8 @@ TMainForm::~TMainForm()
         Editor->SetLinkedNXHset(nullptr);
     }
     delete m_splash.data();
+    if (BookServices::Passwords() == &m_passwords)
+        RegisterPagePasswords();
 }
 
 bool TMainForm::LayoutPending() const { return m_pendingMode != -1 || (m_layoutTimer && m_layoutTimer->Enabled()); }
@@ -212,9 +230,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (windowState() == Qt::WindowNoState)
         SavePlacement();
     // 2. Passwords the book asks not to keep.
-    if (TNXHoggetto* props = m_book->GetPropertiesObject(); props && props->GetProperty("e_cbnostore") == "1")
-        for (int slot = 0; slot < 128; ++slot)
-            ClearPagePassword(slot, *m_book);
+    if (TReaderPagePasswords::KeepsNothing(*m_book))
+        Resetpasswords1Click(false);
     // 3. No page shown any more.
     Editor->SetMainPageNumber(-1);
     Editor->SetReadOnly(true);
@@ -250,6 +267,8 @@ bool TMainForm::event(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_memo && event->type() == QEvent::FocusIn)
+        m_remarkTouched = true;
     if (watched == m_tree && event->type() == QEvent::KeyRelease
         && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
         ChapterTreeClick();

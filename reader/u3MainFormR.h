@@ -1,12 +1,15 @@
 #pragma once
 // The reading program's main window: one book shown read-only in a page
 // view, beside the chapter tree and the remarks memo.
+#include "reader/uReaderHistory.h"
+#include "reader/uReaderPasswords.h"
 #include "reader/uReaderRecent.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +25,24 @@ class QWidget;
 class TInsiemeCornici;
 class TKoSingleTimer;
 class TKoToolBar97;
+class TNXHoggetto;
 class TNXHorderedTree;
 class TNXHset;
+class TReaderRequestServer;
+class TFErrR;
 class TWKoSplit;
 struct TReaderSwitches;
+
+// What a file dialog of the window asks; the answer is the chosen path,
+// empty on Cancel.
+struct TReaderFileAsk {
+    bool save = false;
+    std::string filter;
+    std::string fileName;
+    std::string defaultExt;
+    std::string initialDir;
+    bool overwritePrompt = false;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -81,6 +98,61 @@ public:
 
     static const char* PromotionalText();
 
+    // --- links, history and requests (u3MainFormR_links.cpp)
+    // The page view's OnDoLink: every activated link comes here.
+    void EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object);
+    // True when the book shown is that file; otherwise opens it.
+    bool SwitchToBook(const std::string& file);
+    void OpenLinkedBook(const std::string& link, bool withLayout);
+    void HistoryGo(int index);
+    void BPrecedenteClick();
+    void BseguenteClick();
+    void EditorPageChanged();
+    const TReaderHistory& History() const { return m_history; }
+    // Listens for other programs' requests under the name (a socket path).
+    bool StartRequestService(const QString& name);
+    TReaderRequestServer* RequestServer() const { return m_requests; }
+    void RequestMacro(const std::string& macro);
+    const std::string& PendingLink() const { return m_pendingLink; }
+    // A secondary window that closed: freed once the current event is over.
+    void ReleaseSecondaryWindow(QObject* window);
+
+    // --- remarks (u3MainFormR_remarks.cpp)
+    std::string RemarksFileName() const;
+    void SetRemarksFileName(const std::string& name);
+    void LoadRemark();
+    void SaveRemark();
+    void AddShowremarks1Click();
+    bool RemarkTouched() const { return m_remarkTouched; }
+
+    // --- page passwords
+    TReaderPagePasswords& Passwords() { return m_passwords; }
+    // From a menu: asks first and closes the window after.
+    void Resetpasswords1Click(bool fromMenu);
+
+    // --- commands (u3MainFormR_commands.cpp)
+    void FileOpen();
+    void EditCopy();
+    void Selezionabrano1Click();
+    void Selezionatutto3Click();
+    void CopiaSfondoincartellaappuntiClick();
+    void Saveas1Click(QObject* popupControl);
+    void NestedButtonClick();
+    void NaumentaClick();
+    void NdiminuisciClick();
+    void Resize1Click(QAction* item);
+    void Impostastampante1Click();
+    void Impostamargini1Click();
+
+    // --- book updates (u3MainFormR_update.cpp)
+    void AutomaticUpdate1Click();
+    void SemiAutomaticUpdate1Click();
+    // Shows the download window modally (tests run it themselves).
+    std::function<int(TFErrR& window)> RunUpdateWindow;
+
+    // The file dialogs of the window (tests answer them).
+    std::function<std::string(const TReaderFileAsk&)> AskFile;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -89,6 +161,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // u3MainFormR_menus.cpp
@@ -109,6 +184,16 @@ private:
     void SavePlacement();
     void UpdateCaption();
     void SetStatusText(int panel, const QString& text);
+    // u3MainFormR_links.cpp
+    void FollowPlainLink(TNXHoggetto* link, int32_t anchor, QObject* obj);
+    void ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* link);
+    void ExecuteProgramLink(const std::string& text, TNXHoggetto* link);
+    void ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool nested);
+    void CloseOrPrintNamedTarget(const std::string& name, int kind);
+    void FollowFileLink(TNXHoggetto* link);
+    void RefreshHistoryControls();
+    // u3MainFormR_commands.cpp
+    void ConnectCommands();
 
     std::unique_ptr<TNXHset> m_book;
     std::vector<std::string> m_args;
@@ -132,6 +217,16 @@ private:
     int m_selectionTag = 0;
 
     TReaderRecentFiles m_recent;
+    TReaderHistory m_history;
+    TReaderPagePasswords m_passwords;
+    TReaderRequestServer* m_requests = nullptr;
+    std::string m_pendingLink;
+    bool m_historyRecording = true;
+    bool m_pageJump = false;
+    bool m_remarkTouched = false;
+    bool m_loadingRemark = false;
+    Qt::WindowStates m_lastWindowState;
+    bool m_firstLayoutDone = false; // the saved top was used
     std::string m_currentFile;
     std::string m_titleText;
     bool m_creating = false;

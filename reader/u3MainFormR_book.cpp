@@ -3,6 +3,7 @@
 // programs of a book's folder.
 #include "reader/u3MainFormR.h"
 
+#include "reader/uReaderDownload.h"
 #include "reader/uReaderStart.h"
 
 #include "book/uNXHoggetto.h"
@@ -52,13 +53,20 @@ void TMainForm::FindAndOpenBook()
     // 1. The splash in front.
     if (m_splash)
         m_splash->repaint();
+    // 2. A request of another program that came before this showing.
+    const std::string pendingLink = std::move(m_pendingLink);
+    m_pendingLink.clear();
+    if (!pendingLink.empty())
+        OpenLinkedBook(pendingLink, true);
     // 3 to 5. The book named on the command line, or the first beside the program.
     const TBookSearchPlaces places{platform::programFolder(), CurrentFolder()};
     bool folderScan = false;
-    const std::string name = FindBookToOpen(m_args, places, &folderScan);
+    const std::string name = !m_book->NXHFileName().empty() ? std::string() : FindBookToOpen(m_args, places, &folderScan);
     if (folderScan)
         m_brochure = false;
-    if (!name.empty()) {
+    if (!m_book->NXHFileName().empty()) {
+        // The request's book is open.
+    } else if (!name.empty()) {
         // 6. The book and the switches that act on it.
         OpenBook(name);
         const TBookSwitches bookSwitches = ParseBookSwitches(m_args);
@@ -66,8 +74,7 @@ void TMainForm::FindAndOpenBook()
         if (!bookSwitches.page.empty() && ParseInt(bookSwitches.page, page))
             StartLayout(page);
         if (bookSwitches.resetPasswords)
-            for (int slot = 0; slot < 128; ++slot)
-                ClearPagePassword(slot, *m_book);
+            Resetpasswords1Click(false);
     } else {
         // 7. No book: the last one, or an untitled book.
         m_book->NewBook();
@@ -120,6 +127,11 @@ void TMainForm::OpenBook(const std::string& file)
     for (const char* name : {"AutomaticUpdate1", "SemiAutomaticUpdate1"})
         if (QAction* item = Item(name))
             item->setVisible(updates);
+    // The automatic update needs the program's downloader.
+    if (QAction* item = Item("AutomaticUpdate1"))
+        item->setEnabled(BookDownloads::Available());
+    if (QAction* item = Item("SemiAutomaticUpdate1"))
+        item->setEnabled(true);
     // 6. The chapter tree switch.
     if (QAction* see = Item("SeeTree1")) {
         see->setVisible(true);

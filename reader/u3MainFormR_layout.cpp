@@ -105,6 +105,7 @@ void TMainForm::LayoutPass()
     } catch (...) {
     }
     m_layoutRunning = false;
+    m_firstLayoutDone = true;
     UpdateCaption();
 }
 

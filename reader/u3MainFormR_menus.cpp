@@ -97,8 +97,8 @@ void TMainForm::BuildMenus()
     QAction* see = AddItem(book, "SeeTree1", QStringLiteral("Vedi &TOC"), false);
     see->setCheckable(true);
     connect(see, &QAction::triggered, this, [this] { SeeTree1Click(); });
-    AddItem(book, "AddShowremarks1", QStringLiteral("Aggiungi/Mostra c&ommenti"), false);
-    AddItem(book, "Mostracornici1", QStringLiteral("Mostrar Marcos"), false);
+    AddItem(book, "AddShowremarks1", QStringLiteral("Aggiungi/Mostra c&ommenti"), false)->setCheckable(true);
+    AddItem(book, "Mostracornici1", QStringLiteral("Mostrar Marcos"), false)->setCheckable(true);
     AddItem(book, "Naumenta", QStringLiteral("Zoom &+"), false);
     AddItem(book, "Ndiminuisci", QStringLiteral("Zoom &-"), false);
     AddItem(book, "Indietro1", QStringLiteral("Página P&revia"), false);
@@ -144,6 +144,7 @@ void TMainForm::BuildToolbars()
         button->setStatusTip(QString::fromUtf8(b.caption));
         button->setEnabled(false);
     }
+    Item("NestedButton")->setCheckable(true);
     QAction* coverButton = Item("CoverButton");
     coverButton->setEnabled(true);
     connect(coverButton, &QAction::triggered, this, [this] { Editor->ShowCoverPage(); });
@@ -233,6 +234,12 @@ void TMainForm::BuildPopups()
             picture->UpdateObjectHint();
         followPicture->setEnabled(picture && picture->LinkObject());
     });
+    // Saving the picture; selecting a cell's text; copying the background.
+    AddItem(picturePopup, "Saveas1", QStringLiteral("&Guardar como..."), false);
+    AddItem(PopupMenu("PopupMenuTabella"), "Selezionatutto3", QStringLiteral("&Seleccionar texto en la celda"), false);
+    AddItem(PopupMenu("PopupMenuCorniceUnica"), "CopiaSfondoincartellaappunti1", QStringLiteral("Copiar &fondo en clipboard"),
+            false);
+    AddItem(PopupMenu("PopupMenuFloating"), "Precedente1", QStringLiteral("P&revio..."), false);
     QMenu* zonePopup = PopupMenu("PopupMenuZona");
     QAction* followZone = AddItem(zonePopup, "SeguiCollZone", QStringLiteral("&Seguir el enlace"), true);
     zonePopup->insertAction(zonePopup->actions().front(), followZone);

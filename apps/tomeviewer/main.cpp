@@ -12,6 +12,7 @@
 #include "platform/TomeApplication.h"
 #include "reader/u3MainFormR.h"
 #include "reader/uReaderInstall.h"
+#include "reader/uReaderRequests.h"
 #include "reader/uReaderSplash.h"
 #include "reader/uReaderStart.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
         InstallApplicationHintWindow();
         TMainForm form(switches, args);
         form.SetSplash(splash.release()); // the window frees it
+        form.StartRequestService(TReaderRequestServer::DefaultName());
         form.show();
         result = app.exec();
     }

@@ -175,13 +175,16 @@ TEST_F(PagePasswordsTest, FilesWrittenByHandFollowTheWindowsRules)
 
 TEST_F(PagePasswordsTest, AnUnwritableFileSendsPasswordsToTheSettingsStore)
 {
-    // The probe file cannot be made where a folder of its name stands (a
-    // permission would not stop root).
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Tsp() + "1")));
+    // The probe file cannot be made beside the password file (a permission
+    // would not stop root).
+    namespace ff = platform::filefaults;
+    ff::Scope faults;
+    ff::FailCreate("libro.tsp1.");
     book.Header().Set(BookHdr::Title, "Mi libro");
     SetPagePassword(140, book, "doce");
     EXPECT_FALSE(Exists(Tsp()));
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(Tsp() + "1")).isDir()); // the probe removes only files
+    EXPECT_EQ(QDir(QString::fromStdString(dir)).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{}); // no probe left behind
 
     std::string keyName = MakeSafeName(book.NXHFileName()) + "-Mi libro";
     std::replace(keyName.begin(), keyName.end(), '/', '_');

@@ -173,11 +173,17 @@ TEST_F(MainFormTest, EditingAndUnbuiltCommandsAreOutOfReach)
         ASSERT_NE(form->Item(hidden), nullptr) << hidden;
         EXPECT_FALSE(form->Item(hidden)->isVisible()) << hidden;
     }
-    for (const char* disabled : {"FileOpenItem", "FilePrintItem", "EditCopyItem", "Cercasostituisci1", "BPrecedente",
-                                 "Bseguente", "PrintButton", "CercaKeyButton", "NestedButton", "Resetpasswords1",
-                                 "HelpAboutItem", "Naumenta", "Indietro1", "AddShowremarks1"}) {
+    // The print dialog, the search and the about box wait for their dialogs;
+    // the history has nowhere to go yet.
+    for (const char* disabled : {"FilePrintItem", "Stampacorrente1", "Stampatutte1", "Cercasostituisci1", "BPrecedente",
+                                 "Bseguente", "PrintButton", "CercaKeyButton", "HelpAboutItem", "Indietro1", "Avanti1"}) {
         ASSERT_NE(form->Item(disabled), nullptr) << disabled;
         EXPECT_FALSE(form->Item(disabled)->isEnabled()) << disabled;
+    }
+    for (const char* enabled : {"FileOpenItem", "EditCopyItem", "NestedButton", "Resetpasswords1", "Naumenta",
+                                "AddShowremarks1", "Impostastampante1", "Impostamargini1", "Resize1", "Saveas1"}) {
+        ASSERT_NE(form->Item(enabled), nullptr) << enabled;
+        EXPECT_TRUE(form->Item(enabled)->isEnabled()) << enabled;
     }
     for (const char* name : {"Resize1", "Resize5", "exit1", "Exit5", "Info6", "Resetpasswords7", "printoptions5",
                              "FilePrintItem4", "Brightmoor6"})

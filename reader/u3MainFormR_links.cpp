@@ -1,0 +1,441 @@
+// The reading main window's links: every link activated in the page view
+// comes here (the view jumps nowhere by itself), the history of visited
+// pages, and the requests of other programs.
+#include "reader/u3MainFormR.h"
+
+#include "reader/uReaderFiles.h"
+#include "reader/uReaderLinkPlan.h"
+#include "reader/uReaderRequests.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHservices.h"
+#include "book/uNXHset.h"
+#include "foundation/KoTimer.h"
+#include "foundation/uMsgDir.h"
+#include "pageview/uLinkPolicy.h"
+#include "pageview/uMyyVisual.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_image.h"
+#include "platform/CodePage.h"
+#include "platform/QtText.h"
+#include "platform/Streams.h"
+#include "platform/WaitCursor.h"
+#include "textengine/uNXHbox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+bool IsReaderLinkSource(QObject* obj)
+{
+    return dynamic_cast<TNXHbox*>(obj) || dynamic_cast<TMyyVisual*>(obj) || dynamic_cast<TMyyZona*>(obj)
+        || dynamic_cast<TNXHCustomFrameSet*>(obj) || dynamic_cast<TNXHpage*>(obj);
+}
+
+// The text box that holds the source: the source itself, the parent of an
+// on-page control, the grandparent of a zone.
+TNXHbox* ReaderHostBox(QObject* obj)
+{
+    QObject* o = obj;
+    for (int up = 0; up < 3 && o; ++up, o = o->parent())
+        if (auto* box = dynamic_cast<TNXHbox*>(o))
+            return box;
+    return nullptr;
+}
+
+TPageSurfaceServices* ReaderSurfaceOf(QObject* obj)
+{
+    for (QObject* o = obj; o; o = o->parent())
+        if (auto* surface = dynamic_cast<TPageSurfaceServices*>(o))
+            return surface;
+    if (auto* box = dynamic_cast<TNXHbox*>(obj))
+        return box->Page();
+    return nullptr;
+}
+
+class TReaderEnableAfter {
+public:
+    explicit TReaderEnableAfter(QWidget* view) : m_view(view) { m_view->setEnabled(false); }
+    ~TReaderEnableAfter()
+    {
+        if (m_view)
+            m_view->setEnabled(true);
+    }
+    TReaderEnableAfter(const TReaderEnableAfter&) = delete;
+    TReaderEnableAfter& operator=(const TReaderEnableAfter&) = delete;
+
+private:
+    QPointer<QWidget> m_view;
+};
+
+class TReaderFlagScope {
+public:
+    TReaderFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+    ~TReaderFlagScope() { m_flag = m_old; }
+    TReaderFlagScope(const TReaderFlagScope&) = delete;
+    TReaderFlagScope& operator=(const TReaderFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
+{
+    if (m_closing || !object)
+        return;
+    TReaderEnableAfter enable(Editor);
+    if (!IsReaderLinkSource(obj))
+        return;
+    TReaderLinkFacts facts;
+    facts.type = object->Type();
+    facts.readOnly = Editor->ReadOnly();
+    facts.boxKnown = ReaderHostBox(obj) != nullptr;
+    facts.senderIsMainView = sender == Editor;
+    facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
+    const TReaderLinkPlan plan = PlanReaderLink(facts);
+    switch (plan.step) {
+    case TReaderLinkStep::Unsupported:
+        ShowInfo("Sin definir o sin apoyo.");
+        break;
+    case TReaderLinkStep::FollowPage:
+    case TReaderLinkStep::TextLink:
+    case TReaderLinkStep::FileLink:
+        FollowPlainLink(object, -1, obj);
+        break;
+    case TReaderLinkStep::ShortReference:
+        if (TPageSurfaceServices* surface = ReaderSurfaceOf(obj))
+            if (TNXHoggetto* referenced = surface->ResolveId(object->Rec().Get(RecMarker::Reference)))
+                ExecuteSpecialLink(sender, obj, referenced);
+        break;
+    default:
+        if (facts.type == T(TOggettiHel::speclink))
+            ExecuteSpecialLink(sender, obj, object);
+        break;
+    }
+}
+
+void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* link)
+{
+    if (!link || link->Type() != T(TOggettiHel::speclink))
+        return;
+    TReaderLinkFacts facts;
+    facts.type = link->Type();
+    const TObjectRecord& r = link->Rec();
+    facts.kind = r.Get(RecCommand::Kind);
+    facts.anchor = r.Get(RecCommand::Anchor);
+    facts.placement = r.Get(RecCommand::WindowMode);
+    facts.targetName = r.Get(RecCommand::WindowName);
+    facts.readOnly = Editor->ReadOnly();
+    TNXHbox* box = ReaderHostBox(obj);
+    facts.boxKnown = box != nullptr;
+    facts.senderIsMainView = sender == Editor;
+    facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
+    TPageSurfaceServices* surface = ReaderSurfaceOf(obj);
+    TNXHoggetto* target = nullptr;
+    if (facts.kind == 1) {
+        // The target resolves inside the link's page; a link outside any
+        // page resolves among the book's objects.
+        const int32_t id = r.Get(RecCommand::Target);
+        target = surface ? surface->ResolveId(id) : (link->Owner() ? link->Owner()->FindObjectById(id) : nullptr);
+    }
+    facts.targetResolved = target != nullptr;
+    const bool nested = r.Get(RecCommand::ShowAs) == 1;
+    const TReaderLinkPlan plan = PlanReaderLink(facts);
+    switch (plan.step) {
+    case TReaderLinkStep::ShowInPageFrame:
+        if (TNXHpage* page = surface ? surface->ControlPage() : nullptr)
+            Editor->ShowObjectInPageFrame(page, target, plan.anchor, nested ? 1 : 0);
+        break;
+    case TReaderLinkStep::ShowInTargetWindow:
+        ShowInTargetWindow(plan.name, target, plan.anchor, nested);
+        break;
+    case TReaderLinkStep::SecondaryWindow:
+    case TReaderLinkStep::NewWindow:
+    case TReaderLinkStep::Popup:
+        // Secondary windows are not built yet: nothing opens.
+        break;
+    case TReaderLinkStep::FollowTarget:
+        FollowPlainLink(target, plan.anchor, obj);
+        break;
+    case TReaderLinkStep::GoToAnchor:
+        Editor->GoToAnchor(plan.anchor);
+        break;
+    case TReaderLinkStep::CloseMainWindow:
+        close();
+        break;
+    case TReaderLinkStep::CloseNamed:
+        CloseOrPrintNamedTarget(plan.name, 2);
+        break;
+    case TReaderLinkStep::KeywordSearch:
+        // The find window is not built yet.
+        break;
+    case TReaderLinkStep::PreviousPage:
+    case TReaderLinkStep::NextPage: {
+        auto* view = dynamic_cast<TNXHCustomFrameSet*>(sender);
+        TNXHset* book = view ? view->LinkedNXHset() : m_book.get();
+        if (!box || !book || !SwitchToBook(book->NXHFileName()))
+            break;
+        TPageSurfaceServices* boxSurface = box->Page();
+        TNXHpage* page = boxSurface ? boxSurface->ControlPage() : nullptr;
+        TNXHtesto* stored = page ? page->StoredPage() : nullptr;
+        if (stored && !stored->IsFree()) {
+            TReaderFlagScope jump(m_pageJump, true);
+            Editor->SetMainPageNumber(plan.step == TReaderLinkStep::PreviousPage ? stored->PreviousPageIndex()
+                                                                               : stored->NextPageIndex());
+        }
+        break;
+    }
+    case TReaderLinkStep::PrintFrame:
+        Editor->PrintCurrentPage(true, box);
+        break;
+    case TReaderLinkStep::PrintNamed:
+        CloseOrPrintNamedTarget(plan.name, 9);
+        break;
+    default:
+        // Plug-in links wait for their dialog; the other kinds do nothing.
+        break;
+    }
+}
+
+void TMainForm::FollowPlainLink(TNXHoggetto* link, int32_t anchor, QObject* obj)
+{
+    if (!link || link->IsFree())
+        return;
+    if (link->Type() == T(TOggettiHel::testoHtml)) {
+        TNXHset* owner = link->Owner();
+        if (!owner || !SwitchToBook(owner->NXHFileName()))
+            return; // another book shows its own start page
+        TReaderFlagScope jump(m_pageJump, true);
+        if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(obj))
+            view->SetMainPageNumber(link->Index());
+        else
+            Editor->SetMainPageNumber(link->Index());
+        if (anchor != -1)
+            Editor->GoToAnchor(anchor);
+    } else if (link->Type() == T(TOggettiHel::internetLink)) {
+        const std::string text = platform::CodePageToUtf8(link->Rec().Get(RecLink::Address), BookCodePage(m_book.get()));
+        const TLinkText kind = ClassifyLinkText(text);
+        if (kind.kind == TLinkTextKind::Book)
+            OpenLinkedBook(text, false);
+        else if (kind.kind != TLinkTextKind::Plain)
+            ExecuteProgramLink(text, link);
+        else
+            CarryOut(DecidePlainLink(text, BookFolderOf(*m_book)));
+    } else if (link->Type() == T(TOggettiHel::genLink)) {
+        FollowFileLink(link);
+    }
+}
+
+bool TMainForm::SwitchToBook(const std::string& file)
+{
+    if (file == m_book->NXHFileName())
+        return true;
+    OpenBook(file);
+    return false;
+}
+
+void TMainForm::OpenLinkedBook(const std::string& link, bool withLayout)
+{
+    int32_t page = -2;
+    std::string file;
+    bool same = false;
+    if (!m_book->ParseBookLink(link, file, same, page))
+        return;
+    if (tome::text::asciiLower(link).find("cddrive:") != std::string::npos) {
+        TBookEnvironment& env = BookServices::Environment();
+        const std::string stored = env.ReadRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive");
+        if (!stored.empty() && stored != "notfound"
+            && (!QFileInfo(QString::fromStdString(stored)).isDir() || !QFileInfo(QString::fromStdString(file)).isFile()))
+            env.WriteRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive", "");
+    }
+    // A step up the folders is taken out of the name.
+    if (file.find("/../") != std::string::npos)
+        file = QDir::cleanPath(QString::fromStdString(file)).toStdString();
+    if (!QFileInfo(QString::fromStdString(file)).isFile()) {
+        int32_t again = -2;
+        m_book->ParseBookLink(link, file, same, again);
+    }
+    // A book that is not there gives no message.
+    if (!QFileInfo(QString::fromStdString(file)).isFile())
+        return;
+    same = file == m_book->NXHFileName();
+    if (!same)
+        OpenBook(file);
+    if (withLayout || !same) {
+        StartLayout(page >= 0 ? page : m_book->GetCoverPageId() & 0xFFFFFF);
+    } else if (page >= 0) {
+        if (Editor->MainPageNumber() != page)
+            Editor->SetMainPageNumber(page);
+    } else {
+        Editor->ShowCoverPage();
+    }
+}
+
+void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
+{
+    TProgramLinkContext context;
+    context.book = m_book.get();
+    context.link = link;
+    context.writePageText = [this](TStream& stream) { Editor->SavePageAsText(stream); };
+    context.saveCopy = [this](const std::string& source) {
+        const QFileInfo info(QString::fromStdString(source));
+        if (!info.isFile()) {
+            ShowError("Error al leer el archivo: " + source);
+            return;
+        }
+        TReaderFileAsk ask;
+        ask.save = true;
+        ask.filter = "(*.*)|*.*;";
+        ask.fileName = info.fileName().toStdString();
+        ask.overwritePrompt = true;
+        const std::string target = AskFile ? AskFile(ask) : std::string();
+        if (target.empty())
+            return;
+        platform::TWaitCursor wait;
+        if (tome::text::asciiLower(target) == tome::text::asciiLower(source))
+            return;
+        std::string error;
+        if (!CopyFileOverTarget(source, target, error))
+            ShowError("Error al escribir el archivo:" + target + "; " + error);
+    };
+    context.afterRunM = [] { ShowInfo("Se está cargando..."); };
+    ::ExecuteProgramLink(text, context);
+}
+
+void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool nested)
+{
+    // The page view's own frames; secondary windows, which would take the
+    // target otherwise, are not built yet.
+    Editor->ShowInTargetFrame(name, target, anchor, nested ? 1 : 0);
+}
+
+void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
+{
+    switch (PlanReaderNamedTarget(name, kind)) {
+    case TReaderNamedStep::PrintCommand:
+        // The print dialog is not built yet.
+        return;
+    case TReaderNamedStep::CloseMainWindow:
+        close();
+        return;
+    case TReaderNamedStep::CloseWindow:
+        // No secondary window exists that the name could close.
+        return;
+    case TReaderNamedStep::Print:
+        break;
+    }
+    QObject* found = Editor->FindFrame(name);
+    if (auto* frame = dynamic_cast<TNXHFrame*>(found)) {
+        TNXHpage* page = frame->PageSurface();
+        Editor->PrintCurrentPage(true, page ? static_cast<QObject*>(page->TextBox()) : nullptr);
+    } else if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(found)) {
+        view->PrintCurrentPage(true, nullptr);
+    }
+}
+
+void TMainForm::FollowFileLink(TNXHoggetto* link)
+{
+    if (!link || link->IsFree())
+        return;
+    // Embedded files open through their dialog, which is not built yet.
+}
+
+void TMainForm::ReleaseSecondaryWindow(QObject* window)
+{
+    QPointer<QObject> guarded(window);
+    QMetaObject::invokeMethod(
+        this,
+        [guarded] {
+            try {
+                delete guarded.data();
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// --- history -------------------------------------------------------------------------------------
+
+void TMainForm::EditorPageChanged()
+{
+    {
+        TReaderFlagScope jump(m_pageJump, true);
+        LoadRemark();
+        const int32_t page = Editor->MainPageNumber();
+        if (page >= 0 && m_historyRecording && !Editor->IsShowingTmpFrameSet()
+            && m_history.Record(TReaderHistory::Entry(m_book->NXHFileName(), page)))
+            HistoryGo(m_history.Current());
+    }
+    UpdateCaption();
+}
+
+void TMainForm::HistoryGo(int index)
+{
+    if (!m_history.Go(index))
+        return;
+    m_historyRecording = false;
+    try {
+        OpenLinkedBook(m_history.At(index), false);
+    } catch (...) {
+        m_historyRecording = true;
+        throw;
+    }
+    RefreshHistoryControls();
+    m_historyRecording = true;
+}
+
+void TMainForm::RefreshHistoryControls()
+{
+    TReaderFlagScope jump(m_pageJump, true);
+    HistoryCombo->clear();
+    for (const std::string& item : m_history.Items())
+        HistoryCombo->addItem(QString::fromStdString(item));
+    HistoryCombo->setCurrentIndex(m_history.Current());
+    HistoryCombo->setEnabled(m_history.Count() > 0);
+    for (const char* name : {"BPrecedente", "Indietro1"})
+        if (QAction* item = Item(name))
+            item->setEnabled(m_history.CanGoBack());
+    for (const char* name : {"Bseguente", "Avanti1"})
+        if (QAction* item = Item(name))
+            item->setEnabled(m_history.CanGoForward());
+}
+
+void TMainForm::BPrecedenteClick() { HistoryGo(m_history.Current() - 1); }
+
+void TMainForm::BseguenteClick() { HistoryGo(m_history.Current() + 1); }
+
+// --- requests ------------------------------------------------------------------------------------
+
+bool TMainForm::StartRequestService(const QString& name)
+{
+    if (!m_requests) {
+        m_requests = new TReaderRequestServer(this);
+        m_requests->OnMacro = [this](const std::string& macro) { RequestMacro(macro); };
+    }
+    return m_requests->Listen(name);
+}
+
+void TMainForm::RequestMacro(const std::string& macro)
+{
+    const std::string link = ReaderRequestLink(macro);
+    if (link.empty())
+        return;
+    if (!m_firstShowDone) {
+        // Followed at the first showing, before the command line's book.
+        m_pendingLink = link;
+        m_layoutTimer->Reset();
+        m_layoutTimer->SetEnabled(true);
+        return;
+    }
+    OpenLinkedBook(link, false);
+    raise();
+    activateWindow();
+}
