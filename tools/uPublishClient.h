@@ -94,6 +94,7 @@ public:
     const std::string& User() const { return m_user; }
     // Kept in memory only.
     void SetPass(const std::string& value) { m_pass = value; }
+    bool HasPass() const { return !m_pass.empty(); }
     bool NoCache = false;
     std::string CgiParseUrl;
     std::string TemplateUrl;
