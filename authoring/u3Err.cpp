@@ -5,7 +5,11 @@
 #include "foundation/uMsgDir.h"
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
+#include "foundation/uDialogFactories.h"
+#include "platform/Process.h"
 #include "tools/u3zip.h"
+#include "tools/uToolDownload.h"
+#include "tools/uTransferBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +22,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QShowEvent>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -118,6 +124,11 @@ TFErr::TFErr(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(520, 380);
 
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(600);
+    connect(m_timer, &QTimer::timeout, this, [this] { PollDownloadState(); });
+
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(BInterrompi, &QPushButton::clicked, this, [this] { BInterrompiClick(); });
     connect(BAnnullaC, &QPushButton::clicked, this, [this] { reject(); });
@@ -154,12 +165,102 @@ void TFErr::SetEbookMode(const ebook::TEbookPlan& plan, int codePage, bool compr
     MemoPr->hide();
 }
 
+void TFErr::SetToolDownloadMode()
+{
+    if (m_toolDownload)
+        return;
+    m_toolDownload = true;
+    setWindowTitle(QStringLiteral("Mobi"));
+    Memo1->clear();
+    Memo1->show();
+    BLoad->hide();
+    Bsave->hide();
+    MemoPr->hide();
+    m_bar = new TTransferBar(this);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertWidget(box->indexOf(Memo2), m_bar);
+}
+
+void TFErr::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const QVariant report = property("Memo2");
+    if (report.isValid())
+        Memo2->setPlainText(report.toString());
+    if (property("ToolDownload").toBool())
+        SetToolDownloadMode();
+    if (m_toolDownload && m_toolState == 0) {
+        m_toolState = 1;
+        Button1->setEnabled(false);
+    }
+    m_timer->start();
+}
+
+void TFErr::Say(const std::string& line)
+{
+    Memo2->appendPlainText(qs(line));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFErr::PollDownloadState()
+{
+    m_timer->stop();
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+    if (!m_toolDownload || m_toolState != 1)
+        return;
+    m_toolState = 2;
+    tooldownload::TToolDownload download(tooldownload::TToolSettings::FromSettings(), tooldownload::ToolsFolder());
+    tooldownload::TToolHost host;
+    host.Fetch = [this](const std::string& url, std::string& body) { return m_bar->Client().Download(url, body); };
+    host.Say = [this](const std::string& line) { Say(line); };
+    const auto jobs = download.FetchJobList(host);
+    if (!jobs) {
+        m_toolState = -1;
+        return;
+    }
+    m_toolState = 3;
+    Button1->setEnabled(true);
+    m_jobs = std::make_unique<tooldownload::TToolJobList>(*jobs);
+}
+
+void TFErr::ToolOk()
+{
+    if (m_toolState != 3 || !m_jobs)
+        return;
+    Button1->setEnabled(false);
+    m_toolState = 4;
+    tooldownload::TToolDownload download(tooldownload::TToolSettings::FromSettings(), tooldownload::ToolsFolder());
+    tooldownload::TToolHost host;
+    host.Fetch = [this](const std::string& url, std::string& body) { return m_bar->Client().Download(url, body); };
+    host.Say = [this](const std::string& line) { Say(line); };
+    host.Ask = [](const std::string& question) { return AskYesNo(question) == idYes; };
+    host.Open = [](const std::string& path) { platform::openDocument(path); };
+    const tooldownload::TToolOutcome outcome = download.Run(*m_jobs, host);
+    m_toolState = outcome.End == tooldownload::TToolOutcome::TEnd::Installed ? 6 : 5;
+    if (outcome.End != tooldownload::TToolOutcome::TEnd::Unpacked)
+        return;
+    m_mobiCompilerPath = outcome.ResultPath;
+    setProperty("MobiCompilerPath", qs(m_mobiCompilerPath));
+    Memo1->setText(QStringLiteral("100%"));
+    ErrSettle();
+    accept();
+}
+
 void TFErr::Button1Click()
 {
     if (m_working)
         return;
     if (EbookMode()) {
         EbookOk();
+        return;
+    }
+    if (m_toolDownload) {
+        ToolOk();
         return;
     }
     Memo1->setText(QStringLiteral("100%"));
@@ -288,4 +389,11 @@ std::optional<ebook::TEbookBuilder::TResult> EditEbookLicence(QWidget* parent, c
         *executable = form.EbookResult() == ebook::TEbookBuilder::TResult::BuiltAsTmp ? form.Builder()->TmpName()
                                                                                       : form.Builder()->ExecutableName();
     return form.EbookResult();
+}
+
+void RegisterErrDialog()
+{
+    DialogFactories::Register("TFErr", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFErr>(parent);
+    });
 }
