@@ -134,6 +134,9 @@ void TEbookBuilder::Check() const
     const std::string reader = m_plan.UtilsFolder + kReaderName;
     if (!EbookIsFile(reader))
         throw EEbookBuild("No se puede abrir el archivo " + reader);
+    const std::string licence = m_plan.UtilsFolder + kLicenceName;
+    if (!EbookIsFile(licence) && !EbookIsFile(m_plan.UserFolder + kLicenceName))
+        throw EEbookBuild("No se puede abrir el archivo " + licence);
     if (!EbookIsFile(m_plan.BookPath))
         throw EEbookBuild("No se puede abrir el archivo " + m_plan.BookPath);
     if (EbookFileName(m_plan.BookPath).find_first_of("\r\n") != std::string::npos)

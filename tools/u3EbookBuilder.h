@@ -65,7 +65,8 @@ public:
     const std::string& LicencePath() const { return m_licencePath; }
 
     // Raises EEbookBuild when the stub (an ELF image exactly as long as its
-    // file), the reading program or the book is missing.
+    // file), the reading program, the licence template (the author's or
+    // the shipped one) or the book is missing.
     void Check() const;
 
     // The whole build. BuiltAsTmp: the executable could not take its

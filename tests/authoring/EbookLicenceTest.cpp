@@ -3,8 +3,11 @@
 // fresh command line, and the e-book built on "&Ok".
 #include "AuthoringFixture.h"
 #include "authoring/u3Err.h"
+#include "authoring/u3MainForm.h"
+#include "foundation/u3Utils_settings.h"
 #include "tools/u3EbookBuilder.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +17,16 @@
 #include <gtest/gtest.h>
 
 namespace ebookLicenceTest {
+
+TEST(EbookLicenceTest, TheMenuItemAndTheToolbarButtonAreInPlace)
+{
+    authtest::AuthoringEnv env("ebook-items");
+    WriteOption("demoShown", "1");
+    TMainForm window;
+    for (const char* name : {"SaveSFXebook1", "BEbook"})
+        EXPECT_TRUE(window.Item(name)->isEnabled()) << name;
+    EXPECT_EQ(window.Item("SaveSFXebook1")->text(), "Guardar ebook/elibro autoejecutable...");
+}
 
 #if defined(TOMESCRIBE_PATH)
 

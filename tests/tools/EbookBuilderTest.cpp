@@ -89,6 +89,7 @@ struct EbookFixture {
         plan.LicenceBody = "Licencia de prueba\r\nSegunda l\xEDnea\r\n";
 #if defined(TOMEVIEWER_PATH) && defined(TOMESFX_PATH)
         if (withPrograms) {
+            tometest::writeFile(dir + "/EbookUtils/!!licenseE.txt", "a=tomeviewer /INIT x.nxh\r\nPlantilla\r\n");
             QFile::copy(QStringLiteral(TOMEVIEWER_PATH), dir + "/EbookUtils/tomeviewer");
             QFile::copy(QStringLiteral(TOMESFX_PATH), dir + "/EbookUtils/tomesfx");
         }
@@ -182,13 +183,13 @@ TEST(EbookBuilderTest, AStubThatIsNotExactlyItsImageOrAMissingReaderStopsTheBuil
         EXPECT_THROW(builder.Build(), ebook::EEbookBuild);
         EXPECT_TRUE(fx.Outputs().isEmpty()) << fx.Outputs().join(' ').toStdString();
     }
-    {
-        EbookFixture fx("ebook-noreader");
-        QFile::remove(fx.dir + "/EbookUtils/tomeviewer");
+    for (const char* missing : {"tomeviewer", "!!licenseE.txt", "tomesfx"}) {
+        EbookFixture fx("ebook-missing");
+        QFile::remove(fx.dir + "/EbookUtils/" + missing);
         TEbookBuilder builder(fx.plan);
-        EXPECT_THROW(builder.Build(), ebook::EEbookBuild);
+        EXPECT_THROW(builder.Build(), ebook::EEbookBuild) << missing;
         EXPECT_TRUE(fx.Outputs().isEmpty()) << fx.Outputs().join(' ').toStdString();
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(fx.plan.UserFolder + ebook::kLicenceName)));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(fx.plan.UserFolder + ebook::kLicenceName))) << missing;
     }
 }
 
