@@ -2,6 +2,7 @@
 
 #include "authoring/u3Err.h"
 #include "authoring/u3MainForm.h"
+#include "authoring/u3Start.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "foundation/DialogsNew.h"
@@ -93,7 +94,7 @@ void TEbookCommand::SaveSFXebook1Click(TMainForm& form)
 
     TNXHoggetto* properties = book.GetPropertiesObject();
     ebook::TEbookPlan plan;
-    plan.UtilsFolder = ebook::EbookUtilsFolder();
+    plan.UtilsFolder = ProgramFolder() + "EbookUtils/";
     plan.UserFolder = ebook::EbookUserFolder();
     plan.BookPath = bookPath;
     plan.Target = save.FileName();

@@ -108,8 +108,6 @@ std::string LoadLicenceTemplate(const std::string& userFolder, const std::string
     return end == std::string::npos ? std::string() : text.substr(end + 2);
 }
 
-std::string EbookUtilsFolder() { return platform::programFolder() + "EbookUtils/"; }
-
 std::string EbookUserFolder()
 {
     return platform::withSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()) +

@@ -34,9 +34,6 @@ std::string LicenceFirstLine(const std::string& showlic, const std::string& delo
 // empty when there is neither. Lines end with CR LF.
 std::string LoadLicenceTemplate(const std::string& userFolder, const std::string& utilsFolder);
 
-// The folder beside the authoring program that ships the reading program,
-// the stub and the licence template ("EbookUtils/").
-std::string EbookUtilsFolder();
 // The author's own folder for the licence that becomes the next template.
 std::string EbookUserFolder();
 
