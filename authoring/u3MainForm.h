@@ -325,5 +325,6 @@ private:
     int32_t m_savedPage = -1;            // the page shown, kept around a save
     QPointer<TObjectCommands> m_objectCommands;
     friend class TObjectCommands;
+    friend class TEbookCommand;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

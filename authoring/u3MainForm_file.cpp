@@ -3,6 +3,7 @@
 // files.
 #include "authoring/u3MainForm.h"
 #include "authoring/u3MainForm_guards.h"
+#include "authoring/uEbookCommand.h"
 
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
@@ -643,6 +644,18 @@ void TMainForm::ConnectFileItems()
         connect(item, &QAction::triggered, this, [this, handler = handler] {
             try {
                 (this->*handler)();
+            } catch (const EAbort&) {
+            }
+        });
+    }
+    for (const char* name : {"SaveSFXebook1", "BEbook"}) {
+        QAction* item = Item(name);
+        if (!item)
+            continue;
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, [this] {
+            try {
+                TEbookCommand::SaveSFXebook1Click(*this);
             } catch (const EAbort&) {
             }
         });

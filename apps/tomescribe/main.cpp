@@ -1,5 +1,6 @@
 // Entry of tomescribe: the program block that runs before and after the
 // main window's message loop.
+#include "authoring/u3Err.h"
 #include "authoring/u3MainForm.h"
 #include "authoring/u3Start.h"
 #include "foundation/XPColorExtra.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     RegisterPageViewServices();
     RegisterWebSender();
     RegisterConvertServices();
+    RegisterErrDialog();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

@@ -3,6 +3,8 @@
 // method, path, query and body. Without python3 the tests skip.
 #include "TestEnv.h"
 #include "pageview/uNXHvisu_submit.h"
+#include "foundation/tvAPIThing.h"
+#include "tools/uHttpClient.h"
 #include "tools/uKoWebThread.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@ class H(http.server.BaseHTTPRequestHandler):
         u = urllib.parse.urlsplit(self.path)
         with open(log, 'ab') as f:
             f.write(('%s %s %s\n' % (self.command, u.path, u.query)).encode() + body + b'\n--\n')
+        with open(log + '.agents', 'a') as f:
+            f.write('%s\n' % self.headers.get('User-Agent'))
         self.send_response(200)
         self.end_headers()
         self.wfile.write(b'ok')
@@ -62,6 +66,11 @@ public:
         process.waitForFinished(3000);
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Agents() const
+    {
+        QFile f(log + ".agents");
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
     std::string Log() const
     {
         QFile f(log);
@@ -125,6 +134,9 @@ TEST(WebThreadTest, APostReachesTheServerAndItsOutcomeIsReported)
     ASSERT_FALSE(desktop.told.empty());
     EXPECT_EQ(desktop.told[0], "El formulario se envió.");
     EXPECT_EQ(server.Log(), "POST /form \na=x%20y\r\nb=1%262\r\ns=Go\r\n\n--\n");
+    // The program's own agent, its name and version.
+    EXPECT_EQ(server.Agents(), http::UserAgent() + "\n");
+    EXPECT_EQ(http::UserAgent(), "tomescribe/" + ProgramVersionText());
 }
 
 TEST(WebThreadTest, AFailedPostIsReported)

@@ -1,0 +1,249 @@
+#include "tools/u3EbookBuilder.h"
+
+#include "platform/Folders.h"
+#include "sfx/uSFXderzip.h"
+#include "sfx/uSFXstub.h"
+#include "tools/jbZip.h"
+#include "tools/u3zip.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdint>
+#include <utility>
+
+namespace ebook {
+
+namespace {
+
+QString EbookQs(const std::string& path) { return QString::fromStdString(path); }
+
+bool EbookIsFile(const std::string& path) { return QFileInfo(EbookQs(path)).isFile(); }
+
+// The path with its extension (after the file name's last dot) replaced.
+std::string EbookWithExtension(const std::string& path, const std::string& extension)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? path.substr(0, dot) : path) + extension;
+}
+
+std::string EbookFileName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string EbookFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The text with every line ended by CR LF.
+std::string EbookCrLfLines(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool EbookWriteFile(const std::string& path, const std::string& bytes)
+{
+    QFile file(EbookQs(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                         static_cast<qint64>(bytes.size());
+    return file.flush() && written;
+}
+
+bool EbookReadFile(const std::string& path, std::string& bytes)
+{
+    QFile file(EbookQs(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return true;
+}
+
+void EbookPutLe32(std::string& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+std::string LicenceFirstLine(const std::string& showlic, const std::string& delonex, const std::string& bookFileName)
+{
+    if (bookFileName.find_first_of("\r\n") != std::string::npos)
+        throw EEbookBuild("El nombre del libro no puede tener saltos de línea: " + bookFileName);
+    return std::string(showlic == "0" ? "v=" : "a=") + kReaderName + (delonex == "1" ? " /INITV " : " /INIT ") +
+           bookFileName;
+}
+
+std::string LoadLicenceTemplate(const std::string& userFolder, const std::string& utilsFolder)
+{
+    std::string text;
+    if (!EbookReadFile(userFolder + kLicenceName, text) && !EbookReadFile(utilsFolder + kLicenceName, text))
+        return {};
+    text = EbookCrLfLines(text);
+    const std::size_t end = text.find("\r\n");
+    return end == std::string::npos ? std::string() : text.substr(end + 2);
+}
+
+std::string EbookUserFolder()
+{
+    return platform::withSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()) +
+           "EbookUtils/";
+}
+
+TEbookBuilder::TEbookBuilder(TEbookPlan plan) : m_plan(std::move(plan)) {}
+
+std::string TEbookBuilder::ArchiveName() const { return EbookWithExtension(m_plan.Target, ".zip"); }
+std::string TEbookBuilder::TmpName() const { return EbookWithExtension(m_plan.Target, ".tmp"); }
+std::string TEbookBuilder::ExecutableName() const { return EbookWithExtension(m_plan.Target, ".exe"); }
+
+void TEbookBuilder::Check() const
+{
+    const std::string stub = m_plan.UtilsFolder + kStubName;
+    sfx::TZipFile stubFile;
+    if (!stubFile.Open(stub))
+        throw EEbookBuild("No se puede abrir el archivo " + stub);
+    const uint64_t image = sfx::ExecutableImageSize(stubFile);
+    if (image == 0 || image != stubFile.Size())
+        throw EEbookBuild("El programa de cabecera no es válido: " + stub);
+    const std::string reader = m_plan.UtilsFolder + kReaderName;
+    if (!EbookIsFile(reader))
+        throw EEbookBuild("No se puede abrir el archivo " + reader);
+    const std::string licence = m_plan.UtilsFolder + kLicenceName;
+    if (!EbookIsFile(licence) && !EbookIsFile(m_plan.UserFolder + kLicenceName))
+        throw EEbookBuild("No se puede abrir el archivo " + licence);
+    if (!EbookIsFile(m_plan.BookPath))
+        throw EEbookBuild("No se puede abrir el archivo " + m_plan.BookPath);
+    if (EbookFileName(m_plan.BookPath).find_first_of("\r\n") != std::string::npos)
+        throw EEbookBuild("El nombre del libro no puede tener saltos de línea: " + m_plan.BookPath);
+}
+
+void TEbookBuilder::WriteLicence()
+{
+    const std::string text = EbookCrLfLines(m_plan.FirstLine + "\r\n" + m_plan.LicenceBody);
+    m_licencePath = m_plan.UserFolder + kLicenceName;
+    if (platform::makeFolderPath(m_plan.UserFolder) && EbookWriteFile(m_licencePath, text))
+        return;
+    if (OnWarning)
+        OnWarning(kCannotCreate + m_licencePath);
+    m_licencePath = EbookFolderOf(ArchiveName()) + kLicenceName;
+    QFile::remove(EbookQs(m_licencePath));
+    if (!EbookWriteFile(m_licencePath, text))
+        throw EEbookBuild(kCannotCreate + m_licencePath);
+}
+
+void TEbookBuilder::ProbeWritable() const
+{
+    const std::string probe = EbookWithExtension(m_plan.Target, "") + "-test.zip";
+    QFile::remove(EbookQs(probe));
+    const bool written = EbookWriteFile(probe, m_plan.FirstLine);
+    QFile::remove(EbookQs(probe));
+    if (!written)
+        throw EEbookBuild(kCannotCreate + probe);
+}
+
+bool TEbookBuilder::MakeArchive()
+{
+    const std::string archive = ArchiveName();
+    const std::vector<std::string> files{m_plan.UtilsFolder + kReaderName, m_plan.BookPath, m_licencePath};
+    if (m_plan.Compress) {
+        try {
+            return ZipFiles(archive, files) == TZipOutcome::Done;
+        } catch (const EZipFailure& e) {
+            throw EEbookBuild(e.what());
+        }
+    }
+    TZip zip;
+    zip.Overwrite = true;
+    zip.StoreOnly = true;
+    std::string problem;
+    zip.OnError = [&problem](TZip*, const std::string& message) {
+        if (problem.empty())
+            problem = message;
+    };
+    if (OnProgress)
+        zip.OnProgress = [this](TZip*, int16_t percent) { OnProgress(percent); };
+    try {
+        zip.Zip(archive, files, "");
+    } catch (const std::exception& e) {
+        throw EEbookBuild(e.what());
+    }
+    if (!problem.empty())
+        throw EEbookBuild(problem);
+    return true;
+}
+
+void TEbookBuilder::WriteExecutable() const
+{
+    std::string stub;
+    std::string archive;
+    if (!EbookReadFile(m_plan.UtilsFolder + kStubName, stub))
+        throw EEbookBuild("No se puede abrir el archivo " + m_plan.UtilsFolder + kStubName);
+    if (!EbookReadFile(ArchiveName(), archive))
+        throw EEbookBuild("No se puede abrir el archivo " + ArchiveName());
+    const uint64_t total = stub.size() + 8 + archive.size();
+    if (total > 0xFFFFFFFFu)
+        throw EEbookBuild(kCannotCreate + TmpName());
+    std::string head;
+    EbookPutLe32(head, static_cast<uint32_t>(total));
+    EbookPutLe32(head, 0);
+    const std::string tmp = TmpName();
+    QFile::remove(EbookQs(tmp));
+    if (!EbookWriteFile(tmp, stub + head + archive))
+        throw EEbookBuild(kCannotCreate + tmp);
+    QFile::setPermissions(EbookQs(tmp), QFile::permissions(EbookQs(tmp)) | QFileDevice::ExeOwner |
+                                            QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+void TEbookBuilder::RemovePartialFiles() const
+{
+    QFile::remove(EbookQs(ArchiveName()));
+    QFile::remove(EbookQs(TmpName()));
+}
+
+TEbookBuilder::TResult TEbookBuilder::Build()
+{
+    Check();
+    QFile::remove(EbookQs(ArchiveName()));
+    try {
+        WriteLicence();
+        ProbeWritable();
+        if (!MakeArchive()) {
+            RemovePartialFiles();
+            return TResult::Stopped;
+        }
+        WriteExecutable();
+    } catch (...) {
+        RemovePartialFiles();
+        throw;
+    }
+    QFile::remove(EbookQs(ArchiveName()));
+    const QString exe = EbookQs(ExecutableName());
+    QFile::remove(exe);
+    return QFile::rename(EbookQs(TmpName()), exe) ? TResult::Built : TResult::BuiltAsTmp;
+}
+
+} // namespace ebook
