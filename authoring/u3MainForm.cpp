@@ -6,6 +6,7 @@
 #include "authoring/uObjectCommands.h"
 #include "book/uNXHfile.h"
 #include "convert/PageSetup.h"
+#include "convert/uNXHtoHtml.h"
 #include "book/uNXHset.h"
 #include "foundation/KoRuler.h"
 #include "foundation/XPColorExtra.h"
@@ -289,6 +290,7 @@ void TMainForm::FormCreate()
     m_objectCommands = new TObjectCommands(*this);
     ConnectEditItems();
     ConnectEditorEvents();
+    CreateCommandGroups();
     resize(800, 600);
 }
 
