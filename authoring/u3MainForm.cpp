@@ -4,6 +4,7 @@
 
 #include "authoring/u3Start.h"
 #include "authoring/uObjectCommands.h"
+#include "authoring/uSearchCommands.h"
 #include "book/uNXHfile.h"
 #include "convert/PageSetup.h"
 #include "convert/uNXHtoHtml.h"
@@ -459,6 +460,8 @@ void TMainForm::EnterHelpViewerMode(std::string& fileToOpen)
         auto* box = new QLineEdit(bar);
         box->setObjectName(QStringLiteral("QuickSearch"));
         bar->addWidget(box);
+        if (m_searchCommands)
+            m_searchCommands->AttachQuickSearch(box);
     }
     if (fileToOpen.empty())
         fileToOpen = ProgramFolder() + "es_nxh/index.nxh";

@@ -3,9 +3,12 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/uCommandGroup.h"
+#include "authoring/uExportCommands.h"
 #include "authoring/uFormatCommands.h"
+#include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
 #include "authoring/uParagraphCommands.h"
+#include "authoring/uSearchCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -26,7 +29,11 @@ void TMainForm::CreateCommandGroups()
     m_formatCommands = new TFormatCommands(*this);
     m_paragraphCommands = new TParagraphCommands(*this);
     m_linkCommands = new TLinkCommands(*this);
-    m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data()};
+    m_exportCommands = new TExportCommands(*this);
+    m_insertCommands = new TInsertCommands(*this);
+    m_searchCommands = new TSearchCommands(*this);
+    m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
+                       m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data()};
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
@@ -39,6 +46,9 @@ void TMainForm::CreateCommandGroups()
 TFormatCommands* TMainForm::FormatCommands() const { return m_formatCommands.data(); }
 TParagraphCommands* TMainForm::ParagraphCommands() const { return m_paragraphCommands.data(); }
 TLinkCommands* TMainForm::LinkCommands() const { return m_linkCommands.data(); }
+TExportCommands* TMainForm::ExportCommands() const { return m_exportCommands.data(); }
+TInsertCommands* TMainForm::InsertCommands() const { return m_insertCommands.data(); }
+TSearchCommands* TMainForm::SearchCommands() const { return m_searchCommands.data(); }
 
 void TMainForm::RefreshDialogItems(bool enable)
 {

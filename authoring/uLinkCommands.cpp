@@ -183,8 +183,10 @@ TNXHoggetto* TLinkCommands::OwnedByPage(QWidget* control, TNXHoggetto* object)
         return nullptr;
     if (object->OwnerInstance() == instance)
         return object;
-    const int32_t id = page->AddPageLocalLink(*object);
-    return id == -1 ? nullptr : instance->ResolveId(id);
+    if (object->OwnerInstance())
+        return instance->ResolveId(page->AddPageLocalLink(*object)); // another page's: a copy
+    object->IsContainedIn(instance); // handed over: the page keeps it
+    return object;
 }
 
 bool TLinkCommands::RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool hideAnchor, TNXHoggetto** chosen)
@@ -578,7 +580,10 @@ void TLinkCommands::Definiscicollancora1Click()
     r.Set(RecCommand::WindowMode, 6);
     r.Set(RecCommand::Target, -1);
     r.Set(RecCommand::Anchor, m_form.LastAnchorNumber);
-    zone->SetLinkObject(OwnedByPage(zone, link.get()));
+    if (TNXHoggetto* owned = OwnedByPage(zone, link.get())) {
+        link.release(); // the page keeps it
+        zone->SetLinkObject(owned);
+    }
 }
 
 // --- special and plug-in links ---------------------------------------------------------------

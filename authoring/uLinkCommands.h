@@ -6,9 +6,10 @@
 // - "TFCollega" (link target): "Mode" (0 new, 2 edit this link),
 //   "PreferredTab" (0 page or address, 1 outside file, 2 embedded file,
 //   3 e-mail), "InitialTarget" (object as void*), "InitialAnchor",
-//   "HideAnchorPanel"; after OK "ResultObject" (object as void*). A link
-//   object the dialog made and did not register stays the dialog's: the
-//   page that gets the link keeps a copy of its own.
+//   "HideAnchorPanel"; after OK "ResultObject" (object as void*).
+// An unregistered link object that a dialog answers and that no page holds
+// yet is handed over: the page that gets the link keeps it, the dialog
+// must not free it.
 // - "TFLinkSpec" (special links): "Kind" (0 new, 2 edit, 5 cart item) and
 //   "EditedObject"; after OK "ClosedObject".
 // - "TFeditImg" (plug-in run): "RunKind" 6, "PluginProgram",
