@@ -50,6 +50,9 @@ TFormatCommands::TFormatCommands(TMainForm& form) : TCommandGroup(form)
         if (QAction* button = m_form.Item(name))
             button->setCheckable(true);
     Connect({"FontName", "FontColor", "FontSize"}, [](QAction*) {});
+    m_fontName = m_form.findChild<TFFontComboBox*>(QStringLiteral("FontName"));
+    m_fontColor = m_form.findChild<TFColorComboBox*>(QStringLiteral("FontColor"));
+    m_fontSize = m_form.findChild<TKoSpinEdit*>(QStringLiteral("FontSize"));
     if (TFFontComboBox* box = FontNameBox()) {
         box->OnClick = [this](TFFontComboBox*) { FontNameClick(); };
         box->installEventFilter(this);
@@ -71,17 +74,11 @@ TFormatCommands::TFormatCommands(TMainForm& form) : TCommandGroup(form)
     }
 }
 
-TFFontComboBox* TFormatCommands::FontNameBox() const
-{
-    return m_form.findChild<TFFontComboBox*>(QStringLiteral("FontName"));
-}
+TFFontComboBox* TFormatCommands::FontNameBox() const { return m_fontName.data(); }
 
-TFColorComboBox* TFormatCommands::FontColorBox() const
-{
-    return m_form.findChild<TFColorComboBox*>(QStringLiteral("FontColor"));
-}
+TFColorComboBox* TFormatCommands::FontColorBox() const { return m_fontColor.data(); }
 
-TKoSpinEdit* TFormatCommands::FontSizeBox() const { return m_form.findChild<TKoSpinEdit*>(QStringLiteral("FontSize")); }
+TKoSpinEdit* TFormatCommands::FontSizeBox() const { return m_fontSize.data(); }
 
 void TFormatCommands::Apply(const std::function<void(TNXHTextAttributes&)>& change)
 {
@@ -95,6 +92,8 @@ void TFormatCommands::Apply(const std::function<void(TNXHTextAttributes&)>& chan
 
 bool TFormatCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!watched->isWidgetType())
+        return false;
     if (watched == FontNameBox()) {
         if (event->type() == QEvent::MouseButtonPress && !ListOpen(FontNameBox()))
             FontNameDropDown();

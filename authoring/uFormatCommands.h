@@ -8,6 +8,7 @@
 #include "authoring/uCommandGroup.h"
 
 #include <QFont>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -51,4 +52,7 @@ private:
     TKoSpinEdit* FontSizeBox() const;
 
     int m_fontNameTag = 0;
+    QPointer<TFFontComboBox> m_fontName;
+    QPointer<TFColorComboBox> m_fontColor;
+    QPointer<TKoSpinEdit> m_fontSize;
 };

@@ -70,6 +70,7 @@ TParagraphCommands::TParagraphCommands(TMainForm& form) : TCommandGroup(form)
     if (QAction* item = m_form.Item("Riformatta1"))
         item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
 
+    m_styleBox = m_form.findChild<QComboBox*>(QStringLiteral("ParStyle"));
     if (QComboBox* box = StyleBox()) {
         connect(box, &QComboBox::activated, this, [this] {
             if (!m_suppressStyleClick && !m_form.IsUpdatingControls())
@@ -97,7 +98,7 @@ TParagraphCommands::TParagraphCommands(TMainForm& form) : TCommandGroup(form)
     RefreshStyleBox();
 }
 
-QComboBox* TParagraphCommands::StyleBox() const { return m_form.findChild<QComboBox*>(QStringLiteral("ParStyle")); }
+QComboBox* TParagraphCommands::StyleBox() const { return m_styleBox.data(); }
 
 TKoRuler* TParagraphCommands::Ruler() const { return m_form.m_ruler.data(); }
 
@@ -112,7 +113,7 @@ std::string TParagraphCommands::StyleBoxName() const
 bool TParagraphCommands::eventFilter(QObject* watched, QEvent* event)
 {
     QComboBox* box = StyleBox();
-    if (box && (watched == box || watched == box->lineEdit()) && event->type() == QEvent::KeyPress) {
+    if (box && event->type() == QEvent::KeyPress && (watched == box || watched == box->lineEdit())) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ParStyleReturn();

@@ -63,4 +63,5 @@ private:
     bool m_caretWasVisible = false;
     bool m_suppressStyleClick = false;
     QPointer<QWidget> m_rulerBox; // the text box the ruler timer waits for
+    QPointer<QComboBox> m_styleBox;
 };
