@@ -67,6 +67,9 @@ public:
     const std::vector<std::string>& ItemNames() const { return m_itemOrder; }
 
     bool HelpViewerMode() const { return m_helpViewer; }
+    // The number of the anchor inserted last (-1: none yet).
+    int32_t LastAnchor() const { return LastAnchorNumber; }
+    void SetLastAnchorNumber(int32_t number) { LastAnchorNumber = number; }
     // The commands on pictures, zones, tables and other on-page objects.
     TObjectCommands* ObjectCommands() const;
     // The command groups of the format, paragraph, link, insert, export

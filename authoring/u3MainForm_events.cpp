@@ -147,7 +147,7 @@ void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)
         DescribeOtherObject(obj);
         break;
     }
-    RefreshDialogItems();
+    RefreshDialogItems(true);
     menuBar()->update();
 }
 
@@ -225,7 +225,7 @@ void TMainForm::DescribeSelection()
     f.hasParagraph = para && !para->NoCurrentParagraph();
     if (!f.hasParagraph) {
         ApplyStatus(DescribeText(f));
-        RefreshDialogItems();
+        RefreshDialogItems(true);
         return;
     }
     f.alignment = para->GetAlignment();
@@ -290,7 +290,7 @@ void TMainForm::DescribeSelection()
     // The modified state comes before the text box's panels.
     SetModified(HasUnsavedChanges());
     ApplyStatus(status);
-    RefreshDialogItems();
+    RefreshDialogItems(true);
 }
 
 void TMainForm::DescribePicture(QObject* control)
@@ -316,7 +316,7 @@ void TMainForm::DescribePicture(QObject* control)
     f.storedHeight = r.Get(RecPicture::UnscaledHeight);
     ApplyStatus(DescribePictureStatus(f));
     SetModified(HasUnsavedChanges());
-    RefreshDialogItems();
+    RefreshDialogItems(true);
 }
 
 void TMainForm::DescribeIndependentFrame(QObject* /*control*/)

@@ -8,7 +8,7 @@ bool TCommandScope::Allowed(TMainForm& form, unsigned options)
 {
     if (form.HelpViewerMode() && !(options & kHelpViewerToo))
         return false;
-    if ((options & kCheckResources) && form.CommandReady && !CheckResources(true))
+    if ((options & kCheckResources) && form.CommandReady && CheckResources(true))
         return false;
     return true;
 }

@@ -49,7 +49,7 @@ std::string TExportCommands::BookFileWith(const std::string& extension) const
 
 void TExportCommands::ExportBook(const std::string& fileName)
 {
-    if (m_form.HelpViewerMode() || !CheckResources(true))
+    if (m_form.HelpViewerMode() || CheckResources(true))
         return;
     TInsiemeCornici* editor = m_form.Editor();
     // The page shown is stored and shown again.

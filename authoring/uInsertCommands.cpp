@@ -56,7 +56,7 @@ TInsertCommands::TInsertCommands(TMainForm& form) : TCommandGroup(form)
 
 bool TInsertCommands::Ready() const
 {
-    return !m_form.HelpViewerMode() && m_form.CommandReady && TextAttributes() && CheckResources(true);
+    return !m_form.HelpViewerMode() && m_form.CommandReady && TextAttributes() && !CheckResources(true);
 }
 
 bool TInsertCommands::InsertAtCaret(TNXHoggetto* object)
@@ -182,7 +182,7 @@ void TInsertCommands::InsertCustomComponent()
 
 void TInsertCommands::EditorImageFromClip(TNXHoggetto*& object)
 {
-    if (m_form.HelpViewerMode() || !CheckResources(true))
+    if (m_form.HelpViewerMode() || CheckResources(true))
         return;
     if (!DialogFactories::Registered(kClipDialog) || !DialogFactories::Registered(kPicturePropertiesDialog))
         return;

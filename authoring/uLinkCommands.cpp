@@ -31,7 +31,7 @@ const char* const kSpecialLinkDialog = "TFLinkSpec";
 const char* const kPluginRunDialog = "TFeditImg";
 const char* const kEditScopeDialog = "TFeditLink";
 const char* const kAlbumDialog = "TFalbum";
-const char* const kSelectFirst = "Primero seleccione una im\xE1gen o un bloque de texto!";
+const char* const kSelectFirst = "Primero seleccione una imágen o un bloque de texto!";
 
 bool IsSpecial(const TNXHoggetto* link) { return link && link->Type() == T(TOggettiHel::speclink); }
 bool IsPlugin(const TNXHoggetto* link) { return IsSpecial(link) && link->Rec().Get(RecCommand::Kind) == 10; }

@@ -328,7 +328,7 @@ int TParagraphCommands::RunStyleEditor(int mode, TNXHoggetto* edited, TNXHoggett
 
 void TParagraphCommands::ChooseStyleFromBox()
 {
-    if (m_form.HelpViewerMode() || !CheckResources(true))
+    if (m_form.HelpViewerMode() || CheckResources(true))
         return;
     const std::string name = StyleBoxName();
     QComboBox* box = StyleBox();

@@ -65,7 +65,7 @@ void TSearchCommands::Call(const char* operation)
 
 void TSearchCommands::OpenFind(const char* tab, bool find)
 {
-    if (!CheckResources(true) || !EnsureDialog())
+    if (CheckResources(true) || !EnsureDialog())
         return;
     if (find) {
         const bool onTop = m_form.isMaximized();
