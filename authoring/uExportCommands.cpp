@@ -52,16 +52,21 @@ void TExportCommands::ExportBook(const std::string& fileName)
     if (m_form.HelpViewerMode() || CheckResources(true))
         return;
     TInsiemeCornici* editor = m_form.Editor();
-    // The page shown is stored and shown again.
+    // The page shown is stored and shown again. Storing marks the book
+    // changed even when nothing was, so the question goes by the state
+    // before.
+    const bool changed = m_form.IsModified();
     if (editor && !editor->ErrorLatch()) {
         const int32_t page = editor->MainPageNumber();
         editor->SetMainPageNumber(-1);
         editor->SetMainPageNumber(page);
+        if (!changed)
+            m_form.SetModified(false);
     }
     TCommandScope scope(m_form, TCommandScope::kNoDescribe);
     if (!scope)
         return;
-    if (m_form.IsModified()) {
+    if (changed) {
         if (AskYesNo("Hay que guardar el archivo localmente primero.") != idYes)
             return;
         m_form.SaveAll();
