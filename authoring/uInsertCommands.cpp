@@ -129,55 +129,43 @@ void TInsertCommands::InsertTable()
         owned.release();
 }
 
+int TInsertCommands::RunMediaDialog(const char* tab, bool custom)
+{
+    TCommandScope scope(m_form);
+    if (!scope)
+        return QDialog::Rejected;
+    auto dialog = DialogFactories::Create(kMediaDialog, &m_form, m_form.Editor());
+    if (!dialog)
+        return QDialog::Rejected;
+    const QPointer<TNXHbox> box = SelectedBox();
+    dialog->setProperty("ActivePage", QString::fromLatin1(tab));
+    dialog->setProperty("EditObject", ObjectValue(nullptr));
+    if (custom)
+        dialog->setProperty("PrototypeId", -1);
+    const int result = dialog->exec();
+    if (result == QDialog::Accepted) {
+        TNXHoggetto* object = ObjectOf(dialog->property("EditObject"));
+        std::unique_ptr<TNXHoggetto> owned = HandedOver(object);
+        if (object && box && SelectedBox() == box && InsertAtCaret(object))
+            owned.release();
+    }
+    return result;
+}
+
 void TInsertCommands::InsertMultimedia(QAction* sender)
 {
     if (!Ready())
         return;
-    int result = 0;
-    {
-        TCommandScope scope(m_form);
-        if (!scope)
-            return;
-        auto dialog = DialogFactories::Create(kMediaDialog, &m_form, m_form.Editor());
-        if (!dialog)
-            return;
-        const QPointer<TNXHbox> box = SelectedBox();
-        dialog->setProperty("ActivePage", QStringLiteral("TSmulti"));
-        dialog->setProperty("EditObject", ObjectValue(nullptr));
-        result = dialog->exec();
-        if (result == QDialog::Accepted) {
-            TNXHoggetto* object = ObjectOf(dialog->property("EditObject"));
-            std::unique_ptr<TNXHoggetto> owned = HandedOver(object);
-            if (object && box && SelectedBox() == box && InsertAtCaret(object))
-                owned.release();
-        }
-    }
     // After the command has let go: 3 asks for a picture instead; 4 for a
     // Flash movie, an entry without action here.
-    if (result == 3)
+    if (RunMediaDialog("TSmulti", false) == 3)
         InsertPictures(sender);
 }
 
 void TInsertCommands::InsertCustomComponent()
 {
-    if (!Ready())
-        return;
-    TCommandScope scope(m_form);
-    if (!scope)
-        return;
-    auto dialog = DialogFactories::Create(kMediaDialog, &m_form, m_form.Editor());
-    if (!dialog)
-        return;
-    const QPointer<TNXHbox> box = SelectedBox();
-    dialog->setProperty("ActivePage", QStringLiteral("TabSheet1"));
-    dialog->setProperty("EditObject", ObjectValue(nullptr));
-    dialog->setProperty("PrototypeId", -1);
-    if (dialog->exec() != QDialog::Accepted)
-        return;
-    TNXHoggetto* object = ObjectOf(dialog->property("EditObject"));
-    std::unique_ptr<TNXHoggetto> owned = HandedOver(object);
-    if (object && box && SelectedBox() == box && InsertAtCaret(object))
-        owned.release();
+    if (Ready())
+        RunMediaDialog("TabSheet1", true);
 }
 
 void TInsertCommands::EditorImageFromClip(TNXHoggetto*& object)

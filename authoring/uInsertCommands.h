@@ -34,4 +34,6 @@ private:
     // selected text box, or nil when the command does nothing.
     bool Ready() const;
     bool InsertAtCaret(TNXHoggetto* object);
+    // The multimedia dialog on a tab, its object inserted on OK; its result.
+    int RunMediaDialog(const char* tab, bool custom);
 };

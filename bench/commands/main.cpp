@@ -23,6 +23,8 @@
 #include "textengine/uNXHparag.h"
 
 #include <QAction>
+#include "../common/RandomWords.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -39,21 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kParagraphs = 1000;
 constexpr int kChars = 100;
-
-std::string Words(std::mt19937& rng, int length)
-{
-    std::uniform_int_distribution<int> wordLength(1, 9);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::string s;
-    while (static_cast<int>(s.size()) < length) {
-        const int n = wordLength(rng);
-        for (int i = 0; i < n && static_cast<int>(s.size()) < length; ++i)
-            s += static_cast<char>(letter(rng));
-        if (static_cast<int>(s.size()) < length)
-            s += ' ';
-    }
-    return s;
-}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -73,7 +60,7 @@ int main(int argc, char** argv)
     std::mt19937 rng(12345);
     std::string markup;
     for (int i = 0; i < kParagraphs; ++i)
-        markup += "<Z S0 >" + Words(rng, kChars);
+        markup += "<Z S0 >" + bench::RandomWords(rng, kChars);
     markup += '\0';
     const std::string file = settings.path().toStdString() + "/largo.nxh";
     {

@@ -26,35 +26,18 @@ using namespace authtest;
 
 namespace {
 
-class ExportCommandsTest : public ::testing::Test {
+class ExportCommandsTest : public ::testing::Test, public TBookWindow {
 protected:
     ExportCommandsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
-        WriteOption("demoShown", "1");
-        RegisterConvertServices();
-        file = WriteBook(env.dir + "/Libro.nxh", {"uno dos tres"});
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
+        StartWindow(WriteBook(env.dir + "/Libro.nxh", {"uno dos tres"}));
         Reopen();
-    }
-    void Reopen()
-    {
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
-        if (TNXHbox* box = form->Editor()->GetMainTextBox()) {
-            box->setFocus();
-            QCoreApplication::processEvents();
-        }
     }
     std::string Stem() const { return file.substr(0, file.size() - 4); }
 
     AuthoringEnv env;
     platform::MessageBoxAnswerer boxes;
     TFakeDialogs fakes;
-    std::string file;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

@@ -26,40 +26,18 @@ namespace formatCommandsTest {
 
 namespace {
 
-class FormatCommandsTest : public ::testing::Test {
+class FormatCommandsTest : public ::testing::Test, public authtest::TBookWindow {
 public:
     FormatCommandsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
-        WriteOption("demoShown", "1");
-        RegisterConvertServices();
-        file = authtest::WriteBook(env.dir + "/formato.nxh", {"uno dos tres", "otra"});
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
+        StartWindow(authtest::WriteBook(env.dir + "/formato.nxh", {"uno dos tres", "otra"}));
         Reopen();
     }
-    void Reopen()
-    {
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
-        if (Box()) {
-            Box()->setFocus();
-            QCoreApplication::processEvents();
-        }
-    }
-    TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }
     TNXHTextAttributes& Text() { return *Box()->GetTextAttributes(); }
     void SelectFirstWord()
     {
         Box()->SetSelection({0, 0}, {0, 3});
         form->DescribeSelection();
-    }
-    int Steps() { return form->mainNXHset().UndoList().UndoCount(); }
-    std::string LastCaption()
-    {
-        const auto captions = form->mainNXHset().UndoList().UndoCaptions();
-        return captions.empty() ? std::string() : captions.back();
     }
     template <class C>
     C* Control(const char* name)
@@ -69,8 +47,6 @@ public:
 
     authtest::AuthoringEnv env;
     platform::MessageBoxAnswerer boxes;
-    std::string file;
-    std::unique_ptr<TMainForm> form;
 };
 
 struct TFormatCase {

@@ -55,35 +55,21 @@ TNXHoggetto* NewTable(TNXHset& book)
     return table;
 }
 
-class InsertSearchCommandsTest : public ::testing::Test {
+class InsertSearchCommandsTest : public ::testing::Test, public TBookWindow {
 protected:
     InsertSearchCommandsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
-        WriteOption("demoShown", "1");
-        RegisterConvertServices();
-        file = WriteBook(env.dir + "/insertar.nxh", {"uno dos tres"});
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
+        StartWindow(WriteBook(env.dir + "/insertar.nxh", {"uno dos tres"}));
         Reopen();
     }
+    // The caret after the first word, described.
     void Reopen()
     {
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        TBookWindow::Reopen();
         if (Box()) {
-            Box()->setFocus();
             Box()->SetSelection({0, 4}, {0, 4});
             form->DescribeSelection();
         }
-    }
-    TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }
-    int Steps() { return form->mainNXHset().UndoList().UndoCount(); }
-    std::string LastCaption()
-    {
-        const auto captions = form->mainNXHset().UndoList().UndoCaptions();
-        return captions.empty() ? std::string() : captions.back();
     }
     template <class C>
     int Count()
@@ -94,8 +80,6 @@ protected:
     AuthoringEnv env;
     platform::MessageBoxAnswerer boxes;
     TFakeDialogs fakes;
-    std::string file;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

@@ -44,12 +44,10 @@ std::string MarkOf(const TNXHoggetto& o)
 
 void* AsVoid(TNXHoggetto* o) { return static_cast<void*>(o); }
 
-class LinkCommandsTest : public ::testing::Test {
+class LinkCommandsTest : public ::testing::Test, public TBookWindow {
 protected:
     LinkCommandsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
-        WriteOption("demoShown", "1");
-        RegisterConvertServices();
         TNXHset book;
         book.NewBook();
         TNXHoggetto* first = book.NewObject(TOggettiHel::testoHtml);
@@ -72,26 +70,12 @@ protected:
         second->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >foto " + MarkOf(*picture) + " ancla "
                                                               + MarkOf(*anchor) + kZero));
         picturePage = second->Index();
-        file = S(env.dir + "/enlaces.nxh");
-        EXPECT_TRUE(SaveBook(book, file, 2, false));
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
+        const std::string name = S(env.dir + "/enlaces.nxh");
+        EXPECT_TRUE(SaveBook(book, name, 2, false));
+        StartWindow(name);
         Open(targetPage);
     }
-    void Open(int32_t page)
-    {
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
-        form->Editor()->SetMainPageNumber(page);
-        QCoreApplication::processEvents();
-        if (Box()) {
-            Box()->setFocus();
-            QCoreApplication::processEvents();
-        }
-    }
-    TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }
+    void Open(int32_t page) { Reopen(page); }
     TNXHTextAttributes& Text() { return *Box()->GetTextAttributes(); }
     void Select(int from, int to)
     {
@@ -112,10 +96,8 @@ protected:
     AuthoringEnv env;
     platform::MessageBoxAnswerer boxes;
     TFakeDialogs fakes;
-    std::string file;
     int32_t targetPage = -1;
     int32_t picturePage = -1;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

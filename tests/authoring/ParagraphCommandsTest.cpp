@@ -33,39 +33,25 @@ using namespace authtest;
 
 namespace {
 
-class ParagraphCommandsTest : public ::testing::Test {
+class ParagraphCommandsTest : public ::testing::Test, public TBookWindow {
 protected:
     ParagraphCommandsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
-        WriteOption("demoShown", "1");
-        RegisterConvertServices();
-        file = WriteBook(env.dir + "/parrafos.nxh", {"uno dos tres", "otra"});
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
+        StartWindow(WriteBook(env.dir + "/parrafos.nxh", {"uno dos tres", "otra"}));
         Reopen();
     }
+    // The caret in the first paragraph, described.
     void Reopen()
     {
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        TBookWindow::Reopen();
         if (Box()) {
-            Box()->setFocus();
             Box()->SetSelection({0, 1}, {0, 1});
             form->DescribeSelection();
         }
     }
-    TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }
     TNXHParaAttributes& Para() { return *Box()->GetParaAttributes(); }
     TKoRuler& Ruler() { return *form->findChild<TKoRuler*>(QStringLiteral("Ruler")); }
     QComboBox& StyleBox() { return *form->findChild<QComboBox*>(QStringLiteral("ParStyle")); }
-    int Steps() { return form->mainNXHset().UndoList().UndoCount(); }
-    std::string LastCaption()
-    {
-        const auto captions = form->mainNXHset().UndoList().UndoCaptions();
-        return captions.empty() ? std::string() : captions.back();
-    }
     // A style editor that makes the style it is asked for.
     void FakeStyleEditor(bool accept = true)
     {
@@ -86,8 +72,6 @@ protected:
     AuthoringEnv env;
     platform::MessageBoxAnswerer boxes;
     TFakeDialogs fakes;
-    std::string file;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace
