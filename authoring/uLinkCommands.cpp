@@ -276,7 +276,7 @@ bool TLinkCommands::DefineTextLink(int kind, QAction* /*sender*/)
     } else {
         TNXHoggetto* link = text->GetLink();
         if (IsSpecial(link))
-            EditSpecialLink(link);
+            EditSpecialLinkNow(link);
         else
             ShowInfo(kSelectFirst);
     }
@@ -311,9 +311,9 @@ bool TLinkCommands::DefineSpecialLink(QAction* sender)
         if (!link)
             ShowInfo(kSelectFirst);
         else if (IsSpecial(link))
-            EditSpecialLink(link);
+            EditSpecialLinkNow(link);
         else
-            EditLinkProperties(link, box);
+            EditLinkPropertiesNow(link, box);
     }
     return result;
 }
@@ -460,6 +460,31 @@ void TLinkCommands::RemovelinkZoneClick()
     zone->SetLinkObject(nullptr);
 }
 
+int TLinkCommands::EditOrMakeSpecialLink(TNXHoggetto* link, bool propertiesOnly,
+                                         const std::function<void(TNXHoggetto*, bool made)>& apply)
+{
+    if (IsSpecial(link)) {
+        if (IsPlugin(link)) {
+            bool done = false;
+            TNXHoggetto* changed = EditPluginLink(link, std::string(), done);
+            if (done) {
+                apply(changed, false);
+                return kSpecialKept;
+            }
+        }
+        RunSpecialDialog(2, link, nullptr);
+        return kSpecialKept;
+    }
+    if (propertiesOnly)
+        return kSpecialKept;
+    TNXHoggetto* made = nullptr;
+    if (!RunSpecialDialog(0, nullptr, &made))
+        return kSpecialCancelled;
+    if (made)
+        apply(made, true);
+    return kSpecialMade;
+}
+
 void TLinkCommands::DefCollSpecZoneClick(QAction* sender)
 {
     TCommandScope scope(m_form, TCommandScope::kCheckResources);
@@ -473,21 +498,11 @@ void TLinkCommands::DefCollSpecZoneClick(QAction* sender)
     }
     const QPointer<QWidget> target = zone ? static_cast<QWidget*>(zone) : picture;
     TNXHoggetto* link = zone ? zone->LinkObject() : picture->LinkObject();
-    if (IsSpecial(link)) {
-        if (IsPlugin(link)) {
-            bool done = false;
-            TNXHoggetto* changed = EditPluginLink(link, std::string(), done);
-            if (done && target)
-                SetZoneOrPictureLink(zone, zone ? nullptr : picture, changed);
-            if (done)
-                return;
-        }
-        RunSpecialDialog(2, link, nullptr);
-    } else if (!(sender && sender->objectName() == QLatin1String("Linkproperties2"))) {
-        TNXHoggetto* made = nullptr;
-        if (RunSpecialDialog(0, nullptr, &made) && made && target)
-            SetZoneOrPictureLink(zone, zone ? nullptr : picture, made);
-    }
+    const bool properties = sender && sender->objectName() == QLatin1String("Linkproperties2");
+    EditOrMakeSpecialLink(link, properties, [&](TNXHoggetto* chosen, bool) {
+        if (target)
+            SetZoneOrPictureLink(zone, zone ? nullptr : picture, chosen);
+    });
 }
 
 void TLinkCommands::DefCollSpecImageClick(QAction* sender)
@@ -511,24 +526,18 @@ void TLinkCommands::DefCollSpecImageClick(QAction* sender)
     const QPointer<TMyyImage> alive(picture);
     const QPointer<TNXHbox> aliveHost(host);
     TNXHTextAttributes* text = host->GetTextAttributes();
-    TNXHoggetto* link = text ? text->GetLink() : nullptr;
-    if (IsSpecial(link)) {
-        bool done = false;
-        TNXHoggetto* changed = IsPlugin(link) ? EditPluginLink(link, std::string(), done) : link;
-        if (done && aliveHost && SelectedBox() == aliveHost)
-            LinkChosen(changed);
-        else if (!done)
-            RunSpecialDialog(2, link, nullptr);
-    } else if (!(sender && sender->objectName() == QLatin1String("Linkproperties1"))) {
-        TNXHoggetto* made = nullptr;
-        const bool ok = RunSpecialDialog(0, nullptr, &made);
-        if (ok && made && aliveHost && SelectedBox() == aliveHost && !aliveHost->GetTextAttributes()->GetLink())
-            LinkChosen(made);
+    const bool properties = sender && sender->objectName() == QLatin1String("Linkproperties1");
+    const int outcome = EditOrMakeSpecialLink(text ? text->GetLink() : nullptr, properties,
+                                              [&](TNXHoggetto* chosen, bool made) {
+        // The dialog may have put a new link on the picture itself.
+        if (aliveHost && SelectedBox() == aliveHost && (!made || !aliveHost->GetTextAttributes()->GetLink()))
+            LinkChosen(chosen);
+    });
+    if (outcome != kSpecialKept)
         if (QAction* button = m_form.Item("LinkImmagine")) {
             button->setCheckable(true);
-            button->setChecked(ok);
+            button->setChecked(outcome == kSpecialMade);
         }
-    }
     try {
         if (alive)
             alive->ApplyObject();
@@ -593,7 +602,13 @@ void TLinkCommands::EditSpecialLink(TNXHoggetto* link)
     if (!IsSpecial(link))
         return;
     TCommandScope scope(m_form, TCommandScope::kCheckResources);
-    if (!scope)
+    if (scope)
+        EditSpecialLinkNow(link);
+}
+
+void TLinkCommands::EditSpecialLinkNow(TNXHoggetto* link)
+{
+    if (!IsSpecial(link))
         return;
     const QPointer<TNXHbox> box = SelectedBox();
     if (IsPlugin(link)) {
@@ -648,7 +663,13 @@ void TLinkCommands::EditLinkProperties(TNXHoggetto* link, TNXHbox* box)
     if (!link)
         return;
     TCommandScope scope(m_form, TCommandScope::kCheckResources);
-    if (!scope)
+    if (scope)
+        EditLinkPropertiesNow(link, box);
+}
+
+void TLinkCommands::EditLinkPropertiesNow(TNXHoggetto* link, TNXHbox* box)
+{
+    if (!link)
         return;
     const QPointer<TNXHbox> alive(box);
     bool everywhere = false;

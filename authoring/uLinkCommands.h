@@ -20,6 +20,7 @@
 // - "TFalbum": "TabControl1" (the tab) and "InitialObject".
 #include "authoring/uCommandGroup.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,17 @@ private:
     // The link of the selected zone or picture; false without either.
     bool SelectedZoneOrPicture(TMyyZona*& zone, TMyyImage*& picture);
     void SetZoneOrPictureLink(TMyyZona* zone, TMyyImage* picture, TNXHoggetto* link);
+    // The special link of a zone, a picture or a picture in the text: a
+    // plug-in link goes to its plug-in first, another special link to the
+    // special-links dialog; without one a new one is made, unless only its
+    // properties were asked for. `apply` sets a changed or new link.
+    enum { kSpecialKept, kSpecialMade, kSpecialCancelled };
+    int EditOrMakeSpecialLink(TNXHoggetto* link, bool propertiesOnly,
+                              const std::function<void(TNXHoggetto*, bool made)>& apply);
     bool HasSelection(TNXHbox* box) const;
+    // The two edits inside a command that holds the guard already.
+    void EditSpecialLinkNow(TNXHoggetto* link);
+    void EditLinkPropertiesNow(TNXHoggetto* link, TNXHbox* box);
     void ToggleLinkButton();
     QWidget* PopupBox(const char* popup) const;
     void RefreshAnchorItem();

@@ -164,6 +164,62 @@ TEST_F(LinkCommandsTest, WithoutASelectionAPlainLinkAsksForOne)
     EXPECT_TRUE(ShownDialogs().empty());
 }
 
+// A special link as the special-links dialog makes it: not registered,
+// handed over with the answer.
+TNXHoggetto* NewSpecialLink(TNXHset& book, int32_t anchor)
+{
+    auto* link = new TNXHoggetto();
+    link->SetOwner(&book);
+    link->SetType(TOggettiHel::speclink);
+    link->InitAsNew();
+    link->Rec().Set(RecCommand::Kind, 1);
+    link->Rec().Set(RecCommand::WindowMode, 6);
+    link->Rec().Set(RecCommand::Target, -1);
+    link->Rec().Set(RecCommand::Anchor, anchor);
+    return link;
+}
+
+TEST_F(LinkCommandsTest, SpecialLinksOnTextAndZonesGetTheirKindAndLand)
+{
+    TNXHset* book = &form->mainNXHset();
+    fakes.Add("TFLinkSpec", [book](QDialog& d) {
+        if (d.property("Kind").toInt() != 2)
+            d.setProperty("ClosedObject", QVariant::fromValue(AsVoid(NewSpecialLink(*book, 4))));
+        return int(QDialog::Accepted);
+    });
+    Open(targetPage);
+    Select(0, 3);
+    form->Item("Linktoshoppingcart1")->trigger();
+    ASSERT_EQ(CountShown("TFLinkSpec"), 1);
+    EXPECT_EQ(ShownDialogs().back().Given("Kind").toInt(), 5);
+    Select(4, 7);
+    form->Item("Collegamentospeciale1")->trigger();
+    ASSERT_EQ(CountShown("TFLinkSpec"), 2);
+    EXPECT_EQ(ShownDialogs().back().Given("Kind").toInt(), 0);
+    Box()->SetSelection({0, 4}, {0, 7});
+    TNXHoggetto* link = Text().GetLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Type(), T(TOggettiHel::speclink));
+    EXPECT_EQ(link->Rec().Get(RecCommand::Anchor), 4);
+    // Without a selection F5 edits the special link at the caret.
+    Select(5, 5);
+    form->Item("Collegamentospeciale1")->trigger();
+    ASSERT_EQ(CountShown("TFLinkSpec"), 3);
+    EXPECT_EQ(ShownDialogs().back().Given("Kind").toInt(), 2);
+    EXPECT_EQ(ShownDialogs().back().Given("EditedObject").value<void*>(), AsVoid(link));
+
+    Open(picturePage);
+    TMyyZona* zone = Zone();
+    ASSERT_NE(zone, nullptr);
+    form->Editor()->SelectControl(zone);
+    form->Item("Linkproperties2")->trigger(); // the zone's link is no special link
+    EXPECT_EQ(CountShown("TFLinkSpec"), 3);
+    form->Item("DefCollSpecZone")->trigger();
+    ASSERT_EQ(CountShown("TFLinkSpec"), 4);
+    ASSERT_NE(zone->LinkObject(), nullptr);
+    EXPECT_EQ(zone->LinkObject()->Type(), T(TOggettiHel::speclink));
+}
+
 TEST_F(LinkCommandsTest, SelfReferringLinksByTheExportersPageExtension)
 {
     const char* const expected[] = {"util/dos.htm", "util/dos.html", "util/dos.asp",
