@@ -4,9 +4,11 @@
 
 #include "authoring/u3Start.h"
 #include "authoring/uObjectCommands.h"
+#include "authoring/uSearchCommands.h"
 #include "book/uNXHfile.h"
 #include "convert/PageSetup.h"
 #include "convert/uOfficeConvert.h"
+#include "convert/uNXHtoHtml.h"
 #include "book/uNXHset.h"
 #include "foundation/KoRuler.h"
 #include "foundation/XPColorExtra.h"
@@ -300,6 +302,7 @@ void TMainForm::FormCreate()
     ConnectEditItems();
     ConnectEditorEvents();
     ConnectPrintItems();
+    CreateCommandGroups();
     resize(800, 600);
 }
 
@@ -467,6 +470,8 @@ void TMainForm::EnterHelpViewerMode(std::string& fileToOpen)
         auto* box = new QLineEdit(bar);
         box->setObjectName(QStringLiteral("QuickSearch"));
         bar->addWidget(box);
+        if (m_searchCommands)
+            m_searchCommands->AttachQuickSearch(box);
     }
     if (fileToOpen.empty())
         fileToOpen = ProgramFolder() + "es_nxh/index.nxh";

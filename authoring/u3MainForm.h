@@ -31,6 +31,14 @@ class TNXHconv;
 class TNXHoggetto;
 class TNXHset;
 class TObjectCommands;
+class TCommandGroup;
+class TExportCommands;
+class TFormatCommands;
+class TInsertCommands;
+class TLinkCommands;
+class TNXHtoHtml;
+class TParagraphCommands;
+class TSearchCommands;
 struct TStatusOutput;
 struct TPosListEl;
 
@@ -61,8 +69,25 @@ public:
     const std::vector<std::string>& ItemNames() const { return m_itemOrder; }
 
     bool HelpViewerMode() const { return m_helpViewer; }
+    // The number of the anchor inserted last (-1: none yet).
+    int32_t LastAnchor() const { return LastAnchorNumber; }
+    void SetLastAnchorNumber(int32_t number) { LastAnchorNumber = number; }
     // The commands on pictures, zones, tables and other on-page objects.
     TObjectCommands* ObjectCommands() const;
+    // The command groups of the format, paragraph, link, insert, export
+    // and search commands.
+    TFormatCommands* FormatCommands() const;
+    TParagraphCommands* ParagraphCommands() const;
+    TLinkCommands* LinkCommands() const;
+    TInsertCommands* InsertCommands() const;
+    TExportCommands* ExportCommands() const;
+    TSearchCommands* SearchCommands() const;
+    // The HTML exporter of the window: the export dialog, the page file
+    // names of plug-in links and the keyword links use it.
+    TNXHtoHtml& mainNXHtoHtml() const { return *m_mainNXHtoHtml; }
+    // Entries whose dialog is not registered stay disabled, whatever a
+    // description of the selection enabled.
+    void RefreshDialogItems(bool enable = false);
     uint8_t StartAction() const { return m_startAction; }
     const std::string& CurrentFileName() const { return m_currentFile; }
     const std::string& LastFileName() const { return m_lastFileName; }
@@ -212,7 +237,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    class TCommandScope;
     // --- edit commands and events (u3MainForm_edit.cpp, u3MainForm_events.cpp)
     void ConnectEditItems();
     void ConnectEditorEvents();
@@ -324,7 +348,23 @@ private:
     QPointer<QAction> m_recentSeparator; // Nrecent
     int32_t m_savedPage = -1;            // the page shown, kept around a save
     QPointer<TObjectCommands> m_objectCommands;
+    QPointer<TFormatCommands> m_formatCommands;
+    QPointer<TParagraphCommands> m_paragraphCommands;
+    QPointer<TLinkCommands> m_linkCommands;
+    QPointer<TInsertCommands> m_insertCommands;
+    QPointer<TExportCommands> m_exportCommands;
+    QPointer<TSearchCommands> m_searchCommands;
+    std::vector<QPointer<TCommandGroup>> m_commandGroups;
+    std::unique_ptr<TNXHtoHtml> m_mainNXHtoHtml;
+    void CreateCommandGroups();
     friend class TObjectCommands;
     friend class TEbookCommand;
+    friend class TCommandScope;
+    friend class TFormatCommands;
+    friend class TParagraphCommands;
+    friend class TLinkCommands;
+    friend class TInsertCommands;
+    friend class TExportCommands;
+    friend class TSearchCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

@@ -3,6 +3,7 @@
 // the keys the window handles itself, and the modified state.
 #include "authoring/u3MainForm.h"
 #include "authoring/u3MainForm_guards.h"
+#include "authoring/uCommandScope.h"
 
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
@@ -54,38 +55,6 @@ bool CanTakeFocus(QWidget* w)
 }
 
 } // namespace
-
-// One guarded command: nothing in help-viewer mode (unless allowed) or
-// while another command runs; at its end the page view takes the focus
-// back and the selection is described again, also after an error.
-class TMainForm::TCommandScope {
-public:
-    TCommandScope(TMainForm& form, bool inHelpViewer)
-        : m_form(form), m_allowed(inHelpViewer || !form.m_helpViewer),
-          m_guard(m_allowed ? form.CommandReady : m_dummyReady, form.SaveReminderAllowed)
-    {
-    }
-    ~TCommandScope()
-    {
-        if (!*this)
-            return;
-        try {
-            if (m_form.m_editor)
-                m_form.m_editor->Refocus();
-            m_form.DescribeSelection();
-        } catch (...) {
-        }
-    }
-    explicit operator bool() const { return m_allowed && static_cast<bool>(m_guard); }
-    TCommandScope(const TCommandScope&) = delete;
-    TCommandScope& operator=(const TCommandScope&) = delete;
-
-private:
-    TMainForm& m_form;
-    bool m_allowed;
-    bool m_dummyReady = false;
-    TCommandGuard m_guard;
-};
 
 void TMainForm::SetItemEnabled(const char* name, bool on)
 {

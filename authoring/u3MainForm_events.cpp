@@ -7,7 +7,10 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "foundation/Fontcomb.h"
 #include "foundation/KoRuler.h"
+#include "foundation/KoSpin.h"
+#include "foundation/uConvert.h"
 #include "foundation/uTB97ext.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
@@ -20,6 +23,7 @@
 #include "textengine/uNXHbox.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -143,6 +147,7 @@ void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)
         DescribeOtherObject(obj);
         break;
     }
+    RefreshDialogItems(true);
     menuBar()->update();
 }
 
@@ -220,14 +225,18 @@ void TMainForm::DescribeSelection()
     f.hasParagraph = para && !para->NoCurrentParagraph();
     if (!f.hasParagraph) {
         ApplyStatus(DescribeText(f));
+        RefreshDialogItems(true);
         return;
     }
     f.alignment = para->GetAlignment();
     f.numbering = para->GetNumbering();
     if (m_ruler) {
-        m_ruler->SetIndent(para->GetFirstIndent());
-        m_ruler->SetMargLeft(para->GetLeftMargin());
-        m_ruler->SetMargRight(para->GetRightMargin());
+        // The paragraph's lengths in the ruler's unit.
+        const TUnitOfMeasure from = static_cast<TUnitOfMeasure>(std::min<int>(para->GetUnits(), umPixel));
+        const TUnitOfMeasure to = m_ruler->UnitOfMeasure();
+        m_ruler->SetIndent(ConvertUnits(from, to, para->GetFirstIndent()));
+        m_ruler->SetMargLeft(ConvertUnits(from, to, para->GetLeftMargin()));
+        m_ruler->SetMargRight(ConvertUnits(from, to, para->GetRightMargin()));
     }
     if (auto* style = findChild<QComboBox*>(QStringLiteral("ParStyle")))
         style->setCurrentText(QString::fromStdString(ToUtf8(book, para->GetStyleName())));
@@ -244,10 +253,12 @@ void TMainForm::DescribeSelection()
             } catch (...) {
             }
         }
-        if (auto* size = findChild<QSpinBox*>(QStringLiteral("FontSize")))
-            size->setValue(text->GetSize());
-        if (auto* name = findChild<QComboBox*>(QStringLiteral("FontName")))
-            name->setCurrentText(QString::fromStdString(text->GetFontName()));
+        if (auto* size = findChild<TKoSpinEdit*>(QStringLiteral("FontSize")))
+            size->SetValue(text->GetSize());
+        if (auto* name = findChild<TFFontComboBox*>(QStringLiteral("FontName")))
+            name->SetFontName(QString::fromStdString(text->GetFontName()));
+        if (auto* color = findChild<TFColorComboBox*>(QStringLiteral("FontColor")))
+            color->SetColorValue(text->GetColor());
         const TNXHcharPos a = box->GetSelStart();
         const TNXHcharPos b = box->GetSelEnd();
         f.selection = a.paragraph != b.paragraph || a.character != b.character;
@@ -279,6 +290,7 @@ void TMainForm::DescribeSelection()
     // The modified state comes before the text box's panels.
     SetModified(HasUnsavedChanges());
     ApplyStatus(status);
+    RefreshDialogItems(true);
 }
 
 void TMainForm::DescribePicture(QObject* control)
@@ -304,6 +316,7 @@ void TMainForm::DescribePicture(QObject* control)
     f.storedHeight = r.Get(RecPicture::UnscaledHeight);
     ApplyStatus(DescribePictureStatus(f));
     SetModified(HasUnsavedChanges());
+    RefreshDialogItems(true);
 }
 
 void TMainForm::DescribeIndependentFrame(QObject* /*control*/)

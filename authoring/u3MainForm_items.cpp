@@ -162,6 +162,10 @@ const TMainFormItem kItems[] = {
     {K::Item, "Formato1", "Stili1", "&Estilos..."},
     {K::Item, "Formato1", "Nuovostile1", "Estilo &nuevo..."},
     {K::Item, "Formato1", "Riformatta1", "&Reformatear"},
+    {K::Separator, "Formato1", "", ""},
+    {K::Item, "Formato1", "Proprietcollegamento2", "Enlace y &propiedades..."},
+    {K::Item, "Formato1", "Seguicollegamentodoppioclic1", "Seguir en&lace (doble click)"},
+    {K::Item, "Formato1", "Removelink4", "Bo&rrar el enlace"},
 
     // ---- Picture, table, object
     {K::Item, "Immagine2", "ProprietImmag1", "Propiedades de la &Imágen..."},
@@ -299,6 +303,10 @@ const TMainFormItem kItems[] = {
 
     {K::Box, "ToolbarParag", "ParStyle", ""},
     {K::Button, "ToolbarParag", "StyleParButton", "Estilo"},
+    {K::Button, "ToolbarParag", "LeftAlign", "Alinear a la izquierda"},
+    {K::Button, "ToolbarParag", "CenterAlign", "Centro"},
+    {K::Button, "ToolbarParag", "RightAlign", "Alinear a la derecha"},
+    {K::Button, "ToolbarParag", "Justify", "Justificar"},
     {K::Button, "ToolbarParag", "BulletsButton", "Viñetas"},
     {K::Button, "ToolbarParag", "NumberButton", "Numeración"},
     {K::Button, "ToolbarParag", "RiduciRientroButton", "Disminuir la sangría"},
@@ -324,6 +332,8 @@ const TMainFormItem kItems[] = {
     {K::Button, "ToolBarImage", "ImageProp", "Propiedades de la imágen"},
     {K::Button, "ToolBarImage", "AddClickZone", "Agregar área de click"},
     {K::Button, "ToolBarImage", "CancelClickZone", "Borrar área de click"},
+    {K::Button, "ToolBarImage", "LinkImmagine", "Enlace al imágen"},
+    {K::Button, "ToolBarImage", "LinkZone", "Enlace al área de click"},
     {K::Button, "ToolBarImage", "PrimoPiano", "Traer al primer plano"},
     {K::Button, "ToolBarImage", "SecondoPiano", "Mandar al fondo"},
 
@@ -356,6 +366,13 @@ const TMainFormItem kItems[] = {
     {K::Popup, "", "PopupMenuChPag", ""},
     {K::Popup, "", "PopupMenuCommenti", ""},
     {K::Item, "PopupMenuSpell", "Ignoratutti1", "&Ignorar todo"},
+    // The link popups: the Insert submenu joins them at 1.
+    {K::Item, "PopupSpecLink", "Seguicollegamento1", "&Seguir enlace"},
+    {K::Item, "PopupSpecLink", "Proprietcollegamento1", "Propiedades del en&lace..."},
+    {K::Item, "PopupSpecLink", "RemoveSpeclink4", "Bo&rrar el enlace"},
+    {K::Item, "PopupGenLink", "SeguiGenLink", "&Seguir enlace"},
+    {K::Item, "PopupGenLink", "Editafile1", "Propiedades del en&lace..."},
+    {K::Item, "PopupGenLink", "Removelink3", "Bo&rrar el enlace"},
     {K::Item, "PopupMenuSpell", "Aggiungi2", "&Agregar"},
     {K::Item, "PopupMenuSpell", "Co1", "&Control de ortografía..."},
     // The picture popup: the plug-in link and the quick special link join

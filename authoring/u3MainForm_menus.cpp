@@ -4,6 +4,8 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/u3MainForm_items.h"
+#include "foundation/Fontcomb.h"
+#include "foundation/KoSpin.h"
 #include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
 
@@ -145,10 +147,30 @@ void TMainForm::BuildToolbars()
         } else if (d.kind == TItemKind::Box) {
             QWidget* box = nullptr;
             const std::string name = d.name;
-            if (name == "FontSize" || name == "PageNumber")
+            if (name == "FontName") {
+                box = new TFFontComboBox(bar);
+                box->setToolTip(QStringLiteral("Cambia el font"));
+            } else if (name == "FontColor") {
+                auto* colors = new TFColorComboBox(bar);
+                colors->SetDisplayNames(false);
+                colors->setMinimumWidth(48);
+                box = colors;
+            } else if (name == "FontSize") {
+                auto* size = new TKoSpinEdit(bar);
+                size->setFixedWidth(48);
+                box = size;
+            } else if (name == "PageNumber") {
                 box = new QSpinBox(bar);
-            else
-                box = new QComboBox(bar);
+            } else {
+                auto* combo = new QComboBox(bar);
+                if (name == "ParStyle") {
+                    combo->setEditable(true);
+                    combo->setInsertPolicy(QComboBox::NoInsert);
+                    combo->setMinimumWidth(140);
+                    combo->setEditText(QStringLiteral("[sin estilo...]"));
+                }
+                box = combo;
+            }
             box->setObjectName(Q(d.name));
             action = bar->addWidget(box);
             action->setEnabled(false);

@@ -2,6 +2,8 @@
 // File > Save, Save As, saving as a template, the emergency copy, and the
 // writers chosen by the file's extension.
 #include "authoring/u3MainForm.h"
+#include "authoring/uExportCommands.h"
+#include "foundation/uDialogFactories.h"
 #include "authoring/u3MainForm_guards.h"
 
 #include "authoring/uFileDialogs.h"
@@ -293,7 +295,11 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
         else if (effective == -2)
             target = ReplaceExtension(name, ".rtf");
         LastSaveSucceeded = false;
-        ShowWarning(kExportUnavailable + target);
+        // Pages of the book in another format go through the export dialog.
+        if ((effective == -1 || effective == -2) && m_exportCommands && DialogFactories::Registered("TFexp"))
+            LastSaveSucceeded = m_exportCommands->RunExportDialog(target);
+        else
+            ShowWarning(kExportUnavailable + target);
         break;
     }
     default:
@@ -359,7 +365,7 @@ bool TMainForm::ExportShownPageHtml(const std::string& name)
 {
     const int32_t page = m_editor ? m_editor->MainPageNumber() : m_mainNXHset->GetCoverPageId();
     try {
-        TNXHtoHtml writer;
+        TNXHtoHtml& writer = *m_mainNXHtoHtml;
         writer.SetLinkedNXHset(m_mainNXHset.get());
         writer.SetExportPath(FolderPart(name).empty() ? std::string("./") : FolderPart(name));
         writer.ExportPages({page});

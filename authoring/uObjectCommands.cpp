@@ -25,7 +25,6 @@ const char* const kTablePopup = "PopupMenuTabella";
 const char* const kInputPopup = "PopupMenuInput";
 const char* const kButtonPopup = "PopupMenuButton";
 
-QVariant ObjectValue(TNXHoggetto* object) { return QVariant::fromValue(static_cast<void*>(object)); }
 QVariant ControlValue(QObject* control) { return QVariant::fromValue(control); }
 
 // The object control that a control stands in: itself, or the object
@@ -61,7 +60,7 @@ bool TableOf(QObject* control, TMyyTable*& table, TNXHbox*& cell)
 
 } // namespace
 
-TObjectCommands::TObjectCommands(TMainForm& form) : QObject(&form), m_form(form)
+TObjectCommands::TObjectCommands(TMainForm& form) : TCommandGroup(form)
 {
     // --- pictures and zones
     Connect({"Img50perc", "N501"}, [this](QAction*) { ScalePicture(50); });
@@ -109,31 +108,9 @@ TObjectCommands::TObjectCommands(TMainForm& form) : QObject(&form), m_form(form)
     RefreshItems();
 }
 
-void TObjectCommands::Connect(std::initializer_list<const char*> names, std::function<void(QAction*)> handler)
-{
-    for (const char* name : names) {
-        QAction* item = m_form.Item(name);
-        if (!item)
-            continue;
-        item->setEnabled(true);
-        connect(item, &QAction::triggered, this, [item, handler] { handler(item); });
-    }
-}
-
-void TObjectCommands::ConnectDialog(std::initializer_list<const char*> names, const char* dialog,
-                                    std::function<void(QAction*)> handler)
-{
-    Connect(names, std::move(handler));
-    for (const char* name : names)
-        if (QAction* item = m_form.Item(name))
-            m_dialogItems.emplace_back(item, dialog);
-}
-
 void TObjectCommands::RefreshItems()
 {
-    for (const auto& [item, dialog] : m_dialogItems)
-        if (item)
-            item->setEnabled(DialogFactories::Registered(dialog));
+    RefreshDialogItems(true);
     // The properties of the object under the form-field popup.
     if (QAction* item = m_form.Item("ProprietaOggettoIn")) {
         TMyyVisual* visual = VisualOf(PopupControl(kInputPopup, false));
@@ -156,12 +133,6 @@ QObject* TObjectCommands::PopupControl(const char* popup, bool forget)
     if (forget)
         menu->setProperty("PopupComponent", QVariant());
     return control;
-}
-
-void TObjectCommands::Refocus()
-{
-    if (TInsiemeCornici* editor = m_form.Editor())
-        editor->Refocus();
 }
 
 // --- targets -----------------------------------------------------------------

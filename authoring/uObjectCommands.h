@@ -10,14 +10,11 @@
 // stored object, a TNXHoggetto* as void*), "Rollover", "Table", "Cell"
 // and "Tab"; the add-rows-or-columns dialog answers through "RGtipo",
 // "RGposiz" and "Enum".
-#include <QObject>
-#include <QPointer>
+#include "authoring/uCommandGroup.h"
 
-#include <functional>
-#include <initializer_list>
+#include <QObject>
+
 #include <string>
-#include <utility>
-#include <vector>
 
 class QAction;
 class QMenu;
@@ -28,7 +25,7 @@ class TMyyTable;
 class TNXHbox;
 class TNXHoggetto;
 
-class TObjectCommands : public QObject {
+class TObjectCommands : public TCommandGroup {
     Q_OBJECT
 public:
     explicit TObjectCommands(TMainForm& form);
@@ -61,12 +58,8 @@ public:
     void RefreshItems();
 
 private:
-    void Connect(std::initializer_list<const char*> names, std::function<void(QAction*)> handler);
-    void ConnectDialog(std::initializer_list<const char*> names, const char* dialog,
-                       std::function<void(QAction*)> handler);
     bool Idle() const;
     QObject* PopupControl(const char* popup, bool forget);
-    void Refocus();
 
     // --- pictures and zones
     void ScalePicture(int percent);
@@ -89,8 +82,4 @@ private:
     void ObjectProperties(const char* popup);
     void FollowButtonLink();
     void EditorProperties(QObject* sender, QObject* control);
-
-    TMainForm& m_form;
-    // The entries that open a registered dialog, and its name.
-    std::vector<std::pair<QPointer<QAction>, std::string>> m_dialogItems;
 };

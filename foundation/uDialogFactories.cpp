@@ -17,6 +17,8 @@ void Register(const std::string& name, TFactory factory) { Table()[name] = std::
 
 bool Registered(const std::string& name) { return Table().count(name) != 0; }
 
+void Unregister(const std::string& name) { Table().erase(name); }
+
 std::unique_ptr<QDialog> Create(const std::string& name, QWidget* parent, QObject* view)
 {
     auto it = Table().find(name);

@@ -17,6 +17,8 @@ using TFactory = std::function<std::unique_ptr<QDialog>(QWidget* parent, QObject
 
 void Register(const std::string& name, TFactory factory);
 bool Registered(const std::string& name);
+// Takes a factory out of the registry (tests that check the disabled state).
+void Unregister(const std::string& name);
 // nullptr when no factory of that name is registered.
 std::unique_ptr<QDialog> Create(const std::string& name, QWidget* parent, QObject* view);
 } // namespace DialogFactories

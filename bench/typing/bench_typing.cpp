@@ -17,6 +17,8 @@
 #include "textengine/uNXHparag.h"
 #include "textengine/uQtTextMeasurer.h"
 
+#include "../common/RandomWords.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
@@ -102,21 +104,6 @@ private:
     BenchView* m_view;
 };
 
-std::string Words(std::mt19937& rng, int length)
-{
-    std::uniform_int_distribution<int> wordLength(1, 9);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::string s;
-    while (static_cast<int>(s.size()) < length) {
-        const int n = wordLength(rng);
-        for (int i = 0; i < n && static_cast<int>(s.size()) < length; ++i)
-            s += static_cast<char>(letter(rng));
-        if (static_cast<int>(s.size()) < length)
-            s += ' ';
-    }
-    return s;
-}
-
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Counts the box's paint events and the pixels they cover.
@@ -146,10 +133,10 @@ int main(int argc, char** argv)
     std::string markup;
     for (int i = 0; i < kParagraphs; ++i) {
         markup += "<Z S0 >";
-        markup += Words(rng, kChars);
+        markup += bench::RandomWords(rng, kChars);
     }
     markup += '\0';
-    const std::string typed = Words(rng, count);
+    const std::string typed = bench::RandomWords(rng, count);
 
     TNXHset book;
     TQtTextMeasurer measurer;

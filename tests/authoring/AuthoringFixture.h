@@ -3,7 +3,12 @@
 // view's services installed once, and small books written to files.
 #include "TestEnv.h"
 
+#include "authoring/u3MainForm.h"
 #include "authoring/u3Start.h"
+#include "book/uNXHundo.h"
+#include "convert/uRegisterConvert.h"
+#include "foundation/u3Utils_settings.h"
+#include "pageview/uNXHCornice.h"
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -13,6 +18,7 @@
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -82,5 +88,45 @@ inline std::string Texts(TNXHbox* box)
         all += box->Model().Paragraph(i).text + "|";
     return all;
 }
+
+// The authoring window offscreen on a book file, opened again at will.
+class TBookWindow {
+public:
+    void StartWindow(const std::string& bookFile)
+    {
+        WriteOption("demoShown", "1");
+        RegisterConvertServices();
+        file = bookFile;
+        form = std::make_unique<TMainForm>();
+        form->resize(900, 650);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    // Opens the book again (on that page, -1 for the one it opens on) and
+    // gives the page's main text box the focus.
+    void Reopen(int32_t page = -1)
+    {
+        form->OpenFileByExtension(file, false);
+        QCoreApplication::processEvents();
+        if (page >= 0) {
+            form->Editor()->SetMainPageNumber(page);
+            QCoreApplication::processEvents();
+        }
+        if (Box()) {
+            Box()->setFocus();
+            QCoreApplication::processEvents();
+        }
+    }
+    TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }
+    int Steps() { return form->mainNXHset().UndoList().UndoCount(); }
+    std::string LastCaption()
+    {
+        const auto captions = form->mainNXHset().UndoList().UndoCaptions();
+        return captions.empty() ? std::string() : captions.back();
+    }
+
+    std::string file;
+    std::unique_ptr<TMainForm> form;
+};
 
 } // namespace authtest

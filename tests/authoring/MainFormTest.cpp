@@ -384,10 +384,10 @@ TEST_F(MainFormTest, MenusToolbarsAndPopupsCarryTheirNames)
     // Commands of other parts of the program stand disabled until their
     // handlers are in place; closing the window works.
     for (const char* name : {"EditUndoItem", "EditCutItem", "Collegamento1", "Immagine1", "Opzionidelprogramma1",
-                             "HelpAboutItem", "UndoButton", "FontName", "ParStyle"})
+                             "HelpAboutItem", "UndoButton"})
         EXPECT_FALSE(window.Item(name)->isEnabled()) << name;
     for (const char* name : {"FileExitItem", "FileNewItem", "FileOpenItem", "FileSaveItem", "FileSaveAsItem",
-                             "NewButton", "BfileSave"})
+                             "NewButton", "BfileSave", "FontName", "ParStyle"})
         EXPECT_TRUE(window.Item(name)->isEnabled()) << name;
 }
 

@@ -1,0 +1,58 @@
+// The main window's command groups: made once the menus, toolbars and the
+// page view exist.
+#include "authoring/u3MainForm.h"
+
+#include "authoring/uCommandGroup.h"
+#include "authoring/uExportCommands.h"
+#include "authoring/uFormatCommands.h"
+#include "authoring/uInsertCommands.h"
+#include "authoring/uLinkCommands.h"
+#include "authoring/uParagraphCommands.h"
+#include "authoring/uSearchCommands.h"
+#include "convert/uNXHtoHtml.h"
+#include "foundation/u3Utils_settings.h"
+
+#include <QMenu>
+
+void TMainForm::CreateCommandGroups()
+{
+    m_mainNXHtoHtml = std::make_unique<TNXHtoHtml>();
+    m_mainNXHtoHtml->SetLinkedNXHset(m_mainNXHset.get());
+    // The program's export settings: page extension and keyword folder.
+    m_mainNXHtoHtml->ExpTipoExt = 0;
+    const std::string kind = ReadSetting("htmlexp", "expTipoExt");
+    if (!kind.empty() && kind.find_first_not_of("0123456789") == std::string::npos)
+        m_mainNXHtoHtml->ExpTipoExt = std::stoi(kind);
+    if (const std::string keys = ReadSetting("htmlexp", "expKeys"); !keys.empty())
+        m_mainNXHtoHtml->ExpKeys = keys;
+
+    m_formatCommands = new TFormatCommands(*this);
+    m_paragraphCommands = new TParagraphCommands(*this);
+    m_linkCommands = new TLinkCommands(*this);
+    m_exportCommands = new TExportCommands(*this);
+    m_insertCommands = new TInsertCommands(*this);
+    m_searchCommands = new TSearchCommands(*this);
+    m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
+                       m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data()};
+    // Menus that open check their dialog entries against the registry.
+    for (auto& [name, menu] : m_menus)
+        if (menu)
+            connect(menu, &QMenu::aboutToShow, this, [this] { RefreshDialogItems(false); });
+    for (auto& [name, popup] : m_popups)
+        if (popup)
+            connect(popup, &QMenu::aboutToShow, this, [this] { RefreshDialogItems(false); });
+}
+
+TFormatCommands* TMainForm::FormatCommands() const { return m_formatCommands.data(); }
+TParagraphCommands* TMainForm::ParagraphCommands() const { return m_paragraphCommands.data(); }
+TLinkCommands* TMainForm::LinkCommands() const { return m_linkCommands.data(); }
+TExportCommands* TMainForm::ExportCommands() const { return m_exportCommands.data(); }
+TInsertCommands* TMainForm::InsertCommands() const { return m_insertCommands.data(); }
+TSearchCommands* TMainForm::SearchCommands() const { return m_searchCommands.data(); }
+
+void TMainForm::RefreshDialogItems(bool enable)
+{
+    for (const QPointer<TCommandGroup>& group : m_commandGroups)
+        if (group)
+            group->RefreshDialogItems(enable);
+}

@@ -1,0 +1,33 @@
+#include "authoring/uCommandScope.h"
+
+#include "authoring/u3MainForm.h"
+#include "foundation/u3Utils_files.h"
+#include "pageview/uNXHCornice.h"
+
+bool TCommandScope::Allowed(TMainForm& form, unsigned options)
+{
+    if (form.HelpViewerMode() && !(options & kHelpViewerToo))
+        return false;
+    if ((options & kCheckResources) && form.CommandReady && CheckResources(true))
+        return false;
+    return true;
+}
+
+TCommandScope::TCommandScope(TMainForm& form, unsigned options)
+    : m_form(form), m_options(options), m_allowed(Allowed(form, options)),
+      m_guard(m_allowed ? form.CommandReady : m_dummyReady, form.SaveReminderAllowed)
+{
+}
+
+TCommandScope::~TCommandScope()
+{
+    if (!*this)
+        return;
+    try {
+        if (TInsiemeCornici* editor = m_form.Editor())
+            editor->Refocus();
+        if (!(m_options & kNoDescribe))
+            m_form.DescribeSelection();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,109 @@
+#include "authoring/uExportCommands.h"
+
+#include "authoring/u3MainForm.h"
+#include "authoring/uCommandScope.h"
+#include "authoring/uFileKinds.h"
+#include "authoring/uParagraphCommands.h"
+#include "book/uNXHset.h"
+#include "convert/uNXHtoHtml.h"
+#include "foundation/u3Utils_files.h"
+#include "foundation/uDialogFactories.h"
+#include "foundation/uMsgDir.h"
+#include "pageview/uNXHCornice.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMetaObject>
+#include <QVariant>
+
+namespace {
+
+const char* const kExportDialog = "TFexp";
+const char* const kImportDialog = "TFimp";
+
+} // namespace
+
+TExportCommands::TExportCommands(TMainForm& form) : TCommandGroup(form)
+{
+    auto exportAs = [this](const char* extension) {
+        return [this, extension](QAction*) {
+            ExportBook(BookFileWith(extension));
+            Refocus();
+        };
+    };
+    ConnectDialog({"BFileExport", "Esporta1", "Esportapagine1"}, kExportDialog, exportAs(".rtf"));
+    ConnectDialog({"SaveMobiEpub1"}, kExportDialog, exportAs(".mobi"));
+    ConnectDialog({"EsportaHtml1"}, kExportDialog, exportAs(".htm"));
+    ConnectDialog({"EsportaWinHelp1"}, kExportDialog, exportAs(".rtf"));
+    ConnectDialog({"EsportaHtmlHelp1"}, kExportDialog, exportAs(".hhp"));
+    ConnectDialog({"EsportaJavaHelp1"}, kExportDialog, exportAs(".hs"));
+    ConnectDialog({"BfileImport", "Importa1", "Filesditesto1"}, kImportDialog, [this](QAction*) { ImportPages(); });
+    if (QAction* item = m_form.Item("Esporta1"))
+        item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+}
+
+std::string TExportCommands::BookFileWith(const std::string& extension) const
+{
+    return ReplaceExtension(m_form.CurrentFileName(), extension);
+}
+
+void TExportCommands::ExportBook(const std::string& fileName)
+{
+    if (m_form.HelpViewerMode() || CheckResources(true))
+        return;
+    TInsiemeCornici* editor = m_form.Editor();
+    // The page shown is stored and shown again. Storing marks the book
+    // changed even when nothing was, so the question goes by the state
+    // before.
+    const bool changed = m_form.IsModified();
+    if (editor && !editor->ErrorLatch()) {
+        const int32_t page = editor->MainPageNumber();
+        editor->SetMainPageNumber(-1);
+        editor->SetMainPageNumber(page);
+        if (!changed)
+            m_form.SetModified(false);
+    }
+    TCommandScope scope(m_form, TCommandScope::kNoDescribe);
+    if (!scope)
+        return;
+    if (changed) {
+        if (AskYesNo("Hay que guardar el archivo localmente primero.") != idYes)
+            return;
+        m_form.SaveAll();
+        if (!m_form.SaveSucceeded())
+            return;
+    }
+    RunExportDialog(fileName);
+}
+
+bool TExportCommands::RunExportDialog(const std::string& fileName)
+{
+    TNXHtoHtml& exporter = m_form.mainNXHtoHtml();
+    exporter.ExportPrefixCache = m_form.mainNXHset().GetExpPrefix();
+    auto dialog = DialogFactories::Create(kExportDialog, &m_form, m_form.Editor());
+    if (!dialog)
+        return false;
+    const QString name = QString::fromStdString(fileName);
+    if (dialog->metaObject()->indexOfMethod("SelectFormatByFile(QString)") >= 0)
+        QMetaObject::invokeMethod(dialog.get(), "SelectFormatByFile", Q_ARG(QString, name));
+    else
+        dialog->setProperty("SelectFormatByFile", name);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (dialog->property("EbookDataStored").toBool())
+        m_form.SetModified(true);
+    return accepted;
+}
+
+void TExportCommands::ImportPages()
+{
+    TCommandScope scope(m_form, TCommandScope::kCheckResources);
+    if (!scope)
+        return;
+    TNXHset& book = m_form.mainNXHset();
+    const size_t stylesBefore = book.StyleNames().size();
+    if (auto dialog = DialogFactories::Create(kImportDialog, &m_form, m_form.Editor()))
+        dialog->exec();
+    if (book.StyleNames().size() > stylesBefore)
+        if (TParagraphCommands* paragraphs = m_form.ParagraphCommands())
+            paragraphs->EditorAddStyle();
+}

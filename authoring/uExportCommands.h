@@ -1,0 +1,26 @@
+#pragma once
+// The export and import commands: they open the export dialog ("TFexp")
+// with the format chosen by a file name, and the import dialog ("TFimp"),
+// both from the dialog factory registry. Before an export the book is
+// saved (the user is asked), the window's HTML exporter takes the book's
+// export prefix, and afterwards the book is marked changed when the dialog
+// stored data in it. The export dialog gets the file name through its
+// operation "SelectFormatByFile" (an invokable taking a QString) or, when
+// it has none, the property of that name; it answers "EbookDataStored".
+#include "authoring/uCommandGroup.h"
+
+#include <string>
+
+class TExportCommands : public TCommandGroup {
+public:
+    explicit TExportCommands(TMainForm& form);
+
+    // The guarded export command: runs the export dialog for that file name.
+    void ExportBook(const std::string& fileName);
+    // The dialog alone, for callers that hold the command already; false
+    // when it is not registered or was cancelled.
+    bool RunExportDialog(const std::string& fileName);
+    // The book's file name with another extension.
+    std::string BookFileWith(const std::string& extension) const;
+    void ImportPages();
+};

@@ -1,0 +1,214 @@
+#include "authoring/uFormatCommands.h"
+
+#include "authoring/u3MainForm.h"
+#include "authoring/uCommandScope.h"
+#include "foundation/Fontcomb.h"
+#include "foundation/KoSpin.h"
+#include "textengine/uNXHTextAttributes.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+
+namespace {
+
+bool IsEnterKey(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool ListOpen(QComboBox* box) { return box && box->view() && box->view()->isVisible(); }
+
+} // namespace
+
+std::function<bool(QFont&, QWidget*)>& TFormatCommands::FontChooser()
+{
+    static std::function<bool(QFont&, QWidget*)> chooser = [](QFont& font, QWidget* parent) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        if (ok)
+            font = chosen;
+        return ok;
+    };
+    return chooser;
+}
+
+TFormatCommands::TFormatCommands(TMainForm& form) : TCommandGroup(form)
+{
+    Connect({"FontButton", "Carattere1"}, [this](QAction*) { SelectFont(); });
+    Connect({"BoldButton"}, [this](QAction* item) { BoldButtonClick(item); });
+    Connect({"ItalicButton"}, [this](QAction* item) { ItalicButtonClick(item); });
+    Connect({"Normale1"}, [this](QAction*) { SetPosition(0); });
+    Connect({"Apice1"}, [this](QAction*) { SetPosition(2); });
+    Connect({"Pedice1"}, [this](QAction*) { SetPosition(1); });
+    for (const char* name : {"BoldButton", "ItalicButton"})
+        if (QAction* button = m_form.Item(name))
+            button->setCheckable(true);
+    Connect({"FontName", "FontColor", "FontSize"}, [](QAction*) {});
+    m_fontName = m_form.findChild<TFFontComboBox*>(QStringLiteral("FontName"));
+    m_fontColor = m_form.findChild<TFColorComboBox*>(QStringLiteral("FontColor"));
+    m_fontSize = m_form.findChild<TKoSpinEdit*>(QStringLiteral("FontSize"));
+    if (TFFontComboBox* box = FontNameBox()) {
+        box->OnClick = [this](TFFontComboBox*) { FontNameClick(); };
+        box->installEventFilter(this);
+    }
+    if (TFColorComboBox* box = FontColorBox()) {
+        box->OnClick = [this](TFColorComboBox*) { FontColorClick(); };
+        box->OnCustomColor = [this](TFColorComboBox* colors) {
+            const QColor chosen = QColorDialog::getColor(ColorOf(colors->ColorValue()), &m_form);
+            if (chosen.isValid())
+                colors->SetColorValue(ColorValueOf(chosen));
+        };
+        box->installEventFilter(this);
+    }
+    if (TKoSpinEdit* size = FontSizeBox()) {
+        size->SetMinValue(0);
+        size->SetMaxValue(0);
+        size->OnBtnClick = [this](TKoSpinEdit*) { ApplyFontSize(); };
+        size->OnReturn = [this](TKoSpinEdit*) { ApplyFontSize(); };
+    }
+}
+
+TFFontComboBox* TFormatCommands::FontNameBox() const { return m_fontName.data(); }
+
+TFColorComboBox* TFormatCommands::FontColorBox() const { return m_fontColor.data(); }
+
+TKoSpinEdit* TFormatCommands::FontSizeBox() const { return m_fontSize.data(); }
+
+void TFormatCommands::Apply(const std::function<void(TNXHTextAttributes&)>& change)
+{
+    TReminderPause pause(m_form.SaveReminderAllowed);
+    if (TNXHTextAttributes* attributes = TextAttributes()) {
+        change(*attributes);
+        m_form.DescribeSelection();
+    }
+    Refocus();
+}
+
+bool TFormatCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    if (watched == FontNameBox()) {
+        if (event->type() == QEvent::MouseButtonPress && !ListOpen(FontNameBox()))
+            FontNameDropDown();
+        if (IsEnterKey(event)) {
+            FontNameReturn();
+            return true;
+        }
+    } else if (watched == FontColorBox() && IsEnterKey(event)) {
+        FontColorClick();
+        return true;
+    }
+    return TCommandGroup::eventFilter(watched, event);
+}
+
+void TFormatCommands::SelectFont()
+{
+    TCommandScope scope(m_form, TCommandScope::kNoDescribe);
+    if (!scope)
+        return;
+    TNXHTextAttributes* attributes = TextAttributes();
+    if (!attributes)
+        return;
+    const QPointer<TNXHbox> box = SelectedBox();
+    QFont font(QString::fromStdString(attributes->GetFontName()));
+    font.setPointSize(std::max(1, attributes->GetSize()));
+    const uint8_t style = attributes->GetStyle();
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    if (!FontChooser()(font, &m_form) || !box || SelectedBox() != box)
+        return;
+    attributes = TextAttributes();
+    if (!attributes)
+        return;
+    attributes->SetFontName(font.family().toStdString());
+    if (font.pointSize() > 0)
+        attributes->SetSize(font.pointSize());
+    const uint8_t bits = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0)
+                         | (font.strikeOut() ? 8 : 0);
+    attributes->ChangeStyle(bits, static_cast<uint8_t>(~bits & 15));
+    m_form.DescribeSelection();
+}
+
+void TFormatCommands::FontNameClick()
+{
+    TFFontComboBox* box = FontNameBox();
+    if (m_form.IsUpdatingControls() || !box || ListOpen(box))
+        return;
+    m_fontNameTag = 1;
+    const std::string name = box->FontName().toStdString();
+    if (!name.empty())
+        Apply([&name](TNXHTextAttributes& a) { a.SetFontName(name); });
+}
+
+void TFormatCommands::FontNameReturn()
+{
+    if (m_fontNameTag == 1) {
+        m_fontNameTag = 0;
+        return;
+    }
+    TFFontComboBox* box = FontNameBox();
+    if (m_form.IsUpdatingControls() || !box)
+        return;
+    const std::string name = box->FontName().toStdString();
+    if (!name.empty())
+        Apply([&name](TNXHTextAttributes& a) { a.SetFontName(name); });
+}
+
+void TFormatCommands::FontColorClick()
+{
+    TFColorComboBox* box = FontColorBox();
+    if (m_form.IsUpdatingControls() || !box || ListOpen(box))
+        return;
+    const uint32_t color = box->ColorValue();
+    Apply([color](TNXHTextAttributes& a) { a.SetColor(color); });
+}
+
+void TFormatCommands::ApplyFontSize()
+{
+    TKoSpinEdit* box = FontSizeBox();
+    if (m_form.IsUpdatingControls() || !box)
+        return;
+    int size = 10;
+    try {
+        size = box->Value();
+        if (size <= 0)
+            size = 1;
+    } catch (...) {
+        size = 10;
+    }
+    Apply([size](TNXHTextAttributes& a) { a.SetSize(size); });
+    box->SetValue(size);
+}
+
+void TFormatCommands::ChangeStyleBit(QAction* button, uint8_t bit)
+{
+    if (m_form.IsUpdatingControls() || !button)
+        return;
+    const bool down = button->isChecked();
+    Apply([down, bit](TNXHTextAttributes& a) {
+        if (down)
+            a.ChangeStyle(bit, 0);
+        else
+            a.ChangeStyle(0, bit);
+    });
+}
+
+void TFormatCommands::BoldButtonClick(QAction* button) { ChangeStyleBit(button, 1); }
+
+void TFormatCommands::ItalicButtonClick(QAction* button) { ChangeStyleBit(button, 2); }
+
+void TFormatCommands::SetPosition(uint8_t position)
+{
+    if (m_form.HelpViewerMode())
+        return;
+    Apply([position](TNXHTextAttributes& a) { a.SetPosition(position); });
+}

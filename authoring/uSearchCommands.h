@@ -1,0 +1,44 @@
+#pragma once
+// The Search commands: they open the find and replace dialog ("TFcerca",
+// from the dialog factory registry) on the right tab and repeat the last
+// search from the keyboard; in help-viewer mode the quick-search box on
+// the main toolbar searches the page and then the book. The dialog is made
+// once, kept for the program's life and shown without waiting. The window
+// reaches it through the property "ActivePage" (the tab: "TSkey",
+// "TSparola", "TSsost"), "Edit2" (the word), "BCNellaPagina" (the page
+// search button's caption, read) and its invokable operations
+// "BCNellaPaginaClick", "BContinuaNellIpertestoClick" and "BsostClick".
+#include "authoring/uCommandGroup.h"
+
+#include <memory>
+
+class QDialog;
+class QLineEdit;
+
+class TSearchCommands : public TCommandGroup {
+public:
+    explicit TSearchCommands(TMainForm& form);
+    ~TSearchCommands() override;
+
+    // Opens the dialog on a tab; `find` keeps it on top while the window
+    // is maximised.
+    void OpenFind(const char* tab, bool find);
+    void KeywordSearch(QAction* sender);
+    void FindAgainInPage();
+    void FindAgainInBook();
+    // Enter in the quick-search box: true when the key is used up.
+    bool QuickSearchKeyPress(QLineEdit* box);
+    void AttachQuickSearch(QLineEdit* box);
+
+    QDialog* FindDialog() const { return m_find.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool EnsureDialog();
+    QString ActivePage() const;
+    void Call(const char* operation);
+
+    std::unique_ptr<QDialog> m_find;
+};

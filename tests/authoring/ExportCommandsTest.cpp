@@ -1,0 +1,141 @@
+// The export and import commands offscreen on a real book: the export
+// dialog of the dialog factory registry gets the book's name with the
+// extension of each entry, a changed book is saved first or not exported,
+// data the dialog stores marks the book changed, the save kinds of other
+// formats reach it, and an import that brings styles refreshes the style box.
+#include "AuthoringFixture.h"
+#include "FakeDialogs.h"
+
+#include "authoring/u3MainForm.h"
+#include "book/uNXHundo.h"
+#include "convert/uNXHtoHtml.h"
+#include "convert/uRegisterConvert.h"
+#include "foundation/u3Utils_settings.h"
+#include "pageview/uNXHCornice.h"
+#include "platform/MessageBox.h"
+#include "textengine/uNXHbox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace exportCommandsTest {
+
+using namespace authtest;
+
+namespace {
+
+class ExportCommandsTest : public ::testing::Test, public TBookWindow {
+protected:
+    ExportCommandsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        StartWindow(WriteBook(env.dir + "/Libro.nxh", {"uno dos tres"}));
+        Reopen();
+    }
+    std::string Stem() const { return file.substr(0, file.size() - 4); }
+
+    AuthoringEnv env;
+    platform::MessageBoxAnswerer boxes;
+    TFakeDialogs fakes;
+};
+
+} // namespace
+
+TEST_F(ExportCommandsTest, EachEntryHandsTheDialogTheBooksNameWithItsExtension)
+{
+    for (const char* name : {"BFileExport", "EsportaHtml1", "BfileImport", "Importa1"})
+        EXPECT_FALSE(form->Item(name)->isEnabled()) << name << " before the dialogs exist";
+    fakes.Add("TFexp");
+    fakes.Add("TFimp");
+    Reopen();
+    ASSERT_FALSE(form->IsModified()) << "a book just opened";
+    const std::pair<const char*, const char*> cases[] = {
+        {"BFileExport", ".rtf"},   {"Esporta1", ".rtf"},        {"Esportapagine1", ".rtf"},
+        {"SaveMobiEpub1", ".mobi"}, {"EsportaHtml1", ".htm"},    {"EsportaWinHelp1", ".rtf"},
+        {"EsportaHtmlHelp1", ".hhp"}, {"EsportaJavaHelp1", ".hs"},
+    };
+    for (const auto& [item, extension] : cases) {
+        SCOPED_TRACE(item);
+        ShownDialogs().clear();
+        ASSERT_TRUE(form->Item(item)->isEnabled());
+        form->Item(item)->trigger();
+        ASSERT_EQ(CountShown("TFexp"), 1);
+        EXPECT_EQ(ShownDialogs().back().Given("SelectFormatByFile").toString().toStdString(), Stem() + extension);
+    }
+    EXPECT_FALSE(form->IsModified());
+}
+
+TEST_F(ExportCommandsTest, AChangedBookIsSavedFirstOrNotExported)
+{
+    std::string prefixSeen;
+    TMainForm* window = form.get();
+    fakes.Add("TFexp", [&prefixSeen, window](QDialog&) {
+        prefixSeen = window->mainNXHtoHtml().ExportPrefixCache;
+        return int(QDialog::Accepted);
+    });
+    Reopen();
+    form->mainNXHset().SetExpPrefix("pre_");
+    form->SetModified(true);
+    ASSERT_TRUE(form->IsModified());
+    boxes.answerNext(platform::msgresult::No);
+    form->Item("EsportaHtml1")->trigger();
+    EXPECT_EQ(CountShown("TFexp"), 0) << "answered no";
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Hay que guardar el archivo localmente primero.");
+    EXPECT_TRUE(form->IsModified());
+
+    boxes.answerNext(platform::msgresult::Yes);
+    form->Item("EsportaHtml1")->trigger();
+    EXPECT_EQ(CountShown("TFexp"), 1);
+    EXPECT_FALSE(form->IsModified()) << "saved before the export";
+    EXPECT_EQ(prefixSeen, "pre_");
+    TNXHset saved;
+    ASSERT_TRUE(saved.SetNXHFileName(file));
+    EXPECT_EQ(saved.GetExpPrefix(), "pre_");
+}
+
+TEST_F(ExportCommandsTest, DataTheDialogStoresMarksTheBookChanged)
+{
+    fakes.Add("TFexp", [](QDialog& d) {
+        d.setProperty("EbookDataStored", true);
+        return int(QDialog::Rejected);
+    });
+    Reopen();
+    form->Item("SaveMobiEpub1")->trigger();
+    EXPECT_EQ(CountShown("TFexp"), 1);
+    EXPECT_TRUE(form->IsModified());
+}
+
+TEST_F(ExportCommandsTest, SavingInAnotherFormatOpensTheExportDialogOnceItExists)
+{
+    const std::string other = S(env.dir) + "/pagina.doc";
+    boxes.answerNext(platform::msgresult::Ok);
+    form->SaveToFile(other, -1, true, false);
+    ASSERT_EQ(boxes.shown().size(), 1u) << "a warning until the dialog exists";
+    EXPECT_FALSE(form->SaveSucceeded());
+
+    fakes.Add("TFexp");
+    form->SaveToFile(other, -2, true, false);
+    ASSERT_EQ(CountShown("TFexp"), 1);
+    EXPECT_EQ(ShownDialogs().back().Given("SelectFormatByFile").toString().toStdString(), S(env.dir) + "/pagina.rtf");
+    EXPECT_TRUE(form->SaveSucceeded());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(ExportCommandsTest, AnImportThatBringsStylesRefreshesTheStyleBox)
+{
+    TNXHset* book = &form->mainNXHset();
+    fakes.Add("TFimp", [book](QDialog&) {
+        book->NewObject(TOggettiHel::stileParagrafo)->SetName("Importado");
+        return int(QDialog::Accepted);
+    });
+    Reopen();
+    auto* styles = form->findChild<QComboBox*>(QStringLiteral("ParStyle"));
+    EXPECT_EQ(styles->findText(QStringLiteral("Importado")), -1);
+    form->Item("Importa1")->trigger();
+    EXPECT_EQ(CountShown("TFimp"), 1);
+    EXPECT_GE(styles->findText(QStringLiteral("Importado")), 0);
+}
+
+} // namespace exportCommandsTest
