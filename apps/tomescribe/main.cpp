@@ -5,6 +5,7 @@
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
+#include "dialogs/uRegisterDialogs.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
 #include "platform/ProgramKind.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     RegisterPageViewServices();
     RegisterWebSender();
     RegisterConvertServices();
+    RegisterLinkDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();
