@@ -4,6 +4,8 @@
 
 #include "book/uNXHspecLink.h"
 #include "dialogs/u3separatoF.h"
+#include "pageview/uLinkPolicy.h"
+#include "platform/MessageBox.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -41,6 +43,16 @@ protected:
     TNXHset book;
     TInsiemeCornici editor;
     std::vector<TNXHtesto*> pages;
+};
+
+class RecordingLauncher : public TLinkLauncher {
+public:
+    bool OpenDocument(const std::string& pathOrUrl) override
+    {
+        calls.push_back(pathOrUrl);
+        return true;
+    }
+    std::vector<std::string> calls;
 };
 
 } // namespace
@@ -140,6 +152,65 @@ TEST_F(SecondaryWindow, KeepsItsBookWhenTheMainBookChanges)
     EXPECT_EQ(w.NXHset1().NXHFileName(), folder + "uno.nxh");
     EXPECT_EQ(w.Preview->MainPageNumber(), 2);
     mainEditor.ClearView();
+}
+
+TEST_F(SecondaryWindow, AddressesGoThroughTheLinkPolicy)
+{
+    RecordingLauncher launcher;
+    SetLinkLauncher(&launcher);
+    platform::MessageBoxAnswerer answers;
+    TFseparato w(&editor);
+    TNXHoggetto* web = book.NewObject(TOggettiHel::internetLink);
+    web->SetName("http://example.org/");
+    TNXHoggetto* local = book.NewObject(TOggettiHel::internetLink);
+    local->SetName("file:///etc/hostname");
+    w.PreviewDoLink(nullptr, web);
+    EXPECT_EQ(launcher.calls, std::vector<std::string>{"http://example.org/"});
+    // Anything else only after a confirmation naming it.
+    answers.answerNext(platform::msgresult::No);
+    w.PreviewDoLink(nullptr, local);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].text.find("/etc/hostname"), std::string::npos) << answers.shown()[0].text;
+    EXPECT_EQ(launcher.calls.size(), 1u);
+    SetLinkLauncher(nullptr);
+}
+
+TEST_F(SecondaryWindow, BookLinksOpenOnlyBooks)
+{
+    const std::string folder = Folder("secondarybooks");
+    SaveBookFile(folder + "uno.nxh", {"U0", "U1"});
+    tometest::writeFile(QString::fromStdString(folder + "falso.nxh"), "no book here");
+    TNXHset main;
+    ASSERT_TRUE(main.SetNXHFileName(folder + "uno.nxh"));
+    TInsiemeCornici mainEditor;
+    mainEditor.SetLinkedNXHset(&main);
+    platform::MessageBoxAnswerer answers;
+    TFseparato w(&mainEditor);
+    // The main book named another way is the main book.
+    w.OpenBookLink("vorta://" + folder + "./uno.nxh|1");
+    EXPECT_EQ(w.Preview->LinkedNXHset(), &main);
+    EXPECT_EQ(w.Preview->MainPageNumber(), 1);
+    // A file without the book magic is not opened.
+    answers.answerNext(platform::msgresult::Ok);
+    w.OpenBookLink("vorta://falso.nxh|0");
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(w.Preview->LinkedNXHset(), &main);
+    EXPECT_TRUE(w.NXHset1().NXHFileName().empty());
+    mainEditor.ClearView();
+}
+
+TEST_F(SecondaryWindow, StaysOnTheScreen)
+{
+    TFseparato w(&editor);
+    TWindowData d;
+    d.Left = 30000;
+    d.Top = 30000;
+    d.Width = 200;
+    d.Height = 100;
+    const std::string bytes = d.ToBytes();
+    w.ApplyWindowData(&bytes, "lejos");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(QRect(w.pos(), w.size()))) << w.pos().x() << "," << w.pos().y();
 }
 
 TEST_F(SecondaryWindow, ClosingTellsTheMainWindowLater)
