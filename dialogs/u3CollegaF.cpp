@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "convert/uTreeCaption.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/KoSpin.h"
@@ -26,16 +27,6 @@
 #include <climits>
 
 namespace {
-
-QPushButton* CollegaButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
 
 QWidget* CollegaTab(QTabWidget* tabs, const char* name, const QString& caption)
 {
@@ -168,10 +159,10 @@ void TFCollega::BuildForm()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BOk = CollegaButton(this, "BOk", QStringLiteral("&Ok"));
+    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
     BOk->setDefault(true);
-    BokNotChange = CollegaButton(this, "BokNotChange", QString::fromUtf8("Ok, pero no se salta &ahora"));
-    BAnnulla = CollegaButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
+    BokNotChange = DialogButton(this, "BokNotChange", QString::fromUtf8("Ok, pero no se salta &ahora"));
+    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
     buttons->addWidget(BOk);
     buttons->addWidget(BokNotChange);
     buttons->addWidget(BAnnulla);

@@ -7,6 +7,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtoHtml.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
@@ -26,14 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* PagesButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 TInsiemeCornici* PagesPreview(QWidget* parent, const char* name, TNXHset* book)
 {
@@ -83,8 +76,8 @@ QWidget* TFCollega::BuildTemplateTab()
     auto* search = new QHBoxLayout;
     EditMod = new QLineEdit(panel);
     EditMod->setObjectName("EditMod");
-    CercaMod = PagesButton(panel, "CercaMod", QStringLiteral("Buscar"));
-    QPushButton* reload = PagesButton(panel, "ToolbarButton971", QStringLiteral("Recargar"));
+    CercaMod = DialogButton(panel, "CercaMod", QStringLiteral("Buscar"));
+    QPushButton* reload = DialogButton(panel, "ToolbarButton971", QStringLiteral("Recargar"));
     search->addWidget(EditMod);
     search->addWidget(CercaMod);
     search->addWidget(reload);
@@ -93,7 +86,7 @@ QWidget* TFCollega::BuildTemplateTab()
     auto* right = new QVBoxLayout;
     PreviewMod = PagesPreview(panel, "PreviewMod", m_bookMod.get());
     right->addWidget(PreviewMod, 1);
-    QPushButton* back = PagesButton(panel, "BBackn", QString::fromUtf8("Atrás"));
+    QPushButton* back = DialogButton(panel, "BBackn", QString::fromUtf8("Atrás"));
     right->addWidget(back);
     columns->addLayout(right, 2);
 
@@ -125,8 +118,8 @@ QWidget* TFCollega::BuildHtmlTab()
     auto* search = new QHBoxLayout;
     EditHtml = new QLineEdit(panel);
     EditHtml->setObjectName("EditHtml");
-    CercaHtml = PagesButton(panel, "CercaHtml", QStringLiteral("Buscar"));
-    QPushButton* up = PagesButton(panel, "BBackHtml", QStringLiteral("Directorio Previo"));
+    CercaHtml = DialogButton(panel, "CercaHtml", QStringLiteral("Buscar"));
+    QPushButton* up = DialogButton(panel, "BBackHtml", QStringLiteral("Directorio Previo"));
     search->addWidget(EditHtml);
     search->addWidget(CercaHtml);
     search->addWidget(up);
@@ -145,7 +138,7 @@ QWidget* TFCollega::BuildHtmlTab()
     LabelHtml->setObjectName("LabelHtml");
     LabelHtml->setWordWrap(true);
     LabelHtml->setVisible(false);
-    BHyp = PagesButton(panel, "BHyp", QStringLiteral("Del hipertexto..."));
+    BHyp = DialogButton(panel, "BHyp", QStringLiteral("Del hipertexto..."));
     BHyp->setVisible(false);
     right->addWidget(LabelHtml);
     right->addWidget(BHyp);
@@ -246,16 +239,7 @@ void TFCollega::HtmlFileChanged()
 
 void TFCollega::CercaHtmlClick()
 {
-    const std::string typed = EditHtml->text().toStdString();
-    const size_t cut = typed.find_last_of('/');
-    std::string name = typed;
-    if (cut != std::string::npos) {
-        const std::string folder = typed.substr(0, cut + 1);
-        if (folder != HtmlFiles->Directory())
-            HtmlFiles->SetDirectory(folder);
-        name = typed.substr(cut + 1);
-    }
-    FindNextListItem(HtmlFiles, name);
+    SearchFileList(HtmlFiles, EditHtml->text().toStdString());
     HtmlFileChanged();
 }
 

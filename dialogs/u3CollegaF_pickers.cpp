@@ -7,6 +7,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/KoSpin.h"
@@ -34,16 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* PickerButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
 
 QLabel* PickerLabel(QWidget* parent, const char* name, const QString& text)
 {
@@ -94,19 +85,6 @@ std::string PickerFolderOf(const std::string& path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-// A book file that may be opened beside the open book: an existing file
-// named ".nxh" that starts with the book magic.
-bool PickerIsBookFile(const std::string& path)
-{
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.isFile() || info.suffix().toUpper() != QLatin1String("NXH"))
-        return false;
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(4).toUpper() == QByteArrayLiteral("KOVO");
-}
-
 // A book that was never saved has no file yet.
 bool PickerUntitled(const std::string& file)
 {
@@ -155,7 +133,7 @@ QWidget* TFCollega::BuildPagePicker()
     auto* search = new QHBoxLayout;
     Edit1 = new QLineEdit(listPanel);
     Edit1->setObjectName("Edit1");
-    BCerca = PickerButton(listPanel, "BCerca", QStringLiteral("Buscar"));
+    BCerca = DialogButton(listPanel, "BCerca", QStringLiteral("Buscar"));
     LabelNum = PickerLabel(listPanel, "LabelNum", QStringLiteral("(...)"));
     search->addWidget(Edit1);
     search->addWidget(BCerca);
@@ -173,10 +151,10 @@ QWidget* TFCollega::BuildPagePicker()
     right->addWidget(Preview, 1);
     right->addWidget(PreviewTmp, 1);
     auto* nav = new QHBoxLayout;
-    Bback = PickerButton(panel, "Bback", QString::fromUtf8("Atrás"));
-    Bcover = PickerButton(panel, "Bcover", QStringLiteral("Tapa"));
-    Bsummary = PickerButton(panel, "Bsummary", QStringLiteral("Contenidos"));
-    SpeedButton7 = PickerButton(panel, "SpeedButton7", QStringLiteral("Editor"));
+    Bback = DialogButton(panel, "Bback", QString::fromUtf8("Atrás"));
+    Bcover = DialogButton(panel, "Bcover", QStringLiteral("Tapa"));
+    Bsummary = DialogButton(panel, "Bsummary", QStringLiteral("Contenidos"));
+    SpeedButton7 = DialogButton(panel, "SpeedButton7", QStringLiteral("Editor"));
     CBframes = new QCheckBox(QStringLiteral("frames"), panel);
     CBframes->setObjectName("CBframes");
     for (QWidget* w : std::initializer_list<QWidget*>{Bback, Bcover, Bsummary, SpeedButton7, CBframes})
@@ -232,9 +210,9 @@ QWidget* TFCollega::BuildOtherBookPicker()
     auto* fileSearch = new QHBoxLayout;
     EditFileAI = new QLineEdit(panel);
     EditFileAI->setObjectName("EditFileAI");
-    CercaFileAI = PickerButton(panel, "CercaFileAI", QStringLiteral("Buscar"));
-    BFileGoBack = PickerButton(panel, "BFileGoBack", QStringLiteral("Directorio Previo"));
-    BTrovaFile = PickerButton(panel, "BTrovaFile", QStringLiteral("..."), QStringLiteral("Buscar archivo..."));
+    CercaFileAI = DialogButton(panel, "CercaFileAI", QStringLiteral("Buscar"));
+    BFileGoBack = DialogButton(panel, "BFileGoBack", QStringLiteral("Directorio Previo"));
+    BTrovaFile = DialogButton(panel, "BTrovaFile", QStringLiteral("..."), QStringLiteral("Buscar archivo..."));
     BTrovaFile->setEnabled(false); // the find-file dialog is not part of this program yet
     for (QWidget* w : std::initializer_list<QWidget*>{EditFileAI, CercaFileAI, BFileGoBack, BTrovaFile})
         fileSearch->addWidget(w);
@@ -254,7 +232,7 @@ QWidget* TFCollega::BuildOtherBookPicker()
     auto* pageSearch = new QHBoxLayout;
     EditAI = new QLineEdit(PanelPagineAI);
     EditAI->setObjectName("EditAI");
-    BCercaAI = PickerButton(PanelPagineAI, "BCercaAI", QStringLiteral("Buscar"));
+    BCercaAI = DialogButton(PanelPagineAI, "BCercaAI", QStringLiteral("Buscar"));
     pageSearch->addWidget(EditAI);
     pageSearch->addWidget(BCercaAI);
     pages->addLayout(pageSearch);
@@ -265,9 +243,9 @@ QWidget* TFCollega::BuildOtherBookPicker()
     PreviewAI->SetLinkedNXHset(m_bookAI.get());
     previewColumn->addWidget(PreviewAI, 1);
     auto* nav = new QHBoxLayout;
-    BindAI = PickerButton(panel, "BindAI", QString::fromUtf8("Atrás"));
-    BCopAI = PickerButton(panel, "BCopAI", QStringLiteral("Tapa"));
-    BSumAI = PickerButton(panel, "BSumAI", QStringLiteral("Contenidos"));
+    BindAI = DialogButton(panel, "BindAI", QString::fromUtf8("Atrás"));
+    BCopAI = DialogButton(panel, "BCopAI", QStringLiteral("Tapa"));
+    BSumAI = DialogButton(panel, "BSumAI", QStringLiteral("Contenidos"));
     for (QPushButton* b : {BindAI, BCopAI, BSumAI})
         nav->addWidget(b);
     previewColumn->addLayout(nav);
@@ -497,16 +475,7 @@ void TFCollega::FileListAIClick() { OtherBookFileChanged(-1); }
 
 void TFCollega::CercaFileAIClick()
 {
-    const std::string typed = EditFileAI->text().toStdString();
-    const size_t cut = typed.find_last_of('/');
-    std::string name = typed;
-    if (cut != std::string::npos) {
-        const std::string folder = typed.substr(0, cut + 1);
-        if (!folder.empty() && folder != FileListAI->Directory())
-            FileListAI->SetDirectory(folder);
-        name = typed.substr(cut + 1);
-    }
-    FindNextListItem(FileListAI, name);
+    SearchFileList(FileListAI, EditFileAI->text().toStdString());
     OtherBookFileChanged(-1);
 }
 
@@ -554,9 +523,8 @@ void TFCollega::OtherBookFileChanged(int32_t page)
     if (!file.empty())
         EditFileAI->setText(QString::fromStdString(file));
     const std::string own = book ? book->NXHFileName() : std::string();
-    const bool usable = !file.empty() && PickerIsBookFile(file) && PickerLower(file) != PickerLower(own) &&
-                        QFileInfo(QString::fromStdString(file)).canonicalFilePath() !=
-                            QFileInfo(QString::fromStdString(own)).canonicalFilePath();
+    const bool usable = !file.empty() && IsBookFile(file) && PickerLower(file) != PickerLower(own) &&
+                        !SameFile(file, own);
     if (usable) {
         if (file != m_loadedAI) {
             PreviewAI->ClearView();

@@ -6,6 +6,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/uflview_controls.h"
@@ -23,16 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* TargetButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
 
 // The kinds of address that an address without ":" takes as a prefix.
 const char* const kTargetAddressPrefixes[] = {"http://", "mailto:", "ftp://", "prog:", "run:", "save:"};
@@ -71,7 +62,7 @@ QWidget* TFCollega::BuildInternetTab()
     auto* search = new QHBoxLayout;
     ECercaUrl = new QLineEdit(panel);
     ECercaUrl->setObjectName("ECercaUrl");
-    BCercaUrl = TargetButton(panel, "BCercaUrl", QStringLiteral("Buscar"));
+    BCercaUrl = DialogButton(panel, "BCercaUrl", QStringLiteral("Buscar"));
     search->addWidget(ECercaUrl);
     search->addWidget(BCercaUrl);
     left->addLayout(search);
@@ -84,8 +75,8 @@ QWidget* TFCollega::BuildInternetTab()
                                       panel);
     RGtipoIndIntern->setObjectName("RGtipoIndIntern");
     right->addWidget(RGtipoIndIntern);
-    BaggiungiInternetLink = TargetButton(panel, "BaggiungiInternetLink", QStringLiteral("Agregar"));
-    BcestinaInternet = TargetButton(panel, "BcestinaInternet", QStringLiteral("Borrar lo seleccionado"));
+    BaggiungiInternetLink = DialogButton(panel, "BaggiungiInternetLink", QStringLiteral("Agregar"));
+    BcestinaInternet = DialogButton(panel, "BcestinaInternet", QStringLiteral("Borrar lo seleccionado"));
     right->addWidget(BaggiungiInternetLink);
     right->addWidget(BcestinaInternet);
     LabelSpieg = new QLabel(QString::fromUtf8("Par run:, prog:, save: ¡búsquese en el manual!."), panel);
@@ -140,10 +131,10 @@ QWidget* TFCollega::BuildZipTab()
     auto* diskSearch = new QHBoxLayout;
     EditFileZip = new QLineEdit(TSdisco);
     EditFileZip->setObjectName("EditFileZip");
-    BCercaFileZip = TargetButton(TSdisco, "BCercaFileZip", QStringLiteral("Buscar"));
-    BbrowseImage = TargetButton(TSdisco, "BbrowseImage", QStringLiteral("..."));
-    QPushButton* reload = TargetButton(TSdisco, "BzipRel", QStringLiteral("Recargar"));
-    QPushButton* up = TargetButton(TSdisco, "BZipBack", QStringLiteral("Directorio Previo"));
+    BCercaFileZip = DialogButton(TSdisco, "BCercaFileZip", QStringLiteral("Buscar"));
+    BbrowseImage = DialogButton(TSdisco, "BbrowseImage", QStringLiteral("..."));
+    QPushButton* reload = DialogButton(TSdisco, "BzipRel", QStringLiteral("Recargar"));
+    QPushButton* up = DialogButton(TSdisco, "BZipBack", QStringLiteral("Directorio Previo"));
     for (QWidget* w : std::initializer_list<QWidget*>{EditFileZip, BCercaFileZip, BbrowseImage, reload, up})
         diskSearch->addWidget(w);
     disk->addLayout(diskSearch);
@@ -157,8 +148,8 @@ QWidget* TFCollega::BuildZipTab()
     auto* albumSearch = new QHBoxLayout;
     EditZip = new QLineEdit(TSalbum);
     EditZip->setObjectName("EditZip");
-    BcercaZip = TargetButton(TSalbum, "BcercaZip", QStringLiteral("Buscar"));
-    BCestinaFile = TargetButton(TSalbum, "BCestinaFile", QStringLiteral("Borrar lo seleccionado"));
+    BcercaZip = DialogButton(TSalbum, "BcercaZip", QStringLiteral("Buscar"));
+    BCestinaFile = DialogButton(TSalbum, "BCestinaFile", QStringLiteral("Borrar lo seleccionado"));
     for (QWidget* w : std::initializer_list<QWidget*>{EditZip, BcercaZip, BCestinaFile})
         albumSearch->addWidget(w);
     album->addLayout(albumSearch);
@@ -356,16 +347,7 @@ void TFCollega::BbrowseImageClick()
 
 void TFCollega::BCercaFileZipClick()
 {
-    const std::string typed = EditFileZip->text().toStdString();
-    const size_t cut = typed.find_last_of('/');
-    std::string name = typed;
-    if (cut != std::string::npos) {
-        const std::string folder = typed.substr(0, cut + 1);
-        if (folder != KoFileListViewZip->Directory())
-            KoFileListViewZip->SetDirectory(folder);
-        name = typed.substr(cut + 1);
-    }
-    FindNextListItem(KoFileListViewZip, name);
+    SearchFileList(KoFileListViewZip, EditFileZip->text().toStdString());
     UpdateOkState();
 }
 

@@ -7,6 +7,7 @@
 #include "convert/u3ScegliApriHtml.h"
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/u3datiFinestra.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogGuards.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
@@ -45,14 +46,6 @@
 namespace {
 
 using namespace SpecialLink;
-
-QPushButton* SpecButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* SpecEdit(QWidget* parent, const char* name)
 {
@@ -199,7 +192,7 @@ void TFLinkSpec::BuildForm()
     Eancora->SetMinValue(0);
     Eancora->SetMaxValue(0);
     Eancora->SetValue(0);
-    BDefAncora = SpecButton(TSancora, "BDefAncora", QString::fromUtf8("Edición Visual..."));
+    BDefAncora = DialogButton(TSancora, "BDefAncora", QString::fromUtf8("Edición Visual..."));
     LabelAnc = new QLabel(QString::fromUtf8("(oprima OK para la edición visual)"), TSancora);
     LabelAnc->setObjectName("LabelAnc");
     for (QWidget* w : std::initializer_list<QWidget*>{LabelAncoraOk, LabelAncoraKO, LabelA, Eancora, BDefAncora, LabelAnc})
@@ -229,7 +222,7 @@ void TFLinkSpec::BuildForm()
     auto* frameRow = new QHBoxLayout;
     frameRow->addWidget(new QLabel(QStringLiteral("Nombre del marco/ventana:"), TScornice));
     EditNome = SpecEdit(TScornice, "EditNome");
-    BApplica = SpecButton(TScornice, "BApplica", QStringLiteral("-> &Elegir"));
+    BApplica = DialogButton(TScornice, "BApplica", QStringLiteral("-> &Elegir"));
     frameRow->addWidget(EditNome);
     frameRow->addWidget(BApplica);
     static_cast<QVBoxLayout*>(TScornice->layout())->addLayout(frameRow);
@@ -258,7 +251,7 @@ void TFLinkSpec::BuildForm()
                               TSvarie);
     RGvarie->setObjectName("RGvarie");
     Eframeprint = SpecEdit(TSvarie, "Eframeprint");
-    BPrint = SpecButton(TSvarie, "BPrint", BApplica->text());
+    BPrint = DialogButton(TSvarie, "BPrint", BApplica->text());
     TSvarie->layout()->addWidget(RGvarie);
     TSvarie->layout()->addWidget(Eframeprint);
     TSvarie->layout()->addWidget(BPrint);
@@ -309,7 +302,7 @@ void TFLinkSpec::BuildForm()
     RGappare = new TRadioGroup(QString::fromUtf8("Ventana ó Marco buscados se ven como:"),
                                {QString::fromUtf8("único"), QStringLiteral("conjunto de marcos")}, PanelPagDest);
     RGappare->setObjectName("RGappare");
-    BscegliPag = SpecButton(PanelPagDest, "BscegliPag", QString::fromUtf8("Enlazar la página-destino..."));
+    BscegliPag = DialogButton(PanelPagDest, "BscegliPag", QString::fromUtf8("Enlazar la página-destino..."));
     LabelPag = new QLabel(PanelPagDest);
     LabelPag->setObjectName("LabelPag");
     LabelAnc1 = new QLabel(QString::fromUtf8("(oprima OK para seleccionar la página-destino)"), PanelPagDest);
@@ -322,9 +315,9 @@ void TFLinkSpec::BuildForm()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BOk = SpecButton(this, "BOk", QStringLiteral("&Ok"));
+    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
     BOk->setDefault(true);
-    BAnnulla = SpecButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
+    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
     buttons->addWidget(BOk);
     buttons->addWidget(BAnnulla);
     main->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "dialogs/u3smallLinkF.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/uFrontTimer.h"
@@ -32,30 +33,6 @@
 namespace {
 
 using namespace SpecialLink;
-
-std::string SeparatoCanonical(const std::string& path)
-{
-    const QString canonical = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical.toStdString();
-}
-
-// The same file, whatever way the two paths name it.
-bool SeparatoSameFile(const std::string& a, const std::string& b)
-{
-    if (a.empty() || b.empty())
-        return a == b;
-    return SeparatoCanonical(a) == SeparatoCanonical(b);
-}
-
-// A file that may be opened as a book: an existing ".nxh" with the magic.
-bool SeparatoBookFile(const std::string& path)
-{
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.isFile() || info.suffix().toUpper() != QLatin1String("NXH"))
-        return false;
-    QFile file(info.absoluteFilePath());
-    return file.open(QIODevice::ReadOnly) && file.read(4).toUpper() == QByteArrayLiteral("KOVO");
-}
 
 QRect SeparatoScreen()
 {
@@ -285,16 +262,16 @@ bool TFseparato::LoadBook(const std::string& file)
     if (!Preview->LinkedNXHset() && main)
         Preview->SetLinkedNXHset(main);
     TNXHset* shown = Preview->LinkedNXHset();
-    if (shown && SeparatoSameFile(shown->NXHFileName(), file))
+    if (shown && SameFile(shown->NXHFileName(), file))
         return true;
-    if (main && SeparatoSameFile(main->NXHFileName(), file)) {
+    if (main && SameFile(main->NXHFileName(), file)) {
         Preview->ClearView();
         m_book->Clear();
         Preview->SetLinkedNXHset(main);
         return true;
     }
     // Another book opens only as an existing book file, read-only.
-    if (!SeparatoBookFile(file)) {
+    if (!IsBookFile(file)) {
         ShowError(LinkTexts::NotFound(file));
         return false;
     }
@@ -417,10 +394,10 @@ void TFseparato::BeforeMainBookChange()
 void TFseparato::AfterMainBookChange()
 {
     TNXHset* main = MainBook();
-    if (Preview->LinkedNXHset() != main || !main || SeparatoSameFile(main->NXHFileName(), m_rememberedFile))
+    if (Preview->LinkedNXHset() != main || !main || SameFile(main->NXHFileName(), m_rememberedFile))
         return;
     Preview->ClearView();
-    if (!m_rememberedFile.empty() && SeparatoBookFile(m_rememberedFile)) {
+    if (!m_rememberedFile.empty() && IsBookFile(m_rememberedFile)) {
         Preview->SetLinkedNXHset(nullptr);
         if (m_book->SetNXHFileName(m_rememberedFile)) {
             Preview->SetLinkedNXHset(m_book.get());
