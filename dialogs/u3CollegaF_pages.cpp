@@ -245,9 +245,22 @@ void TFCollega::CercaHtmlClick()
 
 void TFCollega::BHypClick()
 {
-    // The book a page marker names opens only as it is named: the
-    // other-book picker checks that it is an existing book file.
-    ShowBookPage(m_htmlSourceBook, m_htmlSourcePage, true);
+    // A page marker names the book by its file name: it is looked for
+    // beside the HTML page, then beside the open book. The other-book
+    // picker opens it only when it is an existing book file.
+    std::string source = m_htmlSourceBook;
+    if (source.find('/') == std::string::npos) {
+        const std::string page = PagesSelectedPath(HtmlFiles);
+        TNXHset* book = Book();
+        for (const std::string& folder :
+             {page.substr(0, page.find_last_of('/') + 1),
+              book ? book->NXHFileName().substr(0, book->NXHFileName().find_last_of('/') + 1) : std::string()})
+            if (!folder.empty() && QFileInfo::exists(QString::fromStdString(folder + source))) {
+                source = folder + source;
+                break;
+            }
+    }
+    ShowBookPage(source, m_htmlSourcePage, true);
 }
 
 // --- making the page ------------------------------------------------------------------------
