@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +61,13 @@ TFCollega::TFCollega(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent)
     BuildForm();
     new TFormPlacement(this, "TFCollega");
     m_startTimer = std::make_unique<TFrontTimer>(*this, 600, [this] { SelectInitialTarget(); });
+    m_hintTimer = std::make_unique<TOwnedTimer>(900, [this] {
+        m_hintTimer->Stop();
+        setToolTip(QString());
+        LabelLAb->clear();
+    });
+    PageControl1->tabBar()->setMouseTracking(true);
+    PageControl1->tabBar()->installEventFilter(this);
     m_blinkTimer = std::make_unique<TOwnedTimer>(200, [this] {
         const bool odd = ++m_blinkTicks % 2 == 1;
         EditAncor->setStyleSheet(odd ? QStringLiteral("background-color: palette(button);") : QString());
@@ -68,6 +77,16 @@ TFCollega::TFCollega(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent)
             unsetCursor();
         }
     });
+}
+
+void TFCollega::PageControl1TabTrack(int index)
+{
+    if (index < 0)
+        return;
+    const QString caption = PageControl1->tabText(index).trimmed();
+    setToolTip(caption);
+    LabelLAb->setText(QStringLiteral("(") + caption + QStringLiteral(")"));
+    m_hintTimer->Start();
 }
 
 TFCollega::~TFCollega()
@@ -481,6 +500,7 @@ void TFCollega::Close()
     m_closing = true;
     m_startTimer->Stop();
     m_blinkTimer->Stop();
+    m_hintTimer->Stop();
     InitialTarget = nullptr;
     InitialAnchor = -1;
     if (m_visitedDisk)
@@ -532,6 +552,8 @@ void TFCollega::keyPressEvent(QKeyEvent* event)
 
 bool TFCollega::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseMove && watched == PageControl1->tabBar())
+        PageControl1TabTrack(PageControl1->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(watched) &&

@@ -171,6 +171,8 @@ public:
     TFrontTimer& StartTimer() const { return *m_startTimer; }
     // The anchor blink (200 ms), as the anchor check starts it.
     TOwnedTimer& BlinkTimer() const { return *m_blinkTimer; }
+    // Clears the tab hint 900 ms after it was shown.
+    TOwnedTimer& HintTimer() const { return *m_hintTimer; }
 
     // --- handlers
     void FormShow();
@@ -178,6 +180,8 @@ public:
     void BokNotChangeClick();
     void BAnnullaClick();
     void PageControl1Change();
+    // The mouse over tab `index`: its caption becomes the hint.
+    void PageControl1TabTrack(int index);
     void SelectInitialTarget();
     // page picker
     void NXHListViewPagClick();
@@ -282,6 +286,7 @@ private:
     std::unique_ptr<TNXHoggetto> m_ownedResult;
     std::unique_ptr<TFrontTimer> m_startTimer;
     std::unique_ptr<TOwnedTimer> m_blinkTimer;
+    std::unique_ptr<TOwnedTimer> m_hintTimer;
     TNXHoggetto* m_preselected = nullptr;
     TNXHoggetto* m_linked = nullptr;
     TNXHoggetto* m_scratchPage = nullptr;

@@ -33,6 +33,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -117,6 +119,13 @@ TFLinkSpec::TFLinkSpec(QWidget* parent, TInsiemeCornici* editor) : QDialog(paren
     BuildForm();
     new TFormPlacement(this, "TFLinkSpec");
     m_front = std::make_unique<TFrontTimer>(*this, 600);
+    m_hintTimer = std::make_unique<TOwnedTimer>(500, [this] {
+        m_hintTimer->Stop();
+        setToolTip(QString());
+        LabelLAb->clear();
+    });
+    PageControl1->tabBar()->setMouseTracking(true);
+    PageControl1->tabBar()->installEventFilter(this);
     AskWindowName = [this](std::string& name) {
         bool ok = false;
         const QString answer = QInputDialog::getText(this, QStringLiteral("Tomescribe"),
@@ -802,11 +811,29 @@ void TFLinkSpec::BscegliPagClick(bool anchorOnly)
         LabelPag->setText(QStringLiteral("(") + BookQs(Book(), target.ResultObject->GetName()) + QStringLiteral(")"));
 }
 
+void TFLinkSpec::PageControl1TabTrack(int index)
+{
+    if (index < 0)
+        return;
+    const QString caption = PageControl1->tabText(index).mid(8);
+    setToolTip(caption);
+    LabelLAb->setText(QStringLiteral("(") + caption + QStringLiteral(")"));
+    m_hintTimer->Start();
+}
+
+bool TFLinkSpec::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && watched == PageControl1->tabBar())
+        PageControl1TabTrack(PageControl1->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+    return QDialog::eventFilter(watched, event);
+}
+
 void TFLinkSpec::BAnnullaClick() { done(2); }
 
 void TFLinkSpec::done(int result)
 {
     m_front->Stop();
+    m_hintTimer->Stop();
     ClosedObject = EditedObject ? EditedObject : m_made.get();
     EditedObject = nullptr;
     QDialog::done(result);

@@ -30,6 +30,7 @@ class TInsiemeCornici;
 class TKoSpinEdit;
 class TNXHoggetto;
 class TNXHset;
+class TOwnedTimer;
 class TRadioGroup;
 
 class TFLinkSpec : public QDialog {
@@ -94,6 +95,8 @@ public:
 
     void FormShow();
     void PageControl1Change();
+    // The mouse over tab `index`: its caption becomes the hint.
+    void PageControl1TabTrack(int index);
     void BOkClick();
     void BAnnullaClick();
     void BscegliPagClick(bool anchorOnly);
@@ -110,10 +113,13 @@ public:
     // How the link target dialog is run (tests answer it); empty runs exec().
     std::function<int(TFCollega&)> RunLinkDialog;
     TFrontTimer& FrontTimer() const { return *m_front; }
+    // Hides the tab hint 500 ms after it was shown.
+    TOwnedTimer& HintTimer() const { return *m_hintTimer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildForm();
@@ -131,6 +137,7 @@ private:
     std::unique_ptr<TNXHset> m_frameBook;
     std::unique_ptr<TNXHoggetto> m_made;
     std::unique_ptr<TFrontTimer> m_front;
+    std::unique_ptr<TOwnedTimer> m_hintTimer;
     bool m_hasAnchors = false;
     bool m_loading = false;
 };

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -364,6 +365,19 @@ TEST_F(LinkTargetDialog, AnchorModeNeedsANumber)
     d->UpdateOkState();
     EXPECT_TRUE(d->BOk->isEnabled());
     EXPECT_EQ(d->property("EditAncor").toInt(), 4);
+}
+
+TEST_F(LinkTargetDialog, TabHintsClearAfterTheirDelay)
+{
+    auto d = Dialog(0);
+    d->PageControl1TabTrack(d->PageControl1->indexOf(d->TSinternet));
+    EXPECT_EQ(d->LabelLAb->text(), QStringLiteral("(Dirección del Internet - lanzar programa)"));
+    EXPECT_EQ(d->toolTip(), QStringLiteral("Dirección del Internet - lanzar programa"));
+    Ticks(8);
+    EXPECT_FALSE(d->LabelLAb->text().isEmpty());
+    Ticks(1);
+    EXPECT_TRUE(d->LabelLAb->text().isEmpty());
+    EXPECT_TRUE(d->toolTip().isEmpty());
 }
 
 TEST_F(LinkTargetDialog, RegisteredAndDrivenThroughProperties)

@@ -171,6 +171,17 @@ TEST_F(SpecialLinkDialog, ANewLinkOnAPageWithoutAnchorsStartsOnTheAnchorTab)
     EXPECT_TRUE(d->BOk->isEnabled());
 }
 
+TEST_F(SpecialLinkDialog, TabHintsHideAfterHalfASecond)
+{
+    auto d = Dialog(0);
+    d->PageControl1TabTrack(d->PageControl1->indexOf(d->TScornice));
+    EXPECT_EQ(d->LabelLAb->text(), QStringLiteral("(en marco o ventana)"));
+    Ticks(4);
+    EXPECT_FALSE(d->LabelLAb->text().isEmpty());
+    Ticks(1);
+    EXPECT_TRUE(d->LabelLAb->text().isEmpty());
+}
+
 TEST_F(SpecialLinkDialog, NormalFirstChoiceIsDisplayFiveBothWays)
 {
     auto link = SpecialLink(book, 1, 0, "");
