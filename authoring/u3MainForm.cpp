@@ -1,6 +1,7 @@
 // The main window: creation, first showing, deferred start action,
 // activation, hints and the save reminder.
 #include "authoring/u3MainForm.h"
+#include "authoring/uSecondaryWindows.h"
 
 #include "authoring/u3Start.h"
 #include "authoring/uObjectCommands.h"
@@ -113,6 +114,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     m_libNXHset->MaxCacheImg = 20;
     m_libNXHset->SetUndoDeep(0);
     FormCreate();
+    new TSecondaryWindows(*this);
 }
 
 TMainForm::~TMainForm()

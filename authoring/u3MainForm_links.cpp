@@ -3,6 +3,9 @@
 // books, anchors and named frames are shown here; what leaves the book
 // goes through the page view's link policy.
 #include "authoring/u3MainForm.h"
+#include "authoring/uSecondaryWindows.h"
+#include "dialogs/u3separatoF.h"
+#include "dialogs/u3smallLinkF.h"
 #include "authoring/u3MainForm_guards.h"
 
 #include "authoring/uFileDialogs.h"
@@ -207,8 +210,8 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
         case TLinkStep::IndependentWindow:
         case TLinkStep::NewWindow:
         case TLinkStep::Popup:
-            // Secondary windows and popups are not built yet: the target is
-            // shown where a named frame takes it, else nowhere.
+            if (auto* windows = findChild<TSecondaryWindows*>())
+                windows->ShowLinkTarget(*object, target, box);
             break;
         case TLinkStep::GoToAnchor:
             m_editor->GoToAnchor(plan.anchor);
@@ -251,7 +254,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
             CloseOrPrintNamedTarget(plan.name, 9);
             break;
         case TLinkStep::PluginLink:
-            // The plug-in link dialog is not built yet.
+            ShowPluginLink(object, this);
             break;
         }
     }
@@ -372,8 +375,20 @@ void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target,
     TFlagScope reminder(SaveReminderAllowed, false);
     if (m_editor && m_editor->ShowInTargetFrame(name, target, anchor, frameSet ? 1 : 0))
         return;
-    // Secondary windows, which would take the target otherwise, are not
-    // built yet.
+    auto* windows = findChild<TSecondaryWindows*>();
+    if (!windows)
+        return;
+    // A secondary window of that name, or one of its frames; else a new
+    // window of that name.
+    TFseparato* window = nullptr;
+    if (QObject* found = windows->FindTarget(name, window); found && window) {
+        window->ShowTarget(found == window ? nullptr : found, target, anchor, TFseparato::KeepKind, frameSet ? 1 : 0);
+        return;
+    }
+    window = static_cast<TFseparato*>(windows->FindOrCreateSecondaryWindow(name));
+    window->ApplyWindowData(nullptr, name);
+    window->ShowTarget(nullptr, target, anchor, TFseparato::NoToolbar, frameSet ? 1 : 0);
+    window->ApplyWindowData(nullptr, name);
 }
 
 void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
@@ -386,7 +401,8 @@ void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
         ShowInfo("Cierre ventana: Programa de Lectura");
         return;
     case TNamedTargetStep::CloseWindow:
-        // No secondary window exists yet that the name could close.
+        if (auto* windows = findChild<TSecondaryWindows*>())
+            windows->CloseNamed(name);
         return;
     case TNamedTargetStep::Print:
         break;
@@ -411,7 +427,9 @@ void TMainForm::FollowFileLink(TNXHoggetto* link)
 void TMainForm::mainNXHsetBeforeNew()
 {
     // Secondary windows remember the main book's file and page before it
-    // is replaced; none exists yet.
+    // is replaced.
+    if (auto* windows = findChild<TSecondaryWindows*>())
+        windows->BeforeMainBookChange();
 }
 
 void TMainForm::PostRelease(QObject* window, int param)

@@ -133,6 +133,8 @@ namespace RecFile { // types 2 and 3, 93 bytes
 constexpr RecInt32 DataPos{0};
 constexpr RecByte Subtype{4};
 constexpr RecName FileName{5, 78};
+// An embedded file: 1 runs it without asking.
+constexpr RecByte RunWithoutAsking{84};
 constexpr RecInt32 DataSize{85};
 constexpr RecInt32 ChangeStamp{89};
 constexpr uint8_t Live = 4, Free = 5;

@@ -886,6 +886,8 @@ bool TNXHset::ParseBookLink(const std::string& link, std::string& file, bool& is
     const size_t start = link.rfind("vorta://", 0) == 0 ? 8 : 6;
     const size_t bar = link.find('|', start);
     file = link.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    // Links written on either system: a backslash separates folders too.
+    std::replace(file.begin(), file.end(), '\\', '/');
     if (BookText::StartsWithNoCase(file, "cddrive:")) {
         file = ResolveCdDrivePath(file, page == -2);
         file = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();

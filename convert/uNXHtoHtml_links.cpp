@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "book/uNXHspecLink.h"
 #include "convert/uNXHtoHtml_body.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/Streams.h"
@@ -12,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kWindowDataSize = 22;
 
 using convtext::IsLive;
 
@@ -27,26 +26,6 @@ bool StripScripts(THtmlBodyWriter& body)
     return body.Mode() == 3 && body.Writer().StripJS;
 }
 
-std::string SplitLines(const std::string& text, std::vector<std::string>& lines)
-{
-    lines.clear();
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '\r' || ch == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (ch != '\0') {
-            line += ch;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return {};
-}
-
 std::string WindowName(const TNXHoggetto& link)
 {
     return MakeAttributeSafe(link.Rec().Get(RecCommand::WindowName));
@@ -55,11 +34,9 @@ std::string WindowName(const TNXHoggetto& link)
 // The window record of a popup link, when its data holds one.
 bool ReadWindowData(const TNXHoggetto& link, std::string& data)
 {
-    data = link.ReadDataBytes();
-    if (data.size() < kWindowDataSize)
-        return false;
-    data.resize(kWindowDataSize);
-    return true;
+    bool found = false;
+    data = SpecialLinkWindow(link, found).ToBytes();
+    return found;
 }
 
 // Kind 2 of a link: its target page, or the previous or next page.
@@ -141,31 +118,24 @@ std::string ExtraAttributes(THtmlBodyWriter& body, TNXHoggetto& object)
 
 std::string WindowFeatures(const std::string* windowData)
 {
-    if (!windowData || windowData->size() < kWindowDataSize)
+    if (!windowData || windowData->size() < static_cast<size_t>(TWindowData::kSize))
         return ",''";
-    const std::string& d = *windowData;
-    auto int16At = [&](int offset) {
-        int16_t v = 0;
-        std::memcpy(&v, d.data() + offset, 2);
-        return static_cast<int>(v);
-    };
-    auto byteAt = [&](int offset) { return std::to_string(static_cast<unsigned char>(d[static_cast<size_t>(offset)])); };
-    const int left = int16At(0), top = int16At(2), width = int16At(4), height = int16At(6), x = int16At(8),
-              y = int16At(10);
-    constexpr int kNotSet = -20000;
-    std::string out = ",'dependent=" + byteAt(13) + ",fullscreen=" + byteAt(15) + ",location=" + byteAt(16) +
-                      ",menubar=" + byteAt(17) + ",resizable=" + byteAt(18) + ",scrollbars=" + byteAt(19) +
-                      ",status=" + byteAt(20) + ",toolbar=" + byteAt(21);
-    if (width != kNotSet)
-        out += ",height=" + std::to_string(height) + ",width=" + std::to_string(width);
-    if (x != kNotSet)
-        out += ",screenX=" + std::to_string(x);
-    if (left != kNotSet)
-        out += ",left=" + std::to_string(left);
-    if (x != kNotSet)
-        out += ",screenY=" + std::to_string(y);
-    if (left != kNotSet)
-        out += ",top=" + std::to_string(top);
+    const TWindowData d = TWindowData::FromBytes(*windowData);
+    auto flag = [](uint8_t v) { return std::to_string(static_cast<int>(v)); };
+    std::string out = ",'dependent=" + flag(d.Dependent) + ",fullscreen=" + flag(d.FullScreen) +
+                      ",location=" + flag(d.AddressBar) + ",menubar=" + flag(d.MenuBar) + ",resizable=" +
+                      flag(d.Resizable) + ",scrollbars=" + flag(d.ScrollBars) + ",status=" + flag(d.StatusBar) +
+                      ",toolbar=" + flag(d.Toolbar);
+    if (d.SizeSet())
+        out += ",height=" + std::to_string(d.Height) + ",width=" + std::to_string(d.Width);
+    if (d.ScreenSet())
+        out += ",screenX=" + std::to_string(d.ScreenX);
+    if (d.PositionSet())
+        out += ",left=" + std::to_string(d.Left);
+    if (d.ScreenSet())
+        out += ",screenY=" + std::to_string(d.ScreenY);
+    if (d.PositionSet())
+        out += ",top=" + std::to_string(d.Top);
     return out + "'";
 }
 
@@ -238,10 +208,8 @@ std::string CartLinkScript(THtmlBodyWriter& body, int flag, TNXHoggetto& link)
     body.Lists().ScriptFlags |= ScriptFlag::CartFile;
     std::vector<std::string> item{"auto" + std::to_string(link.Index()), "0", "$", ""};
     if (link.GetDataSize() > 0) {
-        std::vector<std::string> lines;
-        SplitLines(link.ReadDataBytes(), lines);
-        for (size_t i = 0; i < 4; ++i)
-            item[i] = i < lines.size() ? lines[i] : std::string();
+        const TCartItem cart = TCartItem::FromData(SpecialLinkData(link));
+        item = {cart.Code, cart.Price, cart.Currency, cart.Description};
     }
     return "javascript:MyAddAndShowCart('" + JsStringValue(item[0]) + "','" + JsStringValue(item[1]) + "','" +
            JsStringValue(item[2]) + "','" + JsStringValue(item[3]) + "',colpari,coldisp)";
@@ -251,25 +219,11 @@ std::string PluginLinkCode(THtmlBodyWriter& body, int flag, TNXHoggetto& link)
 {
     if (flag == 0)
         return {};
-    std::vector<std::string> lines;
-    SplitLines(link.ReadDataBytes(), lines);
-    if (lines.size() < 3)
-        return {};
-    std::string code;
+    const TPluginLinkData data = TPluginLinkData::Parse(SpecialLinkData(link));
+    const std::string code = data.LinkText();
     std::string head;
-    bool inHead = false;
-    for (size_t i = 2; i < lines.size(); ++i) {
-        if (lines[i] == "$$kovo-future$$")
-            break;
-        if (lines[i] == "$$kovo-heads$$") {
-            inHead = true;
-            continue;
-        }
-        if (inHead)
-            head += (head.empty() ? "" : "\n") + lines[i];
-        else
-            code += lines[i];
-    }
+    for (const std::string& line : data.HeadLines)
+        head += (head.empty() ? "" : "\n") + line;
     if (!head.empty()) {
         bool known = false;
         for (const std::string& entry : body.Lists().HeadCode)

@@ -6,6 +6,7 @@
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
+#include "dialogs/uRegisterDialogs.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
 #include "platform/ProgramKind.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     RegisterWebSender();
     RegisterConvertServices();
     RegisterErrDialog();
+    RegisterLinkDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

@@ -1,0 +1,51 @@
+#include "dialogs/uDialogControls.h"
+
+#include "book/uNXHListView.h"
+#include "foundation/uflview_controls.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+void SearchFileList(TKoFileListView* list, const std::string& typed)
+{
+    const size_t cut = typed.find_last_of('/');
+    std::string name = typed;
+    if (cut != std::string::npos) {
+        const std::string folder = typed.substr(0, cut + 1);
+        if (folder != list->Directory())
+            list->SetDirectory(folder);
+        name = typed.substr(cut + 1);
+    }
+    FindNextListItem(list, name);
+}
+
+bool IsBookFile(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.isFile() || info.suffix().toUpper() != QLatin1String("NXH"))
+        return false;
+    QFile file(info.absoluteFilePath());
+    return file.open(QIODevice::ReadOnly) && file.read(4).toUpper() == QByteArrayLiteral("KOVO");
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return a == b;
+    auto canonical = [](const std::string& path) {
+        const QString c = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+        return c.isEmpty() ? path : c.toStdString();
+    };
+    return canonical(a) == canonical(b);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Small pieces the dialogs of this folder share: their buttons, the search
+// of a file list by a typed name, and what counts as a book file.
+#include <QString>
+#include <string>
+
+class QPushButton;
+class QWidget;
+class TKoFileListView;
+
+// A named button that is never the default by itself.
+QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {});
+// A typed name may carry a folder: the list goes there first (when it is
+// another), then the next entry whose name contains the rest is selected.
+void SearchFileList(TKoFileListView* list, const std::string& typed);
+// An existing file named ".nxh" that starts with the book magic.
+bool IsBookFile(const std::string& path);
+// The same file, whatever way two paths name it (canonical paths; paths
+// of files that do not exist compare as they are).
+bool SameFile(const std::string& a, const std::string& b);
