@@ -203,6 +203,10 @@ bool TLinkCommands::RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool h
     if (dialog->exec() != QDialog::Accepted)
         return false;
     *chosen = ObjectOf(dialog->property("ResultObject"));
+    // A link the dialog made is the dialog's until a page takes it: the
+    // page being edited takes it now, before the dialog goes.
+    if (*chosen && !(*chosen)->Registered() && !(*chosen)->OwnerInstance())
+        *chosen = OwnedByPage(m_form.Editor() ? m_form.Editor()->GetActiveTextBox() : nullptr, *chosen);
     return true;
 }
 

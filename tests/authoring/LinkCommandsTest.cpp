@@ -150,6 +150,41 @@ TEST_F(LinkCommandsTest, TheLinkDialogGetsItsKindAndItsChoiceLinksTheSelection)
     }
 }
 
+// The link dialog keeps a link it made until a page takes it; the command
+// hands it to the page before the dialog goes.
+TEST_F(LinkCommandsTest, ALinkTheDialogMadeIsTakenByThePageBeforeTheDialogGoes)
+{
+    TNXHset* book = &form->mainNXHset();
+    struct TMadeLink : QObject {
+        std::unique_ptr<TNXHoggetto> link;
+        bool* freed = nullptr;
+        ~TMadeLink() override
+        {
+            if (link && link->OwnerInstance())
+                (void)link.release();
+            else if (link)
+                *freed = true;
+        }
+    };
+    bool freed = false;
+    TNXHoggetto* made = nullptr;
+    fakes.Add("TFCollega", [book, &freed, &made](QDialog& d) {
+        auto* holder = new TMadeLink;
+        holder->setParent(&d);
+        holder->freed = &freed;
+        holder->link = book->CreateLinkObject("http://ejemplo.org/");
+        made = holder->link.get();
+        d.setProperty("ResultObject", QVariant::fromValue(AsVoid(made)));
+        return int(QDialog::Accepted);
+    });
+    Open(targetPage);
+    Select(4, 7);
+    form->Item("Collegamento1")->trigger();
+    EXPECT_FALSE(freed) << "the dialog freed the link the selection got";
+    Box()->SetSelection({0, 4}, {0, 7});
+    EXPECT_EQ(Text().GetLink(), made);
+}
+
 TEST_F(LinkCommandsTest, WithoutASelectionAPlainLinkAsksForOne)
 {
     fakes.Add("TFCollega");
