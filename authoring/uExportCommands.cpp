@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QMetaObject>
 #include <QVariant>
 
 namespace {
@@ -83,11 +82,8 @@ bool TExportCommands::RunExportDialog(const std::string& fileName)
     auto dialog = DialogFactories::Create(kExportDialog, &m_form, m_form.Editor());
     if (!dialog)
         return false;
-    const QString name = QString::fromStdString(fileName);
-    if (dialog->metaObject()->indexOfMethod("SelectFormatByFile(QString)") >= 0)
-        QMetaObject::invokeMethod(dialog.get(), "SelectFormatByFile", Q_ARG(QString, name));
-    else
-        dialog->setProperty("SelectFormatByFile", name);
+    // The main file's name picks the format it belongs to.
+    dialog->setProperty("Eprinc", QString::fromStdString(fileName));
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (dialog->property("EbookDataStored").toBool())
         m_form.SetModified(true);

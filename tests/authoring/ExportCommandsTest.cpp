@@ -11,6 +11,7 @@
 #include "convert/uNXHtoHtml.h"
 #include "convert/uRegisterConvert.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/MessageBox.h"
 #include "textengine/uNXHbox.h"
@@ -44,6 +45,10 @@ protected:
 
 TEST_F(ExportCommandsTest, EachEntryHandsTheDialogTheBooksNameWithItsExtension)
 {
+    // As before the dialogs are registered.
+    DialogFactories::Unregister("TFexp");
+    DialogFactories::Unregister("TFimp");
+    Reopen();
     for (const char* name : {"BFileExport", "EsportaHtml1", "BfileImport", "Importa1"})
         EXPECT_FALSE(form->Item(name)->isEnabled()) << name << " before the dialogs exist";
     fakes.Add("TFexp");
@@ -61,9 +66,22 @@ TEST_F(ExportCommandsTest, EachEntryHandsTheDialogTheBooksNameWithItsExtension)
         ASSERT_TRUE(form->Item(item)->isEnabled());
         form->Item(item)->trigger();
         ASSERT_EQ(CountShown("TFexp"), 1);
-        EXPECT_EQ(ShownDialogs().back().Given("SelectFormatByFile").toString().toStdString(), Stem() + extension);
+        EXPECT_EQ(ShownDialogs().back().Given("Eprinc").toString().toStdString(), Stem() + extension);
     }
     EXPECT_FALSE(form->IsModified());
+}
+
+TEST_F(ExportCommandsTest, TheRegisteredExportDialogTakesTheFormatFromTheNameItIsGiven)
+{
+    RegisterConvertServices();
+    ASSERT_TRUE(DialogFactories::Registered("TFexp"));
+    const std::pair<const char*, int> cases[] = {{"/Libro.RTF", 2}, {"/Libro.hs", 11}, {"/Libro.htm", 0}};
+    for (const auto& [name, code] : cases) {
+        auto dialog = DialogFactories::Create("TFexp", form.get(), form->Editor());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setProperty("Eprinc", QString::fromStdString(S(env.dir) + name));
+        EXPECT_EQ(dialog->property("FormatCode").toInt(), code) << name;
+    }
 }
 
 TEST_F(ExportCommandsTest, AChangedBookIsSavedFirstOrNotExported)
@@ -110,6 +128,7 @@ TEST_F(ExportCommandsTest, DataTheDialogStoresMarksTheBookChanged)
 TEST_F(ExportCommandsTest, SavingInAnotherFormatOpensTheExportDialogOnceItExists)
 {
     const std::string other = S(env.dir) + "/pagina.doc";
+    DialogFactories::Unregister("TFexp"); // as before the dialog is registered
     boxes.answerNext(platform::msgresult::Ok);
     form->SaveToFile(other, -1, true, false);
     ASSERT_EQ(boxes.shown().size(), 1u) << "a warning until the dialog exists";
@@ -118,7 +137,7 @@ TEST_F(ExportCommandsTest, SavingInAnotherFormatOpensTheExportDialogOnceItExists
     fakes.Add("TFexp");
     form->SaveToFile(other, -2, true, false);
     ASSERT_EQ(CountShown("TFexp"), 1);
-    EXPECT_EQ(ShownDialogs().back().Given("SelectFormatByFile").toString().toStdString(), S(env.dir) + "/pagina.rtf");
+    EXPECT_EQ(ShownDialogs().back().Given("Eprinc").toString().toStdString(), S(env.dir) + "/pagina.rtf");
     EXPECT_TRUE(form->SaveSucceeded());
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
