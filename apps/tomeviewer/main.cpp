@@ -11,6 +11,7 @@
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
 #include "reader/u3MainFormR.h"
+#include "reader/uReaderHttpDownload.h"
 #include "reader/uReaderInstall.h"
 #include "reader/uReaderRequests.h"
 #include "reader/uReaderSplash.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterPageViewServices();
     RegisterWebSender();
     RegisterConvertServices();
+    RegisterReaderHttpDownloads();
 
     const std::vector<std::string> args = platform::commandLineParameters();
     TAfterExitCommand after;
