@@ -212,9 +212,12 @@ void TMainForm::BuildPopups()
             AddItem(popup, ("Info" + std::to_string(info)).c_str(), QStringLiteral("&Info..."), false);
             AddItem(popup, ("Brightmoor" + std::to_string(info)).c_str(), QStringLiteral("&Brightmoor"), false);
         }
-        if (print < 4) {
+        // Print options in four popups, the print dialog in five.
+        if (print < 5) {
             ++print;
-            AddItem(popup, ("printoptions" + std::to_string(print + 1)).c_str(), QStringLiteral("Opzioni di stampa..."), false);
+            if (print < 5)
+                AddItem(popup, ("printoptions" + std::to_string(print + 1)).c_str(), QStringLiteral("Opzioni di stampa..."),
+                        false);
             AddItem(popup, ("FilePrintItem" + std::to_string(print)).c_str(), QStringLiteral("&Imprimir..."), false);
         }
     }
