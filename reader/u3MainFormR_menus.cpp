@@ -10,6 +10,7 @@
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
+#include "textengine/uNXHbox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -261,6 +262,18 @@ void TMainForm::BuildPopups()
                 button = qobject_cast<TMyyButton*>(w->parentWidget());
         if (button && button->Object() && button->Object()->Type() == 22)
             button->FollowLink();
+    });
+    // The special link the text box opened its popup on.
+    QMenu* specLinkPopup = PopupMenu("PopupSpecLink");
+    QAction* followSpecLink = AddItem(specLinkPopup, "Seguicollegamento1", QStringLiteral("&Seguir el enlace"), true);
+    specLinkPopup->insertAction(specLinkPopup->actions().front(), followSpecLink);
+    connect(followSpecLink, &QAction::triggered, this, [this, specLinkPopup, control] {
+        auto* box = qobject_cast<TNXHbox*>(control(specLinkPopup));
+        TNXHoggetto* link = Editor->PopupLinkObject;
+        Editor->SetPopupLink(nullptr);
+        if (box && link)
+            Editor->PostLink(box, link);
+        Editor->Refocus();
     });
 
     using P = TNXHCustomFrameSet;

@@ -395,6 +395,31 @@ TEST_F(MainFormTest, ThePicturePopupFollowsTheLinkOfThePictureItWasOpenedOn)
     EXPECT_EQ(form->Editor->MainPageNumber(), target);
 }
 
+TEST_F(MainFormTest, TheSpecialLinkPopupFollowsTheLinkItWasOpenedOn)
+{
+    const QString book = dir + "/libro.nxh";
+    const std::vector<int> pages = readertest::WriteBook(book);
+    auto form = Open({S(book)});
+    QMenu* popup = form->PopupMenu("PopupSpecLink");
+    QAction* follow = form->Item("Seguicollegamento1");
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(popup->actions().front(), follow);
+    EXPECT_EQ(follow->text(), "&Seguir el enlace");
+    // As the text box leaves it when it opens the popup on a link.
+    popup->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(form->Editor->GetMainTextBox())));
+    form->Editor->SetPopupLink(form->mainNXHset().FindObject(0, pages[2]));
+    follow->trigger();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[2]);
+    // Once followed, the item has no link left to follow.
+    form->Editor->SetMainPageNumber(pages[0]);
+    follow->trigger();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[0]);
+}
+
 } // namespace
 
 } // namespace mainFormTest
