@@ -141,8 +141,16 @@ public:
     void NaumentaClick();
     void NdiminuisciClick();
     void Resize1Click(QAction* item);
+
+    // --- printing (u3MainFormR_print.cpp)
     void Impostastampante1Click();
     void Impostamargini1Click();
+    // The print dialog to print, or to set the print options.
+    void FilePrint();
+    void Printoptions1Click();
+    // Every page in the book's order; the page shown.
+    void Stampatutte1Click();
+    void Stampacorrente1Click();
 
     // --- book updates (u3MainFormR_update.cpp)
     void AutomaticUpdate1Click();
@@ -194,6 +202,11 @@ private:
     void RefreshHistoryControls();
     // u3MainFormR_commands.cpp
     void ConnectCommands();
+    void ConnectPrintCommands();
+    // Loads the printer profile "PrinterSettings1"; false when there is none.
+    bool PrinterProfileLoads();
+    // The print dialog in this mode (0 print, 2 options), modally.
+    void RunPrintDialog(int mode);
 
     std::unique_ptr<TNXHset> m_book;
     std::vector<std::string> m_args;

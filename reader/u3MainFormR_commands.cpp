@@ -1,10 +1,9 @@
 // The reading main window's commands: open, copying, saving a picture,
-// frames, text size, window size, printer setup, keys and the wheel.
+// frames, text size, window size, keys and the wheel.
 #include "reader/u3MainFormR.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
-#include "convert/PageSetup.h"
 #include "foundation/DialogsNew.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
@@ -21,15 +20,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QWheelEvent>
 
 namespace {
-
-const char* const kNoPrinters =
-    "No printers available in Windows.\rPlease exit from the application and use the Control Panel in order to add "
-    "a printer (it is fine if non connected / non present; just need to be installed).";
 
 std::string ReaderRunFileDialog(const TReaderFileAsk& ask)
 {
@@ -45,11 +38,6 @@ std::string ReaderRunFileDialog(const TReaderFileAsk& ask)
         options.Include(ofOverwritePrompt);
     dialog->SetOptions(options);
     return dialog->Execute() ? dialog->FileName() : std::string();
-}
-
-TPageSetupDialog* ReaderPageSetup(TInsiemeCornici* view)
-{
-    return qobject_cast<TPageSetupDialog*>(view->PageSetupDialog());
 }
 
 } // namespace
@@ -99,8 +87,7 @@ void TMainForm::ConnectCommands()
         QAction* item = Item("Resize" + std::to_string(i));
         on(("Resize" + std::to_string(i)).c_str(), [this, item] { Resize1Click(item); });
     }
-    on("Impostastampante1", [this] { Impostastampante1Click(); });
-    on("Impostamargini1", [this] { Impostamargini1Click(); });
+    ConnectPrintCommands();
     on("AddShowremarks1", [this] { AddShowremarks1Click(); });
     on("AutomaticUpdate1", [this] { AutomaticUpdate1Click(); });
     on("SemiAutomaticUpdate1", [this] { SemiAutomaticUpdate1Click(); });
@@ -236,45 +223,6 @@ void TMainForm::Resize1Click(QAction* item)
     for (int i = 1; i <= 5; ++i)
         if (QAction* r = Item("Resize" + std::to_string(i)))
             r->setChecked(normal);
-}
-
-namespace {
-
-// A printer command on the page-setup component: the profile
-// "PrinterSettings1" loaded (errors ignored), the dialog, the profile saved.
-template <typename F>
-void ReaderWithPrinterProfile(TInsiemeCornici* view, F dialog)
-{
-    try {
-        if (TPageSetupDialog* setup = ReaderPageSetup(view)) {
-            try {
-                setup->LoadPrinterSettings("PrinterSettings1");
-            } catch (...) {
-            }
-            dialog(*setup);
-            setup->SavePrinterSettings();
-        }
-    } catch (...) {
-        ShowError(kNoPrinters);
-    }
-    view->Refocus();
-}
-
-} // namespace
-
-void TMainForm::Impostastampante1Click()
-{
-    ReaderWithPrinterProfile(Editor, [this](TPageSetupDialog& setup) {
-        if (QPrinter* printer = setup.Printer()) {
-            QPrintDialog dialog(printer, this);
-            dialog.exec();
-        }
-    });
-}
-
-void TMainForm::Impostamargini1Click()
-{
-    ReaderWithPrinterProfile(Editor, [](TPageSetupDialog& setup) { setup.Execute(); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

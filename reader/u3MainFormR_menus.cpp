@@ -10,6 +10,7 @@
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
+#include "textengine/uNXHbox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -212,9 +213,12 @@ void TMainForm::BuildPopups()
             AddItem(popup, ("Info" + std::to_string(info)).c_str(), QStringLiteral("&Info..."), false);
             AddItem(popup, ("Brightmoor" + std::to_string(info)).c_str(), QStringLiteral("&Brightmoor"), false);
         }
-        if (print < 4) {
+        // Print options in four popups, the print dialog in five.
+        if (print < 5) {
             ++print;
-            AddItem(popup, ("printoptions" + std::to_string(print + 1)).c_str(), QStringLiteral("Opzioni di stampa..."), false);
+            if (print < 5)
+                AddItem(popup, ("printoptions" + std::to_string(print + 1)).c_str(), QStringLiteral("Opzioni di stampa..."),
+                        false);
             AddItem(popup, ("FilePrintItem" + std::to_string(print)).c_str(), QStringLiteral("&Imprimir..."), false);
         }
     }
@@ -258,6 +262,18 @@ void TMainForm::BuildPopups()
                 button = qobject_cast<TMyyButton*>(w->parentWidget());
         if (button && button->Object() && button->Object()->Type() == 22)
             button->FollowLink();
+    });
+    // The special link the text box opened its popup on.
+    QMenu* specLinkPopup = PopupMenu("PopupSpecLink");
+    QAction* followSpecLink = AddItem(specLinkPopup, "Seguicollegamento1", QStringLiteral("&Seguir el enlace"), true);
+    specLinkPopup->insertAction(specLinkPopup->actions().front(), followSpecLink);
+    connect(followSpecLink, &QAction::triggered, this, [this, specLinkPopup, control] {
+        auto* box = qobject_cast<TNXHbox*>(control(specLinkPopup));
+        TNXHoggetto* link = Editor->PopupLinkObject;
+        Editor->SetPopupLink(nullptr);
+        if (box && link)
+            Editor->PostLink(box, link);
+        Editor->Refocus();
     });
 
     using P = TNXHCustomFrameSet;

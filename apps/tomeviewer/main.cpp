@@ -12,6 +12,7 @@
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
 #include "reader/u3MainFormR.h"
+#include "reader/uReaderHttpDownload.h"
 #include "reader/uReaderInstall.h"
 #include "reader/uReaderRequests.h"
 #include "reader/uReaderSplash.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     RegisterWebSender();
     RegisterConvertServices();
     RegisterLinkDialogs();
+    RegisterReaderHttpDownloads();
 
     const std::vector<std::string> args = platform::commandLineParameters();
     TAfterExitCommand after;

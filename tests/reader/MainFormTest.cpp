@@ -12,6 +12,7 @@
 #include "book/uPagePasswords.h"
 #include "convert/PageSetup.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uRegisterPageView.h"
@@ -173,20 +174,27 @@ TEST_F(MainFormTest, EditingAndUnbuiltCommandsAreOutOfReach)
         ASSERT_NE(form->Item(hidden), nullptr) << hidden;
         EXPECT_FALSE(form->Item(hidden)->isVisible()) << hidden;
     }
-    // The print dialog, the search and the about box wait for their dialogs;
-    // the history has nowhere to go yet.
-    for (const char* disabled : {"FilePrintItem", "Stampacorrente1", "Stampatutte1", "Cercasostituisci1", "BPrecedente",
-                                 "Bseguente", "PrintButton", "CercaKeyButton", "HelpAboutItem", "Indietro1", "Avanti1"}) {
+    // The search and the about box wait for their dialogs; the history has
+    // nowhere to go yet.
+    for (const char* disabled : {"Cercasostituisci1", "BPrecedente", "Bseguente", "CercaKeyButton", "HelpAboutItem",
+                                 "Indietro1", "Avanti1"}) {
         ASSERT_NE(form->Item(disabled), nullptr) << disabled;
         EXPECT_FALSE(form->Item(disabled)->isEnabled()) << disabled;
     }
+    // The print dialog's commands wait for it (another test may have
+    // registered it in this run).
+    if (!DialogFactories::Registered("TFprint")) {
+        for (const char* disabled : {"FilePrintItem", "Stampatutte1", "PrintButton", "Printoptions1", "FilePrintItem5"})
+            EXPECT_FALSE(form->Item(disabled)->isEnabled()) << disabled;
+    }
     for (const char* enabled : {"FileOpenItem", "EditCopyItem", "NestedButton", "Resetpasswords1", "Naumenta",
-                                "AddShowremarks1", "Impostastampante1", "Impostamargini1", "Resize1", "Saveas1"}) {
+                                "AddShowremarks1", "Impostastampante1", "Impostamargini1", "Stampacorrente1", "Resize1",
+                                "Saveas1"}) {
         ASSERT_NE(form->Item(enabled), nullptr) << enabled;
         EXPECT_TRUE(form->Item(enabled)->isEnabled()) << enabled;
     }
     for (const char* name : {"Resize1", "Resize5", "exit1", "Exit5", "Info6", "Resetpasswords7", "printoptions5",
-                             "FilePrintItem4", "Brightmoor6"})
+                             "FilePrintItem5", "Brightmoor6"})
         EXPECT_NE(form->Item(name), nullptr) << name;
     EXPECT_NE(form->PopupMenu("PopupSpecLink"), nullptr);
     EXPECT_EQ(form->Editor->Popup(TNXHCustomFrameSet::PopupTable), form->PopupMenu("PopupMenuTabella"));
@@ -385,6 +393,31 @@ TEST_F(MainFormTest, ThePicturePopupFollowsTheLinkOfThePictureItWasOpenedOn)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(form->Editor->MainPageNumber(), target);
+}
+
+TEST_F(MainFormTest, TheSpecialLinkPopupFollowsTheLinkItWasOpenedOn)
+{
+    const QString book = dir + "/libro.nxh";
+    const std::vector<int> pages = readertest::WriteBook(book);
+    auto form = Open({S(book)});
+    QMenu* popup = form->PopupMenu("PopupSpecLink");
+    QAction* follow = form->Item("Seguicollegamento1");
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(popup->actions().front(), follow);
+    EXPECT_EQ(follow->text(), "&Seguir el enlace");
+    // As the text box leaves it when it opens the popup on a link.
+    popup->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(form->Editor->GetMainTextBox())));
+    form->Editor->SetPopupLink(form->mainNXHset().FindObject(0, pages[2]));
+    follow->trigger();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[2]);
+    // Once followed, the item has no link left to follow.
+    form->Editor->SetMainPageNumber(pages[0]);
+    follow->trigger();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[0]);
 }
 
 } // namespace

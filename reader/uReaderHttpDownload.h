@@ -1,0 +1,46 @@
+#pragma once
+// The book update's downloader over the program's HTTP client: one GET on
+// a worker thread whose progress and end are handed to the GUI thread.
+// Only the whole body of a 2xx answer reaches the file; nothing fetched
+// is ever run.
+#include "reader/uReaderDownload.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QTimer;
+
+namespace http {
+class THttpWorker;
+struct THttpResponse;
+} // namespace http
+
+// Why an answer is no complete download (empty when it is one): no
+// answer, a status outside 2xx, or a body of another length than the
+// announced one (announced 0: none given).
+std::string BookDownloadFault(const http::THttpResponse& answer, int64_t announced);
+
+class TReaderHttpDownloader : public TBookDownloader {
+public:
+    TReaderHttpDownloader();
+    // Cancels a transfer still running and waits for its worker.
+    ~TReaderHttpDownloader() override;
+    void Start(const std::string& url, const std::string& file, TProgress progress, TFinished finished) override;
+    void Cancel() override;
+
+private:
+    void Poll();
+    void End(bool ok, const std::string& error);
+
+    std::unique_ptr<http::THttpWorker> m_worker;
+    std::unique_ptr<QTimer> m_poll;
+    std::string m_file;
+    TProgress m_progress;
+    TFinished m_finished;
+    int64_t m_shownDone = -1;
+    bool m_running = false;
+};
+
+// Makes the update commands download through the HTTP client.
+void RegisterReaderHttpDownloads();

@@ -1,0 +1,177 @@
+// The reading window's printing with the printer profile it keeps: without
+// a profile a print command runs printer setup instead; the page shown and
+// every page in the book's order print on the printer of the profile; the
+// print dialog opens to print or for its options; a printer that fails
+// gives the error box.
+#include "ReaderTestUtil.h"
+#include "TestEnv.h"
+
+#include "convert/PageSetup.h"
+#include "convert/uFprint.h"
+#include "convert/uRegisterPrint.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "reader/u3MainFormR.h"
+#include "tests/convert/PrintFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace readerPrintTest {
+
+namespace {
+
+// The device a job prints on, drawing on the test's recording printer,
+// which outlives the job.
+class ReaderForwardingPrinter : public TPrintDevice {
+public:
+    explicit ReaderForwardingPrinter(printtest::RecordingPrinter& to) : m_to(to) {}
+    TTextCanvas& Canvas() override { return m_to.Canvas(); }
+    int PageWidthPx() const override { return m_to.PageWidthPx(); }
+    int PageHeightPx() const override { return m_to.PageHeightPx(); }
+    double PageWidthMm() const override { return m_to.PageWidthMm(); }
+    double PageHeightMm() const override { return m_to.PageHeightMm(); }
+    void BeginDoc(const std::string& title) override { m_to.BeginDoc(title); }
+    void NewPage() override { m_to.NewPage(); }
+    void EndDoc() override { m_to.EndDoc(); }
+    void Abort() override { m_to.Abort(); }
+
+private:
+    printtest::RecordingPrinter& m_to;
+};
+
+class ReaderPrintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterPageViewServices();
+        RegisterPrintServices();
+    }
+    void SetUp() override
+    {
+        readertest::ClearReaderSettings();
+        TRegistry().DeleteKey("\\Software\\BM\\printerProfiles");
+        dir = tometest::newScratchSubdir("print");
+        readertest::WriteBook(dir + "/libro.nxh");
+        SetPrinterDialogRunner([this](QPrinter&, QWidget*) {
+            ++printerDialogs;
+            return printerChosen;
+        });
+        SetPrintDeviceMaker([this](QPrinter&) -> std::unique_ptr<TPrintDevice> {
+            ++jobs;
+            return std::make_unique<ReaderForwardingPrinter>(recorder);
+        });
+        form = readertest::OpenWindow({(dir + "/libro.nxh").toStdString()});
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetPrinterDialogRunner(nullptr);
+        SetPrintDeviceMaker(nullptr);
+        TRegistry().DeleteKey("\\Software\\BM\\printerProfiles");
+    }
+    QAction* Item(const char* name) { return form->Item(name); }
+    static bool ProfileSaved()
+    {
+        TPageSetupDialog probe(nullptr);
+        probe.RegString = "\\Software\\BM\\printerProfiles";
+        return probe.LoadPrinterSettings(kPrinterProfileName);
+    }
+    std::string Sheet(size_t n) const
+    {
+        std::string all;
+        for (const std::string& t : recorder.SheetTexts(n))
+            all += t;
+        return all;
+    }
+    // The mode of the print dialog a command opens, closed at once.
+    int DialogModeOf(const char* item)
+    {
+        int mode = -1;
+        QTimer::singleShot(0, [&mode] {
+            if (auto* dialog = qobject_cast<TFprint*>(QApplication::activeModalWidget())) {
+                mode = dialog->Mode();
+                dialog->reject();
+            }
+        });
+        Item(item)->trigger();
+        return mode;
+    }
+
+    platform::MessageBoxAnswerer boxes;
+    QString dir;
+    std::unique_ptr<TMainForm> form;
+    printtest::RecordingPrinter recorder;
+    int printerDialogs = 0;
+    bool printerChosen = true;
+    int jobs = 0;
+};
+
+TEST_F(ReaderPrintTest, WithoutAProfileAPrintCommandRunsPrinterSetupInstead)
+{
+    for (const char* name : {"FilePrintItem", "PrintButton", "Stampacorrente1", "Stampatutte1", "Printoptions1",
+                             "FilePrintItem1", "FilePrintItem5", "printoptions2", "printoptions5"})
+        EXPECT_TRUE(Item(name)->isEnabled()) << name;
+    // A cancelled printer choice keeps no profile.
+    printerChosen = false;
+    Item("Stampacorrente1")->trigger();
+    EXPECT_EQ(printerDialogs, 1);
+    EXPECT_EQ(jobs, 0);
+    EXPECT_FALSE(ProfileSaved());
+    printerChosen = true;
+    Item("FilePrintItem")->trigger();
+    EXPECT_EQ(printerDialogs, 2);
+    EXPECT_EQ(jobs, 0);
+    EXPECT_TRUE(ProfileSaved());
+    // Now the page shown prints, and no printer dialog is shown.
+    Item("Stampacorrente1")->trigger();
+    EXPECT_EQ(printerDialogs, 2);
+    ASSERT_EQ(jobs, 1);
+    EXPECT_EQ(recorder.sheetStarts.size(), 1u);
+    EXPECT_EQ(Sheet(0), "uno");
+    EXPECT_EQ(recorder.events.back(), "end");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ReaderPrintTest, PrintAllPrintsEveryPageInTheBooksOrderAndTheDialogOpensInItsMode)
+{
+    Item("Impostastampante1")->trigger();
+    ASSERT_TRUE(ProfileSaved());
+    Item("Stampatutte1")->trigger();
+    ASSERT_EQ(recorder.sheetStarts.size(), 3u);
+    EXPECT_EQ(Sheet(0), "uno");
+    EXPECT_EQ(Sheet(1), "dos");
+    EXPECT_EQ(Sheet(2), "tres");
+
+    EXPECT_EQ(DialogModeOf("FilePrintItem"), 0);
+    EXPECT_EQ(DialogModeOf("PrintButton"), 0);
+    EXPECT_EQ(DialogModeOf("FilePrintItem5"), 0);
+    EXPECT_EQ(DialogModeOf("Printoptions1"), 2);
+    EXPECT_EQ(DialogModeOf("printoptions5"), 2);
+    EXPECT_EQ(printerDialogs, 1);
+}
+
+TEST_F(ReaderPrintTest, APrinterThatFailsGivesTheErrorBox)
+{
+    Item("Impostastampante1")->trigger();
+    recorder.failBegin = true;
+    boxes.answerNext(platform::msgresult::Ok);
+    Item("Stampacorrente1")->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "No printers available in Windows.\nPlease exit from the application and use the Control Panel in order "
+              "to add a printer (it is fine if non connected / non present; just need to be installed).");
+    EXPECT_EQ(recorder.events, std::vector<std::string>{});
+}
+
+} // namespace
+
+} // namespace readerPrintTest
