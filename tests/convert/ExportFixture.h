@@ -20,8 +20,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,32 @@ public:
     std::vector<int32_t> ChoosePages(QWidget*) override { return chosen; }
     void OpenDocument(const std::string& pathOrUrl) override { opened.push_back(pathOrUrl); }
     void OpenHelp() override { ++helpShown; }
+    bool DialogAvailable(const std::string& name) override
+    {
+        return std::find(dialogs.begin(), dialogs.end(), name) != dialogs.end();
+    }
+    std::string DownloadMobiCompiler(QWidget*) override
+    {
+        ++downloads;
+        return downloadedCompiler;
+    }
+    TPictureChoice ChoosePicture(QWidget*, int32_t preselectId) override
+    {
+        preselected.push_back(preselectId);
+        TPictureChoice choice;
+        if (pictureFromDisk)
+            choice.loose = std::move(pictureFromDisk);
+        else
+            choice.registered = pictureFromBook;
+        return choice;
+    }
+    std::optional<int32_t> ChoosePage(QWidget*, int32_t initialPageId) override
+    {
+        initialPages.push_back(initialPageId);
+        return pageToChoose;
+    }
+    void ShowBookOptions(QWidget*) override { ++bookOptionsShown; }
+    void EditPageOrder(QWidget*) override { ++pageOrderEdited; }
 
     TNXHtoHtml html;
     TNXHtortf rtf;
@@ -150,6 +178,17 @@ public:
     std::vector<int32_t> chosen;
     std::vector<std::string> opened;
     int helpShown = 0;
+    // What the e-book tabs' dialogs answer.
+    std::vector<std::string> dialogs;
+    std::string downloadedCompiler;
+    int downloads = 0;
+    std::unique_ptr<TNXHoggetto> pictureFromDisk;
+    TNXHoggetto* pictureFromBook = nullptr;
+    std::vector<int32_t> preselected;
+    std::optional<int32_t> pageToChoose;
+    std::vector<int32_t> initialPages;
+    int bookOptionsShown = 0;
+    int pageOrderEdited = 0;
 
 private:
     TNXHset& m_book;
