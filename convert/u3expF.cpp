@@ -52,7 +52,6 @@ using tome::text::ss;
 namespace {
 
 constexpr const char* kExpFolderStatus = "Carpeta para exportación archivos";
-constexpr const char* kExpNoMobiStatus = "Export in OPF. MOBI export disabled, use Mobi tab to enable.";
 
 std::string ExpDefaultFolder() { return platform::userDataFolder() + "_tmp_export/"; }
 
@@ -405,8 +404,7 @@ void TFexp::ShowFormat()
     LabelStatus->clear();
     if (format && format->MainExtension)
         Eprinc->setText(qs(BookName(format->MainExtension)));
-    if (m_formatCode == 9 && !CBmobi->isChecked())
-        LabelStatus->setText(QString::fromUtf8(kExpNoMobiStatus));
+    ShowMobiStatus();
 
     BscegliTutte->setProperty("tag", 0);
     BscegliTutte->setText(QStringLiteral("All"));

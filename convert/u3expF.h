@@ -213,6 +213,8 @@ private:
     void SetCover(TNXHoggetto* registered, std::unique_ptr<TNXHoggetto> loose);
     void ShowGuidePage(int row);
     void RegisterLooseCover();
+    // The status line says so while the e-book format has no Mobi step.
+    void ShowMobiStatus();
     bool EbookDataChanged() const;
 
     std::unique_ptr<TExportHost> m_host;

@@ -340,8 +340,16 @@ void TFexp::LoadEbookState()
         ShowGuidePage(int(i));
     }
     m_ebookLoaded = true;
+    ShowMobiStatus();
+}
+
+void TFexp::ShowMobiStatus()
+{
+    const QString text = QString::fromUtf8(kEbookNoMobiStatus);
     if (m_formatCode == 9 && !CBmobi->isChecked())
-        LabelStatus->setText(QString::fromUtf8(kEbookNoMobiStatus));
+        LabelStatus->setText(text);
+    else if (LabelStatus->text() == text)
+        LabelStatus->clear();
 }
 
 TOebSettings TFexp::EbookSettingsFromControls() const
@@ -459,6 +467,7 @@ void TFexp::CBmobiClick()
     }
     if (CBmobi->isChecked())
         SetFormat(9);
+    ShowMobiStatus();
     m_mobiUpdating = false;
 }
 

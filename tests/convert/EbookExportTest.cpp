@@ -17,6 +17,7 @@
 #include "convert/uOebData.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/u3Utils_text.h"
+#include "foundation/uDialogFactories.h"
 #include "platform/MessageBox.h"
 #include "TestEnv.h"
 
@@ -33,10 +34,13 @@
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
+#include <QVariantMap>
 #include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ebookExportTest {
 
@@ -393,7 +397,11 @@ TEST_F(EbookTabs, TheMobiBoxNeedsACompilerThatTheDownloadCanGive)
     EXPECT_EQ(dialog->FormatCode(), 9);
     EXPECT_EQ(dialog->MobiCompilerPath(), script.toStdString());
     EXPECT_EQ(dialog->SBbrowseMobiGen->text().toStdString(), AbbreviateText(script.toStdString(), 36));
-    EXPECT_TRUE(dialog->LabelStatus->text().isEmpty() || !dialog->LabelStatus->text().startsWith("Export in OPF"));
+    EXPECT_TRUE(dialog->LabelStatus->text().isEmpty()) << dialog->LabelStatus->text().toStdString();
+    dialog->CBmobi->click(); // unticked by the author: the status line says so
+    EXPECT_EQ(dialog->LabelStatus->text(), "Export in OPF. MOBI export disabled, use Mobi tab to enable.");
+    dialog->CBmobi->click();
+    EXPECT_TRUE(dialog->LabelStatus->text().isEmpty());
 
     dialog->MemoMO->setPlainText("-c2 -v");
     dialog->CBncx->setChecked(true);
@@ -473,6 +481,78 @@ TEST_F(EbookTabs, ButtonsOfDialogsThatAreNotThereStayDisabled)
     dialog->SBtoc->click();
     EXPECT_EQ(host->bookOptionsShown, 1);
     EXPECT_EQ(host->pageOrderEdited, 1);
+}
+
+// ---- the program's host: the dialogs of other parts by name ------------------
+
+namespace {
+
+// A dialog of another part as the factory table gives it: its exec answers
+// at once.
+class TEbookFakeDialog : public QDialog {
+public:
+    explicit TEbookFakeDialog(std::function<int(QDialog&)> answer) : m_answer(std::move(answer)) {}
+    int exec() override { return m_answer(*this); }
+
+private:
+    std::function<int(QDialog&)> m_answer;
+};
+
+void RegisterFake(const std::string& name, std::function<int(QDialog&)> answer)
+{
+    DialogFactories::Register(name, [answer](QWidget*, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TEbookFakeDialog>(answer);
+    });
+}
+
+} // namespace
+
+TEST(EbookViewHost, TheTabsReachTheOtherDialogsThroughTheFactoryTable)
+{
+    std::unique_ptr<TExportHost> host = MakeViewExportHost(nullptr);
+    EXPECT_FALSE(host->DialogAvailable("TFimmagini"));
+    EXPECT_EQ(host->ChoosePicture(nullptr, 7).registered, nullptr) << "no picture dialog, no picture";
+
+    // The tool download: its mode is asked for, the path it unpacked comes
+    // back only after OK.
+    bool downloadMode = false;
+    int answer = QDialog::Accepted;
+    RegisterFake("TFErr", [&](QDialog& d) {
+        downloadMode = d.property("ToolDownload").toBool();
+        d.setProperty("MobiCompilerPath", QStringLiteral("/opt/mobi/mobigen"));
+        return answer;
+    });
+    EXPECT_TRUE(host->DialogAvailable("TFErr"));
+    EXPECT_EQ(host->DownloadMobiCompiler(nullptr), "/opt/mobi/mobigen");
+    EXPECT_TRUE(downloadMode);
+    answer = QDialog::Rejected;
+    EXPECT_EQ(host->DownloadMobiCompiler(nullptr), "");
+
+    // The picture dialog: a picture of the book is only pointed to, one
+    // made from a file is handed over.
+    ExportBook b;
+    const QString gif = tometest::newScratchSubdir("ebook-host") + "/portada.gif";
+    tometest::writeFile(gif, QByteArray(htmlfixtures::kGif, sizeof htmlfixtures::kGif - 1));
+    std::unique_ptr<TNXHoggetto> fromDisk = b.book.CreateImageObject(gif.toStdString(), false, 1, 1).made;
+    ASSERT_NE(fromDisk, nullptr);
+    TNXHoggetto* chosen = b.image;
+    QVariantMap inputs;
+    RegisterFake("TFimmagini", [&](QDialog& d) {
+        inputs["Mode"] = d.property("Mode");
+        inputs["PreselectId"] = d.property("PreselectId");
+        d.setProperty("ChosenObject", QVariant::fromValue(static_cast<void*>(chosen)));
+        return int(QDialog::Accepted);
+    });
+    TExportHost::TPictureChoice picked = host->ChoosePicture(nullptr, b.image->GetId());
+    EXPECT_EQ(picked.registered, b.image);
+    EXPECT_EQ(picked.loose, nullptr);
+    EXPECT_EQ(inputs["Mode"].toInt(), 0);
+    EXPECT_EQ(inputs["PreselectId"].toInt(), b.image->GetId());
+    TNXHoggetto* const loose = fromDisk.get();
+    chosen = fromDisk.release();
+    picked = host->ChoosePicture(nullptr, -1);
+    EXPECT_EQ(picked.registered, nullptr);
+    EXPECT_EQ(picked.loose.get(), loose);
 }
 
 } // namespace ebookExportTest
