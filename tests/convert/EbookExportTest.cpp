@@ -170,9 +170,7 @@ TEST_F(EbookExport, PagesAndPackageAreUtf8AndPassXmllintAndTheBookKeepsItsCharac
 
 TEST_F(EbookExport, AsOpf20ZippedItPassesEpubcheck)
 {
-    if (!HaveTool("epubcheck") || !HaveTool("zip") ||
-        (QFileInfo(QStandardPaths::findExecutable("epubcheck")).canonicalFilePath().endsWith(".jar") &&
-         !HaveTool("java")))
+    if (!HaveEpubcheck())
         GTEST_SKIP() << "epubcheck or zip is not installed: the e-book was not checked";
     choice.Eprinc = "libro.opf";
     choice.EbookSettings.Strict = true;
@@ -182,24 +180,10 @@ TEST_F(EbookExport, AsOpf20ZippedItPassesEpubcheck)
     Run(1);
     ASSERT_TRUE(QFileInfo::exists(folder + "/toc.ncx"));
 
-    tometest::writeFile(folder + "/mimetype", "application/epub+zip");
-    tometest::writeFile(folder + "/META-INF/container.xml",
-                        "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
-                        "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n  <rootfiles>\n"
-                        "    <rootfile full-path=\"libro.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-                        "  </rootfiles>\n</container>\n");
     const QString epub = folder + "/../ebook-export.epub";
-    QFile::remove(epub);
     QString output;
-    ASSERT_EQ(RunTool("zip", {"-X0q", epub, "mimetype"}, output, 120000, folder), 0) << output.toStdString();
-    QStringList content{"-Xrq", epub, "META-INF"};
-    for (const QString& name : FilesOf(folder, {"*"}))
-        if (name != "mimetype")
-            content << name;
-    ASSERT_EQ(RunTool("zip", content, output, 120000, folder), 0) << output.toStdString();
-    const QString epubcheck = QFileInfo(QStandardPaths::findExecutable("epubcheck")).canonicalFilePath();
-    const int rc = epubcheck.endsWith(".jar") ? RunTool("java", {"-jar", epubcheck, epub}, output)
-                                              : RunTool(epubcheck, {epub}, output);
+    ASSERT_TRUE(ZipAsEpub(folder, "libro.opf", epub, output)) << output.toStdString();
+    const int rc = RunEpubcheck(epub, output);
     EXPECT_EQ(rc, 0) << output.toStdString() << "\n" << tometest::readFile(folder + "/libro.opf").toStdString();
     EXPECT_FALSE(output.contains("ERROR")) << output.toStdString();
 }
