@@ -35,6 +35,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
+
 using tome::text::qs;
 using tome::text::ss;
 

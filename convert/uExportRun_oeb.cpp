@@ -19,23 +19,36 @@ const char* const kOebDocType = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 
 namespace {
 
-// The converter's e-book state goes back to the site export's when the
-// export ends, also when it ends early.
+// The converter's e-book options and document type go back to what they
+// were when the export ends, also when it ends early, so that a later
+// export of another format writes its pages as before.
 class TOebConverterState {
 public:
-    explicit TOebConverterState(TNXHtoHtml& html) : m_html(html) {}
+    explicit TOebConverterState(TNXHtoHtml& html)
+        : m_html(html), m_stripAddedHtml(html.StripAddedHtml), m_stripJS(html.StripJS),
+          m_strict(html.StrictEpub), m_stripSize(html.StripSizeFromCSS), m_multimedia(html.OpfMultimedia),
+          m_flashCustom(html.OpfFlashCustom)
+    {
+    }
     ~TOebConverterState()
     {
         m_html.DocType.clear();
         m_html.NoStyle = false;
         m_html.OpfCoverImage = nullptr;
         m_html.OpfNonLinearPage = nullptr;
+        m_html.StripAddedHtml = m_stripAddedHtml;
+        m_html.StripJS = m_stripJS;
+        m_html.StrictEpub = m_strict;
+        m_html.StripSizeFromCSS = m_stripSize;
+        m_html.OpfMultimedia = m_multimedia;
+        m_html.OpfFlashCustom = m_flashCustom;
     }
     TOebConverterState(const TOebConverterState&) = delete;
     TOebConverterState& operator=(const TOebConverterState&) = delete;
 
 private:
     TNXHtoHtml& m_html;
+    bool m_stripAddedHtml, m_stripJS, m_strict, m_stripSize, m_multimedia, m_flashCustom;
 };
 
 } // namespace

@@ -132,6 +132,7 @@ TEST_F(EbookExport, PagesAndPackageAreUtf8AndPassXmllintAndTheBookKeepsItsCharac
         Run();
         EXPECT_EQ(b.book.GetCharSet(), charSet) << "the export leaves the book's character set alone";
         EXPECT_TRUE(host->html.DocType.empty()) << "the site export's document type comes back";
+        EXPECT_FALSE(host->html.StripJS) << "and its scripts";
 
         const QStringList pages = FilesOf(folder, {"*.htm", "*.html"});
         ASSERT_EQ(pages.size(), 5) << pages.join(" ").toStdString();
