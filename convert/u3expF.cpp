@@ -1,6 +1,7 @@
 #include "convert/u3expF.h"
 
 #include "book/uNXHoggetto.h"
+#include "book/uNXHorderedTree.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
 #include "convert/uExportHost.h"
@@ -51,8 +52,6 @@ using tome::text::ss;
 namespace {
 
 constexpr const char* kExpFolderStatus = "Carpeta para exportación archivos";
-constexpr const char* kExpEbookUnavailable =
-    "La exportación como e-book (OPF, Mobi) todavía no está disponible.";
 
 std::string ExpDefaultFolder() { return platform::userDataFolder() + "_tmp_export/"; }
 
@@ -227,6 +226,7 @@ TFexp::TFexp(QWidget* parent, std::unique_ptr<TExportHost> host) : QDialog(paren
     options->addWidget(CBimg, 5, 0, 1, 2);
     options->addWidget(new QLabel(QStringLiteral("pages watermark (e.g. user data):"), TSopzioni), 6, 0, 1, 2);
     options->addWidget(MemoWater, 7, 0, 1, 2);
+    BuildEbookTabs();
 
     auto* bottom = new QHBoxLayout;
     LabelStatus = new QLabel(this);
@@ -389,7 +389,7 @@ void TFexp::ShowFormat()
     RBusaReg->setChecked(registered);
     RBpath->setChecked(!registered);
     if (PageControl1->indexOf(TSopzioni) < 0)
-        PageControl1->addTab(TSopzioni, QStringLiteral("Opciones"));
+        PageControl1->insertTab(2, TSopzioni, QStringLiteral("Opciones"));
 
     const TExportFormat* format = CurrentFormat();
     auto* browsers = qobject_cast<QStackedWidget*>(KoDirTree1->parentWidget());
@@ -404,8 +404,7 @@ void TFexp::ShowFormat()
     LabelStatus->clear();
     if (format && format->MainExtension)
         Eprinc->setText(qs(BookName(format->MainExtension)));
-    if (m_formatCode == 9)
-        LabelStatus->setText(QString::fromUtf8(kExpEbookUnavailable));
+    ShowMobiStatus();
 
     BscegliTutte->setProperty("tag", 0);
     BscegliTutte->setText(QStringLiteral("All"));
@@ -438,6 +437,11 @@ void TFexp::SaveFormatSettings()
     WriteSetting(section, "runDefaultHcp", RBusaReg->isChecked() ? "1" : "0");
     WriteSetting(section, "watermark", ss(MemoWater->toPlainText()));
     WriteOption("HcpPath", ss(EhcpPath->text()));
+    if (m_ebookLoaded) {
+        WriteOption("mobi_compiler", m_mobiCompilerPath);
+        WriteOption("MobiOpt", ss(MemoMO->toPlainText()));
+        WriteSetting("export", "cbmobi", CBmobi->isChecked() ? "1" : "0");
+    }
 }
 
 void TFexp::BscegliTutteClick()
@@ -494,6 +498,7 @@ void TFexp::FormShow()
     } catch (const std::exception&) {
         // The folder stays as it was; the author can choose another.
     }
+    LoadEbookState();
     m_updating = false;
     m_frontTimer->Start();
 }
@@ -529,15 +534,12 @@ std::string TFexp::RunExport()
     if (folder.empty())
         return folder;
     folder = platform::withSlash(folder);
-    if (m_formatCode == 9) {
-        ShowInfo(kExpEbookUnavailable);
-        Edit1->setText(qs(folder));
-        return folder;
-    }
     TNXHset* book = m_host->Book();
-    if (book && (m_formatCode == 0 || m_formatCode == 1 || m_formatCode == 11))
+    if (book && (m_formatCode == 0 || m_formatCode == 1 || m_formatCode == 11 || m_formatCode == 9))
         m_host->HtmlConverter().ExportPrefixCache = book->GetExpPrefix();
     TExportChoice choice = ChoiceFromControls();
+    if (m_formatCode == 9)
+        FillEbookChoice(choice);
     TExportRun run(*m_host, choice,
                    [this](QObject* sender, int pag, int tot, int phase) { ExportProgress(sender, pag, tot, phase); });
     m_lastCompleted = run.Run(m_formatCode, folder);
@@ -608,6 +610,9 @@ void TFexp::BOkClick()
     }
     if (!m_lastCompleted)
         return;
+    // Only the e-book export takes the e-book data into the book.
+    if (m_formatCode == 9)
+        StoreEbookData();
     if (AskYesNo("Los archivos exportados se encuentran en " + folder + ", ¿quieres ver la carpeta ahora?") == idYes)
         m_host->OpenDocument(folder);
     accept();
@@ -660,6 +665,10 @@ void TFexp::done(int result)
     if (m_running)
         return; // the progress dialog's Cancel ends an export
     WriteOption("ExpDir", platform::withSlash(ss(Edit1->text())));
+    SaveEbookFlags();
+    if (!m_ebookDataStored && m_formatCode == 9 && EbookDataChanged() &&
+        AskYesNo("¿Olvido las modificaciones de datos adicionales ebook?") == idNo)
+        StoreEbookData();
     m_frontTimer->Stop();
     QDialog::done(result);
 }
@@ -702,6 +711,85 @@ public:
         QAction* help = window ? window->findChild<QAction*>(QStringLiteral("Help1")) : nullptr;
         if (help && help->isEnabled())
             help->trigger();
+    }
+
+    // The dialogs of the e-book tabs come from the factory table; objects
+    // travel in their properties as pointers ("ObjectValue").
+    bool DialogAvailable(const std::string& dialogName) override { return DialogFactories::Registered(dialogName); }
+    std::string DownloadMobiCompiler(QWidget* parent) override
+    {
+        std::unique_ptr<QDialog> download = DialogFactories::Create("TFErr", parent, m_view);
+        if (!download)
+            return {};
+        download->setProperty("ToolDownload", true);
+        if (download->exec() != QDialog::Accepted)
+            return {};
+        return ss(download->property("MobiCompilerPath").toString());
+    }
+    // "TFimmagini": inputs "Mode" (0) and "PreselectId"; output
+    // "ChosenObject", a picture the book holds or a loose one that the
+    // caller takes over.
+    TPictureChoice ChoosePicture(QWidget* parent, int32_t preselectId) override
+    {
+        TPictureChoice choice;
+        std::unique_ptr<QDialog> pictures = DialogFactories::Create("TFimmagini", parent, m_view);
+        if (!pictures)
+            return choice;
+        pictures->setProperty("Mode", 0);
+        pictures->setProperty("PreselectId", preselectId);
+        if (pictures->exec() != QDialog::Accepted)
+            return choice;
+        auto* chosen = static_cast<TNXHoggetto*>(pictures->property("ChosenObject").value<void*>());
+        if (chosen && chosen->Registered())
+            choice.registered = chosen;
+        else
+            choice.loose.reset(chosen);
+        return choice;
+    }
+    // "TFCollega" as a page picker: "Mode" 5, "InitialTarget" the page or
+    // none; output "ResultObject".
+    std::optional<int32_t> ChoosePage(QWidget* parent, int32_t initialPageId) override
+    {
+        std::unique_ptr<QDialog> link = DialogFactories::Create("TFCollega", parent, m_view);
+        TNXHset* book = Book();
+        if (!link || !book)
+            return std::nullopt;
+        link->setProperty("Mode", 5);
+        if (TNXHoggetto* initial = initialPageId >= 0 ? book->FindObjectById(initialPageId) : nullptr)
+            link->setProperty("InitialTarget", QVariant::fromValue(static_cast<void*>(initial)));
+        if (link->exec() != QDialog::Accepted)
+            return std::nullopt;
+        auto* page = static_cast<TNXHoggetto*>(link->property("ResultObject").value<void*>());
+        if (!page)
+            return std::nullopt;
+        return page->GetId();
+    }
+    void ShowBookOptions(QWidget* parent) override
+    {
+        if (std::unique_ptr<QDialog> options = DialogFactories::Create("TFopzHyp", parent, m_view))
+            options->exec();
+    }
+    void EditPageOrder(QWidget* parent) override
+    {
+        QWidget* window = m_view ? m_view->window() : nullptr;
+        TNXHorderedTree* tree = window ? window->findChild<TNXHorderedTree*>() : nullptr;
+        if (tree)
+            tree->ClearNodes();
+        if (std::unique_ptr<QDialog> order = DialogFactories::Create("TFprint", parent, m_view)) {
+            order->setProperty("Mode", 1);
+            order->exec();
+        }
+        if (!tree)
+            return;
+        try {
+            tree->Reload();
+            if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
+                first->setExpanded(true);
+                tree->setCurrentItem(first);
+            }
+        } catch (const std::exception&) {
+            // The tree shows itself again at the next change.
+        }
     }
 
 private:

@@ -10,6 +10,12 @@
 //   file-name part as the main file name; read: the main file name),
 //   "FormatCode" (read; write: shows that format), "EbookDataStored" (read,
 //   after the dialog closed), "CancelPressed" (read).
+//
+// Its two e-book tabs edit the e-book data kept in the book (identifier,
+// language, cover, guide pages, metadata), which the dialog writes into
+// the book after an e-book export (StoreEbookData), and the e-book
+// settings of the program (the Mobi compiler, its options, the export's
+// check boxes).
 #include "convert/uExportRun.h"
 
 #include <QDialog>
@@ -26,6 +32,7 @@ class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -35,6 +42,8 @@ class TFrontTimer;
 class TKoDirTree;
 class TKoFileListView;
 class TNXHListHtmlToTx;
+class TNXHoggetto;
+class TNXHpictureDisplay;
 enum class TKoListType;
 
 // One export format as the dialog lists it.
@@ -124,6 +133,63 @@ public:
     QLabel* LabelStatus = nullptr;
     QPushButton* BAnnulla = nullptr;
 
+    // --- the e-book tabs (u3expF_ebook.cpp)
+    // Writes the e-book data into the book; a cover picture the book does
+    // not hold yet becomes one of its pictures first.
+    void StoreEbookData();
+    void RefreshCover();
+    // Keep: shows the known compiler path; otherwise takes `path` first.
+    void SetMobiCompiler(bool keep, const std::string& path = {});
+    const std::string& MobiCompilerPath() const { return m_mobiCompilerPath; }
+    TNXHoggetto* CoverImage() const { return m_coverImage; }
+    TNXHoggetto* CoverReplacesPage() const { return m_coverReplacesPage; }
+    TNXHoggetto* GuidePage(int row) const { return m_guidePages[size_t(row)]; }
+    // The e-book data as the tabs hold it.
+    TOebEbookData EbookDataFromControls() const;
+    void CBmobiClick();
+    void SBbrowseMobiGenClick();
+    void SBcoverClick();
+    void BCCoverClick();
+    void CBcoverClick();
+    void ChooseGuidePage(int row);
+    void ClearGuidePage(int row);
+    void SBhypOptClick();
+    void SBtocClick();
+
+    QWidget* TSebookMobi = nullptr;
+    QWidget* TSebook = nullptr;
+    QCheckBox* CBmobi = nullptr;
+    QPushButton* SBbrowseMobiGen = nullptr;
+    QPlainTextEdit* MemoMO = nullptr;
+    QCheckBox* CBcover = nullptr;
+    TNXHpictureDisplay* ImageCover = nullptr;
+    QToolButton* SBcover = nullptr;
+    QToolButton* BCCover = nullptr;
+    QToolButton* SBsceglipag = nullptr;
+    QLineEdit* Eidentifier = nullptr;
+    QLineEdit* Euid = nullptr;
+    QLineEdit* Elanguage = nullptr;
+    QRadioButton* RBtoc = nullptr;
+    QRadioButton* RBnum = nullptr;
+    QCheckBox* CBncx = nullptr;
+    QCheckBox* CBstripAddedHtml = nullptr;
+    QCheckBox* CBstripJS = nullptr;
+    QCheckBox* CBstrict = nullptr;
+    QCheckBox* CBStripSizeFromCSS = nullptr;
+    QCheckBox* CBnostyle = nullptr;
+    QCheckBox* CBmultimedia = nullptr;
+    QCheckBox* CBflashC = nullptr;
+    QPushButton* SBhypOpt = nullptr;
+    QPushButton* SBtoc = nullptr;
+    QScrollArea* SBguide = nullptr;
+    QScrollArea* SBmetadata = nullptr;
+    // One a guide type and one a metadata name, in the tables' order.
+    std::vector<QLabel*> GuideTypeLabels;
+    std::vector<QLabel*> GuidePageLabels;
+    std::vector<QToolButton*> GuideChooseButtons;
+    std::vector<QToolButton*> GuideClearButtons;
+    std::vector<QLineEdit*> MetadataEdits;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -136,6 +202,20 @@ private:
     std::string BookName(const char* extension) const;
     TExportChoice ChoiceFromControls() const;
     void ShowFolder(const std::string& folder);
+    void BuildEbookTabs();
+    QWidget* BuildGuideRows();
+    QWidget* BuildMetadataRows();
+    void LoadEbookState();
+    void SaveEbookFlags() const;
+    TOebSettings EbookSettingsFromControls() const;
+    void FillEbookChoice(TExportChoice& choice);
+    // Holds a cover the book does not hold (owned here) or one it holds.
+    void SetCover(TNXHoggetto* registered, std::unique_ptr<TNXHoggetto> loose);
+    void ShowGuidePage(int row);
+    void RegisterLooseCover();
+    // The status line says so while the e-book format has no Mobi step.
+    void ShowMobiStatus();
+    bool EbookDataChanged() const;
 
     std::unique_ptr<TExportHost> m_host;
     std::unique_ptr<TFrontTimer> m_frontTimer;
@@ -147,6 +227,14 @@ private:
     bool m_ebookDataStored = false;
     bool m_lastCompleted = false;
     bool m_running = false;
+    // The e-book tabs: filled from the settings and the book when shown.
+    bool m_ebookLoaded = false;
+    bool m_mobiUpdating = false;
+    std::string m_mobiCompilerPath;
+    TNXHoggetto* m_coverImage = nullptr;
+    std::unique_ptr<TNXHoggetto> m_looseCover;
+    TNXHoggetto* m_coverReplacesPage = nullptr;
+    std::vector<TNXHoggetto*> m_guidePages;
 };
 
 // The export host over the main window's page view: its book and shown page,

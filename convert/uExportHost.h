@@ -3,7 +3,11 @@
 // the page its page view shows, the page-choice dialog, the office converter,
 // the shell and the help. The program gives the main window's; tests give a
 // fake.
+#include "book/uNXHoggetto.h"
+
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,4 +39,27 @@ public:
     // Opens a folder or address with the desktop.
     virtual void OpenDocument(const std::string& pathOrUrl) = 0;
     virtual void OpenHelp() = 0;
+
+    // --- what the e-book tabs open; a dialog that is not there leaves its
+    // button disabled.
+    virtual bool DialogAvailable(const std::string& /*dialogName*/) { return false; }
+    // The tool download window: the path of the compiler it unpacked and
+    // checked, empty when it was left or gave none.
+    virtual std::string DownloadMobiCompiler(QWidget* /*parent*/) { return {}; }
+    // The picture dialog for the cover: a picture of the book's album
+    // (`registered`) or one made from a file on disk that the book does not
+    // hold yet (`loose`); neither when it was cancelled.
+    struct TPictureChoice {
+        TNXHoggetto* registered = nullptr;
+        std::unique_ptr<TNXHoggetto> loose;
+    };
+    virtual TPictureChoice ChoosePicture(QWidget* /*parent*/, int32_t /*preselectId*/) { return {}; }
+    // The link dialog as a page picker: the id of the page chosen, none
+    // when it was cancelled.
+    virtual std::optional<int32_t> ChoosePage(QWidget* /*parent*/, int32_t /*initialPageId*/) { return std::nullopt; }
+    // The book options dialog.
+    virtual void ShowBookOptions(QWidget* /*parent*/) {}
+    // The predefined page order, edited in the print dialog; the main
+    // window's chapter tree shows it again afterwards.
+    virtual void EditPageOrder(QWidget* /*parent*/) {}
 };

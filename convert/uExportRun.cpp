@@ -137,6 +137,7 @@ bool TExportRun::Run(int code, const std::string& folder)
     case 5: ExportText(folder); return true;
     case 6: return ExportWordOneFile(folder);
     case 7: return ExportWordPerPage(folder);
+    case 9: ExportOebPackage(folder); return true;
     default: return false;
     }
 }
@@ -246,12 +247,12 @@ std::string HtmlHelpCompilerMissingText()
            "Si ya está instalado, lancelo y abra el archivo .HHP.";
 }
 
-bool RunCompiler(const std::string& program, const std::vector<std::string>& arguments)
+bool RunCompiler(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder)
 {
-    std::string folder;
-    if (!arguments.empty())
-        folder = BookText::FolderOf(arguments.back());
-    if (platform::startProgram(program, arguments, folder) < 0) {
+    std::string workFolder = folder;
+    if (workFolder.empty() && !arguments.empty())
+        workFolder = BookText::FolderOf(arguments.back());
+    if (platform::startProgram(program, arguments, workFolder) < 0) {
         ShowInfo("Errore WiEx " + program);
         return false;
     }

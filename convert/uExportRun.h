@@ -8,6 +8,7 @@
 // routine through its error paths: the shown page comes back, WinHelpMode
 // is reset and temporary RTF files are removed; written files stay.
 #include "convert/uNXHexp.h"
+#include "convert/uOebData.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -27,6 +28,13 @@ struct TExportChoice {
     bool UseRegistered = true; // RBusaReg
     std::string HcpPath;       // EhcpPath
     bool NoStyle = false;      // e-book "no Styles / CSS"
+    // The e-book package: the book's e-book data as the dialog holds it,
+    // the e-book settings, the cover picture (one the book holds) and the
+    // page it replaces.
+    TOebEbookData Ebook;
+    TOebSettings EbookSettings;
+    TNXHoggetto* Cover = nullptr;
+    TNXHoggetto* CoverReplaces = nullptr;
     // The list's entries in list order: data and tick.
     struct Entry {
         int32_t Data = 0;
@@ -62,6 +70,11 @@ public:
     void ExportText(const std::string& folder);
     bool ExportWordOneFile(const std::string& folder);
     bool ExportWordPerPage(const std::string& folder);
+    // The e-book: its pages, the package in its Open eBook 1.0 form with
+    // "toc.ncx" (version 1: OPF 2.0), then, when asked and a compiler is
+    // there, the compiler started on the package (not waited for). The
+    // book is left as it is.
+    void ExportOebPackage(const std::string& folder, int version = 0);
 
     void UpgradeAllPages();
     void ExportRtfTickedPages(std::vector<int32_t>& pages);
@@ -88,8 +101,14 @@ private:
 };
 
 // Starts an outside program on a file, not waited for; a failed start gives
-// "Errore WiEx" in an information box. False when it did not start.
-bool RunCompiler(const std::string& program, const std::vector<std::string>& arguments);
+// "Errore WiEx" in an information box. False when it did not start. It
+// runs in `folder`, else in the folder of the last argument.
+bool RunCompiler(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& folder = {});
+// The XML declaration, document type and html start tag of e-book pages.
+extern const char* const kOebDocType;
+// The package's file name for a main file name ("Sin Título" when empty).
+std::string OebPackageName(const std::string& mainName);
 // The HTML Help compiler: the program stored for ".hhp", else chmcmd found
 // on PATH; empty when there is none.
 std::string HtmlHelpCompiler();

@@ -228,14 +228,6 @@ TEST_F(ExportDialog, UnavailableConversionIsReportedWithoutTheFolderQuestion)
     dialog->BOk->click();
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(dialog->isVisible());
-
-    // So is the e-book format, which cannot be exported yet.
-    dialog->SetFormat(9);
-    dialog->BOk->click();
-    ASSERT_EQ(boxes.shown().size(), 2u);
-    EXPECT_NE(boxes.shown()[1].text.find("no está disponible"), std::string::npos);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->EbookDataStored());
 }
 
 TEST_F(ExportDialog, CancelMidwayStopsAtTheNextReport)

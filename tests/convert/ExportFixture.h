@@ -15,13 +15,18 @@
 #include "pageview/uNXHframeTree.h"
 #include "TestEnv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +143,32 @@ public:
     std::vector<int32_t> ChoosePages(QWidget*) override { return chosen; }
     void OpenDocument(const std::string& pathOrUrl) override { opened.push_back(pathOrUrl); }
     void OpenHelp() override { ++helpShown; }
+    bool DialogAvailable(const std::string& name) override
+    {
+        return std::find(dialogs.begin(), dialogs.end(), name) != dialogs.end();
+    }
+    std::string DownloadMobiCompiler(QWidget*) override
+    {
+        ++downloads;
+        return downloadedCompiler;
+    }
+    TPictureChoice ChoosePicture(QWidget*, int32_t preselectId) override
+    {
+        preselected.push_back(preselectId);
+        TPictureChoice choice;
+        if (pictureFromDisk)
+            choice.loose = std::move(pictureFromDisk);
+        else
+            choice.registered = pictureFromBook;
+        return choice;
+    }
+    std::optional<int32_t> ChoosePage(QWidget*, int32_t initialPageId) override
+    {
+        initialPages.push_back(initialPageId);
+        return pageToChoose;
+    }
+    void ShowBookOptions(QWidget*) override { ++bookOptionsShown; }
+    void EditPageOrder(QWidget*) override { ++pageOrderEdited; }
 
     TNXHtoHtml html;
     TNXHtortf rtf;
@@ -150,6 +181,17 @@ public:
     std::vector<int32_t> chosen;
     std::vector<std::string> opened;
     int helpShown = 0;
+    // What the e-book tabs' dialogs answer.
+    std::vector<std::string> dialogs;
+    std::string downloadedCompiler;
+    int downloads = 0;
+    std::unique_ptr<TNXHoggetto> pictureFromDisk;
+    TNXHoggetto* pictureFromBook = nullptr;
+    std::vector<int32_t> preselected;
+    std::optional<int32_t> pageToChoose;
+    std::vector<int32_t> initialPages;
+    int bookOptionsShown = 0;
+    int pageOrderEdited = 0;
 
 private:
     TNXHset& m_book;
@@ -185,6 +227,47 @@ inline int RunTool(const QString& program, const QStringList& args, QString& out
         return -1;
     output = QString::fromLocal8Bit(p.readAll());
     return p.exitCode();
+}
+
+// epubcheck can run here (Debian's is a jar that only runs through the
+// kernel's binary formats when those are set up: java runs it everywhere),
+// and zip is there to make the EPUB.
+inline bool HaveEpubcheck()
+{
+    if (!HaveTool("epubcheck") || !HaveTool("zip"))
+        return false;
+    return !QFileInfo(QStandardPaths::findExecutable("epubcheck")).canonicalFilePath().endsWith(".jar") ||
+           HaveTool("java");
+}
+
+// Zips an exported folder as an EPUB: the mimetype first and stored, a
+// container naming the package, then every file of the folder. False (with
+// zip's words in `output`) when zip failed.
+inline bool ZipAsEpub(const QString& folder, const QString& package, const QString& epub, QString& output)
+{
+    tometest::writeFile(folder + "/mimetype", "application/epub+zip");
+    tometest::writeFile(folder + "/META-INF/container.xml",
+                        "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
+                        "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n  <rootfiles>\n"
+                        "    <rootfile full-path=\"" + package.toUtf8() +
+                            "\" media-type=\"application/oebps-package+xml\"/>\n"
+                        "  </rootfiles>\n</container>\n");
+    QFile::remove(epub);
+    if (RunTool("zip", {"-X0q", epub, "mimetype"}, output, 120000, folder) != 0)
+        return false;
+    QStringList content{"-Xrq", epub, "META-INF"};
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (name != "mimetype")
+            content << name;
+    return RunTool("zip", content, output, 120000, folder) == 0;
+}
+
+// epubcheck's exit code on an EPUB, its words in `output`.
+inline int RunEpubcheck(const QString& epub, QString& output)
+{
+    const QString epubcheck = QFileInfo(QStandardPaths::findExecutable("epubcheck")).canonicalFilePath();
+    return epubcheck.endsWith(".jar") ? RunTool("java", {"-jar", epubcheck, epub}, output)
+                                      : RunTool(epubcheck, {epub}, output);
 }
 
 } // namespace exportfixture

@@ -9,6 +9,7 @@
 #include "foundation/u3Utils_text.h"
 #include "platform/Streams.h"
 #include "TestEnv.h"
+#include "ExportFixture.h"
 #include "HtmlFixtureBooks.h"
 
 #include <QDir>
@@ -635,9 +636,7 @@ TEST_F(HelpExport, OpfVersionZeroIsWellFormed)
 // with the mimetype first and stored; epubcheck finds no error.
 TEST_F(HelpExport, EpubPassesEpubcheck)
 {
-    if (!HaveTool("epubcheck") || !HaveTool("zip") ||
-        (QFileInfo(QStandardPaths::findExecutable("epubcheck")).canonicalFilePath().endsWith(".jar") &&
-         !HaveTool("java")))
+    if (!exportfixture::HaveEpubcheck())
         GTEST_SKIP() << "epubcheck or zip is not installed: the e-book was not checked";
     conv.StrictEpub = true;
     conv.StripJS = true;
@@ -668,26 +667,10 @@ TEST_F(HelpExport, EpubPassesEpubcheck)
     ExportEbook();
     conv.WriteOpfPackage(Path("libro.opf"), b.Exported(), 1, files);
 
-    tometest::writeFile(folder + "/mimetype", "application/epub+zip");
-    tometest::writeFile(folder + "/META-INF/container.xml",
-                        "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
-                        "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n  <rootfiles>\n"
-                        "    <rootfile full-path=\"libro.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-                        "  </rootfiles>\n</container>\n");
     const QString epub = folder + "/../libro.epub";
-    QFile::remove(epub);
     QString output;
-    ASSERT_EQ(RunTool("zip", {"-X0q", epub, "mimetype"}, output, folder), 0) << output.toStdString();
-    QStringList content{"-Xrq", epub, "META-INF"};
-    for (const QString& name : QDir(folder).entryList(QDir::Files))
-        if (name != "mimetype")
-            content << name;
-    ASSERT_EQ(RunTool("zip", content, output, folder), 0) << output.toStdString();
-    // Debian's epubcheck is a jar that only runs through the kernel's
-    // binary formats when those are set up: java runs it everywhere.
-    const QString epubcheck = QFileInfo(QStandardPaths::findExecutable("epubcheck")).canonicalFilePath();
-    const int rc = epubcheck.endsWith(".jar") ? RunTool("java", {"-jar", epubcheck, epub}, output)
-                                              : RunTool(epubcheck, {epub}, output);
+    ASSERT_TRUE(exportfixture::ZipAsEpub(folder, "libro.opf", epub, output)) << output.toStdString();
+    const int rc = exportfixture::RunEpubcheck(epub, output);
     EXPECT_EQ(rc, 0) << output.toStdString() << "\n" << File("libro.opf") << "\n" << File("toc.ncx");
     EXPECT_FALSE(output.contains("ERROR")) << output.toStdString();
 }
