@@ -8,6 +8,7 @@
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "convert/u3impF.h"
 #include "convert/uNXHexp.h"
 
 #include "TestEnv.h"
@@ -25,10 +26,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -104,6 +107,13 @@ protected:
     {
         // Past the first run: no presentation at the first showing.
         WriteOption("demoShown", "1");
+        // The HTML import's one-time note was seen.
+        WriteOption("impHTML", "1");
+        // The import dialog, when it is shown modally, imports what it holds.
+        TFimp::SetRunner([](TFimp& d) {
+            d.BOkClick();
+            return d.result();
+        });
         dir = authtest::S(env.dir) + "/";
         program = dir + "prog/";
         form = std::make_unique<TMainForm>();
@@ -111,7 +121,11 @@ protected:
         form->show();
         QCoreApplication::processEvents();
     }
-    ~MainFormFileTest() override { SetFileDialogRunner(nullptr); }
+    ~MainFormFileTest() override
+    {
+        SetFileDialogRunner(nullptr);
+        TFimp::SetRunner(nullptr);
+    }
 
     // Answers the next save dialogs with a name (and filter index).
     void AnswerSaveDialog(const std::string& name, int filterIndex = 1)
@@ -428,7 +442,7 @@ TEST_F(MainFormFileTest, CancellingSaveAsLeavesTheBookAsItWas)
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "cambiado");
 }
 
-TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWithItsText)
+TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWhoseFirstPageIndexesItsText)
 {
     // As pandoc writes RTF: accents as "\u" characters with a "?" after.
     const std::string rtf = dir + "documento.rtf";
@@ -438,19 +452,45 @@ TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWithItsText)
                         "{\\pard \\ql \\f0 \\sa180 P\\u225?gina con {\\b negrita}\\par}\n}\n");
     form->OpenFileByExtension(rtf, false);
     EXPECT_EQ(form->CurrentFileName(), rtf);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    // The first page shows an index of the pages made; the text is on the
+    // page its entry names.
+    auto indexed = [this] {
+        std::vector<std::string> entries;
+        TNXHboxModel& model = MainBox()->Model();
+        for (int i = 0; i < model.ParagraphCount(); ++i)
+            if (!model.Paragraph(i).text.empty())
+                entries.push_back(model.Paragraph(i).text);
+        return entries;
+    };
+    auto textPage = [this]() -> TNXHoggetto* {
+        for (int i = 1; i < form->mainNXHset().ObjectCount(0); ++i)
+            if (TNXHoggetto* p = form->mainNXHset().FindObject(0, i); p && !p->IsFree())
+                if (p->ReadDataBytes().find("P\xE1gina con ") != std::string::npos)
+                    return p;
+        return nullptr;
+    };
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), 0);
+    TNXHoggetto* page = textPage();
+    ASSERT_NE(page, nullptr);
+    const std::vector<std::string> entries = indexed();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), page->GetName()), entries.end());
+    form->Editor()->SetMainPageNumber(page->Index());
     ASSERT_NE(MainBox(), nullptr);
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "T\xEDtulo");
     EXPECT_EQ(MainBox()->Model().Paragraph(1).text, "P\xE1gina con negrita");
-    EXPECT_TRUE(boxes.shown().empty());
 
-    // Saved as a book and opened again, the same text.
+    // Saved as a book and opened again, the same index and text.
     AnswerSaveDialog(dir + "documento.nxh");
     form->FileSave();
     EXPECT_EQ(form->CurrentFileName(), dir + "documento.nxh");
     EXPECT_NE(PagesOf(dir + "documento.nxh").find("P\xE1gina con "), std::string::npos);
     form->OpenFileByExtension(dir + "documento.nxh", false);
+    form->Editor()->SetMainPageNumber(0);
     ASSERT_NE(MainBox(), nullptr);
-    EXPECT_EQ(MainBox()->Model().Paragraph(1).text, "P\xE1gina con negrita");
+    EXPECT_EQ(indexed(), entries);
+    ASSERT_NE(textPage(), nullptr);
 }
 
 TEST_F(MainFormFileTest, ATextFileOpensAsANewBookThatIsSavedAsABook)
