@@ -16,6 +16,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "book/uNXHtext.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_table.h"
@@ -491,6 +492,72 @@ TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWhoseFirstPageIndexesItsText)
     ASSERT_NE(MainBox(), nullptr);
     EXPECT_EQ(indexed(), entries);
     ASSERT_NE(textPage(), nullptr);
+}
+
+TEST_F(MainFormFileTest, ANewBookFromAnRtfIndexesItsPagesOnTheFirstInOneUndoStep)
+{
+    const std::string rtf = dir + "capitulos.rtf";
+    tometest::writeFile(QString::fromStdString(rtf),
+                        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard uno\\par\\page\n\\pard dos\\par\\page\n"
+                        "\\pard tres\\par\n}");
+    SetFileDialogRunner([rtf](const TFileDialogRequest&) {
+        TFileDialogAnswer a;
+        a.ok = true;
+        a.fileName = rtf;
+        return a;
+    });
+    boxes.answerNext(Ok);
+    form->Newebookimportingdocrtf1Click();
+    ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
+    EXPECT_EQ(boxes.shown()[0].text,
+              "El documento se ha convertido a una forma hiperenlazado.\n"
+              "el programa utiliza marcadores de p\xC3\xA1ginas o Encabezamientos (cuando disponibles).\n"
+              "Usar cortar & pegar y CRTL+CRTL- para ajustar.");
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), 0);
+    // Page 0 names every other page; each of them links back to page 0.
+    TNXHset& book = form->mainNXHset();
+    std::vector<std::string> names;
+    for (int i = 1; i < book.ObjectCount(0); ++i)
+        if (TNXHoggetto* p = book.FindObject(0, i); p && !p->IsFree()) {
+            names.push_back(p->GetName());
+            EXPECT_NE(p->ReadDataBytes().find("<$00000000>(Contenidos)<%>"), std::string::npos) << i;
+        }
+    const int others = static_cast<int>(names.size());
+    std::vector<std::string> entries;
+    for (int i = 0; i < MainBox()->Model().ParagraphCount(); ++i)
+        if (!MainBox()->Model().Paragraph(i).text.empty())
+            entries.push_back(MainBox()->Model().Paragraph(i).text);
+    EXPECT_EQ(entries, names);
+    EXPECT_GE(others, 3);
+    // One undo takes the whole index away again.
+    form->UndoButtonClick();
+    ASSERT_NE(MainBox(), nullptr);
+    for (int i = 0; i < MainBox()->Model().ParagraphCount(); ++i)
+        EXPECT_TRUE(MainBox()->Model().Paragraph(i).text.empty()) << MainBox()->Model().Paragraph(i).text;
+}
+
+TEST_F(MainFormFileTest, AnExportedPageFindsItsBookBesideItWhateverTheCase)
+{
+    std::vector<int32_t> pages;
+    const std::string book = authtest::WriteBook(QString::fromStdString(dir + "libro.nxh"), {"uno", "dos"}, &pages);
+    const std::string html = dir + "pagina.htm";
+    tometest::writeFile(QString::fromStdString(html),
+                        QByteArray("<html><head>\n<!-- pagVorta=\"") + QByteArray::number(pages[1]) +
+                            ";LIBRO.NXH\" -->\n</head><body>dos</body></html>\n");
+    std::string offered;
+    TFScegliApriHtml::SetRunner([&](TFScegliApriHtml& d) {
+        offered = d.SourceBook;
+        d.RGaeh->SetItemIndex(0);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        return d.result();
+    });
+    form->OpenFileByExtension(html, false);
+    TFScegliApriHtml::SetRunner(nullptr);
+    EXPECT_EQ(offered, book);
+    EXPECT_EQ(form->CurrentFileName(), book);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "dos");
 }
 
 TEST_F(MainFormFileTest, ATextFileOpensAsANewBookThatIsSavedAsABook)
