@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "convert/u3expF.h"
 #include "convert/uImportHost.h"
 #include "convert/uImportRun.h"
 #include "convert/uNXHtoHtml.h"
@@ -879,34 +880,21 @@ void TFimp::done(int result)
 
 namespace {
 
+// The export host's book, page, converters and office suite, with the
+// selected text box of the page view.
 class TViewImportHost : public TImportHost {
 public:
-    explicit TViewImportHost(TInsiemeCornici* view) : m_view(view)
-    {
-        TNXHset* book = Book();
-        for (TNXHconv* c : std::initializer_list<TNXHconv*>{&m_html, &m_rtf, &m_text})
-            c->SetLinkedNXHset(book);
-    }
-    TNXHset* Book() override { return m_view ? m_view->LinkedNXHset() : nullptr; }
-    TNXHtoHtml& HtmlConverter() override { return m_html; }
-    TNXHtortf& RtfConverter() override { return m_rtf; }
-    TNXHtoTxt& TextConverter() override { return m_text; }
-    TOfficeConverter& OfficeConverter() override { return m_office; }
-    int32_t MainPageNumber() override { return m_view ? m_view->MainPageNumber() : -1; }
-    void SetMainPageNumber(int32_t page) override
-    {
-        if (m_view)
-            m_view->SetMainPageNumber(page);
-    }
-    std::vector<int32_t> ChoosePages(QWidget*) override { return {}; }
-    void OpenDocument(const std::string& pathOrUrl) override { platform::openDocument(pathOrUrl); }
-    void OpenHelp() override
-    {
-        QWidget* window = m_view ? m_view->window() : nullptr;
-        QAction* help = window ? window->findChild<QAction*>(QStringLiteral("Help1")) : nullptr;
-        if (help && help->isEnabled())
-            help->trigger();
-    }
+    explicit TViewImportHost(TInsiemeCornici* view) : m_view(view), m_export(MakeViewExportHost(view)) {}
+    TNXHset* Book() override { return m_export->Book(); }
+    TNXHtoHtml& HtmlConverter() override { return m_export->HtmlConverter(); }
+    TNXHtortf& RtfConverter() override { return m_export->RtfConverter(); }
+    TNXHtoTxt& TextConverter() override { return m_export->TextConverter(); }
+    TOfficeConverter& OfficeConverter() override { return m_export->OfficeConverter(); }
+    int32_t MainPageNumber() override { return m_export->MainPageNumber(); }
+    void SetMainPageNumber(int32_t page) override { m_export->SetMainPageNumber(page); }
+    std::vector<int32_t> ChoosePages(QWidget* parent) override { return m_export->ChoosePages(parent); }
+    void OpenDocument(const std::string& pathOrUrl) override { m_export->OpenDocument(pathOrUrl); }
+    void OpenHelp() override { m_export->OpenHelp(); }
     TNXHTextAttributes* SelectedText() override
     {
         TNXHbox* box = m_view ? m_view->GetActiveTextBox() : nullptr;
@@ -922,10 +910,7 @@ public:
 
 private:
     TInsiemeCornici* m_view;
-    TNXHtoHtml m_html;
-    TNXHtortf m_rtf;
-    TNXHtoTxt m_text;
-    TSofficeConverter m_office;
+    std::unique_ptr<TExportHost> m_export;
 };
 
 } // namespace

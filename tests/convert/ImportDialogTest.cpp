@@ -158,7 +158,7 @@ TEST_F(ImportDialog, ImportarTakesTheFileSelectedInTheBrowserWhenNoneWasChosen)
     EXPECT_EQ(Chosen(), std::vector<std::string>{folder + "sel/uno.txt"});
     ASSERT_EQ(book.LiveObjectCount(0), 1);
     EXPECT_NE(book.ObjectAt(0, 0)->ReadDataBytes().find("primera linea"), std::string::npos);
-    EXPECT_EQ(host->shownPage, 0);
+    EXPECT_EQ(host->base.shownPage, 0);
 }
 
 TEST_F(ImportDialog, EachFormatKeepsItsSettings)

@@ -10,44 +10,28 @@ namespace importfixture {
 
 using exportfixture::FakeOffice;
 
+// The export tests' host, with no text box to take an index.
 class ImportTestHost : public TImportHost {
 public:
-    explicit ImportTestHost(TNXHset& book) : m_book(book)
-    {
-        html.SetLinkedNXHset(&book);
-        rtf.SetLinkedNXHset(&book);
-        text.SetLinkedNXHset(&book);
-    }
-    TNXHset* Book() override { return &m_book; }
-    TNXHtoHtml& HtmlConverter() override { return html; }
-    TNXHtortf& RtfConverter() override { return rtf; }
-    TNXHtoTxt& TextConverter() override { return text; }
-    TOfficeConverter& OfficeConverter() override
-    {
-        if (useSoffice)
-            return soffice;
-        return fake;
-    }
-    int32_t MainPageNumber() override { return shownPage; }
-    void SetMainPageNumber(int32_t page) override { shownPage = page; }
-    std::vector<int32_t> ChoosePages(QWidget*) override { return {}; }
-    void OpenDocument(const std::string& pathOrUrl) override { opened.push_back(pathOrUrl); }
-    void OpenHelp() override {}
+    explicit ImportTestHost(TNXHset& book) : base(book), html(base.html), rtf(base.rtf), fake(base.fake) {}
+    TNXHset* Book() override { return base.Book(); }
+    TNXHtoHtml& HtmlConverter() override { return base.html; }
+    TNXHtortf& RtfConverter() override { return base.rtf; }
+    TNXHtoTxt& TextConverter() override { return base.text; }
+    TOfficeConverter& OfficeConverter() override { return base.OfficeConverter(); }
+    int32_t MainPageNumber() override { return base.shownPage; }
+    void SetMainPageNumber(int32_t page) override { base.SetMainPageNumber(page); }
+    std::vector<int32_t> ChoosePages(QWidget* parent) override { return base.ChoosePages(parent); }
+    void OpenDocument(const std::string& pathOrUrl) override { base.OpenDocument(pathOrUrl); }
+    void OpenHelp() override { base.OpenHelp(); }
     TNXHTextAttributes* SelectedText() override { return nullptr; }
     void ClearSelectionAtPageStart() override { ++caretToStart; }
 
-    TNXHtoHtml html;
-    TNXHtortf rtf;
-    TNXHtoTxt text;
-    FakeOffice fake;
-    TSofficeConverter soffice;
-    bool useSoffice = false;
-    int32_t shownPage = -1;
+    exportfixture::ExportTestHost base;
+    TNXHtoHtml& html;
+    TNXHtortf& rtf;
+    FakeOffice& fake;
     int caretToStart = 0;
-    std::vector<std::string> opened;
-
-private:
-    TNXHset& m_book;
 };
 
 inline const char* const kRtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";

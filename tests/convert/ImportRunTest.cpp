@@ -60,7 +60,7 @@ TEST_F(ImportRun, AnRtfImportFillsTheFreeSlotsFirstAndIndexesThePagesInThatOrder
     ASSERT_EQ(book.ObjectCount(0), 5);
     book.ObjectAt(0, 1)->ResetToFree();
     book.ObjectAt(0, 3)->ResetToFree();
-    host->shownPage = 2;
+    host->base.shownPage = 2;
     const std::string file = Write("tres.rtf", RtfPages({"alfa", "beta", "gamma", "delta"}));
 
     TImportOptions options;
@@ -91,14 +91,14 @@ TEST_F(ImportRun, AnRtfImportFillsTheFreeSlotsFirstAndIndexesThePagesInThatOrder
         EXPECT_FALSE(p->GetName().empty()) << p->Index();
         EXPECT_NE(Markup(p->Index()).find("<$00000002>(Contenidos)<%>"), std::string::npos) << Markup(p->Index());
     }
-    EXPECT_EQ(host->shownPage, 2);
+    EXPECT_EQ(host->base.shownPage, 2);
     EXPECT_GE(host->caretToStart, 1);
 }
 
 TEST_F(ImportRun, WithoutTheSummaryNoIndexIsMadeAndTheFirstNewPageIsShown)
 {
     NewPage("uno");
-    host->shownPage = 0;
+    host->base.shownPage = 0;
     const std::string file = Write("dos.rtf", RtfPages({"alfa", "beta"}));
     TImportOptions options;
     options.Summary = false;
@@ -106,7 +106,7 @@ TEST_F(ImportRun, WithoutTheSummaryNoIndexIsMadeAndTheFirstNewPageIsShown)
     run.ImportRtfPages({file});
     const std::vector<int32_t> live = LivePageSlots(book);
     ASSERT_EQ(live.size(), 3u); // "uno" and the two pages
-    EXPECT_EQ(host->shownPage, live[1]);
+    EXPECT_EQ(host->base.shownPage, live[1]);
     EXPECT_NE(Markup(live[1]).find("alfa"), std::string::npos);
     for (const int32_t slot : live)
         EXPECT_EQ(Markup(slot).find("(Contenidos)"), std::string::npos) << Markup(slot);
@@ -184,7 +184,7 @@ TEST_F(ImportRun, ANewBookFromADocumentSaysSoOnlyAfterARealImport)
     EXPECT_TRUE(run.ImportDocumentAsNewBook(rtf));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text.rfind("El documento se ha convertido a una forma hiperenlazado.\n", 0), 0u);
-    EXPECT_EQ(host->shownPage, 0);
+    EXPECT_EQ(host->base.shownPage, 0);
     // Every page but the first links back to it.
     for (const int32_t slot : LivePageSlots(book))
         if (slot > 0)
@@ -203,7 +203,7 @@ TEST_F(ImportRun, AnHtmlImportShowsTheFirstNewPageAndNoteOnlyOnce)
     DeleteSettingsSection("impHTML");
     WriteOption("impHTML", "");
     const std::string page = Write("hola.html", "<html><body><p>hola mundo</p></body></html>");
-    host->shownPage = 0;
+    host->base.shownPage = 0;
     TImportRun run(*host, TImportOptions{}, {});
     boxes.answerNext(platform::msgresult::Ok);
     run.ImportHtml({page});
@@ -211,14 +211,14 @@ TEST_F(ImportRun, AnHtmlImportShowsTheFirstNewPageAndNoteOnlyOnce)
     EXPECT_EQ(ReadOption("impHTML"), "1");
     const std::vector<int32_t> live = LivePageSlots(book);
     ASSERT_EQ(live.size(), 1u);
-    EXPECT_EQ(host->shownPage, live[0]);
+    EXPECT_EQ(host->base.shownPage, live[0]);
     run.ImportHtml({page});
     EXPECT_EQ(boxes.shown().size(), 1u) << "the note shows once";
 
     // Nothing made: the page shown before is shown again.
-    host->shownPage = live[0];
+    host->base.shownPage = live[0];
     run.ImportHtml({folder + "falta.html"});
-    EXPECT_EQ(host->shownPage, live[0]);
+    EXPECT_EQ(host->base.shownPage, live[0]);
 }
 
 TEST_F(ImportRun, ADocMadeBySofficeFromAnOdtImportsItsText)
@@ -237,7 +237,7 @@ TEST_F(ImportRun, ADocMadeBySofficeFromAnOdtImportsItsText)
         << out.toStdString();
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(folder + "nota.doc"))) << out.toStdString();
 
-    host->useSoffice = true;
+    host->base.useSoffice = true;
     TImportOptions options;
     options.Summary = false;
     TImportRun run(*host, options, {});
