@@ -18,6 +18,7 @@
 #include "convert/uNXHtortf.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/uHtmlEntity.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -239,6 +241,23 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
 
     TFScegliApriHtml dialog(this);
     dialog.SourceBook = book;
+    // "Buscar..." goes through the find-file dialog once it is there.
+    if (DialogFactories::Registered("TFTrovaFile"))
+        dialog.OnFindBook = [this](std::string& found) {
+            std::unique_ptr<QDialog> find = DialogFactories::Create("TFTrovaFile", this, m_editor);
+            if (!find)
+                return false;
+            find->setProperty("FileKind", 0);
+            find->setProperty("Edit1", QString::fromStdString(found));
+            find->setProperty("RBuno", true);
+            if (find->exec() != QDialog::Accepted)
+                return false;
+            const QString file = find->property("FoundFile").toString();
+            if (file.isEmpty())
+                return false;
+            found = file.toStdString();
+            return true;
+        };
     if (dialog.Execute() != QDialog::Accepted)
         return;
     book = dialog.SourceBook;
@@ -267,7 +286,10 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
         ImportHtmlPage(file, choice == 2);
         break;
     case 3:
-        OpenFileByExtension(book, ask);
+        // Whatever the search found, it is opened as a book only.
+        if (ask && !AskSaveChanges())
+            return;
+        OpenBook(book, false);
         if (m_mainNXHset->NXHFileName() != book)
             return;
         if (page != -1 && m_editor)
