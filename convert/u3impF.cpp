@@ -46,6 +46,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
+
 using tome::text::qs;
 using tome::text::ss;
 
@@ -339,7 +342,14 @@ TFimp::TFimp(QWidget* parent, std::unique_ptr<TImportHost> host) : QDialog(paren
     SetBackColor(0xFFFFFF);
 
     connect(CBformato, &QComboBox::activated, this, [this] { CBformatoClick(); });
-    connect(BOk, &QPushButton::clicked, this, [this] { BOkClick(); });
+    // An import that fails is reported here: it never crosses the event loop.
+    connect(BOk, &QPushButton::clicked, this, [this] {
+        try {
+            BOkClick();
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+        }
+    });
     connect(BAnnulla, &QPushButton::clicked, this, [this] { reject(); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
     connect(BCerca, &QPushButton::clicked, this, [this] { ShowFolder(ss(Edit1->text())); });

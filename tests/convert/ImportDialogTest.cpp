@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace importDialogTest {
 
 using namespace importfixture;
@@ -239,6 +241,21 @@ TEST_F(ImportDialog, WordFormatsAreListedOnlyWithTheOfficeSuite)
     EXPECT_EQ(Codes(), (std::vector<int>{0, 1, 2, 3, 4, 7, 5, 6}));
     dialog->AddFile(folder + "carta.doc");
     EXPECT_EQ(dialog->FormatCode(), 5);
+}
+
+TEST_F(ImportDialog, AnImportThatFailsIsReportedAndTheDialogStays)
+{
+    officeAvailable = true;
+    Open();
+    host->fake.beforeFile = [](int) { throw std::runtime_error("la conversi\xC3\xB3n se detuvo"); };
+    dialog->AddFile(Write("carta.doc", "x"));
+    ASSERT_EQ(dialog->FormatCode(), 5);
+    boxes.answerNext(platform::msgresult::Ok);
+    QTest::mouseClick(dialog->BOk, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "la conversi\xC3\xB3n se detuvo");
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(book.LiveObjectCount(0), 0);
 }
 
 TEST_F(ImportDialog, PhaseTenStepsTheBarOtherPhasesTheStatus)
