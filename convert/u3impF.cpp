@@ -170,6 +170,9 @@ TFimp::TFimp(QWidget* parent, std::unique_ptr<TImportHost> host) : QDialog(paren
     setWindowTitle(QStringLiteral("Importar"));
     setMinimumSize(560, 460);
     setAcceptDrops(true);
+    // Also when it is shown to run an import at once: while it imports no
+    // other window takes input.
+    setWindowModality(Qt::ApplicationModal);
     m_updating = true;
 
     auto* top = new QVBoxLayout(this);
@@ -693,11 +696,20 @@ void TFimp::BOkClick()
     std::vector<std::string> files;
     for (const QString& f : ChosenFiles())
         files.push_back(ss(f));
+    // The controls rest while the import runs: the office conversion lets
+    // the window repaint.
     m_running = true;
     struct TRunning {
-        bool& flag;
-        ~TRunning() { flag = false; }
-    } running{m_running};
+        TFimp& form;
+        ~TRunning()
+        {
+            form.m_running = false;
+            for (QWidget* w : std::initializer_list<QWidget*>{form.CBformato, form.SpeedButton5, form.PageControl1, form.BOk})
+                w->setEnabled(true);
+        }
+    } running{*this};
+    for (QWidget* w : std::initializer_list<QWidget*>{CBformato, SpeedButton5, PageControl1, BOk})
+        w->setEnabled(false);
     RunImport(files);
     m_running = false;
     accept();

@@ -247,7 +247,17 @@ TEST_F(ImportDialog, AnImportThatFailsIsReportedAndTheDialogStays)
 {
     officeAvailable = true;
     Open();
-    host->fake.beforeFile = [](int) { throw std::runtime_error("la conversi\xC3\xB3n se detuvo"); };
+    // While it runs, its controls rest and Cancel does not end it.
+    bool resting = false;
+    bool closed = true;
+    host->fake.beforeFile = [&](int) {
+        resting = !dialog->CBformato->isEnabled() && !dialog->BOk->isEnabled() && !dialog->PageControl1->isEnabled();
+        dialog->show();
+        QTest::mouseClick(dialog->BAnnulla, Qt::LeftButton);
+        closed = dialog->isHidden();
+        throw std::runtime_error("la conversi\xC3\xB3n se detuvo");
+    };
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     dialog->AddFile(Write("carta.doc", "x"));
     ASSERT_EQ(dialog->FormatCode(), 5);
     boxes.answerNext(platform::msgresult::Ok);
@@ -256,6 +266,9 @@ TEST_F(ImportDialog, AnImportThatFailsIsReportedAndTheDialogStays)
     EXPECT_EQ(boxes.shown()[0].text, "la conversi\xC3\xB3n se detuvo");
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(book.LiveObjectCount(0), 0);
+    EXPECT_TRUE(resting);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(dialog->BOk->isEnabled());
 }
 
 TEST_F(ImportDialog, PhaseTenStepsTheBarOtherPhasesTheStatus)
