@@ -27,6 +27,7 @@ class TKoPanel;
 class TKoRuler;
 class TKoSingleTimer;
 class TKoToolBar97;
+class TFimp;
 class TNXHconv;
 class TNXHoggetto;
 class TNXHset;
@@ -275,7 +276,9 @@ private:
     void OpenWithDesktop(const std::string& file);
     void ImportDocumentIntoNewBook(const std::string& file, bool ask);
     void OpenHtmlPage(const std::string& file, bool ask);
-    void ImportHtmlPage(TNXHconv& importer, const std::string& file, bool following);
+    void ImportHtmlPage(const std::string& file, bool following);
+    std::unique_ptr<TFimp> MakeImportDialog();
+    void ImportFollowUp();
     // True, after saying so, while the page view is in its error state.
     bool RefuseWhileLatched();
     bool ImportDocuments(const std::vector<std::string>& files);

@@ -11,11 +11,14 @@
 #include "authoring/uRecentFiles.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "convert/u3impF.h"
+#include "convert/uImportHost.h"
 #include "convert/uNXHtoHtml.h"
 #include "convert/uNXHtoTxt.h"
 #include "convert/uNXHtortf.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/uHtmlEntity.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
@@ -32,6 +35,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -50,6 +55,7 @@ const char* const kOpenFilter =
 const char* const kImportFilter =
     "Importar archivos (*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps)|*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps;";
 const char* const kImportUnavailable = "La importación de este formato no está disponible: ";
+const char* const kPageCopyUnavailable = "Copiar la página de su libro todavía no está disponible: ";
 
 bool IsFile(const std::string& file)
 {
@@ -58,25 +64,19 @@ bool IsFile(const std::string& file)
 
 using tome::text::asciiUpper;
 
-// Text-like documents that the plain-text converter imports.
-bool IsPlainTextDocument(const std::string& file)
+// The book a page marker names, beside the page; there a file of that name
+// in another case when the exact one is missing.
+std::string BookBesidePage(const std::string& page, const std::string& name)
 {
-    const std::string ext = LowerExtension(file);
-    for (const char* e : {".txt", ".ini", ".asc", ".pas", ".c", ".cpp"})
-        if (ext == e)
-            return true;
-    return false;
-}
-
-bool IsRtfDocument(const std::string& file)
-{
-    return LowerExtension(file) == ".rtf";
-}
-
-// The documents that a converter of this program imports.
-bool IsImportableDocument(const std::string& file)
-{
-    return IsPlainTextDocument(file) || IsRtfDocument(file);
+    const std::string folder = FolderPart(page);
+    const std::string exact = folder + name;
+    if (IsFile(exact))
+        return exact;
+    const QDir dir(QString::fromStdString(folder.empty() ? std::string(".") : folder));
+    for (const QString& entry : dir.entryList(QDir::Files))
+        if (entry.compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+            return folder + entry.toStdString();
+    return exact;
 }
 
 } // namespace
@@ -164,11 +164,28 @@ void TMainForm::OpenWithDesktop(const std::string& file)
 
 // --- documents into a book ------------------------------------------------------------
 
+std::unique_ptr<TFimp> TMainForm::MakeImportDialog()
+{
+    return std::make_unique<TFimp>(this, MakeViewImportHost(m_editor));
+}
+
+// After an import the status follows the selection and the page view has
+// the focus.
+void TMainForm::ImportFollowUp()
+{
+    DescribeSelection();
+    if (m_editor)
+        m_editor->Refocus();
+}
+
 void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
 {
     if (RefuseWhileLatched())
         return;
-    if (!IsImportableDocument(file)) {
+    std::unique_ptr<TFimp> dialog = MakeImportDialog();
+    dialog->AddFile(file);
+    // Nothing is replaced for a document no import format takes here.
+    if (!dialog->AcceptsFile(file)) {
         ShowWarning(kImportUnavailable + file);
         return;
     }
@@ -181,40 +198,32 @@ void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
     AddRecentFile(file);
     SetModified(false);
     ApplyEditMode(true);
-    ImportDocuments({file});
+    dialog->PageControl1->setCurrentWidget(dialog->TSpath);
+    dialog->show();
+    dialog->BOkClick();
+    ImportFollowUp();
 }
 
-// The plain-text or RTF documents among the files become pages of the
-// open book; the first page made is shown. False when nothing was imported.
+// The files (dropped on the page, or opened) go to the import dialog: the
+// first one chooses the format, the further ones that it takes go along.
+// False when no page was made.
 bool TMainForm::ImportDocuments(const std::vector<std::string>& files)
 {
     if (files.empty())
         return false;
-    // The first file decides the format; further files of it go along.
-    const bool rtf = IsRtfDocument(files.front());
-    if (!rtf && !IsPlainTextDocument(files.front())) {
+    std::unique_ptr<TFimp> dialog = MakeImportDialog();
+    dialog->AddFile(files.front());
+    if (!dialog->AcceptsFile(files.front())) {
         ShowWarning(kImportUnavailable + files.front());
         return false;
     }
-    std::vector<std::string> accepted;
-    for (const std::string& f : files)
-        if (rtf ? IsRtfDocument(f) : IsPlainTextDocument(f))
-            accepted.push_back(f);
-    std::unique_ptr<TNXHconv> converter;
-    if (rtf)
-        converter = std::make_unique<TNXHtortf>();
-    else
-        converter = std::make_unique<TNXHtoTxt>();
-    converter->SetLinkedNXHset(m_mainNXHset.get());
-    // An RTF document gives a page per page or section break.
-    const int32_t first = converter->ImportFiles(accepted, rtf);
-    const bool made = first >= 0;
-    if (m_editor) {
-        if (made)
-            m_editor->SetMainPageNumber(first);
-        m_editor->Refocus();
-    }
-    return made;
+    for (size_t i = 1; i < files.size(); ++i)
+        if (dialog->AcceptsFile(files[i]))
+            dialog->AddFile(files[i]);
+    const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
+    dialog->Execute();
+    ImportFollowUp();
+    return m_mainNXHset->LiveObjectCount(0) > pagesBefore;
 }
 
 // --- an HTML page ---------------------------------------------------------------------
@@ -228,10 +237,27 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
     TNXHtoHtml::ReadPageMarker(file, page, book);
     // The marker names the book by its file name: it lies beside the page.
     if (!book.empty() && book.find('/') == std::string::npos)
-        book = FolderPart(file) + book;
+        book = BookBesidePage(file, book);
 
     TFScegliApriHtml dialog(this);
     dialog.SourceBook = book;
+    // "Buscar..." goes through the find-file dialog once it is there.
+    if (DialogFactories::Registered("TFTrovaFile"))
+        dialog.OnFindBook = [this](std::string& found) {
+            std::unique_ptr<QDialog> find = DialogFactories::Create("TFTrovaFile", this, m_editor);
+            if (!find)
+                return false;
+            find->setProperty("FileKind", 0);
+            find->setProperty("Edit1", QString::fromStdString(found));
+            find->setProperty("RBuno", true);
+            if (find->exec() != QDialog::Accepted)
+                return false;
+            const QString file = find->property("FoundFile").toString();
+            if (file.isEmpty())
+                return false;
+            found = file.toStdString();
+            return true;
+        };
     if (dialog.Execute() != QDialog::Accepted)
         return;
     book = dialog.SourceBook;
@@ -240,10 +266,10 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
     if (!IsFile(book))
         choice = choice == 3 || choice == 4 ? 2 : choice == 5 ? 1 : choice == 6 ? 0 : choice;
 
-    TNXHtoHtml importer;
+    const TNXHtoHtml importer;
     switch (choice) {
     case 0:
-        ImportHtmlPage(importer, file, false);
+        ImportHtmlPage(file, false);
         return;
     case 1:
     case 2:
@@ -257,10 +283,13 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
         NewBook();
         if (m_editor && m_editor->ErrorLatch())
             return;
-        ImportHtmlPage(importer, file, choice == 2);
+        ImportHtmlPage(file, choice == 2);
         break;
     case 3:
-        OpenFileByExtension(book, ask);
+        // Whatever the search found, it is opened as a book only.
+        if (ask && !AskSaveChanges())
+            return;
+        OpenBook(book, false);
         if (m_mainNXHset->NXHFileName() != book)
             return;
         if (page != -1 && m_editor)
@@ -275,39 +304,29 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
         break;
     default:
         // Copying the page out of its book goes through the link dialog.
-        ShowWarning(kImportUnavailable + file);
+        ShowInfo(kPageCopyUnavailable + file);
         return;
     }
     SetModified(true);
     ApplyEditMode(true);
 }
 
-// The page, and with `following` the pages its links lead to, become pages
-// of the open book through the HTML converter; the first one made is shown.
-void TMainForm::ImportHtmlPage(TNXHconv& importer, const std::string& file, bool following)
+// The page becomes a page of the open book through the import dialog; with
+// `following` the dialog opens on its link page with the pages the page
+// leads to listed, for the author to import.
+void TMainForm::ImportHtmlPage(const std::string& file, bool following)
 {
-    if (!importer.ImportsFiles()) {
-        ShowWarning(kImportUnavailable + file);
-        return;
-    }
-    importer.SetLinkedNXHset(m_mainNXHset.get());
-    const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
-    // Following links: the pages the page leads to over two levels, as the
-    // import dialog's page list first offers them.
-    std::vector<std::string> files{file};
+    std::unique_ptr<TFimp> dialog = MakeImportDialog();
+    dialog->AddFile(file);
     if (following) {
-        std::vector<std::string> linked;
-        TNXHtoHtml::CollectLinkedFiles(file, linked, {}, 2);
-        files.insert(files.end(), linked.begin(), linked.end());
+        dialog->SetErootText(QString::fromStdString(file));
+        dialog->BDetListaClick();
+        dialog->Execute();
+    } else {
+        dialog->show();
+        dialog->BOkClick();
     }
-    const int32_t first = importer.ImportFiles(files, following);
-    // Links between the imported pages lead to their pages.
-    m_mainNXHset->ResolvePageReferences();
-    if (m_editor) {
-        if (m_mainNXHset->LiveObjectCount(0) > pagesBefore)
-            m_editor->SetMainPageNumber(first);
-        m_editor->Refocus();
-    }
+    ImportFollowUp();
 }
 
 // --- loading a book ------------------------------------------------------------------
@@ -616,8 +635,13 @@ void TMainForm::Newebookimportingdocrtf1Click()
     TFileDialogRequest request;
     request.filter = kImportFilter;
     const TFileDialogAnswer answer = RunFileDialog(request);
-    if (answer.ok)
-        ImportDocuments({answer.fileName});
+    if (!answer.ok)
+        return;
+    // The dialog shows while it makes the book from the document.
+    std::unique_ptr<TFimp> dialog = MakeImportDialog();
+    dialog->show();
+    dialog->NewBookFromDocument(answer.fileName);
+    ImportFollowUp();
 }
 
 // The file commands' items and buttons, and the files dropped on the page.
@@ -712,6 +736,16 @@ void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, 
         ImportFtpConfigFile(first, LowerExtension(first));
         break;
     case TDropKind::Document:
+        if (const std::string ext = LowerExtension(first); ext == ".htm" || ext == ".html") {
+            int32_t page = -1;
+            std::string book;
+            TNXHtoHtml::ReadPageMarker(first, page, book);
+            // A page of a book at hand is copied from that book, not imported.
+            if (!book.empty() && IsFile(BookBesidePage(first, book))) {
+                ShowInfo(kPageCopyUnavailable + first);
+                break;
+            }
+        }
         ImportDocuments(files);
         break;
     case TDropKind::Picture:

@@ -136,21 +136,28 @@ void TFScegliApriHtml::FormShow()
     Label1->setVisible(fromBook);
     BCerca->setVisible(false);
     BCerca->setEnabled(static_cast<bool>(OnFindBook));
-    if (fromBook) {
-        const QString quoted = QLatin1Char('"') + Q(SourceBook) + QLatin1Char('"');
-        if (FileExists(SourceBook)) {
-            Label1->setText(Q("Esta página HTML viene del hipertexto  ") + quoted +
-                            Q(": Tomescribe utilizará la página en su formato nativo, o sea, se formará la página del "
-                              "hipertexto."));
-        } else {
-            Label1->setText(Q("Esta página HTML viene del hipertexto ") + quoted +
-                            Q(". Tomescribe no la encuentra. Oprima Search (Búsqueda). Si no realiza la búsqueda, el "
-                              "HTML se editará, y se perderá el formato de la página."));
-            BCerca->setVisible(true);
-        }
-    }
+    if (fromBook)
+        ShowSourceBook();
     // A failure to set the focus is of no consequence.
     (fromBook ? RGaeh : RGkind)->setFocus();
+}
+
+// The label names the book it will use, with the search button while the
+// book is not there.
+void TFScegliApriHtml::ShowSourceBook()
+{
+    const QString quoted = QLatin1Char('"') + Q(SourceBook) + QLatin1Char('"');
+    const bool there = FileExists(SourceBook);
+    if (there) {
+        Label1->setText(Q("Esta página HTML viene del hipertexto  ") + quoted +
+                        Q(": Tomescribe utilizará la página en su formato nativo, o sea, se formará la página del "
+                          "hipertexto."));
+    } else {
+        Label1->setText(Q("Esta página HTML viene del hipertexto ") + quoted +
+                        Q(". Tomescribe no la encuentra. Oprima Search (Búsqueda). Si no realiza la búsqueda, el "
+                          "HTML se editará, y se perderá el formato de la página."));
+    }
+    BCerca->setVisible(!there);
 }
 
 void TFScegliApriHtml::Button1Click()
@@ -174,6 +181,8 @@ void TFScegliApriHtml::BCercaClick()
     if (!OnFindBook)
         return;
     std::string found = SourceBook;
-    if (OnFindBook(found))
+    if (OnFindBook(found)) {
         SourceBook = found;
+        ShowSourceBook();
+    }
 }

@@ -67,4 +67,5 @@ protected:
 private:
     void Button1Click();
     void BCercaClick();
+    void ShowSourceBook();
 };

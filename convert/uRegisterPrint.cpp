@@ -3,6 +3,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
 #include "convert/u3expF.h"
+#include "convert/u3impF.h"
 #include "convert/uFprint.h"
 #include "convert/uFscegliPag.h"
 #include "convert/PageSetup.h"
@@ -274,4 +275,5 @@ void RegisterPrintServices()
         return std::make_unique<TFscegliPag>(parent, qobject_cast<TInsiemeCornici*>(view));
     });
     RegisterExportDialog();
+    RegisterImportDialog();
 }

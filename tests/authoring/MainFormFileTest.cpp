@@ -8,6 +8,7 @@
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "convert/u3impF.h"
 #include "convert/uNXHexp.h"
 
 #include "TestEnv.h"
@@ -15,6 +16,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "book/uNXHtext.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_table.h"
@@ -25,10 +27,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -104,6 +108,13 @@ protected:
     {
         // Past the first run: no presentation at the first showing.
         WriteOption("demoShown", "1");
+        // The HTML import's one-time note was seen.
+        WriteOption("impHTML", "1");
+        // The import dialog, when it is shown modally, imports what it holds.
+        TFimp::SetRunner([](TFimp& d) {
+            d.BOkClick();
+            return d.result();
+        });
         dir = authtest::S(env.dir) + "/";
         program = dir + "prog/";
         form = std::make_unique<TMainForm>();
@@ -111,7 +122,11 @@ protected:
         form->show();
         QCoreApplication::processEvents();
     }
-    ~MainFormFileTest() override { SetFileDialogRunner(nullptr); }
+    ~MainFormFileTest() override
+    {
+        SetFileDialogRunner(nullptr);
+        TFimp::SetRunner(nullptr);
+    }
 
     // Answers the next save dialogs with a name (and filter index).
     void AnswerSaveDialog(const std::string& name, int filterIndex = 1)
@@ -428,7 +443,7 @@ TEST_F(MainFormFileTest, CancellingSaveAsLeavesTheBookAsItWas)
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "cambiado");
 }
 
-TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWithItsText)
+TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWhoseFirstPageIndexesItsText)
 {
     // As pandoc writes RTF: accents as "\u" characters with a "?" after.
     const std::string rtf = dir + "documento.rtf";
@@ -438,19 +453,111 @@ TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWithItsText)
                         "{\\pard \\ql \\f0 \\sa180 P\\u225?gina con {\\b negrita}\\par}\n}\n");
     form->OpenFileByExtension(rtf, false);
     EXPECT_EQ(form->CurrentFileName(), rtf);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    // The first page shows an index of the pages made; the text is on the
+    // page its entry names.
+    auto indexed = [this] {
+        std::vector<std::string> entries;
+        TNXHboxModel& model = MainBox()->Model();
+        for (int i = 0; i < model.ParagraphCount(); ++i)
+            if (!model.Paragraph(i).text.empty())
+                entries.push_back(model.Paragraph(i).text);
+        return entries;
+    };
+    auto textPage = [this]() -> TNXHoggetto* {
+        for (int i = 1; i < form->mainNXHset().ObjectCount(0); ++i)
+            if (TNXHoggetto* p = form->mainNXHset().FindObject(0, i); p && !p->IsFree())
+                if (p->ReadDataBytes().find("P\xE1gina con ") != std::string::npos)
+                    return p;
+        return nullptr;
+    };
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), 0);
+    TNXHoggetto* page = textPage();
+    ASSERT_NE(page, nullptr);
+    const std::vector<std::string> entries = indexed();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), page->GetName()), entries.end());
+    form->Editor()->SetMainPageNumber(page->Index());
     ASSERT_NE(MainBox(), nullptr);
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "T\xEDtulo");
     EXPECT_EQ(MainBox()->Model().Paragraph(1).text, "P\xE1gina con negrita");
-    EXPECT_TRUE(boxes.shown().empty());
 
-    // Saved as a book and opened again, the same text.
+    // Saved as a book and opened again, the same index and text.
     AnswerSaveDialog(dir + "documento.nxh");
     form->FileSave();
     EXPECT_EQ(form->CurrentFileName(), dir + "documento.nxh");
     EXPECT_NE(PagesOf(dir + "documento.nxh").find("P\xE1gina con "), std::string::npos);
     form->OpenFileByExtension(dir + "documento.nxh", false);
+    form->Editor()->SetMainPageNumber(0);
     ASSERT_NE(MainBox(), nullptr);
-    EXPECT_EQ(MainBox()->Model().Paragraph(1).text, "P\xE1gina con negrita");
+    EXPECT_EQ(indexed(), entries);
+    ASSERT_NE(textPage(), nullptr);
+}
+
+TEST_F(MainFormFileTest, ANewBookFromAnRtfIndexesItsPagesOnTheFirstInOneUndoStep)
+{
+    const std::string rtf = dir + "capitulos.rtf";
+    tometest::writeFile(QString::fromStdString(rtf),
+                        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard uno\\par\\page\n\\pard dos\\par\\page\n"
+                        "\\pard tres\\par\n}");
+    SetFileDialogRunner([rtf](const TFileDialogRequest&) {
+        TFileDialogAnswer a;
+        a.ok = true;
+        a.fileName = rtf;
+        return a;
+    });
+    boxes.answerNext(Ok);
+    form->Newebookimportingdocrtf1Click();
+    ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
+    EXPECT_EQ(boxes.shown()[0].text,
+              "El documento se ha convertido a una forma hiperenlazado.\n"
+              "el programa utiliza marcadores de p\xC3\xA1ginas o Encabezamientos (cuando disponibles).\n"
+              "Usar cortar & pegar y CRTL+CRTL- para ajustar.");
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), 0);
+    // Page 0 names every other page; each of them links back to page 0.
+    TNXHset& book = form->mainNXHset();
+    std::vector<std::string> names;
+    for (int i = 1; i < book.ObjectCount(0); ++i)
+        if (TNXHoggetto* p = book.FindObject(0, i); p && !p->IsFree()) {
+            names.push_back(p->GetName());
+            EXPECT_NE(p->ReadDataBytes().find("<$00000000>(Contenidos)<%>"), std::string::npos) << i;
+        }
+    const int others = static_cast<int>(names.size());
+    std::vector<std::string> entries;
+    for (int i = 0; i < MainBox()->Model().ParagraphCount(); ++i)
+        if (!MainBox()->Model().Paragraph(i).text.empty())
+            entries.push_back(MainBox()->Model().Paragraph(i).text);
+    EXPECT_EQ(entries, names);
+    EXPECT_GE(others, 3);
+    // One undo takes the whole index away again.
+    form->UndoButtonClick();
+    ASSERT_NE(MainBox(), nullptr);
+    for (int i = 0; i < MainBox()->Model().ParagraphCount(); ++i)
+        EXPECT_TRUE(MainBox()->Model().Paragraph(i).text.empty()) << MainBox()->Model().Paragraph(i).text;
+}
+
+TEST_F(MainFormFileTest, AnExportedPageFindsItsBookBesideItWhateverTheCase)
+{
+    std::vector<int32_t> pages;
+    const std::string book = authtest::WriteBook(QString::fromStdString(dir + "libro.nxh"), {"uno", "dos"}, &pages);
+    const std::string html = dir + "pagina.htm";
+    tometest::writeFile(QString::fromStdString(html),
+                        QByteArray("<html><head>\n<!-- pagVorta=\"") + QByteArray::number(pages[1]) +
+                            ";LIBRO.NXH\" -->\n</head><body>dos</body></html>\n");
+    std::string offered;
+    TFScegliApriHtml::SetRunner([&](TFScegliApriHtml& d) {
+        offered = d.SourceBook;
+        d.RGaeh->SetItemIndex(0);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        return d.result();
+    });
+    form->OpenFileByExtension(html, false);
+    TFScegliApriHtml::SetRunner(nullptr);
+    EXPECT_EQ(offered, book);
+    EXPECT_EQ(form->CurrentFileName(), book);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "dos");
 }
 
 TEST_F(MainFormFileTest, ATextFileOpensAsANewBookThatIsSavedAsABook)
