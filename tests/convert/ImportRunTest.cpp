@@ -9,6 +9,7 @@
 #include "book/uNXHset.h"
 #include "convert/uImportRun.h"
 #include "foundation/u3Utils_settings.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "TestEnv.h"
 
