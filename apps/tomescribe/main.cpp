@@ -6,6 +6,7 @@
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
+#include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
 #include "platform/ProgramKind.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     RegisterPageViewServices();
     RegisterWebSender();
     RegisterConvertServices();
+    RegisterToolDialogs();
     RegisterErrDialog();
 
     std::vector<std::string> args;

@@ -4,6 +4,7 @@
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
 #include "convert/uRegisterConvert.h"
+#include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
 #include "platform/Folders.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterPageViewServices();
     RegisterWebSender();
     RegisterConvertServices();
+    RegisterToolDialogs();
 
     const std::vector<std::string> args = platform::commandLineParameters();
     TAfterExitCommand after;
