@@ -121,7 +121,9 @@ void TFwordcount::CountSelectionAndPage()
     if (TNXHTextAttributes* attributes = selected ? selected->GetTextAttributes() : nullptr) {
         TMemoryStream stream;
         attributes->SaveSelectionAsText(stream);
-        words = CountTextWords(stream.Bytes(), m_flags, paragraphs, characters);
+        // the text ends at its terminating zero
+        const std::string& bytes = stream.Bytes();
+        words = CountTextWords(bytes.substr(0, bytes.find('\0')), m_flags, paragraphs, characters);
     }
     WordCountShow(m_sel, words, paragraphs, characters);
     if (TNXHbox* box = m_view ? m_view->GetActiveTextBox() : nullptr) {
