@@ -3,6 +3,7 @@
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/ProgramKind.h"
+#include "tools/u3ricerca.h"
 #include "tools/u3trovaF.h"
 #include "tools/u3wordcount.h"
 
@@ -15,6 +16,9 @@ void RegisterToolDialogs()
     DialogFactories::Register("TFcerca", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFcerca>(parent, dynamic_cast<TNXHCustomFrameSet*>(view),
                                          platform::isReadingProgram());
+    });
+    DialogFactories::Register("TFricerca", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFricerca>(parent, dynamic_cast<TNXHCustomFrameSet*>(view));
     });
     DialogFactories::Register("TFwordcount", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFwordcount>(parent, dynamic_cast<TNXHCustomFrameSet*>(view));
