@@ -3,6 +3,7 @@
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/ProgramKind.h"
+#include "tools/u3opzProg.h"
 #include "tools/u3ricerca.h"
 #include "tools/u3trovaF.h"
 #include "tools/u3wordcount.h"
@@ -19,6 +20,9 @@ void RegisterToolDialogs()
     });
     DialogFactories::Register("TFricerca", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFricerca>(parent, dynamic_cast<TNXHCustomFrameSet*>(view));
+    });
+    DialogFactories::Register("TFopzProg", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFopzProg>(parent);
     });
     DialogFactories::Register("TFwordcount", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFwordcount>(parent, dynamic_cast<TNXHCustomFrameSet*>(view));
