@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 using tome::text::qs;
@@ -853,30 +854,39 @@ bool TFcerca::ReplaceAllInPage(const std::string& source)
     return true;
 }
 
-void TFcerca::BsostClick()
+// A replace command of the page: its button disabled while it runs, the
+// options and histories taken first; nothing on a read-only view.
+void TFcerca::RunPageReplace(QPushButton* button, const std::function<void()>& body)
 {
-    if (m_reading || m_src->currentText().isEmpty() || !m_bsost->isEnabled() || !m_view)
+    if (m_reading || m_src->currentText().isEmpty() || !button->isEnabled() || !m_view)
         return;
-    BeginCommand(m_bsost);
+    BeginCommand(button);
     try {
         if (!m_view->ReadOnly()) {
             ApplySearchOptions();
             AddHistory(m_src);
             AddHistory(m_dest);
             StatusToPanels();
-            if (m_view->FindNext(BookBytes(m_src->currentText()))) {
-                bool cancelled = false;
-                ReplaceHit("Replace " + ss(m_src->currentText()) + " (-> " + ss(m_dest->currentText()) + ") ?",
-                           m_conferma->isChecked(), false, cancelled);
-            } else {
-                SetStatus(kPageReplaced);
-            }
+            body();
         }
     } catch (...) {
-        EndCommand(m_bsost);
+        EndCommand(button);
         throw;
     }
-    EndCommand(m_bsost);
+    EndCommand(button);
+}
+
+void TFcerca::BsostClick()
+{
+    RunPageReplace(m_bsost, [this] {
+        if (m_view->FindNext(BookBytes(m_src->currentText()))) {
+            bool cancelled = false;
+            ReplaceHit("Replace " + ss(m_src->currentText()) + " (-> " + ss(m_dest->currentText()) + ") ?",
+                       m_conferma->isChecked(), false, cancelled);
+        } else {
+            SetStatus(kPageReplaced);
+        }
+    });
 }
 
 void TFcerca::Bcerca2Click()
@@ -890,23 +900,10 @@ void TFcerca::Bcerca2Click()
 
 void TFcerca::BsostTutteClick()
 {
-    if (m_reading || m_src->currentText().isEmpty() || !m_bsostTutte->isEnabled() || !m_view)
-        return;
-    BeginCommand(m_bsostTutte);
-    try {
-        if (!m_view->ReadOnly()) {
-            ApplySearchOptions();
-            AddHistory(m_src);
-            AddHistory(m_dest);
-            StatusToPanels();
-            if (ReplaceAllInPage(ss(m_src->currentText())))
-                SetStatus(kPageReplaced);
-        }
-    } catch (...) {
-        EndCommand(m_bsostTutte);
-        throw;
-    }
-    EndCommand(m_bsostTutte);
+    RunPageReplace(m_bsostTutte, [this] {
+        if (ReplaceAllInPage(ss(m_src->currentText())))
+            SetStatus(kPageReplaced);
+    });
 }
 
 void TFcerca::BSostTutteIpertestoClick()

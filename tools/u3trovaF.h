@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ private:
     bool ReplaceHit(const std::string& question, bool ask, bool withCancel, bool& cancelled);
     bool ReplaceAllInPage(const std::string& question);
     void UpdateReplaceTab();
+    void RunPageReplace(QPushButton* button, const std::function<void()>& body);
     void MoveSearchWordUp(QComboBox* source);
     void RunWalkStep();
     void FinishBookFind(int32_t found, const std::string& word);
