@@ -272,11 +272,11 @@ void TFopzProg::BuildSpell()
     m_progress->setObjectName(QStringLiteral("CBprogr"));
     for (QCheckBox* box : {m_match, m_auto, m_progress})
         panel->addWidget(box);
-    for (const TOpzSpellBox& spec : kOpzSpellBoxes) {
-        auto* box = new QCheckBox(QString::fromUtf8(spec.caption), m_spellPanel);
-        box->setObjectName(QString::fromLatin1(spec.name));
+    for (const TOpzSpellBox& entry : kOpzSpellBoxes) {
+        auto* box = new QCheckBox(QString::fromUtf8(entry.caption), m_spellPanel);
+        box->setObjectName(QString::fromLatin1(entry.name));
         panel->addWidget(box);
-        m_spellBoxes.emplace_back(box, spec.key);
+        m_spellBoxes.emplace_back(box, entry.key);
     }
     layout->addWidget(m_spellPanel);
     layout->addStretch(1);
@@ -358,9 +358,9 @@ void TFopzProg::LoadSettings()
             for (auto& [box, key] : m_spellBoxes) {
                 const std::string value = ReadSetting("orto", key);
                 TSpellOptions bit = 0;
-                for (const TOpzSpellBox& spec : kOpzSpellBoxes)
-                    if (std::string(spec.key) == key)
-                        bit = spec.bit;
+                for (const TOpzSpellBox& entry : kOpzSpellBoxes)
+                    if (std::string(entry.key) == key)
+                        bit = entry.bit;
                 box->setChecked(value.empty() ? (kDefaultSpellOptions & bit) != 0 : value == "1");
             }
             m_match->setChecked(ReadSetting("orto", "matchfilelang") != "0");
