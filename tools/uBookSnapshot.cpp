@@ -1,6 +1,7 @@
 #include "tools/uBookSnapshot.h"
 
 #include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "platform/Streams.h"
 
@@ -26,6 +27,16 @@ std::unique_ptr<TNXHset> SnapshotBook(TNXHset& book)
                 }
             } else {
                 object->ResetToFree();
+            }
+            // A page still enciphered reads as empty here: the search off
+            // the GUI thread never asks for a password.
+            const bool page = type == static_cast<int>(TOggettiHel::testoHtml);
+            if (page && source && !source->IsFree()) {
+                const uint8_t slot = object->Rec().Get(RecPage::PasswordSlot);
+                if (slot != 0 && slot <= 128) {
+                    object->Rec().Set(RecPage::PasswordSlot, 0);
+                    object->SetMemoryData(std::make_unique<TMemoryStream>(std::string(1, '\0')));
+                }
             }
             copy->RegisterObject(type, index, object.release());
         }

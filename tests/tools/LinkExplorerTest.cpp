@@ -4,6 +4,7 @@
 // first tab and its stop, and which addresses it opens.
 #include "tests/pageview/PageViewFakes.h"
 
+#include "book/uNXHrecord.h"
 #include "foundation/u3Utils_text.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/MessageBox.h"
@@ -129,6 +130,19 @@ TEST_F(LinkExplorerTest, BookEditedWhileSearching)
     dialog.StartLinkSearch();
     Settle(dialog);
     EXPECT_EQ(dialog.LinkingPages().size(), 30u);
+}
+
+TEST_F(LinkExplorerTest, EncipheredPagesAreNotOpenedByTheWorker)
+{
+    // a protected page not yet opened: the worker passes it by, asking nothing
+    pages[5]->Rec().Set(RecPage::PasswordSlot, 1);
+    TFricerca dialog(nullptr, &view);
+    dialog.StartLinkSearch();
+    Settle(dialog);
+    std::vector<int32_t> expected = Ids(0, 12);
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(Sorted(dialog.LinkingPages()), expected);
+    EXPECT_TRUE(scope.messages.shown.empty());
 }
 
 TEST_F(LinkExplorerTest, ObjectSearchAndItsStop)
