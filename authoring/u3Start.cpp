@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/QtText.h"
+#include "tools/uATShell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,57 +150,37 @@ std::string MimeTypeName(const std::string& extension)
     return "application/x-" + WithoutExtension(ExeName()) + "-" + extension.substr(1);
 }
 
-std::string XmlEscaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 // Takes a file type's registration away: only the files that an
-// installation recorded for it.
+// installation recorded for it, and this user's default when it names
+// them.
 void UnregisterExtension(const std::string& extension)
 {
     const std::string package = MimePackageFile(extension);
     const std::string launcher = TypeLauncherFile(extension);
     RemoveInstalledFiles([&](const std::string& f) { return f == package || f == launcher; });
+    TATShell shell(DataHome());
+    shell.SetExtension(extension);
+    shell.KeyName = WithoutExtension(ExeName()) + "-" + extension.substr(1);
+    shell.OwnName = WithoutExtension(ExeName());
+    shell.MimeType = MimeTypeName(extension);
+    shell.UnregisterExtension(false, true);
 }
 
 void RegisterExtension(const std::string& extension, const std::string& typeName)
 {
-    const std::string package = MimePackageFile(extension);
-    platform::makeFolderPath(DataHome() + "/mime/packages/");
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-    xml += "  <mime-type type=\"" + XmlEscaped(MimeTypeName(extension)) + "\">\n";
-    xml += "    <comment>" + XmlEscaped(typeName) + "</comment>\n";
-    xml += "    <glob pattern=\"*" + XmlEscaped(extension) + "\"/>\n";
-    xml += "  </mime-type>\n</mime-info>\n";
-    QSaveFile out(qs(package));
-    if (!out.open(QIODevice::WriteOnly) || out.write(xml.data(), static_cast<qint64>(xml.size())) != static_cast<qint64>(xml.size())
-        || !out.commit())
-        throw EWriteError("Cannot write " + package);
-    RecordInstalledFile(package);
-
-    platform::DesktopEntry entry;
-    entry.name = typeName;
-    entry.exec = {ProgramPath()};
-    entry.fieldCode = "%f";
-    entry.mimeTypes = {MimeTypeName(extension)};
-    entry.noDisplay = true;
-    const std::string launcher = TypeLauncherFile(extension);
-    platform::makeFolderPath(AppsFolder());
-    if (!platform::writeDesktopEntry(launcher, entry))
-        throw EWriteError("Cannot write " + launcher);
-    RecordInstalledFile(launcher);
+    TATShell shell(DataHome());
+    shell.SetExtension(extension);
+    shell.KeyName = WithoutExtension(ExeName()) + "-" + extension.substr(1);
+    shell.OwnName = WithoutExtension(ExeName());
+    shell.MimeType = MimeTypeName(extension);
+    shell.TypeName = typeName;
+    shell.IconPath = ProgramPath();
+    shell.PathToApp = ProgramPath();
+    shell.ShellCommands.clear();
+    if (!shell.RegisterExtension())
+        throw EWriteError("Cannot write " + shell.LauncherFile());
+    RecordInstalledFile(shell.PackageFile());
+    RecordInstalledFile(shell.LauncherFile());
 }
 
 void WriteTipsHistory()

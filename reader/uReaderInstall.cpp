@@ -1,6 +1,6 @@
 #include "reader/uReaderInstall.h"
 
-#include "reader/uATShell.h"
+#include "tools/uATShell.h"
 #include "reader/uReaderStart.h"
 
 #include "foundation/u3Utils_files.h"
@@ -143,13 +143,14 @@ void InstallReader(const std::vector<std::string>& args, const TReaderSwitches& 
         }
         // Book files open with this program when no other program owns them.
         TATShell shell(places.dataHome);
-        shell.Extension = ".nxh";
+        shell.SetExtension(".nxh");
         if (shell.GetAssociatedProgram().empty()) {
             shell.IconPath = program;
             shell.PathToApp = program;
             shell.ShowInNew = true;
             shell.TypeName = "Vorta hypertext/ebook";
-            shell.KeyName = NameOf(program);
+            shell.KeyName = NameOf(program) + "-books";
+            shell.OwnName = NameOf(program);
             shell.RegisterExtension();
         }
         // The folder is recorded as one of this program's installations:

@@ -7,6 +7,7 @@
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterDialogs.h"
+#include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
 #include "platform/ProgramKind.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     RegisterPageViewServices();
     RegisterWebSender();
     RegisterConvertServices();
+    RegisterToolDialogs();
     RegisterErrDialog();
     RegisterLinkDialogs();
 

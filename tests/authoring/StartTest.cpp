@@ -28,8 +28,14 @@ std::set<std::string> FilesBelow(const QString& dir)
 {
     std::set<std::string> files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.insert(S(QDir(dir).relativeFilePath(it.next())));
+    while (it.hasNext()) {
+        const std::string file = S(QDir(dir).relativeFilePath(it.next()));
+        // the desktop's caches of types and launchers, rebuilt by its tools
+        const bool cache = (file.rfind(".local/share/mime/", 0) == 0 && file.rfind(".local/share/mime/packages/", 0) != 0)
+            || file == ".local/share/applications/mimeinfo.cache";
+        if (!cache)
+            files.insert(file);
+    }
     return files;
 }
 
@@ -122,6 +128,7 @@ protected:
     {
         QDir().mkpath(QFileInfo(program).absolutePath());
         tometest::writeFile(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.programPath = S(program);
         SetProgramPathForTests(env.programPath);
     }

@@ -6,7 +6,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "platform/DesktopEntry.h"
 #include "platform/MessageBox.h"
-#include "reader/uATShell.h"
+#include "tools/uATShell.h"
 #include "reader/uReaderInstall.h"
 #include "reader/uReaderStart.h"
 
@@ -57,7 +57,9 @@ protected:
         QDir().mkpath(root + "/libros");
         QDir().mkpath(root + "/tmp");
         tometest::writeFile(Q(places.programFile), "#!/bin/sh\n");
+        QFile::setPermissions(Q(places.programFile), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.set("XDG_DATA_DIRS", root + "/nodata");
+        env.set("XDG_CONFIG_HOME", root + "/config");
     }
     std::string Folder() const { return S(root) + "/libros/"; }
     void Install(const std::vector<std::string>& args)
@@ -88,8 +90,8 @@ TEST_F(InstallTest, InstallWritesMenuEntriesTypeAndCounter)
 
     // The book type now belongs to this program.
     TATShell shell(places.dataHome);
-    shell.Extension = ".nxh";
-    EXPECT_EQ(shell.GetAssociatedProgram(), "tomeviewer-books.desktop");
+    shell.SetExtension(".nxh");
+    EXPECT_EQ(shell.GetAssociatedProgram(), places.programFile);
     const std::string launcher = places.dataHome + "/applications/tomeviewer-books.desktop";
     const auto opener = platform::readDesktopEntry(launcher);
     ASSERT_TRUE(opener.has_value());
@@ -133,8 +135,8 @@ TEST_F(InstallTest, AnotherProgramKeepsTheBookType)
     Install({"/INIT", "libro.nxh"});
     EXPECT_FALSE(QFile::exists(Q(places.dataHome + "/applications/tomeviewer-books.desktop")));
     TATShell shell(places.dataHome);
-    shell.Extension = ".nxh";
-    EXPECT_EQ(shell.GetAssociatedProgram(), "otro.desktop");
+    shell.SetExtension(".nxh");
+    EXPECT_EQ(shell.GetAssociatedProgram(), "/usr/bin/otro");
     EXPECT_TRUE(QFile::exists(Q(BookMenuEntryFile(places, "libro.nxh", false)))) << "the menu items all the same";
 }
 
