@@ -135,7 +135,7 @@ bool TSearchCommands::QuickSearchKeyPress(QLineEdit* box)
     m_find->setProperty("Edit2", box->text());
     Call("BCNellaPaginaClick");
     bool consumed = true;
-    if (m_find->property("BCNellaPagina").toString() != QString::fromUtf8(kFoundCaption)) {
+    if (m_find->property("BCNellaPaginaCaption").toString() != QString::fromUtf8(kFoundCaption)) {
         Call("BContinuaNellIpertestoClick");
         const bool simple = m_form.StatusSimple();
         const QLabel* label = m_form.m_statusSimple.data();

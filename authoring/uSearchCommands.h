@@ -5,7 +5,7 @@
 // the main toolbar searches the page and then the book. The dialog is made
 // once, kept for the program's life and shown without waiting. The window
 // reaches it through the property "ActivePage" (the tab: "TSkey",
-// "TSparola", "TSsost"), "Edit2" (the word), "BCNellaPagina" (the page
+// "TSparola", "TSsost"), "Edit2" (the word), "BCNellaPaginaCaption" (the page
 // search button's caption, read) and its invokable operations
 // "BCNellaPaginaClick", "BContinuaNellIpertestoClick" and "BsostClick".
 #include "authoring/uCommandGroup.h"

@@ -11,6 +11,8 @@
 #include "book/uNXHundo.h"
 #include "convert/uRegisterConvert.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
+#include "tools/uRegisterTools.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
@@ -218,6 +220,25 @@ TEST_F(InsertSearchCommandsTest, EnterInAnEmptyQuickSearchBoxDoesNothing)
     form->SearchCommands()->QuickSearchKeyPress(&box);
     ASSERT_NE(form->SearchCommands()->FindDialog(), nullptr);
     EXPECT_EQ(form->SearchCommands()->FindDialog()->property("Edit2").toString(), QStringLiteral("dos"));
+}
+
+TEST_F(InsertSearchCommandsTest, TheQuickSearchFindsInThePageThroughTheRegisteredFindDialog)
+{
+    RegisterToolDialogs();
+    ASSERT_TRUE(DialogFactories::Registered("TFcerca"));
+    Box()->SetSelection({0, 0}, {0, 0});
+    QLineEdit box;
+    box.setText(QStringLiteral("tres"));
+    EXPECT_TRUE(form->SearchCommands()->QuickSearchKeyPress(&box));
+    QObject* find = form->SearchCommands()->FindDialog();
+    ASSERT_NE(find, nullptr);
+    // Found on the page: the page search's caption says so, and no search
+    // through the book follows.
+    EXPECT_EQ(find->property("BCNellaPaginaCaption").toString(),
+              QString::fromUtf8("&Seguir en la p\xC3\xA1gina  F3"));
+    EXPECT_FALSE(find->property("Busy").toBool());
+    EXPECT_EQ(Box()->GetSelStart().character, 8);
+    EXPECT_EQ(Box()->GetSelEnd().character, 12);
 }
 
 } // namespace insertSearchCommandsTest
