@@ -5,7 +5,6 @@
 #include "platform/Folders.h"
 #include "platform/QtText.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -131,8 +130,9 @@ int TSofficeConverter::Convert(const std::vector<std::string>& sources, const st
                 reason = "la conversión tardó demasiado";
                 break;
             }
-            report(0); // lets the caller repaint and cancel
-            QCoreApplication::processEvents();
+            // The caller's progress report repaints and may cancel; the
+            // conversion itself never runs the event loop.
+            report(0);
         }
         if (reason.empty() && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0))
             reason = ss(QString::fromLocal8Bit(process.readAll()).trimmed());

@@ -5,6 +5,7 @@
 #include "ExportFixture.h"
 
 #include "convert/uExportRun.h"
+#include "convert/uOfficeConvert.h"
 #include "foundation/u3Utils_settings.h"
 #include "platform/FileFaults.h"
 #include "platform/Folders.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +371,31 @@ TEST_F(ExportRun, DocPerPageConvertsEachTickedPageAndRemovesTheRtf)
     EXPECT_EQ(Files(), (QStringList{"lp000003.doc", "lpindex.doc"}));
     for (const std::string& rtf : host.fake.sources)
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(rtf))) << rtf;
+}
+
+TEST_F(ExportRun, TheConversionWaitsForTheOfficeProgramWithoutRunningEvents)
+{
+    // An office program that takes a while, then writes its output where
+    // it was told to.
+    const QString bin = tometest::newScratchSubdir("office");
+    const QString program = bin + "/lento";
+    tometest::writeFile(program, "#!/bin/sh\n"
+                                 "while [ $# -gt 1 ]; do\n"
+                                 "  case \"$1\" in --convert-to) f=$2;; --outdir) d=$2;; esac; shift\n"
+                                 "done\n"
+                                 "sleep 1\n"
+                                 "n=$(basename \"$1\"); echo hecho > \"$d/${n%.*}.$f\"\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    WriteOption("MsWordAppBas", program.toStdString());
+    const std::string source = bin.toStdString() + "/fuente.rtf";
+    tometest::writeFile(QString::fromStdString(source), "{\\rtf1 x}");
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    TSofficeConverter office;
+    EXPECT_EQ(office.Convert({source}, {folder + "fuente.doc"}, "doc", {}, 3), 1);
+    EXPECT_TRUE(Exists("fuente.doc"));
+    EXPECT_FALSE(ran) << "an event ran inside the conversion";
+    WriteOption("MsWordAppBas", "");
 }
 
 TEST_F(ExportRun, DocMadeBySofficeTurnsBackIntoTheText)
