@@ -1,8 +1,7 @@
 #pragma once
 // What the page surfaces ask of the program's speller: whether it is ready,
-// and whether a word is spelled right. The background check calls CheckWord
-// on its worker thread, so an implementation answers it without touching
-// widgets or the book.
+// and whether a word is spelled right. Every call comes on the GUI thread,
+// the background check's too.
 #include <string>
 #include <vector>
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,23 @@ bool TKoSpellThread::Pause(int milliseconds)
     return !m_terminated;
 }
 
+std::vector<std::pair<int, int>> TKoSpellThread::MisspelledWords(const std::string& text) const
+{
+    std::vector<std::pair<int, int>> wrong;
+    const int size = static_cast<int>(text.size());
+    for (int start = 0; start < size && !m_terminated;) {
+        while (start < size && IsWordBreak(static_cast<unsigned char>(text[start])))
+            ++start;
+        int end = start;
+        while (end < size && !IsWordBreak(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > start && !m_checker.CheckWord(text.substr(start, end - start)))
+            wrong.emplace_back(start, end - start);
+        start = end;
+    }
+    return wrong;
+}
+
 void TKoSpellThread::Run()
 {
     TParInfoForThread& info = *m_info;
@@ -110,19 +129,15 @@ void TKoSpellThread::Run()
             std::string text;
             if (!m_target->Call([&] { text = m_callbacks.nextParagraph(info); }) || text.empty())
                 break;
-            const int size = static_cast<int>(text.size());
+            // The speller's engine belongs to the GUI thread: the paragraph's
+            // words are checked there in one call, then reported one by one.
+            std::vector<std::pair<int, int>> wrong;
+            if (!m_target->Call([&] { wrong = MisspelledWords(text); }))
+                break;
             bool gone = false;
-            for (int start = 0; start < size && !gone && !m_terminated;) {
-                while (start < size && IsWordBreak(static_cast<unsigned char>(text[start])))
-                    ++start;
-                int end = start;
-                while (end < size && !IsWordBreak(static_cast<unsigned char>(text[end])))
-                    ++end;
-                if (end > start && !m_checker.CheckWord(text.substr(start, end - start)))
-                    gone = !m_target->Call([&] { m_callbacks.misspelling(info, start, end - start); });
-                start = end;
-            }
-            if (gone || !m_target->Call([&] { m_callbacks.paragraphDone(info); }))
+            for (auto it = wrong.begin(); it != wrong.end() && !gone && !m_terminated; ++it)
+                gone = !m_target->Call([&] { m_callbacks.misspelling(info, it->first, it->second); });
+            if (gone || m_terminated || !m_target->Call([&] { m_callbacks.paragraphDone(info); }))
                 break;
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The background spell check of one page: a worker thread that asks the GUI
-// thread for the text of the next paragraph, checks it word by word with the
-// speller and reports misspellings and the paragraph's end back to the GUI
-// thread. It never touches paragraphs itself, and it is never killed: it is
+// thread for the text of the next paragraph, has the speller check its words
+// there (the speller's engine is the GUI thread's) and reports misspellings
+// and the paragraph's end back to the GUI thread. It never touches paragraphs itself, and it is never killed: it is
 // told to terminate and ends at its next step.
 #include <atomic>
 #include <condition_variable>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QObject;
 class TKoSpellChecker;
@@ -60,6 +62,9 @@ private:
     TKoSpellThread(const TKoSpellChecker& checker, std::unique_ptr<TParInfoForThread> info,
                    std::shared_ptr<TSpellCallTarget> target, TCallbacks callbacks);
     void Run();
+    // The (position, length) of each word the speller refuses; stops early
+    // when told to terminate. Runs on the GUI thread.
+    std::vector<std::pair<int, int>> MisspelledWords(const std::string& text) const;
     // Sleeps the time unless told to terminate first; false when told.
     bool Pause(int milliseconds);
 

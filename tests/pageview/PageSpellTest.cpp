@@ -10,10 +10,11 @@
 #include "textengine/uNXHtextPos.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -23,46 +24,31 @@ using namespace fakepage;
 
 namespace {
 
-// Flags the words of its list.
+// Flags the words of its list, and notes a call off the GUI thread.
 class ListSpeller : public TKoSpellChecker {
 public:
     std::set<std::string> wrong{"malxx", "erorr"};
     bool open = true;
+    mutable std::atomic<bool> offGuiThread{false};
     bool IsOpen() const override { return open; }
-    bool CheckWord(const std::string& word) const override { return wrong.count(word) == 0; }
-};
-
-// Holds the check at the word "alto" until it is let go.
-class HoldingSpeller : public ListSpeller {
-public:
     bool CheckWord(const std::string& word) const override
     {
-        if (word == "alto") {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_held = true;
-            m_wake.wait(lock, [this] { return m_released; });
-        }
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            offGuiThread = true;
+        return wrong.count(word) == 0;
+    }
+};
+
+// Runs a hook when it meets the word "alto": an edit made at that moment.
+class StoppingSpeller : public ListSpeller {
+public:
+    std::function<void()> onAlto;
+    bool CheckWord(const std::string& word) const override
+    {
+        if (word == "alto" && onAlto)
+            onAlto();
         return ListSpeller::CheckWord(word);
     }
-    bool Held() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_held;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_released = true;
-        }
-        m_wake.notify_all();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_wake;
-    mutable bool m_held = false;
-    bool m_released = false;
 };
 
 class SpellView : public FakePageView {
@@ -139,6 +125,7 @@ TEST_F(PageSpellTest, AMisspelledWordIsMarkedInEveryParagraphHeaderIncluded)
     EXPECT_EQ(model.Paragraph(1).spelling, "    !!!!!   ");
     EXPECT_EQ(model.Paragraph(2).spelling, "    ");
     EXPECT_EQ(model.Paragraph(3).spelling, "   ");
+    EXPECT_FALSE(speller.offGuiThread) << "the speller was called off the GUI thread";
 }
 
 TEST_F(PageSpellTest, MarkedParagraphsAreSkippedUnlessEveryParagraphIsChecked)
@@ -215,21 +202,21 @@ TEST_F(PageSpellTest, AnEditStopsTheCheckBeforeItReachesTheParagraphs)
 
 TEST_F(PageSpellTest, AParagraphWhoseCheckWasStoppedMidwayIsCheckedAgain)
 {
-    HoldingSpeller holding;
-    spellView.speller = &holding;
+    StoppingSpeller stopping;
+    spellView.speller = &stopping;
     TNXHboxModel& model = Show({"una alto malxx"});
+    // An edit stops the check in the middle of the paragraph.
+    stopping.onAlto = [this] { surface->StopSpellThread(); };
     surface->ScheduleSpellCheck(0);
     surface->SpellTimerFired();
-    ASSERT_TRUE(ServeUntil([&] { return holding.Held(); }));
-    // An edit stops the check in the middle of the paragraph.
-    surface->StopSpellThread();
-    holding.Release();
     ASSERT_TRUE(ServeUntil([] { return TKoSpellThread::LiveCount() == 0; }));
     EXPECT_EQ(model.Paragraph(0).spelling, "") << "not checked to its end";
 
     // The next check of changed paragraphs takes it up again.
+    stopping.onAlto = nullptr;
     Check(0);
     EXPECT_EQ(model.Paragraph(0).spelling, "         !!!!!");
+    EXPECT_FALSE(stopping.offGuiThread) << "the speller was called off the GUI thread";
     spellView.speller = &speller;
 }
 
