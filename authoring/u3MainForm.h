@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -294,6 +295,9 @@ private:
     TPageSetupDialog* MainPageSetup() const;
     void StoreShownPage();
     bool LoadPrinterProfile();
+    // A print command's frame: guarded, the page shown stored, the profile
+    // loaded (else printer setup after), printer errors in the error box.
+    void RunPrintCommand(const std::function<void()>& print);
     void ConnectPrintItems();
 
     // Components.

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -61,7 +62,7 @@ bool TMainForm::LoadPrinterProfile()
     return false;
 }
 
-void TMainForm::FilePrint()
+void TMainForm::RunPrintCommand(const std::function<void()>& print)
 {
     TCommandGuard guard(CommandReady, SaveReminderAllowed);
     if (!guard || CheckResources(false))
@@ -69,67 +70,56 @@ void TMainForm::FilePrint()
     StoreShownPage();
     try {
         if (LoadPrinterProfile())
-            if (auto dialog = DialogFactories::Create(kPrintDialog, this, m_editor)) {
-                TProfilePrintSetup setup(*MainPageSetup());
-                dialog->setProperty("Mode", 0);
-                if (auto* print = qobject_cast<TFprint*>(dialog.get()))
-                    print->SetPrintSetup(&setup.Setup());
-                dialog->exec();
-            }
+            print();
     } catch (const EPrinterError& e) {
         ShowError(NoPrinterText(e.what()));
     }
     if (m_editor)
         m_editor->Refocus();
+}
+
+void TMainForm::FilePrint()
+{
+    RunPrintCommand([this] {
+        if (auto dialog = DialogFactories::Create(kPrintDialog, this, m_editor)) {
+            TProfilePrintSetup setup(*MainPageSetup());
+            dialog->setProperty("Mode", 0);
+            if (auto* print = qobject_cast<TFprint*>(dialog.get()))
+                print->SetPrintSetup(&setup.Setup());
+            dialog->exec();
+        }
+    });
 }
 
 void TMainForm::Stampatutte1Click()
 {
-    TCommandGuard guard(CommandReady, SaveReminderAllowed);
-    if (!guard || CheckResources(false))
-        return;
-    StoreShownPage();
-    try {
-        if (LoadPrinterProfile())
-            if (auto dialog = DialogFactories::Create(kPrintDialog, this, m_editor)) {
-                auto* print = qobject_cast<TFprint*>(dialog.get());
-                if (print) {
-                    TProfilePrintSetup setup(*MainPageSetup());
-                    print->SetMode(0);
-                    print->SetPrintSetup(&setup.Setup());
-                    print->show();
-                    print->BtutteClick();
-                    print->BOkClick();
-                    print->hide();
-                }
-            }
-    } catch (const EPrinterError& e) {
-        ShowError(NoPrinterText(e.what()));
-    }
-    if (m_editor)
-        m_editor->Refocus();
+    RunPrintCommand([this] {
+        auto dialog = DialogFactories::Create(kPrintDialog, this, m_editor);
+        auto* print = qobject_cast<TFprint*>(dialog.get());
+        if (!print)
+            return;
+        TProfilePrintSetup setup(*MainPageSetup());
+        print->SetMode(0);
+        print->SetPrintSetup(&setup.Setup());
+        print->show();
+        print->BtutteClick();
+        print->BOkClick();
+        print->hide();
+    });
 }
 
 void TMainForm::Stampapaginacorrente1Click()
 {
-    TCommandGuard guard(CommandReady, SaveReminderAllowed);
-    if (!guard || CheckResources(false))
-        return;
-    StoreShownPage();
-    try {
+    RunPrintCommand([this] {
         TNXHbox* box = m_editor ? m_editor->GetMainTextBox() : nullptr;
-        if (LoadPrinterProfile() && box) {
-            TProfilePrintSetup setup(*MainPageSetup());
-            TPrintOptions options = ReadPrintOptions();
-            options.PageBackgrounds = false;
-            options.TableBackgrounds = true;
-            PrintShownPage(*box, setup.Setup(), options);
-        }
-    } catch (const EPrinterError& e) {
-        ShowError(NoPrinterText(e.what()));
-    }
-    if (m_editor)
-        m_editor->Refocus();
+        if (!box)
+            return;
+        TProfilePrintSetup setup(*MainPageSetup());
+        TPrintOptions options = ReadPrintOptions();
+        options.PageBackgrounds = false;
+        options.TableBackgrounds = true;
+        PrintShownPage(*box, setup.Setup(), options);
+    });
 }
 
 void TMainForm::Ordinepredefinitopagine1Click()

@@ -193,17 +193,9 @@ int LocaleAnsiCodePage(int locale)
 
 int LocaleCharset(int locale)
 {
-    switch (LocaleAnsiCodePage(locale)) {
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1255: return 177;
-    case 1256: return 178;
-    case 1257: return 186;
-    case 1258: return 163;
-    default: return 0;
-    }
+    // The script sets of the Windows pages 1250 to 1258; any other page, 0.
+    const int codePage = LocaleAnsiCodePage(locale);
+    return codePage >= 1250 && codePage <= 1258 ? platform::CharSetOfCodePage(codePage) : 0;
 }
 
 // --- finding dictionaries -------------------------------------------------------------------
