@@ -64,6 +64,16 @@ TNXHoggetto* NewTable(TNXHset& book)
     return table;
 }
 
+// The tool dialogs registered for one test and taken out at its end.
+struct TSearchToolDialogs {
+    TSearchToolDialogs() { RegisterToolDialogs(); }
+    ~TSearchToolDialogs()
+    {
+        for (const char* name : {"TFcerca", "TFricerca", "TFopzProg", "TFwordcount"})
+            DialogFactories::Unregister(name);
+    }
+};
+
 class InsertSearchCommandsTest : public ::testing::Test, public TBookWindow {
 protected:
     InsertSearchCommandsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
@@ -231,7 +241,7 @@ TEST_F(InsertSearchCommandsTest, EnterInAnEmptyQuickSearchBoxDoesNothing)
 
 TEST_F(InsertSearchCommandsTest, TheQuickSearchFindsInThePageThroughTheRegisteredFindDialog)
 {
-    RegisterToolDialogs();
+    TSearchToolDialogs tools;
     ASSERT_TRUE(DialogFactories::Registered("TFcerca"));
     Box()->SetSelection({0, 0}, {0, 0});
     QLineEdit box;
@@ -250,7 +260,8 @@ TEST_F(InsertSearchCommandsTest, TheQuickSearchFindsInThePageThroughTheRegistere
 
 TEST_F(InsertSearchCommandsTest, ASearchOfTheFindDialogHoldsTheSaveReminderOffWhileItRuns)
 {
-    RegisterToolDialogs();
+    TSearchToolDialogs tools;
+    Reopen();
     form->Item("Cercasostituisci1")->trigger();
     auto* find = qobject_cast<TFcerca*>(form->SearchCommands()->FindDialog());
     ASSERT_NE(find, nullptr);
