@@ -40,6 +40,7 @@ class TInsertCommands;
 class TLinkCommands;
 class TNXHtoHtml;
 class TParagraphCommands;
+class TOptionsCommands;
 class TSearchCommands;
 struct TStatusOutput;
 struct TPosListEl;
@@ -84,6 +85,7 @@ public:
     TInsertCommands* InsertCommands() const;
     TExportCommands* ExportCommands() const;
     TSearchCommands* SearchCommands() const;
+    TOptionsCommands* OptionsCommands() const;
     // The HTML exporter of the window: the export dialog, the page file
     // names of plug-in links and the keyword links use it.
     TNXHtoHtml& mainNXHtoHtml() const { return *m_mainNXHtoHtml; }
@@ -156,6 +158,9 @@ public:
     // The spelling options of the settings into the speller; a new
     // language reopens an open speller.
     void LoadSpellOptions();
+    // The program options as the options dialog left them: spelling
+    // switched off closes the speller, else it is started and given them.
+    void LoadProgramOptions();
     // An opened book's language becomes the speller's.
     void ApplyBookLanguage();
 
@@ -361,6 +366,7 @@ private:
     QPointer<TInsertCommands> m_insertCommands;
     QPointer<TExportCommands> m_exportCommands;
     QPointer<TSearchCommands> m_searchCommands;
+    QPointer<TOptionsCommands> m_optionsCommands;
     std::vector<QPointer<TCommandGroup>> m_commandGroups;
     std::unique_ptr<TNXHtoHtml> m_mainNXHtoHtml;
     void CreateCommandGroups();
@@ -373,5 +379,6 @@ private:
     friend class TInsertCommands;
     friend class TExportCommands;
     friend class TSearchCommands;
+    friend class TOptionsCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

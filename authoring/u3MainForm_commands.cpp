@@ -7,6 +7,7 @@
 #include "authoring/uFormatCommands.h"
 #include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
+#include "authoring/uOptionsCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uSearchCommands.h"
 #include "convert/uNXHtoHtml.h"
@@ -32,8 +33,10 @@ void TMainForm::CreateCommandGroups()
     m_exportCommands = new TExportCommands(*this);
     m_insertCommands = new TInsertCommands(*this);
     m_searchCommands = new TSearchCommands(*this);
+    m_optionsCommands = new TOptionsCommands(*this);
     m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
-                       m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data()};
+                       m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data(),
+                       m_optionsCommands.data()};
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
@@ -49,6 +52,7 @@ TLinkCommands* TMainForm::LinkCommands() const { return m_linkCommands.data(); }
 TExportCommands* TMainForm::ExportCommands() const { return m_exportCommands.data(); }
 TInsertCommands* TMainForm::InsertCommands() const { return m_insertCommands.data(); }
 TSearchCommands* TMainForm::SearchCommands() const { return m_searchCommands.data(); }
+TOptionsCommands* TMainForm::OptionsCommands() const { return m_optionsCommands.data(); }
 
 void TMainForm::RefreshDialogItems(bool enable)
 {

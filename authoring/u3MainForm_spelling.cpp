@@ -59,6 +59,23 @@ void TMainForm::StartSpelling()
     LoadSpellOptions();
 }
 
+void TMainForm::LoadProgramOptions()
+{
+    if (m_helpViewer || !m_spellChecker)
+        return;
+    if (ReadOption("SpellDisable") != "1") {
+        StartSpelling();
+        return;
+    }
+    try {
+        m_spellChecker->Close();
+    } catch (const std::exception&) {
+    }
+    if (m_editor)
+        m_editor->AutoSpellCheck = false;
+    LoadSpellOptions();
+}
+
 void TMainForm::ApplyAutoSpellOption()
 {
     if (!m_editor)

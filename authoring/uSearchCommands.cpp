@@ -5,20 +5,27 @@
 #include "foundation/u3Utils_files.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
+#include "tools/u3trovaF.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QVariant>
+
+#include <iterator>
 
 namespace {
 
 const char* const kFindDialog = "TFcerca";
 const char* const kFoundCaption = "&Seguir en la página  F3";
 const char* const kBookDone = "Búsqueda de hipertexto completa";
+// The Edit menu's clipboard items, whose keys the find window takes while
+// it is active.
+const char* const kSearchClipboardItems[] = {"EditCopyItem", "EditPasteItem", "EditCutItem"};
 
 } // namespace
 
@@ -43,13 +50,25 @@ TSearchCommands::TSearchCommands(TMainForm& form) : TCommandGroup(form)
             item->setShortcut(key);
 }
 
-TSearchCommands::~TSearchCommands() = default;
+TSearchCommands::~TSearchCommands()
+{
+    if (m_find)
+        m_find->removeEventFilter(this);
+}
 
 bool TSearchCommands::EnsureDialog()
 {
-    if (!m_find)
+    if (!m_find) {
         m_find = DialogFactories::Create(kFindDialog, nullptr, m_form.Editor());
-    return m_find != nullptr;
+        if (!m_find)
+            return false;
+        // A search or replacement holds the save reminder off while it runs.
+        if (auto* find = qobject_cast<TFcerca*>(m_find.get()))
+            connect(find, &TFcerca::CommandRunning, this,
+                    [this](bool running) { m_form.SaveReminderAllowed = !running; });
+        m_find->installEventFilter(this);
+    }
+    return true;
 }
 
 QString TSearchCommands::ActivePage() const
@@ -118,8 +137,36 @@ void TSearchCommands::AttachQuickSearch(QLineEdit* box)
         box->installEventFilter(this);
 }
 
+void TSearchCommands::LendClipboardKeys(bool toFind)
+{
+    if (toFind == m_keysLent)
+        return;
+    m_keysLent = toFind;
+    for (size_t i = 0; i < std::size(kSearchClipboardItems); ++i) {
+        QAction* item = m_form.Item(kSearchClipboardItems[i]);
+        if (!item)
+            continue;
+        if (toFind) {
+            m_lentKeys[i] = item->shortcuts();
+            item->setShortcuts({});
+        } else {
+            item->setShortcuts(m_lentKeys[i]);
+            m_lentKeys[i].clear();
+        }
+    }
+    if (QMenu* menu = m_form.Menu("EditMenu"))
+        menu->setEnabled(!toFind);
+}
+
 bool TSearchCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_find && watched == m_find.get()) {
+        // While the find window is active the clipboard keys act in its boxes.
+        if (event->type() == QEvent::WindowActivate)
+            LendClipboardKeys(true);
+        else if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)
+            LendClipboardKeys(false);
+    }
     if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("QuickSearch")) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

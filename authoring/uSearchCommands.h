@@ -8,8 +8,15 @@
 // "TSparola", "TSsost"), "Edit2" (the word), "BCNellaPaginaCaption" (the page
 // search button's caption, read) and its invokable operations
 // "BCNellaPaginaClick", "BContinuaNellIpertestoClick" and "BsostClick".
+// While a search or replacement of the dialog runs the save reminder is
+// held off; while the dialog is the active window the Edit menu is
+// disabled and its Copy, Paste and Cut keys are lent to the dialog's boxes.
 #include "authoring/uCommandGroup.h"
 
+#include <QKeySequence>
+#include <QList>
+
+#include <array>
 #include <memory>
 
 class QDialog;
@@ -39,6 +46,10 @@ private:
     bool EnsureDialog();
     QString ActivePage() const;
     void Call(const char* operation);
+    // Takes the Edit menu's clipboard keys away (true) or gives them back.
+    void LendClipboardKeys(bool toFind);
 
     std::unique_ptr<QDialog> m_find;
+    bool m_keysLent = false;
+    std::array<QList<QKeySequence>, 3> m_lentKeys;
 };

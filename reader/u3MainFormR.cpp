@@ -1,6 +1,7 @@
 // The reading main window: creation, first showing, closing, activation and
 // dropped files.
 #include "reader/u3MainFormR.h"
+#include "reader/uReaderSearch.h"
 
 #include "reader/uReaderMedia.h"
 #include "reader/uReaderStart.h"
@@ -154,6 +155,9 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     BuildToolbars();
     BuildPopups();
     ConnectCommands();
+    m_search = new TReaderSearch(*this);
+    if (m_quickSearch)
+        m_search->AttachQuickSearch(m_quickSearch);
     // Protected pages ask the reader for their passwords.
     BookServices::SetPasswords(&m_passwords);
 

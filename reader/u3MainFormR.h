@@ -4,6 +4,7 @@
 #include "reader/uReaderHistory.h"
 #include "reader/uReaderPasswords.h"
 #include "reader/uReaderRecent.h"
+#include "reader/uReaderSearch.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -61,6 +62,7 @@ public:
     TKoToolBar97* ToolbarHistory = nullptr;
     QComboBox* HistoryCombo = nullptr;
     QLineEdit* QuickSearch() const { return m_quickSearch; }
+    TReaderSearch* Search() const { return m_search; }
     // A menu item, toolbar button or popup item by its name.
     QAction* Item(const std::string& name) const;
     QMenu* PopupMenu(const std::string& name) const;
@@ -216,6 +218,7 @@ private:
     TWKoSplit* m_memoSplit = nullptr;
     QWidget* m_panel = nullptr; // PanelSottoInsiemeCornici
     QLineEdit* m_quickSearch = nullptr;
+    QPointer<TReaderSearch> m_search;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_mainMenuBar = nullptr;
     QAction* m_recentSeparator = nullptr; // Nrecent

@@ -2,6 +2,7 @@
 // recent books under the File menu. Commands that other parts of the
 // program have yet to provide are present and disabled.
 #include "reader/u3MainFormR.h"
+#include "reader/uReaderSearch.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHorderedTree.h"
@@ -173,8 +174,10 @@ void TMainForm::ShowQuickSearch()
     m_quickSearch = new QLineEdit(ToolbarFile);
     m_quickSearch->setObjectName(QStringLiteral("QuickSearch"));
     m_quickSearch->setMaximumWidth(150);
-    m_quickSearch->setEnabled(false); // the search it starts is not there yet
+    m_quickSearch->setEnabled(false);
     ToolbarFile->addWidget(m_quickSearch);
+    if (m_search)
+        m_search->AttachQuickSearch(m_quickSearch);
 }
 
 void TMainForm::BuildPopups()

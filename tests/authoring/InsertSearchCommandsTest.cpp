@@ -12,6 +12,7 @@
 #include "convert/uRegisterConvert.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
+#include "tools/u3trovaF.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_image.h"
@@ -22,9 +23,15 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QMenu>
 #include <QImage>
 #include <QLineEdit>
 #include <QVariantList>
+
+#include <iterator>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace insertSearchCommandsTest {
@@ -56,6 +63,16 @@ TNXHoggetto* NewTable(TNXHset& book)
     table->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >a<T><Z S0 >b<T><Z S0 >c<T><Z S0 >d<T>") + '\0'));
     return table;
 }
+
+// The tool dialogs registered for one test and taken out at its end.
+struct TSearchToolDialogs {
+    TSearchToolDialogs() { RegisterToolDialogs(); }
+    ~TSearchToolDialogs()
+    {
+        for (const char* name : {"TFcerca", "TFricerca", "TFopzProg", "TFwordcount"})
+            DialogFactories::Unregister(name);
+    }
+};
 
 class InsertSearchCommandsTest : public ::testing::Test, public TBookWindow {
 protected:
@@ -224,7 +241,7 @@ TEST_F(InsertSearchCommandsTest, EnterInAnEmptyQuickSearchBoxDoesNothing)
 
 TEST_F(InsertSearchCommandsTest, TheQuickSearchFindsInThePageThroughTheRegisteredFindDialog)
 {
-    RegisterToolDialogs();
+    TSearchToolDialogs tools;
     ASSERT_TRUE(DialogFactories::Registered("TFcerca"));
     Box()->SetSelection({0, 0}, {0, 0});
     QLineEdit box;
@@ -239,6 +256,57 @@ TEST_F(InsertSearchCommandsTest, TheQuickSearchFindsInThePageThroughTheRegistere
     EXPECT_FALSE(find->property("Busy").toBool());
     EXPECT_EQ(Box()->GetSelStart().character, 8);
     EXPECT_EQ(Box()->GetSelEnd().character, 12);
+}
+
+TEST_F(InsertSearchCommandsTest, ASearchOfTheFindDialogHoldsTheSaveReminderOffWhileItRuns)
+{
+    TSearchToolDialogs tools;
+    Reopen();
+    form->Item("Cercasostituisci1")->trigger();
+    auto* find = qobject_cast<TFcerca*>(form->SearchCommands()->FindDialog());
+    ASSERT_NE(find, nullptr);
+    std::vector<std::pair<bool, bool>> seen; // (running, reminder allowed)
+    QObject::connect(find, &TFcerca::CommandRunning, find,
+                     [&](bool running) { seen.emplace_back(running, form->IsSaveReminderAllowed()); });
+    find->setProperty("Edit2", QStringLiteral("tres"));
+    Box()->SetSelection({0, 0}, {0, 0});
+    QMetaObject::invokeMethod(find, "BCNellaPaginaClick");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(true, false)) << "held off while the search runs";
+    EXPECT_EQ(seen[1], std::make_pair(false, true)) << "allowed again after";
+    EXPECT_TRUE(form->IsSaveReminderAllowed());
+    EXPECT_EQ(Box()->GetSelStart().character, 8) << "the search itself ran";
+}
+
+TEST_F(InsertSearchCommandsTest, WhileTheFindDialogIsActiveTheClipboardKeysActInItsBoxes)
+{
+    fakes.Add("TFcerca");
+    Reopen();
+    form->Item("Cercasostituisci1")->trigger();
+    QDialog* find = form->SearchCommands()->FindDialog();
+    ASSERT_NE(find, nullptr);
+    const char* names[] = {"EditCopyItem", "EditPasteItem", "EditCutItem"};
+    // Keys of the window's own choosing, put back as they were.
+    form->Item("EditCopyItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    form->Item("EditPasteItem")->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    form->Item("EditCutItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    std::vector<QList<QKeySequence>> before;
+    for (const char* name : names)
+        before.push_back(form->Item(name)->shortcuts());
+
+    for (int round = 0; round < 2; ++round) {
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(find, &activate);
+        QCoreApplication::sendEvent(find, &activate); // twice: the keys kept are not lost
+        for (const char* name : names)
+            EXPECT_TRUE(form->Item(name)->shortcuts().isEmpty()) << name;
+        EXPECT_FALSE(form->Menu("EditMenu")->isEnabled());
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(find, &deactivate);
+        for (size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(form->Item(names[i])->shortcuts(), before[i]) << names[i];
+        EXPECT_TRUE(form->Menu("EditMenu")->isEnabled());
+    }
 }
 
 } // namespace insertSearchCommandsTest

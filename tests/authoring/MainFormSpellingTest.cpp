@@ -7,20 +7,31 @@
 #include "AuthoringFixture.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uOptionsCommands.h"
 #include "book/uNXHfile.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "textengine/uNXHboxModel.h"
 #include "tools/uKoSpellChecker.h"
+#include "tools/u3opzProg.h"
+#include "tools/uRegisterTools.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace mainFormSpellingTest {
@@ -54,6 +65,28 @@ bool ServeUntil(F done)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
+}
+
+// The tool dialogs registered for one test and taken out at its end.
+struct TSpellingToolDialogs {
+    TSpellingToolDialogs() { RegisterToolDialogs(); }
+    ~TSpellingToolDialogs()
+    {
+        for (const char* name : {"TFcerca", "TFricerca", "TFopzProg", "TFwordcount"})
+            DialogFactories::Unregister(name);
+    }
+};
+
+// Runs `change` on the program options dialog once it is shown, then
+// presses its button `button`.
+void AnswerProgramOptions(const std::function<void(TFopzProg&)>& change, const char* button)
+{
+    QTimer::singleShot(0, [change, button] {
+        auto* dialog = qobject_cast<TFopzProg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        change(*dialog);
+        dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    });
 }
 
 class MainFormSpellingTest : public ::testing::Test {
@@ -153,6 +186,66 @@ TEST_F(MainFormSpellingTest, SpellingOptionsAndAFailureThatSwitchesSpellingOff)
     EXPECT_FALSE(form->Editor()->AutoSpellCheck);
     EXPECT_EQ(ReadOption("SpellDisable"), "1");
     SetSpellFolder("");
+}
+
+TEST_F(MainFormSpellingTest, OkInTheProgramOptionsLoadsThemIntoTheWindow)
+{
+    if (!Installed(3082))
+        GTEST_SKIP() << "the es_ES dictionary is not installed (hunspell-es)";
+    TSpellingToolDialogs tools;
+    Start();
+    TKoHunspellChecker* checker = form->SpellChecker();
+    ASSERT_TRUE(checker->IsOpen());
+    ASSERT_TRUE(form->Editor()->AutoSpellCheck);
+    QAction* options = form->Item("Opzionidelprogramma1");
+    ASSERT_TRUE(options->isEnabled());
+
+    // Cancel: nothing the dialog shows reaches the window.
+    QString sheet;
+    AnswerProgramOptions(
+        [&](TFopzProg& d) {
+            sheet = d.ActivePage();
+            EXPECT_EQ(d.FormLimit(), 3) << "the window's own limit";
+            d.findChild<QCheckBox*>(QStringLiteral("CBauto"))->setChecked(false);
+            d.findChild<QSpinBox*>(QStringLiteral("EformLim"))->setValue(9);
+        },
+        "BAnnulla");
+    options->trigger();
+    EXPECT_EQ(sheet, QStringLiteral("TSeditor"));
+    EXPECT_EQ(form->FormLimit(), 3);
+    EXPECT_TRUE(form->Editor()->AutoSpellCheck);
+
+    // OK: the form limit comes back and the spelling options are loaded.
+    AnswerProgramOptions(
+        [](TFopzProg& d) {
+            d.findChild<QCheckBox*>(QStringLiteral("CBauto"))->setChecked(false);
+            d.findChild<QSpinBox*>(QStringLiteral("EformLim"))->setValue(9);
+        },
+        "BOk");
+    options->trigger();
+    EXPECT_EQ(form->FormLimit(), 9);
+    EXPECT_FALSE(form->Editor()->AutoSpellCheck) << "automatic checking switched off";
+    EXPECT_TRUE(checker->IsOpen());
+
+    // Spelling switched off in the dialog closes the window's speller.
+    AnswerProgramOptions([](TFopzProg& d) { d.findChild<QCheckBox*>(QStringLiteral("cbdisable"))->setChecked(true); },
+                         "BOk");
+    options->trigger();
+    EXPECT_EQ(ReadOption("SpellDisable"), "1");
+    EXPECT_FALSE(checker->IsOpen());
+    EXPECT_FALSE(form->Item("Controlloortografia1")->isEnabled());
+
+    // And switched on again, the window opens it again.
+    AnswerProgramOptions(
+        [](TFopzProg& d) {
+            d.findChild<QCheckBox*>(QStringLiteral("cbdisable"))->setChecked(false);
+            d.findChild<QCheckBox*>(QStringLiteral("CBauto"))->setChecked(true);
+        },
+        "BOk");
+    options->trigger();
+    EXPECT_EQ(ReadOption("SpellDisable"), "0");
+    EXPECT_TRUE(checker->IsOpen());
+    EXPECT_TRUE(form->Editor()->AutoSpellCheck);
 }
 
 } // namespace mainFormSpellingTest

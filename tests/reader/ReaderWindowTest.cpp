@@ -9,6 +9,7 @@
 #include "book/uNXHset.h"
 #include "book/uPagePasswords.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/FileFaults.h"
@@ -19,13 +20,17 @@
 #include "reader/u3MainFormR.h"
 #include "reader/uReaderMedia.h"
 #include "reader/uReaderRequests.h"
+#include "reader/uReaderSearch.h"
 #include "reader/uReaderStart.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uTextMeasurer.h"
+#include "tools/uRegisterTools.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -520,5 +525,63 @@ TEST_F(ReaderWindowTest, OpenFramesAndWindowSizeCommands)
 }
 
 } // namespace
+
+TEST_F(ReaderWindowTest, TheFindWindowFindsWithoutReplacingAndTheQuickSearchWalksTheBook)
+{
+    const QString path = dir + "/libro.nxh";
+    readertest::TBookPlan plan;
+    plan.pages = {"uno", "dos", "tres palabra"};
+    readertest::WriteBook(path, plan);
+    AsReader();
+    const char* items[] = {"Cercasostituisci1", "Ripetiultimaricerca1", "Ripetinellipertesto1", "Cercaperparolachiave1",
+                           "Cercaconoperatori1", "CercaKeyButton"};
+    {
+        // Without the find window the search commands stay disabled.
+        auto form = Open({S(path)});
+        for (const char* name : items)
+            EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
+        if (form->QuickSearch())
+            EXPECT_FALSE(form->QuickSearch()->isEnabled());
+    }
+    RegisterToolDialogs();
+    struct TUnregister {
+        ~TUnregister()
+        {
+            for (const char* name : {"TFcerca", "TFricerca", "TFopzProg", "TFwordcount"})
+                DialogFactories::Unregister(name);
+        }
+    } unregister;
+    auto form = Open({S(path)});
+    for (const char* name : items)
+        EXPECT_TRUE(form->Item(name)->isEnabled()) << name;
+    TReaderSearch* search = form->Search();
+    ASSERT_NE(search, nullptr);
+
+    form->Item("CercaKeyButton")->trigger(); // a book without keywords
+    QDialog* find = search->FindDialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(find->property("ActivePage").toString(), QStringLiteral("TSparola"));
+    form->Item("Cercaperparolachiave1")->trigger();
+    EXPECT_EQ(find->property("ActivePage").toString(), QStringLiteral("TSkey"));
+    // The reading build has no Replace tab: asking for it leaves the word tab.
+    find->setProperty("ActivePage", QStringLiteral("TSsost"));
+    EXPECT_NE(find->property("ActivePage").toString(), QStringLiteral("TSsost"));
+    form->Item("Cercasostituisci1")->trigger();
+    EXPECT_EQ(find->property("ActivePage").toString(), QStringLiteral("TSparola"));
+    EXPECT_EQ(search->FindDialog(), find) << "made once";
+
+    // The quick search: not in the page shown, so on through the book.
+    ASSERT_NE(form->QuickSearch(), nullptr);
+    EXPECT_TRUE(form->QuickSearch()->isEnabled());
+    form->QuickSearch()->setText(QStringLiteral("palabra"));
+    EXPECT_TRUE(search->QuickSearchKeyPress(form->QuickSearch()));
+    for (int round = 0; round < 500 && find->property("Busy").toBool(); ++round)
+        QTest::qWait(10);
+    EXPECT_FALSE(find->property("Busy").toBool());
+    Settle(*form);
+    EXPECT_EQ(ShownText(*form), "tres palabra|");
+    EXPECT_EQ(find->property("Edit2").toString(), QStringLiteral("palabra"));
+}
 
 } // namespace readerWindowTest

@@ -1,0 +1,41 @@
+#include "authoring/uOptionsCommands.h"
+
+#include "authoring/u3MainForm.h"
+#include "foundation/uDialogFactories.h"
+#include "tools/u3opzProg.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QVariant>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char* const kOptionsDialog = "TFopzProg";
+
+} // namespace
+
+TOptionsCommands::TOptionsCommands(TMainForm& form) : TCommandGroup(form)
+{
+    ConnectDialog({"Opzionidelprogramma1"}, kOptionsDialog, [this](QAction*) { ProgramOptions("TSeditor"); });
+}
+
+void TOptionsCommands::ProgramOptions(const char* sheet)
+{
+    std::unique_ptr<QDialog> dialog = DialogFactories::Create(kOptionsDialog, &m_form, m_form.Editor());
+    if (!dialog)
+        return;
+    if (auto* options = qobject_cast<TFopzProg*>(dialog.get()))
+        connect(options, &TFopzProg::ProgramOptionsSaved, this, [this] { m_form.LoadProgramOptions(); });
+    dialog->setProperty("formLim", m_form.m_formLimit);
+    dialog->setProperty("ActivePage", QString::fromLatin1(sheet));
+    if (dialog->exec() == QDialog::Accepted) {
+        bool ok = false;
+        const int limit = dialog->property("formLim").toInt(&ok);
+        if (ok)
+            m_form.m_formLimit = std::max(3, limit);
+    }
+    Refocus();
+}

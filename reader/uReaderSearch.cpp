@@ -1,0 +1,149 @@
+#include "reader/uReaderSearch.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "foundation/uDialogFactories.h"
+#include "pageview/uNXHCornice.h"
+#include "reader/u3MainFormR.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QVariant>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+const char* const kReaderFindDialog = "TFcerca";
+const char* const kReaderFoundCaption = "&Seguir en la página  F3";
+const char* const kReaderBookDone = "Búsqueda de hipertexto completa";
+
+} // namespace
+
+TReaderSearch::TReaderSearch(TMainForm& form) : QObject(&form), m_form(form)
+{
+    const bool ready = DialogFactories::Registered(kReaderFindDialog);
+    const std::pair<const char*, void (TReaderSearch::*)()> items[] = {
+        {"Cercasostituisci1", nullptr},           {"Cercaconoperatori1", nullptr},
+        {"Ripetiultimaricerca1", &TReaderSearch::FindAgainInPage},
+        {"Ripetinellipertesto1", &TReaderSearch::FindAgainInBook},
+    };
+    for (const auto& [name, handler] : items) {
+        QAction* item = m_form.Item(name);
+        if (!item)
+            continue;
+        item->setEnabled(ready);
+        if (handler)
+            connect(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+        else
+            connect(item, &QAction::triggered, this, [this] { OpenFind("TSparola"); });
+    }
+    for (const char* name : {"CercaKeyButton", "Cercaperparolachiave1"}) {
+        QAction* item = m_form.Item(name);
+        if (!item)
+            continue;
+        item->setEnabled(ready);
+        const bool toolbar = std::string(name) == "CercaKeyButton";
+        connect(item, &QAction::triggered, this, [this, toolbar] { KeywordSearch(toolbar); });
+    }
+    if (QAction* item = m_form.Item("Ripetiultimaricerca1"))
+        item->setShortcut(QKeySequence(Qt::Key_F3));
+    if (QAction* item = m_form.Item("Ripetinellipertesto1"))
+        item->setShortcut(QKeySequence(Qt::Key_F4));
+}
+
+TReaderSearch::~TReaderSearch() = default;
+
+bool TReaderSearch::EnsureDialog()
+{
+    if (!m_find)
+        m_find = DialogFactories::Create(kReaderFindDialog, nullptr, m_form.Editor);
+    return m_find != nullptr;
+}
+
+QString TReaderSearch::ActivePage() const
+{
+    return m_find ? m_find->property("ActivePage").toString() : QString();
+}
+
+void TReaderSearch::Call(const char* operation)
+{
+    if (m_find && m_find->metaObject()->indexOfMethod((std::string(operation) + "()").c_str()) >= 0)
+        QMetaObject::invokeMethod(m_find.get(), operation);
+}
+
+void TReaderSearch::OpenFind(const char* tab)
+{
+    if (!EnsureDialog())
+        return;
+    m_find->setProperty("ActivePage", QString::fromLatin1(tab));
+    m_find->show();
+    m_find->raise();
+}
+
+void TReaderSearch::KeywordSearch(bool toolbar)
+{
+    const bool noKeywords = m_form.mainNXHset().LiveObjectCount(T(TOggettiHel::keyword)) == 0;
+    OpenFind(toolbar && noKeywords ? "TSparola" : "TSkey");
+}
+
+void TReaderSearch::FindAgainInPage()
+{
+    if (!m_find) {
+        OpenFind("TSparola");
+        return;
+    }
+    if (ActivePage() != QLatin1String("TSsost"))
+        Call("BCNellaPaginaClick");
+}
+
+void TReaderSearch::FindAgainInBook()
+{
+    if (!m_find) {
+        OpenFind("TSparola");
+        return;
+    }
+    if (ActivePage() != QLatin1String("TSsost")) {
+        Call("BContinuaNellIpertestoClick");
+    } else {
+        m_find->setProperty("ActivePage", QStringLiteral("TSparola"));
+        m_find->show();
+    }
+}
+
+void TReaderSearch::AttachQuickSearch(QLineEdit* box)
+{
+    if (!box)
+        return;
+    box->installEventFilter(this);
+    box->setEnabled(DialogFactories::Registered(kReaderFindDialog));
+}
+
+bool TReaderSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("QuickSearch")) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return QuickSearchKeyPress(qobject_cast<QLineEdit*>(watched));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TReaderSearch::QuickSearchKeyPress(QLineEdit* box)
+{
+    if (!box || box->text().isEmpty() || !EnsureDialog())
+        return false;
+    m_find->setProperty("Edit2", box->text());
+    Call("BCNellaPaginaClick");
+    bool consumed = true;
+    if (m_find->property("BCNellaPaginaCaption").toString() != QString::fromUtf8(kReaderFoundCaption)) {
+        Call("BContinuaNellIpertestoClick");
+        consumed = m_find->property("StatusText").toString() != QString::fromUtf8(kReaderBookDone);
+    }
+    box->setFocus();
+    return consumed;
+}
