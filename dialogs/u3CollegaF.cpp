@@ -10,10 +10,12 @@
 #include "dialogs/uDialogText.h"
 #include "foundation/KoSpin.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uAImage.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
 #include "foundation/uflview_controls.h"
 #include "pageview/uNXHCornice.h"
+#include "textengine/uNXHbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +60,7 @@ TFCollega::TFCollega(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent)
         b->SetUndoDeep(10);
     m_bookHtml->SetUndoDeep(0);
     m_scratchBook->SetUndoDeep(0);
+    OwnPalette = PaletteScreen();
     BuildForm();
     new TFormPlacement(this, "TFCollega");
     m_startTimer = std::make_unique<TFrontTimer>(*this, 600, [this] { SelectInitialTarget(); });
@@ -77,6 +80,14 @@ TFCollega::TFCollega(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent)
             unsetCursor();
         }
     });
+}
+
+void TFCollega::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && OwnPalette)
+        for (TInsiemeCornici* view : {Preview, PreviewTmp, PreviewAI, PreviewMod})
+            view->InvalidatePages();
 }
 
 void TFCollega::PageControl1TabTrack(int index)
@@ -525,8 +536,47 @@ void TFCollega::Close()
         list->clear();
 }
 
+bool TFCollega::CopyKey(const QKeyEvent& key)
+{
+    return key.modifiers() == Qt::ControlModifier && (key.key() == Qt::Key_C || key.key() == Qt::Key_Insert);
+}
+
+TInsiemeCornici* TFCollega::ActivePreview() const
+{
+    QWidget* tab = PageControl1->currentWidget();
+    if (tab == TSlinkInterno || tab == TSlinkInternoC)
+        return PreviewTmp->isVisible() ? PreviewTmp : Preview;
+    if (tab == TSaltroIpertesto || tab == TSaltroIpertestoC)
+        return PreviewAI;
+    if (tab == TSmodelli)
+        return PreviewMod;
+    if (tab == TShtml)
+        return PreviewHtml;
+    return nullptr;
+}
+
+void TFCollega::CopyPreviewSelection()
+{
+    if (TInsiemeCornici* view = ActivePreview()) {
+        try {
+            // A preview whose page was never clicked has no control of its
+            // own yet: the selection is then the one of its page's text.
+            if (view->SelectedControl())
+                view->CopySelection();
+            else if (TNXHbox* box = view->GetMainTextBox())
+                box->CopyToClipboard();
+        } catch (const std::exception&) {
+            // Nothing to copy: the clipboard stays as it was.
+        }
+    }
+}
+
 void TFCollega::keyPressEvent(QKeyEvent* event)
 {
+    if (CopyKey(*event)) {
+        CopyPreviewSelection();
+        return;
+    }
     if ((event->key() == Qt::Key_F3 || event->key() == Qt::Key_F5) && event->modifiers() == Qt::NoModifier) {
         QWidget* tab = PageControl1->currentWidget();
         if (tab == TSlinkInterno || tab == TSlinkInternoC)
@@ -556,6 +606,11 @@ bool TFCollega::eventFilter(QObject* watched, QEvent* event)
         PageControl1TabTrack(PageControl1->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The lists would copy their own item; a line edit keeps its copy.
+        if (!qobject_cast<QLineEdit*>(watched) && CopyKey(*key)) {
+            CopyPreviewSelection();
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(watched) &&
             watched != ElinkAI && watched != EditAncor) {
             RunFocusedSearch();

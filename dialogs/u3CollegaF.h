@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -192,6 +193,8 @@ public:
     void CurPageClick();
     void CBframesClick();
     void PreviewDoLink(TNXHoggetto* target);
+    // Shows the next slide of the page the preview shows.
+    void NextSlideClick(TInsiemeCornici* view);
     // other-book picker
     void FileListAIClick();
     void CercaFileAIClick();
@@ -232,6 +235,9 @@ public:
     TNXHset& OtherBook() { return *m_bookAI; }
     // The private book of the live preview.
     TNXHset& ScratchBook() { return *m_scratchBook; }
+    // The program draws through its own palette (256-colour screens): the
+    // previews are repainted whenever the program is activated again.
+    bool OwnPalette = false;
     // How the open-file dialog of BbrowseImage answers (tests); empty
     // shows the dialog.
     std::function<std::string()> BrowseFile;
@@ -240,6 +246,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -262,6 +269,9 @@ private:
     TNXHset* Book() const;
     void Accept(int jump);
     bool RunFocusedSearch();
+    static bool CopyKey(const QKeyEvent& key);
+    TInsiemeCornici* ActivePreview() const;
+    void CopyPreviewSelection();
     bool AcceptNewPage(int jump);
     void DoLink(TNXHoggetto* target);
     // A made object the dialog keeps until a page takes it.

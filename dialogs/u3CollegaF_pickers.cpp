@@ -30,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QAction>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -186,7 +188,44 @@ QWidget* TFCollega::BuildPagePicker()
     connect(CBframes, &QCheckBox::clicked, this, [this] { CBframesClick(); });
     for (TInsiemeCornici* view : {Preview, PreviewTmp})
         view->OnDoLink = [this](QObject*, QObject*, TNXHoggetto* target) { PreviewDoLink(target); };
+    // "Próxima diapositiva...": the live copy's menu acts as it pops up.
+    for (TInsiemeCornici* view : {Preview, PreviewTmp}) {
+        auto* menu = new QMenu(view);
+        menu->setObjectName(view == Preview ? "PopPreview" : "PopPreviewTmp");
+        QAction* next = menu->addAction(QString::fromUtf8("Próxima diapositiva..."));
+        next->setObjectName(view == Preview ? "Prossimaslide1" : "Prossimaslide2");
+        connect(next, &QAction::triggered, this, [this, view] { NextSlideClick(view); });
+        if (view == PreviewTmp)
+            connect(menu, &QMenu::aboutToShow, this, [this, view] { NextSlideClick(view); });
+        view->SetPopup(TInsiemeCornici::PopupMenu, menu);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, menu,
+                [menu, view](const QPoint& at) { menu->popup(view->mapToGlobal(at)); });
+    }
     return panel;
+}
+
+void TFCollega::NextSlideClick(TInsiemeCornici* view)
+{
+    TNXHset* book = Book();
+    if (!book)
+        return;
+    // The live copy stands for the open book's page it was made from.
+    TNXHoggetto* shown = nullptr;
+    if (view == PreviewTmp)
+        shown = m_lastPreviewed >= 0 ? book->FindObjectById(m_lastPreviewed) : nullptr;
+    else
+        shown = Preview->GetMainPageObject();
+    if (!shown || !shown->IsPage())
+        return;
+    const int32_t next = shown->Rec().Get(RecPage::NextSlide);
+    TNXHoggetto* page = next >= 0 ? book->FindObjectById(next) : nullptr;
+    if (!page || !page->IsPage() || page->IsFree())
+        return;
+    if (view == PreviewTmp)
+        PreviewPage(next);
+    else
+        Preview->SetMainPageNumber(page->Index());
 }
 
 QWidget* TFCollega::BuildOtherBookPicker()

@@ -7,6 +7,7 @@
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
+#include "foundation/uAImage.h"
 #include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QAction>
+#include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -133,6 +136,17 @@ TFseparato::TFseparato(TInsiemeCornici* mainEditor, QWidget* parent)
     setCentralWidget(central);
     statusBar()->setObjectName("StatusBar");
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
+    QAction* setup = file->addAction(QString::fromUtf8("Configuración de la im&presora..."), this,
+                                     [] { DialogHost().PrinterSetup(); });
+    setup->setObjectName("Impostastampante1");
+    QAction* margins = file->addAction(QString::fromUtf8("Configuración de los &márgenes..."), this,
+                                       [] { DialogHost().PageMargins(); });
+    margins->setObjectName("Impostamargini1");
+    // The window prints through the main window; its own print item stays hidden.
+    QAction* print = file->addAction(QStringLiteral("&Imprimir..."), this, [] { DialogHost().FilePrint(); });
+    print->setObjectName("FilePrintItem");
+    print->setVisible(false);
+    file->addSeparator();
     file->addAction(QStringLiteral("Salir"), this, [this] { close(); });
     QMenu* go = menuBar()->addMenu(QStringLiteral("&Ir"));
     go->addAction(QString::fromUtf8("Atrás"), this, [this] { GoToHistory(m_historyIndex - 1); });
@@ -142,6 +156,7 @@ TFseparato::TFseparato(TInsiemeCornici* mainEditor, QWidget* parent)
 
     if (TNXHset* book = MainBook())
         Preview->SetLinkedNXHset(book);
+    OwnPalette = PaletteScreen();
     m_record = TWindowData::FromBytes(std::string(TWindowData::kSize, '\0'));
     m_record.Resizable = 1;
 
@@ -607,6 +622,10 @@ void TFseparato::closeEvent(QCloseEvent* event)
 void TFseparato::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // The window's status bar shows the program's hints while it is active
+    // (the main window's own handling of status tips).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && OwnPalette)
+        Preview->InvalidatePages();
     if (event->type() == QEvent::ActivationChange && m_kind == Popup && !isActiveWindow() && isVisible())
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }

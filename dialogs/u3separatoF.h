@@ -75,6 +75,9 @@ public:
     QPushButton* SummaryButton = nullptr;
     QPushButton* CercaKeyButton = nullptr;
     QComboBox* HistoryCombo = nullptr;
+    // The program draws through its own palette (256-colour screens): the
+    // pages are repainted whenever the window is activated again.
+    bool OwnPalette = false;
     TNXHset& NXHset1() { return *m_book; }
     const QSize& SizeToApply() const { return m_sizeToApply; }
     bool Resizable() const { return m_record.Resizable != 0; }

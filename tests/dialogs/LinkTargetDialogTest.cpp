@@ -4,8 +4,10 @@
 #include "DialogFixture.h"
 
 #include "book/uNXHListView.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHundo.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "convert/uRegisterConvert.h"
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/uRegisterDialogs.h"
 #include "foundation/KoSpin.h"
@@ -17,7 +19,10 @@
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHparag.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -398,6 +403,53 @@ TEST_F(LinkTargetDialog, RegisteredAndDrivenThroughProperties)
     EXPECT_EQ(d->property("ResultObject").value<void*>(), mapa);
     EXPECT_EQ(d->property("InitialTarget").value<void*>(), nullptr);
     EXPECT_EQ(d->property("InitialAnchor").toInt(), -1);
+}
+
+TEST_F(LinkTargetDialog, NextSlideMenuShowsTheSlideThatFollows)
+{
+    capa->Rec().Set(RecPage::NextSlide, mapa->GetId());
+    indice->Rec().Set(RecPage::NextSlide, capa->GetId());
+    auto d = Dialog(0);
+    auto* next = d->findChild<QAction*>("Prossimaslide1");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text(), QString::fromUtf8("Próxima diapositiva..."));
+    Pick(d->NXHListViewPag, "Capa");
+    d->NXHListViewPagClick();
+    ASSERT_EQ(d->Preview->GetMainPageObject(), capa);
+    next->trigger();
+    EXPECT_EQ(d->Preview->GetMainPageObject(), mapa);
+    // The last slide has none after it: the preview stays.
+    next->trigger();
+    EXPECT_EQ(d->Preview->GetMainPageObject(), mapa);
+    // The live copy of the page open in the editor stands for that page.
+    Pick(d->NXHListViewPag, "\xC3\x8Dndice");
+    d->NXHListViewPagClick();
+    ASSERT_TRUE(d->PreviewTmp->isVisibleTo(d.get()));
+    auto* nextTmp = d->findChild<QAction*>("Prossimaslide2");
+    ASSERT_NE(nextTmp, nullptr);
+    nextTmp->trigger();
+    EXPECT_FALSE(d->PreviewTmp->isVisibleTo(d.get()));
+    EXPECT_EQ(d->Preview->GetMainPageObject(), capa);
+}
+
+TEST_F(LinkTargetDialog, CtrlCCopiesThePreviewsSelection)
+{
+    // The programs register the text converters at start.
+    RegisterConvertServices();
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_Insert}) {
+        SCOPED_TRACE(key);
+        auto d = Dialog(0);
+        Pick(d->NXHListViewPag, "Mapa de capas");
+        d->NXHListViewPagClick();
+        TNXHbox* box = d->Preview->GetMainTextBox();
+        ASSERT_NE(box, nullptr);
+        box->SetSelection({0, 0}, {0, 4});
+        QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+        // From the page list, which would otherwise copy its own entry.
+        d->NXHListViewPag->setFocus();
+        QTest::keyClick(d->NXHListViewPag, key, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("mapa"));
+    }
 }
 
 } // namespace linkTargetDialogTest

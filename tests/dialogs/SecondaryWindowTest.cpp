@@ -4,10 +4,15 @@
 
 #include "book/uNXHspecLink.h"
 #include "dialogs/u3separatoF.h"
+#include "dialogs/uDialogHost.h"
 #include "pageview/uLinkPolicy.h"
 #include "platform/MessageBox.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -222,6 +227,45 @@ TEST_F(SecondaryWindow, ClosingTellsTheMainWindowLater)
     EXPECT_EQ(closed.count(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(closed.count(), 1);
+}
+
+class PrintRecordingHost : public TDialogHost {
+public:
+    void PrinterSetup() override { calls.push_back("setup"); }
+    void PageMargins() override { calls.push_back("margins"); }
+    void FilePrint() override { calls.push_back("print"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(SecondaryWindow, PrintItemsRunTheMainWindowsCommands)
+{
+    PrintRecordingHost host;
+    SetDialogHost(&host);
+    TFseparato w(&editor);
+    auto* setup = w.findChild<QAction*>("Impostastampante1");
+    auto* margins = w.findChild<QAction*>("Impostamargini1");
+    auto* print = w.findChild<QAction*>("FilePrintItem");
+    ASSERT_TRUE(setup && margins && print);
+    EXPECT_FALSE(print->isVisible());
+    setup->trigger();
+    margins->trigger();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"setup", "margins"}));
+    SetDialogHost(nullptr);
+}
+
+TEST_F(SecondaryWindow, HintsShowInItsStatusBar)
+{
+    TFseparato w(&editor);
+    w.ApplyWindowData(nullptr, "info");
+    w.show();
+    w.activateWindow();
+    // A hint from a control inside the window reaches the window's status bar.
+    QStatusTipEvent hint(QStringLiteral("Ir a la tapa"));
+    QApplication::sendEvent(w.CoverButton, &hint);
+    EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("Ir a la tapa"));
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(w.Preview, &none);
+    EXPECT_TRUE(w.statusBar()->currentMessage().isEmpty());
 }
 
 } // namespace secondaryWindowTest

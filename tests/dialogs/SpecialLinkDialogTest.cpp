@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QVariant>
 #include <cstring>
+#include <stdexcept>
 
 namespace specialLinkDialogTest {
 
@@ -365,6 +366,26 @@ TEST_F(SpecialLinkDialog, ANewLinkWhoseTargetIsNotChosenIsDiscarded)
     d->BOkClick();
     EXPECT_EQ(modes, 1);
     EXPECT_EQ(d->result(), 2);
+}
+
+TEST_F(SpecialLinkDialog, AFailedSaveIsReportedAndTheDialogStays)
+{
+    auto link = SpecialLink(book, 1, 5, "");
+    auto d = Dialog(0, link.get());
+    d->PageControl1->setCurrentWidget(d->TSnormal);
+    // The target cannot be taken (a page that cannot be read): the save fails.
+    d->RunLinkDialog = [](TFCollega&) -> int { throw std::runtime_error("No se pudo leer la p\xE1gina"); };
+    answers.clearShown();
+    answers.answerNext(platform::msgresult::Ok);
+    d->BOkClick();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].text.find("No se pudo leer"), std::string::npos);
+    EXPECT_EQ(d->result(), 0); // never OK
+    EXPECT_TRUE(d->isVisible());
+    // Once the target can be taken the same dialog saves.
+    d->RunLinkDialog = [](TFCollega&) { return 1; };
+    d->BOkClick();
+    EXPECT_EQ(d->result(), 1);
 }
 
 TEST_F(SpecialLinkDialog, ANewLinkTakesTheChosenAnchor)
