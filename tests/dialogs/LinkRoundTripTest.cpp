@@ -105,18 +105,18 @@ TEST(LinkRoundTrip, EachLinkKindSavedReloadedAndExported)
     };
     for (const Window w : {Window{0, 5, 1, "pop1"}, Window{6, 13, 0, "ayuda"}}) {
         RoundTripSelect(editor, w.from, w.to);
-        TFLinkSpec spec(nullptr, &editor);
-        spec.Kind = 0;
-        spec.show();
-        spec.PageControl1->setCurrentWidget(spec.TSfinestra);
-        spec.RGpopup->SetItemIndex(w.choice);
-        spec.DatiFinPanel1->Enome->setText(QString::fromLatin1(w.name));
-        spec.DatiFinPanel1->Ewidth->setText(QStringLiteral("320"));
-        spec.DatiFinPanel1->Eheight->setText(QStringLiteral("240"));
-        spec.DatiFinPanel1->CBresiz->setChecked(true);
-        spec.RunLinkDialog = pickDestino;
-        spec.BOkClick();
-        ASSERT_EQ(spec.result(), 1) << w.name;
+        TFLinkSpec linkDialog(nullptr, &editor);
+        linkDialog.Kind = 0;
+        linkDialog.show();
+        linkDialog.PageControl1->setCurrentWidget(linkDialog.TSfinestra);
+        linkDialog.RGpopup->SetItemIndex(w.choice);
+        linkDialog.DatiFinPanel1->Enome->setText(QString::fromLatin1(w.name));
+        linkDialog.DatiFinPanel1->Ewidth->setText(QStringLiteral("320"));
+        linkDialog.DatiFinPanel1->Eheight->setText(QStringLiteral("240"));
+        linkDialog.DatiFinPanel1->CBresiz->setChecked(true);
+        linkDialog.RunLinkDialog = pickDestino;
+        linkDialog.BOkClick();
+        ASSERT_EQ(linkDialog.result(), 1) << w.name;
     }
     // A web address on "web".
     RoundTripSelect(editor, 14, 17);
