@@ -3,10 +3,12 @@
 // books, anchors and named frames are shown here; what leaves the book
 // goes through the page view's link policy.
 #include "authoring/u3MainForm.h"
+
 #include "authoring/uSecondaryWindows.h"
 #include "dialogs/u3separatoF.h"
 #include "dialogs/u3smallLinkF.h"
 #include "authoring/u3MainForm_guards.h"
+#include "pageview/uLinkSources.h"
 
 #include "authoring/uFileDialogs.h"
 #include "authoring/uLinkPlan.h"
@@ -34,36 +36,6 @@
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// The sources a link may come from: a text box, an on-page control, a
-// zone, a page view or a page surface.
-bool IsLinkSource(QObject* obj)
-{
-    return dynamic_cast<TNXHbox*>(obj) || dynamic_cast<TMyyVisual*>(obj) || dynamic_cast<TMyyZona*>(obj)
-        || dynamic_cast<TNXHCustomFrameSet*>(obj) || dynamic_cast<TNXHpage*>(obj);
-}
-
-// The text box that holds the source: the source itself, the host of an
-// on-page control, or the host of a zone's picture.
-TNXHbox* HostBox(QObject* obj)
-{
-    QObject* o = obj;
-    for (int up = 0; up < 3 && o; ++up, o = o->parent())
-        if (auto* box = dynamic_cast<TNXHbox*>(o))
-            return box;
-    return nullptr;
-}
-
-// The page surface that holds the source.
-TPageSurfaceServices* SurfaceOf(QObject* obj)
-{
-    for (QObject* o = obj; o; o = o->parent())
-        if (auto* surface = dynamic_cast<TPageSurfaceServices*>(o))
-            return surface;
-    if (auto* box = dynamic_cast<TNXHbox*>(obj))
-        return box->Page();
-    return nullptr;
-}
 
 class TEnableAfter {
 public:
@@ -106,12 +78,12 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
         TLinkFacts facts;
         facts.type = object->Type();
         facts.readOnly = m_editor->ReadOnly();
-        TNXHbox* box = HostBox(obj);
+        TNXHbox* box = LinkHostBox(obj);
         facts.boxKnown = box != nullptr;
         facts.senderIsMainView = sender == m_editor;
         facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
         TNXHoggetto* target = nullptr;
-        TPageSurfaceServices* surface = SurfaceOf(obj);
+        TPageSurfaceServices* surface = LinkSurfaceOf(obj);
         if (facts.type == T(TOggettiHel::speclink)) {
             const TObjectRecord& r = object->Rec();
             facts.kind = r.Get(RecCommand::Kind);

@@ -14,6 +14,7 @@
 #include "foundation/KoTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
+#include "pageview/uLinkSources.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
@@ -30,33 +31,6 @@
 #include <QPointer>
 
 namespace {
-
-bool IsReaderLinkSource(QObject* obj)
-{
-    return dynamic_cast<TNXHbox*>(obj) || dynamic_cast<TMyyVisual*>(obj) || dynamic_cast<TMyyZona*>(obj)
-        || dynamic_cast<TNXHCustomFrameSet*>(obj) || dynamic_cast<TNXHpage*>(obj);
-}
-
-// The text box that holds the source: the source itself, the parent of an
-// on-page control, the grandparent of a zone.
-TNXHbox* ReaderHostBox(QObject* obj)
-{
-    QObject* o = obj;
-    for (int up = 0; up < 3 && o; ++up, o = o->parent())
-        if (auto* box = dynamic_cast<TNXHbox*>(o))
-            return box;
-    return nullptr;
-}
-
-TPageSurfaceServices* ReaderSurfaceOf(QObject* obj)
-{
-    for (QObject* o = obj; o; o = o->parent())
-        if (auto* surface = dynamic_cast<TPageSurfaceServices*>(o))
-            return surface;
-    if (auto* box = dynamic_cast<TNXHbox*>(obj))
-        return box->Page();
-    return nullptr;
-}
 
 class TReaderEnableAfter {
 public:
@@ -92,12 +66,12 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
     if (m_closing || !object)
         return;
     TReaderEnableAfter enable(Editor);
-    if (!IsReaderLinkSource(obj))
+    if (!IsLinkSource(obj))
         return;
     TReaderLinkFacts facts;
     facts.type = object->Type();
     facts.readOnly = Editor->ReadOnly();
-    facts.boxKnown = ReaderHostBox(obj) != nullptr;
+    facts.boxKnown = LinkHostBox(obj) != nullptr;
     facts.senderIsMainView = sender == Editor;
     facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
     const TReaderLinkPlan plan = PlanReaderLink(facts);
@@ -111,7 +85,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
         FollowPlainLink(object, -1, obj);
         break;
     case TReaderLinkStep::ShortReference:
-        if (TPageSurfaceServices* surface = ReaderSurfaceOf(obj))
+        if (TPageSurfaceServices* surface = LinkSurfaceOf(obj))
             if (TNXHoggetto* referenced = surface->ResolveId(object->Rec().Get(RecMarker::Reference)))
                 ExecuteSpecialLink(sender, obj, referenced);
         break;
@@ -134,11 +108,11 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
     facts.placement = r.Get(RecCommand::WindowMode);
     facts.targetName = r.Get(RecCommand::WindowName);
     facts.readOnly = Editor->ReadOnly();
-    TNXHbox* box = ReaderHostBox(obj);
+    TNXHbox* box = LinkHostBox(obj);
     facts.boxKnown = box != nullptr;
     facts.senderIsMainView = sender == Editor;
     facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
-    TPageSurfaceServices* surface = ReaderSurfaceOf(obj);
+    TPageSurfaceServices* surface = LinkSurfaceOf(obj);
     TNXHoggetto* target = nullptr;
     if (facts.kind == 1) {
         // The target resolves inside the link's page; a link outside any
