@@ -5,7 +5,6 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/uSecondaryWindows.h"
-#include "dialogs/u3separatoF.h"
 #include "dialogs/u3smallLinkF.h"
 #include "authoring/u3MainForm_guards.h"
 #include "pageview/uLinkSources.h"
@@ -347,20 +346,10 @@ void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target,
     TFlagScope reminder(SaveReminderAllowed, false);
     if (m_editor && m_editor->ShowInTargetFrame(name, target, anchor, frameSet ? 1 : 0))
         return;
-    auto* windows = findChild<TSecondaryWindows*>();
-    if (!windows)
-        return;
     // A secondary window of that name, or one of its frames; else a new
     // window of that name.
-    TFseparato* window = nullptr;
-    if (QObject* found = windows->FindTarget(name, window); found && window) {
-        window->ShowTarget(found == window ? nullptr : found, target, anchor, TFseparato::KeepKind, frameSet ? 1 : 0);
-        return;
-    }
-    window = static_cast<TFseparato*>(windows->FindOrCreateSecondaryWindow(name));
-    window->ApplyWindowData(nullptr, name);
-    window->ShowTarget(nullptr, target, anchor, TFseparato::NoToolbar, frameSet ? 1 : 0);
-    window->ApplyWindowData(nullptr, name);
+    if (auto* windows = findChild<TSecondaryWindows*>())
+        windows->ShowInNamedWindow(name, target, anchor, frameSet);
 }
 
 void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)

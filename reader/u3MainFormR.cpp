@@ -2,6 +2,7 @@
 // dropped files.
 #include "reader/u3MainFormR.h"
 #include "reader/uReaderSearch.h"
+#include "reader/uReaderSecondaryWindows.h"
 
 #include "reader/uReaderMedia.h"
 #include "reader/uReaderStart.h"
@@ -156,6 +157,16 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     BuildPopups();
     ConnectCommands();
     m_search = new TReaderSearch(*this);
+    // Secondary windows; they follow the main book when it changes.
+    m_windows = new TReaderSecondaryWindows(*this);
+    m_book->OnBeforeNew = [this](TNXHset*) {
+        if (m_windows)
+            m_windows->BeforeMainBookChange();
+    };
+    m_book->OnAfterNew = [this](TNXHset*) {
+        if (m_windows)
+            m_windows->AfterMainBookChange();
+    };
     if (m_quickSearch)
         m_search->AttachQuickSearch(m_quickSearch);
     // Protected pages ask the reader for their passwords.
@@ -197,6 +208,11 @@ TMainForm::~TMainForm()
     WriteOption("LastFile", m_currentFile);
     WriteRegString("Software\\BM\\Vorta3.0rd\\toolbar", "state", saveState().toBase64().toStdString());
     m_recent.Save();
+    // The secondary windows go before the view they show from.
+    m_book->OnBeforeNew = nullptr;
+    m_book->OnAfterNew = nullptr;
+    delete m_windows;
+    m_windows = nullptr;
     TKo100Timer& shared = Ko100Timer();
     for (TKoSingleTimer* timer : {m_selectionTimer, m_layoutTimer, m_splashTimer})
         shared.RemoveTimer(timer);

@@ -30,6 +30,7 @@ class TNXHoggetto;
 class TNXHorderedTree;
 class TNXHset;
 class TReaderRequestServer;
+class TReaderSecondaryWindows;
 class TFErrR;
 class TWKoSplit;
 struct TReaderSwitches;
@@ -118,6 +119,14 @@ public:
     const std::string& PendingLink() const { return m_pendingLink; }
     // A secondary window that closed: freed once the current event is over.
     void ReleaseSecondaryWindow(QObject* window);
+    // What the secondary windows ask of the main window as well.
+    void ExecuteProgramLink(const std::string& text, TNXHoggetto* link);
+    // Frames of the page view first, then the secondary windows.
+    void ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool nested);
+    // kind 2 closes, 9 prints.
+    void CloseOrPrintNamedTarget(const std::string& name, int kind);
+    void FollowFileLink(TNXHoggetto* link);
+    TReaderSecondaryWindows* SecondaryWindows() const { return m_windows; }
 
     // --- remarks (u3MainFormR_remarks.cpp)
     std::string RemarksFileName() const;
@@ -197,10 +206,6 @@ private:
     // u3MainFormR_links.cpp
     void FollowPlainLink(TNXHoggetto* link, int32_t anchor, QObject* obj);
     void ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* link);
-    void ExecuteProgramLink(const std::string& text, TNXHoggetto* link);
-    void ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool nested);
-    void CloseOrPrintNamedTarget(const std::string& name, int kind);
-    void FollowFileLink(TNXHoggetto* link);
     void RefreshHistoryControls();
     // u3MainFormR_commands.cpp
     void ConnectCommands();
@@ -236,6 +241,7 @@ private:
     TReaderHistory m_history;
     TReaderPagePasswords m_passwords;
     TReaderRequestServer* m_requests = nullptr;
+    TReaderSecondaryWindows* m_windows = nullptr; // Qt child, freed first at close
     std::string m_pendingLink;
     bool m_historyRecording = true;
     bool m_pageJump = false;

@@ -6,11 +6,15 @@
 #include "reader/uReaderFiles.h"
 #include "reader/uReaderLinkPlan.h"
 #include "reader/uReaderRequests.h"
+#include "reader/uReaderSearch.h"
+#include "reader/uReaderSecondaryWindows.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
+#include "dialogs/u3separatoF.h"
+#include "dialogs/u3smallLinkF.h"
 #include "foundation/KoTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
@@ -134,7 +138,12 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
     case TReaderLinkStep::SecondaryWindow:
     case TReaderLinkStep::NewWindow:
     case TReaderLinkStep::Popup:
-        // Secondary windows are not built yet: nothing opens.
+        try {
+            if (m_windows)
+                m_windows->ShowLinkTarget(*link, target, box);
+        } catch (...) {
+            // A window that cannot show the target shows nothing.
+        }
         break;
     case TReaderLinkStep::FollowTarget:
         FollowPlainLink(target, plan.anchor, obj);
@@ -149,7 +158,9 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
         CloseOrPrintNamedTarget(plan.name, 2);
         break;
     case TReaderLinkStep::KeywordSearch:
-        // The find window is not built yet.
+        // As the toolbar's search button.
+        if (m_search)
+            m_search->KeywordSearch(true);
         break;
     case TReaderLinkStep::PreviousPage:
     case TReaderLinkStep::NextPage: {
@@ -173,8 +184,10 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
     case TReaderLinkStep::PrintNamed:
         CloseOrPrintNamedTarget(plan.name, 9);
         break;
+    case TReaderLinkStep::PluginLink:
+        ShowPluginLink(link, this);
+        break;
     default:
-        // Plug-in links wait for their dialog; the other kinds do nothing.
         break;
     }
 }
@@ -286,32 +299,58 @@ void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
 
 void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool nested)
 {
-    // The page view's own frames; secondary windows, which would take the
-    // target otherwise, are not built yet.
-    Editor->ShowInTargetFrame(name, target, anchor, nested ? 1 : 0);
+    // The page view's own frames first; then a secondary window with a
+    // window or frame of that name, else a new one.
+    if (Editor->ShowInTargetFrame(name, target, anchor, nested ? 1 : 0))
+        return;
+    try {
+        if (m_windows)
+            m_windows->ShowInNamedWindow(name, target, anchor, nested);
+    } catch (...) {
+    }
 }
 
 void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
 {
     switch (PlanReaderNamedTarget(name, kind)) {
     case TReaderNamedStep::PrintCommand:
-        // The print dialog is not built yet.
+        FilePrint();
         return;
     case TReaderNamedStep::CloseMainWindow:
         close();
         return;
     case TReaderNamedStep::CloseWindow:
-        // No secondary window exists that the name could close.
+        try {
+            if (m_windows)
+                m_windows->CloseNamed(name);
+        } catch (...) {
+        }
         return;
     case TReaderNamedStep::Print:
         break;
     }
-    QObject* found = Editor->FindFrame(name);
+    // A secondary window that finds the name stands for its page view;
+    // else the main view's own frame of that name. The page prints on the
+    // main view's printer profile.
+    QObject* found = nullptr;
+    try {
+        TFseparato* window = nullptr;
+        found = m_windows ? m_windows->FindTarget(name, window) : nullptr;
+        if (found && found == window)
+            found = window->Preview;
+    } catch (...) {
+        found = nullptr;
+    }
+    if (!found)
+        found = Editor->FindFrame(name);
     if (auto* frame = dynamic_cast<TNXHFrame*>(found)) {
         TNXHpage* page = frame->PageSurface();
         Editor->PrintCurrentPage(true, page ? static_cast<QObject*>(page->TextBox()) : nullptr);
     } else if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(found)) {
-        view->PrintCurrentPage(true, nullptr);
+        if (view == Editor)
+            view->PrintCurrentPage(true, nullptr);
+        else if (TNXHbox* box = view->GetActiveTextBox())
+            Editor->PrintCurrentPage(true, box);
     }
 }
 

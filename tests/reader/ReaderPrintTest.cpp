@@ -9,6 +9,11 @@
 #include "convert/PageSetup.h"
 #include "convert/uFprint.h"
 #include "convert/uRegisterPrint.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "book/uNXHspecLink.h"
+#include "pageview/uNXHCornice.h"
+#include "textengine/uNXHbox.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -170,6 +175,45 @@ TEST_F(ReaderPrintTest, APrinterThatFailsGivesTheErrorBox)
               "No printers available in Windows.\nPlease exit from the application and use the Control Panel in order "
               "to add a printer (it is fine if non connected / non present; just need to be installed).");
     EXPECT_EQ(recorder.events, std::vector<std::string>{});
+}
+
+
+TEST_F(ReaderPrintTest, PrintLinksRunThePrintCommandOrPrintTheWindowTheyName)
+{
+    Item("Impostastampante1")->trigger();
+    ASSERT_TRUE(ProfileSaved());
+    TNXHset& book = form->mainNXHset();
+    auto link = [&](uint8_t subtype, uint8_t display, const std::string& name, int page) {
+        TNXHoggetto* l = book.NewObject(TOggettiHel::speclink);
+        TSpecialLinkRecord r;
+        r.Subtype = subtype;
+        r.Display = display;
+        r.Name = name;
+        r.Target = page >= 0 ? book.FindObject(0, page)->GetId() : -1;
+        r.Write(l->Rec());
+        return l;
+    };
+    auto follow = [&](TNXHoggetto* l) { form->EditorDoLink(form->Editor, form->Editor->GetMainTextBox(), l); };
+
+    // "_showprint" (any case) is File > Print: the print dialog to print.
+    int mode = -1;
+    QTimer::singleShot(0, [&mode] {
+        if (auto* dialog = qobject_cast<TFprint*>(QApplication::activeModalWidget())) {
+            mode = dialog->Mode();
+            dialog->reject();
+        }
+    });
+    follow(link(SpecialLink::PrintNamed, 0, "_ShowPrint", -1));
+    EXPECT_EQ(mode, 0);
+    EXPECT_TRUE(recorder.sheetStarts.empty());
+
+    // A secondary window of that name prints the page it shows, not the
+    // main window's.
+    follow(link(SpecialLink::LinkToTarget, SpecialLink::OwnWindow, "lateral", 2));
+    follow(link(SpecialLink::PrintNamed, 0, "LATERAL", -1));
+    ASSERT_EQ(recorder.sheetStarts.size(), 1u);
+    EXPECT_EQ(Sheet(0), "tres");
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 } // namespace
