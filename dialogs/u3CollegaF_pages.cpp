@@ -81,6 +81,7 @@ QWidget* TFCollega::BuildTemplateTab()
     search->addWidget(EditMod);
     search->addWidget(CercaMod);
     search->addWidget(reload);
+    AddViewStyleButtons(search, panel, ModelliList);
     left->addLayout(search);
     columns->addLayout(left, 1);
     auto* right = new QVBoxLayout;
@@ -123,6 +124,7 @@ QWidget* TFCollega::BuildHtmlTab()
     search->addWidget(EditHtml);
     search->addWidget(CercaHtml);
     search->addWidget(up);
+    AddViewStyleButtons(search, panel, HtmlFiles);
     left->addLayout(search);
     CBpreview = new QCheckBox(QStringLiteral("Vista Previa"), panel);
     CBpreview->setObjectName("CBpreview");

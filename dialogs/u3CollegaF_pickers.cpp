@@ -140,6 +140,7 @@ QWidget* TFCollega::BuildPagePicker()
     search->addWidget(Edit1);
     search->addWidget(BCerca);
     search->addWidget(LabelNum);
+    AddViewStyleButtons(search, listPanel, NXHListViewPag);
     left->addLayout(search);
     columns->addWidget(listPanel, 1);
 
@@ -255,6 +256,7 @@ QWidget* TFCollega::BuildOtherBookPicker()
     BTrovaFile->setEnabled(false); // the find-file dialog is not part of this program yet
     for (QWidget* w : std::initializer_list<QWidget*>{EditFileAI, CercaFileAI, BFileGoBack, BTrovaFile})
         fileSearch->addWidget(w);
+    AddViewStyleButtons(fileSearch, panel, FileListAI);
     files->addLayout(fileSearch);
     columns->addLayout(files, 1);
 
@@ -274,6 +276,7 @@ QWidget* TFCollega::BuildOtherBookPicker()
     BCercaAI = DialogButton(PanelPagineAI, "BCercaAI", QStringLiteral("Buscar"));
     pageSearch->addWidget(EditAI);
     pageSearch->addWidget(BCercaAI);
+    AddViewStyleButtons(pageSearch, PanelPagineAI, NXHListViewAI);
     pages->addLayout(pageSearch);
     columns->addWidget(PanelPagineAI, 1);
 

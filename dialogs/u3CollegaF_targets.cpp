@@ -65,6 +65,7 @@ QWidget* TFCollega::BuildInternetTab()
     BCercaUrl = DialogButton(panel, "BCercaUrl", QStringLiteral("Buscar"));
     search->addWidget(ECercaUrl);
     search->addWidget(BCercaUrl);
+    AddViewStyleButtons(search, panel, NXHListViewInt);
     left->addLayout(search);
     columns->addLayout(left, 2);
     auto* right = new QVBoxLayout;
@@ -137,6 +138,7 @@ QWidget* TFCollega::BuildZipTab()
     QPushButton* up = DialogButton(TSdisco, "BZipBack", QStringLiteral("Directorio Previo"));
     for (QWidget* w : std::initializer_list<QWidget*>{EditFileZip, BCercaFileZip, BbrowseImage, reload, up})
         diskSearch->addWidget(w);
+    AddViewStyleButtons(diskSearch, TSdisco, KoFileListViewZip);
     disk->addLayout(diskSearch);
 
     auto* album = new QVBoxLayout(TSalbum);
@@ -152,6 +154,7 @@ QWidget* TFCollega::BuildZipTab()
     BCestinaFile = DialogButton(TSalbum, "BCestinaFile", QStringLiteral("Borrar lo seleccionado"));
     for (QWidget* w : std::initializer_list<QWidget*>{EditZip, BcercaZip, BCestinaFile})
         albumSearch->addWidget(w);
+    AddViewStyleButtons(albumSearch, TSalbum, NXHListViewZip);
     album->addLayout(albumSearch);
 
     CBnoask = new QCheckBox(QStringLiteral("run this file without asking for user confirmation"), TSdisco);

@@ -1,11 +1,16 @@
 #include "dialogs/uDialogControls.h"
 
 #include "book/uNXHListView.h"
+#include "foundation/uListViewStyle.h"
 #include "foundation/uflview_controls.h"
 
+#include <QBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
 
 QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {
@@ -15,6 +20,31 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
+}
+
+void AddViewStyleButtons(QBoxLayout* row, QWidget* parent, QTreeWidget* list)
+{
+    struct TStyleButton {
+        const char* suffix;
+        TListViewStyle style;
+        QStyle::StandardPixmap icon;
+        const char* hint;
+    };
+    static const TStyleButton kButtons[] = {
+        {"Icons", TListViewStyle::Icon, QStyle::SP_FileDialogContentsView, "Iconos"},
+        {"SmallIcons", TListViewStyle::SmallIcon, QStyle::SP_FileDialogInfoView, "Iconos pequeños"},
+        {"List", TListViewStyle::List, QStyle::SP_FileDialogListView, "Lista"},
+    };
+    for (const TStyleButton& b : kButtons) {
+        auto* button = new QToolButton(parent);
+        button->setObjectName(list->objectName() + QLatin1String(b.suffix));
+        button->setIcon(parent->style()->standardIcon(b.icon));
+        button->setToolTip(QString::fromUtf8(b.hint));
+        button->setAutoRaise(true);
+        const TListViewStyle style = b.style;
+        QObject::connect(button, &QToolButton::clicked, list, [list, style] { TListStyleSwitch::Of(list)->SetStyle(style); });
+        row->addWidget(button);
+    }
 }
 
 void SearchFileList(TKoFileListView* list, const std::string& typed)

@@ -4,12 +4,18 @@
 #include <QString>
 #include <string>
 
+class QBoxLayout;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 class TKoFileListView;
 
 // A named button that is never the default by itself.
 QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {});
+// The three view-style buttons of a list (icons, small icons, list),
+// added to `row`; each shows the list in its style. Named after the list
+// ("<list>Icons", "<list>SmallIcons", "<list>List").
+void AddViewStyleButtons(QBoxLayout* row, QWidget* parent, QTreeWidget* list);
 // A typed name may carry a folder: the list goes there first (when it is
 // another), then the next entry whose name contains the rest is selected.
 void SearchFileList(TKoFileListView* list, const std::string& typed);

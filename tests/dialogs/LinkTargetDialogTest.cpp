@@ -19,6 +19,9 @@
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHparag.h"
 
+#include <QListView>
+#include <QToolButton>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -133,6 +136,50 @@ TEST_F(LinkTargetDialog, PageTabLinksAndJumpsOnlyWithOk)
         EXPECT_EQ(d->InitialTarget, nullptr);
         EXPECT_EQ(d->InitialAnchor, -1);
     }
+}
+
+TEST_F(LinkTargetDialog, AListShownAsIconsStillPicksPreviewsAndAccepts)
+{
+    auto d = Dialog(0);
+    d->NXHListViewPag->Reload();
+    const int entries = d->NXHListViewPag->topLevelItemCount();
+    ASSERT_GT(entries, 1);
+    auto* icons = d->findChild<QToolButton*>("NXHListViewPagIcons");
+    ASSERT_NE(icons, nullptr);
+    QTest::mouseClick(icons, Qt::LeftButton);
+    auto* view = d->findChild<QListView*>("NXHListViewPagStyle");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(d->NXHListViewPag->isVisible());
+    EXPECT_EQ(view->viewMode(), QListView::IconMode);
+    ASSERT_EQ(view->model()->rowCount(), entries);
+
+    // A click in the icons chooses the page as a click in the list does.
+    QModelIndex mapaIndex;
+    for (int row = 0; row < entries; ++row)
+        if (view->model()->index(row, 0).data().toString() == QStringLiteral("Mapa de capas"))
+            mapaIndex = view->model()->index(row, 0);
+    ASSERT_TRUE(mapaIndex.isValid());
+    view->scrollTo(mapaIndex);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(mapaIndex).center());
+    EXPECT_EQ(d->NXHListViewPag->SelectedObject(), mapa);
+    EXPECT_TRUE(d->BOk->isEnabled());
+    EXPECT_EQ(d->Preview->MainPageNumber(), mapa->Index());
+
+    // The keys move on in the icons; the page under the key is previewed.
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(d->NXHListViewPag->currentIndex().row(), 0);
+    EXPECT_NE(d->Preview->MainPageNumber(), mapa->Index());
+
+    // The list style, then a double click accepts.
+    QTest::mouseClick(d->findChild<QToolButton*>("NXHListViewPagList"), Qt::LeftButton);
+    EXPECT_EQ(view->viewMode(), QListView::ListMode);
+    EXPECT_TRUE(view->isVisible());
+    const QPoint at = view->visualRect(mapaIndex).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(d->result(), 1);
+    EXPECT_EQ(d->ResultObject, mapa);
 }
 
 TEST_F(LinkTargetDialog, PagePickerInOtherModesNeverJumps)

@@ -7,6 +7,7 @@
 #include "dialogs/uDialogHost.h"
 #include "pageview/uLinkPolicy.h"
 #include "platform/MessageBox.h"
+#include "textengine/uNXHbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,6 +252,42 @@ TEST_F(SecondaryWindow, PrintItemsRunTheMainWindowsCommands)
     margins->trigger();
     EXPECT_EQ(host.calls, (std::vector<std::string>{"setup", "margins"}));
     SetDialogHost(nullptr);
+}
+
+TEST_F(SecondaryWindow, WithItsOwnPaletteThePagesRepaintWhenTheWindowIsActivatedAgain)
+{
+    // Counts the paints of the page box.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    };
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        TFseparato w(&editor);
+        w.ShowTarget(nullptr, pages[2], -1, TFseparato::Normal, 0);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        TNXHbox* box = w.Preview->GetMainTextBox();
+        ASSERT_NE(box, nullptr);
+        QCoreApplication::processEvents();
+        w.OwnPalette = own;
+        PaintCounter counter;
+        box->installEventFilter(&counter);
+        QEvent activated(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(&w, &activated);
+        QCoreApplication::processEvents();
+        if (own)
+            EXPECT_GT(counter.paints, 0);
+        else
+            EXPECT_EQ(counter.paints, 0);
+        box->removeEventFilter(&counter);
+    }
 }
 
 TEST_F(SecondaryWindow, HintsShowInItsStatusBar)
