@@ -2,6 +2,7 @@
 
 #include "authoring/u3MainForm.h"
 #include "foundation/uDialogFactories.h"
+#include "pageview/uNXHCornice.h"
 #include "tools/u3opzProg.h"
 
 #include <QAction>
@@ -28,7 +29,12 @@ void TOptionsCommands::ProgramOptions(const char* sheet)
     if (!dialog)
         return;
     if (auto* options = qobject_cast<TFopzProg*>(dialog.get()))
-        connect(options, &TFopzProg::ProgramOptionsSaved, this, [this] { m_form.LoadProgramOptions(); });
+        connect(options, &TFopzProg::ProgramOptionsSaved, this, [this] {
+            m_form.LoadProgramOptions();
+            // The page shown comes back with the new options.
+            if (m_form.Editor())
+                m_form.Editor()->PostReload(-1);
+        });
     dialog->setProperty("formLim", m_form.m_formLimit);
     dialog->setProperty("ActivePage", QString::fromLatin1(sheet));
     if (dialog->exec() == QDialog::Accepted) {

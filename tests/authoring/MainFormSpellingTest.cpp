@@ -14,6 +14,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
+#include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
 #include "tools/uKoSpellChecker.h"
 #include "tools/u3opzProg.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPointer>
 #include <QTimer>
 #include <QTest>
 
@@ -186,6 +188,34 @@ TEST_F(MainFormSpellingTest, SpellingOptionsAndAFailureThatSwitchesSpellingOff)
     EXPECT_FALSE(form->Editor()->AutoSpellCheck);
     EXPECT_EQ(ReadOption("SpellDisable"), "1");
     SetSpellFolder("");
+}
+
+TEST_F(MainFormSpellingTest, OkInTheProgramOptionsShowsThePageAgainWithItsEdits)
+{
+    TSpellingToolDialogs tools;
+    Start();
+    QPointer<TNXHbox> before = Box();
+    ASSERT_NE(before, nullptr);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_End);
+    QTest::keyClicks(before, QStringLiteral(" nuevo"));
+    const std::string typed = before->Model().Paragraph(0).text;
+    ASSERT_NE(typed.find("nuevo"), std::string::npos);
+
+    AnswerProgramOptions([](TFopzProg&) {}, "BOk");
+    form->Item("Opzionidelprogramma1")->trigger();
+    QCoreApplication::processEvents();
+    // The page was shown again from the book: a new box with the edit.
+    EXPECT_TRUE(before.isNull());
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->Model().Paragraph(0).text, typed);
+
+    // Cancel shows nothing again.
+    QPointer<TNXHbox> kept = Box();
+    AnswerProgramOptions([](TFopzProg&) {}, "BAnnulla");
+    form->Item("Opzionidelprogramma1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kept.isNull());
 }
 
 TEST_F(MainFormSpellingTest, OkInTheProgramOptionsLoadsThemIntoTheWindow)
