@@ -5,6 +5,7 @@
 #include "foundation/KoTimer.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFormPlacement.h"
 #include "pageview/uNXHCornice.h"
 
 #include <QCloseEvent>
@@ -97,9 +98,11 @@ void TMainForm::FormDestroy()
         if (!m_lastFileName.empty() && QFileInfo(QString::fromStdString(m_lastFileName)).isFile())
             WriteOption("LastFile", m_lastFileName);
         WriteRegString(SettingsKey() + "toolbar", "State", saveState().toBase64().toStdString());
-        const std::string key = SettingsKey() + "forms\\MainForm";
-        WriteRegString(key, "Left", std::to_string(x()));
-        WriteRegString(key, "Top", std::to_string(y()));
+        if (!FormPlacementsStopped()) {
+            const std::string key = SettingsKey() + "forms\\MainForm";
+            WriteRegString(key, "Left", std::to_string(x()));
+            WriteRegString(key, "Top", std::to_string(y()));
+        }
     } catch (const std::exception&) {
     }
     try {

@@ -16,7 +16,17 @@ bool ParseWhole(const std::string& text, int& value)
     return ec == std::errc() && p == last;
 }
 
+bool& PlacementsStopped()
+{
+    static bool stopped = false;
+    return stopped;
+}
+
 } // namespace
+
+bool FormPlacementsStopped() { return PlacementsStopped(); }
+
+void SetFormPlacementsStopped(bool stopped) { PlacementsStopped() = stopped; }
 
 TFormPlacement::TFormPlacement(QWidget* form, std::string name)
     : QObject(form), m_form(form), m_section("forms\\" + std::move(name))
@@ -38,6 +48,8 @@ void TFormPlacement::Restore()
 
 void TFormPlacement::Store()
 {
+    if (FormPlacementsStopped())
+        return;
     try {
         WriteSetting(m_section, "Left", std::to_string(m_form->x()));
         WriteSetting(m_section, "Top", std::to_string(m_form->y()));

@@ -8,6 +8,11 @@
 
 class QWidget;
 
+// After the stored window positions were reset, nothing writes them again
+// until the program ends (a test puts it back with false).
+bool FormPlacementsStopped();
+void SetFormPlacementsStopped(bool stopped);
+
 class TFormPlacement : public QObject {
 public:
     // Belongs to the form (Qt parent).

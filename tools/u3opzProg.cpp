@@ -1,6 +1,7 @@
 #include "tools/u3opzProg.h"
 
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFormPlacement.h"
 #include "foundation/uMsgDir.h"
 #include "platform/QtText.h"
 #include "tools/uKoSpellChecker.h"
@@ -105,6 +106,7 @@ TFopzProg::TFopzProg(QWidget* parent) : QDialog(parent)
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    new TFormPlacement(this, "TFopzProg");
     LoadSettings();
 }
 
@@ -180,8 +182,11 @@ void TFopzProg::BuildEditor()
     connect(m_sugg, &QCheckBox::toggled, m_autohide, &QCheckBox::setEnabled);
     connect(reset, &QPushButton::clicked, this, [] {
         if (AskYesNo("Cierre el programa inmediatamente para que \"reset\" haga efecto. ¿Quiere seguir con \"reset\"?")
-            == idYes)
+            == idYes) {
             DeleteSettingsSection("forms");
+            // The windows open now must not write them back.
+            SetFormPlacementsStopped(true);
+        }
     });
     m_tabs->addTab(m_editor, QStringLiteral("Editor"));
 }

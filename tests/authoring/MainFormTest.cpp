@@ -6,6 +6,7 @@
 #include "authoring/u3MainForm.h"
 #include "convert/PageSetup.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFormPlacement.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
@@ -211,6 +212,21 @@ TEST_F(MainFormTest, AnUnchangedBookClosesWithoutAQuestion)
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(TMainForm::Closing());
     EXPECT_EQ(window->Editor()->LinkedNXHset(), nullptr) << "the page view lets go of the book";
+}
+
+TEST_F(MainFormTest, ClosingKeepsTheWindowsPositionUnlessThePositionsWereReset)
+{
+    const std::string key = SettingsKey() + "forms\\MainForm";
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset);
+        WriteRegString(key, "Left", "");
+        SetFormPlacementsStopped(reset);
+        auto window = Open({book});
+        EXPECT_TRUE(window->close());
+        window.reset();
+        EXPECT_EQ(ReadRegString(key, "Left").empty(), reset);
+    }
+    SetFormPlacementsStopped(false);
 }
 
 TEST_F(MainFormTest, CommandLineSwitches)

@@ -4,11 +4,13 @@
 // settings that outlive the dialog.
 #include "TestEnv.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFormPlacement.h"
 #include "platform/MessageBox.h"
 #include "tools/u3opzProg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -113,6 +115,40 @@ TEST_F(OptionsDialogTest, DeletedExtensionGoesOnlyOnOk)
     EXPECT_EQ(ReadSetting("ext\\.doc", "appPath"), "/usr/bin/visor");
     EXPECT_EQ(ReadSetting("ext\\.odt", "comp"), "1");
     EXPECT_EQ(ReadSetting("ext\\.odt", "nam"), "Texto");
+}
+
+TEST_F(OptionsDialogTest, ResettingWindowPositionsKeepsThemFromBeingWrittenAgain)
+{
+    struct TRestart {
+        ~TRestart() { SetFormPlacementsStopped(false); }
+    } restart;
+    WriteSetting("forms\\TFCollega", "Left", "40");
+    {
+        TFopzProg d(nullptr);
+        d.show();
+        d.move(123, 77);
+        auto* reset = d.findChild<QPushButton*>(QStringLiteral("BdelReg"));
+        ASSERT_NE(reset, nullptr);
+        // No: everything stays.
+        boxes.answerNext(platform::msgresult::No);
+        reset->click();
+        EXPECT_EQ(ReadSetting("forms\\TFCollega", "Left"), "40");
+        EXPECT_FALSE(FormPlacementsStopped());
+        // Yes: the positions are gone, and this dialog's own hiding does
+        // not bring its position back.
+        boxes.answerNext(platform::msgresult::Yes);
+        reset->click();
+        EXPECT_EQ(ReadSetting("forms\\TFCollega", "Left"), "");
+        EXPECT_TRUE(FormPlacementsStopped());
+        d.hide();
+    }
+    EXPECT_EQ(ReadSetting("forms\\TFopzProg", "Left"), "");
+    // Any other window's placement writes nothing either.
+    QWidget other;
+    TFormPlacement placement(&other, "Otra");
+    other.show();
+    other.hide();
+    EXPECT_EQ(ReadSetting("forms\\Otra", "Left"), "");
 }
 
 TEST_F(OptionsDialogTest, SpellFolderNeedsDictionaryPairs)
