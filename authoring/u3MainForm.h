@@ -41,6 +41,7 @@ class TLinkCommands;
 class TNXHtoHtml;
 class TParagraphCommands;
 class TOptionsCommands;
+class THelpCommands;
 class TSearchCommands;
 struct TStatusOutput;
 struct TPosListEl;
@@ -86,6 +87,7 @@ public:
     TExportCommands* ExportCommands() const;
     TSearchCommands* SearchCommands() const;
     TOptionsCommands* OptionsCommands() const;
+    THelpCommands* HelpCommands() const;
     // The HTML exporter of the window: the export dialog, the page file
     // names of plug-in links and the keyword links use it.
     TNXHtoHtml& mainNXHtoHtml() const { return *m_mainNXHtoHtml; }
@@ -367,6 +369,7 @@ private:
     QPointer<TExportCommands> m_exportCommands;
     QPointer<TSearchCommands> m_searchCommands;
     QPointer<TOptionsCommands> m_optionsCommands;
+    QPointer<THelpCommands> m_helpCommands;
     std::vector<QPointer<TCommandGroup>> m_commandGroups;
     std::unique_ptr<TNXHtoHtml> m_mainNXHtoHtml;
     void CreateCommandGroups();
@@ -380,5 +383,6 @@ private:
     friend class TExportCommands;
     friend class TSearchCommands;
     friend class TOptionsCommands;
+    friend class THelpCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

@@ -7,6 +7,7 @@
 #include "authoring/uFormatCommands.h"
 #include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
+#include "authoring/uHelpCommands.h"
 #include "authoring/uOptionsCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uSearchCommands.h"
@@ -34,9 +35,10 @@ void TMainForm::CreateCommandGroups()
     m_insertCommands = new TInsertCommands(*this);
     m_searchCommands = new TSearchCommands(*this);
     m_optionsCommands = new TOptionsCommands(*this);
+    m_helpCommands = new THelpCommands(*this);
     m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
                        m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data(),
-                       m_optionsCommands.data()};
+                       m_optionsCommands.data(), m_helpCommands.data()};
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
@@ -53,6 +55,7 @@ TExportCommands* TMainForm::ExportCommands() const { return m_exportCommands.dat
 TInsertCommands* TMainForm::InsertCommands() const { return m_insertCommands.data(); }
 TSearchCommands* TMainForm::SearchCommands() const { return m_searchCommands.data(); }
 TOptionsCommands* TMainForm::OptionsCommands() const { return m_optionsCommands.data(); }
+THelpCommands* TMainForm::HelpCommands() const { return m_helpCommands.data(); }
 
 void TMainForm::RefreshDialogItems(bool enable)
 {

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cctype>
 
-const char* const kProductWebAddress = "www.tomescribe.example";
 const char* const kFeedbackWebPage = "https://www.tomescribe.example/comentarios.htm";
 
 namespace {

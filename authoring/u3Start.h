@@ -36,8 +36,7 @@ std::string ProgramPath();
 std::string ProgramFolder();
 void SetProgramPathForTests(const std::string& path);
 
-// The product's web address shown in the caption, and the maker's feedback page.
-extern const char* const kProductWebAddress;
+// The maker's feedback page (the product's address: foundation/tvAPIThing.h).
 extern const char* const kFeedbackWebPage;
 
 // The program run after the message loop has ended: a removal run leaves
@@ -63,6 +62,8 @@ public:
     virtual bool TipsOpen() const = 0;
     virtual void FreeTips() = 0;
     virtual void SetTipsCaption(const std::string& caption) = 0;
+    // The main window has shown (its first showing is over).
+    virtual void MainWindowShown() {}
 };
 void SetStartScreens(TStartScreens* screens);
 TStartScreens* StartScreens();

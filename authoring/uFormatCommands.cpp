@@ -5,6 +5,7 @@
 #include "foundation/Fontcomb.h"
 #include "foundation/KoSpin.h"
 #include "textengine/uNXHTextAttributes.h"
+#include "textengine/uNXHbox.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "authoring/uSecondaryWindows.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uHelpCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "dialogs/u3separatoF.h"
@@ -49,5 +50,11 @@ void TSecondaryWindows::ExecuteProgramLink(const std::string& text, TNXHoggetto*
 }
 
 void TSecondaryWindows::FollowFileLink(TNXHoggetto* link) { m_form.FollowFileLink(link); }
+
+void TSecondaryWindows::ShowAbout()
+{
+    if (THelpCommands* help = m_form.HelpCommands())
+        help->HelpAbout(true);
+}
 
 QWidget* TSecondaryWindows::MainWindow() { return &m_form; }

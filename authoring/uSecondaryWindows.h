@@ -30,6 +30,7 @@ public:
     void CloseOrPrintNamedTarget(const std::string& name, int what) override;
     void ExecuteProgramLink(const std::string& text, TNXHoggetto* link) override;
     void FollowFileLink(TNXHoggetto* link) override;
+    void ShowAbout() override;
     QWidget* MainWindow() override;
 
 private:

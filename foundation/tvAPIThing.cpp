@@ -132,6 +132,8 @@ TVSFixedFileInfo FixedFileInfoFor(const TVersionNumbers& v)
     return info;
 }
 
+const char* const kProductWebAddress = "www.tomescribe.example";
+
 std::string ProgramVersionText()
 {
     return TOME_VERSION;

@@ -42,6 +42,10 @@ TVSFixedFileInfo FixedFileInfoFor(const TVersionNumbers& version);
 // The build's own version ("3.0.0").
 std::string ProgramVersionText();
 
+// The product's web address (no scheme), as the captions and the about box
+// show it.
+extern const char* const kProductWebAddress;
+
 // "386", "486", "Pentium", "MIPS" or "ALPHA" for the processor type codes
 // 386, 486, 586, 4000 and 21064; empty for any other code.
 std::string ProcessorTypeName(int code);

@@ -156,6 +156,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     BuildToolbars();
     BuildPopups();
     ConnectCommands();
+    ConnectAboutItems();
     m_search = new TReaderSearch(*this);
     // Secondary windows; they follow the main book when it changes.
     m_windows = new TReaderSecondaryWindows(*this);

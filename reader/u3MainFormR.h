@@ -128,6 +128,10 @@ public:
     void FollowFileLink(TNXHoggetto* link);
     TReaderSecondaryWindows* SecondaryWindows() const { return m_windows; }
 
+    // --- the about box (u3MainFormR_about.cpp)
+    // Modal; `refocus` gives the page view the focus again after it.
+    void ShowAbout(bool refocus);
+
     // --- remarks (u3MainFormR_remarks.cpp)
     std::string RemarksFileName() const;
     void SetRemarksFileName(const std::string& name);
@@ -209,6 +213,8 @@ private:
     void RefreshHistoryControls();
     // u3MainFormR_commands.cpp
     void ConnectCommands();
+    // u3MainFormR_about.cpp
+    void ConnectAboutItems();
     void ConnectPrintCommands();
     // Loads the printer profile "PrinterSettings1"; false when there is none.
     bool PrinterProfileLoads();

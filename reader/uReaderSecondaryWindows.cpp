@@ -55,4 +55,6 @@ void TReaderSecondaryWindows::PageMargins() { m_form.Impostamargini1Click(); }
 
 void TReaderSecondaryWindows::FilePrint() { m_form.FilePrint(); }
 
+void TReaderSecondaryWindows::ShowAbout() { m_form.ShowAbout(false); }
+
 QWidget* TReaderSecondaryWindows::MainWindow() { return &m_form; }

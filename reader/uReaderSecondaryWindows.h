@@ -30,6 +30,7 @@ public:
     void PrinterSetup() override;
     void PageMargins() override;
     void FilePrint() override;
+    void ShowAbout() override;
     QWidget* MainWindow() override;
 
 private:

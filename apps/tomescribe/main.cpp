@@ -3,9 +3,11 @@
 #include "authoring/u3Err.h"
 #include "authoring/u3MainForm.h"
 #include "authoring/u3Start.h"
+#include "authoring/uStartScreens.h"
 #include "foundation/XPColorExtra.h"
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
+#include "dialogs/uRegisterAbout.h"
 #include "dialogs/uRegisterDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
     RegisterToolDialogs();
     RegisterErrDialog();
     RegisterLinkDialogs();
+    RegisterAboutBox();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();
@@ -45,6 +48,8 @@ int main(int argc, char** argv)
         RunAfterExit();
         return 0;
     }
+    TAppStartScreens startScreens;
+    SetStartScreens(&startScreens);
     ShowSplashOrTips(args);
 
     int result = 0;
@@ -54,6 +59,8 @@ int main(int argc, char** argv)
             screens->RepaintSplash();
         TMainForm window(args);
         window.show();
+        if (screens)
+            screens->MainWindowShown();
         if (screens && screens->SplashExists())
             screens->RepaintSplash();
         result = app.exec();
@@ -62,6 +69,7 @@ int main(int argc, char** argv)
         if (screens && screens->TipsOpen())
             screens->FreeTips();
     }
+    SetStartScreens(nullptr);
     RunAfterExit();
     return result;
 }

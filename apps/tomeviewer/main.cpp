@@ -4,6 +4,8 @@
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
 #include "convert/uRegisterConvert.h"
+#include "dialogs/u3abouts.h"
+#include "dialogs/uRegisterAbout.h"
 #include "dialogs/uRegisterDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
@@ -16,7 +18,6 @@
 #include "reader/uReaderHttpDownload.h"
 #include "reader/uReaderInstall.h"
 #include "reader/uReaderRequests.h"
-#include "reader/uReaderSplash.h"
 #include "reader/uReaderStart.h"
 
 #include <memory>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegisterWebSender();
     RegisterConvertServices();
     RegisterLinkDialogs();
+    RegisterAboutBox();
     RegisterReaderHttpDownloads();
     RegisterToolDialogs();
 
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
     int result = 0;
     const TReaderSwitches& switches = ReaderSwitches();
     if (!switches.uninstall && !switches.deleteFolder) {
-        auto splash = std::make_unique<TReaderSplash>();
+        auto splash = std::make_unique<TFabout>();
         splash->show();
         splash->repaint();
         SetQuestionCaption("[Brightmoor - FREE - Tomeviewer]");

@@ -5,6 +5,7 @@
 
 #include "authoring/u3MainForm.h"
 #include "convert/PageSetup.h"
+#include "foundation/tvAPIThing.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uMsgDir.h"

@@ -1,15 +1,17 @@
 // Special links followed in the reading window that open other windows: a
 // named window, a new window and a popup at the click, a named target no
-// frame has, closing a window by name, the keyword search, and the main
-// book changing under an open window.
+// frame has, closing a window by name, the keyword search, the main book
+// changing under an open window, and the about box.
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "book/uNXHspecLink.h"
+#include "dialogs/u3abouts.h"
 #include "dialogs/u3separatoF.h"
 #include "dialogs/uDialogHost.h"
+#include "dialogs/uRegisterAbout.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uRegisterPageView.h"
@@ -21,8 +23,12 @@
 #include "textengine/uNXHbox.h"
 #include "tools/uRegisterTools.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +188,42 @@ TEST_F(ReaderSecondaryWindowsTest, TheKeywordSearchLinkOpensTheFindWindowAsTheTo
     EXPECT_TRUE(find->isVisible());
     // A book without keywords: the word tab, as the toolbar button does.
     EXPECT_EQ(find->property("ActivePage").toString(), QStringLiteral("TSparola"));
+}
+
+TEST_F(ReaderSecondaryWindowsTest, TheAboutEntriesOpenTheAboutBoxOnceItIsRegistered)
+{
+    const char* items[] = {"HelpAboutItem", "Info1", "Info6", "Brightmoor1", "N21"};
+    for (const char* name : items)
+        EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
+    RegisterAboutBox();
+    struct TUnregister {
+        ~TUnregister() { DialogFactories::Unregister("TFabout"); }
+    } unregister;
+    form = readertest::OpenWindow({path});
+    windows = form->SecondaryWindows();
+    for (const char* name : {"HelpAboutItem", "Info1", "N21"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(form->Item(name)->isEnabled());
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* about = qobject_cast<TFabout*>(QApplication::activeModalWidget())) {
+                shown = about->BOk->isVisible() && about->ImageRd->isVisible();
+                about->BOk->click();
+            }
+        });
+        form->Item(name)->trigger();
+        EXPECT_TRUE(shown);
+    }
+    // A secondary window's about item asks the main window.
+    bool fromWindow = false;
+    QTimer::singleShot(0, [&fromWindow] {
+        if (auto* about = qobject_cast<TFabout*>(QApplication::activeModalWidget())) {
+            fromWindow = true;
+            about->BOk->click();
+        }
+    });
+    DialogHost().ShowAbout();
+    EXPECT_TRUE(fromWindow);
 }
 
 } // namespace readerSecondaryWindowsTest
