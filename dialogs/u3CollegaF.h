@@ -163,6 +163,7 @@ public:
     TKoFileListView* HtmlFiles = nullptr;
     QLineEdit* EditHtml = nullptr;
     QPushButton* CercaHtml = nullptr;
+    QPushButton* BTrovaHtml = nullptr;
     TInsiemeCornici* PreviewHtml = nullptr;
     QCheckBox* CBpreview = nullptr;
     QCheckBox* CBfast = nullptr;
@@ -198,6 +199,7 @@ public:
     // other-book picker
     void FileListAIClick();
     void CercaFileAIClick();
+    void BTrovaFileClick();
     void BFileGoBackClick();
     void NXHListViewAIClick();
     void BCercaAIClick();
@@ -221,6 +223,7 @@ public:
     void CercaModClick();
     void HtmlFileChanged();
     void CercaHtmlClick();
+    void BTrovaHtmlClick();
     void BHypClick();
 
     // --- operations

@@ -121,9 +121,12 @@ QWidget* TFCollega::BuildHtmlTab()
     EditHtml->setObjectName("EditHtml");
     CercaHtml = DialogButton(panel, "CercaHtml", QStringLiteral("Buscar"));
     QPushButton* up = DialogButton(panel, "BBackHtml", QStringLiteral("Directorio Previo"));
+    BTrovaHtml = DialogButton(panel, "BTrovaHtml", QStringLiteral("..."), QStringLiteral("Buscar archivo:"));
+    BTrovaHtml->setEnabled(FindFileDialogAvailable());
     search->addWidget(EditHtml);
     search->addWidget(CercaHtml);
     search->addWidget(up);
+    search->addWidget(BTrovaHtml);
     AddViewStyleButtons(search, panel, HtmlFiles);
     left->addLayout(search);
     CBpreview = new QCheckBox(QStringLiteral("Vista Previa"), panel);
@@ -156,6 +159,7 @@ QWidget* TFCollega::BuildHtmlTab()
             HtmlFileChanged();
     };
     connect(CercaHtml, &QPushButton::clicked, this, [this] { CercaHtmlClick(); });
+    connect(BTrovaHtml, &QPushButton::clicked, this, [this] { BTrovaHtmlClick(); });
     connect(up, &QPushButton::clicked, this, [this] { HtmlFiles->GoUp(); });
     connect(CBpreview, &QCheckBox::clicked, this, [this] { HtmlFileChanged(); });
     connect(BHyp, &QPushButton::clicked, this, [this] { BHypClick(); });
@@ -245,6 +249,15 @@ void TFCollega::CercaHtmlClick()
     HtmlFileChanged();
 }
 
+void TFCollega::BTrovaHtmlClick()
+{
+    const std::string found = FindFileWithDialog(this, 3);
+    if (found.empty())
+        return;
+    EditHtml->setText(QString::fromStdString(found));
+    CercaHtmlClick();
+}
+
 void TFCollega::BHypClick()
 {
     // A page marker names the book by its file name: it is looked for
@@ -261,6 +274,19 @@ void TFCollega::BHypClick()
                 source = folder + source;
                 break;
             }
+    }
+    // A book that is not there may be looked for; cancelled, the name stays,
+    // beside the page (never a book of that name elsewhere).
+    if (!QFileInfo(QString::fromStdString(source)).isFile()) {
+        if (source.find('/') == std::string::npos) {
+            const std::string page = PagesSelectedPath(HtmlFiles);
+            source = page.substr(0, page.find_last_of('/') + 1) + source;
+        }
+        const std::string name = source.substr(source.find_last_of('/') + 1);
+        const std::string found =
+            FindFileWithDialog(this, 0, QStringLiteral("No se encontró el archivo. Busque el archivo:"), name);
+        if (!found.empty())
+            source = found;
     }
     ShowBookPage(source, m_htmlSourcePage, true);
 }

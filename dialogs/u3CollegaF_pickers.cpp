@@ -253,7 +253,7 @@ QWidget* TFCollega::BuildOtherBookPicker()
     CercaFileAI = DialogButton(panel, "CercaFileAI", QStringLiteral("Buscar"));
     BFileGoBack = DialogButton(panel, "BFileGoBack", QStringLiteral("Directorio Previo"));
     BTrovaFile = DialogButton(panel, "BTrovaFile", QStringLiteral("..."), QStringLiteral("Buscar archivo..."));
-    BTrovaFile->setEnabled(false); // the find-file dialog is not part of this program yet
+    BTrovaFile->setEnabled(FindFileDialogAvailable());
     for (QWidget* w : std::initializer_list<QWidget*>{EditFileAI, CercaFileAI, BFileGoBack, BTrovaFile})
         fileSearch->addWidget(w);
     AddViewStyleButtons(fileSearch, panel, FileListAI);
@@ -317,6 +317,7 @@ QWidget* TFCollega::BuildOtherBookPicker()
     };
     connect(CercaFileAI, &QPushButton::clicked, this, [this] { CercaFileAIClick(); });
     connect(BFileGoBack, &QPushButton::clicked, this, [this] { BFileGoBackClick(); });
+    connect(BTrovaFile, &QPushButton::clicked, this, [this] { BTrovaFileClick(); });
     connect(NXHListViewAI, &QTreeWidget::itemClicked, this, [this] { NXHListViewAIClick(); });
     connect(NXHListViewAI, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (BOk->isEnabled())
@@ -522,6 +523,16 @@ void TFCollega::CercaFileAIClick()
 }
 
 void TFCollega::BFileGoBackClick() { FileListAI->GoUp(); }
+
+void TFCollega::BTrovaFileClick()
+{
+    // A book found anywhere: the browser goes to its folder and selects it.
+    const std::string found = FindFileWithDialog(this, 0);
+    if (found.empty())
+        return;
+    EditFileAI->setText(QString::fromStdString(found));
+    CercaFileAIClick();
+}
 
 void TFCollega::NXHListViewAIClick()
 {

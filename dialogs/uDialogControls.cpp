@@ -1,16 +1,21 @@
 #include "dialogs/uDialogControls.h"
 
 #include "book/uNXHListView.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/uListViewStyle.h"
 #include "foundation/uflview_controls.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVariant>
+
+#include <memory>
 
 QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {
@@ -20,6 +25,29 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
+}
+
+namespace {
+const char* const kFindFileDialog = "TFTrovaFile";
+}
+
+bool FindFileDialogAvailable() { return DialogFactories::Registered(kFindFileDialog); }
+
+std::string FindFileWithDialog(QWidget* parent, int kind, const QString& caption, const std::string& name)
+{
+    std::unique_ptr<QDialog> find = DialogFactories::Create(kFindFileDialog, parent, nullptr);
+    if (!find)
+        return {};
+    find->setProperty("FileKind", kind);
+    if (!caption.isEmpty())
+        find->setWindowTitle(caption);
+    if (!name.empty()) {
+        find->setProperty("Edit1", QString::fromStdString(name));
+        find->setProperty("RBuno", true);
+    }
+    if (find->exec() != QDialog::Accepted)
+        return {};
+    return find->property("FoundFile").toString().toStdString();
 }
 
 void AddViewStyleButtons(QBoxLayout* row, QWidget* parent, QTreeWidget* list)
@@ -53,8 +81,12 @@ void SearchFileList(TKoFileListView* list, const std::string& typed)
     std::string name = typed;
     if (cut != std::string::npos) {
         const std::string folder = typed.substr(0, cut + 1);
-        if (folder != list->Directory())
+        if (folder != list->Directory()) {
             list->SetDirectory(folder);
+            // Another folder is searched from its top.
+            list->setCurrentItem(nullptr);
+            list->clearSelection();
+        }
         name = typed.substr(cut + 1);
     }
     FindNextListItem(list, name);

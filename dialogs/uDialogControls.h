@@ -12,6 +12,13 @@ class TKoFileListView;
 
 // A named button that is never the default by itself.
 QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {});
+// The find-file dialog ("TFTrovaFile" from the dialog factory registry)
+// for a kind of file (0 books, 1 pictures, 3 HTML pages), modally: the
+// path chosen, or nothing when it was cancelled or is not registered.
+// `caption` and `name` (a single file to look for) are optional.
+std::string FindFileWithDialog(QWidget* parent, int kind, const QString& caption = {}, const std::string& name = {});
+// Whether the find-file dialog is there (its buttons are enabled then).
+bool FindFileDialogAvailable();
 // The three view-style buttons of a list (icons, small icons, list),
 // added to `row`; each shows the list in its style. Named after the list
 // ("<list>Icons", "<list>SmallIcons", "<list>List").

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
 
 namespace linkTargetDialogTest {
@@ -280,6 +281,66 @@ TEST_F(LinkTargetDialog, BrowsingADiskFileEmbedsItAndCloses)
     EXPECT_EQ(d->ResultObject->Type(), T(TOggettiHel::genLink));
     EXPECT_TRUE(d->ResultObject->Registered());
     EXPECT_EQ(d->ResultObject->Rec().Get(RecFile::RunWithoutAsking), 1);
+}
+
+TEST_F(LinkTargetDialog, TheFindFileButtonsTakeTheFoundFileIntoTheirBrowser)
+{
+    {
+        // Without the find-file dialog the buttons stay disabled.
+        auto d = Dialog(0);
+        EXPECT_FALSE(d->BTrovaFile->isEnabled());
+        EXPECT_FALSE(d->BTrovaHtml->isEnabled());
+    }
+    const std::string root = Folder("findfilebuttons");
+    const std::string own = root + "casa/libro.nxh";
+    SaveBookFile(own, {"Uno"});
+    book.SetFileNameField(own);
+    const std::string other = root + "lejos/guia.nxh";
+    SaveBookFile(other, {"Portada", "Anexo"});
+    const std::string page = root + "web/pagina.htm";
+    tometest::writeFile(QString::fromStdString(page), "<html><body><p>hola</p></body></html>");
+
+    // A stand-in find-file dialog that answers with the file of its kind.
+    struct Asked {
+        int kind = -1;
+    };
+    static Asked asked;
+    static std::string answers[4];
+    answers[0] = other;
+    answers[3] = page;
+    DialogFactories::Register("TFTrovaFile", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        auto find = std::make_unique<QDialog>(parent);
+        QTimer::singleShot(0, find.get(), [d = find.get()] {
+            asked.kind = d->property("FileKind").toInt();
+            d->setProperty("FoundFile", QString::fromStdString(answers[asked.kind]));
+            d->accept();
+        });
+        return find;
+    });
+    struct TUnregister {
+        ~TUnregister() { DialogFactories::Unregister("TFTrovaFile"); }
+    } unregister;
+
+    auto d = Dialog(0);
+    d->PageControl1->setCurrentWidget(d->TSaltroIpertesto);
+    ASSERT_TRUE(d->BTrovaFile->isEnabled());
+    QTest::mouseClick(d->BTrovaFile, Qt::LeftButton);
+    EXPECT_EQ(asked.kind, 0);
+    EXPECT_EQ(d->EditFileAI->text().toStdString(), other);
+    EXPECT_EQ(d->FileListAI->Directory(), root + "lejos/");
+    ASSERT_NE(d->FileListAI->currentItem(), nullptr);
+    EXPECT_EQ(d->FileListAI->currentItem()->text(0), QStringLiteral("guia.nxh"));
+    EXPECT_EQ(d->NXHListViewAI->topLevelItemCount(), 2) << "the book found is opened";
+
+    auto n = Dialog(9);
+    n->PageControl1->setCurrentWidget(n->TShtml);
+    ASSERT_TRUE(n->BTrovaHtml->isEnabled());
+    QTest::mouseClick(n->BTrovaHtml, Qt::LeftButton);
+    EXPECT_EQ(asked.kind, 3);
+    EXPECT_EQ(n->EditHtml->text().toStdString(), page);
+    EXPECT_EQ(n->HtmlFiles->Directory(), root + "web/");
+    ASSERT_NE(n->HtmlFiles->currentItem(), nullptr);
+    EXPECT_EQ(n->HtmlFiles->currentItem()->text(0), QStringLiteral("pagina.htm"));
 }
 
 TEST_F(LinkTargetDialog, OtherBookTabLinksRelativeToTheOpenBook)

@@ -6,6 +6,7 @@
 #include "book/uNXHListView.h"
 #include "convert/uNXHtoHtml.h"
 #include "dialogs/u3CollegaF.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/uflview_controls.h"
 #include "platform/MessageBox.h"
 #include "textengine/uNXHbox.h"
@@ -85,6 +86,76 @@ TEST_F(NewPageTabs, AnExportedPageIsCopiedFromItsBook)
     ASSERT_EQ(d->result(), 1);
     EXPECT_EQ(book.LiveObjectCount(0), before + 1);
     EXPECT_EQ(NewPageText(editor.GetMainTextBox()).find("X2"), 0u);
+}
+
+TEST_F(NewPageTabs, AMovedSourceBookIsLookedForWithTheFindFileDialog)
+{
+    const std::string folder = Folder("htmlmoved");
+    SaveBookFile(folder + "x.nxh", {"X0", "X1", "X2"});
+    {
+        TNXHset x;
+        ASSERT_TRUE(x.SetNXHFileName(folder + "x.nxh"));
+        TNXHtoHtml conv;
+        conv.SetLinkedNXHset(&x);
+        conv.SetExportPath(folder);
+        conv.ExportPages({2});
+    }
+    QString exported;
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList({"*.html"}, QDir::Files))
+        if (name.contains(QStringLiteral("000002")))
+            exported = name;
+    ASSERT_FALSE(exported.isEmpty());
+    // The book has moved away from its page.
+    QDir().mkpath(QString::fromStdString(folder + "otro"));
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(folder + "x.nxh"), QString::fromStdString(folder + "otro/x.nxh")));
+
+    static std::string answer;
+    static QString caption, name;
+    static bool single = false;
+    DialogFactories::Register("TFTrovaFile", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        auto find = std::make_unique<QDialog>(parent);
+        QTimer::singleShot(0, find.get(), [d = find.get()] {
+            caption = d->windowTitle();
+            name = d->property("Edit1").toString();
+            single = d->property("RBuno").toBool();
+            if (answer.empty()) {
+                d->reject();
+                return;
+            }
+            d->setProperty("FoundFile", QString::fromStdString(answer));
+            d->accept();
+        });
+        return find;
+    });
+    struct TUnregister {
+        ~TUnregister() { DialogFactories::Unregister("TFTrovaFile"); }
+    } unregister;
+
+    for (bool found : {false, true}) {
+        SCOPED_TRACE(found);
+        answer = found ? folder + "otro/x.nxh" : std::string();
+        auto d = std::make_unique<TFCollega>(nullptr, &editor);
+        d->Mode = 9;
+        d->show();
+        d->PageControl1->setCurrentWidget(d->TShtml);
+        d->HtmlFiles->SetDirectory(folder);
+        NewPagePick(d->HtmlFiles, exported);
+        d->HtmlFileChanged();
+        ASSERT_TRUE(d->BHyp->isVisibleTo(d.get()));
+        d->BHypClick();
+        EXPECT_EQ(caption, QString::fromUtf8("No se encontró el archivo. Busque el archivo:"));
+        EXPECT_EQ(name, QStringLiteral("x.nxh"));
+        EXPECT_TRUE(single);
+        ASSERT_EQ(d->PageControl1->currentWidget(), d->TSaltroIpertestoC);
+        if (found) {
+            EXPECT_EQ(d->OtherBook().NXHFileName(), folder + "otro/x.nxh");
+            EXPECT_EQ(d->NXHListViewAI->SelectedObjectId(), 2);
+            EXPECT_TRUE(d->BOk->isEnabled());
+        } else {
+            EXPECT_EQ(d->NXHListViewAI->topLevelItemCount(), 0) << "nothing usable";
+            EXPECT_FALSE(d->BOk->isEnabled());
+        }
+    }
 }
 
 TEST_F(NewPageTabs, ATemplatesCoverBecomesANewPage)
