@@ -41,6 +41,9 @@ class TLinkCommands;
 class TNXHtoHtml;
 class TParagraphCommands;
 class TOptionsCommands;
+class THistoryCommands;
+class TEditModeCommands;
+class TPageCommands;
 class TSearchCommands;
 struct TStatusOutput;
 struct TPosListEl;
@@ -86,6 +89,11 @@ public:
     TExportCommands* ExportCommands() const;
     TSearchCommands* SearchCommands() const;
     TOptionsCommands* OptionsCommands() const;
+    // The history and page menus, the edit and preview modes, and the
+    // page and frame commands.
+    THistoryCommands* HistoryCommands() const;
+    TEditModeCommands* EditModeCommands() const;
+    TPageCommands* PageCommands() const;
     // The HTML exporter of the window: the export dialog, the page file
     // names of plug-in links and the keyword links use it.
     TNXHtoHtml& mainNXHtoHtml() const { return *m_mainNXHtoHtml; }
@@ -367,6 +375,9 @@ private:
     QPointer<TExportCommands> m_exportCommands;
     QPointer<TSearchCommands> m_searchCommands;
     QPointer<TOptionsCommands> m_optionsCommands;
+    QPointer<THistoryCommands> m_historyCommands;
+    QPointer<TEditModeCommands> m_editModeCommands;
+    QPointer<TPageCommands> m_pageCommands;
     std::vector<QPointer<TCommandGroup>> m_commandGroups;
     std::unique_ptr<TNXHtoHtml> m_mainNXHtoHtml;
     void CreateCommandGroups();
@@ -380,5 +391,8 @@ private:
     friend class TExportCommands;
     friend class TSearchCommands;
     friend class TOptionsCommands;
+    friend class THistoryCommands;
+    friend class TEditModeCommands;
+    friend class TPageCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };
