@@ -181,12 +181,8 @@ void TPageCommands::ConnectItems()
 
 void TPageCommands::ShowPageNumber(int32_t page)
 {
-    if (!m_pageBox)
-        return;
-    m_pageBox->setText(QString::number(page));
-    QPalette palette = m_pageBox->palette();
-    palette.setColor(QPalette::Text, m_form.palette().color(QPalette::WindowText));
-    m_pageBox->setPalette(palette);
+    if (m_pageBox)
+        m_pageBox->setText(QString::number(page));
 }
 
 int32_t TPageCommands::BoxValue(bool& isNumber) const
@@ -207,9 +203,9 @@ bool TPageCommands::PageSlotLive(int32_t index) const
 void TPageCommands::ShowPageTarget(int32_t page, bool pastEnd)
 {
     ShowPageNumber(page);
-    if (pastEnd && m_pageBox) {
+    if (m_pageBox) {
         QPalette palette = m_pageBox->palette();
-        palette.setColor(QPalette::Text, Qt::red);
+        palette.setColor(QPalette::Text, pastEnd ? QColor(Qt::red) : m_form.palette().color(QPalette::WindowText));
         m_pageBox->setPalette(palette);
     }
     if (TInsiemeCornici* editor = m_form.Editor())
@@ -440,6 +436,14 @@ void TPageCommands::CopyToTemplate()
                 text->InsertSelection(selection, kTemplateUndoCaption, true);
             background.SetPosition(0);
             target->ReadBackground(background);
+            // The page record takes the background the box was given.
+            TPageSurfaceServices* surface = target->Page();
+            if (TNXHpage* page = surface ? surface->ControlPage() : nullptr)
+                if (TNXHtesto* instance = page->PageInstance()) {
+                    TNXHoggetto* picture = target->BackPicture();
+                    instance->Rec().Set(RecPage::BackgroundImage, picture ? picture->GetId() : -1);
+                    instance->Rec().Set(RecPage::BackgroundColor, static_cast<int32_t>(target->BackColor()));
+                }
         }
     }
     view->SetSaveOnExit(true);
@@ -458,10 +462,11 @@ void TPageCommands::CopyToTemplate()
     const TFileDialogAnswer answer = RunFileDialog(request);
     if (answer.ok && !answer.fileName.empty()) {
         std::string file = answer.fileName;
-        // Only the book format is offered: any other name is given its
-        // extension.
-        if (QFileInfo(QString::fromStdString(file)).suffix().compare(QStringLiteral("nxh"), Qt::CaseInsensitive) != 0)
-            file += ".nxh";
+        // Only the book format is offered: a name of another format takes
+        // the book's extension.
+        const QFileInfo chosen(QString::fromStdString(file));
+        if (chosen.suffix().compare(QStringLiteral("nxh"), Qt::CaseInsensitive) != 0)
+            file = (chosen.path() + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".nxh")).toStdString();
         if (!SaveBook(book, file, 2, false))
             ShowError("Error al escribir el archivo:" + file);
     }

@@ -34,7 +34,7 @@ public:
     explicit TPageCommands(TMainForm& form);
     ~TPageCommands() override;
 
-    // The page box shows a page index (in the window-text colour).
+    // The page box shows a page index (its colour stays).
     void ShowPageNumber(int32_t page);
     TKoSpinEdit* PageBox() const { return m_pageBox.data(); }
 
