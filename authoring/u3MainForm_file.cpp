@@ -431,11 +431,12 @@ void TMainForm::NewBook()
         m_editor->Refocus();
 }
 
-// The mode a book opens in: editing, or the preview.
+// The mode a book opens in: editing, or the preview. The modified mark
+// stays as the file command set it.
 void TMainForm::ApplyEditMode(bool on)
 {
     if (m_editModeCommands)
-        m_editModeCommands->ApplyMode(on);
+        m_editModeCommands->ApplyMode(on, false);
 }
 
 // --- the recent files ----------------------------------------------------------------

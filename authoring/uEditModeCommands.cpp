@@ -195,7 +195,7 @@ void TEditModeCommands::ShowItemsFor(bool editing)
         }
 }
 
-void TEditModeCommands::ApplyMode(bool editing)
+void TEditModeCommands::ApplyMode(bool editing, bool describe)
 {
     TInsiemeCornici* editor = m_form.Editor();
     if (QAction* edit = m_form.Item("EditButton"))
@@ -235,7 +235,9 @@ void TEditModeCommands::ApplyMode(bool editing)
     }
 
     if (editing) {
-        if (editor) {
+        // The focus goes back to the page; a file command that opened the
+        // book leaves the focus and the modified mark to itself.
+        if (editor && describe) {
             editor->DefocusSelected();
             editor->Refocus();
             if (auto* box = dynamic_cast<TNXHbox*>(editor->SelectedControl())) {

@@ -34,8 +34,9 @@ public:
     void Vediquery1Click();
     void BDBlocClick() {}
     // The mode a book opens in (no password question): the edit button's
-    // state, then everything that follows it.
-    void ApplyMode(bool editing);
+    // state, then everything that follows it. `describe`: the selected
+    // text box is described again (the modified mark follows the book).
+    void ApplyMode(bool editing, bool describe = true);
 
     // Whether the text's digest matches the book's edit password digest
     // ("." or empty: no password).

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace historyCommandsTest {
 
 using authtest::S;
@@ -143,8 +145,8 @@ TEST_F(HistoryCommandsTest, AFortyPageBookFillsTheRecentPageMenusAndNeverOverSev
     ASSERT_NE(history, nullptr);
     // The page box's context menu has its separator for the entries.
     QMenu* chPag = form->Popup("PopupMenuChPag");
-    if (THistoryCommands::PageEntries(chPag, "N39").isEmpty() &&
-        std::none_of(chPag->actions().begin(), chPag->actions().end(),
+    const QList<QAction*> present = chPag->actions();
+    if (std::none_of(present.begin(), present.end(),
                      [](QAction* a) { return a->objectName() == QStringLiteral("N39"); }))
         chPag->addSeparator()->setObjectName(QStringLiteral("N39"));
     Reopen();
