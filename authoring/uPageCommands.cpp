@@ -602,7 +602,11 @@ void TPageCommands::EditFrameAlone()
     QPointer<TNXHFrame> frame = dynamic_cast<TNXHFrame*>(surface->GetFrame());
     if (!frame || !surface->StoredPage())
         return;
-    const int32_t page = frame->Record().PageRef();
+    // The record names the frame's page once the tree was stored; before,
+    // the page the frame shows is the one.
+    int32_t page = frame->Record().PageRef();
+    if (page < 0)
+        page = surface->StoredPageIndex();
     // Frames stop showing: the frame and its surface go with them.
     if (QAction* button = m_form.Item("NestedButton"))
         button->setChecked(false);

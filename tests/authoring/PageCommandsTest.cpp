@@ -275,4 +275,37 @@ TEST_F(PageCommandsTest, AFrameLayoutFileHoldsTheFrameStreamAndNeverAHalfOne)
     EXPECT_EQ(kept.readAll(), splitBytes);
 }
 
+TEST_F(PageCommandsTest, EditingAFrameAloneLeavesTheFramesAndShowsItsPage)
+{
+    StartWindow(authtest::WriteBook(QString::fromStdString(dir + "solo.nxh"), {"uno", "dos", "tres"}));
+    Reopen(1);
+    TInsiemeCornici* editor = form->Editor();
+    form->Item("NestedButton")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor->ShowNested());
+    EXPECT_TRUE(form->Item("Mostracornici1")->isChecked());
+    editor->RootFrame()->SplitFrame(1, 120);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor->RootFrame()->HasChildFrames());
+    // The frame whose page is stored in the book.
+    TNXHFrame* chosen = nullptr;
+    for (const QPointer<TNXHFrame>& child : editor->RootFrame()->ChildFrames())
+        if (child && child->PageSurface() && child->PageSurface()->StoredPage())
+            chosen = child.data();
+    ASSERT_NE(chosen, nullptr);
+    const int32_t page = chosen->PageSurface()->StoredPageIndex();
+    ASSERT_GE(page, 0);
+    editor->SelectControl(chosen->PageSurface()->TextBox());
+    QCoreApplication::processEvents();
+
+    // The frames go, and the frame with them, before the page is shown.
+    form->Item("Editacornicedasola1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->ShowNested());
+    EXPECT_FALSE(form->Item("NestedButton")->isChecked());
+    EXPECT_FALSE(form->Item("Mostracornici1")->isChecked());
+    EXPECT_EQ(editor->MainPageNumber(), page);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+}
+
 } // namespace pageCommandsTest
