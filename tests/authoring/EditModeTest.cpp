@@ -49,16 +49,21 @@ protected:
         EXPECT_EQ(form->StatusSimple(), !editing) << when;
         EXPECT_EQ(form->Toolbar("ToolbarEdit")->isVisible(), editing) << when;
         EXPECT_EQ(Shown("Ricaricapagina1"), !editing) << when;
-        for (const char* name : kEditingOnly)
-            if (form->Item(name))
+        for (const char* name : kEditingOnly) {
+            if (form->Item(name)) {
                 EXPECT_EQ(Shown(name), editing) << name << " " << when;
+            }
+        }
         for (const char* name : kBothModes)
             EXPECT_TRUE(Shown(name)) << name << " " << when;
-        for (const char* name : {"Immagine2", "Tabella2", "Oggetto1"})
-            if (!editing)
+        for (const char* name : {"Immagine2", "Tabella2", "Oggetto1"}) {
+            if (!editing) {
                 EXPECT_FALSE(Shown(name)) << name << " " << when;
-        if (QAction* cut = form->Item("Taglia9"))
+            }
+        }
+        if (QAction* cut = form->Item("Taglia9")) {
             EXPECT_FALSE(cut->isVisible()) << when;
+        }
     }
     std::string Locked(const char* password)
     {
