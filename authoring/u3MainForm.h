@@ -42,6 +42,9 @@ class TNXHtoHtml;
 class TParagraphCommands;
 class TOptionsCommands;
 class THelpCommands;
+class THistoryCommands;
+class TEditModeCommands;
+class TPageCommands;
 class TSearchCommands;
 struct TStatusOutput;
 struct TPosListEl;
@@ -88,6 +91,11 @@ public:
     TSearchCommands* SearchCommands() const;
     TOptionsCommands* OptionsCommands() const;
     THelpCommands* HelpCommands() const;
+    // The history and page menus, the edit and preview modes, and the
+    // page and frame commands.
+    THistoryCommands* HistoryCommands() const;
+    TEditModeCommands* EditModeCommands() const;
+    TPageCommands* PageCommands() const;
     // The HTML exporter of the window: the export dialog, the page file
     // names of plug-in links and the keyword links use it.
     TNXHtoHtml& mainNXHtoHtml() const { return *m_mainNXHtoHtml; }
@@ -370,6 +378,9 @@ private:
     QPointer<TSearchCommands> m_searchCommands;
     QPointer<TOptionsCommands> m_optionsCommands;
     QPointer<THelpCommands> m_helpCommands;
+    QPointer<THistoryCommands> m_historyCommands;
+    QPointer<TEditModeCommands> m_editModeCommands;
+    QPointer<TPageCommands> m_pageCommands;
     std::vector<QPointer<TCommandGroup>> m_commandGroups;
     std::unique_ptr<TNXHtoHtml> m_mainNXHtoHtml;
     void CreateCommandGroups();
@@ -384,5 +395,8 @@ private:
     friend class TSearchCommands;
     friend class TOptionsCommands;
     friend class THelpCommands;
+    friend class THistoryCommands;
+    friend class TEditModeCommands;
+    friend class TPageCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

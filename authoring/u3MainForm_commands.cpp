@@ -3,6 +3,9 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/uCommandGroup.h"
+#include "authoring/uEditModeCommands.h"
+#include "authoring/uHistoryCommands.h"
+#include "authoring/uPageCommands.h"
 #include "authoring/uExportCommands.h"
 #include "authoring/uFormatCommands.h"
 #include "authoring/uInsertCommands.h"
@@ -36,9 +39,16 @@ void TMainForm::CreateCommandGroups()
     m_searchCommands = new TSearchCommands(*this);
     m_optionsCommands = new TOptionsCommands(*this);
     m_helpCommands = new THelpCommands(*this);
+    m_pageCommands = new TPageCommands(*this);
+    m_historyCommands = new THistoryCommands(*this);
+    m_editModeCommands = new TEditModeCommands(*this);
     m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
                        m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data(),
-                       m_optionsCommands.data(), m_helpCommands.data()};
+                       m_optionsCommands.data()};
+    m_commandGroups.push_back(m_helpCommands.data());
+    m_commandGroups.push_back(m_pageCommands.data());
+    m_commandGroups.push_back(m_historyCommands.data());
+    m_commandGroups.push_back(m_editModeCommands.data());
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
@@ -56,6 +66,9 @@ TInsertCommands* TMainForm::InsertCommands() const { return m_insertCommands.dat
 TSearchCommands* TMainForm::SearchCommands() const { return m_searchCommands.data(); }
 TOptionsCommands* TMainForm::OptionsCommands() const { return m_optionsCommands.data(); }
 THelpCommands* TMainForm::HelpCommands() const { return m_helpCommands.data(); }
+THistoryCommands* TMainForm::HistoryCommands() const { return m_historyCommands.data(); }
+TEditModeCommands* TMainForm::EditModeCommands() const { return m_editModeCommands.data(); }
+TPageCommands* TMainForm::PageCommands() const { return m_pageCommands.data(); }
 
 void TMainForm::RefreshDialogItems(bool enable)
 {

@@ -2,6 +2,8 @@
 // loading a book, a new book, the recent files, settings files and dropped
 // files.
 #include "authoring/u3MainForm.h"
+#include "authoring/uEditModeCommands.h"
+#include "authoring/uHistoryCommands.h"
 #include "authoring/u3MainForm_guards.h"
 #include "authoring/uEbookCommand.h"
 
@@ -379,6 +381,10 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
             SetCurrentFile(kUntitled);
     }
     SetModified(false);
+    if (m_historyCommands) {
+        m_historyCommands->ClearPageMenus();
+        m_historyCommands->FillPageMenus();
+    }
 
     const bool editable = m_mainNXHset->GetEditPasswordDigest() == "." && !m_helpViewer;
     if (m_editor)
@@ -404,6 +410,8 @@ void TMainForm::NewBook()
     m_mainNXHset->NewBook();
     if (m_editor)
         m_editor->SetTmpFrameSetMode(false);
+    if (m_historyCommands)
+        m_historyCommands->ClearPageMenus();
     if (m_helpViewer) {
         if (m_editor)
             m_editor->ShowCoverPage();
@@ -423,27 +431,12 @@ void TMainForm::NewBook()
         m_editor->Refocus();
 }
 
-// Edit mode as the edit button sets it: an editable page view, or a
-// read-only one.
+// The mode a book opens in: editing, or the preview. The modified mark
+// stays as the file command set it.
 void TMainForm::ApplyEditMode(bool on)
 {
-    if (m_editor)
-        m_editor->SetReadOnly(!on);
-    if (!on) {
-        HideEditToolbars();
-        return;
-    }
-    EditSession = true;
-    // The editing toolbars show; what each of them offers follows the
-    // control being edited.
-    for (const char* name : {"ToolbarFormato", "ToolbarParag", "ToolbarEdit", "ToolBarImage", "ToolbarTable",
-                             "ToolbarInserimenti", "ToolbarFloating"})
-        if (TKoToolBar97* bar = m_toolbars[name])
-            bar->setVisible(true);
-    if (TKoToolBar97* bar = m_toolbars["ToolbarEdit"])
-        bar->SetDisabled(false);
-    ShowStatusPanels();
-    ShowModifiedState();
+    if (m_editModeCommands)
+        m_editModeCommands->ApplyMode(on, false);
 }
 
 // --- the recent files ----------------------------------------------------------------

@@ -39,3 +39,16 @@ private:
     bool& m_reminder;
     bool m_entered;
 };
+
+// Gives a flag a value for a scope and puts the former one back after.
+class TFlagHold {
+public:
+    TFlagHold(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+    ~TFlagHold() { m_flag = m_old; }
+    TFlagHold(const TFlagHold&) = delete;
+    TFlagHold& operator=(const TFlagHold&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};

@@ -3,6 +3,7 @@
 // books, anchors and named frames are shown here; what leaves the book
 // goes through the page view's link policy.
 #include "authoring/u3MainForm.h"
+#include "authoring/uPageCommands.h"
 
 #include "authoring/uSecondaryWindows.h"
 #include "dialogs/u3smallLinkF.h"
@@ -114,10 +115,8 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
                     view->SetMainPageNumber(index);
                 } else {
                     m_editor->SetMainPageNumber(index);
-                    if (auto* number = findChild<QSpinBox*>(QStringLiteral("PageNumber"))) {
-                        const QSignalBlocker quiet(number);
-                        number->setValue(index);
-                    }
+                    if (m_pageCommands)
+                        m_pageCommands->ShowPageNumber(index);
                 }
             }
             if (anchor != -1)

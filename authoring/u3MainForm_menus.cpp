@@ -160,7 +160,9 @@ void TMainForm::BuildToolbars()
                 size->setFixedWidth(48);
                 box = size;
             } else if (name == "PageNumber") {
-                box = new QSpinBox(bar);
+                auto* number = new TKoSpinEdit(bar);
+                number->setFixedWidth(64);
+                box = number;
             } else {
                 auto* combo = new QComboBox(bar);
                 if (name == "ParStyle") {

@@ -1,0 +1,318 @@
+#include "authoring/uHistoryCommands.h"
+
+#include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
+#include "authoring/uPageCommands.h"
+#include "authoring/uSearchCommands.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "pageview/uNXHCornice.h"
+#include "platform/CodePage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMetaObject>
+
+namespace {
+
+// The four recent-page menus and the separator their entries follow.
+struct THistoryPageMenu {
+    const char* menu;
+    const char* separator;
+    bool quickLink;
+};
+const THistoryPageMenu kHistoryPageMenus[] = {
+    {"Vaiapagina1", "N37", false},
+    {"PopupMenuChPag", "N39", false},
+    {"Collegamentospecialevelocea1", "N38", true},
+    {"Collegamentospecialevelocea5", "N50", true},
+};
+// Entries after the first ones are dropped to keep a menu this long.
+constexpr int kHistoryMenuLimit = 16;
+// Pages entered when a book is opened.
+constexpr int32_t kHistoryFirstPages = 15;
+
+} // namespace
+
+THistoryCommands::THistoryCommands(TMainForm& form) : TCommandGroup(form)
+{
+    m_combo = m_form.findChild<QComboBox*>(QStringLiteral("HistoryCombo"));
+    if (m_combo) {
+        m_combo->setToolTip(QStringLiteral("URL"));
+        m_combo->setMinimumContentsLength(24);
+        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        if (QAction* box = m_form.Item("HistoryCombo"))
+            box->setEnabled(true);
+        connect(m_combo, &QComboBox::activated, this, [this](int index) { HistoryComboClick(index); });
+        m_combo->installEventFilter(this);
+    }
+    Connect({"BPrecedente", "Indietro1"}, [this](QAction*) { BPrecedenteClick(); });
+    Connect({"Bseguente", "Avanti1"}, [this](QAction*) { BseguenteClick(); });
+    Connect({"CoverButton", "Copertina1"}, [this](QAction*) { CoverButtonClick(); });
+    Connect({"SummaryButton", "Sommario1"}, [this](QAction*) { SummaryButtonClick(); });
+    UpdateButtons();
+    if (QMenu* hypertext = m_form.Menu("Ipertesto1"))
+        connect(hypertext, &QMenu::aboutToShow, this, [this] { RefreshPageMenuCaptions(); });
+    if (TInsiemeCornici* editor = m_form.Editor())
+        editor->OnPageChanged = [this](QObject*) { EditorPageChanged(); };
+}
+
+std::string THistoryCommands::Entry(const std::string& file, int32_t page)
+{
+    return "vorta://" + file + "|" + std::to_string(page);
+}
+
+bool THistoryCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_combo && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            HistoryComboClick(m_combo->currentIndex());
+            return true;
+        }
+    }
+    return TCommandGroup::eventFilter(watched, event);
+}
+
+void THistoryCommands::EditorPageChanged()
+{
+    TInsiemeCornici* editor = m_form.Editor();
+    if (!editor)
+        return;
+    TFlagHold updating(m_form.UpdatingControls, true);
+    if (TSearchCommands* search = m_form.SearchCommands())
+        if (QDialog* find = search->FindDialog())
+            QMetaObject::invokeMethod(find, "ResetPageFind");
+    const int32_t page = editor->MainPageNumber();
+    if (page < 0)
+        return;
+    if (TPageCommands* pages = m_form.PageCommands())
+        pages->ShowPageNumber(page);
+    if (!m_recording || editor->IsShowingTmpFrameSet() || !m_combo)
+        return;
+    const QString entry = QString::fromStdString(Entry(m_form.mainNXHset().NXHFileName(), page));
+    const int current = m_combo->currentIndex();
+    if (current >= 0 && m_combo->itemText(current) == entry)
+        return;
+    m_combo->insertItem(current + 1, entry);
+    RebuildPageMenus(page);
+    GoToHistoryEntry(current + 1);
+}
+
+void THistoryCommands::NavigateHistory(int index)
+{
+    TFlagHold busy(m_form.CommandReady, false);
+    GoToHistoryEntry(index);
+}
+
+void THistoryCommands::GoToHistoryEntry(int index)
+{
+    if (!m_combo || index < 0 || index >= m_combo->count())
+        return;
+    TFlagHold reminder(m_form.SaveReminderAllowed, false);
+    {
+        TFlagHold recording(m_recording, false);
+        m_form.OpenLinkedBook(m_combo->itemText(index).toStdString());
+        {
+            TFlagHold updating(m_form.UpdatingControls, true);
+            m_combo->setCurrentIndex(index);
+        }
+        UpdateButtons();
+    }
+}
+
+void THistoryCommands::UpdateButtons()
+{
+    const int current = m_combo ? m_combo->currentIndex() : -1;
+    const int count = m_combo ? m_combo->count() : 0;
+    for (const char* name : {"BPrecedente", "Indietro1"})
+        if (QAction* item = m_form.Item(name))
+            item->setEnabled(current > 0);
+    for (const char* name : {"Bseguente", "Avanti1"})
+        if (QAction* item = m_form.Item(name))
+            item->setEnabled(current >= 0 && current < count - 1);
+}
+
+void THistoryCommands::BPrecedenteClick()
+{
+    QAction* query = m_form.Item("BDBloc");
+    if ((query && query->isChecked()) || !m_form.CommandReady || !m_combo)
+        return;
+    if (m_form.Editor() && m_form.Editor()->PreviewLinkPending())
+        return;
+    NavigateHistory(m_combo->currentIndex() - 1);
+}
+
+void THistoryCommands::BseguenteClick()
+{
+    QAction* query = m_form.Item("BDBloc");
+    if ((query && query->isChecked()) || !m_form.CommandReady || !m_combo)
+        return;
+    if (m_form.Editor() && m_form.Editor()->PreviewLinkPending())
+        return;
+    NavigateHistory(m_combo->currentIndex() + 1);
+}
+
+void THistoryCommands::HistoryComboClick(int index)
+{
+    if (m_form.UpdatingControls || !m_form.CommandReady)
+        return;
+    if (m_form.Editor() && m_form.Editor()->PreviewLinkPending())
+        return;
+    NavigateHistory(index);
+}
+
+void THistoryCommands::CoverButtonClick()
+{
+    TCommandGuard guard(m_form.CommandReady, m_form.SaveReminderAllowed);
+    if (guard && m_form.Editor())
+        m_form.Editor()->ShowCoverPage();
+}
+
+void THistoryCommands::SummaryButtonClick()
+{
+    TCommandGuard guard(m_form.CommandReady, m_form.SaveReminderAllowed);
+    if (guard && m_form.Editor())
+        m_form.Editor()->ShowSummaryPage();
+}
+
+// --- the recent-page menus ---------------------------------------------------------------
+
+QMenu* THistoryCommands::MenuNamed(const char* name) const
+{
+    if (QMenu* menu = m_form.Menu(name))
+        return menu;
+    if (QMenu* popup = m_form.Popup(name))
+        return popup;
+    QAction* item = m_form.Item(name);
+    return item ? item->menu() : nullptr;
+}
+
+QList<QAction*> THistoryCommands::PageEntries(QMenu* menu, const char* separator)
+{
+    QList<QAction*> entries;
+    if (!menu)
+        return entries;
+    const QList<QAction*> all = menu->actions();
+    const QString name = QString::fromUtf8(separator);
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i]->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+            entries = all.mid(i + 1);
+            break;
+        }
+    return entries;
+}
+
+std::string THistoryCommands::PageCaption(int32_t page) const
+{
+    TNXHoggetto* object = m_form.mainNXHset().FindObjectById(page);
+    if (!object || object->IsFree())
+        return std::string();
+    TNXHset* book = &m_form.mainNXHset();
+    return platform::CodePageToUtf8(object->GetName(), BookCodePage(book));
+}
+
+void THistoryCommands::AddPageMenuEntry(QMenu* menu, const char* separator, bool quickLink, int32_t page)
+{
+    if (!menu)
+        return;
+    const QList<QAction*> all = menu->actions();
+    QAction* mark = nullptr;
+    for (QAction* item : all)
+        if (item->objectName().compare(QString::fromUtf8(separator), Qt::CaseInsensitive) == 0) {
+            mark = item;
+            break;
+        }
+    if (!mark)
+        return;
+    QAction* entry = nullptr;
+    for (QAction* item : PageEntries(menu, separator))
+        if (item->data().isValid() && item->data().toInt() == page) {
+            entry = item;
+            break;
+        }
+    TNXHoggetto* object = m_form.mainNXHset().FindObjectById(page);
+    if (!object || object->IsFree() || object->Type() != 0)
+        return;
+    if (!entry) {
+        if (all.size() > kHistoryMenuLimit && all[kHistoryMenuLimit] != mark) {
+            QAction* dropped = all[kHistoryMenuLimit];
+            menu->removeAction(dropped);
+            delete dropped;
+        }
+        entry = new QAction(menu);
+        const QList<QAction*> now = menu->actions();
+        const int at = static_cast<int>(now.indexOf(mark)) + 1;
+        menu->insertAction(at < now.size() ? now[at] : nullptr, entry);
+        QAction* created = entry;
+        if (quickLink)
+            connect(entry, &QAction::triggered, this, [this, created] {
+                if (QuickLinkHandler)
+                    QuickLinkHandler(created, created->data().toInt());
+            });
+        else
+            connect(entry, &QAction::triggered, this, [this, created] { GoToPageFromMenu(created); });
+    }
+    entry->setData(page);
+    entry->setText(QString::fromStdString(PageCaption(page) + " (@" + std::to_string(page) + ")"));
+    for (const char* name : {"N37", "N39"})
+        if (QAction* sep = m_form.Item(name))
+            sep->setVisible(true);
+}
+
+void THistoryCommands::RebuildPageMenus(int32_t page)
+{
+    for (const THistoryPageMenu& m : kHistoryPageMenus)
+        AddPageMenuEntry(MenuNamed(m.menu), m.separator, m.quickLink, page);
+}
+
+void THistoryCommands::ClearPageMenus()
+{
+    for (const THistoryPageMenu& m : kHistoryPageMenus) {
+        QMenu* menu = MenuNamed(m.menu);
+        for (QAction* entry : PageEntries(menu, m.separator)) {
+            menu->removeAction(entry);
+            delete entry;
+        }
+    }
+    for (const char* name : {"N37", "N39"})
+        if (QAction* sep = m_form.Item(name))
+            sep->setVisible(false);
+}
+
+void THistoryCommands::FillPageMenus()
+{
+    const int32_t count = std::min<int32_t>(m_form.mainNXHset().ObjectCount(0), kHistoryFirstPages);
+    for (int32_t page = 0; page < count; ++page)
+        RebuildPageMenus(page);
+}
+
+void THistoryCommands::RefreshPageMenuCaptions()
+{
+    for (const THistoryPageMenu& m : kHistoryPageMenus) {
+        if (m.quickLink)
+            continue;
+        for (QAction* entry : PageEntries(MenuNamed(m.menu), m.separator)) {
+            const std::string name = PageCaption(entry->data().toInt());
+            TNXHoggetto* object = m_form.mainNXHset().FindObjectById(entry->data().toInt());
+            if (object && !object->IsFree())
+                entry->setText(QString::fromStdString(name));
+        }
+    }
+}
+
+void THistoryCommands::GoToPageFromMenu(QAction* entry)
+{
+    TInsiemeCornici* editor = m_form.Editor();
+    if (!entry || !editor || editor->InPageChanged())
+        return;
+    const int32_t page = entry->data().toInt();
+    if (TPageCommands* pages = m_form.PageCommands())
+        pages->ShowPageNumber(page);
+    TFlagHold reminder(m_form.SaveReminderAllowed, false);
+    editor->SetMainPageNumber(page);
+}
