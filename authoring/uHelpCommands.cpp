@@ -4,6 +4,7 @@
 #include "foundation/tvAPIThing.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uLinkPolicy.h"
+#include "pageview/uNXHCornice.h"
 
 #include <QAction>
 #include <QDialog>
