@@ -1,5 +1,6 @@
 #include "dialogs/uRegisterPageDialogs.h"
 
+#include "dialogs/u3commentiF.h"
 #include "dialogs/u3inssymF.h"
 #include "dialogs/u3keywordsF.h"
 #include "dialogs/u3propTestoF.h"
@@ -22,6 +23,9 @@ void RegisterPageDialogs()
     });
     DialogFactories::Register("TFKeywords", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFKeywords>(parent, PageDialogView(view));
+    });
+    DialogFactories::Register("TFcommenti", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFcommenti>(parent, PageDialogView(view));
     });
     DialogFactories::Register("TFpropTesto", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFpropTesto>(parent, PageDialogView(view));
