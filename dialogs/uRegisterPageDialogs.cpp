@@ -3,6 +3,7 @@
 #include "dialogs/u3commentiF.h"
 #include "dialogs/u3inssymF.h"
 #include "dialogs/u3keywordsF.h"
+#include "dialogs/u3newHyp.h"
 #include "dialogs/u3propTestoF.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
@@ -26,6 +27,9 @@ void RegisterPageDialogs()
     });
     DialogFactories::Register("TFcommenti", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFcommenti>(parent, PageDialogView(view));
+    });
+    DialogFactories::Register("TFNewHyp", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFNewHyp>(parent);
     });
     DialogFactories::Register("TFpropTesto", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFpropTesto>(parent, PageDialogView(view));
