@@ -41,6 +41,7 @@ class TLinkCommands;
 class TNXHtoHtml;
 class TParagraphCommands;
 class TOptionsCommands;
+class TPageCommands;
 class TSearchCommands;
 struct TStatusOutput;
 struct TPosListEl;
@@ -86,6 +87,7 @@ public:
     TExportCommands* ExportCommands() const;
     TSearchCommands* SearchCommands() const;
     TOptionsCommands* OptionsCommands() const;
+    TPageCommands* PageCommands() const;
     // The HTML exporter of the window: the export dialog, the page file
     // names of plug-in links and the keyword links use it.
     TNXHtoHtml& mainNXHtoHtml() const { return *m_mainNXHtoHtml; }
@@ -219,6 +221,9 @@ public:
     void RecentFileClick(QAction* item);
     void Trovafile1Click();
     void Nuovoda1Click();
+    // The new book dialog: false when it was left without OK; `file` is
+    // the chosen book, empty for a blank one.
+    bool ChooseNewBook(std::string& file);
     void Newebookimportingdocrtf1Click();
     void EditorDropFile(QObject* sender, const std::vector<std::string>& files, QObject* caller);
 
@@ -367,6 +372,7 @@ private:
     QPointer<TExportCommands> m_exportCommands;
     QPointer<TSearchCommands> m_searchCommands;
     QPointer<TOptionsCommands> m_optionsCommands;
+    QPointer<TPageCommands> m_pageCommands;
     std::vector<QPointer<TCommandGroup>> m_commandGroups;
     std::unique_ptr<TNXHtoHtml> m_mainNXHtoHtml;
     void CreateCommandGroups();
@@ -380,5 +386,6 @@ private:
     friend class TExportCommands;
     friend class TSearchCommands;
     friend class TOptionsCommands;
+    friend class TPageCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

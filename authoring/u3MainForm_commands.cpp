@@ -8,6 +8,7 @@
 #include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
 #include "authoring/uOptionsCommands.h"
+#include "authoring/uPageCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uSearchCommands.h"
 #include "convert/uNXHtoHtml.h"
@@ -34,9 +35,11 @@ void TMainForm::CreateCommandGroups()
     m_insertCommands = new TInsertCommands(*this);
     m_searchCommands = new TSearchCommands(*this);
     m_optionsCommands = new TOptionsCommands(*this);
+    m_pageCommands = new TPageCommands(*this);
     m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
                        m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data(),
                        m_optionsCommands.data()};
+    m_commandGroups.push_back(m_pageCommands.data());
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
@@ -53,6 +56,7 @@ TExportCommands* TMainForm::ExportCommands() const { return m_exportCommands.dat
 TInsertCommands* TMainForm::InsertCommands() const { return m_insertCommands.data(); }
 TSearchCommands* TMainForm::SearchCommands() const { return m_searchCommands.data(); }
 TOptionsCommands* TMainForm::OptionsCommands() const { return m_optionsCommands.data(); }
+TPageCommands* TMainForm::PageCommands() const { return m_pageCommands.data(); }
 
 void TMainForm::RefreshDialogItems(bool enable)
 {

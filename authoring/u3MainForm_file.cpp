@@ -8,6 +8,7 @@
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
 #include "authoring/uFtpConfig.h"
+#include "authoring/uPageCommands.h"
 #include "authoring/uRecentFiles.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
@@ -388,6 +389,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         m_editor->ShowCoverPage();
     ApplyEditMode(editable);
     EditSession = editable;
+    if (m_pageCommands)
+        m_pageCommands->BookReplaced();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -419,6 +422,8 @@ void TMainForm::NewBook()
         SetModified(false);
         ApplyEditMode(true);
     }
+    if (m_pageCommands)
+        m_pageCommands->BookReplaced();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -595,7 +600,8 @@ void TMainForm::Trovafile1Click()
     }
 }
 
-// A new book from a template book chosen in the templates folder.
+// A new book from a template book, as a copy of a book file, or blank,
+// as the new book dialog chooses.
 void TMainForm::Nuovoda1Click()
 {
     if (m_helpViewer || CheckResources(false))
@@ -603,11 +609,8 @@ void TMainForm::Nuovoda1Click()
     TCommandGuard guard(CommandReady, SaveReminderAllowed);
     if (!guard)
         return;
-    TFileDialogRequest request;
-    request.filter = "Tomescribe ebook (*.nxh)|*.nxh";
-    request.initialDir = TemplatesFolder();
-    const TFileDialogAnswer answer = RunFileDialog(request);
-    if (!answer.ok)
+    std::string file;
+    if (!ChooseNewBook(file))
         return;
     try {
         if (!AskSaveChanges())
@@ -615,10 +618,23 @@ void TMainForm::Nuovoda1Click()
     } catch (const EAbort&) {
         return;
     }
-    if (answer.fileName.empty())
+    if (file.empty())
         NewBook();
     else
-        OpenBook(answer.fileName, true);
+        OpenBook(file, true);
+}
+
+bool TMainForm::ChooseNewBook(std::string& file)
+{
+    auto dialog = DialogFactories::Create("TFNewHyp", this, m_editor);
+    if (!dialog)
+        return false;
+    dialog->setProperty("FileName", QString());
+    dialog->setProperty("TemplateFolder", QString::fromStdString(TemplatesFolder()));
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    file = dialog->property("FileName").toString().toStdString();
+    return true;
 }
 
 void TMainForm::Newebookimportingdocrtf1Click()
@@ -664,7 +680,7 @@ void TMainForm::ConnectFileItems()
         QAction* item = Item(name);
         if (!item)
             continue;
-        item->setEnabled(true);
+        item->setEnabled(name != std::string("Nuovoda1") || DialogFactories::Registered("TFNewHyp"));
         connect(item, &QAction::triggered, this, [this, handler = handler] {
             try {
                 (this->*handler)();
