@@ -546,8 +546,11 @@ void TFcommenti::BOkClick()
         std::string author = BookSs(book, Eannot->text());
         if (author.size() > static_cast<size_t>(kCommentiAuthorBytes))
             author.resize(kCommentiAuthorBytes);
-        auto data = std::make_unique<TMemoryStream>(
-            JoinAnnotation(author, BookSs(book, MemoStored(MemoAnn->toPlainText()))));
+        std::string lines = BookSs(book, MemoStored(MemoAnn->toPlainText()));
+        // Without an author the text ends as it was typed.
+        if (author.empty() && lines.size() >= 2)
+            lines.resize(lines.size() - 2);
+        auto data = std::make_unique<TMemoryStream>(JoinAnnotation(author, lines));
         EncodeEntitiesInStream(*data);
         m_object->SetMemoryData(std::move(data));
         m_object->Rec().Set(RecMarker::ExportNote, static_cast<uint8_t>(CBinhtml->isChecked() ? 1 : 0));
