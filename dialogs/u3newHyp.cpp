@@ -223,8 +223,10 @@ void TFNewHyp::RefreshPreview()
     }
     const std::string path = NewHypSelectedPath(list);
     BOk->setEnabled(!path.empty());
-    if (!path.empty())
-        ShownEdit()->setText(QString::fromStdString(path));
+    // No row chosen (a list being filled again): the preview stays.
+    if (path.empty())
+        return;
+    ShownEdit()->setText(QString::fromStdString(path));
     TInsiemeCornici* preview = ShownPreview();
     if (!UsableChoice(path)) {
         for (TInsiemeCornici* view : {PreviewMod, PreviewAI})
@@ -255,7 +257,14 @@ void TFNewHyp::Search()
     QLineEdit* edit = ShownEdit();
     if (!list || !edit)
         return;
-    SearchFileList(list, edit->text().toStdString());
+    const std::string typed = edit->text().toStdString();
+    const size_t cut = typed.find_last_of('/');
+    if (cut != std::string::npos && typed.substr(0, cut + 1) != list->Directory()) {
+        // In another folder the search starts from its first row.
+        list->SetDirectory(typed.substr(0, cut + 1));
+        list->clearSelection();
+    }
+    FindNextListItem(list, cut == std::string::npos ? typed : typed.substr(cut + 1));
     RefreshPreview();
 }
 

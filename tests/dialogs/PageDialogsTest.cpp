@@ -10,9 +10,11 @@
 #include "dialogs/u3propTestoF.h"
 #include "dialogs/uKeywordSlots.h"
 #include "book/uNXHListView.h"
+#include "foundation/uDialogFactories.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -210,6 +212,8 @@ TEST_F(PageDialogs, SlidesAndHeadersAsTheTabsLeaveThem)
     TObjectRecord& r = capa->Rec();
     r.Set(RecPage::NextSlide, mapa->GetId());
     r.Set(RecPage::SlideDelay, static_cast<int16_t>(9));
+    // No page picker: "definido aquí" without a page stays without one.
+    DialogFactories::Unregister("TFCollega");
     {
         // The slides tab never shown: delay and target stay.
         auto d = Properties(capa, 3);
@@ -285,6 +289,7 @@ TEST_F(PageDialogs, KeywordsWindowAddsRemovesAndFilters)
     KeywordSlots::Set(*mapa, 3, beta->Index());
     TFKeywords window(nullptr, &editor);
     window.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(TFKeywords::Existing(), &window);
     EXPECT_EQ(window.LabelGC->text(), QStringLiteral("2 "));
     window.SetPage(capa);
@@ -332,6 +337,7 @@ TEST_F(PageDialogs, KeywordsWindowWithNoKeywordSelectedListsNoPage)
     KeywordSlots::Set(*mapa, 0, 0);
     TFKeywords window(nullptr, &editor);
     window.show();
+    QCoreApplication::processEvents();
     window.CBListaPag->setChecked(true);
     EXPECT_EQ(window.SelectedKeyword(), -2);
     EXPECT_EQ(window.NXHListViewPag->topLevelItemCount(), 0);
@@ -347,6 +353,7 @@ TEST_F(PageDialogs, DeletingAGlobalKeywordClearsEverySlotHoldingIt)
     KeywordSlots::Set(*mapa, 2, alpha->Index());
     TFKeywords window(nullptr, &editor);
     window.show();
+    QCoreApplication::processEvents();
     window.SetPage(capa);
     window.NXHListViewKW->SelectObject(alpha->GetId());
     // Declined: nothing changes.
@@ -356,8 +363,10 @@ TEST_F(PageDialogs, DeletingAGlobalKeywordClearsEverySlotHoldingIt)
     EXPECT_EQ(KeywordSlots::Get(*capa, 4), alpha->Index());
     EXPECT_EQ(window.NXHListViewKW->topLevelItemCount(), 2);
 
+    ASSERT_EQ(window.NXHListViewKW->SelectedObject(), alpha);
     answers.answerNext(idYes);
     window.DeleteGlobalKeyword();
+    EXPECT_EQ(answers.pendingAnswers(), 0);
     EXPECT_TRUE(alpha->IsFree());
     std::vector<int32_t> expected(20, -1);
     expected[1] = beta->Index();
