@@ -8,6 +8,7 @@
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterDialogs.h"
 #include "dialogs/uRegisterPageDialogs.h"
+#include "dialogs/uRegisterListDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterErrDialog();
     RegisterLinkDialogs();
     RegisterPageDialogs();
+    RegisterListDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();
