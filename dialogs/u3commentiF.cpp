@@ -6,12 +6,13 @@
 #include "book/uNXHspecLink.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "dialogs/u3datiFinestra.h"
-#include "dialogs/uCodeStreamText.h"
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
 #include "dialogs/uInputAsk.h"
 #include "dialogs/uPagePicker.h"
+#include "dialogs/uFloatListBox.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/tvAPIThing.h"
 #include "foundation/u3Utils_entities.h"
 #include "foundation/uFormPlacement.h"
@@ -120,11 +121,13 @@ QWidget* TFcommenti::MakeCodeTab()
 {
     auto* tab = new QWidget(this);
     tab->setObjectName("TShtml");
-    WrapperPanel1 = new QPlainTextEdit(tab);
+    WrapperPanel1 = new TWrapperPanel(tab);
     WrapperPanel1->setObjectName("WrapperPanel1");
+    WrapperPanel1->SetDescription(QString::fromUtf8("El código HTML code no se chequeará. Podrá insertar una "
+                                                    "referencia a cualquier objeto interno al hipertexto."));
+    WrapperPanel1->SetMainNXHset(Book());
+    WrapperPanel1->SetCanInsText(true);
     auto* layout = new QVBoxLayout(tab);
-    layout->addWidget(CommentiLabel(tab, "El código HTML code no se chequeará. Podrá insertar una referencia a "
-                                         "cualquier objeto interno al hipertexto."));
     layout->addWidget(WrapperPanel1, 1);
     return tab;
 }
@@ -329,8 +332,7 @@ void TFcommenti::Fill()
         case kCode:
             setWindowTitle(QStringLiteral("Modificar HTML/script"));
             tab = TShtml;
-            m_codeAtShow = CodeStreamText(m_object->AttrStream());
-            WrapperPanel1->setPlainText(BookQs(book, m_codeAtShow));
+            WrapperPanel1->LoadFromStream(m_object->AttrStream());
             break;
         case kProgram:
             setWindowTitle(QStringLiteral("Modificar programa"));
@@ -349,6 +351,7 @@ void TFcommenti::Fill()
             PageControl1->setTabVisible(i, PageControl1->widget(i) == tab);
     } else {
         m_object = nullptr;
+        WrapperPanel1->LoadFromStream(nullptr);
         tab = StartTab == 0 ? TShtml : StartTab == 2 ? TSlancia : TSannotazione;
         // The code and program sheets show only when the dialog opens on them.
         PageControl1->setTabVisible(PageControl1->indexOf(TShtml), tab == TShtml);
@@ -535,9 +538,14 @@ void TFcommenti::BOkClick()
     if (tab == TShtml) {
         m_object->SetSubtype(kCode);
         m_object->DropData();
-        const std::string code = BookSs(book, WrapperPanel1->toPlainText());
-        if (!m_object->AttrStream() || code != m_codeAtShow)
-            m_object->SetAttrStream(CodeStreamWithText(m_object->AttrStream(), code));
+        // The panel writes its stream only when the code was changed.
+        if (TMemoryStream* code = m_object->AttrStream()) {
+            WrapperPanel1->SaveToStream(*code);
+        } else {
+            std::unique_ptr<TMemoryStream> made;
+            if (WrapperPanel1->SaveToStream(made) > 0)
+                m_object->SetAttrStream(std::move(made));
+        }
     } else if (tab == TSProgramma) {
         m_object->SetSubtype(kProgram);
         m_object->SetMemoryData(std::make_unique<TMemoryStream>(BookSs(book, MemoStored(MemoProg->toPlainText()))));

@@ -26,6 +26,7 @@ class TNXHoggetto;
 class TNXHset;
 class TNXHtesto;
 class TRadioGroup;
+class TWrapperPanel;
 
 // Properties: "Object" (void*, in: the object to edit; none for a new
 // one), "Control" (QObject*, in: its control on the page), "StartTab"
@@ -67,7 +68,7 @@ public:
     QWidget* TSProgramma = nullptr;
     QWidget* TSannotazione = nullptr;
     QWidget* TSlancia = nullptr;
-    QPlainTextEdit* WrapperPanel1 = nullptr; // the HTML code
+    TWrapperPanel* WrapperPanel1 = nullptr; // the HTML code
     QPlainTextEdit* MemoProg = nullptr;
     QLineEdit* Eannot = nullptr;
     QPlainTextEdit* MemoAnn = nullptr;
@@ -118,7 +119,6 @@ private:
     std::unique_ptr<TNXHoggetto> m_made; // a new object until the caller takes it
     TNXHoggetto* m_windowLink = nullptr;
     TNXHoggetto* m_windowPage = nullptr;
-    std::string m_codeAtShow;
     bool m_newObject = true;
     bool m_changingTab = false;
     int m_lastTab = 0;

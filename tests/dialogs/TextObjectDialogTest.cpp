@@ -5,9 +5,13 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHspecLink.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "convert/uRegisterConvert.h"
 #include "dialogs/u3commentiF.h"
 #include "dialogs/u3datiFinestra.h"
+#include "dialogs/uCodePanelFiles.h"
 #include "dialogs/uInputAsk.h"
+#include "dialogs/uFloatListBox.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHpag.h"
 
@@ -18,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVariant>
+#include <optional>
 
 namespace textObjectDialogTest {
 
@@ -41,6 +46,11 @@ private:
 
 class TextObjects : public LinkDialogFixture {
 protected:
+    void SetUp() override
+    {
+        LinkDialogFixture::SetUp();
+        RegisterConvertServices();
+    }
     void TearDown() override
     {
         SetInputAnswerer(nullptr);
@@ -180,23 +190,35 @@ TEST_F(TextObjects, NewAnnotationIsHandedToTheCaller)
 TEST_F(TextObjects, CodeAndProgramKeepTheirStoredBytes)
 {
     auto code = Marker(TFcommenti::kCode, "");
-    std::string attr(4, '\0');
-    attr[0] = 3;
-    attr += "abc<b>x</b>";
+    const std::string attr = CodePanel::StreamBytes("<b>x</b>");
     code->SetAttrStream(std::make_unique<TMemoryStream>(attr));
     {
         auto d = Dialog(code.get());
         EXPECT_EQ(d->PageControl1->currentWidget(), d->TShtml);
-        EXPECT_EQ(d->WrapperPanel1->toPlainText(), QStringLiteral("<b>x</b>"));
+        EXPECT_EQ(d->WrapperPanel1->CodeText(), "<b>x</b>");
         d->BOk->click();
     }
+    // Unchanged code: the stored stream is left as it was.
     EXPECT_EQ(code->AttrStream()->Bytes(), attr);
     {
         auto d = Dialog(code.get());
-        d->WrapperPanel1->setPlainText(QStringLiteral("<i>y</i>"));
+        d->WrapperPanel1->InsertReference(-1, kRefPicture);
         d->BOk->click();
     }
-    EXPECT_EQ(code->AttrStream()->Bytes(), attr.substr(0, 7) + "<i>y</i>");
+    const std::optional<std::string> changed = CodePanel::ReadStreamText(code->AttrStream()->Bytes());
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_NE(changed->find("!RefI:ffffffff"), std::string::npos);
+    EXPECT_NE(changed->find("<b>x</b>"), std::string::npos);
+    {
+        // A new code object with no code typed gets no code stream.
+        auto d = Dialog(nullptr, 0);
+        EXPECT_EQ(d->PageControl1->currentWidget(), d->TShtml);
+        d->BOk->click();
+        std::unique_ptr<TNXHoggetto> made(static_cast<TNXHoggetto*>(d->property("EditedObject").value<void*>()));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Subtype(), TFcommenti::kCode);
+        EXPECT_EQ(made->AttrStream(), nullptr);
+    }
 
     auto program = Marker(TFcommenti::kProgram, "uno.cgi\r\ndos\r\n");
     auto d = Dialog(program.get());
