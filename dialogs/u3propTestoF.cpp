@@ -81,9 +81,11 @@ TFpropTesto::TFpropTesto(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     TSprop = MakePageTab();
+    TScornici = MakeFrameTab();
     TShead = MakeHeaderTab();
     TSaltro = MakeSlidesTab();
     PageControl1->addTab(TSprop, QStringLiteral("Propiedades del Texto"));
+    PageControl1->addTab(TScornici, QStringLiteral("Propiedades del marco"));
     PageControl1->addTab(TShead, QStringLiteral("Cabeza y Pie"));
     PageControl1->addTab(TSaltro, QString::fromUtf8("Más funciones, diapositivas"));
     BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
@@ -316,9 +318,12 @@ void TFpropTesto::FillFromRecord()
     MemoK->setPlainText(BookQs(book, KeywordSlots::MemoText(*book, *PageObject)));
     MemoK->document()->setModified(false);
     UpdatePictureControls();
+    FillFrame();
 
     QWidget* start = TSprop;
-    if (StartTab == 2)
+    if (StartTab == 1 && InFrameSet())
+        start = TScornici;
+    else if (StartTab == 2)
         start = TShead;
     else if (StartTab == 4)
         start = TSaltro;
@@ -334,6 +339,9 @@ void TFpropTesto::TabChanged(int)
     if (tab == TSaltro) {
         CBchangepage->setFocus();
         ShowSlideTarget();
+    } else if (tab == TScornici) {
+        EditTitCor->setFocus();
+        ShowFramePage();
     } else if (tab == TSprop) {
         EditTit->setFocus();
     }
@@ -546,6 +554,11 @@ void TFpropTesto::BOkClick()
         done(2);
         return;
     }
+    // OK while the page search field has the focus searches.
+    if (focusWidget() == Edit1 && PageControl1->currentWidget() == TScornici) {
+        SearchFramePage();
+        return;
+    }
     TObjectRecord& r = PageObject->Rec();
     std::string title = BookSs(book, EditTit->text());
     if (title.size() > static_cast<size_t>(kPropTestoTitleBytes))
@@ -579,6 +592,7 @@ void TFpropTesto::BOkClick()
     r.Set(RecPage::HeaderPage, header);
     r.Set(RecPage::FooterPage, footer);
 
+    StoreFrame();
     if (MemoK->document()->isModified()) {
         KeywordSlots::Store(*book, *PageObject, KeywordSlots::Terms(BookQs(book, BookSs(book, MemoK->toPlainText()))));
         if (TFKeywords* keywords = TFKeywords::Existing())
@@ -590,6 +604,7 @@ void TFpropTesto::BOkClick()
             m_editor->PostReload(m_editor->MainPageNumber());
         m_editor->SetModified(true);
     }
+    ShowPageInFrame();
     m_okPressed = true;
     done(1);
 }
@@ -597,7 +612,7 @@ void TFpropTesto::BOkClick()
 void TFpropTesto::done(int result)
 {
     m_front->Stop();
-    for (TInsiemeCornici* view : {icHead, icFoot, icCambia})
+    for (TInsiemeCornici* view : {icHead, icFoot, icCambia, icPropCornice})
         view->ClearView();
     QDialog::done(result);
 }

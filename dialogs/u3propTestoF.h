@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QFrame;
+class QIntValidator;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,6 +20,8 @@ class QTabWidget;
 class QWidget;
 class TFrontTimer;
 class TInsiemeCornici;
+class TNXHFrame;
+class TNXHListView;
 class TNXHoggetto;
 class TNXHset;
 class TRadioGroup;
@@ -61,6 +64,7 @@ public:
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TSprop = nullptr;
+    QWidget* TScornici = nullptr;
     QWidget* TShead = nullptr;
     QWidget* TSaltro = nullptr;
     // page
@@ -76,6 +80,20 @@ public:
     QCheckBox* CBnotile = nullptr;
     QPlainTextEdit* MemoK = nullptr;
     QPushButton* Bpass = nullptr;
+    // frame
+    QCheckBox* CBborder = nullptr;
+    QCheckBox* CBscroll = nullptr;
+    QCheckBox* CBsize = nullptr;
+    QLineEdit* EditTitCor = nullptr;
+    TRadioGroup* RGdim = nullptr;
+    QLineEdit* EditPerc = nullptr;
+    TRadioGroup* RGnuova = nullptr;
+    QLineEdit* EditSpaz = nullptr;
+    TNXHListView* NXHListViewPag = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* BCerca = nullptr;
+    QPushButton* BindietroCor = nullptr;
+    TInsiemeCornici* icPropCornice = nullptr;
     // header and footer
     TRadioGroup* RGhead = nullptr;
     TRadioGroup* RGfoot = nullptr;
@@ -127,6 +145,17 @@ private:
     void SetPicture(TNXHoggetto* picture, std::unique_ptr<TNXHoggetto> owned);
     void PreviewLink(TInsiemeCornici* view, TNXHoggetto* target);
     void ApplyToShownBox();
+    // The frame tab (u3propTestoF_frame.cpp).
+    QWidget* MakeFrameTab();
+    TNXHFrame* HostFrame() const;
+    bool InFrameSet() const;
+    void FillFrame();
+    void ShowFramePage();
+    void FrameListSelected();
+    void FrameUnitChanged();
+    void SearchFramePage();
+    void StoreFrame();
+    void ShowPageInFrame();
 
     QPointer<TInsiemeCornici> m_editor;
     QPointer<QObject> m_hostFrame;
@@ -138,6 +167,11 @@ private:
     uint32_t m_colour = 0;
     int32_t m_headerAtShow = 0, m_footerAtShow = 0;
     bool m_slidesShown = false;
+    bool m_frameTabShown = false;
+    bool m_newPageInFrame = false;
+    int32_t m_framePageAtShow = -1;
+    int m_frameListRows = -1;
+    QIntValidator* m_sizeValidator = nullptr; // EditPerc's
     bool m_updating = false;
     bool m_okPressed = false;
     bool m_filled = false;

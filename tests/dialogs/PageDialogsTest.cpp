@@ -11,6 +11,8 @@
 #include "dialogs/uKeywordSlots.h"
 #include "book/uNXHListView.h"
 #include "foundation/uDialogFactories.h"
+#include "pageview/uNXHframeTree.h"
+#include "pageview/uNXHpag.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QVariant>
 #include <vector>
 
 namespace pageDialogsTest {
@@ -278,6 +281,53 @@ TEST_F(PageDialogs, TitleColourAndPasswordCaption)
             page = p;
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(KeywordSlots::MemoText(again, *page), "uno, d\xF3s, ");
+}
+
+TEST_F(PageDialogs, FrameTabStoresTheFrameAndShowsTheChosenPage)
+{
+    editor.RootFrame()->SplitFrame(0, 100);
+    const std::vector<TNXHFrame*> frames = editor.RootFrame()->SubFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    TNXHFrame* bottom = frames[1];
+    ASSERT_NE(bottom->PageSurface(), nullptr);
+    {
+        // A new page in the other frame: "new".
+        auto d = std::make_unique<TFpropTesto>(nullptr, &editor);
+        d->PageObject = frames[0]->PageSurface()->PageInstance();
+        d->setProperty("HostFrame", QVariant::fromValue(static_cast<QObject*>(frames[0])));
+        d->StartTab = 1;
+        d->show();
+        EXPECT_EQ(d->PageControl1->currentWidget(), d->TScornici);
+        EXPECT_EQ(d->RGnuova->ItemIndex(), 2);
+        d->BAnnulla->click();
+    }
+    auto d = std::make_unique<TFpropTesto>(nullptr, &editor);
+    d->PageObject = bottom->PageSurface()->PageInstance();
+    d->setProperty("HostFrame", QVariant::fromValue(static_cast<QObject*>(bottom)));
+    d->StartTab = 1;
+    d->show();
+    ASSERT_EQ(d->PageControl1->currentWidget(), d->TScornici);
+    EXPECT_EQ(d->RGnuova->ItemIndex(), 1) << "the main page";
+    EXPECT_TRUE(d->EditSpaz->isEnabled());
+    EXPECT_EQ(d->EditSpaz->text(), QString::number(editor.RootFrame()->Record().Spacing()));
+    d->CBborder->setChecked(true);
+    d->EditTitCor->setText(QStringLiteral("abajo"));
+    d->RGdim->SetItemIndex(1);
+    EXPECT_EQ(d->EditPerc->text(), QString::number(bottom->Record().PixelSize()));
+    d->EditPerc->setText(QStringLiteral("120"));
+    d->EditSpaz->setText(QStringLiteral("5"));
+    d->NXHListViewPag->SelectObject(mapa->GetId());
+    EXPECT_EQ(d->RGnuova->ItemIndex(), 0);
+    d->BOk->click();
+    ASSERT_EQ(d->result(), 1);
+    EXPECT_EQ(bottom->Record().Name(), "abajo");
+    EXPECT_EQ(bottom->Record().FrameBorder(), 1);
+    EXPECT_EQ(bottom->Record().SizeUnit(), 1);
+    EXPECT_EQ(bottom->Record().PixelSize(), 120);
+    EXPECT_EQ(editor.RootFrame()->Record().Spacing(), 5);
+    EXPECT_EQ(bottom->Record().PageRef(), mapa->Index());
+    ASSERT_NE(bottom->PageSurface(), nullptr);
+    EXPECT_EQ(bottom->PageSurface()->StoredPageIndex(), mapa->Index());
 }
 
 // --- keywords window ---------------------------------------------------------------------
