@@ -518,11 +518,16 @@ std::vector<std::string> TMainForm::RecentFiles() const
 void TMainForm::StartChoice()
 {
     m_mainNXHset->NewBook();
-    if (ReadOption("NuovoDa") == "1") {
-        // The New-from dialog stands behind the file commands; until it
-        // is there the choice goes on as when it is cancelled.
-        if (!m_mainNXHset->NXHFileName().empty())
+    if (ReadOption("NuovoDa") == "1" && !m_helpViewer) {
+        // Left without OK, the start goes on with the last file.
+        std::string file;
+        if (ChooseNewBook(file)) {
+            if (file.empty())
+                NewBook();
+            else
+                OpenBook(file, true);
             return;
+        }
     }
     std::string last = ReadOption("LastFile");
     if (!FileExists(last))

@@ -229,6 +229,9 @@ public:
     void RecentFileClick(QAction* item);
     void Trovafile1Click();
     void Nuovoda1Click();
+    // The new book dialog: false when it was left without OK; `file` is
+    // the chosen book, empty for a blank one.
+    bool ChooseNewBook(std::string& file);
     void Newebookimportingdocrtf1Click();
     void EditorDropFile(QObject* sender, const std::vector<std::string>& files, QObject* caller);
 

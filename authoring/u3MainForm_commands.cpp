@@ -5,15 +5,16 @@
 #include "authoring/uCommandGroup.h"
 #include "authoring/uEditModeCommands.h"
 #include "authoring/uHistoryCommands.h"
-#include "authoring/uPageCommands.h"
 #include "authoring/uExportCommands.h"
 #include "authoring/uFormatCommands.h"
 #include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
 #include "authoring/uHelpCommands.h"
 #include "authoring/uOptionsCommands.h"
+#include "authoring/uPageCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uSearchCommands.h"
+#include "authoring/uTextObjectCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -49,6 +50,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(m_pageCommands.data());
     m_commandGroups.push_back(m_historyCommands.data());
     m_commandGroups.push_back(m_editModeCommands.data());
+    m_commandGroups.push_back(new TTextObjectCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

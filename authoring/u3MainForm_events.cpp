@@ -2,6 +2,7 @@
 // menus, a selection is described in the status bar, frame changes mark
 // the book changed.
 #include "authoring/u3MainForm.h"
+#include "authoring/uPageCommands.h"
 
 #include "authoring/uSelectionStatus.h"
 #include "book/uNXHoggetto.h"
@@ -113,6 +114,8 @@ void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)
         m_ruler->setVisible(true);
         m_ruler->SetShowControls(row.rulerHandles);
     }
+    if (m_pageCommands)
+        m_pageCommands->EditStarted();
     for (const char* const* name = TextMenusShown(); *name; ++name) {
         if (QMenu* menu = Menu(*name))
             menu->menuAction()->setVisible(row.textMenus);

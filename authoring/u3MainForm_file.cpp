@@ -10,6 +10,7 @@
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
 #include "authoring/uFtpConfig.h"
+#include "authoring/uPageCommands.h"
 #include "authoring/uRecentFiles.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
@@ -394,6 +395,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         m_editor->ShowCoverPage();
     ApplyEditMode(editable);
     EditSession = editable;
+    if (m_pageCommands)
+        m_pageCommands->BookReplaced();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -427,6 +430,8 @@ void TMainForm::NewBook()
         SetModified(false);
         ApplyEditMode(true);
     }
+    if (m_pageCommands)
+        m_pageCommands->BookReplaced();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -588,7 +593,8 @@ void TMainForm::Trovafile1Click()
     }
 }
 
-// A new book from a template book chosen in the templates folder.
+// A new book from a template book, as a copy of a book file, or blank,
+// as the new book dialog chooses.
 void TMainForm::Nuovoda1Click()
 {
     if (m_helpViewer || CheckResources(false))
@@ -596,11 +602,8 @@ void TMainForm::Nuovoda1Click()
     TCommandGuard guard(CommandReady, SaveReminderAllowed);
     if (!guard)
         return;
-    TFileDialogRequest request;
-    request.filter = "Tomescribe ebook (*.nxh)|*.nxh";
-    request.initialDir = TemplatesFolder();
-    const TFileDialogAnswer answer = RunFileDialog(request);
-    if (!answer.ok)
+    std::string file;
+    if (!ChooseNewBook(file))
         return;
     try {
         if (!AskSaveChanges())
@@ -608,10 +611,23 @@ void TMainForm::Nuovoda1Click()
     } catch (const EAbort&) {
         return;
     }
-    if (answer.fileName.empty())
+    if (file.empty())
         NewBook();
     else
-        OpenBook(answer.fileName, true);
+        OpenBook(file, true);
+}
+
+bool TMainForm::ChooseNewBook(std::string& file)
+{
+    auto dialog = DialogFactories::Create("TFNewHyp", this, m_editor);
+    if (!dialog)
+        return false;
+    dialog->setProperty("FileName", QString());
+    dialog->setProperty("TemplateFolder", QString::fromStdString(TemplatesFolder()));
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    file = dialog->property("FileName").toString().toStdString();
+    return true;
 }
 
 void TMainForm::Newebookimportingdocrtf1Click()
@@ -657,7 +673,7 @@ void TMainForm::ConnectFileItems()
         QAction* item = Item(name);
         if (!item)
             continue;
-        item->setEnabled(true);
+        item->setEnabled(name != std::string("Nuovoda1") || DialogFactories::Registered("TFNewHyp"));
         connect(item, &QAction::triggered, this, [this, handler = handler] {
             try {
                 (this->*handler)();

@@ -200,6 +200,7 @@ const TMainFormItem kItems[] = {
     // ---- Hypertext: pages and frames
     {K::Item, "Ipertesto1", "Proprietaipertesto1", "&Propiedades del corriente hipertexto..."},
     {K::Item, "Ipertesto1", "Passwords1", "Contra&seña..."},
+    {K::Item, "Ipertesto1", "Proprietpagina3", "&Propiedades de la página..."},
     {K::Item, "Ipertesto1", "Paginedellipertesto1", "Todas las páginas hi&pertexto..."},
     {K::Item, "Ipertesto1", "Listapagine1", "&Todas las páginas..."},
     {K::Item, "Ipertesto1", "Cancellapagine1", "&Borrar páginas..."},

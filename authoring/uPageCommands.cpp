@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMetaObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QPalette>
@@ -352,7 +353,7 @@ void TPageCommands::DiPagina1Click(int tag)
     auto* frame = surface ? dynamic_cast<TNXHFrame*>(surface->GetFrame()) : nullptr;
     const bool inFrameSet = frame && frame->ParentFrame();
     dialog->setProperty("PageObject", ObjectValue(page));
-    dialog->setProperty("HostFrame", QVariant::fromValue(static_cast<void*>(inFrameSet ? frame : nullptr)));
+    dialog->setProperty("HostFrame", QVariant::fromValue(static_cast<QObject*>(inFrameSet ? frame : nullptr)));
     dialog->setProperty("StartTab", tag == 1 && !inFrameSet ? PagePropsStartTab(2) : PagePropsStartTab(tag));
     dialog->exec();
 }
@@ -378,9 +379,23 @@ void TPageCommands::KeyPageButtonClick()
     if (!m_keywords)
         return;
     if (TNXHtesto* page = ActivePageObject()) {
-        m_keywords->setProperty("CurrentPage", ObjectValue(page));
+        m_keywords->setProperty("Page", ObjectValue(page));
         m_keywords->show();
+        m_keywords->raise();
     }
+}
+
+void TPageCommands::EditStarted()
+{
+    if (!m_keywords || !m_keywords->isVisible())
+        return;
+    m_keywords->setProperty("Page", ObjectValue(ActivePageObject()));
+}
+
+void TPageCommands::BookReplaced()
+{
+    if (m_keywords)
+        QMetaObject::invokeMethod(m_keywords.get(), "Reload");
 }
 
 // --- pages, templates and lists ---------------------------------------------------------------

@@ -10,7 +10,7 @@
 //   "TFpropTesto": "PageObject" (object), "HostFrame" (the frame, or none),
 //       "StartTab" (0 code, 1 frame, 2 header and footer, 3 page, 4 slides);
 //   "TFopzHyp": "ShowPasswords"; "TFKeywords" (kept, modeless):
-//       "CurrentPage" (object); "TFCollega": "Mode" 6, 9, 10 or 11,
+//       "Page" (object), its invokable Reload after a book change; "TFCollega": "Mode" 6, 9, 10 or 11,
 //       "InitialTarget" (object), "ResultObject" read back; "TFalbum":
 //       "TabControl1"; "TFricerca" (kept, modeless): "ActivePage";
 //   "TFpropCorn": "ActivePage" ("TSmodello" to load a layout).
@@ -67,6 +67,10 @@ public:
     void SaveFrameLayout();
     void Caricadisposizionecornici1Click();
     void Stampacorrentecornice1Click();
+    // --- the keywords window follows the page being edited and the book
+    void EditStarted();
+    void BookReplaced();
+    QDialog* KeywordsWindow() const { return m_keywords.get(); }
     // --- book events and the shared step
     void mainNXHsetAfterNew();
     // The page shown, when changed, is stored and shown again.

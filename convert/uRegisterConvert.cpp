@@ -3,6 +3,7 @@
 #include "convert/uNXHtoTxt.h"
 #include "convert/uNXHtortf.h"
 #include "convert/uRegisterPrint.h"
+#include "pageview/uMyyVisual.h"
 #include "textengine/uNXHconvServices.h"
 
 #include <memory>
@@ -45,11 +46,24 @@ public:
     }
 };
 
+// The objects that a selection's markup names by control number: the
+// objects of the controls of the page surface's numbering.
+class TControlObjectLookup : public TMarkupObjectLookup {
+public:
+    TNXHoggetto* PageLocalObject(TNXHtesto&, int32_t) override { return nullptr; }
+    TNXHoggetto* IndexedControlObject(TNXHundoIndiciList& list, int32_t number) override
+    {
+        return GetIndexedControlObject(list, number);
+    }
+};
+
 } // namespace
 
 void RegisterConvertServices()
 {
     static TConverterFactory factory;
     TextServices::SetConverters(&factory);
+    static TControlObjectLookup lookup;
+    SetMarkupObjectLookup(&lookup);
     RegisterPrintServices();
 }

@@ -49,6 +49,10 @@ public:
     virtual void PageMargins() {}
     virtual void FilePrint() {}
     virtual void ShowAbout() {}
+    // A code panel asks for an object of a kind (21 picture, 22 page or
+    // file, 23 text page, 24 main object); id holds the current choice and
+    // receives the chosen object's id. Nothing without a main window.
+    virtual void ChooseReference(QObject* /*sender*/, int /*kind*/, int32_t& /*id*/) {}
     // The main window's top-level widget (placement of secondary windows).
     virtual QWidget* MainWindow() { return nullptr; }
 };

@@ -9,6 +9,8 @@
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterAbout.h"
 #include "dialogs/uRegisterDialogs.h"
+#include "dialogs/uRegisterPageDialogs.h"
+#include "dialogs/uRegisterListDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     RegisterErrDialog();
     RegisterLinkDialogs();
     RegisterAboutBox();
+    RegisterPageDialogs();
+    RegisterListDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();
