@@ -44,6 +44,9 @@ public:
     void ExecuteProgramLink(const std::string& text, TNXHoggetto* link) override;
     void FollowFileLink(TNXHoggetto* link) override;
     QWidget* MainWindow() override;
+    // The delete dialog ("TFCancella": "OnlyUnused", "Objects") when it is
+    // registered.
+    void ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused) override;
 
 private:
     TMainForm& m_form;

@@ -1,0 +1,14 @@
+#include "dialogs/uRegisterPictureDialogs.h"
+
+#include "dialogs/u3cancella.h"
+#include "foundation/uDialogFactories.h"
+#include "pageview/uNXHCornice.h"
+
+#include <memory>
+
+void RegisterPictureDialogs()
+{
+    DialogFactories::Register("TFCancella", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFCancella>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+}
