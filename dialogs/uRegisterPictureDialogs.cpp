@@ -1,6 +1,7 @@
 #include "dialogs/uRegisterPictureDialogs.h"
 
 #include "dialogs/u3cancella.h"
+#include "dialogs/u3immagini.h"
 #include "dialogs/u3propImm.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
@@ -11,6 +12,9 @@ void RegisterPictureDialogs()
 {
     DialogFactories::Register("TFCancella", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFCancella>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+    DialogFactories::Register("TFimmagini", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFimmagini>(parent, qobject_cast<TInsiemeCornici*>(view));
     });
     DialogFactories::Register("TFPropImm", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFPropImm>(parent, qobject_cast<TInsiemeCornici*>(view));
