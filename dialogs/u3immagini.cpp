@@ -21,6 +21,8 @@
 #include "platform/QtText.h"
 #include "platform/WaitCursor.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -293,6 +296,25 @@ QWidget* TFimmagini::BuildDiskPage()
     grid->addWidget(AImageF, 0, 1, 3, 1);
     grid->addWidget(CBtrans, 3, 1);
     grid->addWidget(PanelImportImg, 3, 0);
+
+    // The file-type menu: the chosen mask lists the folder again.
+    PopupMenuFileType = new QMenu(FileListF);
+    PopupMenuFileType->setObjectName("PopupMenuFileType");
+    auto* masks = new QActionGroup(PopupMenuFileType);
+    for (const char* mask : {"*.*", "*.gif;*.jpg;*.jpeg;*.bmp;*.wmf;", "*.gif", "*.jpg", "*.jpeg", "*.wmf"}) {
+        QAction* entry = PopupMenuFileType->addAction(QString::fromLatin1(mask));
+        entry->setCheckable(true);
+        entry->setChecked(std::string(mask) == FileListF->Mask());
+        masks->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, entry] {
+            FileListF->SetMask(ss(entry->text()));
+            FileListF->Reload();
+            entry->setChecked(true);
+        });
+    }
+    FileListF->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FileListF, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenuFileType->popup(FileListF->viewport()->mapToGlobal(at)); });
 
     auto preview = [this] {
         if (!m_busy)

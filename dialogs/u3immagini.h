@@ -20,6 +20,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -95,6 +96,7 @@ public:
     QPushButton* BPluginImg = nullptr;
     QPushButton* BbrowseImage = nullptr;
     QCheckBox* CBtrans = nullptr;
+    QMenu* PopupMenuFileType = nullptr;
     TAImage* AImageF = nullptr;
     QWidget* PanelImportImg = nullptr;
     QRadioButton* RBgif = nullptr;

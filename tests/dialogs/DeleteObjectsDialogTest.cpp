@@ -15,7 +15,11 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include "platform/MessageBox.h"
+#include "platform/Streams.h"
+
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace deleteObjectsDialogTest {
@@ -37,6 +41,16 @@ void DelSettle(TFCancella& d)
 }
 
 QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n')); }
+
+// A book file that can no longer be read.
+class DelFailingStream : public TStream {
+public:
+    int64_t Read(void*, int64_t) override { throw std::runtime_error("disco"); }
+    int64_t Write(const void*, int64_t count) override { return count; }
+    int64_t Seek(int64_t offset, TSeekOrigin) override { return offset; }
+    int64_t Size() const override { return 100; }
+    void SetSize(int64_t) override {}
+};
 
 } // namespace
 
@@ -176,6 +190,26 @@ TEST_F(DeleteObjectsDialogTest, OkDuringTheWalkDeletesOnlyWhatAFinishedWalkFound
         EXPECT_FALSE(sol->IsFree());
         EXPECT_EQ(fotos->RefersTo(sol->GetId()), 1);
     }
+}
+
+// A removal that fails deletes nothing and does not answer OK.
+TEST_F(DeleteObjectsDialogTest, AFailedRemovalDeletesNothing)
+{
+    auto d = Shown({luna, mar}, false);
+    DelSettle(*d);
+    DelFailingStream gone;
+    TNXHoggetto* unreadable = NewPage(book, "Rota", "<Z S0 >x");
+    unreadable->SetDeferredData(&gone, 0, 10);
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext(platform::msgresult::Ok);
+    d->BOk->click();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].icon, platform::MessageIcon::Error);
+    EXPECT_NE(d->result(), 1);
+    EXPECT_FALSE(luna->IsFree());
+    EXPECT_FALSE(mar->IsFree());
+    EXPECT_EQ(editor.MainPageNumber(), indice->Index());
+    unreadable->SetMemoryData(std::make_unique<TMemoryStream>(Z("<Z S0 >x")));
 }
 
 } // namespace deleteObjectsDialogTest

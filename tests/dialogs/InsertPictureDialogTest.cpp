@@ -8,6 +8,10 @@
 #include "dialogs/u3immagini.h"
 #include "foundation/uAImage.h"
 #include "foundation/uflview_controls.h"
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QFile>
 #include <QImage>
@@ -218,6 +222,36 @@ TEST_F(InsertPictureDialogTest, AnImageOfAnotherBookEqualToOneOfThisBookIsTheExi
             loose.reset(d.ChosenObject);
         }
     }
+}
+
+TEST_F(InsertPictureDialogTest, AllFilesMaskListsAPngWhichIsPlacedAsGif)
+{
+    auto d = Dialog(4);
+    SelectFiles(d->FileListF, {"plano.png"});
+    EXPECT_TRUE(d->FileListF->selectedItems().isEmpty()) << "not in the first mask";
+    QAction* all = d->PopupMenuFileType->actions().at(0);
+    ASSERT_EQ(all->text(), QStringLiteral("*.*"));
+    all->trigger();
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(d->PopupMenuFileType->actions().at(1)->isChecked());
+    SelectFiles(d->FileListF, {"plano.png"});
+    ASSERT_EQ(FileStart(d->ConvertedFile(), 4), "GIF8");
+    d->BOk->click();
+    const QVariantList chosen = d->property("ChosenObjects").toList();
+    ASSERT_EQ(chosen.size(), 1);
+    std::unique_ptr<TNXHoggetto> image(static_cast<TNXHoggetto*>(chosen[0].value<void*>()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->ReadDataBytes().substr(0, 4), "GIF8");
+}
+
+// No download address is set: without a clipart folder the button asks
+// nothing (an unanswered box would stop the test).
+TEST_F(InsertPictureDialogTest, ClipartWithoutFolderOrAddressAsksNothing)
+{
+    auto d = Dialog(0);
+    platform::MessageBoxAnswerer answers;
+    d->BClipart->click();
+    EXPECT_TRUE(answers.shown().empty());
 }
 
 } // namespace insertPictureDialogTest
