@@ -6,6 +6,7 @@
 #include "book/uNXHpictureDisplay.h"
 #include "book/uNXHset.h"
 #include "dialogs/uDialogHost.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
@@ -77,15 +78,6 @@ QString AlbumQtFilter()
     return filters.join(QStringLiteral(";;"));
 }
 
-QPushButton* AlbumButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
 
 } // namespace
 
@@ -104,14 +96,14 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     NXHListViewImg->SetLinkedNXHset(Book());
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
-    BCerca = AlbumButton(this, "BCerca", QStringLiteral("?"));
-    BAdd = AlbumButton(this, "BAdd", QStringLiteral("&Agregar..."));
-    BReplace = AlbumButton(this, "BReplace", QStringLiteral("&Remplazar con..."));
-    Bedita = AlbumButton(this, "Bedita", QStringLiteral("&Editar..."));
-    BCanc = AlbumButton(this, "BCanc", QStringLiteral("Borrar"), QStringLiteral("Borar lo seleccionado"));
-    BDelUnused = AlbumButton(this, "BDelUnused", QStringLiteral("Borrar todo lo no utilizado"),
+    BCerca = DialogButton(this, "BCerca", QStringLiteral("?"));
+    BAdd = DialogButton(this, "BAdd", QStringLiteral("&Agregar..."));
+    BReplace = DialogButton(this, "BReplace", QStringLiteral("&Remplazar con..."));
+    Bedita = DialogButton(this, "Bedita", QStringLiteral("&Editar..."));
+    BCanc = DialogButton(this, "BCanc", QStringLiteral("Borrar"), QStringLiteral("Borar lo seleccionado"));
+    BDelUnused = DialogButton(this, "BDelUnused", QStringLiteral("Borrar todo lo no utilizado"),
                              QStringLiteral("Entre lo seleccionado, borrar todo lo no utilizado"));
-    BreportFAI = AlbumButton(this, "BreportFAI", QStringLiteral("≡"), QStringLiteral("List"));
+    BreportFAI = DialogButton(this, "BreportFAI", QStringLiteral("≡"), QStringLiteral("List"));
     BreportFAI->setCheckable(true);
     BreportFAI->setChecked(true);
     DisplayImg = new TNXHpictureDisplay(this);
@@ -127,9 +119,9 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     cbpreview->setChecked(true);
     LabelE = new QLabel(this);
     LabelE->setObjectName("LabelE");
-    BOk = AlbumButton(this, "BOk", QStringLiteral("&Ok"));
-    BAnnulla = AlbumButton(this, "BAnnulla", QStringLiteral("&Cerrar"));
-    Bapplica = AlbumButton(this, "Bapplica", QStringLiteral("&Aplicar"));
+    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
+    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cerrar"));
+    Bapplica = DialogButton(this, "Bapplica", QStringLiteral("&Aplicar"));
     Bapplica->setEnabled(false);
 
     auto* search = new QHBoxLayout;

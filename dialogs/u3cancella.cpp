@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
@@ -54,13 +55,6 @@ const char* const kCancellaKindTexts[] = {
     "en objeto base de datos local",
 };
 
-QPushButton* CancellaButton(QWidget* parent, const char* name, const char* text)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -187,8 +181,8 @@ TFCancella::TFCancella(QWidget* parent, TInsiemeCornici* view) : QDialog(parent)
     ProgressBar2 = new QProgressBar(this);
     ProgressBar2->setObjectName("ProgressBar2");
     ProgressBar2->hide();
-    BOk = CancellaButton(this, "BOk", "&Ok");
-    BAnnulla = CancellaButton(this, "BAnnulla", "Ca&ncelar");
+    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
+    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("Ca&ncelar"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ProgressBar2, 1);
     buttons->addStretch();

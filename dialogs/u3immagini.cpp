@@ -67,15 +67,6 @@ bool ImmaginiKeptAsIs(const std::string& path)
     return ext == "gif" || ext == "jpg" || ext == "jpeg" || ext == "wmf";
 }
 
-QPushButton* ImmaginiButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
 
 QVariant ImmaginiValue(TNXHoggetto* object) { return QVariant::fromValue(static_cast<void*>(object)); }
 
@@ -92,9 +83,9 @@ TFimmagini::TFimmagini(QWidget* parent, TInsiemeCornici* view)
     PageControl1->addTab(BuildAlbumPage(), QString::fromUtf8("De la colección interna de fotos"));
     PageControl1->addTab(BuildDiskPage(), QStringLiteral("Del disco"));
     PageControl1->addTab(BuildOtherBookPage(), QStringLiteral("De Otro hipertexto"));
-    BOk = ImmaginiButton(this, "BOk", QStringLiteral("&Ok"));
+    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
     BOk->setDefault(true);
-    BAnnulla = ImmaginiButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
+    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BOk);
@@ -139,9 +130,9 @@ void TFimmagini::SetStartFile(const QString& f) { StartFile = ss(f); }
 void TFimmagini::ViewButtons(QWidget* parent, QLayout* row, QTreeWidget* list, const char* large, const char* small,
                              const char* report)
 {
-    auto* bLarge = ImmaginiButton(parent, large, QStringLiteral("▦"), QString::fromUtf8("Íconos Grandes"));
-    auto* bSmall = ImmaginiButton(parent, small, QStringLiteral("☰"), QString::fromUtf8("Íconos Pequeños"));
-    auto* bReport = ImmaginiButton(parent, report, QStringLiteral("≡"), QStringLiteral("Lista"));
+    auto* bLarge = DialogButton(parent, large, QStringLiteral("▦"), QString::fromUtf8("Íconos Grandes"));
+    auto* bSmall = DialogButton(parent, small, QStringLiteral("☰"), QString::fromUtf8("Íconos Pequeños"));
+    auto* bReport = DialogButton(parent, report, QStringLiteral("≡"), QStringLiteral("Lista"));
     connect(bLarge, &QPushButton::clicked, list, [list] {
         list->setIconSize({32, 32});
         list->header()->hide();
@@ -177,7 +168,7 @@ QWidget* TFimmagini::BuildAlbumPage()
     DisplayImg = new TNXHpictureDisplay(TSinterno);
     DisplayImg->setObjectName("DisplayImg");
     DisplayImg->setMinimumSize(160, 120);
-    BPluginImg2 = ImmaginiButton(TSinterno, "BPluginImg2", QStringLiteral("Plugin"),
+    BPluginImg2 = DialogButton(TSinterno, "BPluginImg2", QStringLiteral("Plugin"),
                                  QStringLiteral("Insert image created with a plugin"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("Buscar Imágen por título:"), TSinterno));
@@ -232,13 +223,13 @@ QWidget* TFimmagini::BuildDiskPage()
     KoFileComboBox1->SetLinkedFileList(FileListF);
     EditFileF = new QLineEdit(TSfile);
     EditFileF->setObjectName("EditFileF");
-    SpeedButton5 = ImmaginiButton(TSfile, "SpeedButton5", QStringLiteral(".."), QStringLiteral("Directorio Previo"));
-    BtrovaImg = ImmaginiButton(TSfile, "BtrovaImg", QStringLiteral("?"), QStringLiteral("Buscar Archivo..."));
+    SpeedButton5 = DialogButton(TSfile, "SpeedButton5", QStringLiteral(".."), QStringLiteral("Directorio Previo"));
+    BtrovaImg = DialogButton(TSfile, "BtrovaImg", QStringLiteral("?"), QStringLiteral("Buscar Archivo..."));
     BtrovaImg->setEnabled(DialogFactories::Registered("TFTrovaFile"));
-    BClipart = ImmaginiButton(TSfile, "BClipart", QStringLiteral("Clipart"), QStringLiteral("Clipart"));
-    BPluginImg = ImmaginiButton(TSfile, "BPluginImg", QStringLiteral("Plugin"),
+    BClipart = DialogButton(TSfile, "BClipart", QStringLiteral("Clipart"), QStringLiteral("Clipart"));
+    BPluginImg = DialogButton(TSfile, "BPluginImg", QStringLiteral("Plugin"),
                                 QStringLiteral("Insert image created with a plugin"));
-    BbrowseImage = ImmaginiButton(TSfile, "BbrowseImage", QStringLiteral("..."));
+    BbrowseImage = DialogButton(TSfile, "BbrowseImage", QStringLiteral("..."));
     CBtrans = new QCheckBox(QStringLiteral("Transparente"), TSfile);
     CBtrans->setObjectName("CBtrans");
     AImageF = new TAImage(TSfile);
@@ -361,10 +352,10 @@ QWidget* TFimmagini::BuildOtherBookPage()
     EditFileAI->setObjectName("EditFileAI");
     EditAI = new QLineEdit(TSaltroIpertesto);
     EditAI->setObjectName("EditAI");
-    BTrovaFile = ImmaginiButton(TSaltroIpertesto, "BTrovaFile", QStringLiteral("?"),
+    BTrovaFile = DialogButton(TSaltroIpertesto, "BTrovaFile", QStringLiteral("?"),
                                 QStringLiteral("Buscar hipertexto"));
     BTrovaFile->setEnabled(DialogFactories::Registered("TFTrovaFile"));
-    BFileGoBack = ImmaginiButton(TSaltroIpertesto, "BFileGoBack", QStringLiteral(".."),
+    BFileGoBack = DialogButton(TSaltroIpertesto, "BFileGoBack", QStringLiteral(".."),
                                  QStringLiteral("Directorio Previo"));
     PanelImgAI = new QWidget(TSaltroIpertesto);
     PanelImgAI->setObjectName("PanelImgAI");

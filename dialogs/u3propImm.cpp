@@ -6,6 +6,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
+#include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "dialogs/uPictureResample.h"
 #include "foundation/uAImage.h"
@@ -44,15 +45,6 @@ constexpr int kPropImmImageType = 5;
 constexpr int kPropImmPictureType = 16;
 constexpr int kPropImmFloatingAlign = 253;
 
-QPushButton* PropImmButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
 
 QLineEdit* PropImmEdit(QWidget* parent, const char* name, bool readOnly = false)
 {
@@ -105,7 +97,7 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
     Eborder->setRange(0, 254);
     CBtrans = new QCheckBox(QStringLiteral("Transparente en todo el hipertexto"), TSprop);
     CBtrans->setObjectName("CBtrans");
-    BResample = PropImmButton(TSprop, "BResample", QStringLiteral("> Resample!"));
+    BResample = DialogButton(TSprop, "BResample", QStringLiteral("> Resample!"));
     DisplayImg = PropImmDisplay(TSprop, "DisplayImg");
     auto* grid = new QGridLayout(TSprop);
     grid->addWidget(new QLabel(QStringLiteral("Texto Alternativo:"), TSprop), 0, 0);
@@ -130,13 +122,13 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
     TabSheet1->setObjectName("TabSheet1");
     DisplayLow = PropImmDisplay(TabSheet1, "DisplayLow");
     DisplayOver = PropImmDisplay(TabSheet1, "DisplayOver");
-    BlowRes = PropImmButton(TabSheet1, "BlowRes", QStringLiteral("..."),
+    BlowRes = DialogButton(TabSheet1, "BlowRes", QStringLiteral("..."),
                             QString::fromUtf8("Agregar imágen de resolución baja"));
-    BcancLowRes = PropImmButton(TabSheet1, "BcancLowRes", QStringLiteral("X"),
+    BcancLowRes = DialogButton(TabSheet1, "BcancLowRes", QStringLiteral("X"),
                                 QString::fromUtf8("No hay imágen de resolución baja"));
-    Bover = PropImmButton(TabSheet1, "Bover", QStringLiteral("..."),
+    Bover = DialogButton(TabSheet1, "Bover", QStringLiteral("..."),
                           QString::fromUtf8("Agregar cambio de la imágen al pasar el mouse por encima"));
-    BcancOver = PropImmButton(TabSheet1, "BcancOver", QStringLiteral("X"),
+    BcancOver = DialogButton(TabSheet1, "BcancOver", QStringLiteral("X"),
                               QString::fromUtf8("Ningún cambio de la imágen al pasar el mouse por encima"));
     LOver = new QLabel(Bover->toolTip(), TabSheet1);
     LOver->setObjectName("LOver");
@@ -155,9 +147,9 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
     TSsostituisci->setObjectName("TSsostituisci");
     DisplayImg1 = PropImmDisplay(TSsostituisci, "DisplayImg1");
     DisplayDop = PropImmDisplay(TSsostituisci, "DisplayDop");
-    BVisImmagineRimpiazzante = PropImmButton(TSsostituisci, "BVisImmagineRimpiazzante", QStringLiteral("..."),
+    BVisImmagineRimpiazzante = DialogButton(TSsostituisci, "BVisImmagineRimpiazzante", QStringLiteral("..."),
                                              QString::fromUtf8("Buscar Imágen"));
-    BRImpiazza = PropImmButton(TSsostituisci, "BRImpiazza", QStringLiteral("Remplazar"));
+    BRImpiazza = DialogButton(TSsostituisci, "BRImpiazza", QStringLiteral("Remplazar"));
     BRImpiazza->setEnabled(false);
     m_replaceCaption = BRImpiazza->text();
     auto* replaceGrid = new QGridLayout(TSsostituisci);
@@ -169,9 +161,9 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
 
     CBstretch = new QCheckBox(QStringLiteral("stretch"), this);
     CBstretch->setObjectName("CBstretch");
-    BOk = PropImmButton(this, "BOk", QStringLiteral("&Ok"));
+    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
     BOk->setDefault(true);
-    BAnnulla = PropImmButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
+    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CBstretch);
     buttons->addStretch();
