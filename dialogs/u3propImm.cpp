@@ -21,6 +21,7 @@
 #include "platform/WaitCursor.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -182,6 +183,8 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
     const bool chooser = DialogFactories::Registered("TFimmagini");
     for (QPushButton* b : {BlowRes, Bover, BVisImmagineRimpiazzante})
         b->setEnabled(chooser);
+    for (QWidget* w : std::initializer_list<QWidget*>{DisplayLow, DisplayOver, DisplayDop, LOver})
+        w->installEventFilter(this);
     connect(CBpercent, &QCheckBox::toggled, this, &TFPropImm::PercentToggled);
     connect(CBtrans, &QCheckBox::clicked, this, &TFPropImm::CBtransClick);
     connect(CBstretch, &QCheckBox::toggled, this, [this] { RefreshPreviews(); });
@@ -257,6 +260,27 @@ TNXHoggetto* TFPropImm::ChooseImage(int mode, int32_t preselectId)
     auto* chosen = static_cast<TNXHoggetto*>(chooser->property("ChosenObject").value<void*>());
     Keep(chosen);
     return chosen;
+}
+
+bool TFPropImm::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    const bool click = event->type() == QEvent::MouseButtonRelease;
+    if (BlowRes->isEnabled()) {
+        if (watched == DisplayLow && doubleClick) {
+            BlowResClick();
+            return true;
+        }
+        if ((watched == DisplayOver && (doubleClick || (click && m_over))) || (watched == LOver && click)) {
+            BoverClick();
+            return true;
+        }
+        if (watched == DisplayDop && doubleClick) {
+            ChooseCandidate();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFPropImm::showEvent(QShowEvent* event)

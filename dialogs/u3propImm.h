@@ -116,6 +116,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    // Double clicks on the previews and a click on LOver choose pictures.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TNXHset* Book() const;

@@ -10,9 +10,12 @@
 #include "dialogs/uPictureResample.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "foundation/uAImage.h"
+#include "foundation/uDialogFactories.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,12 +186,13 @@ TEST_F(PicturePropertiesTest, ResamplingAJpegMakesAnImageOfTheShownSizeThatStays
     EXPECT_EQ(book.LiveObjectCount(5), images + 1);
     const int32_t shown = picture->Rec().Get(RecPicture::MainImage);
     EXPECT_NE(shown, image->Index());
+    const int32_t pictureIndex = picture->Index();
 
     const std::string path = folder + "resampled.nxh";
     ASSERT_TRUE(SaveBook(book, path, 2, false));
     TNXHset again;
     ASSERT_TRUE(LoadBook(again, path));
-    TNXHoggetto* reloaded = again.FindObject(16, picture->Index());
+    TNXHoggetto* reloaded = again.FindObject(16, pictureIndex);
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::MainImage), shown);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::Width), 100);
@@ -264,6 +268,63 @@ TEST_F(PicturePropertiesTest, OkWithAChosenButUnappliedReplacementAsksFirst)
         EXPECT_EQ(picture->Rec().Get(RecPicture::Width), replaced ? 48 : 20);
         EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), image->Index());
     }
+}
+
+namespace {
+
+// The insert-picture dialog answering one loose image.
+class PropFakePictures : public QDialog {
+public:
+    PropFakePictures(TNXHoggetto* answer, QWidget* parent) : QDialog(parent), m_answer(answer) {}
+    int exec() override
+    {
+        setProperty("ChosenObject", QVariant::fromValue(static_cast<void*>(m_answer)));
+        return Accepted;
+    }
+
+private:
+    TNXHoggetto* m_answer;
+};
+
+} // namespace
+
+TEST_F(PicturePropertiesTest, ARolloverPictureIsRegisteredAtOkAndKeptAfterReload)
+{
+    TNXHoggetto* image = AlbumImage("base.gif", {20, 10}, true);
+    TNXHoggetto* picture = PictureOf(image, 4);
+    const std::string path = PropPictureFile(folder, "encima.gif", {24, 12}, true);
+    TNXHoggetto* over = book.CreateImageObject(path, false, 24, 12).made.release();
+    ASSERT_TRUE(over);
+    DialogFactories::Register("TFimmagini", [over](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<PropFakePictures>(over, parent);
+    });
+    {
+        TFPropImm d(nullptr, &editor);
+        d.SetPictureObject(picture);
+        d.SetOpenOnRollover(true);
+        ASSERT_TRUE(d.Fill());
+        EXPECT_EQ(d.PageControl1->currentWidget(), d.TabSheet1);
+        EXPECT_TRUE(d.LOver->isVisibleTo(&d));
+        d.Bover->click();
+        EXPECT_EQ(d.RolloverImage(), over);
+        EXPECT_FALSE(d.LOver->isVisibleTo(&d));
+        d.BOk->click();
+    }
+    DialogFactories::Unregister("TFimmagini");
+    ASSERT_TRUE(over->Registered());
+    const int32_t overIndex = over->Index();
+    const int32_t pictureIndex = picture->Index();
+    EXPECT_EQ(picture->Rec().Get(RecPicture::HoverImage), overIndex);
+    EXPECT_NE(overIndex, image->Index());
+    const std::string saved = folder + "rollover.nxh";
+    ASSERT_TRUE(SaveBook(book, saved, 2, false));
+    TNXHset again;
+    ASSERT_TRUE(LoadBook(again, saved));
+    TNXHoggetto* reloaded = again.FindObject(16, pictureIndex);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->Rec().Get(RecPicture::HoverImage), overIndex);
+    ASSERT_TRUE(reloaded->GetHoverPicture());
+    EXPECT_EQ(reloaded->GetHoverPicture()->Width(), 24);
 }
 
 } // namespace picturePropertiesTest
