@@ -5,7 +5,11 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "dialogs/u3separatoF.h"
+#include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
+
+#include <QDialog>
+#include <QVariant>
 
 TSecondaryWindows::TSecondaryWindows(TMainForm& form) : TSecondaryWindowList(form.Editor(), &form), m_form(form)
 {
@@ -58,3 +62,16 @@ void TSecondaryWindows::ShowAbout()
 }
 
 QWidget* TSecondaryWindows::MainWindow() { return &m_form; }
+
+void TSecondaryWindows::ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused)
+{
+    std::unique_ptr<QDialog> dialog = DialogFactories::Create("TFCancella", &m_form, m_form.Editor());
+    if (!dialog)
+        return;
+    QVariantList list;
+    for (TNXHoggetto* object : objects)
+        list << QVariant::fromValue(static_cast<void*>(object));
+    dialog->setProperty("OnlyUnused", onlyUnused);
+    dialog->setProperty("Objects", list);
+    dialog->exec();
+}

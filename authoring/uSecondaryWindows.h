@@ -32,6 +32,9 @@ public:
     void FollowFileLink(TNXHoggetto* link) override;
     void ShowAbout() override;
     QWidget* MainWindow() override;
+    // The delete dialog ("TFCancella": "OnlyUnused", "Objects") when it is
+    // registered.
+    void ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused) override;
 
 private:
     TMainForm& m_form;

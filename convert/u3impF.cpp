@@ -389,6 +389,7 @@ TFimp::TFimp(QWidget* parent, std::unique_ptr<TImportHost> host) : QDialog(paren
             UpdateMainLabels();
         }
     });
+    connect(BVisImmagine, &QToolButton::clicked, this, &TFimp::ChooseBackground);
     connect(CBsfondo, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)
             m_background = nullptr;
@@ -670,6 +671,19 @@ void TFimp::BDetListaClick()
     LabNum->setText(QStringLiteral("(%1)").arg(LVpages->topLevelItemCount()));
 }
 
+void TFimp::ChooseBackground()
+{
+    const int32_t preselect = m_background && m_background->Registered() ? m_background->GetId() : -1;
+    TExportHost::TPictureChoice choice = m_host->ChoosePicture(this, preselect);
+    TNXHoggetto* chosen = choice.registered ? choice.registered : choice.loose.get();
+    if (!chosen)
+        return;
+    // A previous background that the book does not hold goes.
+    m_looseBackground = std::move(choice.loose);
+    CBsfondo->setChecked(true);
+    m_background = chosen;
+}
+
 void TFimp::BOkClick()
 {
     if (m_running)
@@ -691,8 +705,11 @@ void TFimp::BOkClick()
         ShowWarning(kImpNoFile);
         return;
     }
-    if (m_background && !m_background->Registered())
+    if (m_background && !m_background->Registered()) {
         m_background->Register();
+        if (m_background->Registered() && m_background == m_looseBackground.get())
+            (void)m_looseBackground.release();
+    }
     std::vector<std::string> files;
     for (const QString& f : ChosenFiles())
         files.push_back(ss(f));
@@ -917,6 +934,10 @@ public:
     std::vector<int32_t> ChoosePages(QWidget* parent) override { return m_export->ChoosePages(parent); }
     void OpenDocument(const std::string& pathOrUrl) override { m_export->OpenDocument(pathOrUrl); }
     void OpenHelp() override { m_export->OpenHelp(); }
+    TPictureChoice ChoosePicture(QWidget* parent, int32_t preselectId) override
+    {
+        return m_export->ChoosePicture(parent, preselectId);
+    }
     TNXHTextAttributes* SelectedText() override
     {
         TNXHbox* box = m_view ? m_view->GetActiveTextBox() : nullptr;

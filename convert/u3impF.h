@@ -83,6 +83,8 @@ public:
     void UpdateMainLabels();
     void BDetListaClick();
     void BOkClick();
+    // The background picture button: the insert-picture dialog in mode 0.
+    void ChooseBackground();
     void SpeedButton5Click();
     void ImportProgress(QObject* sender, int pag, int tot, int phase);
     // The new, empty book takes the document: page 0 indexes the others.
@@ -159,6 +161,8 @@ private:
     std::unique_ptr<TFrontTimer> m_frontTimer;
     TFormPlacement* m_placement = nullptr;
     TNXHoggetto* m_background = nullptr;
+    // A chosen background not yet in the book; the book takes it at OK.
+    std::unique_ptr<TNXHoggetto> m_looseBackground;
     uint32_t m_backColor = 0xFFFFFF;
     int m_formatCode = 1;
     bool m_updating = false;

@@ -11,6 +11,7 @@
 #include "dialogs/uRegisterDialogs.h"
 #include "dialogs/uRegisterPageDialogs.h"
 #include "dialogs/uRegisterListDialogs.h"
+#include "dialogs/uRegisterPictureDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     RegisterAboutBox();
     RegisterPageDialogs();
     RegisterListDialogs();
+    RegisterPictureDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

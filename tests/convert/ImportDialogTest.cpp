@@ -302,4 +302,31 @@ TEST_F(ImportDialog, OpenedByNameWithItsProperties)
     EXPECT_TRUE(made->property("PanelImp").toBool());
 }
 
+// The background picture comes from the insert-picture dialog: a loose one
+// stays the dialog's until the import puts it into the book.
+TEST_F(ImportDialog, BackgroundPictureIsChosenThroughThePictureDialog)
+{
+    auto loose = std::make_unique<TNXHoggetto>();
+    loose->SetOwner(&book);
+    loose->SetType(TOggettiHel::immagine);
+    TNXHoggetto* disk = loose.get();
+    host->base.pictureFromDisk = std::move(loose);
+    dialog->ChooseBackground();
+    EXPECT_EQ(dialog->Background(), disk);
+    EXPECT_TRUE(dialog->CBsfondo->isChecked());
+
+    TNXHoggetto* own = book.NewObject(TOggettiHel::immagine);
+    host->base.pictureFromBook = own;
+    dialog->ChooseBackground();
+    EXPECT_EQ(dialog->Background(), own);
+    ASSERT_EQ(host->base.preselected.size(), 2u);
+    EXPECT_EQ(host->base.preselected[0], -1);
+
+    dialog->ChooseBackground();
+    ASSERT_EQ(host->base.preselected.size(), 3u);
+    EXPECT_EQ(host->base.preselected[2], own->GetId());
+    dialog->CBsfondo->setChecked(false);
+    EXPECT_EQ(dialog->Background(), nullptr);
+}
+
 } // namespace importDialogTest

@@ -24,6 +24,10 @@ public:
     std::vector<int32_t> ChoosePages(QWidget* parent) override { return base.ChoosePages(parent); }
     void OpenDocument(const std::string& pathOrUrl) override { base.OpenDocument(pathOrUrl); }
     void OpenHelp() override { base.OpenHelp(); }
+    TPictureChoice ChoosePicture(QWidget* parent, int32_t preselectId) override
+    {
+        return base.ChoosePicture(parent, preselectId);
+    }
     TNXHTextAttributes* SelectedText() override { return nullptr; }
     void ClearSelectionAtPageStart() override { ++caretToStart; }
 

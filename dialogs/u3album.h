@@ -1,0 +1,90 @@
+#pragma once
+// The album: the book's collections of stored objects, one list per type
+// (images, embedded files, prototypes, pages, external links, placed
+// pictures), where the author adds, replaces, renames, edits and deletes
+// them. Every change goes straight into the main window's book; OK and
+// Close only end the dialog.
+//
+// Properties: "TabControl1" (the tab, 0 to 5) and "InitialObject" (the
+// object selected once the dialog shows; void*, nil for none).
+#include <QDialog>
+
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class TFrontTimer;
+class TInsiemeCornici;
+class TNXHListView;
+class TNXHoggetto;
+class TNXHpictureDisplay;
+class TNXHset;
+
+class TFalbum : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int TabControl1 READ GetTab WRITE SetTab)
+    Q_PROPERTY(void* InitialObject READ GetInitialObject WRITE SetInitialObject)
+public:
+    TFalbum(QWidget* parent, TInsiemeCornici* view);
+    ~TFalbum() override;
+
+    int GetTab() const;
+    // Chooses the tab and switches the list to it.
+    void SetTab(int tab);
+    void* GetInitialObject() const { return m_initial; }
+    void SetInitialObject(void* o) { m_initial = static_cast<TNXHoggetto*>(o); }
+
+    // What the tab change, the front timer and the buttons do.
+    void TabControl1Change();
+    void SelectInitialObject();
+    void RefreshPreview();
+    void BCercaClick();
+    void BAddClick();
+    void BReplaceClick();
+    void BeditaClick();
+    void Delete(bool onlyUnused);
+
+    TNXHListView* NXHListViewImg = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* BCerca = nullptr;
+    QPushButton* BAdd = nullptr;
+    QPushButton* BReplace = nullptr;
+    QPushButton* Bedita = nullptr;
+    QPushButton* BCanc = nullptr;
+    QPushButton* BDelUnused = nullptr;
+    QPushButton* BreportFAI = nullptr;
+    QPushButton* Bapplica = nullptr;
+    TNXHpictureDisplay* DisplayImg = nullptr;
+    TInsiemeCornici* NXHframeSet1 = nullptr;
+    QCheckBox* cbpreview = nullptr;
+    QLabel* LabelE = nullptr;
+    QPushButton* BOk = nullptr;
+    QPushButton* BAnnulla = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    TNXHset* Book() const;
+    int ListType() const;
+    // The image the insert-picture dialog answers in mode 2; an
+    // unregistered answer is handed over to the caller.
+    TNXHoggetto* ChooseImage();
+    void CaptionEditStarted();
+    void CaptionEditEnded();
+    void ChangedBook();
+
+    TInsiemeCornici* m_view;
+    TNXHoggetto* m_initial = nullptr;
+    bool m_busy = false;
+    bool m_editingCaption = false;
+    int32_t m_pageDuringEdit = -1;
+    bool m_pageHidden = false;
+    std::unique_ptr<TFrontTimer> m_front;
+};

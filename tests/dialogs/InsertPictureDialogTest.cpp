@@ -1,0 +1,257 @@
+// The insert-picture dialog offscreen: which page opens, pictures from disk
+// taken as they are or converted first, several files at once, the search
+// box, and images from another book.
+#include "DialogFixture.h"
+
+#include "book/uNXHListView.h"
+#include "book/uNXHrecord.h"
+#include "dialogs/u3immagini.h"
+#include "foundation/uAImage.h"
+#include "foundation/uflview_controls.h"
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace insertPictureDialogTest {
+
+using namespace dialogfixture;
+
+namespace {
+
+QImage InsertTestImage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    return image;
+}
+
+std::string InsertTestGif(const std::string& path, QSize size)
+{
+    std::string written;
+    SaveGraphicAs(InsertTestImage(size), nullptr, true, written, 80, path, 0, false);
+    return written;
+}
+
+std::string FileStart(const std::string& path, int n)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(n).toStdString();
+}
+
+void SelectFiles(TKoFileListView* list, std::initializer_list<const char*> names)
+{
+    list->clearSelection();
+    for (const char* name : names)
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QString::fromUtf8(name))
+                list->topLevelItem(i)->setSelected(true);
+}
+
+} // namespace
+
+class InsertPictureDialogTest : public LinkDialogFixture {
+protected:
+    void SetUp() override
+    {
+        LinkDialogFixture::SetUp();
+        folder = Folder("immagini");
+        ASSERT_TRUE(InsertTestImage({40, 30}).save(QString::fromStdString(folder + "cuadro.bmp")));
+        ASSERT_TRUE(InsertTestImage({40, 30}).save(QString::fromStdString(folder + "plano.png")));
+        InsertTestGif(folder + "listo.gif", {20, 10});
+    }
+    std::unique_ptr<TFimmagini> Dialog(int mode)
+    {
+        auto d = std::make_unique<TFimmagini>(nullptr, &editor);
+        d->Mode = mode;
+        d->Prepare();
+        d->PageControl1->setCurrentWidget(d->TSfile);
+        d->FileListF->SetDirectory(folder);
+        return d;
+    }
+    std::string folder;
+};
+
+TEST_F(InsertPictureDialogTest, AnEmptyAlbumOpensOnTheDiskPage)
+{
+    for (int mode : {0, 4}) {
+        TFimmagini d(nullptr, &editor);
+        d.Mode = mode;
+        d.Prepare();
+        EXPECT_EQ(d.PageControl1->currentWidget(), d.TSfile) << mode;
+    }
+    book.AddImageFile(folder + "listo.gif");
+    TFimmagini d(nullptr, &editor);
+    d.Mode = 0;
+    d.Prepare();
+    EXPECT_EQ(d.PageControl1->currentWidget(), d.TSinterno);
+    EXPECT_EQ(d.LabelNum->text(), QString::fromUtf8("N°: 1"));
+}
+
+TEST_F(InsertPictureDialogTest, ABitmapIsConvertedToTheChosenFormatAndAGifTakenAsItIs)
+{
+    auto d = Dialog(0);
+    SelectFiles(d->FileListF, {"listo.gif"});
+    EXPECT_FALSE(d->PanelImportImg->isVisibleTo(d.get()));
+    EXPECT_TRUE(d->ConvertedFile().empty());
+    EXPECT_TRUE(d->BOk->isEnabled());
+
+    SelectFiles(d->FileListF, {"cuadro.bmp"});
+    ASSERT_FALSE(d->ConvertedFile().empty());
+    EXPECT_TRUE(d->PanelImportImg->isVisibleTo(d.get()));
+    EXPECT_EQ(FileStart(d->ConvertedFile(), 4), "GIF8");
+    EXPECT_EQ(d->LabelSrcSize->text().toLongLong(), QFile(QString::fromStdString(folder + "cuadro.bmp")).size());
+
+    // JPEG at another quality: converted again at once, both sizes shown.
+    d->RBjpg->setChecked(true);
+    EXPECT_EQ(FileStart(d->ConvertedFile(), 2), "\xFF\xD8");
+    const QString low = d->LabelSize->text();
+    d->Equalita->setValue(95);
+    EXPECT_NE(d->LabelSize->text(), low);
+    EXPECT_EQ(d->LabelSize->text().toLongLong(), QFile(QString::fromStdString(d->ConvertedFile())).size());
+
+    d->RBgif->setChecked(true);
+    const std::string converted = d->ConvertedFile();
+    d->BOk->click();
+    ASSERT_EQ(d->result(), 1);
+    std::unique_ptr<TNXHoggetto> chosen(d->ChosenObject);
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(chosen->Registered());
+    EXPECT_EQ(chosen->Subtype(), 0); // a GIF
+    EXPECT_EQ(chosen->ReadDataBytes().substr(0, 4), "GIF8");
+    EXPECT_EQ(chosen->Rec().Get(RecImage::Width), 40);
+    // The converted file goes with the dialog; the image keeps its bytes.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(converted)));
+}
+
+TEST_F(InsertPictureDialogTest, TwoFilesAreAddedToTheBookAsRegisteredImages)
+{
+    auto d = Dialog(4);
+    SelectFiles(d->FileListF, {"listo.gif", "cuadro.bmp"});
+    EXPECT_TRUE(d->BOk->isEnabled());
+    EXPECT_TRUE(d->ConvertedFile().empty());
+    d->BOk->click();
+    const QVariantList chosen = d->property("ChosenObjects").toList();
+    ASSERT_EQ(chosen.size(), 2);
+    for (const QVariant& v : chosen) {
+        auto* image = static_cast<TNXHoggetto*>(v.value<void*>());
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->Registered());
+        EXPECT_EQ(image->Type(), 5);
+    }
+    EXPECT_EQ(book.LiveObjectCount(5), 2);
+}
+
+TEST_F(InsertPictureDialogTest, EnterInTheDiskSearchBoxSearchesAndKeepsTheDialogOpen)
+{
+    auto d = Dialog(0);
+    d->show();
+    d->EditFileF->setFocus();
+    d->EditFileF->setText(QStringLiteral("listo"));
+    QTest::keyClick(d->EditFileF, Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_EQ(d->FileListF->selectedItems().size(), 1);
+    EXPECT_EQ(d->FileListF->selectedItems()[0]->text(0), QStringLiteral("listo.gif"));
+    d->BOk->click(); // the focus is in the search box: it searches again
+    EXPECT_TRUE(d->isVisible());
+    d->reject();
+}
+
+TEST_F(InsertPictureDialogTest, ModeThreeOpensOnTheGivenFile)
+{
+    TFimmagini d(nullptr, &editor);
+    d.Mode = 3;
+    d.SetStartFile(QString::fromStdString(folder + "cuadro.bmp"));
+    d.Prepare();
+    EXPECT_EQ(d.FileListF->Directory(), folder);
+    EXPECT_EQ(d.PageControl1->currentWidget(), d.TSfile);
+    EXPECT_FALSE(d.PageControl1->isTabVisible(d.PageControl1->indexOf(d.TSinterno)));
+    EXPECT_FALSE(d.PageControl1->isTabVisible(d.PageControl1->indexOf(d.TSaltroIpertesto)));
+    ASSERT_EQ(d.FileListF->selectedItems().size(), 1);
+    EXPECT_EQ(d.FileListF->selectedItems()[0]->text(0), QStringLiteral("cuadro.bmp"));
+}
+
+TEST_F(InsertPictureDialogTest, AnImageOfAnotherBookEqualToOneOfThisBookIsTheExistingOne)
+{
+    TNXHoggetto* own = book.AddImageFile(folder + "listo.gif");
+    ASSERT_TRUE(own);
+    const std::string otherPath = folder + "otro/otro.nxh";
+    QDir().mkpath(QString::fromStdString(folder + "otro"));
+    {
+        TNXHset other;
+        other.NewBook();
+        NewPage(other, "Capa", "<Z S0 >capa");
+        ASSERT_TRUE(other.AddImageFile(folder + "listo.gif"));
+        InsertTestGif(folder + "distinto.gif", {9, 9});
+        ASSERT_TRUE(other.AddImageFile(folder + "distinto.gif"));
+        ASSERT_TRUE(SaveBook(other, otherPath, 2, false));
+    }
+    for (const char* name : {"listo", "distinto"}) {
+        TFimmagini d(nullptr, &editor);
+        d.Mode = 2;
+        d.Prepare();
+        EXPECT_EQ(d.PageControl1->currentWidget(), d.TSfile);
+        d.PageControl1->setCurrentWidget(d.TSaltroIpertesto);
+        d.FileListAI->SetDirectory(folder + "otro/");
+        SelectFiles(d.FileListAI, {"otro.nxh"});
+        ASSERT_TRUE(d.PanelImgAI->isVisibleTo(&d));
+        FindNextListItem(d.NXHListViewAI, name);
+        ASSERT_TRUE(d.BOk->isEnabled()) << name;
+        d.BOk->click();
+        std::unique_ptr<TNXHoggetto> loose;
+        if (std::string(name) == "listo") {
+            EXPECT_EQ(d.ChosenObject, own);
+        } else {
+            ASSERT_TRUE(d.ChosenObject);
+            EXPECT_NE(d.ChosenObject, own);
+            EXPECT_FALSE(d.ChosenObject->Registered());
+            loose.reset(d.ChosenObject);
+        }
+    }
+}
+
+TEST_F(InsertPictureDialogTest, AllFilesMaskListsAPngWhichIsPlacedAsGif)
+{
+    auto d = Dialog(4);
+    SelectFiles(d->FileListF, {"plano.png"});
+    EXPECT_TRUE(d->FileListF->selectedItems().isEmpty()) << "not in the first mask";
+    QAction* all = d->PopupMenuFileType->actions().at(0);
+    ASSERT_EQ(all->text(), QStringLiteral("*.*"));
+    all->trigger();
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(d->PopupMenuFileType->actions().at(1)->isChecked());
+    SelectFiles(d->FileListF, {"plano.png"});
+    ASSERT_EQ(FileStart(d->ConvertedFile(), 4), "GIF8");
+    d->BOk->click();
+    const QVariantList chosen = d->property("ChosenObjects").toList();
+    ASSERT_EQ(chosen.size(), 1);
+    std::unique_ptr<TNXHoggetto> image(static_cast<TNXHoggetto*>(chosen[0].value<void*>()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->ReadDataBytes().substr(0, 4), "GIF8");
+}
+
+// No download address is set: without a clipart folder the button asks
+// nothing (an unanswered box would stop the test).
+TEST_F(InsertPictureDialogTest, ClipartWithoutFolderOrAddressAsksNothing)
+{
+    auto d = Dialog(0);
+    platform::MessageBoxAnswerer answers;
+    d->BClipart->click();
+    EXPECT_TRUE(answers.shown().empty());
+}
+
+} // namespace insertPictureDialogTest
