@@ -8,6 +8,7 @@
 #include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
 #include "authoring/uOptionsCommands.h"
+#include "authoring/uBookOptionsCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uSearchCommands.h"
 #include "convert/uNXHtoHtml.h"
@@ -37,6 +38,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
                        m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data(),
                        m_optionsCommands.data()};
+    m_commandGroups.push_back(new TBookOptionsCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
