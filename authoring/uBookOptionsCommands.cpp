@@ -1,6 +1,11 @@
 #include "authoring/uBookOptionsCommands.h"
 
 #include "authoring/u3MainForm.h"
+#include "book/uNXHset.h"
+#include "convert/uNXHtoHtml.h"
+#include "foundation/uHtmlEntity.h"
+#include "foundation/uNXHbox_hint.h"
+#include "platform/CodePage.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uMsgDir.h"
@@ -45,7 +50,14 @@ void TBookOptionsCommands::BookOptions(bool passwords)
         return;
     if (passwords)
         dialog->setProperty("ShowPasswords", true);
-    dialog->exec();
+    if (dialog->exec() == QDialog::Accepted) {
+        // What the window keeps of the book's settings follows them.
+        TNXHset& book = m_form.mainNXHset();
+        m_form.mainNXHtoHtml().ExportPrefixCache = book.GetExpPrefix();
+        const uint8_t charSet = book.GetFontCharSet();
+        SetHintCharSet(charSet);
+        SetEntityCodePage(platform::CodePageOfCharSet(charSet));
+    }
     Refocus();
 }
 

@@ -1,7 +1,9 @@
 #include "dialogs/uRegisterBookOptionDialogs.h"
 
+#include "dialogs/u3opzHyp.h"
 #include "dialogs/uKoSpellerDialog.h"
 #include "foundation/uDialogFactories.h"
+#include "pageview/uNXHCornice.h"
 #include "tools/uKoSpellChecker.h"
 
 #include <memory>
@@ -14,5 +16,11 @@ void RegisterBookOptionDialogs()
         if (!speller)
             return nullptr;
         return std::make_unique<TKoSpellerDialog>(parent, *speller);
+    });
+    DialogFactories::Register("TFopzHyp", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        auto* editor = qobject_cast<TInsiemeCornici*>(view);
+        if (!editor || !editor->LinkedNXHset())
+            return nullptr;
+        return std::make_unique<TFopzHyp>(parent, editor);
     });
 }
