@@ -592,21 +592,25 @@ void TFopzHyp::PickPicture()
     DisplaySf->show();
 }
 
+int32_t TFopzHyp::ChosenPictureIndex()
+{
+    if (!CBsfondo->isChecked() || !m_picture)
+        return -1;
+    if (!m_picture->Registered()) {
+        m_picture->Register();
+        if (m_ownPicture.get() == m_picture)
+            (void)m_ownPicture.release();
+    }
+    return m_picture->Index();
+}
+
 void TFopzHyp::BAllSfondoClick()
 {
     if (!m_book || AskYesNo("\xC2\xBF" "Est\xC3\xA1 seguro?\rNo ser\xC3\xA1 posible anular lo hecho.") != idYes)
         return;
     {
         TMainPageGuard freeze(m_view);
-        int32_t index = -1;
-        if (CBsfondo->isChecked() && m_picture) {
-            if (!m_picture->Registered()) {
-                m_picture->Register();
-                if (m_ownPicture.get() == m_picture)
-                    (void)m_ownPicture.release();
-            }
-            index = m_picture->Index();
-        }
+        const int32_t index = ChosenPictureIndex();
         const int32_t stamp = m_book->SaveCounter() - 1;
         for (int i = 0; i < m_book->ObjectCount(0); ++i) {
             TNXHoggetto* page = m_book->FindObject(0, i);
@@ -742,16 +746,7 @@ void TFopzHyp::BOkClick()
 
     // 9: background.
     h.Set(BookHdr::BackgroundColor, static_cast<int32_t>(m_color));
-    int32_t pictureIndex = -1;
-    if (CBsfondo->isChecked() && m_picture) {
-        if (!m_picture->Registered()) {
-            m_picture->Register();
-            if (m_ownPicture.get() == m_picture)
-                (void)m_ownPicture.release();
-        }
-        pictureIndex = m_picture->Index();
-    }
-    h.Set(BookHdr::BackgroundImage, pictureIndex);
+    h.Set(BookHdr::BackgroundImage, ChosenPictureIndex());
 
     // 10: the reader's window.
     h.Set(BookHdr::ReaderWindowOption, static_cast<uint8_t>(std::max(0, CBallscreen->ItemIndex())));

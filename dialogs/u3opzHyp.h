@@ -8,6 +8,7 @@
 // "OkPressed" (out).
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,9 @@ private:
     void PickPage(int role);
     void PickPicture();
     void StoreLanguage(bool& switched);
+    // With "use imágen" checked: the picture's index, the picture first
+    // entered in the book when it is not; else -1.
+    int32_t ChosenPictureIndex();
     QString Qs(const std::string& bytes) const;
     std::string Ss(const QString& text) const;
 

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -216,37 +217,43 @@ void TPagePasswordsTab::SelectionStep()
     SetPasswordCaptions();
 }
 
-void TPagePasswordsTab::ShowPasswordPages()
+void TPagePasswordsTab::ForEachPageRow(const std::function<void(QTreeWidgetItem&, TNXHoggetto&, int)>& visit)
 {
     for (int i = 0; i < NXHListViewPag->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = NXHListViewPag->topLevelItem(i);
-        TNXHoggetto* page = NXHListViewPag->ItemObject(item);
-        if (!page)
-            continue;
-        const int slot = PendingSlot(*page);
-        const bool on = m_selected ? slot == 128 + m_selected : (slot == 0 || slot == 255);
-        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        if (TNXHoggetto* page = NXHListViewPag->ItemObject(item))
+            visit(*item, *page, PendingSlot(*page));
     }
+}
+
+void TPagePasswordsTab::CheckEveryPage(bool on)
+{
+    ForEachPageRow([on](QTreeWidgetItem& item, TNXHoggetto&, int) {
+        item.setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    });
+}
+
+void TPagePasswordsTab::ShowPasswordPages()
+{
+    ForEachPageRow([this](QTreeWidgetItem& item, TNXHoggetto&, int slot) {
+        const bool on = m_selected ? slot == 128 + m_selected : (slot == 0 || slot == 255);
+        item.setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    });
 }
 
 void TPagePasswordsTab::StorePasswordPages()
 {
-    for (int i = 0; i < NXHListViewPag->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = NXHListViewPag->topLevelItem(i);
-        TNXHoggetto* page = NXHListViewPag->ItemObject(item);
-        if (!page)
-            continue;
-        const int slot = PendingSlot(*page);
+    ForEachPageRow([this](QTreeWidgetItem& item, TNXHoggetto& page, int slot) {
         // A page still enciphered (its password unknown) keeps its slot:
         // its bytes are no text to protect or free.
         if (slot >= 1 && slot <= 127)
-            continue;
+            return;
         // A page without a password keeps its "none" (0 or 255).
-        if (item->checkState(0) == Qt::Checked && !(m_selected == 0 && (slot == 0 || slot == 255)))
-            m_slots[page->Index()] = m_selected ? 128 + m_selected : 0;
+        if (item.checkState(0) == Qt::Checked && !(m_selected == 0 && (slot == 0 || slot == 255)))
+            m_slots[page.Index()] = m_selected ? 128 + m_selected : 0;
         else if (slot == 128 + m_selected)
-            m_slots[page->Index()] = 0;
-    }
+            m_slots[page.Index()] = 0;
+    });
 }
 
 void TPagePasswordsTab::SetPasswordCaptions()
@@ -287,8 +294,7 @@ void TPagePasswordsTab::TextEdited(QTreeWidgetItem* item, const QString& typed)
     SetPasswordCaptions();
     if (ListViewPass->topLevelItemCount() == 1 &&
         AskYesNo("\xC2\xBF" "Aplicar esta contrase\xC3\xB1" "a a todas las p\xC3\xA1ginas?") == idYes)
-        for (int i = 0; i < NXHListViewPag->topLevelItemCount(); ++i)
-            NXHListViewPag->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        CheckEveryPage(true);
 }
 
 void TPagePasswordsTab::AddPassword()
@@ -320,8 +326,7 @@ void TPagePasswordsTab::DeletePassword()
         EndEditing();
     QTreeWidgetItem* row = selected.front();
     m_selected = RowNumber(row);
-    for (int i = 0; i < NXHListViewPag->topLevelItemCount(); ++i)
-        NXHListViewPag->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    CheckEveryPage(false);
     StorePasswordPages();
     {
         const QSignalBlocker block(ListViewPass);
@@ -343,8 +348,7 @@ void TPagePasswordsTab::ApplyToAll()
 {
     if (AskYesNo(kSureQuestion) != idYes)
         return;
-    for (int i = 0; i < NXHListViewPag->topLevelItemCount(); ++i)
-        NXHListViewPag->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    CheckEveryPage(true);
 }
 
 void TPagePasswordsTab::ShowPagesWithoutPassword()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     static constexpr int kLastNumber = 126;
 
 private:
+    void ForEachPageRow(const std::function<void(QTreeWidgetItem&, TNXHoggetto&, int slot)>& visit);
+    void CheckEveryPage(bool on);
     int RowNumber(const QTreeWidgetItem* item) const;
 
     // The row whose text is being typed, and its masked editor.
