@@ -653,6 +653,9 @@ void TFopzHyp::StoreLanguage(bool& switched)
             checker->SetLanguage(chosen);
             checker->SetTextCodePage(platform::CodePageOfCharSet(book.GetFontCharSet()));
             checker->Open();
+            // No dictionary for the language leaves the checker closed.
+            if (!checker->IsOpen())
+                throw ESpellError("no dictionary");
             WriteSetting("orto", "lang", std::to_string(chosen));
         } catch (const std::exception&) {
             try {

@@ -16,6 +16,7 @@
 #include "foundation/uHtmlEntity.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "tools/uKoSpellChecker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,6 +259,35 @@ TEST_F(BookOptionsDialogTest, CarriedPropertiesLanguageAndPages)
     EXPECT_EQ(dialog->LabelH->text(), QStringLiteral("..."));
     Ok();
     EXPECT_EQ(book.Header().Get(BookHdr::HeaderPage), -1);
+}
+
+TEST_F(BookOptionsDialogTest, ALanguageTheSpellerCannotTakeIsToldAndTheOldOneComesBack)
+{
+    QDir().mkpath(dir + "/dic");
+    tometest::writeFile(dir + "/dic/es_ES.aff", "SET UTF-8\n");
+    tometest::writeFile(dir + "/dic/es_ES.dic", "2\nhola\ncasa\n");
+    SetSpellFolder("");
+    SetSystemDictionaryFolders({(dir + "/dic").toStdString()});
+    TKoHunspellChecker checker;
+    checker.SetLanguage(3082);
+    checker.Open();
+    ASSERT_TRUE(checker.IsOpen());
+    editor.SetLinkedSpellChecker(&checker);
+    book.Header().Set(BookHdr::Language, 3082);
+    Open();
+    // French has no dictionary here.
+    dialog->CBlang->addItem(QStringLiteral("francés"), 1036);
+    dialog->CBlang->setCurrentIndex(dialog->CBlang->count() - 1);
+    answers.answerNext(platform::msgresult::Ok);
+    Ok();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "Some problems with spell check");
+    EXPECT_TRUE(checker.IsOpen());
+    EXPECT_EQ(checker.Language(), 3082);
+    EXPECT_EQ(book.Header().Get(BookHdr::Language), 1036) << "the book's language is stored all the same";
+    EXPECT_FALSE(editor.ReadOnly());
+    editor.SetLinkedSpellChecker(nullptr);
+    SetSystemDictionaryFolders({"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"});
 }
 
 // --- passwords -------------------------------------------------------------------------------
