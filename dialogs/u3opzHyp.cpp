@@ -156,6 +156,7 @@ TFopzHyp::TFopzHyp(QWidget* parent, TInsiemeCornici* view)
     BuildPages();
     if (m_book) {
         m_passwords = new TPagePasswordsTab(PageControl1, *m_book, ProgressBar1);
+        m_passwords->OnPreviewPage = [this](TNXHoggetto* page) { return PreviewPage(page); };
         PageControl1->addTab(m_passwords, QStringLiteral("Contraseña"));
     }
     BuildReader();
@@ -555,6 +556,20 @@ void TFopzHyp::PickPage(int role)
     SetRolePage(role, page);
     if (role == rHeader || role == rFooter)
         MarkPagesChanged();
+}
+
+TNXHoggetto* TFopzHyp::PreviewPage(TNXHoggetto* page)
+{
+    if (CheckResources(false))
+        return nullptr;
+    std::unique_ptr<QDialog> link = DialogFactories::Create("TFCollega", this, m_view);
+    if (!link)
+        return nullptr;
+    link->setProperty("Mode", 6);
+    link->setProperty("InitialTarget", QVariant::fromValue(static_cast<void*>(page)));
+    if (link->exec() != QDialog::Accepted)
+        return nullptr;
+    return static_cast<TNXHoggetto*>(link->property("ResultObject").value<void*>());
 }
 
 void TFopzHyp::MarkPagesChanged()

@@ -138,6 +138,8 @@ private:
     void ShowColor(uint32_t color);
     void PickPage(int role);
     void PickPicture();
+    // The link dialog showing a page ("Muestre ..."); the page it ends on.
+    TNXHoggetto* PreviewPage(TNXHoggetto* page);
     void StoreLanguage(bool& switched);
     // With "use imágen" checked: the picture's index, the picture first
     // entered in the book when it is not; else -1.

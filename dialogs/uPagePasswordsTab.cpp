@@ -111,6 +111,13 @@ TPagePasswordsTab::TPagePasswordsTab(QWidget* parent, TNXHset& book, QProgressBa
         if (QLineEdit* e = m_editor)
             e->setFocus();
     });
+    connect(NXHListViewPag, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        TNXHoggetto* page = NXHListViewPag->ItemObject(item);
+        if (!page || !OnPreviewPage)
+            return;
+        if (TNXHoggetto* shown = OnPreviewPage(page))
+            NXHListViewPag->SelectObject(shown->GetId());
+    });
     connect(BAddPass, &QPushButton::clicked, this, [this] { AddPassword(); });
     connect(BCancPass, &QPushButton::clicked, this, [this] { DeletePassword(); });
     connect(BAtutte, &QPushButton::clicked, this, [this] { ApplyToAll(); });

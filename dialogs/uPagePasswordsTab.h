@@ -63,6 +63,10 @@ public:
     QTreeWidgetItem* RowOf(int number) const;
     QTreeWidgetItem* PageRow(const TNXHoggetto& page) const;
 
+    // A double click on a page row: the dialog shows the page (and may
+    // hand back another page to select).
+    std::function<TNXHoggetto*(TNXHoggetto* page)> OnPreviewPage;
+
     QLabel* Label24 = nullptr;
     QTreeWidget* ListViewPass = nullptr;
     QPushButton* BAddPass = nullptr;

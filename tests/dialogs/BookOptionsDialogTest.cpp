@@ -426,4 +426,18 @@ TEST_F(BookOptionsDialogTest, ProtectedPagesAreSavedEncipheredAndReadBack)
     EXPECT_EQ(first->MemoryData()->Bytes().substr(0, 11), "<Z S0 >capa");
 }
 
+TEST_F(BookOptionsDialogTest, ADoubleClickedPageIsShownAndThePageItEndsOnIsSelected)
+{
+    Open(true);
+    TPagePasswordsTab& tab = *dialog->PasswordsTab();
+    TNXHoggetto* shown = nullptr;
+    tab.OnPreviewPage = [&](TNXHoggetto* page) {
+        shown = page;
+        return static_cast<TNXHoggetto*>(mapa);
+    };
+    emit tab.NXHListViewPag->itemDoubleClicked(PageRow(capa), 0);
+    EXPECT_EQ(shown, capa);
+    EXPECT_EQ(tab.NXHListViewPag->SelectedObject(), mapa);
+}
+
 } // namespace bookOptionsDialogTest
