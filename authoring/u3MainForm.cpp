@@ -249,6 +249,7 @@ void TMainForm::FormCreate()
     // The speller takes the language of the settings; the first showing
     // opens it.
     m_spellChecker = std::make_unique<TKoHunspellChecker>();
+    m_spellChecker->DialogOwner = this;
     {
         const int language = ToIntOr(ReadSetting("orto", "lang"), 1034);
         m_spellChecker->SetLanguage(language);

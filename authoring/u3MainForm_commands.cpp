@@ -12,6 +12,7 @@
 #include "authoring/uHelpCommands.h"
 #include "authoring/uOptionsCommands.h"
 #include "authoring/uPageCommands.h"
+#include "authoring/uBookOptionsCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uSearchCommands.h"
 #include "authoring/uTextObjectCommands.h"
@@ -51,6 +52,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(m_historyCommands.data());
     m_commandGroups.push_back(m_editModeCommands.data());
     m_commandGroups.push_back(new TTextObjectCommands(*this));
+    m_commandGroups.push_back(new TBookOptionsCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

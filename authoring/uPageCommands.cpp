@@ -39,7 +39,6 @@
 namespace {
 
 const char* const kPagePropsDialog = "TFpropTesto";
-const char* const kBookOptionsDialog = "TFopzHyp";
 const char* const kKeywordsDialog = "TFKeywords";
 const char* const kPageLinkDialog = "TFCollega";
 const char* const kPageAlbumDialog = "TFalbum";
@@ -138,8 +137,6 @@ void TPageCommands::ConnectItems()
                   kPagePropsDialog, [this](QAction*) { DiPagina1Click(2); });
     ConnectDialog({"Testataepidipagina1", "Testata1"}, kPagePropsDialog, [this](QAction*) { DiPagina1Click(3); });
     ConnectDialog({"Diapositive1"}, kPagePropsDialog, [this](QAction*) { DiPagina1Click(4); });
-    ConnectDialog({"Proprietaipertesto1"}, kBookOptionsDialog, [this](QAction*) { Proprietaipertesto1Click(0); });
-    ConnectDialog({"Passwords1"}, kBookOptionsDialog, [this](QAction*) { Proprietaipertesto1Click(1); });
     ConnectDialog({"KeyPageButton", "Parolechiave1"}, kKeywordsDialog, [this](QAction*) { KeyPageButtonClick(); });
     ConnectDialog({"NuovaPagina", "Nuovapagina1", "Nuovapagina2"}, kPageLinkDialog,
                   [this](QAction*) { NuovaPaginaClick(); });
@@ -355,18 +352,6 @@ void TPageCommands::DiPagina1Click(int tag)
     dialog->setProperty("PageObject", ObjectValue(page));
     dialog->setProperty("HostFrame", QVariant::fromValue(static_cast<QObject*>(inFrameSet ? frame : nullptr)));
     dialog->setProperty("StartTab", tag == 1 && !inFrameSet ? PagePropsStartTab(2) : PagePropsStartTab(tag));
-    dialog->exec();
-}
-
-void TPageCommands::Proprietaipertesto1Click(int tag)
-{
-    TCommandScope scope(m_form, TCommandScope::kCheckResources | TCommandScope::kNoDescribe);
-    if (!scope)
-        return;
-    std::unique_ptr<QDialog> dialog = DialogFactories::Create(kBookOptionsDialog, &m_form, m_form.Editor());
-    if (!dialog)
-        return;
-    dialog->setProperty("ShowPasswords", tag == 1);
     dialog->exec();
 }
 

@@ -9,8 +9,8 @@
 // Dialogs of the registry and their properties:
 //   "TFpropTesto": "PageObject" (object), "HostFrame" (the frame, or none),
 //       "StartTab" (0 code, 1 frame, 2 header and footer, 3 page, 4 slides);
-//   "TFopzHyp": "ShowPasswords"; "TFKeywords" (kept, modeless):
-//       "Page" (object), its invokable Reload after a book change; "TFCollega": "Mode" 6, 9, 10 or 11,
+//   "TFKeywords" (kept, modeless): "Page" (object), its invokable Reload
+//       after a book change; "TFCollega": "Mode" 6, 9, 10 or 11,
 //       "InitialTarget" (object), "ResultObject" read back; "TFalbum":
 //       "TabControl1"; "TFricerca" (kept, modeless): "ActivePage";
 //   "TFpropCorn": "ActivePage" ("TSmodello" to load a layout).
@@ -48,7 +48,6 @@ public:
     // --- header, footer and properties
     void RemoveHeaderOrFooter(bool footer);
     void DiPagina1Click(int tag);
-    void Proprietaipertesto1Click(int tag);
     void KeyPageButtonClick();
     // --- pages, templates and lists
     void NuovaPaginaClick();

@@ -5,6 +5,26 @@
 #include <string>
 #include <vector>
 
+// The side of the text that the spelling dialog checks: it hands out the
+// texts one after another and takes back what the dialog finds and
+// changes. Positions and lengths count bytes of the text handed out.
+class TKoSpellHost {
+public:
+    virtual ~TKoSpellHost() = default;
+    // The next text, empty at the end; `start` (0 when left alone) is the
+    // place the check starts after.
+    virtual void GetPar(std::string& text, int& start) = 0;
+    // A flagged stretch of the text last handed out.
+    virtual void Misspelling(int status, int position, int length) = 0;
+    // The dialog replaced `length` bytes at `position` by `text` (kind 0
+    // once, 1 everywhere).
+    virtual void ChangeText(int position, int length, const std::string& text, int kind) = 0;
+    // The check is over, however it ended.
+    virtual void End() = 0;
+    // The user took the check up again after working in the text.
+    virtual void Resume() {}
+};
+
 class TKoSpellChecker {
 public:
     virtual ~TKoSpellChecker() = default;
@@ -22,6 +42,8 @@ public:
     virtual void AddToUserDictionary(const std::string& /*word*/) {}
 
     // --- the spelling dialog
+    // Where the next dialog checks take their texts from; null: nowhere.
+    virtual void SetDialogHost(TKoSpellHost* /*host*/) {}
     // How the next dialog check runs: modally (returning when it ends) and
     // over one page or page after page.
     virtual void SetDialogModes(bool /*modal*/, bool /*multiPage*/) {}
@@ -30,4 +52,17 @@ public:
     virtual void CheckWithDialog() {}
     // The user asked the dialog to stop a check over several pages.
     virtual bool StopRequested() const { return false; }
+};
+
+// Gives the speller's dialog a host for one check and takes it back however
+// the check ends.
+class TSpellHostScope {
+public:
+    TSpellHostScope(TKoSpellChecker& checker, TKoSpellHost& host) : m_checker(checker) { checker.SetDialogHost(&host); }
+    ~TSpellHostScope() { m_checker.SetDialogHost(nullptr); }
+    TSpellHostScope(const TSpellHostScope&) = delete;
+    TSpellHostScope& operator=(const TSpellHostScope&) = delete;
+
+private:
+    TKoSpellChecker& m_checker;
 };

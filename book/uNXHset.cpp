@@ -46,6 +46,12 @@ uint32_t RandomBelow(uint32_t n)
 // The marker that says the edit password's digest lives in "NewPHa_h".
 const std::string kEditPasswordMarker = std::string("bright3") + '\x09' + '\x08' + '\x01' + '\x0D' + 'a';
 
+} // namespace
+
+const std::string& EditPasswordMarker() { return kEditPasswordMarker; }
+
+namespace {
+
 const char* const kTitleUntitled = "Sin T\xEDtulo";
 
 bool IsDigitsOnly(const std::string& s)

@@ -64,6 +64,10 @@ constexpr RecByte ReaderWindowFlag{1785};
 constexpr RecByte ReaderWindowOption{1786};
 }
 
+// The fixed text of the edit-password field that says the digest of the
+// edit password is kept in book property "NewPHa_h".
+const std::string& EditPasswordMarker();
+
 class TBookHeader {
 public:
     TBookHeader() { m_bytes.fill(0); }

@@ -4,6 +4,8 @@
 #include "pageview/uNXHCornice.h"
 #include "textengine/uNXHbox.h"
 
+#include <memory>
+
 namespace {
 
 TNXHpage* PageOf(TNXHbox* box) { return box ? dynamic_cast<TNXHpage*>(box->Page()) : nullptr; }
@@ -86,6 +88,8 @@ void TNXHCustomFrameSet::CheckSpellingBook()
             continue;
         page->StopSpellThread();
         page->PrepareSpellCheck();
+        const std::unique_ptr<TKoSpellHost> host = page->SpellDialogHost();
+        TSpellHostScope scope(*speller, *host);
         speller->SetDialogModes(true, true);
         speller->CheckWithDialog();
         if (speller->StopRequested())

@@ -3,6 +3,8 @@
 #include "pageview/uNXHCornice.h"
 #include "textengine/uNXHbox.h"
 
+#include <memory>
+
 TKoSpellChecker* TNXHCustomFrameSet::PageSpellChecker() const
 {
     return dynamic_cast<TKoSpellChecker*>(LinkedSpellChecker());
@@ -32,6 +34,8 @@ void TNXHCustomFrameSet::CheckSpellingFrom(QWidget* box, int paragraph, int char
     page->StopSpellThread();
     page->PrepareSpellCheck();
     page->SetSearchStart(textBox, TNXHcharPos{paragraph, character}, TNXHcharPos{paragraph, character});
+    const std::unique_ptr<TKoSpellHost> host = page->SpellDialogHost();
+    TSpellHostScope scope(*speller, *host);
     speller->SetDialogModes(true, false);
     speller->CheckWithDialog();
 }

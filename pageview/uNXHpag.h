@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class TKoSpellHost;
 class QMenu;
 class QScrollBar;
 class QTimer;
@@ -206,6 +207,9 @@ public:
     // Replaces characters of that paragraph as one undo step.
     void SpellDialogTextChange(int start, int length, const std::string& text);
     void SpellDialogEnd();
+    // The host the spelling dialog checks this page through: the four
+    // calls above, dropped once the page is gone.
+    std::unique_ptr<TKoSpellHost> SpellDialogHost();
 
     // --- TPageSurfaceServices
     int ClientWidth() const override;

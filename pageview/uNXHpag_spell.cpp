@@ -10,8 +10,46 @@
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
+
+namespace {
+
+class TNXHpageSpellHost : public TKoSpellHost {
+public:
+    explicit TNXHpageSpellHost(TNXHpage& page) : m_page(&page) {}
+    void GetPar(std::string& text, int& start) override
+    {
+        text.clear();
+        start = 0;
+        if (!m_page)
+            return;
+        int offset = -1;
+        m_page->SpellDialogNextParagraph(text, offset);
+        start = offset > 0 ? offset : 0;
+    }
+    void Misspelling(int, int position, int length) override
+    {
+        if (m_page)
+            m_page->SpellDialogMisspelling(position, length);
+    }
+    void ChangeText(int position, int length, const std::string& text, int) override
+    {
+        if (m_page)
+            m_page->SpellDialogTextChange(position, length, text);
+    }
+    void End() override
+    {
+        if (m_page)
+            m_page->SpellDialogEnd();
+    }
+
+private:
+    QPointer<TNXHpage> m_page;
+};
+
+} // namespace
 
 void TNXHpage::SpellTimerFired()
 {
@@ -179,3 +217,5 @@ void TNXHpage::SpellDialogEnd()
     m_currentWalker = nullptr;
     m_rootWalker.reset();
 }
+
+std::unique_ptr<TKoSpellHost> TNXHpage::SpellDialogHost() { return std::make_unique<TNXHpageSpellHost>(*this); }

@@ -1,53 +1,27 @@
 #include "reader/uReaderLayout.h"
 
-#include <charconv>
-#include <vector>
+#include "book/uRdWindow.h"
+
+#include <cstddef>
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& text)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : text) {
-        if (c == ',') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty())
-        fields.push_back(field);
-    return fields;
-}
-
-int Number(const std::vector<std::string>& fields, std::size_t i, int fallback)
-{
-    if (i >= fields.size())
-        return fallback;
-    const std::string& f = fields[i];
-    int value = 0;
-    const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), value);
-    if (ec != std::errc() || end != f.data() + f.size() || f.empty())
-        return fallback;
-    return value;
-}
+int RdField(const TRdWindowText& t, std::size_t i, int fallback) { return t.fields[i].value_or(fallback); }
 
 } // namespace
 
 TRdWindow ParseRdWindow(const std::string& text)
 {
-    const std::vector<std::string> f = Fields(text);
+    const TRdWindowText f = ParseRdWindowText(text);
     TRdWindow w;
-    w.sizeFlag = Number(f, 0, 0) != 0;
-    w.noMenu = Number(f, 1, 0) != 0;
-    w.noToolbars = Number(f, 2, 0) != 0;
-    w.borderless = Number(f, 3, 0) != 0;
-    w.width = Number(f, 4, 100);
-    w.height = Number(f, 5, 100);
-    w.left = Number(f, 6, 0);
-    w.top = Number(f, 7, 0);
+    w.sizeFlag = RdField(f, 0, 0) != 0;
+    w.noMenu = RdField(f, 1, 0) != 0;
+    w.noToolbars = RdField(f, 2, 0) != 0;
+    w.borderless = RdField(f, 3, 0) != 0;
+    w.width = RdField(f, 4, 100);
+    w.height = RdField(f, 5, 100);
+    w.left = RdField(f, 6, 0);
+    w.top = RdField(f, 7, 0);
     return w;
 }
 

@@ -1,12 +1,14 @@
 #include "tools/uKoSpellChecker.h"
 
 #include "book/uNXHservices.h"
+#include "foundation/uDialogFactories.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 
 #include <hunspell.hxx>
 
 #include <QChar>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -249,6 +251,22 @@ TKoHunspellChecker::~TKoHunspellChecker()
     } catch (...) {
         // Never from a destructor.
     }
+    m_dialog.reset();
+}
+
+void TKoHunspellChecker::SetDialogModes(bool modal, bool multiPage)
+{
+    ModalDialog = modal;
+    ShowSkipPage = multiPage;
+}
+
+void TKoHunspellChecker::CheckWithDialog()
+{
+    m_stopRequested = false;
+    if (!m_dialog)
+        m_dialog = DialogFactories::Create("TKoSpellerDialog", DialogOwner, this);
+    if (auto* runner = dynamic_cast<TKoSpellDialogRunner*>(m_dialog.get()))
+        runner->StartCheck();
 }
 
 void TKoHunspellChecker::SetLanguage(int locale)
@@ -269,10 +287,8 @@ void TKoHunspellChecker::SetUseMS(bool on)
 
 std::string TKoHunspellChecker::DialogCaption() const
 {
-    const std::string pattern = "Control de Ortograf\xEDa %s";
-    const std::string name = platform::Utf8ToCodePage(LocaleLanguageName(m_language), 1252);
-    std::string out = pattern;
-    out.replace(out.find("%s"), 2, name);
+    std::string out = "Control de Ortograf\xC3\xAD" "a %s";
+    out.replace(out.find("%s"), 2, LocaleLanguageName(m_language));
     return out;
 }
 
@@ -685,6 +701,8 @@ void TKoHunspellChecker::ReplaceFlagged(const std::string& replacement, int kind
     m_flagLength = static_cast<int>(replacement.size());
     if (OnChangeText)
         OnChangeText(at, length, replacement, kind);
+    if (m_host)
+        m_host->ChangeText(at, length, replacement, kind);
 }
 
 void TKoHunspellChecker::ChangeOnce(const std::string& replacement)
@@ -726,6 +744,8 @@ void TKoHunspellChecker::DeleteFlagged()
     m_text.erase(static_cast<size_t>(at), static_cast<size_t>(length));
     if (OnChangeText)
         OnChangeText(at, length, std::string(), 0);
+    if (m_host)
+        m_host->ChangeText(at, length, std::string(), 0);
     m_flagStart = at;
     m_flagLength = 0;
     m_position = at;

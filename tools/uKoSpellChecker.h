@@ -24,6 +24,8 @@
 #include <vector>
 
 class Hunspell;
+class QDialog;
+class QWidget;
 
 class ESpellError : public ETomeError {
 public:
@@ -98,6 +100,17 @@ bool FindSpellEngine(int locale, std::string& enginePath, std::string& dictionar
 // 0 localised, 1 English, 2 native, 3 abbreviated); their number.
 int ListSpellingLanguages(std::vector<std::pair<int, std::string>>& list, int nameKind);
 
+// The spelling dialog as the checker runs it (the dialog is registered in
+// the dialog factory table as "TKoSpellerDialog" and made with the checker
+// in the place of the page view).
+class TKoSpellDialogRunner {
+public:
+    virtual ~TKoSpellDialogRunner() = default;
+    // Asks the host for its first text and checks it, and the texts after
+    // it, until the host has no more or the user ends the check.
+    virtual void StartCheck() = 0;
+};
+
 // --- the checker --------------------------------------------------------------------------------
 
 // A QObject, so that the page view can hold it by a guarded pointer.
@@ -122,7 +135,7 @@ public:
     void SetTextCodePage(int codePage) { m_codePage = codePage; }
     // The spelling dialog shows its progress panel while checking.
     bool ShowProgressWin = true;
-    // "Control de Ortografía %s" with the language's name.
+    // "Control de Ortografía %s" with the language's name, in UTF-8.
     std::string DialogCaption() const;
 
     // Loads the language's dictionary and the user's word list. Nothing
@@ -168,8 +181,26 @@ public:
     void SkipFlagged();
     void IgnoreAllFlagged();
 
+    // --- the spelling dialog: made on first use with the dialog owner as
+    // its parent, kept until the checker goes.
+    void SetDialogHost(TKoSpellHost* host) override { m_host = host; }
+    TKoSpellHost* DialogHost() const { return m_host; }
+    void SetDialogModes(bool modal, bool multiPage) override;
+    void CheckWithDialog() override;
+    bool StopRequested() const override { return m_stopRequested; }
+    // The dialog's Cancel: a host checking several texts stops.
+    void RequestStop() { m_stopRequested = true; }
+    QDialog* Dialog() const { return m_dialog.get(); }
+    QWidget* DialogOwner = nullptr;
+    // The dialog runs modally: CheckWithDialog returns when the check ends.
+    bool ModalDialog = true;
+    // The dialog offers to go on with the host's next page.
+    bool ShowSkipPage = false;
+    // The dialog waits for its Start button.
+    bool WaitUserStartToBegin = false;
+
     // The text changed: position, length replaced, new text, kind (0 once,
-    // 1 always).
+    // 1 always). The dialog's host hears of it too.
     std::function<void(int, int, const std::string&, int)> OnChangeText;
     std::function<void()> OnOpen;
     std::function<void()> OnClose;
@@ -200,6 +231,9 @@ private:
     int m_codePage = 1252;
     bool m_useMS = true;
     std::unique_ptr<Hunspell> m_engine;
+    std::unique_ptr<QDialog> m_dialog;
+    TKoSpellHost* m_host = nullptr;
+    bool m_stopRequested = false;
     int m_dictionaryCodePage = 0; // 0: UTF-8
     std::string m_enginePath;
     std::string m_dictionaryPath;

@@ -12,6 +12,7 @@
 #include "dialogs/uRegisterPageDialogs.h"
 #include "dialogs/uRegisterListDialogs.h"
 #include "dialogs/uRegisterPictureDialogs.h"
+#include "dialogs/uRegisterBookOptionDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     RegisterPageDialogs();
     RegisterListDialogs();
     RegisterPictureDialogs();
+    RegisterBookOptionDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

@@ -4,6 +4,7 @@
 
 #include "book/uKoSpellChecker.h"
 #include "pageview/uKoSpellThread.h"
+#include "pageview/uNXHpar.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
@@ -15,6 +16,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 #include <set>
 #include <thread>
 
@@ -258,5 +263,44 @@ TEST_F(PageSpellTest, TheSpellDialogWalksFromTheStartWordAndReplacesInPlace)
 }
 
 } // namespace
+
+// The thread by itself: a stop during its first wait ends it with one end
+// call and no paragraph asked for; a paragraph with two misspelled words
+// gives two reports counted from the paragraph's start.
+TEST(SpellThread, AStopInTheFirstWaitEndsOnceAndReportsCountFromTheParagraph)
+{
+    ListSpeller speller;
+    QObject context;
+    auto target = std::make_shared<TSpellCallTarget>(&context);
+    int asked = 0, ended = 0;
+    std::vector<std::pair<int, int>> reports;
+    auto calls = [&](std::vector<std::string> paragraphs) {
+        TKoSpellThread::TCallbacks c;
+        c.nextParagraph = [&asked, paragraphs](TParInfoForThread&) {
+            return asked < static_cast<int>(paragraphs.size()) ? paragraphs[static_cast<size_t>(asked++)]
+                                                               : std::string();
+        };
+        c.misspelling = [&](TParInfoForThread&, int position, int length) { reports.emplace_back(position, length); };
+        c.paragraphDone = [](TParInfoForThread&) {};
+        c.ended = [&](TParInfoForThread&) { ++ended; };
+        return c;
+    };
+    auto thread = TKoSpellThread::Start(speller, std::make_unique<TParInfoForThread>(), target, calls({"x"}));
+    thread->Terminate();
+    thread.reset();
+    ASSERT_TRUE(ServeUntil([] { return TKoSpellThread::LiveCount() == 0; }));
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(asked, 0);
+
+    ended = 0;
+    thread = TKoSpellThread::Start(speller, std::make_unique<TParInfoForThread>(), target,
+                                   calls({"una malxx y erorr.", "bien"}));
+    ASSERT_TRUE(ServeUntil([&] { return ended == 1; }));
+    thread.reset();
+    ASSERT_TRUE(ServeUntil([] { return TKoSpellThread::LiveCount() == 0; }));
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{4, 5}, {12, 5}}));
+    EXPECT_EQ(ended, 1);
+    target->Release();
+}
 
 } // namespace pageSpellTest
