@@ -1,6 +1,7 @@
 #include "dialogs/uRegisterFormatDialogs.h"
 
 #include "dialogs/u3newTab.h"
+#include "dialogs/u3tabelleF.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 
@@ -10,5 +11,11 @@ void RegisterFormatDialogs()
 {
     DialogFactories::Register("TFnewTab", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFnewTab>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+    DialogFactories::Register("TFtabelle", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFtabelle>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+    DialogFactories::Register("TFaggInTab", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFaggInTab>(parent);
     });
 }
