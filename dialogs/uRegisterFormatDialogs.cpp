@@ -1,5 +1,6 @@
 #include "dialogs/uRegisterFormatDialogs.h"
 
+#include "dialogs/u3impStiliF.h"
 #include "dialogs/u3newTab.h"
 #include "dialogs/u3tabelleF.h"
 #include "foundation/uDialogFactories.h"
@@ -17,5 +18,11 @@ void RegisterFormatDialogs()
     });
     DialogFactories::Register("TFaggInTab", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFaggInTab>(parent);
+    });
+    DialogFactories::Register("TFimpStili", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFimpStili>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+    DialogFactories::Register("TFstileRif", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFstileRif>(parent);
     });
 }
