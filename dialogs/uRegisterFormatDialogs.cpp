@@ -2,6 +2,7 @@
 
 #include "dialogs/u3impStiliF.h"
 #include "dialogs/u3newTab.h"
+#include "dialogs/u3stiliF.h"
 #include "dialogs/u3tabelleF.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
@@ -24,5 +25,8 @@ void RegisterFormatDialogs()
     });
     DialogFactories::Register("TFstileRif", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFstileRif>(parent);
+    });
+    DialogFactories::Register("TFstili", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFstili>(parent, qobject_cast<TInsiemeCornici*>(view));
     });
 }

@@ -12,6 +12,7 @@
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
 
 #include <QCheckBox>
 #include <QListWidget>

@@ -18,7 +18,9 @@
 #include "platform/MessageBox.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
