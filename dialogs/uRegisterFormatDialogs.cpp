@@ -1,6 +1,7 @@
 #include "dialogs/uRegisterFormatDialogs.h"
 
 #include "dialogs/u3impStiliF.h"
+#include "dialogs/u3multimedia.h"
 #include "dialogs/u3newTab.h"
 #include "dialogs/u3stiliF.h"
 #include "dialogs/u3tabelleF.h"
@@ -28,5 +29,8 @@ void RegisterFormatDialogs()
     });
     DialogFactories::Register("TFstili", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFstili>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+    DialogFactories::Register("TFmultimedia", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFmultimedia>(parent, qobject_cast<TInsiemeCornici*>(view));
     });
 }

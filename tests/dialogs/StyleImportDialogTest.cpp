@@ -10,6 +10,7 @@
 #include "dialogs/uStyleImport.h"
 #include "foundation/uflview_controls.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
