@@ -110,13 +110,9 @@ void TFimpStili::BuildForm()
     top->addWidget(split, 1);
     top->addWidget(NXHstyleView1, 1);
 
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
+    auto* buttons = OkCancelRow(this, BOk, BAnnulla);
+    BOk->setDefault(false);
     BOk->setEnabled(false);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
@@ -309,13 +305,7 @@ TFstileRif::TFstileRif(QWidget* parent) : QDialog(parent)
         if (on)
             RadioButton1->setChecked(false);
     });
-    Button1 = DialogButton(this, "Button1", QStringLiteral("&Ok"));
-    Button1->setDefault(true);
-    Button2 = DialogButton(this, "Button2", QStringLiteral("&Cancelar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    auto* buttons = OkCancelRow(this, Button1, Button2, "Button1", "Button2");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(new QLabel(QStringLiteral("Usted quiere:"), this));

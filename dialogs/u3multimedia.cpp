@@ -41,16 +41,6 @@ namespace {
 
 const char* const kMediaLinkDialog = "TFCollega";
 
-TKoSpinEdit* MediaSpin(QWidget* parent, const char* name, int low, int high, int value)
-{
-    auto* e = new TKoSpinEdit(parent);
-    e->setObjectName(name);
-    e->SetMinValue(low);
-    e->SetMaxValue(high);
-    e->SetValue(value);
-    return e;
-}
-
 QCheckBox* MediaCheck(QWidget* parent, const char* name, const QString& text)
 {
     auto* c = new QCheckBox(text, parent);
@@ -107,12 +97,12 @@ TFmultimedia::TFmultimedia(QWidget* parent, TInsiemeCornici* editor) : QDialog(p
     RTipoAz = new TRadioGroup(QString::fromUtf8("Tipo de Acción:"),
                               {QStringLiteral("Mostrar controles"), QStringLiteral("Vuelta")}, TSmulti);
     RTipoAz->setObjectName("RTipoAz");
-    Eloop = MediaSpin(TSmulti, "Eloop", -32000, 32000, -1);
+    Eloop = DialogSpin(TSmulti, "Eloop", -32000, 32000, -1);
     CInfiniti = MediaCheck(TSmulti, "CInfiniti", QStringLiteral("Vuelta Infinita"));
     PanelSiz = new QWidget(TSmulti);
     PanelSiz->setObjectName("PanelSiz");
-    EditX = MediaSpin(PanelSiz, "EditX", 0, 10000, 100);
-    EditY = MediaSpin(PanelSiz, "EditY", 0, 10000, 100);
+    EditX = DialogSpin(PanelSiz, "EditX", 0, 10000, 100);
+    EditY = DialogSpin(PanelSiz, "EditY", 0, 10000, 100);
     CBpercent = MediaCheck(PanelSiz, "CBpercent", QStringLiteral("%"));
     auto* size = new QHBoxLayout(PanelSiz);
     size->addWidget(new QLabel(QString::fromUtf8("Tamaño (X,Y):"), PanelSiz));
@@ -146,8 +136,8 @@ TFmultimedia::TFmultimedia(QWidget* parent, TInsiemeCornici* editor) : QDialog(p
     note->setWordWrap(true);
     MemoCode = new QPlainTextEdit(TShtml);
     MemoCode->setObjectName("MemoCode");
-    EditXhtml = MediaSpin(TShtml, "EditXhtml", 0, 10000, 100);
-    EditYhtml = MediaSpin(TShtml, "EditYhtml", 0, 10000, 100);
+    EditXhtml = DialogSpin(TShtml, "EditXhtml", 0, 10000, 100);
+    EditYhtml = DialogSpin(TShtml, "EditYhtml", 0, 10000, 100);
     CBpercentHtml = MediaCheck(TShtml, "CBpercentHtml", QStringLiteral("%"));
     auto* h = new QVBoxLayout(TShtml);
     h->addWidget(note);
@@ -160,13 +150,7 @@ TFmultimedia::TFmultimedia(QWidget* parent, TInsiemeCornici* editor) : QDialog(p
     h->addLayout(hs);
     PageControl1->addTab(TShtml, QStringLiteral("Objeto Gen\xC3\xA9rico (Java / ActiveX)"));
 
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    auto* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);

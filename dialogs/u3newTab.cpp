@@ -32,16 +32,6 @@ namespace {
 
 const char* const kNewTablePictureDialog = "TFimmagini";
 
-TKoSpinEdit* NewTableSpin(QWidget* parent, const char* name, int low, int high, int value)
-{
-    auto* e = new TKoSpinEdit(parent);
-    e->setObjectName(name);
-    e->SetMinValue(low);
-    e->SetMaxValue(high);
-    e->SetValue(value);
-    return e;
-}
-
 QFrame* NewTableSwatch(QWidget* parent, const char* name)
 {
     auto* f = new QFrame(parent);
@@ -72,8 +62,8 @@ TFnewTab::TFnewTab(QWidget* parent, TInsiemeCornici* editor)
     m_previewBook->SetUndoDeep(0);
     m_previewBook->NewBook();
 
-    Erighe = NewTableSpin(this, "Erighe", 1, NewTable::kMaxRows, 3);
-    Ecolonne = NewTableSpin(this, "Ecolonne", 1, NewTable::kMaxColumns, 3);
+    Erighe = DialogSpin(this, "Erighe", 1, NewTable::kMaxRows, 3);
+    Ecolonne = DialogSpin(this, "Ecolonne", 1, NewTable::kMaxColumns, 3);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
     for (int i = 0; i < NewTable::kLayoutCount; ++i)
@@ -99,9 +89,6 @@ TFnewTab::TFnewTab(QWidget* parent, TInsiemeCornici* editor)
     Preview->SetReadOnly(true);
     Preview->SetAnimated(true);
     Preview->setMinimumSize(260, 160);
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Filas:"), this), 0, 0);
@@ -122,11 +109,8 @@ TFnewTab::TFnewTab(QWidget* parent, TInsiemeCornici* editor)
     auto* top = new QHBoxLayout;
     top->addLayout(left);
     top->addWidget(Preview, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QString::fromUtf8("Se puede hacer más cambios en el editor."), this));
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    auto* buttons = OkCancelRow(this, BOk, BAnnulla);
+    buttons->insertWidget(0, new QLabel(QString::fromUtf8("Se puede hacer más cambios en el editor."), this));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);

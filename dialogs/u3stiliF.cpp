@@ -292,18 +292,12 @@ void TFstili::BuildForm()
     NXHstyleView1 = new TNXHstyleView(this);
     NXHstyleView1->setObjectName("NXHstyleView1");
     NXHstyleView1->setMinimumSize(300, 140);
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(PanelStili);
     top->addWidget(PanelStile);
     top->addWidget(PageControl1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    auto* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Ejemplo:"), this));

@@ -42,16 +42,6 @@ namespace {
 const char* const kTablePictureDialog = "TFimmagini";
 constexpr int32_t kTablePictureWord = 0x3000000;
 
-TKoSpinEdit* TableSpin(QWidget* parent, const char* name)
-{
-    auto* e = new TKoSpinEdit(parent);
-    e->setObjectName(name);
-    e->SetMinValue(0);
-    e->SetMaxValue(10000);
-    e->SetValue(0);
-    return e;
-}
-
 QFrame* TableSwatch(QWidget* parent, const char* name)
 {
     auto* f = new QFrame(parent);
@@ -120,12 +110,12 @@ void TFtabelle::BuildForm()
     // The table's HTML parameters are carried, not edited.
     PageControl1->setTabVisible(2, false);
 
-    Ewidth = TableSpin(TSTabella, "Ewidth");
+    Ewidth = DialogSpin(TSTabella, "Ewidth", 0, 10000, 0);
     cbPercent = new QCheckBox(QStringLiteral("Porciento"), TSTabella);
     cbPercent->setObjectName("cbPercent");
-    EcellPadd = TableSpin(TSTabella, "EcellPadd");
-    EcellSpace = TableSpin(TSTabella, "EcellSpace");
-    Ebordo = TableSpin(TSTabella, "Ebordo");
+    EcellPadd = DialogSpin(TSTabella, "EcellPadd", 0, 10000, 0);
+    EcellSpace = DialogSpin(TSTabella, "EcellSpace", 0, 10000, 0);
+    Ebordo = DialogSpin(TSTabella, "Ebordo", 0, 10000, 0);
     CBbordo = new QCheckBox(QStringLiteral("Borde"), TSTabella);
     CBbordo->setObjectName("CBbordo");
     RGsfondo = TableBackgroundGroup(TSTabella, "RGsfondo");
@@ -152,7 +142,7 @@ void TFtabelle::BuildForm()
     RGdim = new TRadioGroup(QString::fromUtf8("Tamañ de  la coliumna:"),
                             {QStringLiteral("porciento"), QStringLiteral("fijo"), QStringLiteral("libre")}, TSCella);
     RGdim->setObjectName("RGdim");
-    EsizeCol = TableSpin(TSCella, "EsizeCol");
+    EsizeCol = DialogSpin(TSCella, "EsizeCol", 0, 10000, 0);
     RGsfondoC = TableBackgroundGroup(TSCella, "RGsfondoC");
     BColoreSfondoC = DialogButton(TSCella, "BColoreSfondoC", QStringLiteral("..."), QStringLiteral("Color de fondo"));
     BVisImgCas = DialogButton(TSCella, "BVisImgCas", QStringLiteral("..."), QString::fromUtf8("Imágen de fondo"));
@@ -183,13 +173,7 @@ void TFtabelle::BuildForm()
     h->addWidget(note);
     h->addWidget(MemoHtml);
 
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    auto* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addLayout(buttons);
@@ -498,21 +482,11 @@ TFaggInTab::TFaggInTab(QWidget* parent) : QDialog(parent)
     RGposiz = new TRadioGroup(QString::fromUtf8("Posición"),
                               {QStringLiteral("antes de la celda seleccionada"), QString::fromUtf8("después")}, this);
     RGposiz->setObjectName("RGposiz");
-    Enum = new TKoSpinEdit(this);
-    Enum->setObjectName("Enum");
-    Enum->SetMinValue(1);
-    Enum->SetMaxValue(20);
-    Enum->SetValue(1);
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
+    Enum = DialogSpin(this, "Enum", 1, 20, 1);
     auto* count = new QHBoxLayout;
     count->addWidget(new QLabel(QString::fromUtf8("Número:"), this));
     count->addWidget(Enum);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    auto* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RGtipo);
     layout->addWidget(RGposiz);

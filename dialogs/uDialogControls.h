@@ -4,7 +4,9 @@
 #include <QString>
 #include <string>
 
+class QHBoxLayout;
 class QPushButton;
+class TKoSpinEdit;
 class QWidget;
 class TKoFileListView;
 
@@ -18,3 +20,10 @@ bool IsBookFile(const std::string& path);
 // The same file, whatever way two paths name it (canonical paths; paths
 // of files that do not exist compare as they are).
 bool SameFile(const std::string& a, const std::string& b);
+
+// An integer spin edit of a range, holding a value.
+TKoSpinEdit* DialogSpin(QWidget* parent, const char* name, int low, int high, int value);
+// The row of a dialog's OK button (the default one) and its Cancel button,
+// pushed to the right; the buttons are made into `ok` and `cancel`.
+QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, const char* okName = "BOk",
+                         const char* cancelName = "BAnnulla");
