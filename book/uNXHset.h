@@ -265,6 +265,13 @@ public:
     void MakeStyleNamesUnique();
     const std::vector<std::string>& StyleNames();
     void CreateDefaultStyles();
+    // Every paragraph of every live page that refers to the style of index
+    // `from` refers to `to` instead, keeping its own overrides, and the
+    // style `from` is freed. The built-in styles 0 and 1 are never
+    // replaced; nothing happens when `from` equals `to` or either is no
+    // live style. Enciphered pages keep their text. Returns the number of
+    // pages changed.
+    int ReplaceStyleInPages(int32_t from, int32_t to);
     TNXHoggetto* DefaultStyle() const { return m_defaultStyle; }
     TNXHoggetto* DefaultTableStyle() const { return m_defaultTableStyle; }
     void SetDefaultStyles(TNXHoggetto* style, TNXHoggetto* tableStyle);

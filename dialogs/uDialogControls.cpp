@@ -1,6 +1,7 @@
 #include "dialogs/uDialogControls.h"
 
 #include "book/uNXHListView.h"
+#include "foundation/KoSpin.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uListViewStyle.h"
 #include "foundation/uflview_controls.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -110,4 +112,27 @@ bool SameFile(const std::string& a, const std::string& b)
         return c.isEmpty() ? path : c.toStdString();
     };
     return canonical(a) == canonical(b);
+}
+
+TKoSpinEdit* DialogSpin(QWidget* parent, const char* name, int low, int high, int value)
+{
+    auto* e = new TKoSpinEdit(parent);
+    e->setObjectName(name);
+    e->SetMinValue(low);
+    e->SetMaxValue(high);
+    e->SetValue(value);
+    return e;
+}
+
+QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, const char* okName,
+                         const char* cancelName)
+{
+    ok = DialogButton(parent, okName, QStringLiteral("&Ok"));
+    ok->setDefault(true);
+    cancel = DialogButton(parent, cancelName, QStringLiteral("&Cancelar"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }

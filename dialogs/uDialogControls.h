@@ -5,8 +5,10 @@
 #include <string>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QPushButton;
 class QTreeWidget;
+class TKoSpinEdit;
 class QWidget;
 class TKoFileListView;
 
@@ -31,3 +33,10 @@ bool IsBookFile(const std::string& path);
 // The same file, whatever way two paths name it (canonical paths; paths
 // of files that do not exist compare as they are).
 bool SameFile(const std::string& a, const std::string& b);
+
+// An integer spin edit of a range, holding a value.
+TKoSpinEdit* DialogSpin(QWidget* parent, const char* name, int low, int high, int value);
+// The row of a dialog's OK button (the default one) and its Cancel button,
+// pushed to the right; the buttons are made into `ok` and `cancel`.
+QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, const char* okName = "BOk",
+                         const char* cancelName = "BAnnulla");

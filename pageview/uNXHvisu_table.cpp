@@ -1076,10 +1076,15 @@ QObject* TtaBackup::Restore()
     const bool percentBefore = object->Rec().Get(RecTable::WidthInPercent) != 0;
     const int percentValue = object->Rec().Get(RecTable::WidthPercent);
     object->Rec() = m_record;
+    // A stream the edit made goes again: the table had none.
     if (m_hasData)
         object->SetMemoryData(std::make_unique<TMemoryStream>(SavedFirst() ? SavedFirst()->Bytes() : std::string()));
+    else
+        object->DropData();
     if (m_hasAttributes)
         object->SetAttrStream(std::make_unique<TMemoryStream>(SavedSecond() ? SavedSecond()->Bytes() : std::string()));
+    else
+        object->SetAttrStream(nullptr);
     table->ApplyCellBackgrounds();
     if (m_change == AddedColumns || m_change == DeletedColumns)
         table->UpdateHeader();

@@ -13,6 +13,7 @@
 #include "dialogs/uRegisterListDialogs.h"
 #include "dialogs/uRegisterPictureDialogs.h"
 #include "dialogs/uRegisterBookOptionDialogs.h"
+#include "dialogs/uRegisterFormatDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     RegisterListDialogs();
     RegisterPictureDialogs();
     RegisterBookOptionDialogs();
+    RegisterFormatDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();
