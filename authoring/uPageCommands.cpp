@@ -116,6 +116,8 @@ TPageCommands::TPageCommands(TMainForm& form) : TCommandGroup(form)
     m_form.mainNXHset().OnAfterNew = [this](TNXHset*) { mainNXHsetAfterNew(); };
 }
 
+TKoSpinEdit* TPageCommands::PageBox() const { return m_pageBox.data(); }
+
 TPageCommands::~TPageCommands() = default;
 
 void TPageCommands::ConnectItems()

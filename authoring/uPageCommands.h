@@ -36,7 +36,7 @@ public:
 
     // The page box shows a page index (its colour stays).
     void ShowPageNumber(int32_t page);
-    TKoSpinEdit* PageBox() const { return m_pageBox.data(); }
+    TKoSpinEdit* PageBox() const;
 
     // --- moving between pages
     void GoToPageNumber();

@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 
 #include "book/uNXHrecord.h"
+#include "convert/u3ScegliApriHtml.h"
 #include "dialogs/u3multimedia.h"
 #include "dialogs/uTableCellTargets.h"
 #include "foundation/KoSpin.h"

@@ -7,6 +7,7 @@
 #include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHundo.h"
+#include "convert/u3ScegliApriHtml.h"
 #include "dialogs/u3stiliF.h"
 #include "foundation/KoSpin.h"
 #include "platform/MessageBox.h"
