@@ -7,6 +7,7 @@
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterDialogs.h"
+#include "dialogs/uRegisterFileDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     RegisterToolDialogs();
     RegisterErrDialog();
     RegisterLinkDialogs();
+    RegisterFileDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

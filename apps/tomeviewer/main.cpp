@@ -5,6 +5,7 @@
 #include "foundation/uNXHbox_hint.h"
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterDialogs.h"
+#include "dialogs/uRegisterFileDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegisterWebSender();
     RegisterConvertServices();
     RegisterLinkDialogs();
+    RegisterReaderFileDialogs();
     RegisterReaderHttpDownloads();
     RegisterToolDialogs();
 
