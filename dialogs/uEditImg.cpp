@@ -369,7 +369,7 @@ int TFeditImg::TakePicture()
     if (!EditExists(m_exchange) && EditExists(bitmap)) {
         TFimgFromClip convert(this, book);
         convert.InputFile = bitmap;
-        if (convert.exec() != QDialog::Accepted)
+        if (RunClipDialog(convert) != QDialog::Accepted)
             return 2;
         QFile::remove(qs(bitmap));
         if (convert.InputFile != m_exchange)

@@ -62,7 +62,17 @@ QLabel* ClipLabel(QWidget* parent, const char* name, const char* text = "")
     return l;
 }
 
+std::function<int(TFimgFromClip&)>& ClipRunner()
+{
+    static std::function<int(TFimgFromClip&)> runner;
+    return runner;
+}
+
 } // namespace
+
+int RunClipDialog(TFimgFromClip& dialog) { return ClipRunner() ? ClipRunner()(dialog) : dialog.exec(); }
+
+void SetClipDialogRunner(std::function<int(TFimgFromClip&)> runner) { ClipRunner() = std::move(runner); }
 
 TMetafilePixels MetafilePixelSize(const std::string& bytes)
 {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,10 @@ private:
     std::unique_ptr<TNXHoggetto> m_made;
     std::unique_ptr<TFrontTimer> m_front;
 };
+
+// Runs the dialog modally (tests answer it instead); its result.
+int RunClipDialog(TFimgFromClip& dialog);
+void SetClipDialogRunner(std::function<int(TFimgFromClip&)> runner);
 
 // The size in pixels (at 96 per inch) that a metafile's header gives: an
 // enhanced metafile's frame, a placeable metafile's box; 0 x 0 when the
