@@ -1,6 +1,7 @@
 #include "dialogs/uRegisterFileDialogs.h"
 
 #include "dialogs/uEditImg.h"
+#include "dialogs/uFiles.h"
 #include "dialogs/uImgFromClip.h"
 #include "dialogs/uTrovaFile.h"
 #include "foundation/uDialogFactories.h"
@@ -23,4 +24,9 @@ void RegisterFileDialogs()
     RegisterReaderFileDialogs();
 }
 
-void RegisterReaderFileDialogs() {}
+void RegisterReaderFileDialogs()
+{
+    DialogFactories::Register("TFFiles", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFFiles>(parent);
+    });
+}

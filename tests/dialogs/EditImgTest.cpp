@@ -20,6 +20,7 @@
 #include "tools/uProcDoneThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -242,7 +243,8 @@ TEST_F(EditImgTest, ABitmapWrittenInsteadIsConvertedAndTaken)
     EXPECT_EQ(taken->ReadDataBytes().substr(0, 3), "GIF");
     EXPECT_EQ(taken->Rec().Get(RecImage::Width), 5);
     // The bitmap is gone; the converted file too, now that the book has it.
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "foto.bmp")));
+    const QDir temp(QString::fromStdString(book.GetTempFolder()));
+    EXPECT_TRUE(temp.entryList({"*.bmp", "tmpclip*"}, QDir::Files).isEmpty()) << temp.entryList().join(' ').toStdString();
 }
 
 TEST_F(EditImgTest, PluginKindsPassTheirSwitchesAsArguments)
