@@ -3,6 +3,7 @@
 // dialogs, driven through their widgets offscreen.
 #include "DialogFixture.h"
 
+#include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHspecLink.h"
 #include "convert/u3ScegliApriHtml.h"
