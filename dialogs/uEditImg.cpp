@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using tome::text::qs;
@@ -394,7 +396,9 @@ int TFeditImg::TakePicture()
         if (!gif->Frames.empty())
             if (const TGIFExtension* control = gif->Frames.front().GraphicControl())
                 transparent = TGIFGraphicControl::Decode(*control).Transparent;
-    TNXHset::TImportResult made = book->CreateImageObject(m_exchange, transparent, loaded.Width(), loaded.Height());
+    // The image record keeps sizes in 16 bits.
+    TNXHset::TImportResult made = book->CreateImageObject(m_exchange, transparent, std::min(loaded.Width(), 32767),
+                                                          std::min(loaded.Height(), 32767));
     TNXHoggetto* image = made.get();
     if (!image || (made.made && made.made->MemoryData() && made.made->MemoryData()->Size() == 0))
         return 2; // the copy stays in the temporary folder

@@ -1,5 +1,7 @@
 #include "tools/uKoMailThread.h"
 
+#include "foundation/u3Utils_text.h"
+
 #include <curl/curl.h>
 
 #include <QCoreApplication>
@@ -32,46 +34,12 @@ size_t MailRead(char* buffer, size_t size, size_t count, void* state)
     return n;
 }
 
-// Lines ended by CR LF, whatever ended them before.
-std::string MailLines(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 TKoMailThread::~TKoMailThread()
 {
     *m_alive = false;
-    for (TWorker& w : m_workers)
-        if (w.thread.joinable())
-            w.thread.join();
-}
-
-void TKoMailThread::Reap()
-{
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->finished->load()) {
-            it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_workers.JoinAll();
 }
 
 bool TKoMailThread::Acceptable(const TKoMailMessage& message)
@@ -86,7 +54,7 @@ bool TKoMailThread::Acceptable(const TKoMailMessage& message)
 std::string TKoMailThread::MessageText(const TKoMailMessage& message)
 {
     std::string text = "From: <" + message.Sender + ">\r\nTo: <" + message.Recipient + ">\r\nSubject: "
-                       + message.Subject + "\r\n\r\n" + MailLines(message.Body);
+                       + message.Subject + "\r\n\r\n" + CrLfLines(message.Body);
     if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
         text += "\r\n";
     return text;
@@ -126,10 +94,8 @@ long TKoMailThread::SendNow(const TKoMailMessage& message)
 
 void TKoMailThread::Send(const TKoMailMessage& message, THandler handler)
 {
-    Reap();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> alive = m_alive;
-    std::thread worker([message, handler = std::move(handler), alive, finished] {
+    m_workers.Start([message, handler = std::move(handler), alive] {
         const long code = SendNow(message);
         if (handler && *alive)
             QMetaObject::invokeMethod(
@@ -139,7 +105,5 @@ void TKoMailThread::Send(const TKoMailMessage& message, THandler handler)
                         handler(code);
                 },
                 Qt::QueuedConnection);
-        *finished = true;
     });
-    m_workers.push_back({std::move(worker), finished});
 }

@@ -4,12 +4,12 @@
 // thread in every case with the last SMTP reply code (-1 when no reply
 // came or the message was refused before sending). Workers are joined when
 // the sender goes; nothing is ever shown from a worker.
+#include "tools/uJoinedWorkers.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 struct TKoMailMessage {
     std::string Sender;
@@ -41,11 +41,6 @@ public:
     static std::string MessageText(const TKoMailMessage& message);
 
 private:
-    struct TWorker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    void Reap();
-    std::vector<TWorker> m_workers;
+    TJoinedWorkers m_workers;
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };

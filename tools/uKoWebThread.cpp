@@ -25,24 +25,10 @@ TKoWebThread::~TKoWebThread()
     for (std::thread& t : m_threads)
         if (t.joinable())
             t.join();
-    for (TWorker& w : m_workers)
-        if (w.thread.joinable())
-            w.thread.join();
+    m_workers.JoinAll();
 }
 
 void TKoWebThread::SetNotice(std::function<void(const std::string&)> notice) { WebNotice() = std::move(notice); }
-
-void TKoWebThread::Reap()
-{
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->finished->load()) {
-            it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
 
 long TKoWebThread::RequestNow(const std::string& url, const std::optional<std::string>& body)
 {
@@ -67,11 +53,9 @@ long TKoWebThread::RequestNow(const std::string& url, const std::optional<std::s
 
 void TKoWebThread::Request(const std::string& url, std::optional<std::string> body, THandler handler)
 {
-    Reap();
     QPointer<TKoWebThread> self(this);
     std::shared_ptr<bool> alive = m_alive;
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([self, alive, finished, url, body = std::move(body), handler = std::move(handler)] {
+    m_workers.Start([self, alive, url, body = std::move(body), handler = std::move(handler)] {
         const long status = RequestNow(url, body);
         if (*alive && status >= 0 && (handler ? status / 100 == 2 : true)) {
             QMetaObject::invokeMethod(
@@ -91,9 +75,7 @@ void TKoWebThread::Request(const std::string& url, std::optional<std::string> bo
                 },
                 Qt::QueuedConnection);
         }
-        *finished = true;
     });
-    m_workers.push_back({std::move(worker), finished});
 }
 
 long TKoWebThread::PostNow(const std::string& url, const std::string& body, std::string& error)

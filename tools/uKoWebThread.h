@@ -4,11 +4,11 @@
 // thread. It is the form submission's poster once the program registers
 // it. Every worker is joined when the sender goes.
 #include "pageview/uNXHvisu_submit.h"
+#include "tools/uJoinedWorkers.h"
 
 #include <QObject>
 
 #include <functional>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,12 +47,7 @@ public:
     static void SetNotice(std::function<void(const std::string&)> notice);
 
 private:
-    void Reap();
-    struct TWorker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    std::vector<TWorker> m_workers;
+    TJoinedWorkers m_workers;
     std::vector<std::thread> m_threads;
     std::shared_ptr<bool> m_alive;
 };
