@@ -424,6 +424,9 @@ int TFeditImg::TakePicture()
                 m_control->ApplyObject();
                 m_control->update();
             }
+            // The page shown now differs from the one stored.
+            if (m_view)
+                m_view->SetModified(true);
         } else {
             if (!EditedImage || image == EditedImage)
                 return 2;

@@ -111,6 +111,7 @@ protected:
         view.resize(500, 300);
         view.SetLinkedNXHset(&book);
         view.SetReadOnly(false);
+        view.SetSaveOnExit(true);
         view.SetMainPageNumber(page->Index());
         QCoreApplication::processEvents();
     }
@@ -200,6 +201,37 @@ TEST_F(EditImgTest, TheImageEverywhereHasItsContentReplacedWithUndo)
     book.UndoList().Undo();
     TNXHoggetto* back = book.FindObject(T(TOggettiHel::immagine), image->Index());
     EXPECT_EQ(back->ReadDataBytes(), Bytes(original));
+}
+
+TEST_F(EditImgTest, AnEditedPictureIsThereWhenTheSavedBookIsReadAgain)
+{
+    TMyyImage* control = Control();
+    ASSERT_NE(control, nullptr);
+    picture = control->Object();
+    auto dialog = Dialog();
+    dialog->setProperty("Control", QVariant::fromValue(static_cast<QObject*>(control)));
+    dialog->setProperty("Object", QVariant::fromValue(static_cast<void*>(picture)));
+    dialog->setProperty("RGtipoM", 0);
+    ASSERT_EQ(RunToEnd(*dialog, true), 1);
+    const int32_t shown = picture->Rec().Get(RecPicture::MainImage);
+    EXPECT_NE(shown, image->Index());
+    view.ClearView();
+    EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), shown);
+    const std::string file = folder + "editado.nxh";
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset again;
+    ASSERT_TRUE(again.SetNXHFileName(file));
+    // The picture the stored page shows.
+    const std::string markup = again.FindObject(T(TOggettiHel::testoHtml), page->Index())->ReadDataBytes();
+    const size_t at = markup.find("<$");
+    ASSERT_NE(at, std::string::npos) << markup;
+    TNXHoggetto* stored = again.FindObjectById(static_cast<int32_t>(std::stoul(markup.substr(at + 2, 8), nullptr, 16)));
+    ASSERT_NE(stored, nullptr);
+    TNXHoggetto* taken = again.FindObject(T(TOggettiHel::immagine), stored->Rec().Get(RecPicture::MainImage));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->ReadDataBytes(), Bytes(edited));
+    // The old image stays in the album.
+    EXPECT_EQ(again.ObjectCount(T(TOggettiHel::immagine)), 2);
 }
 
 TEST_F(EditImgTest, AnUnchangedFileOrNoFileLeavesTheBookAsItWas)
