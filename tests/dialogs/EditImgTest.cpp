@@ -127,6 +127,21 @@ protected:
         const QList<TMyyImage*> all = view.findChildren<TMyyImage*>();
         return all.size() == 1 ? all[0] : nullptr;
     }
+    // The dialog as the picture command gives it the shown picture: its
+    // control and the control's object (which becomes `picture`); scope
+    // "esta imágen".
+    std::unique_ptr<TFeditImg> ThisPictureDialog()
+    {
+        TMyyImage* control = Control();
+        if (!control)
+            return nullptr;
+        picture = control->Object();
+        auto dialog = Dialog();
+        dialog->setProperty("Control", QVariant::fromValue(static_cast<QObject*>(control)));
+        dialog->setProperty("Object", QVariant::fromValue(static_cast<void*>(picture)));
+        dialog->setProperty("RGtipoM", 0);
+        return dialog;
+    }
     std::unique_ptr<TFeditImg> Dialog()
     {
         std::unique_ptr<QDialog> made = DialogFactories::Create("TFeditImg", nullptr, &view);
@@ -160,14 +175,8 @@ protected:
 
 TEST_F(EditImgTest, ThisPictureGetsTheEditedImageAndUndoPutsTheOldOneBack)
 {
-    TMyyImage* control = Control();
-    ASSERT_NE(control, nullptr);
-    // As the picture command gives them: the control and its object.
-    picture = control->Object();
-    auto dialog = Dialog();
-    dialog->setProperty("Control", QVariant::fromValue(static_cast<QObject*>(control)));
-    dialog->setProperty("Object", QVariant::fromValue(static_cast<void*>(picture)));
-    dialog->setProperty("RGtipoM", 0);
+    auto dialog = ThisPictureDialog();
+    ASSERT_NE(dialog, nullptr);
     const int images = book.ObjectCount(T(TOggettiHel::immagine));
     const int undos = book.UndoList().UndoCount();
     EXPECT_EQ(RunToEnd(*dialog, true), 1);
@@ -205,13 +214,8 @@ TEST_F(EditImgTest, TheImageEverywhereHasItsContentReplacedWithUndo)
 
 TEST_F(EditImgTest, AnEditedPictureIsThereWhenTheSavedBookIsReadAgain)
 {
-    TMyyImage* control = Control();
-    ASSERT_NE(control, nullptr);
-    picture = control->Object();
-    auto dialog = Dialog();
-    dialog->setProperty("Control", QVariant::fromValue(static_cast<QObject*>(control)));
-    dialog->setProperty("Object", QVariant::fromValue(static_cast<void*>(picture)));
-    dialog->setProperty("RGtipoM", 0);
+    auto dialog = ThisPictureDialog();
+    ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(RunToEnd(*dialog, true), 1);
     const int32_t shown = picture->Rec().Get(RecPicture::MainImage);
     EXPECT_NE(shown, image->Index());
@@ -264,10 +268,8 @@ TEST_F(EditImgTest, ABitmapWrittenInsteadIsConvertedAndTaken)
         clip.BOk->click();
         return clip.result();
     });
-    auto dialog = Dialog();
-    dialog->setProperty("Control", QVariant::fromValue(static_cast<QObject*>(Control())));
-    dialog->setProperty("Object", QVariant::fromValue(static_cast<void*>(picture)));
-    dialog->setProperty("RGtipoM", 0);
+    auto dialog = ThisPictureDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(RunToEnd(*dialog, true), 1);
     SetClipDialogRunner(nullptr);
     TNXHoggetto* taken = book.FindObject(T(TOggettiHel::immagine), picture->Rec().Get(RecPicture::MainImage));
