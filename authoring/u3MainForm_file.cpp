@@ -581,14 +581,24 @@ void TMainForm::Trovafile1Click()
     TCommandGuard guard(CommandReady, SaveReminderAllowed);
     if (!guard)
         return;
-    TFileDialogRequest request;
-    request.filter = "Todos los archivos|*.*";
-    const TFileDialogAnswer answer = RunFileDialog(request);
-    if (!answer.ok)
+    std::string found;
+    if (std::unique_ptr<QDialog> find = DialogFactories::Create("TFTrovaFile", this, m_editor)) {
+        if (find->exec() != QDialog::Accepted)
+            return;
+        found = find->property("FoundFile").toString().toStdString();
+    } else {
+        TFileDialogRequest request;
+        request.filter = "Todos los archivos|*.*";
+        const TFileDialogAnswer answer = RunFileDialog(request);
+        if (!answer.ok)
+            return;
+        found = answer.fileName;
+    }
+    if (found.empty())
         return;
     try {
         if (AskSaveChanges())
-            OpenFileByExtension(answer.fileName, false);
+            OpenFileByExtension(found, false);
     } catch (const EAbort&) {
     }
 }

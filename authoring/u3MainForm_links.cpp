@@ -8,6 +8,7 @@
 #include "authoring/uSecondaryWindows.h"
 #include "dialogs/u3smallLinkF.h"
 #include "authoring/u3MainForm_guards.h"
+#include "foundation/uDialogFactories.h"
 #include "pageview/uLinkSources.h"
 
 #include "authoring/uFileDialogs.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <memory>
 
 namespace {
 
@@ -381,7 +383,12 @@ void TMainForm::FollowFileLink(TNXHoggetto* link)
 {
     if (!link || link->IsFree())
         return;
-    // Embedded files open through their dialog, which is not built yet.
+    // The embedded-file dialog acts at once or asks.
+    std::unique_ptr<QDialog> files = DialogFactories::Create("TFFiles", this, m_editor);
+    if (!files)
+        return;
+    files->setProperty("FileObject", QVariant::fromValue(static_cast<void*>(link)));
+    QMetaObject::invokeMethod(files.get(), "OpenIncludedFile");
 }
 
 void TMainForm::mainNXHsetBeforeNew()

@@ -69,6 +69,9 @@ std::string AbbreviateText(const std::string& text, int n);
 void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
 std::string ControlCharsToBlanks(const std::string& text);
 std::string TrimTrailingBreaks(const std::string& text);
+// The text with every line ended by CR LF, whatever ended it (CR, LF or
+// CR LF).
+std::string CrLfLines(const std::string& text);
 std::string DoubleQuotes(const std::string& text);
 std::string StripControlChars(const std::string& text);
 std::string MakeAttributeSafe(const std::string& text);

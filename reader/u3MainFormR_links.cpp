@@ -3,6 +3,7 @@
 // pages, and the requests of other programs.
 #include "reader/u3MainFormR.h"
 
+#include "foundation/uDialogFactories.h"
 #include "reader/uReaderFiles.h"
 #include "reader/uReaderLinkPlan.h"
 #include "reader/uReaderRequests.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <memory>
 
 namespace {
 
@@ -358,7 +360,12 @@ void TMainForm::FollowFileLink(TNXHoggetto* link)
 {
     if (!link || link->IsFree())
         return;
-    // Embedded files open through their dialog, which is not built yet.
+    // The embedded-file dialog acts at once or asks.
+    std::unique_ptr<QDialog> files = DialogFactories::Create("TFFiles", this, Editor);
+    if (!files)
+        return;
+    files->setProperty("FileObject", QVariant::fromValue(static_cast<void*>(link)));
+    QMetaObject::invokeMethod(files.get(), "OpenIncludedFile");
 }
 
 void TMainForm::ReleaseSecondaryWindow(QObject* window)

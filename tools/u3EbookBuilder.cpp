@@ -1,5 +1,7 @@
 #include "tools/u3EbookBuilder.h"
 
+#include "foundation/u3Utils_text.h"
+
 #include "platform/Folders.h"
 #include "sfx/uSFXderzip.h"
 #include "sfx/uSFXstub.h"
@@ -40,26 +42,6 @@ std::string EbookFolderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The text with every line ended by CR LF.
-std::string EbookCrLfLines(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool EbookWriteFile(const std::string& path, const std::string& bytes)
@@ -103,7 +85,7 @@ std::string LoadLicenceTemplate(const std::string& userFolder, const std::string
     std::string text;
     if (!EbookReadFile(userFolder + kLicenceName, text) && !EbookReadFile(utilsFolder + kLicenceName, text))
         return {};
-    text = EbookCrLfLines(text);
+    text = CrLfLines(text);
     const std::size_t end = text.find("\r\n");
     return end == std::string::npos ? std::string() : text.substr(end + 2);
 }
@@ -143,7 +125,7 @@ void TEbookBuilder::Check() const
 
 void TEbookBuilder::WriteLicence()
 {
-    const std::string text = EbookCrLfLines(m_plan.FirstLine + "\r\n" + m_plan.LicenceBody);
+    const std::string text = CrLfLines(m_plan.FirstLine + "\r\n" + m_plan.LicenceBody);
     m_licencePath = m_plan.UserFolder + kLicenceName;
     if (platform::makeFolderPath(m_plan.UserFolder) && EbookWriteFile(m_licencePath, text))
         return;

@@ -566,6 +566,12 @@ void TATShell::UnregisterExtension(bool deleteType, bool notify)
 
 std::string TATShell::GetAssociatedProgram()
 {
+    const std::vector<std::string> exec = GetAssociatedCommand();
+    return exec.empty() ? std::string() : exec.front();
+}
+
+std::vector<std::string> TATShell::GetAssociatedCommand()
+{
     Normalise();
     const std::string launcher = FindLauncher(nullptr);
     if (launcher.empty())
@@ -574,8 +580,7 @@ std::string TATShell::GetAssociatedProgram()
     const auto main = groups.find("Desktop Entry");
     if (main == groups.end() || !main->second.count("Exec"))
         return {};
-    const std::vector<std::string> exec = platform::parseDesktopExecValue(main->second.at("Exec"));
-    return exec.empty() ? std::string() : exec.front();
+    return platform::parseDesktopExecValue(main->second.at("Exec"));
 }
 
 void TATShell::NotifyDesktop() const

@@ -54,6 +54,9 @@ public:
     // The program that opens files of the extension, the user's default
     // first; empty when none.
     std::string GetAssociatedProgram();
+    // The whole command of that launcher (program and its arguments, field
+    // codes left out); empty when none.
+    std::vector<std::string> GetAssociatedCommand();
 
     bool SaveToFile(const std::string& fileName);
     bool LoadFromFile(const std::string& fileName);

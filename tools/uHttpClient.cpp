@@ -168,6 +168,8 @@ THttpResponse THttpClient::Perform(const THttpRequest& request, const std::atomi
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
     }
+    if (request.Method == THttpRequest::TMethod::Head)
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     const CURLcode rc = curl_easy_perform(curl);
     if (cancel && cancel->load()) {

@@ -1,6 +1,6 @@
 #pragma once
 // The one HTTP client of the programs, over libcurl: HTTP/1.1 GET and POST
-// with the program's own user agent, certificates verified, no redirects
+// (and HEAD) with the program's own user agent, certificates verified, no redirects
 // followed. A request that carries a secret or changes data on a server
 // ("sensitive") goes only over HTTPS or to the loopback. THttpClient runs
 // one request on the calling thread; THttpWorker runs one at a time on a
@@ -15,7 +15,7 @@
 namespace http {
 
 struct THttpRequest {
-    enum class TMethod { Get, Post };
+    enum class TMethod { Get, Post, Head };
     TMethod Method = TMethod::Get;
     std::string Url;
     std::string Body;                                            // POST only

@@ -1,13 +1,18 @@
 #pragma once
-// The web sender's POST: a form's text posted to an address on a worker
-// thread over libcurl, its outcome handed back on the GUI thread. It is
-// the form submission's poster once the program registers it.
+// The web sender: a form's text posted to an address, or a page button's
+// request, on worker threads over libcurl, outcomes handed back on the GUI
+// thread. It is the form submission's poster once the program registers
+// it. Every worker is joined when the sender goes.
 #include "pageview/uNXHvisu_submit.h"
+#include "tools/uJoinedWorkers.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,7 +31,23 @@ public:
     // answer came) and an error text.
     static long PostNow(const std::string& url, const std::string& body, std::string& error);
 
+    // One request of a page button: with a body, a POST of those bytes
+    // (application/octet-stream); without, a HEAD and then a GET of the
+    // address. The handler, when given, runs on the GUI thread with the
+    // status when it is 200 to 299, and for no other outcome. Without a
+    // handler an answer below 400 is told on the GUI thread as the address,
+    // " [", the status and "]". A failure (no answer, 400 or more) tells
+    // nothing and calls nothing.
+    using THandler = std::function<void(long status)>;
+    void Request(const std::string& url, std::optional<std::string> body, THandler handler);
+    // The same request now, on the calling thread: the status, or -1 for a
+    // failure (no answer, or 400 or more).
+    static long RequestNow(const std::string& url, const std::optional<std::string>& body);
+    // Where a handler-less answer is told (ShowInfo unless set; nil resets).
+    static void SetNotice(std::function<void(const std::string&)> notice);
+
 private:
+    TJoinedWorkers m_workers;
     std::vector<std::thread> m_threads;
     std::shared_ptr<bool> m_alive;
 };

@@ -14,6 +14,7 @@
 #include "dialogs/uRegisterPictureDialogs.h"
 #include "dialogs/uRegisterBookOptionDialogs.h"
 #include "dialogs/uRegisterFormatDialogs.h"
+#include "dialogs/uRegisterFileDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     RegisterPictureDialogs();
     RegisterBookOptionDialogs();
     RegisterFormatDialogs();
+    RegisterFileDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

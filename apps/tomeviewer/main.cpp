@@ -7,6 +7,7 @@
 #include "dialogs/u3abouts.h"
 #include "dialogs/uRegisterAbout.h"
 #include "dialogs/uRegisterDialogs.h"
+#include "dialogs/uRegisterFileDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterConvertServices();
     RegisterLinkDialogs();
     RegisterAboutBox();
+    RegisterReaderFileDialogs();
     RegisterReaderHttpDownloads();
     RegisterToolDialogs();
 

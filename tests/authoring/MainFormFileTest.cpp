@@ -3,6 +3,7 @@
 // recent files and settings files. Questions are answered through the
 // message-box answerer and the file dialogs through their seam.
 #include "AuthoringFixture.h"
+#include "FakeDialogs.h"
 
 #include "authoring/u3MainForm.h"
 #include "authoring/uFileDialogs.h"
@@ -181,6 +182,20 @@ TEST_F(MainFormFileTest, OpensABookShowsItsCoverAndEntersItInTheRecentList)
     EXPECT_FALSE(form->IsModified());
     ASSERT_NE(MainBox(), nullptr);
     EXPECT_TRUE(boxes.shown().empty()) << Texts();
+}
+
+TEST_F(MainFormFileTest, FindFileOpensTheBookTheFindDialogChose)
+{
+    const std::string file = dir + "hallado.nxh";
+    WriteBook(file, {"uno"});
+    authtest::TFakeDialogs fakes;
+    fakes.Add("TFTrovaFile", [&file](QDialog& d) {
+        d.setProperty("FoundFile", QString::fromStdString(file));
+        return QDialog::Accepted;
+    });
+    form->Trovafile1Click();
+    EXPECT_TRUE(requests.empty()) << "no file dialog when the find dialog is there";
+    EXPECT_EQ(form->CurrentFileName(), file);
 }
 
 TEST_F(MainFormFileTest, AnEditSavedWithFileSaveIsThereWhenTheBookIsReadAgain)

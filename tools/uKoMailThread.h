@@ -1,0 +1,46 @@
+#pragma once
+// The mail sender of page buttons: one message through an SMTP server, on
+// a worker thread over libcurl. The handler, when given, runs on the GUI
+// thread in every case with the last SMTP reply code (-1 when no reply
+// came or the message was refused before sending). Workers are joined when
+// the sender goes; nothing is ever shown from a worker.
+#include "tools/uJoinedWorkers.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct TKoMailMessage {
+    std::string Sender;
+    std::string Recipient;
+    std::string Subject;
+    std::string Body;
+    std::string Host;
+    int Port = 25;
+};
+
+class TKoMailThread {
+public:
+    TKoMailThread() = default;
+    ~TKoMailThread();
+    TKoMailThread(const TKoMailThread&) = delete;
+    TKoMailThread& operator=(const TKoMailThread&) = delete;
+
+    using THandler = std::function<void(long replyCode)>;
+    void Send(const TKoMailMessage& message, THandler handler);
+
+    // Sends now, on the calling thread; the last reply code or -1.
+    static long SendNow(const TKoMailMessage& message);
+    // An address may not hold CR, LF, "<" or ">" (nor be empty); a subject
+    // may not hold CR or LF. Such a message is refused before any exchange.
+    static bool Acceptable(const TKoMailMessage& message);
+    // The message as it goes after DATA: From, To and Subject lines, an
+    // empty line and the body, every line ended by CR LF. Dot-stuffing is
+    // the transfer's, so a line made of a single "." arrives as it is.
+    static std::string MessageText(const TKoMailMessage& message);
+
+private:
+    TJoinedWorkers m_workers;
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+};
