@@ -380,5 +380,7 @@ private:
     friend class TExportCommands;
     friend class TSearchCommands;
     friend class TOptionsCommands;
+    friend class TPopupMenus;
+    friend class TPageObjectCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

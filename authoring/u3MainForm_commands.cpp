@@ -8,7 +8,9 @@
 #include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
 #include "authoring/uOptionsCommands.h"
+#include "authoring/uPageObjectCommands.h"
 #include "authoring/uParagraphCommands.h"
+#include "authoring/uPopupMenus.h"
 #include "authoring/uSearchCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
@@ -34,6 +36,8 @@ void TMainForm::CreateCommandGroups()
     m_insertCommands = new TInsertCommands(*this);
     m_searchCommands = new TSearchCommands(*this);
     m_optionsCommands = new TOptionsCommands(*this);
+    new TPopupMenus(*this);
+    new TPageObjectCommands(*this);
     m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
                        m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data(),
                        m_optionsCommands.data()};

@@ -1,6 +1,7 @@
 #include "authoring/uSecondaryWindows.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uObjectCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "book/uNXHspecLink.h"
@@ -129,3 +130,24 @@ void TSecondaryWindows::ExecuteProgramLink(const std::string& text, TNXHoggetto*
 void TSecondaryWindows::FollowFileLink(TNXHoggetto* link) { m_form.FollowFileLink(link); }
 
 QWidget* TSecondaryWindows::MainWindow() { return &m_form; }
+
+TNXHtesto* TSecondaryWindows::GetSelectionPageObject(TInsiemeCornici* editor)
+{
+    TObjectCommands* objects = m_form.ObjectCommands();
+    if (!objects || editor != m_form.Editor())
+        return TDialogHost::GetSelectionPageObject(editor);
+    // Without a control to go by, the page the view shows.
+    if (TNXHtesto* page = objects->GetSelectionPageObject())
+        return page;
+    return TDialogHost::GetSelectionPageObject(editor);
+}
+
+TNXHpage* TSecondaryWindows::GetSelectionPageSurface(TInsiemeCornici* editor)
+{
+    TObjectCommands* objects = m_form.ObjectCommands();
+    if (!objects || editor != m_form.Editor())
+        return TDialogHost::GetSelectionPageSurface(editor);
+    if (TNXHpage* page = objects->GetSelectionPageSurface())
+        return page;
+    return TDialogHost::GetSelectionPageSurface(editor);
+}

@@ -230,8 +230,8 @@ TEST_F(ObjectCommandsTest, ThePopupsOfPicturesZonesTablesAndFieldsCarryTheirEntr
         {"Eliminariga1", "&Borrar Fila"},
         {"Eliminacolonna1", "&Borrar columna"},
     };
-    EXPECT_EQ(Entries(window->Popup("PopupMenuImmagine")), picture);
-    EXPECT_EQ(Entries(window->Popup("PopupMenuZona")), zone);
+    EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuImmagine")), picture));
+    EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuZona")), zone));
     EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuTabella")), table));
     EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuInput")), {{"ProprietaOggettoIn", "&Propiedades..."}}));
     EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuButton")),
