@@ -363,7 +363,7 @@ void TObjectCommands::EditObjectProperties(TNXHoggetto* object, QObject* control
         return;
     TReminderPause pause(m_form.SaveReminderAllowed);
     if (object->Type() == 13) {
-        ShowInfo("Esta versi\xF3n no apoya componentes locales de DB.");
+        ShowInfo("Esta versión no apoya componentes locales de DB.");
     } else if (const std::string name = PropertiesDialog(*object); !name.empty()) {
         if (auto dialog = DialogFactories::Create(name, &m_form, m_form.Editor())) {
             const QPointer<QObject> alive(control);

@@ -128,8 +128,8 @@ void TPageObjectCommands::LinkToNextPage()
     bool wrapped = false;
     const int32_t index = NextLivePage(book, shown, wrapped);
     if (wrapped)
-        ShowInfo("El programa no puede encontrar la siguiente p\xE1gina. Podr\xED"
-                 "a emplearse CTRL + para agregar una p\xE1gina.");
+        ShowInfo("El programa no puede encontrar la siguiente página. Podría emplearse CTRL + para agregar "
+                 "una página.");
     if (TNXHTextAttributes* text = TextAttributes())
         text->InsertLinkedParagraph("(contin\xFA"
                                     "a...)",
@@ -173,13 +173,13 @@ void TPageObjectCommands::QuickLinkToObject(QAction* item)
         return;
     QWidget* selected = editor->SelectedControl();
     if (!selected) {
-        ShowInfo("? Primero seleccione una im\xE1gen o un bloque de texto!");
+        ShowInfo("? Primero seleccione una imágen o un bloque de texto!");
         return;
     }
     if (auto* box = qobject_cast<TNXHbox*>(selected)) {
         const TNXHcharPos a = box->GetSelStart(), b = box->GetSelEnd();
         if (a.paragraph == b.paragraph && a.character == b.character) {
-            ShowInfo("Primero seleccione una im\xE1gen o un bloque de texto!");
+            ShowInfo("Primero seleccione una imágen o un bloque de texto!");
             return;
         }
     } else if (auto* visual = qobject_cast<TMyyVisual*>(selected);

@@ -6,6 +6,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "pageview/uMyyVisual.h"
+#include "platform/CodePage.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_icons.h"
@@ -372,7 +373,7 @@ void TPopupMenus::PopupMenuChPagPopup()
             if (target) {
                 item->setEnabled(true);
                 item->setText(QStringLiteral("A la pr\u00F3xima &diapositiva (")
-                              + QString::fromStdString(target->GetName()) + QStringLiteral(" @")
+                              + QString::fromStdString(platform::CodePageToUtf8(target->GetName(), BookCodePage(&m_form.mainNXHset()))) + QStringLiteral(" @")
                               + QString::number(next) + QStringLiteral(")"));
                 item->setData(next);
             }
