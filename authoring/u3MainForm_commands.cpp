@@ -36,11 +36,11 @@ void TMainForm::CreateCommandGroups()
     m_insertCommands = new TInsertCommands(*this);
     m_searchCommands = new TSearchCommands(*this);
     m_optionsCommands = new TOptionsCommands(*this);
-    new TPopupMenus(*this);
-    new TPageObjectCommands(*this);
     m_commandGroups = {m_formatCommands.data(), m_paragraphCommands.data(), m_linkCommands.data(),
                        m_exportCommands.data(),  m_insertCommands.data(),    m_searchCommands.data(),
                        m_optionsCommands.data()};
+    m_commandGroups.push_back(new TPopupMenus(*this));
+    m_commandGroups.push_back(new TPageObjectCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

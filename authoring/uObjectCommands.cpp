@@ -214,7 +214,7 @@ void TObjectCommands::Restack(bool toFront)
 
 void TObjectCommands::PictureProperties(QAction* item)
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyImage* picture = PictureTarget();
     if (!picture || !picture->Object())
@@ -235,7 +235,7 @@ void TObjectCommands::PictureProperties(QAction* item)
 
 void TObjectCommands::EditPicture()
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyImage* picture = PictureTarget();
     if (!picture || !picture->Object())
@@ -273,7 +273,7 @@ void TObjectCommands::FollowZoneLink()
 
 void TObjectCommands::TableProperties()
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyTable* table = nullptr;
     TNXHbox* cell = nullptr;
@@ -312,7 +312,7 @@ void TObjectCommands::TableCommand(void (TMyyTable::*command)(TNXHbox*))
 
 void TObjectCommands::AddRowsOrColumns()
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyTable* table = nullptr;
     TNXHbox* cell = nullptr;

@@ -6,7 +6,9 @@
 
 #include "authoring/u3MainForm.h"
 #include "authoring/uPageObjectCommands.h"
+#include "authoring/uObjectCommands.h"
 #include "book/uNXHrecord.h"
+#include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_icons.h"
@@ -14,6 +16,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QMenu>
 
 #include <algorithm>
 #include <cstdio>
@@ -234,8 +238,82 @@ TEST_F(PageObjectCommandsTest, AQuickLinkToTheCoverIsStoredAsASpecialLinkRecord)
     Box()->SetSelection({0, 0}, {0, 3});
     QAction entry(nullptr);
     entry.setData(MakeObjectId(0, 999));
-    form->findChild<TPageObjectCommands*>()->QuickLinkToObject(&entry);
+    auto* commands = dynamic_cast<TPageObjectCommands*>(form->findChild<QObject*>(QStringLiteral("PageObjectCommands")));
+    ASSERT_NE(commands, nullptr);
+    commands->QuickLinkToObject(&entry);
     EXPECT_EQ(Box()->Model().Paragraph(0).Records()[0].linkId, -1);
+}
+
+TEST_F(PageObjectCommandsTest, TheCommentDialogOpensOnTheItemsTabAndItsObjectGoesInAtTheCaret)
+{
+    static int tabSeen = -1;
+    static bool askedNew = false;
+    struct TCommentDialog : QDialog {
+        using QDialog::QDialog;
+        int exec() override
+        {
+            tabSeen = property("Tab").toInt();
+            askedNew = property("EditedObject").value<void*>() == nullptr;
+            auto* note = new TNXHoggetto;
+            note->SetType(TOggettiHel::shortObj);
+            note->InitAsNew();
+            note->SetSubtype(10);
+            setProperty("EditedObject", QVariant::fromValue(static_cast<void*>(note)));
+            return QDialog::Accepted;
+        }
+    };
+    Reopen(pages[0]);
+    EXPECT_FALSE(form->Item("Annotazioni1")->isEnabled()) << "no dialog yet";
+    DialogFactories::Register("TFcommenti", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TCommentDialog>(parent);
+    });
+    form->RefreshDialogItems(true);
+    ASSERT_TRUE(form->Item("Annotazioni1")->isEnabled());
+    const std::pair<const char*, int> items[] = {{"Inmezzoaltesto1", 0}, {"Annotazioni1", 1}, {"Lanciafinestre1", 2}};
+    for (const auto& [name, tab] : items) {
+        CaretAtEnd();
+        form->Item(name)->trigger();
+        EXPECT_EQ(tabSeen, tab) << name;
+        EXPECT_TRUE(askedNew) << name;
+    }
+    int notes = 0;
+    for (int i = 0; i < Box()->Model().ParagraphCount(); ++i)
+        for (TNXHoggetto* o : Box()->Model().Paragraph(i).Objects())
+            notes += o && o->Type() == 11 && o->Subtype() == 10;
+    EXPECT_EQ(notes, 3);
+    DialogFactories::Unregister("TFcommenti");
+}
+
+TEST_F(PageObjectCommandsTest, ThePageOfTheSelectionFollowsTheLastPopupAndADialogsPage)
+{
+    Reopen(pages[3]);
+    TObjectCommands* objects = form->ObjectCommands();
+    TNXHpage* shown = SurfaceOf(Box());
+    ASSERT_NE(shown, nullptr);
+    form->Editor()->SelectControl(Box());
+    EXPECT_EQ(objects->GetSelectionPageSurface(), shown);
+    EXPECT_EQ(objects->GetSelectionPageObject(), shown->PageInstance() ? shown->PageInstance() : shown->StoredPage());
+
+    // An anchor's popup: the page that holds the anchor.
+    TMyyBelPanel* anchor = form->Editor()->findChild<TMyyBelPanel*>();
+    ASSERT_NE(anchor, nullptr);
+    QMenu* popup = form->Popup("PopupMenuSemplice");
+    popup->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(anchor)));
+    emit popup->aboutToShow();
+    form->Editor()->SelectControl(nullptr);
+    EXPECT_EQ(objects->GetSelectionPageSurface(), shown);
+
+    // A dialog that edits another page names that page.
+    TNXHtesto* other = dynamic_cast<TNXHtesto*>(form->mainNXHset().ObjectAt(0, pages[0]));
+    ASSERT_NE(other, nullptr);
+    objects->PageObjectOverride = other;
+    EXPECT_EQ(objects->GetSelectionPageObject(), other);
+    objects->PageObjectOverride = nullptr;
+
+    // Another page shown: the popup's anchor is gone with its page.
+    Reopen(pages[0]);
+    form->Editor()->SelectControl(nullptr);
+    EXPECT_EQ(objects->GetSelectionPageSurface(), nullptr);
 }
 
 } // namespace
