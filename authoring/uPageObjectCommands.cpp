@@ -188,6 +188,11 @@ void TPageObjectCommands::QuickLinkToObject(QAction* item)
         TNXHbox* host = visual->GetHostBox();
         if (!host || !host->SelectObject(visual))
             return;
+        if (editor->SelectedControl() != host) {
+            const TNXHcharPos from = host->GetSelStart(), to = host->GetSelEnd();
+            editor->SelectControl(host);
+            host->SetSelection(from, to);
+        }
     }
     TNXHset& book = m_form.mainNXHset();
     TNXHoggetto* target = book.FindObjectById(item->data().toInt());

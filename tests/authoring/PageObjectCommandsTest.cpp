@@ -32,13 +32,6 @@ const std::string kZero(1, '\0');
 const std::string kContinues = "(contin\xFA"
                                "a...)";
 
-std::string MarkOf(const TNXHoggetto& o)
-{
-    char m[16];
-    std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o.GetId()));
-    return m;
-}
-
 TNXHpage* SurfaceOf(QWidget* w)
 {
     for (; w; w = w->parentWidget())
@@ -314,6 +307,30 @@ TEST_F(PageObjectCommandsTest, ThePageOfTheSelectionFollowsTheLastPopupAndADialo
     Reopen(pages[0]);
     form->Editor()->SelectControl(nullptr);
     EXPECT_EQ(objects->GetSelectionPageSurface(), nullptr);
+}
+
+TEST_F(PageObjectCommandsTest, AQuickLinkOnAnObjectInTheTextLinksItsCharacter)
+{
+    Reopen(pages[3]);
+    TMyyBelPanel* anchor = form->Editor()->findChild<TMyyBelPanel*>();
+    ASSERT_NE(anchor, nullptr);
+    form->Editor()->SelectControl(anchor);
+    form->Item("Copertina2")->trigger();
+    EXPECT_TRUE(boxes.shown().empty());
+    SaveAndReopen(pages[3]);
+    const TNXHparag& p = Box()->Model().Paragraph(0);
+    int at = -1;
+    for (size_t i = 0; i < p.Records().size(); ++i)
+        if (p.Records()[i].object != -1)
+            at = static_cast<int>(i);
+    ASSERT_GE(at, 0) << "the anchor's character";
+    const int32_t link = p.Records()[at].linkId;
+    ASSERT_NE(link, -1);
+    EXPECT_EQ(p.Records()[at - 1].linkId, -1) << "only the object's character";
+    TNXHoggetto* object = SurfaceOf(Box())->ResolveId(link);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Type(), 10);
+    EXPECT_EQ(object->Rec().Int32At(13), cover);
 }
 
 } // namespace

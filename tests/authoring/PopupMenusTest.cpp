@@ -49,13 +49,6 @@ std::vector<std::string> Names(QMenu* menu)
     return names;
 }
 
-std::string MarkOf(const TNXHoggetto& o)
-{
-    char m[16];
-    std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o.GetId()));
-    return m;
-}
-
 void Settle()
 {
     for (int i = 0; i < 5; ++i) {
@@ -81,28 +74,9 @@ protected:
         first->SetName("Primera");
         firstPage = first->Index();
 
-        TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
-        TObjectRecord& p = picture->Rec();
-        p.Set(RecPicture::MainImage, -1);
-        p.Set(RecPicture::HoverImage, -1);
-        p.Set(RecPicture::Width, 200);
-        p.Set(RecPicture::Height, 100);
-        p.Set(RecPicture::WholeLink, -1);
-        ZoneRecords::Store(p, {});
-        ZoneRecords::Write(p, 0, {first->GetId(), 10, 10, 40, 20});
-
-        TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-        TObjectRecord& t = table->Rec();
-        t.Set(RecTable::Rows, 2);
-        t.Set(RecTable::Columns, 2);
-        t.Set(RecTable::WidthInPercent, 1);
-        t.Set(RecTable::WidthPercent, 80);
-        t.Set(RecTable::Border, 1);
-        t.Set(RecTable::Background, -1);
-        for (int c = 0; c < 50; ++c) {
-            t.SetByteAt(RecTable::ColumnKinds.offset + c, 0);
-            t.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
-        }
+        TNXHoggetto* picture = AddPictureWithZone(book, first->GetId());
+        picture->Rec().Set(RecPicture::Align, 255); // floating: a link of its own needs a picture that stands free
+        TNXHoggetto* table = AddTable2x2(book);
 
         // One link of each kind for the picture and zone entries.
         TNXHoggetto* plain = book.NewObject(TOggettiHel::internetLink);
