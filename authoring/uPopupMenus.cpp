@@ -395,5 +395,6 @@ void TPopupMenus::GoToReferredPage()
     // The object belongs to the page the control showed: gone with it.
     if (m_form.HelpViewerMode() || !m_referred || !m_referredControl || !m_form.Editor())
         return;
-    m_form.EditorDoLink(m_form.Editor(), nullptr, m_referred);
+    // The control is the link's source: its page resolves the target.
+    m_form.EditorDoLink(m_form.Editor(), m_referredControl.data(), m_referred);
 }

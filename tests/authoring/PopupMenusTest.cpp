@@ -7,15 +7,20 @@
 #include "AuthoringFixture.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uFileDialogs.h"
 #include "authoring/uObjectCommands.h"
 #include "book/uNXHrecord.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
+#include "pageview/uNXHvisu_icons.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
@@ -342,6 +347,90 @@ TEST_F(PopupMenusTest, ALocalDatabaseObjectSaysItHasNoDialog)
     form->ObjectCommands()->EditObjectProperties(param, nullptr);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Esta versi\xC3\xB3n no apoya componentes locales de DB.");
+}
+
+TEST_F(PopupMenusTest, SavingThePictureFileWritesItsImageUnderTheChosenName)
+{
+    // A book whose picture shows a stored PNG image.
+    QByteArray png;
+    {
+        QImage dot(4, 3, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(dot.save(&buffer, "PNG"));
+    }
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, std::string("C:\\fotos\\Flor.png"));
+    image->Rec().Set(RecImage::Width, 4);
+    image->Rec().Set(RecImage::Height, 3);
+    image->SetMemoryData(std::make_unique<TMemoryStream>(png.toStdString()));
+    TNXHoggetto* picture = AddPictureWithZone(book, -1);
+    picture->Rec().Set(RecPicture::MainImage, image->Index());
+    picture->Rec().Set(RecPicture::Align, 255);
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >foto " + MarkOf(*picture) + kZero));
+    const int32_t pageIndex = page->Index();
+    file = S(env.dir + "/imagen.nxh");
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    Reopen(pageIndex);
+
+    TFileDialogRequest asked;
+    const std::string target = S(env.dir + "/copia.png");
+    SetFileDialogRunner([&](const TFileDialogRequest& request) {
+        asked = request;
+        return TFileDialogAnswer{true, target, 1};
+    });
+    TMyyImage* shown = One<TMyyImage>();
+    ASSERT_NE(shown, nullptr);
+    form->Editor()->SelectControl(shown);
+    form->Item("Saveas1")->trigger();
+    SetFileDialogRunner(nullptr);
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.fileName, "Flor.png") << "without its folder";
+    EXPECT_EQ(asked.defaultExt, "png");
+    QFile written(QString::fromStdString(target));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), png);
+}
+
+TEST_F(PopupMenusTest, AWindowCommandsPopupGoesToThePageItRefersTo)
+{
+    // A window command in the text of a page, referring to a special link
+    // that shows the first page.
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* first = book.NewObject(TOggettiHel::testoHtml);
+    first->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >destino" + kZero));
+    TNXHoggetto* show = book.NewObject(TOggettiHel::speclink);
+    show->SetSubtype(1);
+    show->Rec().Set(RecCommand::Target, first->GetId());
+    show->Rec().Set(RecCommand::Anchor, -1);
+    TNXHoggetto* command = book.NewObject(TOggettiHel::shortObj);
+    command->SetSubtype(13);
+    command->Rec().Set(RecMarker::Reference, show->GetId());
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >abrir " + MarkOf(*command) + kZero));
+    const int32_t firstIndex = first->Index(), pageIndex = page->Index();
+    file = S(env.dir + "/ventana.nxh");
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    Reopen(pageIndex);
+
+    TMyyBelPanel* panel = One<TMyyBelPanel>();
+    ASSERT_NE(panel, nullptr);
+    QAction* popupEntry = form->Item("Vaiapaginariferita1");
+    QAction* menuEntry = form->Item("Vaiapaginariferita2");
+    OpenOn(form->Popup("PopupMenuSemplice"), form->Editor()->GetMainTextBox());
+    EXPECT_FALSE(popupEntry->isVisible()) << "a text box refers to no page";
+    EXPECT_FALSE(menuEntry->isVisible());
+    OpenOn(form->Popup("PopupMenuSemplice"), panel);
+    EXPECT_TRUE(popupEntry->isVisible());
+    EXPECT_FALSE(menuEntry->isVisible()) << "only the popup's entry for a window command";
+    popupEntry->trigger();
+    Settle();
+    EXPECT_EQ(form->Editor()->MainPageNumber(), firstIndex);
 }
 
 } // namespace
