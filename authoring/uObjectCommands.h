@@ -7,9 +7,10 @@
 // part of the program makes finds it in the dialog factory registry and
 // stays disabled until it is registered there. Dialogs get what they work
 // on as dynamic properties: "Control" (the on-page control), "Object" (the
-// stored object, a TNXHoggetto* as void*), "Rollover", "Table", "Cell"
-// and "Tab"; the add-rows-or-columns dialog answers through "RGtipo",
-// "RGposiz" and "Enum".
+// stored object, a TNXHoggetto* as void*; the object dialogs get it as
+// "EditedObject" too), "Rollover", "Table", "Cell" and "Tab"; the
+// add-rows-or-columns dialog answers through "RGtipo", "RGposiz" and
+// "Enum". The picture file is saved through the program's file dialog.
 #include "authoring/uCommandGroup.h"
 
 #include <QObject>
