@@ -401,5 +401,7 @@ private:
     friend class THistoryCommands;
     friend class TEditModeCommands;
     friend class TPageCommands;
+    friend class TPopupMenus;
+    friend class TPageObjectCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

@@ -13,9 +13,10 @@
 #include "authoring/uOptionsCommands.h"
 #include "authoring/uPageCommands.h"
 #include "authoring/uBookOptionsCommands.h"
+#include "authoring/uPageObjectCommands.h"
 #include "authoring/uParagraphCommands.h"
+#include "authoring/uPopupMenus.h"
 #include "authoring/uSearchCommands.h"
-#include "authoring/uTextObjectCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -51,8 +52,9 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(m_pageCommands.data());
     m_commandGroups.push_back(m_historyCommands.data());
     m_commandGroups.push_back(m_editModeCommands.data());
-    m_commandGroups.push_back(new TTextObjectCommands(*this));
     m_commandGroups.push_back(new TBookOptionsCommands(*this));
+    m_commandGroups.push_back(new TPopupMenus(*this));
+    m_commandGroups.push_back(new TPageObjectCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

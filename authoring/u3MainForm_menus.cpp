@@ -4,6 +4,7 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/u3MainForm_items.h"
+#include "authoring/uPopupMenus.h"
 #include "foundation/Fontcomb.h"
 #include "foundation/KoSpin.h"
 #include "foundation/uTB97ext.h"
@@ -209,36 +210,11 @@ void TMainForm::BuildPopups()
     // The popup of the page header opens only when asked.
     Popup("PopupHeader")->setProperty("AutoPopup", false);
 
-    // The Insert submenu, the quick special link and the plug-in link of
-    // the text, frame and link menus. A menu entry here may stand in several
-    // menus at once, so each is placed once where every popup shows it, and
-    // the Insert submenu offers the very entries of the Insert menu.
-    QMenu* insert = Menu("Inserisci1");
-    QMenu* insertSub = Menu("Inserisci2");
-    QAction* quickLink = Item("Collegamentospecialevelocea5");
-    QAction* pluginLink = Item("Pluginlink2");
-    for (QAction* single : {insertSub->menuAction(), quickLink, pluginLink})
-        insert->removeAction(single);
-    for (QAction* entry : insert->actions())
-        insertSub->addAction(entry);
-    struct TPlacement {
-        const char* popup;
-        int quickLinkAt, pluginLinkAt;
-    };
-    const TPlacement placements[] = {
-        {"PopupMenuCorniceFiglia", 12, 13}, {"PopupMenuCorniceUnica", 9, 10}, {"PopupMenuTabella", 11, 12},
-        {"PopupSpecLink", 12, 13},          {"PopupGenLink", 12, 13},
-    };
-    auto insertAt = [](QMenu* menu, QAction* entry, int index) {
-        const QList<QAction*> present = menu->actions();
-        menu->insertAction(index < present.size() ? present[index] : nullptr, entry);
-    };
-    for (const TPlacement& p : placements) {
-        QMenu* popup = Popup(p.popup);
-        insertAt(popup, insertSub->menuAction(), 1);
-        insertAt(popup, quickLink, p.quickLinkAt);
-        insertAt(popup, pluginLink, p.pluginLinkAt);
-    }
+    // Each popup keeps the control it opens on, for as long as it lives.
+    // The Insert submenu, the quick special link and the plug-in link move
+    // into a popup as it opens (the popup menu commands).
+    for (auto& [name, popup] : m_popups)
+        KeepPopupControl(popup);
 }
 
 void TMainForm::BuildStatusBar()

@@ -1,6 +1,7 @@
 #include "authoring/uFormatCommands.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
 #include "authoring/uCommandScope.h"
 #include "foundation/Fontcomb.h"
 #include "foundation/KoSpin.h"
@@ -61,6 +62,7 @@ TFormatCommands::TFormatCommands(TMainForm& form) : TCommandGroup(form)
     if (TFColorComboBox* box = FontColorBox()) {
         box->OnClick = [this](TFColorComboBox*) { FontColorClick(); };
         box->OnCustomColor = [this](TFColorComboBox* colors) {
+            TReminderPause pause(m_form.SaveReminderAllowed);
             const QColor chosen = QColorDialog::getColor(ColorOf(colors->ColorValue()), &m_form);
             if (chosen.isValid())
                 colors->SetColorValue(ColorValueOf(chosen));

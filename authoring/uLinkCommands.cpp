@@ -2,6 +2,7 @@
 
 #include "authoring/u3MainForm.h"
 #include "authoring/uCommandScope.h"
+#include "authoring/uPopupMenus.h"
 #include "authoring/uPluginLink.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -155,7 +156,7 @@ TLinkCommands::TLinkCommands(TMainForm& form) : TCommandGroup(form)
 QWidget* TLinkCommands::PopupBox(const char* popup) const
 {
     QMenu* menu = m_form.Popup(popup);
-    return menu ? qobject_cast<QWidget*>(menu->property("PopupComponent").value<QObject*>()) : nullptr;
+    return menu ? qobject_cast<QWidget*>(KeptPopupControl(menu)) : nullptr;
 }
 
 bool TLinkCommands::HasSelection(TNXHbox* box) const
@@ -233,10 +234,10 @@ bool TLinkCommands::SelectedZoneOrPicture(TMyyZona*& zone, TMyyImage*& picture)
     QWidget* selected = m_form.Editor() ? m_form.Editor()->SelectedControl() : nullptr;
     if (!selected) {
         if (QMenu* menu = m_form.Popup("PopupMenuZona"))
-            selected = qobject_cast<QWidget*>(menu->property("PopupComponent").value<QObject*>());
+            selected = qobject_cast<QWidget*>(KeptPopupControl(menu));
         if (!selected)
             if (QMenu* menu = m_form.Popup("PopupMenuImmagine"))
-                selected = qobject_cast<QWidget*>(menu->property("PopupComponent").value<QObject*>());
+                selected = qobject_cast<QWidget*>(KeptPopupControl(menu));
     }
     if ((zone = qobject_cast<TMyyZona*>(selected)))
         picture = zone->Picture();

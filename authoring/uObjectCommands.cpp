@@ -2,6 +2,11 @@
 
 #include "authoring/u3MainForm.h"
 #include "authoring/u3MainForm_guards.h"
+#include "authoring/uFileDialogs.h"
+#include "authoring/uPopupMenus.h"
+#include "book/uNXHset.h"
+#include "foundation/u3Utils_files.h"
+#include "pageview/uNXHpag.h"
 #include "book/uNXHoggetto.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uMsgDir.h"
@@ -24,6 +29,7 @@ const char* const kZonePopup = "PopupMenuZona";
 const char* const kTablePopup = "PopupMenuTabella";
 const char* const kInputPopup = "PopupMenuInput";
 const char* const kButtonPopup = "PopupMenuButton";
+const char* const kPlainPopup = "PopupMenuSemplice";
 
 QVariant ControlValue(QObject* control) { return QVariant::fromValue(control); }
 
@@ -74,6 +80,7 @@ TObjectCommands::TObjectCommands(TMainForm& form) : TCommandGroup(form)
     ConnectDialog({"BEditImage", "Edita1", "Edita2"}, "TFeditImg", [this](QAction*) { EditPicture(); });
     Connect({"Segui1", "Seguicollegamento2"}, [this](QAction*) { FollowPictureLink(); });
     Connect({"SeguiCollZone"}, [this](QAction*) { FollowZoneLink(); });
+    Connect({"Saveas1"}, [this](QAction*) { SavePictureFile(); });
 
     // --- tables
     ConnectDialog({"TableProp", "Propriet1", "ProprietaTabella"}, "TFtabelle", [this](QAction*) { TableProperties(); });
@@ -89,6 +96,7 @@ TObjectCommands::TObjectCommands(TMainForm& form) : TCommandGroup(form)
     // --- form fields, buttons and the other objects
     Connect({"ProprietaOggettoIn"}, [this](QAction*) { ObjectProperties(kInputPopup); });
     Connect({"ProprietaBottoni", "ProprietaBottoni1"}, [this](QAction*) { ObjectProperties(kButtonPopup); });
+    Connect({"ProprietaSemplice", "Propriet2"}, [this](QAction*) { ObjectProperties(kPlainPopup); });
     Connect({"SeguicollegamentoBtn", "SeguicollegamentoBtn1"}, [this](QAction*) { FollowButtonLink(); });
     if (TInsiemeCornici* editor = m_form.Editor())
         editor->OnProperties = [this](QObject* sender, QObject* control) { EditorProperties(sender, control); };
@@ -96,12 +104,6 @@ TObjectCommands::TObjectCommands(TMainForm& form) : TCommandGroup(form)
     for (const char* name : {kPicturePopup, kZonePopup, kTablePopup, kInputPopup, kButtonPopup})
         if (QMenu* popup = m_form.Popup(name))
             connect(popup, &QMenu::aboutToShow, this, [this] { RefreshItems(); });
-    if (QMenu* popup = m_form.Popup(kPicturePopup))
-        connect(popup, &QMenu::aboutToShow, this, [this] { PicturePopupShown(); });
-    if (QMenu* popup = m_form.Popup(kZonePopup))
-        connect(popup, &QMenu::aboutToShow, this, [this] { ZonePopupShown(); });
-    if (QMenu* menu = m_form.Menu("Immagine2"))
-        connect(menu, &QMenu::aboutToShow, this, [this] { PictureMenuShown(); });
     for (const char* name : {"Immagine2", "Tabella2", "Oggetto1"})
         if (QMenu* menu = m_form.Menu(name))
             connect(menu, &QMenu::aboutToShow, this, [this] { RefreshItems(); });
@@ -126,13 +128,7 @@ bool TObjectCommands::Idle() const { return !m_form.HelpViewerMode() && m_form.E
 
 QObject* TObjectCommands::PopupControl(const char* popup, bool forget)
 {
-    QMenu* menu = m_form.Popup(popup);
-    if (!menu)
-        return nullptr;
-    QObject* control = menu->property("PopupComponent").value<QObject*>();
-    if (forget)
-        menu->setProperty("PopupComponent", QVariant());
-    return control;
+    return KeptPopupControl(m_form.Popup(popup), forget);
 }
 
 // --- targets -----------------------------------------------------------------
@@ -218,7 +214,7 @@ void TObjectCommands::Restack(bool toFront)
 
 void TObjectCommands::PictureProperties(QAction* item)
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyImage* picture = PictureTarget();
     if (!picture || !picture->Object())
@@ -239,7 +235,7 @@ void TObjectCommands::PictureProperties(QAction* item)
 
 void TObjectCommands::EditPicture()
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyImage* picture = PictureTarget();
     if (!picture || !picture->Object())
@@ -273,46 +269,11 @@ void TObjectCommands::FollowZoneLink()
         zone->FollowLink();
 }
 
-void TObjectCommands::PicturePopupShown()
-{
-    if (m_form.HelpViewerMode())
-        return;
-    auto* picture = qobject_cast<TMyyImage*>(PopupControl(kPicturePopup, false));
-    if (!picture)
-        return;
-    picture->UpdateObjectHint();
-    if (QAction* follow = m_form.Item("Seguicollegamento2"))
-        follow->setEnabled(picture->LinkObject() != nullptr);
-    // Only a picture that stands free on the page has a place in the
-    // page's order of objects.
-    for (const char* name : {"Primopiano2", "Sfondo2"})
-        if (QAction* item = m_form.Item(name))
-            item->setVisible(picture->FreeStanding());
-}
-
-void TObjectCommands::ZonePopupShown()
-{
-    if (m_form.HelpViewerMode())
-        return;
-    auto* zone = qobject_cast<TMyyZona*>(PopupControl(kZonePopup, false));
-    if (QAction* follow = m_form.Item("SeguiCollZone"))
-        follow->setEnabled(zone && zone->LinkObject());
-}
-
-void TObjectCommands::PictureMenuShown()
-{
-    auto* picture = m_form.Editor() ? qobject_cast<TMyyImage*>(m_form.Editor()->SelectedControl()) : nullptr;
-    if (picture)
-        picture->UpdateObjectHint();
-    if (QAction* follow = m_form.Item("Segui1"))
-        follow->setEnabled(picture && picture->LinkObject());
-}
-
 // --- tables ----------------------------------------------------------------------
 
 void TObjectCommands::TableProperties()
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyTable* table = nullptr;
     TNXHbox* cell = nullptr;
@@ -351,7 +312,7 @@ void TObjectCommands::TableCommand(void (TMyyTable::*command)(TNXHbox*))
 
 void TObjectCommands::AddRowsOrColumns()
 {
-    if (!Idle())
+    if (!Idle() || CheckResources(true))
         return;
     TMyyTable* table = nullptr;
     TNXHbox* cell = nullptr;
@@ -398,16 +359,17 @@ std::string TObjectCommands::PropertiesDialog(const TNXHoggetto& object)
 
 void TObjectCommands::EditObjectProperties(TNXHoggetto* object, QObject* control)
 {
-    if (m_form.HelpViewerMode() || !object)
+    if (m_form.HelpViewerMode() || !object || CheckResources(true))
         return;
     TReminderPause pause(m_form.SaveReminderAllowed);
     if (object->Type() == 13) {
-        ShowInfo("Esta versi\xF3n no apoya componentes locales de DB.");
+        ShowInfo("Esta versión no apoya componentes locales de DB.");
     } else if (const std::string name = PropertiesDialog(*object); !name.empty()) {
         if (auto dialog = DialogFactories::Create(name, &m_form, m_form.Editor())) {
             const QPointer<QObject> alive(control);
             dialog->setProperty("Control", ControlValue(control));
             dialog->setProperty("Object", ObjectValue(object));
+            dialog->setProperty("EditedObject", ObjectValue(object));
             const int result = dialog->exec();
             dialog.reset();
             // A changed anchor shows its new number at once.
@@ -448,4 +410,63 @@ void TObjectCommands::EditorProperties(QObject*, QObject* control)
         return;
     TMyyVisual* visual = VisualOf(control);
     EditObjectProperties(visual ? visual->Object() : nullptr, visual);
+}
+
+// --- saving the picture file -----------------------------------------------------------
+
+void TObjectCommands::SavePictureFile()
+{
+    TMyyImage* picture = PictureTarget();
+    TNXHoggetto* object = picture ? picture->Object() : nullptr;
+    TNXHoggetto* image = object ? object->GetAuxObject() : nullptr;
+    if (!image)
+        return;
+    TReminderPause pause(m_form.SaveReminderAllowed);
+    std::string name = image->GetFileName();
+    if (const size_t slash = name.find_last_of("\\/"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    TFileDialogRequest request;
+    request.save = true;
+    request.fileName = name;
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos)
+        request.defaultExt = name.substr(dot + 1);
+    request.filter = "Im\xE1genes|*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.ico;*.wmf;*.emf|Todos los archivos|*.*";
+    request.overwritePrompt = true;
+    const TFileDialogAnswer answer = RunFileDialog(request);
+    if (answer.ok && !answer.fileName.empty() && !image->SaveDataToFile(answer.fileName))
+        ShowError("No se puede escribir el archivo " + answer.fileName);
+    Refocus();
+}
+
+// --- the page of the selection -------------------------------------------------------------
+
+TNXHpage* TObjectCommands::GetSelectionPageSurface()
+{
+    QObject* control = m_form.LastPopupControl.data();
+    if (!control && m_form.Editor())
+        control = m_form.Editor()->SelectedControl();
+    if (!control)
+        return nullptr;
+    QWidget* from = nullptr;
+    if (auto* zone = qobject_cast<TMyyZona*>(control))
+        from = zone->Picture();
+    else if (qobject_cast<TNXHbox*>(control) || qobject_cast<TMyyVisual*>(control))
+        from = static_cast<QWidget*>(control);
+    else
+        return LastPageSurface.data();
+    TNXHpage* found = nullptr;
+    for (QWidget* w = from; w && !found; w = w->parentWidget())
+        found = qobject_cast<TNXHpage*>(w);
+    LastPageSurface = found;
+    return found;
+}
+
+TNXHtesto* TObjectCommands::GetSelectionPageObject()
+{
+    if (PageObjectOverride)
+        return PageObjectOverride;
+    TNXHpage* page = GetSelectionPageSurface();
+    if (!page)
+        return nullptr;
+    return page->PageInstance() ? page->PageInstance() : page->StoredPage();
 }

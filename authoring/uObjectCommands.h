@@ -7,12 +7,14 @@
 // part of the program makes finds it in the dialog factory registry and
 // stays disabled until it is registered there. Dialogs get what they work
 // on as dynamic properties: "Control" (the on-page control), "Object" (the
-// stored object, a TNXHoggetto* as void*), "Rollover", "Table", "Cell"
-// and "Tab"; the add-rows-or-columns dialog answers through "RGtipo",
-// "RGposiz" and "Enum".
+// stored object, a TNXHoggetto* as void*; the object dialogs get it as
+// "EditedObject" too), "Rollover", "Table", "Cell" and "Tab"; the
+// add-rows-or-columns dialog answers through "RGtipo", "RGposiz" and
+// "Enum". The picture file is saved through the program's file dialog.
 #include "authoring/uCommandGroup.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <string>
 
@@ -24,6 +26,8 @@ class TMyyImage;
 class TMyyTable;
 class TNXHbox;
 class TNXHoggetto;
+class TNXHpage;
+class TNXHtesto;
 
 class TObjectCommands : public TCommandGroup {
     Q_OBJECT
@@ -54,12 +58,21 @@ public:
     // subtype; empty for none.
     static std::string PropertiesDialog(const TNXHoggetto& object);
 
+    // The page surface of the control the last popup opened on, else of
+    // the selected control (a zone: its picture's); the one found last for
+    // a control of another kind. The page object it shows, unless a dialog
+    // set the page it edits as PageObjectOverride.
+    TNXHpage* GetSelectionPageSurface();
+    TNXHtesto* GetSelectionPageObject();
+    TNXHtesto* PageObjectOverride = nullptr;
+
     // Enables the entries as their targets and dialogs allow.
     void RefreshItems();
 
 private:
     bool Idle() const;
     QObject* PopupControl(const char* popup, bool forget);
+    QPointer<TNXHpage> LastPageSurface;
 
     // --- pictures and zones
     void ScalePicture(int percent);
@@ -70,9 +83,7 @@ private:
     void EditPicture();
     void FollowPictureLink();
     void FollowZoneLink();
-    void PicturePopupShown();
-    void ZonePopupShown();
-    void PictureMenuShown();
+    void SavePictureFile();
     // --- tables
     void TableProperties();
     void SelectTable();

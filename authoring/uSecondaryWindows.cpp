@@ -2,6 +2,7 @@
 
 #include "authoring/u3MainForm.h"
 #include "authoring/uHelpCommands.h"
+#include "authoring/uObjectCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "dialogs/u3separatoF.h"
@@ -74,4 +75,25 @@ void TSecondaryWindows::ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>&
     dialog->setProperty("OnlyUnused", onlyUnused);
     dialog->setProperty("Objects", list);
     dialog->exec();
+}
+
+TNXHtesto* TSecondaryWindows::GetSelectionPageObject(TInsiemeCornici* editor)
+{
+    TObjectCommands* objects = m_form.ObjectCommands();
+    if (!objects || editor != m_form.Editor())
+        return TDialogHost::GetSelectionPageObject(editor);
+    // Without a control to go by, the page the view shows.
+    if (TNXHtesto* page = objects->GetSelectionPageObject())
+        return page;
+    return TDialogHost::GetSelectionPageObject(editor);
+}
+
+TNXHpage* TSecondaryWindows::GetSelectionPageSurface(TInsiemeCornici* editor)
+{
+    TObjectCommands* objects = m_form.ObjectCommands();
+    if (!objects || editor != m_form.Editor())
+        return TDialogHost::GetSelectionPageSurface(editor);
+    if (TNXHpage* page = objects->GetSelectionPageSurface())
+        return page;
+    return TDialogHost::GetSelectionPageSurface(editor);
 }

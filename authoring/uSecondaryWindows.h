@@ -25,6 +25,8 @@ public:
 
     // --- the dialogs' host
     bool FileSaveAs() override;
+    TNXHtesto* GetSelectionPageObject(TInsiemeCornici* editor) override;
+    TNXHpage* GetSelectionPageSurface(TInsiemeCornici* editor) override;
     void EditorDoLink(QObject* sender, TNXHoggetto* target) override;
     void ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, int appear) override;
     void CloseOrPrintNamedTarget(const std::string& name, int what) override;

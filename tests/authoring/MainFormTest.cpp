@@ -445,7 +445,13 @@ TEST_F(MainFormTest, RightClickingTextOrALinkShowsTheTextBoxMenus)
     };
     rightClickShows(12, "PopupMenuTabella"); // plain text: the page's menu
     rightClickShows(4, "PopupGenLink");      // a page link
-    EXPECT_EQ(window->Menu("Inserisci2")->actions(), window->Menu("Inserisci1")->actions());
+    // The Insert entries went along into the popup's Insert submenu, and
+    // come back when the main Insert menu opens.
+    EXPECT_TRUE(window->Menu("Inserisci2")->actions().contains(window->Item("Simbolo1")));
+    EXPECT_FALSE(window->Menu("Inserisci1")->actions().contains(window->Item("Simbolo1")));
+    emit window->Menu("Inserisci1")->aboutToShow();
+    EXPECT_TRUE(window->Menu("Inserisci1")->actions().contains(window->Item("Simbolo1")));
+    EXPECT_TRUE(window->Menu("Inserisci2")->actions().isEmpty());
 }
 
 TEST_F(MainFormTest, ThisProgramsMenuConfiguration)

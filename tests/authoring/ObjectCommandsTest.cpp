@@ -120,31 +120,8 @@ protected:
         TNXHoggetto* first = book.NewObject(TOggettiHel::testoHtml);
         first->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >primera" + kZero));
 
-        TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
-        TObjectRecord& p = picture->Rec();
-        p.Set(RecPicture::MainImage, -1);
-        p.Set(RecPicture::HoverImage, -1);
-        p.Set(RecPicture::Align, RecPicture::AlignMiddle);
-        p.Set(RecPicture::Width, 200);
-        p.Set(RecPicture::Height, 100);
-        p.Set(RecPicture::WholeLink, -1);
-        ZoneRecords::Store(p, {});
-        ZoneRecords::Write(p, 0, {first->GetId(), 10, 10, 40, 20});
-
-        TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-        TObjectRecord& t = table->Rec();
-        t.Set(RecTable::Rows, 2);
-        t.Set(RecTable::Columns, 2);
-        t.Set(RecTable::WidthInPercent, 1);
-        t.Set(RecTable::WidthPercent, 80);
-        t.Set(RecTable::CellPadding, 1);
-        t.Set(RecTable::CellSpacing, 2);
-        t.Set(RecTable::Border, 1);
-        t.Set(RecTable::Background, -1);
-        for (int c = 0; c < 50; ++c) {
-            t.SetByteAt(RecTable::ColumnKinds.offset + c, 0);
-            t.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
-        }
+        TNXHoggetto* picture = AddPictureWithZone(book, first->GetId());
+        TNXHoggetto* table = AddTable2x2(book);
 
         TNXHoggetto* field = book.NewObject(TOggettiHel::inputStat);
         TObjectRecord& f = field->Rec();
@@ -230,8 +207,8 @@ TEST_F(ObjectCommandsTest, ThePopupsOfPicturesZonesTablesAndFieldsCarryTheirEntr
         {"Eliminariga1", "&Borrar Fila"},
         {"Eliminacolonna1", "&Borrar columna"},
     };
-    EXPECT_EQ(Entries(window->Popup("PopupMenuImmagine")), picture);
-    EXPECT_EQ(Entries(window->Popup("PopupMenuZona")), zone);
+    EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuImmagine")), picture));
+    EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuZona")), zone));
     EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuTabella")), table));
     EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuInput")), {{"ProprietaOggettoIn", "&Propiedades..."}}));
     EXPECT_TRUE(Contains(Entries(window->Popup("PopupMenuButton")),
