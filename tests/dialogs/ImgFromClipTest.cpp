@@ -7,6 +7,7 @@
 #include "foundation/uAImage.h"
 #include "platform/Metafile.h"
 
+#include <QTabWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
