@@ -354,6 +354,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         m_editor->SetTmpFrameSetMode(false);
 
     m_mainNXHset->SetNXHFileName(file);
+    AfterBookLoadedPanels();
+    ConfigureHtmlExporter();
 
     // The program's title on the task bar is the window's caption here
     // (SetCurrentFile below): the desktop shows no separate one.

@@ -129,3 +129,8 @@ void TSecondaryWindows::ExecuteProgramLink(const std::string& text, TNXHoggetto*
 void TSecondaryWindows::FollowFileLink(TNXHoggetto* link) { m_form.FollowFileLink(link); }
 
 QWidget* TSecondaryWindows::MainWindow() { return &m_form; }
+
+void TSecondaryWindows::ChooseReference(QObject* sender, int kind, int32_t& id)
+{
+    m_form.ChooseReference(sender, kind, id);
+}

@@ -44,6 +44,7 @@ public:
     void ExecuteProgramLink(const std::string& text, TNXHoggetto* link) override;
     void FollowFileLink(TNXHoggetto* link) override;
     QWidget* MainWindow() override;
+    void ChooseReference(QObject* sender, int kind, int32_t& id) override;
 
 private:
     TMainForm& m_form;
