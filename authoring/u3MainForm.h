@@ -357,6 +357,7 @@ private:
     QPointer<TWKoSplit> m_remarksSplit;
     bool m_remarksAutoShow = false;
     bool m_inRemarksToggle = false;
+    bool m_remarksEntered = false; // the focus is in the memo
 
     // Components.
     TInsiemeCornici* m_editor = nullptr;   // owned by the client panel

@@ -90,7 +90,11 @@ void TMainForm::CreateContentsPanels()
     m_remarksMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_remarksMemo->setProperty("Tag", 0);
     m_remarksMemo->hide();
-    new TPanelEventHook(m_remarksMemo, QEvent::FocusIn, [this](QEvent*) { MarkRemarkEdited(); });
+    new TPanelEventHook(m_remarksMemo, QEvent::FocusIn, [this](QEvent*) {
+        m_remarksEntered = true;
+        MarkRemarkEdited();
+    });
+    new TPanelEventHook(m_remarksMemo, QEvent::FocusOut, [this](QEvent*) { m_remarksEntered = false; });
     m_remarksSplit = new TWKoSplit(panel);
     m_remarksSplit->setObjectName(QStringLiteral("RemarksSplit"));
     m_remarksSplit->setFixedWidth(3);
@@ -140,10 +144,12 @@ void TMainForm::CreateContentsPanels()
 
     if (QAction* see = Item("Seetree1")) {
         see->setCheckable(true);
+        see->setEnabled(true);
         connect(see, &QAction::triggered, this, [this] { Seetree1Click(); });
     }
     if (QAction* remarks = Item("AddShowremarks1")) {
         remarks->setCheckable(true);
+        remarks->setEnabled(true);
         connect(remarks, &QAction::triggered, this, [this] { AddShowremarks1Click(true); });
     }
 }
@@ -267,7 +273,7 @@ void TMainForm::StoreRemark()
     if (page < 0)
         return;
     // Typing on in the memo after a save still counts as editing.
-    m_remarksMemo->setProperty("Tag", m_remarksMemo->hasFocus() ? 1 : 0);
+    m_remarksMemo->setProperty("Tag", m_remarksEntered ? 1 : 0);
     QString text = m_remarksMemo->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     TNXHoggetto* properties = m_mainNXHset->GetPropertiesObject();
@@ -302,7 +308,7 @@ void TMainForm::LoadRemark()
         QString text = BookQs(m_mainNXHset.get(), UnescapeLocalizedText(stored));
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_remarksMemo->setPlainText(text);
-        m_remarksMemo->setProperty("Tag", m_remarksMemo->hasFocus() ? 1 : 0);
+        m_remarksMemo->setProperty("Tag", m_remarksEntered ? 1 : 0);
         if (m_remarksAutoShow && !text.isEmpty()) {
             m_remarksAutoShow = false;
             if (QAction* item = Item("AddShowremarks1"))
