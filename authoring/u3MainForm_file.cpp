@@ -404,6 +404,7 @@ void TMainForm::NewBook()
         m_editor->ClearView();
     PauseProcessingMessages(20, 20);
     m_mainNXHset->NewBook();
+    ReloadChapterTree();
     if (m_editor)
         m_editor->SetTmpFrameSetMode(false);
     if (m_helpViewer) {
