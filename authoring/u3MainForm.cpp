@@ -305,7 +305,13 @@ void TMainForm::FormCreate()
     ConnectEditItems();
     ConnectEditorEvents();
     ConnectPrintItems();
+    CreateContentsPanels();
     CreateCommandGroups();
+    ConnectOptionItems();
+    ApplyBookAndReminderOptions();
+    ApplyViewOptions();
+    ConfigureHtmlExporter();
+    ApplySkin();
     resize(800, 600);
 }
 
@@ -549,9 +555,12 @@ void TMainForm::RunDeferredStartAction()
         case 6:
             m_editor->InvalidatePages();
             break;
+        case 9:
+            ShowChapterTreePage();
+            break;
         default:
-            // 1 print, 2 and 3 publishing, 9 the chapter tree's page: their
-            // commands take no action until they are in place.
+            // 1 print, 2 and 3 publishing: their commands take no action
+            // until they are in place.
             break;
         }
     } catch (...) {

@@ -4,6 +4,7 @@
 // the state that every command handler of the window shares.
 #include "platform/Errors.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -18,6 +19,7 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QTimer;
 class QToolBar;
 class QWidget;
@@ -31,6 +33,8 @@ class TKoToolBar97;
 class TFimp;
 class TNXHconv;
 class TNXHoggetto;
+class TNXHorderedTree;
+class TWKoSplit;
 class TNXHset;
 class TObjectCommands;
 class TCommandGroup;
@@ -247,6 +251,37 @@ public:
     void RestoreEditorState();
     void ShowSaveErrors();
 
+    // --- chapter tree and remarks panels (u3MainForm_panels.cpp)
+    TNXHorderedTree* ChapterTree() const;
+    QPlainTextEdit* RemarksMemo() const;
+    void Seetree1Click();
+    void ShowChapterTree(bool show);
+    void ReloadChapterTree();
+    // A click or a released key (not Delete) in the tree: the page selected
+    // is shown 300 ms later.
+    void ChapterTreeClick();
+    void AddShowremarks1Click(bool fromMenu);
+    void MarkRemarkEdited();
+    void StoreRemark();
+    void LoadRemark();
+    void EditorPageChanging();
+    bool RemarksAutoShow() const { return m_remarksAutoShow; }
+
+    // --- program options, HTML exporter, skin (u3MainForm_options.cpp)
+    void ConfigureHtmlExporter();
+    void ApplySkin();
+    void Skin1Click();
+    void Debugger1Click();
+    // The browser preview items of the Anteprima1 menu, from the settings.
+    void RebuildBrowserItems();
+    // The skin picture applied (null: none).
+    const QImage& SkinImage() const;
+
+    // --- the code panel's reference request (u3MainForm_reference.cpp)
+    // Kinds 21 picture, 22 to 24 page, file or object; id holds the current
+    // choice and receives the chosen object's id.
+    void ChooseReference(QObject* sender, int kind, int32_t& id);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -317,6 +352,25 @@ private:
     // loaded (else printer setup after), printer errors in the error box.
     void RunPrintCommand(const std::function<void()>& print);
     void ConnectPrintItems();
+
+    // Chapter tree and remarks panels.
+    void CreateContentsPanels();
+    void ShowChapterTreePage();
+    void AfterBookLoadedPanels();
+    void CloseChapterTree();
+    void StoreRemarksWidth();
+    void ConnectOptionItems();
+    void ApplyBookAndReminderOptions();
+    void ApplyViewOptions();
+    void SetSkinBackground(const QImage& image);
+    QImage m_skinImage;
+    QPointer<TNXHorderedTree> m_chapterTree;
+    QPointer<TWKoSplit> m_treeSplit;
+    QPointer<QPlainTextEdit> m_remarksMemo;
+    QPointer<TWKoSplit> m_remarksSplit;
+    bool m_remarksAutoShow = false;
+    bool m_inRemarksToggle = false;
+    bool m_remarksEntered = false; // the focus is in the memo
 
     // Components.
     TInsiemeCornici* m_editor = nullptr;   // owned by the client panel

@@ -69,6 +69,7 @@ void TMainForm::FormClose()
         m_editor->SetMainPageNumber(-1);
         PauseProcessingMessages(1, 50);
     });
+    step([&] { CloseChapterTree(); });
     step([&] {
         m_editor->AutoSpellCheck = false;
         PauseProcessingMessages(1, 50);
@@ -95,6 +96,7 @@ void TMainForm::FormDestroy()
     m_destroyed = true;
     SaveReminderAllowed = false;
     try {
+        StoreRemarksWidth();
         if (!m_lastFileName.empty() && QFileInfo(QString::fromStdString(m_lastFileName)).isFile())
             WriteOption("LastFile", m_lastFileName);
         WriteRegString(SettingsKey() + "toolbar", "State", saveState().toBase64().toStdString());

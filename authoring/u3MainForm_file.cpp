@@ -357,6 +357,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         m_editor->SetTmpFrameSetMode(false);
 
     m_mainNXHset->SetNXHFileName(file);
+    AfterBookLoadedPanels();
+    ConfigureHtmlExporter();
 
     // The program's title on the task bar is the window's caption here
     // (SetCurrentFile below): the desktop shows no separate one.
@@ -411,6 +413,7 @@ void TMainForm::NewBook()
         m_editor->ClearView();
     PauseProcessingMessages(20, 20);
     m_mainNXHset->NewBook();
+    ReloadChapterTree();
     if (m_editor)
         m_editor->SetTmpFrameSetMode(false);
     if (m_historyCommands)

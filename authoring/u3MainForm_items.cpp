@@ -89,9 +89,10 @@ const TMainFormItem kItems[] = {
     {K::Item, "Visualizza1", "Sommario1", "C&ontenidos"},
     {K::Menu, "Visualizza1", "Vaiapagina1", "&Pasar a la página"},
     {K::Separator, "Vaiapagina1", "N37", ""},
-    {K::Item, "Visualizza1", "Anteprima1", "Vista &Previa del navegador"},
-    {K::Item, "Visualizza1", "Correntepagina1", "Página &corriente en el navegador default"},
-    {K::Item, "Visualizza1", "Tuttolipertesto1", "&Todo el hipertexto en el navegador default"},
+    {K::Menu, "Visualizza1", "Anteprima1", "Vista &Previa del navegador"},
+    {K::Item, "Anteprima1", "Correntepagina1", "Página &corriente en el navegador default"},
+    {K::Item, "Anteprima1", "Tuttolipertesto1", "&Todo el hipertexto en el navegador default"},
+    {K::Separator, "Anteprima1", "N28", ""},
 
     // ---- Insert (the designed order; the popups borrow these entries)
     {K::Item, "Inserisci1", "Simbolo1", "&Símbolo..."},
@@ -261,6 +262,7 @@ const TMainFormItem kItems[] = {
     {K::Item, "Opzioni1", "Finestre1", "&Ventanas..."},
     {K::Item, "Opzioni1", "Emailoptions1", "Opciones de E&mail..."},
     {K::Item, "Opzioni1", "Debugger1", "&Debugger"},
+    {K::Item, "Opzioni1", "Skin1", "&Skin"},
 
     // ---- Help
     {K::Item, "HelpMenu", "Help1", "&Ayuda..."},

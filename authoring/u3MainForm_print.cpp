@@ -5,6 +5,7 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/u3MainForm_guards.h"
+#include "book/uNXHorderedTree.h"
 #include "convert/PageSetup.h"
 #include "convert/uFprint.h"
 #include "convert/uNXHpageP.h"
@@ -129,10 +130,14 @@ void TMainForm::Ordinepredefinitopagine1Click()
     TCommandGuard guard(CommandReady, SaveReminderAllowed);
     if (!guard)
         return;
+    // The tree lets go of its nodes while the dialog changes the order.
+    if (m_chapterTree)
+        m_chapterTree->ClearNodes();
     if (auto dialog = DialogFactories::Create(kPrintDialog, this, m_editor)) {
         dialog->setProperty("Mode", 1);
         dialog->exec();
     }
+    ReloadChapterTree(); // the pages' order may have changed
     if (m_editor)
         m_editor->Refocus();
 }

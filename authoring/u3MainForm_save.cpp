@@ -21,6 +21,8 @@
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
 
+#include <QDialog>
+#include <QStringList>
 #include <QDir>
 #include <QTimer>
 #include <QFileInfo>
@@ -384,6 +386,7 @@ bool TMainForm::ExportShownPageHtml(const std::string& name)
 // The page shown survives the reload that a save makes.
 void TMainForm::SaveEditorState()
 {
+    StoreRemark();
     m_savedPage = m_editor ? m_editor->MainPageNumber() : -1;
     m_savedSelection.clear();
     if (m_editor && !m_editor->ErrorLatch())
@@ -397,6 +400,7 @@ void TMainForm::RestoreEditorState()
         m_editor->SetMainPageNumber(m_savedPage);
     if (m_editor && !m_editor->ErrorLatch() && m_editor->MainPageNumber() == m_savedPage)
         m_editor->RestoreSelectionPath(m_savedSelection);
+    LoadRemark();
     m_savedSelection.clear();
 }
 
@@ -404,6 +408,18 @@ void TMainForm::ShowSaveErrors()
 {
     if (m_helpViewer || m_mainNXHset->ErrorList().empty())
         return;
+    // The error list dialog lists them; without it, one error box.
+    if (std::unique_ptr<QDialog> list = DialogFactories::Create("TFlistErr", this, m_editor)) {
+        QStringList errors;
+        for (const std::string& line : m_mainNXHset->ErrorList())
+            errors << QString::fromStdString(line);
+        list->setProperty("Caption", QStringLiteral("Salvataggio non riuscito!"));
+        list->setProperty("Errors", errors);
+        list->exec();
+        if (m_editor)
+            m_editor->Refocus();
+        return;
+    }
     std::string text;
     for (const std::string& line : m_mainNXHset->ErrorList()) {
         if (!text.empty())

@@ -3,6 +3,7 @@
 // linked to the page view, which checks the page as the user types.
 #include "authoring/u3MainForm.h"
 
+#include "authoring/u3MainForm_guards.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
@@ -61,19 +62,25 @@ void TMainForm::StartSpelling()
 
 void TMainForm::LoadProgramOptions()
 {
-    if (m_helpViewer || !m_spellChecker)
-        return;
-    if (ReadOption("SpellDisable") != "1") {
-        StartSpelling();
-        return;
-    }
-    try {
-        m_spellChecker->Close();
-    } catch (const std::exception&) {
-    }
-    if (m_editor)
-        m_editor->AutoSpellCheck = false;
-    LoadSpellOptions();
+    TReminderPause pause(SaveReminderAllowed);
+    ApplyBookAndReminderOptions();
+    auto spelling = [this] {
+        if (m_helpViewer || !m_spellChecker)
+            return;
+        if (ReadOption("SpellDisable") != "1") {
+            StartSpelling();
+            return;
+        }
+        try {
+            m_spellChecker->Close();
+        } catch (const std::exception&) {
+        }
+        if (m_editor)
+            m_editor->AutoSpellCheck = false;
+        LoadSpellOptions();
+    };
+    spelling();
+    ApplyViewOptions();
 }
 
 void TMainForm::ApplyAutoSpellOption()

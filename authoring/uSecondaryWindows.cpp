@@ -97,3 +97,8 @@ TNXHpage* TSecondaryWindows::GetSelectionPageSurface(TInsiemeCornici* editor)
         return page;
     return TDialogHost::GetSelectionPageSurface(editor);
 }
+
+void TSecondaryWindows::ChooseReference(QObject* sender, int kind, int32_t& id)
+{
+    m_form.ChooseReference(sender, kind, id);
+}

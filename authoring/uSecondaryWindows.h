@@ -37,6 +37,7 @@ public:
     // The delete dialog ("TFCancella": "OnlyUnused", "Objects") when it is
     // registered.
     void ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused) override;
+    void ChooseReference(QObject* sender, int kind, int32_t& id) override;
 
 private:
     TMainForm& m_form;

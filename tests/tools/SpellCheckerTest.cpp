@@ -111,6 +111,26 @@ TEST_F(SpellEnv, DictionariesAreFoundInTheUsersFolderFirstThenByPrimaryLanguage)
     EXPECT_FALSE(ids.count(1036));
 }
 
+TEST_F(SpellEnv, TheUsersDictionaryFolderGivesOnlyAffixAndWordFiles)
+{
+    // Only regular ".aff" and ".dic" files of a dictionary name are taken
+    // from the folder: programs, libraries and folders beside them are not.
+    const QString mine = dir + "/mine";
+    QDir().mkpath(mine + "/es_ES.aff");
+    tometest::writeFile(mine + "/es_ES.dic", "1\nhola\n");
+    tometest::writeFile(mine + "/libhunspell.so", "\x7f" "ELF");
+    tometest::writeFile(mine + "/es_ES.oxt", "PK");
+    SetSystemDictionaryFolders({});
+    SetSpellFolder(mine.toStdString());
+    std::string aff, dic;
+    EXPECT_FALSE(FindSpellEngine(3082, aff, dic));
+    QDir(mine + "/es_ES.aff").removeRecursively();
+    WriteDictionary(mine, "es_ES", {"hola"});
+    ASSERT_TRUE(FindSpellEngine(3082, aff, dic));
+    EXPECT_EQ(aff, (mine + "/es_ES.aff").toStdString());
+    EXPECT_EQ(dic, (mine + "/es_ES.dic").toStdString());
+}
+
 TEST_F(SpellEnv, AClosedCheckerPassesEverythingAndKeepsItsLanguageWhileOpen)
 {
     TKoHunspellChecker checker;
