@@ -57,8 +57,15 @@ THistoryCommands::THistoryCommands(TMainForm& form) : TCommandGroup(form)
     UpdateButtons();
     if (QMenu* hypertext = m_form.Menu("Ipertesto1"))
         connect(hypertext, &QMenu::aboutToShow, this, [this] { RefreshPageMenuCaptions(); });
-    if (TInsiemeCornici* editor = m_form.Editor())
-        editor->OnPageChanged = [this](QObject*) { EditorPageChanged(); };
+    // The window's other page-change work (the remarks) goes on after it.
+    if (TInsiemeCornici* editor = m_form.Editor()) {
+        auto before = editor->OnPageChanged;
+        editor->OnPageChanged = [this, before](QObject* sender) {
+            EditorPageChanged();
+            if (before)
+                before(sender);
+        };
+    }
 }
 
 std::string THistoryCommands::Entry(const std::string& file, int32_t page)

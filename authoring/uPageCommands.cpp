@@ -343,7 +343,9 @@ void TPageCommands::DiPagina1Click(int tag)
     if (!scope)
         return;
     TNXHpage* surface = ActivePageSurface();
-    TNXHtesto* page = ActivePageObject();
+    // The dialog edits the page copy the view shows (its record goes back
+    // to the book with the page).
+    TNXHoggetto* page = surface && surface->PageInstance() ? surface->PageInstance() : ActivePageObject();
     if (!page)
         return;
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(kPagePropsDialog, &m_form, m_form.Editor());

@@ -27,6 +27,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 namespace popupMenusTest {
 
@@ -176,9 +178,18 @@ TEST_F(PopupMenusTest, EachPopupTakesTheInsertEntriesInTheirOrderAndTheInsertMen
         EXPECT_EQ(Names(insert), kDesignedInsert) << "back in the main menu after " << place.popup;
         EXPECT_TRUE(submenu->actions().isEmpty());
     }
-    // The quick-link submenu keeps the cover entry first.
-    EXPECT_EQ(Names(form->Menu("Collegamentospecialevelocea1")), (std::vector<std::string>{"Copertina2", "N38"}));
-    EXPECT_EQ(Names(form->Menu("Collegamentospecialevelocea5")), (std::vector<std::string>{"Copertina6", "N50"}));
+    // The quick-link submenus keep the cover entry first; the recent pages
+    // follow their separator, each with its page.
+    for (const auto& [menu, cover, separator] :
+         {std::tuple{"Collegamentospecialevelocea1", "Copertina2", "N38"},
+          std::tuple{"Collegamentospecialevelocea5", "Copertina6", "N50"}}) {
+        const QList<QAction*> entries = form->Menu(menu)->actions();
+        ASSERT_GE(entries.size(), 2) << menu;
+        EXPECT_EQ(entries[0]->objectName().toStdString(), cover) << menu;
+        EXPECT_EQ(entries[1]->objectName().toStdString(), separator) << menu;
+        for (qsizetype i = 2; i < entries.size(); ++i)
+            EXPECT_TRUE(entries[i]->data().isValid()) << menu << " entry " << i;
+    }
 
     // The picture menus and the zone popup take only the two link entries.
     const std::tuple<QMenu*, int, int> pictureMenus[] = {
