@@ -11,6 +11,7 @@
 #include "dialogs/uDialogGuards.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/KoSpin.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_text.h"
@@ -163,9 +164,13 @@ void TFLinkSpec::BuildForm()
     TShtml1->setObjectName("TShtml1");
     PageControl2->addTab(TStipo, QStringLiteral("Tipo de enlace"));
     PageControl2->addTab(TShtml1, QStringLiteral("Html"));
-    // The code panel that edits the link's HTML parameters is not part of
-    // this program yet: its tab stays hidden and the stored parameters are
-    // kept as they are.
+    auto* htmlLayout = new QVBoxLayout(TShtml1);
+    WrapperPanel1 = new TWrapperPanel(TShtml1);
+    WrapperPanel1->setObjectName("WrapperPanel1");
+    WrapperPanel1->SetDescription(QString::fromUtf8(
+        "Se puede insertar los Parámetros HTML.Serán insertados en <A> (u otro) marca, sin verificación."));
+    htmlLayout->addWidget(WrapperPanel1);
+    // The tab is shown by no command: the parameters are kept as stored.
     PageControl2->setTabVisible(1, false);
     main->addWidget(PageControl2, 1);
     auto* tipo = new QVBoxLayout(TStipo);
@@ -453,6 +458,8 @@ void TFLinkSpec::FormShow()
         SpecTabShown(PageControl1, TSchiudiFinestra, true);
         SpecTabShown(PageControl1, TScornice, true);
         RGpopup->setVisible(true);
+        WrapperPanel1->SetMainNXHset(book);
+        WrapperPanel1->LoadFromStream(Kind == 2 && EditedObject ? EditedObject->AttrStream() : nullptr);
         if (Kind == 2 && EditedObject) {
             const TSpecialLinkRecord r = TSpecialLinkRecord::Read(EditedObject->Rec());
             for (QWidget* w : std::initializer_list<QWidget*>{PanelPagDest, BDefAncora, LabelA, Eancora})
@@ -714,6 +721,10 @@ bool TFLinkSpec::Save()
     }
     r.Write(link->Rec());
     SetSpecialLinkData(*link, data);
+    // The HTML parameters only when the code was changed.
+    std::unique_ptr<TMemoryStream> code;
+    if (WrapperPanel1->SaveToStream(code) > 0 && code)
+        link->SetAttrStream(std::move(code));
 
     if (applyNow) {
         ApplyLink(nullptr);

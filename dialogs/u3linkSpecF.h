@@ -24,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class TDatiFinPanel;
+class TWrapperPanel;
 class TFCollega;
 class TFrontTimer;
 class TInsiemeCornici;
@@ -72,6 +73,9 @@ public:
     QLabel* LabelAnc = nullptr;
     TRadioGroup* RGnormal = nullptr;
     TDatiFinPanel* DatiFinPanel1 = nullptr;
+    // The link's HTML parameters (the object's second stream), on the
+    // hidden "Html" tab.
+    TWrapperPanel* WrapperPanel1 = nullptr;
     TRadioGroup* RGpopup = nullptr;
     QLineEdit* EditNome = nullptr;
     QPushButton* BApplica = nullptr;

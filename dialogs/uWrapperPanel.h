@@ -5,6 +5,7 @@
 // open book, or for the object's width and height) that the HTML writer
 // fills in when it exports. The code is kept in the code panel stream and
 // can be loaded from and saved to template files of the panel's folder.
+#include "dialogs/uFloatListBox.h"
 #include "foundation/XPButton.h"
 
 #include <QPointer>
@@ -24,7 +25,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class TFloatListBox;
 class TKoOpenDialog;
 class TKoSaveDialog;
 class TMemoryStream;

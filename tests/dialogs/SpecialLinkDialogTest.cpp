@@ -10,6 +10,7 @@
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/u3datiFinestra.h"
 #include "dialogs/u3linkSpecF.h"
+#include "dialogs/uWrapperPanel.h"
 #include "dialogs/u3smallLinkF.h"
 #include "dialogs/uLinkSpecTabs.h"
 #include "foundation/KoSpin.h"
@@ -160,6 +161,33 @@ TEST(LinkSpecTabs, BothWays)
         else
             EXPECT_FALSE(kind.display.has_value());
     }
+}
+
+TEST_F(SpecialLinkDialog, TheLinksHtmlParametersStayAsStoredBehindTheHiddenHtmlTab)
+{
+    // The code panel's stored form: no leading skip, the text, a zero.
+    const std::string text = "class=\"nota\" target=\"_blank\"";
+    std::string bytes(4, '\0');
+    bytes += text;
+    bytes += '\0';
+    auto link = SpecialLink(book, 1, 1, "marco");
+    link->SetAttrStream(std::make_unique<TMemoryStream>(bytes));
+    const TMemoryStream* stored = link->AttrStream();
+    {
+        auto d = Dialog(2, link.get());
+        ASSERT_NE(d->WrapperPanel1, nullptr);
+        EXPECT_FALSE(d->PageControl2->isTabVisible(1)) << "no command shows the Html tab";
+        d->BOkClick();
+        ASSERT_EQ(d->result(), 1);
+    }
+    ASSERT_EQ(link->AttrStream(), stored) << "unchanged code leaves the stream";
+    EXPECT_EQ(link->AttrStream()->Bytes(), bytes);
+
+    // A link without parameters gets none.
+    auto plain = SpecialLink(book, 1, 1, "otro");
+    auto d = Dialog(2, plain.get());
+    d->BOkClick();
+    EXPECT_EQ(plain->AttrStream(), nullptr);
 }
 
 TEST_F(SpecialLinkDialog, ANewLinkOnAPageWithoutAnchorsStartsOnTheAnchorTab)
