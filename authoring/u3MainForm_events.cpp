@@ -16,6 +16,7 @@
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_floating.h"
 #include "pageview/uNXHvisu_icons.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
@@ -163,6 +164,8 @@ void TMainForm::EditorSelectionChange(QObject* /*sender*/, QObject* obj)
         DescribeSelection();
     else if (dynamic_cast<TMyyImage*>(obj) || dynamic_cast<TMyyZona*>(obj))
         DescribePicture(obj);
+    else if (dynamic_cast<TMyyFloating*>(obj))
+        DescribeIndependentFrame(obj);
     else if (dynamic_cast<TMyyVisual*>(obj))
         DescribeOtherObject(obj);
 }
@@ -322,14 +325,25 @@ void TMainForm::DescribePicture(QObject* control)
     RefreshDialogItems(true);
 }
 
-void TMainForm::DescribeIndependentFrame(QObject* /*control*/)
+void TMainForm::DescribeIndependentFrame(QObject* control)
 {
     if (m_helpViewer || UpdatingControls)
         return;
     TUpdating updating(UpdatingControls);
-    // No control shows an independent frame yet: nothing is selected.
     TFrameFacts f;
-    f.selected = false;
+    auto* frame = dynamic_cast<TMyyFloating*>(control);
+    TNXHoggetto* object = frame ? frame->Object() : nullptr;
+    f.selected = object != nullptr;
+    if (object) {
+        const TObjectRecord& r = object->Rec();
+        f.width = r.Get(RecFloatingFrame::Width);
+        f.height = r.Get(RecFloatingFrame::Height);
+        f.percent = r.Get(RecFloatingFrame::SizeInPercent) != 0;
+        const int32_t page = r.Get(RecFloatingFrame::Page);
+        if (TNXHoggetto* shown = page >= 0 ? m_mainNXHset->FindObject(0, page) : nullptr; shown && !shown->IsFree())
+            f.pageName = shown->GetName();
+        f.frameName = object->GetName();
+    }
     ApplyStatus(DescribeFrameStatus(f));
     SetModified(HasUnsavedChanges());
 }

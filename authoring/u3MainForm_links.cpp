@@ -5,6 +5,7 @@
 #include "authoring/u3MainForm.h"
 #include "authoring/uPageCommands.h"
 
+#include "authoring/uSearchCommands.h"
 #include "authoring/uSecondaryWindows.h"
 #include "dialogs/u3smallLinkF.h"
 #include "authoring/u3MainForm_guards.h"
@@ -195,7 +196,8 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
             CloseOrPrintNamedTarget(plan.name, 2);
             break;
         case TLinkStep::KeywordSearch:
-            // The keyword search window is not built yet.
+            if (m_searchCommands)
+                m_searchCommands->KeywordSearch(nullptr);
             break;
         case TLinkStep::PreviousPage:
         case TLinkStep::NextPage: {
@@ -357,7 +359,8 @@ void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
 {
     switch (PlanNamedTarget(name, kind)) {
     case TNamedTargetStep::FilePrint:
-        // File > Imprimir is not in place yet.
+        // File > Imprimir runs once the link's own command is over.
+        QMetaObject::invokeMethod(this, [this] { FilePrint(); }, Qt::QueuedConnection);
         return;
     case TNamedTargetStep::CloseMainWindowInfo:
         ShowInfo("Cierre ventana: Programa de Lectura");

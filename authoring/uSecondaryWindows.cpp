@@ -3,6 +3,7 @@
 #include "authoring/u3MainForm.h"
 #include "authoring/uHelpCommands.h"
 #include "authoring/uObjectCommands.h"
+#include "authoring/uSearchCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "dialogs/u3separatoF.h"
@@ -61,6 +62,14 @@ void TSecondaryWindows::ShowAbout()
     if (THelpCommands* help = m_form.HelpCommands())
         help->HelpAbout(true);
 }
+
+void TSecondaryWindows::KeywordSearch()
+{
+    if (TSearchCommands* search = m_form.SearchCommands())
+        search->KeywordSearch(nullptr);
+}
+
+void TSecondaryWindows::FilePrint() { m_form.FilePrint(); }
 
 QWidget* TSecondaryWindows::MainWindow() { return &m_form; }
 

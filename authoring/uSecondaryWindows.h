@@ -33,6 +33,8 @@ public:
     void ExecuteProgramLink(const std::string& text, TNXHoggetto* link) override;
     void FollowFileLink(TNXHoggetto* link) override;
     void ShowAbout() override;
+    void KeywordSearch() override;
+    void FilePrint() override;
     QWidget* MainWindow() override;
     // The delete dialog ("TFCancella": "OnlyUnused", "Objects") when it is
     // registered.

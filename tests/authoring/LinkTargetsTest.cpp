@@ -1,0 +1,144 @@
+// What the authoring window does with the links and selections that wait
+// for other windows: the keyword-search link opens the find window on its
+// keyword tab, "_showprint" runs File > Imprimir, and a selected
+// independent frame describes itself in the status bar.
+#include "AuthoringFixture.h"
+
+#include "authoring/u3MainForm.h"
+#include "authoring/uSearchCommands.h"
+#include "book/uNXHfile.h"
+#include "convert/uRegisterPrint.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHset.h"
+#include "book/uNXHspecLink.h"
+#include "foundation/u3Utils_settings.h"
+#include "foundation/uDialogFactories.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHvisu_floating.h"
+#include "platform/MessageBox.h"
+#include "textengine/uNXHbox.h"
+#include "tools/uRegisterTools.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPrinter>
+#include <QTimer>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace linkTargetsTest {
+
+using namespace authtest;
+
+namespace {
+
+class LinkTargetsTest : public ::testing::Test {
+protected:
+    LinkTargetsTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        WriteOption("demoShown", "1");
+    }
+    void Open(const std::string& file)
+    {
+        form = std::make_unique<TMainForm>(std::vector<std::string>{file});
+        form->resize(900, 650);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    TNXHoggetto* Link(uint8_t subtype, const std::string& name)
+    {
+        TNXHoggetto* link = form->mainNXHset().NewObject(TOggettiHel::speclink);
+        TSpecialLinkRecord r;
+        r.Subtype = subtype;
+        r.Name = name;
+        r.Write(link->Rec());
+        return link;
+    }
+
+    AuthoringEnv env;
+    platform::MessageBoxAnswerer boxes;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(LinkTargetsTest, KeywordSearchAndShowPrintLinksOpenTheirWindows)
+{
+    RegisterToolDialogs();
+    struct TUnregister {
+        ~TUnregister()
+        {
+            for (const char* name : {"TFcerca", "TFricerca", "TFopzProg", "TFwordcount", "TFprint"})
+                DialogFactories::Unregister(name);
+        }
+    } unregister;
+    int printDialogs = 0;
+    DialogFactories::Register("TFprint", [&printDialogs](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        ++printDialogs;
+        auto d = std::make_unique<QDialog>(parent);
+        QTimer::singleShot(0, d.get(), [p = d.get()] { p->reject(); });
+        return d;
+    });
+    int printerSetups = 0;
+    SetPrinterDialogRunner([&printerSetups](QPrinter&, QWidget*) {
+        ++printerSetups;
+        return false;
+    });
+    struct TNoRunner {
+        ~TNoRunner() { SetPrinterDialogRunner(nullptr); }
+    } noRunner;
+    Open(WriteBook(env.dir + "/libro.nxh", {"uno", "dos"}));
+    form->Editor()->SetReadOnly(true); // links are followed in the preview
+    TNXHbox* box = form->Editor()->GetMainTextBox();
+
+    form->EditorDoLink(form->Editor(), box, Link(SpecialLink::KeywordSearch, ""));
+    ASSERT_NE(form->SearchCommands(), nullptr);
+    QDialog* find = form->SearchCommands()->FindDialog();
+    ASSERT_NE(find, nullptr) << "the find window opened";
+    EXPECT_EQ(find->property("ActivePage").toString(), QStringLiteral("TSkey"));
+
+    form->EditorDoLink(form->Editor(), box, Link(SpecialLink::PrintNamed, "_SHOWPRINT"));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    // File > Imprimir: the print dialog, or printer setup when there is no
+    // printer profile yet; either way nothing else is printed by name.
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(printDialogs + printerSetups, 1);
+}
+
+TEST_F(LinkTargetsTest, ASelectedIndependentFrameShowsItsSizePageAndName)
+{
+    std::string file;
+    {
+        TNXHset book;
+        book.NewBook();
+        TNXHoggetto* first = book.NewObject(TOggettiHel::testoHtml);
+        TNXHoggetto* second = book.NewObject(TOggettiHel::testoHtml);
+        second->SetName("Segunda");
+        second->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >dos") + '\0'));
+        TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
+        TObjectRecord& r = frame->Rec();
+        r.Set(RecFormField::Subtype, RecFormField::FloatingFrame);
+        r.Set(RecFormField::Name, std::string("Lateral"));
+        r.Set(RecFloatingFrame::Page, second->Index());
+        r.Set(RecFloatingFrame::SizeInPercent, uint8_t(1));
+        r.Set(RecFloatingFrame::Width, int16_t(50));
+        r.Set(RecFloatingFrame::Height, int16_t(40));
+        first->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >antes " + MarkOf(*frame) + " despues" + '\0'));
+        file = S(env.dir + "/marcos.nxh");
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+    }
+    Open(file);
+    TMyyFloating* floating = nullptr;
+    for (TMyyFloating* f : form->Editor()->findChildren<TMyyFloating*>())
+        floating = floating ? floating : f;
+    ASSERT_NE(floating, nullptr);
+    form->EditorSelectionChange(form->Editor(), floating);
+    EXPECT_EQ(form->StatusPanel(0)->text().toStdString(), "50x40 %");
+    EXPECT_EQ(form->StatusPanel(3)->text().toStdString(), "Marco indepentiente. Texto: \"Segunda\" ; \"Lateral\" ");
+}
+
+} // namespace linkTargetsTest
