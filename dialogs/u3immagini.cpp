@@ -83,13 +83,7 @@ TFimmagini::TFimmagini(QWidget* parent, TInsiemeCornici* view)
     PageControl1->addTab(BuildAlbumPage(), QString::fromUtf8("De la colección interna de fotos"));
     PageControl1->addTab(BuildDiskPage(), QStringLiteral("Del disco"));
     PageControl1->addTab(BuildOtherBookPage(), QStringLiteral("De Otro hipertexto"));
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    QHBoxLayout* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);

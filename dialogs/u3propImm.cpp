@@ -162,14 +162,8 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
 
     CBstretch = new QCheckBox(QStringLiteral("stretch"), this);
     CBstretch->setObjectName("CBstretch");
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CBstretch);
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    QHBoxLayout* buttons = OkCancelRow(this, BOk, BAnnulla);
+    buttons->insertWidget(0, CBstretch);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);

@@ -174,13 +174,7 @@ TFimgFromClip::TFimgFromClip(QWidget* parent, TNXHset* book) : QDialog(parent), 
     pageLayout->addWidget(PanelTrans);
     pageLayout->addWidget(PanelImport, 1);
 
-    BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
-    BOk->setDefault(true);
-    BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BAnnulla);
+    QHBoxLayout* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TSclip, 1);
     layout->addLayout(buttons);

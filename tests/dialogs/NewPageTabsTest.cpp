@@ -44,6 +44,23 @@ std::string NewPageText(TNXHbox* box)
     return text;
 }
 
+// Saves the book "x.nxh" of three pages in `folder` and exports its
+// page 2 there; the exported page's file name.
+QString ExportedThirdPage(const std::string& folder)
+{
+    SaveBookFile(folder + "x.nxh", {"X0", "X1", "X2"});
+    TNXHset x;
+    EXPECT_TRUE(x.SetNXHFileName(folder + "x.nxh"));
+    TNXHtoHtml conv;
+    conv.SetLinkedNXHset(&x);
+    conv.SetExportPath(folder);
+    conv.ExportPages({2});
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList({"*.html"}, QDir::Files))
+        if (name.contains(QStringLiteral("000002")))
+            return name;
+    return {};
+}
+
 class NewPageTabs : public LinkDialogFixture {};
 
 } // namespace
@@ -51,17 +68,7 @@ class NewPageTabs : public LinkDialogFixture {};
 TEST_F(NewPageTabs, AnExportedPageIsCopiedFromItsBook)
 {
     const std::string folder = Folder("htmltab");
-    SaveBookFile(folder + "x.nxh", {"X0", "X1", "X2"});
-    TNXHset x;
-    ASSERT_TRUE(x.SetNXHFileName(folder + "x.nxh"));
-    TNXHtoHtml conv;
-    conv.SetLinkedNXHset(&x);
-    conv.SetExportPath(folder);
-    conv.ExportPages({2});
-    QString exported;
-    for (const QString& name : QDir(QString::fromStdString(folder)).entryList({"*.html"}, QDir::Files))
-        if (name.contains(QStringLiteral("000002")))
-            exported = name;
+    const QString exported = ExportedThirdPage(folder);
     ASSERT_FALSE(exported.isEmpty());
 
     auto d = std::make_unique<TFCollega>(nullptr, &editor);
@@ -91,19 +98,7 @@ TEST_F(NewPageTabs, AnExportedPageIsCopiedFromItsBook)
 TEST_F(NewPageTabs, AMovedSourceBookIsLookedForWithTheFindFileDialog)
 {
     const std::string folder = Folder("htmlmoved");
-    SaveBookFile(folder + "x.nxh", {"X0", "X1", "X2"});
-    {
-        TNXHset x;
-        ASSERT_TRUE(x.SetNXHFileName(folder + "x.nxh"));
-        TNXHtoHtml conv;
-        conv.SetLinkedNXHset(&x);
-        conv.SetExportPath(folder);
-        conv.ExportPages({2});
-    }
-    QString exported;
-    for (const QString& name : QDir(QString::fromStdString(folder)).entryList({"*.html"}, QDir::Files))
-        if (name.contains(QStringLiteral("000002")))
-            exported = name;
+    const QString exported = ExportedThirdPage(folder);
     ASSERT_FALSE(exported.isEmpty());
     // The book has moved away from its page.
     QDir().mkpath(QString::fromStdString(folder + "otro"));
