@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QObject;
 class QWidget;
 class TInsiemeCornici;
@@ -53,6 +54,11 @@ public:
     // file, 23 text page, 24 main object); id holds the current choice and
     // receives the chosen object's id. Nothing without a main window.
     virtual void ChooseReference(QObject* /*sender*/, int /*kind*/, int32_t& /*id*/) {}
+    // The main window's object plug-in menu (null when no object plug-in
+    // is installed) and its list: program and fixed parameters of each
+    // plug-in, entries 2 x Tag and 2 x Tag + 1 of a menu entry's Tag.
+    virtual QMenu* ObjectPluginMenu() { return nullptr; }
+    virtual std::vector<std::string> ObjectPluginList() { return {}; }
     // The main window's top-level widget (placement of secondary windows).
     virtual QWidget* MainWindow() { return nullptr; }
 };
