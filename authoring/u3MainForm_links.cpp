@@ -3,6 +3,7 @@
 // books, anchors and named frames are shown here; what leaves the book
 // goes through the page view's link policy.
 #include "authoring/u3MainForm.h"
+#include "authoring/uExportCommands.h"
 #include "authoring/uPageCommands.h"
 
 #include "authoring/uSearchCommands.h"
@@ -217,8 +218,8 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
             TNXHoggetto* page = object->ResolveAutoImport();
             if (page && page != object)
                 followPage(page, -1);
-            // Importing the file needs the import dialog, which is not
-            // built yet.
+            else if (m_exportCommands)
+                m_exportCommands->ImportLinkedFile(object->ReadDataBytes());
             break;
         }
         case TLinkStep::PrintFrame:

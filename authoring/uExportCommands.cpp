@@ -9,10 +9,16 @@
 #include "foundation/u3Utils_files.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uMsgDir.h"
+#include "authoring/uFileDialogs.h"
+#include "pageview/uLinkPolicy.h"
+#include "platform/CodePage.h"
 #include "pageview/uNXHCornice.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QStringList>
+
+#include <filesystem>
 #include <QVariant>
 
 namespace {
@@ -95,11 +101,58 @@ void TExportCommands::ImportPages()
     TCommandScope scope(m_form, TCommandScope::kCheckResources);
     if (!scope)
         return;
+    RunImportDialog({});
+}
+
+void TExportCommands::RunImportDialog(const QStringList& files)
+{
     TNXHset& book = m_form.mainNXHset();
     const size_t stylesBefore = book.StyleNames().size();
-    if (auto dialog = DialogFactories::Create(kImportDialog, &m_form, m_form.Editor()))
+    if (auto dialog = DialogFactories::Create(kImportDialog, &m_form, m_form.Editor())) {
+        if (!files.isEmpty()) {
+            dialog->setProperty("PanelImp", true);
+            dialog->setProperty("FilesScelti", files);
+        }
+        dialog->raise();
         dialog->exec();
+    }
     if (book.StyleNames().size() > stylesBefore)
         if (TParagraphCommands* paragraphs = m_form.ParagraphCommands())
             paragraphs->EditorAddStyle();
+}
+
+std::string TExportCommands::AskImportOutsideBook(const std::string& file)
+{
+    return "El archivo \"" + file + "\" está fuera de la carpeta del libro. ¿Quiere importarlo?";
+}
+
+std::string TExportCommands::AskSearchMissingImport(const std::string& file)
+{
+    return "El enlace se refiere al archivo\" " + file + "\", no encontrado. ¿Quiere buscar con otro nombre?";
+}
+
+void TExportCommands::ImportLinkedFile(const std::string& linkPath)
+{
+    if (!DialogFactories::Registered(kImportDialog))
+        return;
+    TNXHset& book = m_form.mainNXHset();
+    const std::string stored = platform::CodePageToUtf8(linkPath, BookCodePage(&book));
+    const std::string folder = BookFolderOf(book);
+    std::string file = stored.empty() ? std::string() : ResolveBookPath(stored, folder);
+    std::error_code error;
+    if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
+        if (AskYesNo(AskSearchMissingImport(stored)) != idYes)
+            return;
+        TFileDialogRequest request;
+        request.filter = "Html archivos (*.htm;*.html)|*.htm;|Todos los archivos (*.*)|*.*;";
+        request.initialDir = file.empty() ? folder : std::filesystem::path(file).parent_path().string();
+        const TFileDialogAnswer answer = RunFileDialog(request);
+        if (!answer.ok)
+            return;
+        // The user chose this file: no further question.
+        file = answer.fileName;
+    } else if (!IsInsideFolder(file, folder) && AskYesNo(AskImportOutsideBook(file)) != idYes) {
+        return;
+    }
+    RunImportDialog({QString::fromStdString(file)});
 }

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <QStringList>
+
 class TExportCommands : public TCommandGroup {
 public:
     explicit TExportCommands(TMainForm& form);
@@ -23,4 +25,19 @@ public:
     // The book's file name with another extension.
     std::string BookFileWith(const std::string& extension) const;
     void ImportPages();
+    // An automatic-import link's file goes to the import dialog. The path
+    // the link holds (book bytes) is found in the book's folder when it is
+    // relative; a file outside that folder is imported only once the user
+    // agreed, and a missing one may be looked for under another name.
+    void ImportLinkedFile(const std::string& linkPath);
+
+    // The question for a file the link names outside the book's folder.
+    static std::string AskImportOutsideBook(const std::string& file);
+    // The question for a file the link names that is not there.
+    static std::string AskSearchMissingImport(const std::string& file);
+
+private:
+    // The import dialog with its import panel shown and these files added;
+    // the style list is refreshed when the import brought new styles.
+    void RunImportDialog(const QStringList& files);
 };

@@ -5,6 +5,8 @@
 #include "AuthoringFixture.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uExportCommands.h"
+#include "authoring/uFileDialogs.h"
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHfile.h"
 #include "convert/uRegisterPrint.h"
@@ -26,6 +28,9 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QVariant>
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +144,105 @@ TEST_F(LinkTargetsTest, ASelectedIndependentFrameShowsItsSizePageAndName)
     form->EditorSelectionChange(form->Editor(), floating);
     EXPECT_EQ(form->StatusPanel(0)->text().toStdString(), "50x40 %");
     EXPECT_EQ(form->StatusPanel(3)->text().toStdString(), "Marco indepentiente. Texto: \"Segunda\" ; \"Lateral\" ");
+}
+
+// The automatic-import link: a file the link names goes to the import
+// dialog with its import panel shown; outside the book's folder only once
+// the user agreed; a missing one may be looked for under another name.
+TEST_F(LinkTargetsTest, AnAutomaticImportLinkHandsItsFileToTheImportDialog)
+{
+    struct TImportSeen {
+        int shown = 0;
+        bool panel = false;
+        QStringList files;
+    };
+    auto seen = std::make_shared<TImportSeen>();
+    DialogFactories::Register("TFimp", [seen](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        auto d = std::make_unique<QDialog>(parent);
+        QTimer::singleShot(0, d.get(), [seen, p = d.get()] {
+            ++seen->shown;
+            seen->panel = p->property("PanelImp").toBool();
+            seen->files = p->property("FilesScelti").toStringList();
+            p->reject();
+        });
+        return d;
+    });
+    std::vector<TFileDialogRequest> fileDialogs;
+    std::string chosen;
+    SetFileDialogRunner([&](const TFileDialogRequest& request) {
+        fileDialogs.push_back(request);
+        TFileDialogAnswer answer;
+        answer.ok = !chosen.empty();
+        answer.fileName = chosen;
+        return answer;
+    });
+    struct TRestore {
+        ~TRestore()
+        {
+            DialogFactories::Unregister("TFimp");
+            SetFileDialogRunner(nullptr);
+        }
+    } restore;
+
+    const std::string bookFolder = S(env.dir + "/libros");
+    const std::string outside = S(env.dir + "/fuera");
+    std::filesystem::create_directories(bookFolder + "/html");
+    std::filesystem::create_directories(outside);
+    for (const std::string& file : {bookFolder + "/html/capitulo.htm", outside + "/otro.htm"})
+        std::ofstream(file) << "<html><body>texto</body></html>";
+    Open(WriteBook(QString::fromStdString(bookFolder + "/libro.nxh"), {"uno"}));
+    TNXHbox* box = form->Editor()->GetMainTextBox();
+    auto follow = [&](const std::string& path) {
+        TNXHoggetto* link = Link(SpecialLink::AutoImport, "");
+        link->SetMemoryData(std::make_unique<TMemoryStream>(path));
+        *seen = {};
+        boxes.clearShown();
+        fileDialogs.clear();
+        form->EditorDoLink(form->Editor(), box, link);
+    };
+    const std::string inside = std::filesystem::canonical(bookFolder + "/html/capitulo.htm").string();
+    const std::string outsideFile = std::filesystem::canonical(outside + "/otro.htm").string();
+
+    // In the book's folder (a relative path, written with a backslash as
+    // books made elsewhere store it): straight to the dialog.
+    follow("html\\capitulo.htm");
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(seen->shown, 1);
+    EXPECT_TRUE(seen->panel);
+    EXPECT_EQ(seen->files, QStringList {QString::fromStdString(inside)});
+
+    // Outside it: the question names the file; "no" imports nothing.
+    boxes.answerNext(platform::msgresult::No);
+    follow(outsideFile);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, TExportCommands::AskImportOutsideBook(outsideFile));
+    EXPECT_EQ(seen->shown, 0);
+    boxes.answerNext(platform::msgresult::Yes);
+    follow("../fuera/otro.htm");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(seen->files, QStringList {QString::fromStdString(outsideFile)});
+
+    // Missing: the question, then the open dialog in the old path's
+    // folder; the file chosen there is imported without another question.
+    boxes.answerNext(platform::msgresult::No);
+    follow("html/perdido.htm");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "El enlace se refiere al archivo\" html/perdido.htm\", no encontrado. "
+                                      "¿Quiere buscar con otro nombre?");
+    EXPECT_TRUE(fileDialogs.empty());
+    EXPECT_EQ(seen->shown, 0);
+
+    boxes.answerNext(platform::msgresult::Yes);
+    follow("html/perdido.htm");
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(std::filesystem::weakly_canonical(fileDialogs[0].initialDir), std::filesystem::canonical(bookFolder + "/html"));
+    EXPECT_EQ(seen->shown, 0) << "cancelled";
+
+    chosen = outsideFile;
+    boxes.answerNext(platform::msgresult::Yes);
+    follow("html/perdido.htm");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(seen->files, QStringList {QString::fromStdString(outsideFile)});
 }
 
 } // namespace linkTargetsTest
