@@ -228,6 +228,25 @@ TEST_F(FloatingCommandsTest, AFrameEditedFromItsPopupKeepsItsParametersAndIsUndo
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(frame->Object()->Rec().Get(RecFloatingFrame::MarginHeight), 2);
 
+    // The page that holds the frame is refused: no step, nothing stored.
+    TNXHoggetto* holder = Page(1);
+    authtest::RegisterFakeDialog("TFCollega", [holder](QDialog& d) {
+        d.setProperty("ResultObject", QVariant::fromValue(static_cast<void*>(holder)));
+        return QDialog::Accepted;
+    });
+    WorkTheDialogWith([this](TFFloat& d) {
+        d.Ename->setText(QStringLiteral("propio"));
+        d.BscegliPag->click();
+        boxes.answerNext(platform::msgresult::Ok);
+        d.BOk->click();
+        EXPECT_TRUE(d.isVisible());
+    });
+    form->Item("ProprietaFloating1")->trigger();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(frame->Object()->Rec().Get(RecFormField::Name), "lateral");
+    EXPECT_EQ(frame->Object()->Rec().Get(RecFloatingFrame::Page), pages[2]);
+
     // The popup opened on the frame gives the dialog that frame.
     QMenu* popup = form->Popup("PopupMenuFloating");
     QTest::mouseClick(frame, Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
