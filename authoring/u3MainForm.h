@@ -457,5 +457,6 @@ private:
     friend class TPageCommands;
     friend class TPopupMenus;
     friend class TPageObjectCommands;
+    friend class TFloatingCommands;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

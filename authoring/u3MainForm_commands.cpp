@@ -6,6 +6,7 @@
 #include "authoring/uEditModeCommands.h"
 #include "authoring/uHistoryCommands.h"
 #include "authoring/uExportCommands.h"
+#include "authoring/uFloatingCommands.h"
 #include "authoring/uFormatCommands.h"
 #include "authoring/uInsertCommands.h"
 #include "authoring/uLinkCommands.h"
@@ -55,6 +56,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(new TBookOptionsCommands(*this));
     m_commandGroups.push_back(new TPopupMenus(*this));
     m_commandGroups.push_back(new TPageObjectCommands(*this));
+    m_commandGroups.push_back(new TFloatingCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

@@ -13,6 +13,7 @@ const TMainFormItem kItems[] = {
     {K::Menu, "", "Formato1", "F&ormato"},
     {K::Menu, "", "Immagine2", "&Imágen"},
     {K::Menu, "", "Tabella2", "T&abla"},
+    {K::Menu, "", "Cornicelibera1", "Marco &flotante"},
     {K::Menu, "", "Oggetto1", "&Objeto"},
     {K::Menu, "", "Ipertesto1", "Hiperte&xto"},
     {K::Menu, "", "Internet1", "&Internet"},
@@ -489,6 +490,12 @@ const TMainFormItem kItems[] = {
     {K::Item, "PopupHeader", "Nessunaintestazione1", "No hay cabeza"},
     {K::Item, "PopupHeader", "Nessunpidipagina1", "No hay pie"},
     {K::Item, "PopupHeader", "Testata1", "&Cabeza y Pie..."},
+    // The independent frame: its popup and its object menu.
+    {K::Item, "PopupMenuFloating", "ProprietaFloating", "&Propiedades..."},
+    {K::Item, "PopupMenuFloating", "EditaFloating", "&Editar..."},
+    {K::Item, "PopupMenuFloating", "Precedente2", "P&revio..."},
+    {K::Item, "Cornicelibera1", "ProprietaFloating1", "&Propiedades..."},
+    {K::Item, "Cornicelibera1", "EditaFloating1", "&Editar..."},
 };
 
 } // namespace
