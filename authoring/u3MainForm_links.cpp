@@ -3,6 +3,7 @@
 // books, anchors and named frames are shown here; what leaves the book
 // goes through the page view's link policy.
 #include "authoring/u3MainForm.h"
+#include "authoring/u3demoF.h"
 #include "authoring/uPageCommands.h"
 
 #include "authoring/uSearchCommands.h"
@@ -308,17 +309,22 @@ void TMainForm::OpenLinkedBook(const std::string& text)
 
 void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
 {
+    ExecuteProgramLink(text, link, *m_mainNXHset, m_editor);
+}
+
+void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link, TNXHset& book, TInsiemeCornici* view)
+{
     TProgramLinkContext context;
-    context.book = m_mainNXHset.get();
+    context.book = &book;
     context.link = link;
-    context.writePageText = [this](TStream& stream) {
+    context.writePageText = [view = QPointer<TInsiemeCornici>(view)](TStream& stream) {
         // A read-only page writes its text through the text converter, as
         // the page view writes a page shown to readers.
-        if (m_editor && m_editor->ReadOnly()) {
-            m_editor->SavePageAsText(stream);
+        if (view && view->ReadOnly()) {
+            view->SavePageAsText(stream);
             return;
         }
-        TNXHbox* box = m_editor ? m_editor->GetMainTextBox() : nullptr;
+        TNXHbox* box = view ? view->GetMainTextBox() : nullptr;
         if (!box)
             return;
         std::string text;
@@ -349,9 +355,22 @@ void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target,
     TFlagScope reminder(SaveReminderAllowed, false);
     if (m_editor && m_editor->ShowInTargetFrame(name, target, anchor, frameSet ? 1 : 0))
         return;
-    // A secondary window of that name, or one of its frames; else a new
-    // window of that name.
-    if (auto* windows = findChild<TSecondaryWindows*>())
+    // A secondary window of that name, or one of its frames; then the
+    // presentation window; else a new window of that name.
+    auto* windows = findChild<TSecondaryWindows*>();
+    TFseparato* window = nullptr;
+    if (!windows || !windows->FindTarget(name, window) || !window) {
+        for (TFdemo* demo : findChildren<TFdemo*>()) {
+            try {
+                if (QObject* found = demo->FindTargetByName(name)) {
+                    demo->ShowTarget(found, target, anchor, frameSet ? 1 : 0);
+                    return;
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    if (windows)
         windows->ShowInNamedWindow(name, target, anchor, frameSet);
 }
 
