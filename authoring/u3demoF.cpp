@@ -1,7 +1,6 @@
 #include "authoring/u3demoF.h"
 
 #include "authoring/u3MainForm.h"
-#include "authoring/u3MainForm_guards.h"
 #include "authoring/uLinkPlan.h"
 #include "authoring/uSearchCommands.h"
 #include "authoring/uSecondaryWindows.h"
@@ -110,7 +109,6 @@ void TFdemo::OpenBookLink(const std::string& link)
         if (!LoadBook(file))
             return;
     }
-    TFlagHold jump(m_pageJump, true);
     if (page >= 0)
         Preview->SetMainPageNumber(page);
     else if (page == -2)
@@ -158,10 +156,7 @@ bool TFdemo::ShowTarget(QObject* frame, TNXHoggetto* target, int32_t anchor, int
         TNXHoggetto* own = OwnObject(target);
         if (!own || !own->IsPage())
             return true;
-        {
-            TFlagHold jump(m_pageJump, true);
-            Preview->SetMainPageNumber(own->Index());
-        }
+        Preview->SetMainPageNumber(own->Index());
         if (anchor >= 0)
             Preview->GoToAnchor(anchor);
         BringToFront();
@@ -186,10 +181,7 @@ void TFdemo::ShowPage(QObject* sender, TNXHoggetto* page, int32_t anchor)
     auto* view = dynamic_cast<TNXHCustomFrameSet*>(sender);
     if (!view)
         view = Preview;
-    {
-        TFlagHold jump(m_pageJump, true);
-        view->SetMainPageNumber(page->Index());
-    }
+    view->SetMainPageNumber(page->Index());
     if (anchor != -1)
         view->GoToAnchor(anchor);
 }
@@ -311,10 +303,8 @@ void TFdemo::PreviewDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
             break;
         const int32_t index =
             plan.step == TLinkStep::PreviousPage ? stored->PreviousPageIndex() : stored->NextPageIndex();
-        if (index >= 0) {
-            TFlagHold jump(m_pageJump, true);
+        if (index >= 0)
             Preview->SetMainPageNumber(index);
-        }
         break;
     }
     case TLinkStep::PrintFrame:

@@ -64,6 +64,5 @@ private:
     std::unique_ptr<TNXHset> m_book;
     QTimer* m_frontTimer = nullptr;
     TFormPlacement* m_placement = nullptr;
-    bool m_pageJump = false;
     bool m_closing = false;
 };

@@ -76,9 +76,13 @@ TDemoBookPages WriteDemoBook(const std::string& file)
     book.Header().Set(BookHdr::Title, std::string("Presentacion"));
     TDemoBookPages pages;
     std::vector<TNXHoggetto*> made;
+    int16_t browse = 0;
     for (const char* text : {"bienvenida", "portada", "final"}) {
         TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
         page->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >") + text + '\0'));
+        // One browse sequence, in this order.
+        page->Rec().Set(RecPage::BrowseGroup, int16_t(0));
+        page->Rec().Set(RecPage::BrowseNumber, browse++);
         made.push_back(page);
     }
     book.Header().Set(BookHdr::CoverPage, made[1]->GetId());
@@ -145,13 +149,16 @@ protected:
         link->Rec().Set(RecLink::Address, address);
         return link;
     }
-    TNXHoggetto* SpecialLinkOf(TFdemo& demo, uint8_t subtype, int32_t anchor, const std::string& name)
+    TNXHoggetto* SpecialLinkOf(TFdemo& demo, uint8_t subtype, int32_t anchor, const std::string& name,
+                               int32_t target = -1, uint8_t display = SpecialLink::Replace)
     {
         TNXHoggetto* link = demo.NXHset1().NewObject(TOggettiHel::speclink);
         TSpecialLinkRecord r;
         r.Subtype = subtype;
         r.Anchor = anchor;
         r.Name = name;
+        r.Target = target;
+        r.Display = display;
         r.Write(link->Rec());
         return link;
     }
@@ -291,10 +298,29 @@ TEST_F(PresentationWindowTest, BookLinksAndSpecialLinksActOnThisWindow)
 {
     Open();
     auto demo = MakeDemo();
-    TNXHbox* source = demo->Preview->GetMainTextBox();
+    const int32_t authorPage = form->Editor()->MainPageNumber();
+    auto source = [&] { return demo->Preview->GetMainTextBox(); };
+
+    // Next and previous page of the browse sequence, in this window.
+    demo->PreviewDoLink(demo->Preview, source(), SpecialLinkOf(*demo, SpecialLink::NextPage, -1, ""));
+    EXPECT_EQ(demo->Preview->MainPageNumber(), demoPages.last);
+    demo->PreviewDoLink(demo->Preview, source(), SpecialLinkOf(*demo, SpecialLink::PreviousPage, -1, ""));
+    EXPECT_EQ(demo->Preview->MainPageNumber(), demoPages.cover);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), authorPage);
+    EXPECT_EQ(form->mainNXHset().NXHFileName(), authorFile);
+
+    // A target for the window's own name goes round the main window's
+    // named-target search and comes back here.
+    const int32_t first = demo->NXHset1().FindObject(0, demoPages.first)->GetId();
+    demo->PreviewDoLink(demo->Preview, source(),
+                        SpecialLinkOf(*demo, SpecialLink::LinkToTarget, -1, "DemoWindow", first,
+                                      SpecialLink::NamedTarget));
+    EXPECT_EQ(demo->Preview->MainPageNumber(), demoPages.first);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), authorPage);
+    demo->Preview->ShowCoverPage();
 
     // A book link into its own book, by page.
-    demo->PreviewDoLink(demo->Preview, source,
+    demo->PreviewDoLink(demo->Preview, source(),
                         TextLink(*demo, "vorta://demoTSC.nxh|" + std::to_string(demoPages.first)));
     EXPECT_EQ(demo->Preview->MainPageNumber(), demoPages.first);
 
