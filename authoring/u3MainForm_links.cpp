@@ -12,8 +12,10 @@
 #include "authoring/u3MainForm_guards.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uLinkSources.h"
+#include "pageview/uLinkViewPause.h"
 
 #include "authoring/uFileDialogs.h"
+#include "authoring/uActivatedLink.h"
 #include "authoring/uLinkPlan.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -41,21 +43,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-class TEnableAfter {
-public:
-    explicit TEnableAfter(QWidget* view) : m_view(view) { m_view->setEnabled(false); }
-    ~TEnableAfter()
-    {
-        if (m_view)
-            m_view->setEnabled(true);
-    }
-    TEnableAfter(const TEnableAfter&) = delete;
-    TEnableAfter& operator=(const TEnableAfter&) = delete;
-
-private:
-    QPointer<QWidget> m_view;
-};
-
 class TFlagScope {
 public:
     TFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
@@ -76,31 +63,18 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
     if (Closing() || !m_editor || m_editor->MainPageNumber() == -1 || !object)
         return;
     {
-        TEnableAfter enable(m_editor);
+        TLinkViewPause enable(m_editor);
         if (!IsLinkSource(obj))
             return;
-        TLinkFacts facts;
-        facts.type = object->Type();
-        facts.readOnly = m_editor->ReadOnly();
-        TNXHbox* box = LinkHostBox(obj);
-        facts.boxKnown = box != nullptr;
-        facts.senderIsMainView = sender == m_editor;
-        facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
-        TNXHoggetto* target = nullptr;
-        TPageSurfaceServices* surface = LinkSurfaceOf(obj);
-        if (facts.type == T(TOggettiHel::speclink)) {
-            const TObjectRecord& r = object->Rec();
-            facts.kind = r.Get(RecCommand::Kind);
-            facts.anchor = r.Get(RecCommand::Anchor);
-            facts.placement = r.Get(RecCommand::WindowMode);
-            facts.targetName = r.Get(RecCommand::WindowName);
-            if (facts.kind == 1 && surface)
-                target = surface->ResolveId(r.Get(RecCommand::Target));
-            facts.targetResolved = target != nullptr;
+        TActivatedLink activated = DescribeActivatedLink(obj, *object, m_editor->ReadOnly(), sender == m_editor);
+        TLinkFacts& facts = activated.facts;
+        TNXHbox* box = activated.box;
+        TNXHoggetto* target = activated.target;
+        TPageSurfaceServices* surface = activated.surface;
+        const bool frameSet = activated.frameSet;
+        if (facts.type == T(TOggettiHel::speclink))
             facts.pageUnsaved = facts.readOnly && facts.kind == 1 && m_editor->Modified()
                 && !m_editor->TmpFrameSetMode() && !m_editor->IsShowingTmpFrameSet();
-        }
-        const bool frameSet = facts.type == T(TOggettiHel::speclink) && object->Rec().Get(RecCommand::ShowAs) == 1;
 
         // A page (of this book or another) with an anchor.
         auto followPage = [&](TNXHoggetto* page, int32_t anchor) {

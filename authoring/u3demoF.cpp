@@ -1,6 +1,7 @@
 #include "authoring/u3demoF.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uActivatedLink.h"
 #include "authoring/uLinkPlan.h"
 #include "authoring/uSearchCommands.h"
 #include "authoring/uSecondaryWindows.h"
@@ -14,6 +15,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uLinkSources.h"
+#include "pageview/uLinkViewPause.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
 #include "platform/CodePage.h"
@@ -23,26 +25,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// The view takes no second click while a link of it runs.
-class TDemoViewPause {
-public:
-    explicit TDemoViewPause(QWidget* view) : m_view(view) { m_view->setEnabled(false); }
-    ~TDemoViewPause()
-    {
-        if (m_view)
-            m_view->setEnabled(true);
-    }
-    TDemoViewPause(const TDemoViewPause&) = delete;
-    TDemoViewPause& operator=(const TDemoViewPause&) = delete;
-
-private:
-    QPointer<QWidget> m_view;
-};
-
-} // namespace
 
 TFdemo::TFdemo(TMainForm& main, QWidget* parent)
     : QDialog(parent), m_main(main), m_book(std::make_unique<TNXHset>())
@@ -209,31 +191,15 @@ void TFdemo::PreviewDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
 {
     if (m_closing || !object || !IsLinkSource(obj))
         return;
-    TDemoViewPause pause(Preview);
-    TLinkFacts facts;
-    facts.type = object->Type();
-    facts.readOnly = true;
-    TNXHbox* box = LinkHostBox(obj);
-    facts.boxKnown = box != nullptr;
-    facts.senderIsMainView = sender == Preview;
-    facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
-    TPageSurfaceServices* surface = LinkSurfaceOf(obj);
-    TNXHoggetto* target = nullptr;
-    bool frameSet = false;
-    if (facts.type == T(TOggettiHel::speclink)) {
-        const TObjectRecord& r = object->Rec();
-        facts.kind = r.Get(RecCommand::Kind);
-        facts.anchor = r.Get(RecCommand::Anchor);
-        facts.placement = r.Get(RecCommand::WindowMode);
-        facts.targetName = r.Get(RecCommand::WindowName);
-        if (facts.kind == 1)
-            target = surface ? surface->ResolveId(r.Get(RecCommand::Target))
-                             : m_book->FindObjectById(r.Get(RecCommand::Target));
-        facts.targetResolved = target != nullptr;
-        frameSet = r.Get(RecCommand::ShowAs) == 1;
-    }
+    TLinkViewPause pause(Preview);
+    // The window only shows its pages: it reads them as a reader does.
+    const TActivatedLink activated = DescribeActivatedLink(obj, *object, true, sender == Preview, m_book.get());
+    TNXHbox* box = activated.box;
+    TPageSurfaceServices* surface = activated.surface;
+    TNXHoggetto* target = activated.target;
+    const bool frameSet = activated.frameSet;
 
-    const TLinkPlan plan = PlanLink(facts);
+    const TLinkPlan plan = PlanLink(activated.facts);
     switch (plan.step) {
     case TLinkStep::Nothing:
     case TLinkStep::AskStorePage: // the window never edits its pages
