@@ -3,6 +3,7 @@
 // own view, hands programs and files to the main window's confirmed path
 // in the presentation book's folder, and empties its book when it closes.
 #include "AuthoringFixture.h"
+#include "RecordingLinkLauncher.h"
 
 #include "authoring/u3MainForm.h"
 #include "authoring/u3demoF.h"
@@ -45,24 +46,7 @@ using platform::msgresult::Yes;
 
 namespace {
 
-class RecordingLauncher : public TLinkLauncher {
-public:
-    bool OpenDocument(const std::string& pathOrUrl) override
-    {
-        calls.push_back("open " + pathOrUrl);
-        return true;
-    }
-    long long StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& folder) override
-    {
-        std::string call = "start " + program;
-        for (const std::string& a : arguments)
-            call += " [" + a + "]";
-        calls.push_back(call + " in " + folder);
-        return 4242;
-    }
-    std::vector<std::string> calls;
-};
+using RecordingLauncher = tometest::RecordingLinkLauncher;
 
 // The presentation book: three pages, the second one the cover.
 struct TDemoBookPages {
