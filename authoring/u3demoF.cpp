@@ -31,6 +31,9 @@ TFdemo::TFdemo(TMainForm& main, QWidget* parent)
 {
     setObjectName("Fdemo");
     setWindowTitle(QStringLiteral("Demo"));
+    // Modal to the main window only: the secondary windows and popups that
+    // its links open take input while it is up.
+    setWindowModality(Qt::WindowModal);
     m_placement = new TFormPlacement(this, "Fdemo");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
