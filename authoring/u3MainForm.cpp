@@ -2,6 +2,7 @@
 // activation, hints and the save reminder.
 #include "authoring/u3MainForm.h"
 #include "authoring/uSecondaryWindows.h"
+#include "authoring/u3demoF.h"
 
 #include "authoring/u3Start.h"
 #include "authoring/uObjectCommands.h"
@@ -273,6 +274,10 @@ void TMainForm::FormCreate()
     m_recentFiles.clear();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        // While the presentation window is up, the program's activation is
+        // its own.
+        if (auto* demo = findChild<TFdemo*>(); demo && demo->isVisible())
+            return;
         if (state == Qt::ApplicationActive)
             AppActivate();
         else
@@ -618,10 +623,26 @@ void TMainForm::ShowPresentation()
     const bool before = SaveReminderAllowed;
     SaveReminderAllowed = false;
     const std::string book = ProgramFolder() + "es_nxh/demoTSC.nxh";
-    if (!FileExists(book))
+    if (!FileExists(book)) {
         ShowWarning("No se encontró el archivo: " + book);
-    // The demo viewer plays the book once it stands; until then the file
-    // is only looked for.
+    } else {
+        try {
+            // The presentation window shows the book in a book of its own;
+            // the book being edited stays as it is.
+            TFdemo* demo = findChild<TFdemo*>();
+            std::unique_ptr<TFdemo> made;
+            if (!demo) {
+                made = std::make_unique<TFdemo>(*this, this);
+                demo = made.get();
+            }
+            if (demo->LoadBook(book)) {
+                demo->Preview->ShowCoverPage();
+                demo->exec();
+            }
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+        }
+    }
     if (ReadOption("demoshown") != "1")
         ShowInfo("Oprimir F1, luego hacer click en Tutorials, si se necesita ayuda para un arranque rápido.\r\n"
                  "El manual completo en PDF está en la carpeta del programa.");

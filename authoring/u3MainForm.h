@@ -186,6 +186,9 @@ public:
     bool SwitchToBook(const std::string& file);
     void OpenLinkedBook(const std::string& text);
     void ExecuteProgramLink(const std::string& text, TNXHoggetto* link);
+    // A program link of another window's book: the book's folder, its
+    // temporary folder and the text of the page that `view` shows.
+    void ExecuteProgramLink(const std::string& text, TNXHoggetto* link, TNXHset& book, TInsiemeCornici* view);
     void ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool frameSet);
     void CloseOrPrintNamedTarget(const std::string& name, int kind);
     void FollowFileLink(TNXHoggetto* link);

@@ -4,6 +4,7 @@
 // goes through the page view's link policy.
 #include "authoring/u3MainForm.h"
 #include "authoring/uExportCommands.h"
+#include "authoring/u3demoF.h"
 #include "authoring/uPageCommands.h"
 
 #include "authoring/uSearchCommands.h"
@@ -12,8 +13,10 @@
 #include "authoring/u3MainForm_guards.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uLinkSources.h"
+#include "pageview/uLinkViewPause.h"
 
 #include "authoring/uFileDialogs.h"
+#include "authoring/uActivatedLink.h"
 #include "authoring/uLinkPlan.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -41,21 +44,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-class TEnableAfter {
-public:
-    explicit TEnableAfter(QWidget* view) : m_view(view) { m_view->setEnabled(false); }
-    ~TEnableAfter()
-    {
-        if (m_view)
-            m_view->setEnabled(true);
-    }
-    TEnableAfter(const TEnableAfter&) = delete;
-    TEnableAfter& operator=(const TEnableAfter&) = delete;
-
-private:
-    QPointer<QWidget> m_view;
-};
-
 class TFlagScope {
 public:
     TFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
@@ -76,31 +64,18 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
     if (Closing() || !m_editor || m_editor->MainPageNumber() == -1 || !object)
         return;
     {
-        TEnableAfter enable(m_editor);
+        TLinkViewPause enable(m_editor);
         if (!IsLinkSource(obj))
             return;
-        TLinkFacts facts;
-        facts.type = object->Type();
-        facts.readOnly = m_editor->ReadOnly();
-        TNXHbox* box = LinkHostBox(obj);
-        facts.boxKnown = box != nullptr;
-        facts.senderIsMainView = sender == m_editor;
-        facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
-        TNXHoggetto* target = nullptr;
-        TPageSurfaceServices* surface = LinkSurfaceOf(obj);
-        if (facts.type == T(TOggettiHel::speclink)) {
-            const TObjectRecord& r = object->Rec();
-            facts.kind = r.Get(RecCommand::Kind);
-            facts.anchor = r.Get(RecCommand::Anchor);
-            facts.placement = r.Get(RecCommand::WindowMode);
-            facts.targetName = r.Get(RecCommand::WindowName);
-            if (facts.kind == 1 && surface)
-                target = surface->ResolveId(r.Get(RecCommand::Target));
-            facts.targetResolved = target != nullptr;
+        TActivatedLink activated = DescribeActivatedLink(obj, *object, m_editor->ReadOnly(), sender == m_editor);
+        TLinkFacts& facts = activated.facts;
+        TNXHbox* box = activated.box;
+        TNXHoggetto* target = activated.target;
+        TPageSurfaceServices* surface = activated.surface;
+        const bool frameSet = activated.frameSet;
+        if (facts.type == T(TOggettiHel::speclink))
             facts.pageUnsaved = facts.readOnly && facts.kind == 1 && m_editor->Modified()
                 && !m_editor->TmpFrameSetMode() && !m_editor->IsShowingTmpFrameSet();
-        }
-        const bool frameSet = facts.type == T(TOggettiHel::speclink) && object->Rec().Get(RecCommand::ShowAs) == 1;
 
         // A page (of this book or another) with an anchor.
         auto followPage = [&](TNXHoggetto* page, int32_t anchor) {
@@ -309,17 +284,22 @@ void TMainForm::OpenLinkedBook(const std::string& text)
 
 void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
 {
+    ExecuteProgramLink(text, link, *m_mainNXHset, m_editor);
+}
+
+void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link, TNXHset& book, TInsiemeCornici* view)
+{
     TProgramLinkContext context;
-    context.book = m_mainNXHset.get();
+    context.book = &book;
     context.link = link;
-    context.writePageText = [this](TStream& stream) {
+    context.writePageText = [view = QPointer<TInsiemeCornici>(view)](TStream& stream) {
         // A read-only page writes its text through the text converter, as
         // the page view writes a page shown to readers.
-        if (m_editor && m_editor->ReadOnly()) {
-            m_editor->SavePageAsText(stream);
+        if (view && view->ReadOnly()) {
+            view->SavePageAsText(stream);
             return;
         }
-        TNXHbox* box = m_editor ? m_editor->GetMainTextBox() : nullptr;
+        TNXHbox* box = view ? view->GetMainTextBox() : nullptr;
         if (!box)
             return;
         std::string text;
@@ -350,9 +330,22 @@ void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target,
     TFlagScope reminder(SaveReminderAllowed, false);
     if (m_editor && m_editor->ShowInTargetFrame(name, target, anchor, frameSet ? 1 : 0))
         return;
-    // A secondary window of that name, or one of its frames; else a new
-    // window of that name.
-    if (auto* windows = findChild<TSecondaryWindows*>())
+    // A secondary window of that name, or one of its frames; then the
+    // presentation window; else a new window of that name.
+    auto* windows = findChild<TSecondaryWindows*>();
+    TFseparato* window = nullptr;
+    if (!windows || !windows->FindTarget(name, window) || !window) {
+        for (TFdemo* demo : findChildren<TFdemo*>()) {
+            try {
+                if (QObject* found = demo->FindTargetByName(name)) {
+                    demo->ShowTarget(found, target, anchor, frameSet ? 1 : 0);
+                    return;
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    if (windows)
         windows->ShowInNamedWindow(name, target, anchor, frameSet);
 }
 

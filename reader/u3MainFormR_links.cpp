@@ -20,6 +20,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uLinkSources.h"
+#include "pageview/uLinkViewPause.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
@@ -37,21 +38,6 @@
 #include <memory>
 
 namespace {
-
-class TReaderEnableAfter {
-public:
-    explicit TReaderEnableAfter(QWidget* view) : m_view(view) { m_view->setEnabled(false); }
-    ~TReaderEnableAfter()
-    {
-        if (m_view)
-            m_view->setEnabled(true);
-    }
-    TReaderEnableAfter(const TReaderEnableAfter&) = delete;
-    TReaderEnableAfter& operator=(const TReaderEnableAfter&) = delete;
-
-private:
-    QPointer<QWidget> m_view;
-};
 
 class TReaderFlagScope {
 public:
@@ -71,7 +57,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
 {
     if (m_closing || !object)
         return;
-    TReaderEnableAfter enable(Editor);
+    TLinkViewPause enable(Editor);
     if (!IsLinkSource(obj))
         return;
     TReaderLinkFacts facts;

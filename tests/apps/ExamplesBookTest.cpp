@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/u3demoF.h"
 #include "authoring/u3Start.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,8 +99,22 @@ TEST(ExamplesBook, TheFirstStartFindsTheBookBesideTheProgram)
         boxes.answerNext({msg::Ok, msg::Ok});
         {
             TMainForm window(args);
+            // The presentation window shows the book's cover; closed here.
+            std::string shownBook;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+                TFdemo* demo = window.findChild<TFdemo*>();
+                if (!demo || !demo->isVisible())
+                    return;
+                shownBook = demo->NXHset1().NXHFileName();
+                EXPECT_GE(demo->Preview->MainPageNumber(), 0) << "a page is shown";
+                demo->close();
+            });
+            closer.start(20);
             window.show();
             QCoreApplication::processEvents();
+            closer.stop();
+            EXPECT_EQ(shownBook, book);
             ASSERT_EQ(boxes.shown().size(), 1u) << boxes.shown()[0].text;
             EXPECT_EQ(boxes.shown()[0].text.rfind("Oprimir F1, luego hacer click en Tutorials", 0), 0u)
                 << boxes.shown()[0].text;

@@ -3,6 +3,7 @@
 // launcher that records instead of starting; and real starts of a program
 // and a document.
 #include "TestEnv.h"
+#include "RecordingLinkLauncher.h"
 
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
@@ -32,24 +33,7 @@ using platform::msgresult::Yes;
 
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
-class RecordingLauncher : public TLinkLauncher {
-public:
-    bool OpenDocument(const std::string& pathOrUrl) override
-    {
-        calls.push_back("open " + pathOrUrl);
-        return true;
-    }
-    long long StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& folder) override
-    {
-        std::string call = "start " + program;
-        for (const std::string& a : arguments)
-            call += " [" + a + "]";
-        calls.push_back(call + " in " + folder);
-        return 4242;
-    }
-    std::vector<std::string> calls;
-};
+using RecordingLauncher = tometest::RecordingLinkLauncher;
 
 void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false)
 {
