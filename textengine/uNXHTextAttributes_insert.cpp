@@ -396,6 +396,9 @@ void TNXHTextAttributes::InsertLinkedParagraph(const std::string& text, int32_t 
 
 void TNXHTextAttributes::InsertIndex(const std::vector<TIndexItem>& items, int mode, const std::string& frameName)
 {
+    // No entry, no paragraph: the caret's paragraph stays whole.
+    if (items.empty())
+        return;
     InsertParagraphBreak();
     TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
     ClearFlags();

@@ -15,6 +15,7 @@
 #include "dialogs/uRegisterBookOptionDialogs.h"
 #include "dialogs/uRegisterFormatDialogs.h"
 #include "dialogs/uRegisterFileDialogs.h"
+#include "dialogs/uRegisterSlideDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     RegisterBookOptionDialogs();
     RegisterFormatDialogs();
     RegisterFileDialogs();
+    RegisterSlideDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();
