@@ -202,6 +202,9 @@ private:
     // The paragraph made at `at` for a linked paragraph or an index entry,
     // styled like the one that stands there now.
     TNXHparag& NewStyledParagraph(int at, int styleFrom);
+    // Splits the caret's paragraph at the caret without an undo step of its
+    // own; the place split, or paragraph -1 when there is none.
+    TNXHcharPos BreakParagraphAtCaret();
     void FillLinked(TNXHparag& p, const std::string& text, int32_t linkId);
     struct TFontChange;
     void ChangeFont(const TFontChange& change, const std::string& caption);

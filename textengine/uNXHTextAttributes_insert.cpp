@@ -123,6 +123,13 @@ void TNXHTextAttributes::InsertParagraphBreak()
     if (m_box.Selection().hasSelection)
         DeleteSelection();
     TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
+    const TNXHcharPos at = BreakParagraphAtCaret();
+    if (at.paragraph >= 0)
+        TextUndo::SetRestoreSelection(step, at, {at.paragraph + 1, 0});
+}
+
+TNXHcharPos TNXHTextAttributes::BreakParagraphAtCaret()
+{
     ClearFlags();
     TNXHboxModel& model = m_box.Model();
     TBoxUpdate update(model);
@@ -131,7 +138,7 @@ void TNXHTextAttributes::InsertParagraphBreak()
     const int k = caret.paragraph;
     TNXHparag* pp = model.ParagraphAt(k);
     if (!pp)
-        return;
+        return {-1, 0};
     TNXHparag& p = *pp;
     const int c = std::clamp(caret.character, 0, p.TextLength());
     int32_t link = -1;
@@ -144,7 +151,7 @@ void TNXHTextAttributes::InsertParagraphBreak()
     model.ReflowRange({k, c}, {k + 1, 0}, false, oldBottom + 1, oldTop);
     m_box.StoreSelection({k + 1, 0}, {k + 1, 0});
     m_box.Caret().SetCaretVisible(true);
-    TextUndo::SetRestoreSelection(step, {k, c}, {k + 1, 0});
+    return {k, c};
 }
 
 // --- InsertChar --------------------------------------------------------------------------
@@ -396,8 +403,16 @@ void TNXHTextAttributes::InsertLinkedParagraph(const std::string& text, int32_t 
 
 void TNXHTextAttributes::InsertIndex(const std::vector<TIndexItem>& items, int mode, const std::string& frameName)
 {
-    InsertParagraphBreak();
+    // No entry, no paragraph: the caret's paragraph stays whole.
+    if (items.empty())
+        return;
+    if (m_box.Selection().hasSelection)
+        DeleteSelection();
+    // One undo step for the break and the entries.
     TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
+    const TNXHcharPos split = BreakParagraphAtCaret();
+    if (split.paragraph < 0)
+        return;
     ClearFlags();
     TNXHboxModel& model = m_box.Model();
     TBoxUpdate update(model);
@@ -441,5 +456,5 @@ void TNXHTextAttributes::InsertIndex(const std::vector<TIndexItem>& items, int m
     }
 
     model.ReflowRange({k, 0}, {k + count, 0}, true, oldBottom + 1, oldTop);
-    TextUndo::SetRestoreSelection(step, {k, 0}, {k + count, 0});
+    TextUndo::SetRestoreSelection(step, split, {k + count, 0});
 }

@@ -16,6 +16,7 @@
 #include "dialogs/uRegisterFormatDialogs.h"
 #include "dialogs/uRegisterFileDialogs.h"
 #include "dialogs/uRegisterFloatDialog.h"
+#include "dialogs/uRegisterSlideDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     RegisterFormatDialogs();
     RegisterFileDialogs();
     RegisterFloatDialog();
+    RegisterSlideDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

@@ -489,4 +489,14 @@ TEST_F(EditTest, AnIndexMakesOneLinkedEntryPerItem)
     EXPECT_EQ(page.links.back(), "");
 }
 
+TEST_F(EditTest, AnIndexWithoutEntriesLeavesTheTextAsItWas)
+{
+    Load("<Z S0 >abcd");
+    CaretAt(0, 2);
+    const std::string before = Markup();
+    Attr().InsertIndex({}, kIndexLinkSameWindow, "");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"abcd"}));
+    EXPECT_EQ(Markup(), before);
+}
+
 } // namespace textEditTest

@@ -80,8 +80,9 @@ TEST_F(TextEditUndoTest, EveryCommandIsUndoneByteForByte)
          {kParagraph, kParagraph, kObject}},
         {"a linked paragraph", [](T& t) { t.CaretAt(2, 5); t.Attr().InsertLinkedParagraph("(contin\xFA" "a...)", 7); },
          {kParagraph, kParagraph}},
+        // The break and the entries of an index are one step.
         {"an index", [](T& t) { t.CaretAt(1, 3); t.Attr().InsertIndex({{"1.a", nullptr}, {"2.b", nullptr}}, 0, ""); },
-         {kParagraph, kParagraph}},
+         {kParagraph}},
     };
     for (const Case& c : cases) {
         LoadPage();
