@@ -183,7 +183,8 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     NXHListViewImg->OnEditStop = [this](TNXHListView*) { CaptionEditEnded(); };
     NXHListViewImg->OnDel = [this](TNXHListView*, QTreeWidgetItem*, bool& accept) {
         accept = false;
-        Delete(false);
+        if (m_idle) // nothing is deleted while a file is edited outside
+            Delete(false);
     };
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
     connect(NXHListViewImg, &QTreeWidget::itemSelectionChanged, this, [this] {

@@ -433,6 +433,10 @@ TEST_F(AlbumFileEditTest, ApplyTakesTheEditAtOnceAndTheEditorsEndTakesItAgain)
     for (QPushButton* b : {d.BOk, d.Bedita, d.BReplace, d.BAdd, d.BCanc})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     ASSERT_TRUE(d.Bapplica->isEnabled());
+    // The Delete key deletes nothing meanwhile.
+    bool accept = true;
+    d.NXHListViewImg->OnDel(d.NXHListViewImg, d.NXHListViewImg->currentItem(), accept);
+    EXPECT_TRUE(host.calls.empty());
     // Nothing written yet: "Aplicar" takes nothing, and OK may close again.
     d.Bapplica->click();
     EXPECT_TRUE(d.Idle());
