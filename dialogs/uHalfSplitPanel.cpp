@@ -48,27 +48,24 @@ bool THalfSplitPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QSize THalfSplitPanel::sizeHint() const
+// The upper panel's hint; with the lower one shown, each half holds the
+// larger of the two.
+QSize THalfSplitPanel::Hint(QSize (QWidget::*hint)() const) const
 {
-    if (!m_upper)
-        return QWidget::sizeHint();
-    QSize size = m_upper->sizeHint();
+    QSize size = (m_upper->*hint)();
     if (LowerShown()) {
-        const QSize lower = m_lower->sizeHint();
+        const QSize lower = (m_lower->*hint)();
         size = QSize(std::max(size.width(), lower.width()), 2 * std::max(size.height(), lower.height()));
     }
     return size;
 }
 
+QSize THalfSplitPanel::sizeHint() const
+{
+    return m_upper ? Hint(&QWidget::sizeHint) : QWidget::sizeHint();
+}
+
 QSize THalfSplitPanel::minimumSizeHint() const
 {
-    if (!m_upper)
-        return QWidget::minimumSizeHint();
-    QSize size = m_upper->minimumSizeHint();
-    if (LowerShown()) {
-        // Each half holds the larger of the two minimums.
-        const QSize lower = m_lower->minimumSizeHint();
-        size = QSize(std::max(size.width(), lower.width()), 2 * std::max(size.height(), lower.height()));
-    }
-    return size;
+    return m_upper ? Hint(&QWidget::minimumSizeHint) : QWidget::minimumSizeHint();
 }

@@ -23,6 +23,7 @@ protected:
 private:
     void Place();
     bool LowerShown() const;
+    QSize Hint(QSize (QWidget::*hint)() const) const;
 
     QWidget* m_upper = nullptr;
     QWidget* m_lower = nullptr;

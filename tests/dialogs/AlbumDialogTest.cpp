@@ -18,7 +18,6 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -76,15 +75,6 @@ case "$ALBUM_EDIT_MODE" in
   *) ;;
 esac
 )";
-
-bool AlbumWaitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // Sends a drag of `data` over `target` and drops it there; whether the
 // drop was taken.
@@ -396,7 +386,7 @@ TEST_F(AlbumFileEditTest, AChangedFileIsTakenBackWhenTheEditorEndsAndStaysAfterR
     Mode("rewrite");
     TFalbum d(nullptr, &editor);
     StartEdit(d);
-    ASSERT_TRUE(AlbumWaitUntil([&] { return d.Idle(); }));
+    ASSERT_TRUE(WaitUntil([&] { return d.Idle(); }));
     // The editor had a copy in the book's own temporary folder.
     EXPECT_EQ(EditedName().rfind(book.GetTempFolder(), 0), 0u) << EditedName();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(EditedName()))) << "the copy goes once taken";
@@ -416,7 +406,7 @@ TEST_F(AlbumFileEditTest, AnUnchangedFileLeavesTheBookAlone)
     Mode("none");
     TFalbum d(nullptr, &editor);
     StartEdit(d);
-    ASSERT_TRUE(AlbumWaitUntil([&] { return d.Idle(); }));
+    ASSERT_TRUE(WaitUntil([&] { return d.Idle(); }));
     EXPECT_EQ(Content(file), "original\n");
     EXPECT_FALSE(book.Modified());
     EXPECT_EQ(Reloaded(), "original\n");
@@ -445,7 +435,7 @@ TEST_F(AlbumFileEditTest, ApplyTakesTheEditAtOnceAndTheEditorsEndTakesItAgain)
     EXPECT_TRUE(d.BOk->isEnabled());
     // The editor writes and ends: its end takes the file.
     tometest::writeFile(QString::fromStdString(go), "");
-    ASSERT_TRUE(AlbumWaitUntil([&] { return Content(file) == "tarde\n"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Content(file) == "tarde\n"; }));
     EXPECT_TRUE(book.Modified());
     EXPECT_EQ(Reloaded(), "tarde\n");
 }
@@ -464,7 +454,7 @@ TEST_F(AlbumFileEditTest, CloseLeavesTheEditorRunningAndTheBookUnchanged)
     }
     EXPECT_EQ(TProcDoneThread::Waiting(), before + 1) << "the editor goes on";
     tometest::writeFile(QString::fromStdString(go), "");
-    ASSERT_TRUE(AlbumWaitUntil([&] { return TProcDoneThread::Waiting() == before; }));
+    ASSERT_TRUE(WaitUntil([&] { return TProcDoneThread::Waiting() == before; }));
     EXPECT_EQ(Content(file), "original\n");
     EXPECT_FALSE(book.Modified());
 }

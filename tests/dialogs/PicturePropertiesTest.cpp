@@ -141,6 +141,15 @@ protected:
         r.Set(RecPicture::Height, image->Rec().Get(RecImage::Height));
         return picture;
     }
+    // The book saved under `name` and read again into `again`: the picture
+    // object of that index there (null when missing).
+    TNXHoggetto* Reloaded(TNXHset& again, const char* name, int32_t pictureIndex)
+    {
+        const std::string path = folder + name;
+        if (!SaveBook(book, path, 2, false) || !LoadBook(again, path))
+            return nullptr;
+        return again.FindObject(16, pictureIndex);
+    }
     std::string folder;
 };
 
@@ -189,12 +198,8 @@ TEST_F(PicturePropertiesTest, AFloatingPicturesPlaceIsShownChangedAndKeptAfterRe
         d.BOk->click();
         EXPECT_EQ(d.result(), 1);
     }
-    const int32_t pictureIndex = picture->Index();
-    const std::string path = folder + "flotante.nxh";
-    ASSERT_TRUE(SaveBook(book, path, 2, false));
     TNXHset again;
-    ASSERT_TRUE(LoadBook(again, path));
-    TNXHoggetto* reloaded = again.FindObject(16, pictureIndex);
+    TNXHoggetto* reloaded = Reloaded(again, "flotante.nxh", picture->Index());
     ASSERT_TRUE(reloaded);
     EXPECT_TRUE(reloaded->IsFloating());
     const TObjectRecord& r = reloaded->Rec();
@@ -272,13 +277,8 @@ TEST_F(PicturePropertiesTest, ResamplingAJpegMakesAnImageOfTheShownSizeThatStays
     EXPECT_EQ(book.LiveObjectCount(5), images + 1);
     const int32_t shown = picture->Rec().Get(RecPicture::MainImage);
     EXPECT_NE(shown, image->Index());
-    const int32_t pictureIndex = picture->Index();
-
-    const std::string path = folder + "resampled.nxh";
-    ASSERT_TRUE(SaveBook(book, path, 2, false));
     TNXHset again;
-    ASSERT_TRUE(LoadBook(again, path));
-    TNXHoggetto* reloaded = again.FindObject(16, pictureIndex);
+    TNXHoggetto* reloaded = Reloaded(again, "resampled.nxh", picture->Index());
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::MainImage), shown);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::Width), 100);
@@ -399,14 +399,10 @@ TEST_F(PicturePropertiesTest, ARolloverPictureIsRegisteredAtOkAndKeptAfterReload
     DialogFactories::Unregister("TFimmagini");
     ASSERT_TRUE(over->Registered());
     const int32_t overIndex = over->Index();
-    const int32_t pictureIndex = picture->Index();
     EXPECT_EQ(picture->Rec().Get(RecPicture::HoverImage), overIndex);
     EXPECT_NE(overIndex, image->Index());
-    const std::string saved = folder + "rollover.nxh";
-    ASSERT_TRUE(SaveBook(book, saved, 2, false));
     TNXHset again;
-    ASSERT_TRUE(LoadBook(again, saved));
-    TNXHoggetto* reloaded = again.FindObject(16, pictureIndex);
+    TNXHoggetto* reloaded = Reloaded(again, "rollover.nxh", picture->Index());
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::HoverImage), overIndex);
     ASSERT_TRUE(reloaded->GetHoverPicture());
