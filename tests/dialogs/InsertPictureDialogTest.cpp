@@ -87,6 +87,18 @@ protected:
         d->FileListF->SetDirectory(folder);
         return d;
     }
+    // Another book, `name`/`name`.nxh in the folder, with a cover page and
+    // the pictures of the folder given.
+    void SaveOtherBook(const std::string& name, std::initializer_list<const char*> pictures)
+    {
+        QDir().mkpath(QString::fromStdString(folder + name));
+        TNXHset other;
+        other.NewBook();
+        NewPage(other, "Capa", "<Z S0 >capa");
+        for (const char* picture : pictures)
+            ASSERT_TRUE(other.AddImageFile(folder + picture)) << picture;
+        ASSERT_TRUE(SaveBook(other, folder + name + "/" + name + ".nxh", 2, false));
+    }
     std::string folder;
 };
 
@@ -193,17 +205,8 @@ TEST_F(InsertPictureDialogTest, AnImageOfAnotherBookEqualToOneOfThisBookIsTheExi
 {
     TNXHoggetto* own = book.AddImageFile(folder + "listo.gif");
     ASSERT_TRUE(own);
-    const std::string otherPath = folder + "otro/otro.nxh";
-    QDir().mkpath(QString::fromStdString(folder + "otro"));
-    {
-        TNXHset other;
-        other.NewBook();
-        NewPage(other, "Capa", "<Z S0 >capa");
-        ASSERT_TRUE(other.AddImageFile(folder + "listo.gif"));
-        InsertTestGif(folder + "distinto.gif", {9, 9});
-        ASSERT_TRUE(other.AddImageFile(folder + "distinto.gif"));
-        ASSERT_TRUE(SaveBook(other, otherPath, 2, false));
-    }
+    InsertTestGif(folder + "distinto.gif", {9, 9});
+    SaveOtherBook("otro", {"listo.gif", "distinto.gif"});
     for (const char* name : {"listo", "distinto"}) {
         TFimmagini d(nullptr, &editor);
         d.Mode = 2;
@@ -230,15 +233,7 @@ TEST_F(InsertPictureDialogTest, AnImageOfAnotherBookEqualToOneOfThisBookIsTheExi
 
 TEST_F(InsertPictureDialogTest, TheOtherBooksImagesTakeHalfTheHeightTheyShareWithItsFiles)
 {
-    const std::string otherPath = folder + "mitad/mitad.nxh";
-    QDir().mkpath(QString::fromStdString(folder + "mitad"));
-    {
-        TNXHset other;
-        other.NewBook();
-        NewPage(other, "Capa", "<Z S0 >capa");
-        ASSERT_TRUE(other.AddImageFile(folder + "listo.gif"));
-        ASSERT_TRUE(SaveBook(other, otherPath, 2, false));
-    }
+    SaveOtherBook("mitad", {"listo.gif"});
     // The page opens on a folder without books: the files have all of the
     // height.
     QDir().mkpath(QString::fromStdString(folder + "mitad/sub"));
