@@ -237,8 +237,9 @@ public:
     void Trovafile1Click();
     void Nuovoda1Click();
     // The new book dialog: false when it was left without OK; `file` is
-    // the chosen book, empty for a blank one.
-    bool ChooseNewBook(std::string& file);
+    // the chosen book, empty for a blank one. A `file` given preselects
+    // that book, its preview showing `previewPage` (-1 its cover).
+    bool ChooseNewBook(std::string& file, int32_t previewPage = -1);
     void Newebookimportingdocrtf1Click();
     void EditorDropFile(QObject* sender, const std::vector<std::string>& files, QObject* caller);
 

@@ -298,13 +298,22 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
         if (page != -1 && m_editor)
             m_editor->SetMainPageNumber(page);
         break;
-    case 4:
+    case 4: {
+        // The copy is chosen in the new book dialog, which opens on the
+        // book at the page; the author may take another book, or none.
+        std::string chosen = book;
+        if (DialogFactories::Registered("TFNewHyp") && !ChooseNewBook(chosen, page))
+            return;
         if (ask && !AskSaveChanges())
             return;
-        OpenBook(book, true);
+        if (chosen.empty())
+            NewBook();
+        else
+            OpenBook(chosen, true);
         if (m_editor && m_editor->ErrorLatch())
             return;
         break;
+    }
     default:
         // Copying the page out of its book goes through the link dialog.
         ShowInfo(kPageCopyUnavailable + file);
@@ -630,12 +639,13 @@ void TMainForm::Nuovoda1Click()
         OpenBook(file, true);
 }
 
-bool TMainForm::ChooseNewBook(std::string& file)
+bool TMainForm::ChooseNewBook(std::string& file, int32_t previewPage)
 {
     auto dialog = DialogFactories::Create("TFNewHyp", this, m_editor);
     if (!dialog)
         return false;
-    dialog->setProperty("FileName", QString());
+    dialog->setProperty("FileName", QString::fromStdString(file));
+    dialog->setProperty("PreviewPage", static_cast<int>(previewPage));
     dialog->setProperty("TemplateFolder", QString::fromStdString(TemplatesFolder()));
     if (dialog->exec() != QDialog::Accepted)
         return false;

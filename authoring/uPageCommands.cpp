@@ -546,6 +546,12 @@ void TPageCommands::SearchWindow(const char* tab, bool readStayOnTop)
         m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 }
 
+void TPageCommands::CloseSearchWindow()
+{
+    if (m_search && m_search->isVisible())
+        m_search->close();
+}
+
 // --- frames -----------------------------------------------------------------------------------
 
 void TPageCommands::NestedButtonClick()

@@ -79,6 +79,9 @@ public:
     TNXHpage* ActivePageSurface() const;
     TNXHtesto* ActivePageObject() const;
 
+    // Hides the link explorer when it is shown.
+    void CloseSearchWindow();
+
 private:
     void ConnectItems();
     void ShowPageTarget(int32_t page, bool pastEnd);

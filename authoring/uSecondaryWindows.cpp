@@ -3,6 +3,7 @@
 #include "authoring/u3MainForm.h"
 #include "authoring/uHelpCommands.h"
 #include "authoring/uObjectCommands.h"
+#include "authoring/uPageCommands.h"
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -110,4 +111,10 @@ TNXHpage* TSecondaryWindows::GetSelectionPageSurface(TInsiemeCornici* editor)
 void TSecondaryWindows::ChooseReference(QObject* sender, int kind, int32_t& id)
 {
     m_form.ChooseReference(sender, kind, id);
+}
+
+void TSecondaryWindows::CloseLinkExplorer()
+{
+    if (TPageCommands* pages = m_form.PageCommands())
+        pages->CloseSearchWindow();
 }

@@ -40,6 +40,7 @@ public:
     // registered.
     void ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused) override;
     void ChooseReference(QObject* sender, int kind, int32_t& id) override;
+    void CloseLinkExplorer() override;
 
 private:
     TMainForm& m_form;

@@ -50,6 +50,14 @@ void TNXHpictureDisplay::SetShowAsSfondo(bool on)
     update();
 }
 
+void TNXHpictureDisplay::SetStretch(bool on)
+{
+    if (on == m_stretch)
+        return;
+    m_stretch = on;
+    update();
+}
+
 bool TNXHpictureDisplay::Animating() const
 {
     return m_timer->isActive();
@@ -110,8 +118,14 @@ void TNXHpictureDisplay::paintEvent(QPaintEvent*)
         return;
     try {
         QPainter p(this);
-        p.drawImage(0, 0, m_shown->GetKind() == TPicture::Kind::Gif && !m_canvas.isNull() ? m_canvas
-                                                                                       : m_shown->Image());
+        const QImage& image = m_shown->GetKind() == TPicture::Kind::Gif && !m_canvas.isNull() ? m_canvas
+                                                                                            : m_shown->Image();
+        if (m_stretch) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(rect(), image);
+        } else {
+            p.drawImage(0, 0, image);
+        }
     } catch (...) {
         // a picture that cannot be drawn leaves the control empty
     }

@@ -27,6 +27,11 @@ public:
     bool ShowAsSfondo() const { return m_showAsSfondo; }
     void SetShowAsSfondo(bool on);
 
+    // Stretched, the picture fills the whole control; otherwise it stands
+    // at its own size in the top left corner.
+    bool Stretch() const { return m_stretch; }
+    void SetStretch(bool on);
+
     // The picture as the control holds it, and whether its frames run.
     const TPicture& Picture() const { return *m_shown; }
     bool Animating() const;
@@ -43,6 +48,7 @@ private:
     const TNXHpicture* m_picture = nullptr;
     std::unique_ptr<TPicture> m_shown;
     bool m_showAsSfondo = false;
+    bool m_stretch = false;
     bool m_animate = false;
     QTimer* m_timer = nullptr;
     int m_frame = 0;

@@ -5,9 +5,12 @@
 #include "book/uNXHpicture.h"
 #include "book/uNXHpictureDisplay.h"
 #include "book/uNXHset.h"
+#include "dialogs/uAlbumFileEdit.h"
+#include "dialogs/uAlbumListView.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
@@ -16,6 +19,11 @@
 #include "platform/QtText.h"
 
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QMimeData>
+#include <QSplitter>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <charconv>
 #include <exception>
 #include <vector>
 
@@ -54,6 +63,9 @@ constexpr int kAlbumPagesTab = 3;
 constexpr int kAlbumLinksTab = 4;
 constexpr int kAlbumImagesTab = 0;
 constexpr int kAlbumFilesTab = 1;
+// The list's width among the form's settings.
+const char* const kAlbumPlacement = "forms\\TFalbum";
+const char* const kAlbumListWidth = "ListWidth";
 // The address a new external link starts with; the author renames it.
 const char* const kAlbumNewLinkAddress = "http://";
 const char* const kAlbumFileFilter =
@@ -89,7 +101,8 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     TabControl1->setObjectName("TabControl1");
     for (const TAlbumTab& tab : kAlbumTabs)
         TabControl1->addTab(QString::fromUtf8(tab.caption));
-    NXHListViewImg = new TNXHListView(this);
+    m_list = new TAlbumListView(this);
+    NXHListViewImg = m_list;
     NXHListViewImg->setObjectName("NXHListViewImg");
     NXHListViewImg->setSelectionMode(QAbstractItemView::ExtendedSelection);
     NXHListViewImg->setDragEnabled(true);
@@ -135,19 +148,28 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     side->addWidget(DisplayImg);
     side->addWidget(NXHframeSet1, 1);
     side->addWidget(cbpreview);
-    auto* middle = new QHBoxLayout;
-    auto* listColumn = new QVBoxLayout;
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    auto* listPanel = new QWidget(Splitter1);
+    auto* listColumn = new QVBoxLayout(listPanel);
+    listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->addLayout(search);
     listColumn->addWidget(NXHListViewImg, 1);
-    middle->addLayout(listColumn, 1);
-    middle->addLayout(side);
+    auto* sidePanel = new QWidget(Splitter1);
+    side->setContentsMargins(0, 0, 0, 0);
+    sidePanel->setLayout(side);
+    Splitter1->addWidget(listPanel);
+    Splitter1->addWidget(sidePanel);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(LabelE, 1);
     buttons->addWidget(BOk);
     buttons->addWidget(BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TabControl1);
-    layout->addLayout(middle, 1);
+    layout->addWidget(Splitter1, 1);
     layout->addLayout(buttons);
 
     new TFormPlacement(this, "TFalbum");
@@ -161,7 +183,8 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     NXHListViewImg->OnEditStop = [this](TNXHListView*) { CaptionEditEnded(); };
     NXHListViewImg->OnDel = [this](TNXHListView*, QTreeWidgetItem*, bool& accept) {
         accept = false;
-        Delete(false);
+        if (m_idle) // nothing is deleted while a file is edited outside
+            Delete(false);
     };
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
     connect(NXHListViewImg, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -180,18 +203,34 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     connect(BReplace, &QPushButton::clicked, this, &TFalbum::BReplaceClick);
     connect(Bedita, &QPushButton::clicked, this, &TFalbum::BeditaClick);
     connect(BCanc, &QPushButton::clicked, this, [this] { Delete(false); });
+    BCanc->setAcceptDrops(true);
+    BCanc->installEventFilter(this);
+    connect(Bapplica, &QPushButton::clicked, this, &TFalbum::BapplicaClick);
     connect(BDelUnused, &QPushButton::clicked, this, [this] { Delete(true); });
     connect(BOk, &QPushButton::clicked, this, [this] {
         if (Edit1->hasFocus())
             BCercaClick();
-        else
+        else if (m_idle) // an outside edit in progress keeps the dialog open
             done(1);
     });
-    connect(BAnnulla, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BAnnulla, &QPushButton::clicked, this, [this] {
+        if (!m_idle) {
+            // The editor goes on; its end no longer reaches the album.
+            m_cancelled = true;
+            if (m_fileEdit)
+                m_fileEdit->StopWaiting();
+            m_idle = true;
+            LabelE->clear();
+            EnableEditControls(true);
+        }
+        done(2);
+    });
     TabControl1Change();
 }
 
 TFalbum::~TFalbum() { NXHframeSet1->ClearView(); }
+
+std::string TFalbum::EditedCopy() const { return m_fileEdit ? m_fileEdit->Copy() : std::string(); }
 
 TNXHset* TFalbum::Book() const { return m_view ? m_view->LinkedNXHset() : nullptr; }
 
@@ -228,7 +267,7 @@ void TFalbum::TabControl1Change()
     BReplace->setEnabled(!images || DialogFactories::Registered("TFimmagini"));
     if (TabControl1->currentIndex() == kAlbumPagesTab)
         BAdd->setEnabled(DialogFactories::Registered("TFCollega"));
-    Bedita->setEnabled(!files && (!images || DialogFactories::Registered("TFeditImg")));
+    Bedita->setEnabled(files || !images || DialogFactories::Registered("TFeditImg"));
     NXHframeSet1->setVisible(TabControl1->currentIndex() == kAlbumPagesTab);
     cbpreview->setVisible(TabControl1->currentIndex() == kAlbumPagesTab);
     m_busy = true;
@@ -241,8 +280,17 @@ void TFalbum::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     LabelE->clear();
+    m_idle = true;
+    m_cancelled = false;
     Bapplica->setEnabled(false);
     TabControl1Change();
+    // Deleting here could pull objects from under the link explorer's
+    // results.
+    DialogHost().CloseLinkExplorer();
+    if (!m_widthRestored) {
+        m_widthRestored = true;
+        RestoreListWidth();
+    }
     m_front->Start();
 }
 
@@ -441,6 +489,10 @@ void TFalbum::BeditaClick()
         ShowInfo("Seleccionar objeto a editar");
         return;
     }
+    if (book && TabControl1->currentIndex() == kAlbumFilesTab) {
+        EditFile(object);
+        return;
+    }
     if (!book || TabControl1->currentIndex() != kAlbumImagesTab)
         return;
     // The image is edited outside by the external-editing dialog, which
@@ -527,8 +579,141 @@ void TFalbum::done(int result)
         NXHListViewImg->CancelLabelEdit(true);
         return;
     }
+    // An editor still running after "Aplicar" no longer reaches the album.
+    if (m_fileEdit)
+        m_fileEdit->StopWaiting();
+    StoreListWidth();
     m_front->Stop();
     DisplayImg->SetPicture(nullptr);
     NXHframeSet1->ClearView();
     QDialog::done(result);
+}
+
+bool TFalbum::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == BCanc) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (BCanc->isEnabled() && m_list->IsOwnDrag(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (type == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!BCanc->isEnabled() || !m_list->IsOwnDrag(drop->mimeData())) {
+                drop->ignore();
+                return true;
+            }
+            // The list never takes the items back: nothing is moved.
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            Delete(false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFalbum::RestoreListWidth()
+{
+    int width = 0;
+    try {
+        const std::string text = ReadSetting(kAlbumPlacement, kAlbumListWidth);
+        const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), width);
+        if (ec != std::errc() || p != text.data() + text.size() || width <= 0)
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total <= 0)
+        return;
+    Splitter1->setSizes({width, std::max(0, total - width)});
+}
+
+void TFalbum::StoreListWidth()
+{
+    if (!m_widthRestored || FormPlacementsStopped())
+        return;
+    try {
+        WriteSetting(kAlbumPlacement, kAlbumListWidth, std::to_string(Splitter1->sizes().value(0)));
+    } catch (const std::exception&) {
+        // A width that cannot be kept is not worth an error.
+    }
+}
+
+void TFalbum::EnableEditControls(bool on)
+{
+    TabControl1->setEnabled(on);
+    for (QPushButton* b : {BOk, Bedita, BReplace, BAdd, BCanc, BDelUnused})
+        b->setEnabled(on);
+    if (on)
+        TabControl1Change();
+}
+
+void TFalbum::EditFile(TNXHoggetto* object)
+{
+    EnableEditControls(false);
+    m_idle = false;
+    m_cancelled = false;
+    if (!m_fileEdit)
+        m_fileEdit = std::make_unique<TAlbumFileEdit>();
+    const TAlbumFileEdit::TStart started = m_fileEdit->Start(*object, [this] { EditorEnded(); });
+    if (started == TAlbumFileEdit::TStart::Started) {
+        LabelE->setText(QString::fromUtf8("Se está editando una imágen..."));
+        Bapplica->setEnabled(true);
+        return;
+    }
+    m_idle = true;
+    m_cancelled = true;
+    LabelE->clear();
+    if (started == TAlbumFileEdit::TStart::NoEditor)
+        ShowInfo("Talvez tenga que definir el editor de texto en Windows, \xC3\xB3 en Tomescribe usando "
+                 "\"Tools >Program options...\"");
+    EnableEditControls(true);
+}
+
+void TFalbum::EditorEnded()
+{
+    if (m_cancelled)
+        EnableEditControls(true);
+    else
+        BapplicaClick();
+    if (m_fileEdit)
+        m_fileEdit->Finish();
+    Bapplica->setEnabled(false);
+}
+
+void TFalbum::BapplicaClick()
+{
+    if (!m_fileEdit)
+        return;
+    if (!m_cancelled) {
+        // The page view lets go of the file while it is replaced.
+        const int32_t page = m_view ? m_view->MainPageNumber() : -1;
+        if (m_view)
+            m_view->SetMainPageNumber(-1);
+        const TAlbumFileEdit::TTaken taken = m_fileEdit->TakeBack();
+        if (m_view) {
+            try {
+                m_view->SetMainPageNumber(page);
+            } catch (const std::exception&) {
+            }
+        }
+        if (taken == TAlbumFileEdit::TTaken::Taken)
+            ChangedBook();
+        else if (taken == TAlbumFileEdit::TTaken::Failed)
+            ShowError("Error saving: " + m_fileEdit->Unpacked() + "\r" + m_fileEdit->Copy());
+    }
+    LabelE->clear();
+    RefreshPreview();
+    m_cancelled = false;
+    m_idle = true;
+    if (m_view)
+        m_view->update();
+    EnableEditControls(true);
 }

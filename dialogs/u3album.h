@@ -7,12 +7,20 @@
 //
 // Properties: "TabControl1" (the tab, 0 to 5) and "InitialObject" (the
 // object selected once the dialog shows; void*, nil for none).
+//
+// An embedded file is edited outside the program while the dialog stays
+// open: "Aplicar" takes the edit at any time, the editor's end takes it
+// once more, Close stops waiting (the editor goes on).
 #include <QDialog>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QCheckBox;
+class QSplitter;
+class TAlbumFileEdit;
+class TAlbumListView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +55,12 @@ public:
     void BReplaceClick();
     void BeditaClick();
     void Delete(bool onlyUnused);
+    // The files tab's outside editing: taking the edit back (also
+    // "Aplicar"), and whether nothing is being edited.
+    void BapplicaClick();
+    bool Idle() const { return m_idle; }
+    // The edited copy of the file being edited; empty when none.
+    std::string EditedCopy() const;
 
     TNXHListView* NXHListViewImg = nullptr;
     QTabBar* TabControl1 = nullptr;
@@ -65,10 +79,14 @@ public:
     QLabel* LabelE = nullptr;
     QPushButton* BOk = nullptr;
     QPushButton* BAnnulla = nullptr;
+    // Between the list and the buttons; the list's width is kept.
+    QSplitter* Splitter1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    // Items of the list dropped on BCanc are deleted.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TNXHset* Book() const;
@@ -79,6 +97,11 @@ private:
     void CaptionEditStarted();
     void CaptionEditEnded();
     void ChangedBook();
+    void EditFile(TNXHoggetto* object);
+    void EditorEnded();
+    void EnableEditControls(bool on);
+    void RestoreListWidth();
+    void StoreListWidth();
 
     TInsiemeCornici* m_view;
     TNXHoggetto* m_initial = nullptr;
@@ -87,4 +110,9 @@ private:
     int32_t m_pageDuringEdit = -1;
     bool m_pageHidden = false;
     std::unique_ptr<TFrontTimer> m_front;
+    TAlbumListView* m_list = nullptr;
+    std::unique_ptr<TAlbumFileEdit> m_fileEdit;
+    bool m_idle = true;
+    bool m_cancelled = false;
+    bool m_widthRestored = false;
 };

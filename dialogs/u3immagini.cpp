@@ -7,6 +7,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "dialogs/uDialogControls.h"
+#include "dialogs/uHalfSplitPanel.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uAImage.h"
@@ -370,16 +371,27 @@ QWidget* TFimmagini::BuildOtherBookPage()
     imageGrid->addWidget(DisplayAI, 0, 1, 2, 1);
     PanelImgAI->hide();
 
+    // The book files above, the chosen book's images below: while shown,
+    // the images take half of the height the two panels share.
+    PanelAI = new THalfSplitPanel(TSaltroIpertesto);
+    PanelAI->setObjectName("PanelAI");
+    PanelFileAI = new QWidget(PanelAI);
+    PanelFileAI->setObjectName("PanelFileAI");
+    for (QWidget* w : std::initializer_list<QWidget*>{FileListAI, EditFileAI, BTrovaFile, BFileGoBack})
+        w->setParent(PanelFileAI);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Buscar hipertexto"), TSaltroIpertesto));
+    row->addWidget(new QLabel(QStringLiteral("Buscar hipertexto"), PanelFileAI));
     row->addWidget(EditFileAI, 1);
     row->addWidget(BTrovaFile);
     row->addWidget(BFileGoBack);
-    ViewButtons(TSaltroIpertesto, row, FileListAI, "BiconFAI", "BlistFAI", "BreportFAI");
+    ViewButtons(PanelFileAI, row, FileListAI, "BiconFAI", "BlistFAI", "BreportFAI");
+    auto* fileLayout = new QVBoxLayout(PanelFileAI);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->addLayout(row);
+    fileLayout->addWidget(FileListAI, 1);
+    PanelAI->SetPanels(PanelFileAI, PanelImgAI);
     auto* layout = new QVBoxLayout(TSaltroIpertesto);
-    layout->addLayout(row);
-    layout->addWidget(FileListAI, 1);
-    layout->addWidget(PanelImgAI, 1);
+    layout->addWidget(PanelAI, 1);
 
     connect(FileListAI, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!m_busy)

@@ -34,6 +34,7 @@ class TKoFileListView;
 class TNXHListView;
 class TNXHoggetto;
 class TNXHpictureDisplay;
+class THalfSplitPanel;
 class TNXHset;
 
 class TFimmagini : public QDialog {
@@ -111,6 +112,10 @@ public:
     QPushButton* BTrovaFile = nullptr;
     QPushButton* BFileGoBack = nullptr;
     QWidget* PanelImgAI = nullptr;
+    // The other-book page's file panel and the panel sharing its height
+    // with PanelImgAI.
+    QWidget* PanelFileAI = nullptr;
+    THalfSplitPanel* PanelAI = nullptr;
     TNXHListView* NXHListViewAI = nullptr;
     TNXHpictureDisplay* DisplayAI = nullptr;
     QPushButton* BOk = nullptr;

@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,23 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
     grid->addWidget(CBpercent, 3, 0);
     grid->addWidget(BResample, 3, 1);
     grid->addWidget(Rallinea, 4, 0);
+    PanelFloat = new QGroupBox(QString::fromUtf8("Posición:"), TSprop);
+    PanelFloat->setObjectName("PanelFloat");
+    EditLeft = PropImmEdit(PanelFloat, "EditLeft");
+    EditTop = PropImmEdit(PanelFloat, "EditTop");
+    CBpercentL = new QCheckBox(QStringLiteral("Porciento"), PanelFloat);
+    CBpercentL->setObjectName("CBpercentL");
+    CBpercentT = new QCheckBox(QStringLiteral("Porciento"), PanelFloat);
+    CBpercentT->setObjectName("CBpercentT");
+    auto* floatGrid = new QGridLayout(PanelFloat);
+    floatGrid->addWidget(new QLabel(QStringLiteral("X:"), PanelFloat), 0, 0);
+    floatGrid->addWidget(EditLeft, 0, 1);
+    floatGrid->addWidget(CBpercentL, 0, 2);
+    floatGrid->addWidget(new QLabel(QStringLiteral("Y:"), PanelFloat), 1, 0);
+    floatGrid->addWidget(EditTop, 1, 1);
+    floatGrid->addWidget(CBpercentT, 1, 2);
+    PanelFloat->hide();
+    grid->addWidget(PanelFloat, 4, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Borde"), TSprop), 5, 0);
     grid->addWidget(Eborder, 5, 1);
     grid->addWidget(CBtrans, 6, 0, 1, 2);
@@ -346,6 +364,9 @@ bool TFPropImm::Fill()
             ok = false;
         }
         Rallinea->setVisible(!m_floating);
+        PanelFloat->setVisible(m_floating);
+        if (m_floating)
+            ShowFloatPosition();
         if (m_floating)
             setWindowTitle(windowTitle() + QStringLiteral(" (flotante)"));
         m_busy = old;
@@ -353,6 +374,41 @@ bool TFPropImm::Fill()
     if (!ok)
         ShowInfo("error");
     return ok;
+}
+
+// The fields show where the picture stands now, so that OK leaves it there
+// unless the author changes them.
+void TFPropImm::ShowFloatPosition()
+{
+    const TObjectRecord& r = m_picture->Rec();
+    const int leftPercent = r.Get(RecPicture::FloatLeftPercent);
+    const int topPercent = r.Get(RecPicture::FloatTopPercent);
+    CBpercentL->setChecked(leftPercent != 0);
+    CBpercentT->setChecked(topPercent != 0);
+    EditLeft->setText(QString::number(leftPercent != 0 ? leftPercent : r.Get(RecPicture::FloatLeft)));
+    EditTop->setText(QString::number(topPercent != 0 ? topPercent : r.Get(RecPicture::FloatTop)));
+}
+
+// A percentage is kept as its own byte (1 to 255; 0 means pixels), pixels
+// as a whole number; a field that holds no number keeps the stored value.
+void TFPropImm::WriteFloatPosition(TNXHoggetto& picture) const
+{
+    TObjectRecord& r = picture.Rec();
+    const auto write = [&r](const QLineEdit* edit, const QCheckBox* percent, RecByte percentField,
+                            RecInt32 pixelField) {
+        bool ok = false;
+        const long long value = edit->text().trimmed().toLongLong(&ok);
+        if (!ok)
+            return;
+        if (percent->isChecked()) {
+            r.Set(percentField, static_cast<uint8_t>(std::clamp<long long>(value, 1, 255)));
+        } else {
+            r.Set(percentField, static_cast<uint8_t>(0));
+            r.Set(pixelField, static_cast<int32_t>(std::clamp<long long>(value, -32768, 32767)));
+        }
+    };
+    write(EditLeft, CBpercentL, RecPicture::FloatLeftPercent, RecPicture::FloatLeft);
+    write(EditTop, CBpercentT, RecPicture::FloatTopPercent, RecPicture::FloatTop);
 }
 
 void TFPropImm::ShowSizes()
@@ -404,6 +460,8 @@ void TFPropImm::PercentToggled(bool on)
 
 void TFPropImm::RefreshPreviews()
 {
+    for (TNXHpictureDisplay* d : {DisplayImg, DisplayImg1, DisplayLow, DisplayOver, DisplayDop})
+        d->SetStretch(CBstretch->isChecked());
     TNXHpicture* main = m_image ? m_image->GetPicture() : nullptr;
     DisplayImg->SetPicture(main);
     DisplayImg1->SetPicture(main);
@@ -643,6 +701,8 @@ void TFPropImm::BOkClick()
     r.Set(RecPicture::AltText, BookSs(book, EditAlt->text()).substr(0, 32));
     if (!m_floating)
         r.Set(RecPicture::Align, static_cast<uint8_t>(3 + std::max(0, Rallinea->ItemIndex())));
+    else
+        WriteFloatPosition(*picture);
     r.Set(RecPicture::Border, static_cast<uint8_t>(Eborder->value()));
     r.Set(RecPicture::UnscaledWidth, static_cast<int16_t>(m_natW));
     r.Set(RecPicture::UnscaledHeight, static_cast<int16_t>(m_natH));

@@ -97,6 +97,13 @@ public:
     QSpinBox* Eborder = nullptr;
     QCheckBox* CBtrans = nullptr;
     QCheckBox* CBstretch = nullptr;
+    // A floating picture's place on the page, in place of Rallinea:
+    // pixels, or a percentage of the page's width and height.
+    QWidget* PanelFloat = nullptr;
+    QLineEdit* EditLeft = nullptr;
+    QLineEdit* EditTop = nullptr;
+    QCheckBox* CBpercentL = nullptr;
+    QCheckBox* CBpercentT = nullptr;
     QPushButton* BResample = nullptr;
     TNXHpictureDisplay* DisplayImg = nullptr;
     TNXHpictureDisplay* DisplayLow = nullptr;
@@ -132,6 +139,8 @@ private:
     void ReadSizes();
     void PercentToggled(bool on);
     void RefreshPreviews();
+    void ShowFloatPosition();
+    void WriteFloatPosition(TNXHoggetto& picture) const;
     void Blink();
     void StopBlinking();
     void ApplyReplacement();

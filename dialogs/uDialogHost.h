@@ -61,6 +61,8 @@ public:
     virtual std::vector<std::string> ObjectPluginList() { return {}; }
     // The main window's top-level widget (placement of secondary windows).
     virtual QWidget* MainWindow() { return nullptr; }
+    // Closes the link explorer window when it is open.
+    virtual void CloseLinkExplorer() {}
 };
 
 // The registered host; a default one (above) when none is registered.

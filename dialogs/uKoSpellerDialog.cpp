@@ -2,6 +2,7 @@
 
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
+#include "foundation/uFormPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -118,6 +119,9 @@ TKoSpellerDialog::TKoSpellerDialog(QWidget* parent, TKoHunspellChecker& checker)
         Finish();
     });
     connect(BSalta, &QPushButton::clicked, this, [this] { Finish(); });
+    // The checker names no place of its own for the window: the dialog
+    // comes back where the user left it, as the program's other forms do.
+    new TFormPlacement(this, "TKoSpellerDialog");
 }
 
 TKoSpellerDialog::~TKoSpellerDialog() = default;

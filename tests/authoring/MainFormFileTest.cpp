@@ -798,6 +798,62 @@ TEST_F(MainFormFileTest, AnExportedPageOpensItsOwnBookAtThatPage)
     EXPECT_TRUE(form->IsModified());
 }
 
+// "abrir una copia del hipertexto" goes through the new book dialog, which
+// opens on the page's book at the page; what it answers is opened.
+TEST_F(MainFormFileTest, ACopyOfAnExportedPagesBookIsChosenInTheNewBookDialog)
+{
+    std::vector<int32_t> pages;
+    const std::string book = authtest::WriteBook(QString::fromStdString(dir + "origen.nxh"), {"uno", "dos"}, &pages);
+    const std::string other = dir + "otro.nxh";
+    WriteBook(other, {"otro libro"});
+    const std::string html = dir + "exportada.htm";
+    tometest::writeFile(QString::fromStdString(html),
+                        QByteArray("<html><head>\n<!-- pagVorta=\"") + QByteArray::number(pages[1]) +
+                            ";origen.nxh\" -->\n</head><body>dos</body></html>\n");
+    TFScegliApriHtml::SetRunner([](TFScegliApriHtml& d) {
+        d.RGaeh->SetItemIndex(1);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        return d.result();
+    });
+    const struct {
+        const char* what;
+        int result;
+        std::string answer; // the dialog's FileName after it
+        std::string firstLine;
+    } cases[] = {
+        {"the page's book", QDialog::Accepted, book, "uno"},
+        {"another book", QDialog::Accepted, other, "otro libro"},
+        {"a blank book", QDialog::Accepted, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        authtest::TFakeDialogs fakes;
+        fakes.Add("TFNewHyp", [&c](QDialog& d) {
+            d.setProperty("FileName", QString::fromStdString(c.answer));
+            return c.result;
+        });
+        form->OpenFileByExtension(other, false);
+        form->OpenFileByExtension(html, false);
+        ASSERT_EQ(authtest::ShownDialogs().size(), 1u);
+        EXPECT_EQ(authtest::ShownDialogs()[0].Given("FileName").toString().toStdString(), book);
+        EXPECT_EQ(authtest::ShownDialogs()[0].Given("PreviewPage").toInt(), pages[1]);
+        EXPECT_EQ(form->CurrentFileName(), kUntitled);
+        ASSERT_NE(MainBox(), nullptr);
+        EXPECT_EQ(MainBox()->Model().Paragraph(0).text.substr(0, c.firstLine.size()), c.firstLine);
+        if (c.firstLine.empty()) {
+            EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), 1);
+        }
+    }
+    // Left without OK: the open book stays.
+    authtest::TFakeDialogs fakes;
+    fakes.Add("TFNewHyp", [](QDialog&) { return QDialog::Rejected; });
+    form->OpenFileByExtension(other, false);
+    form->OpenFileByExtension(html, false);
+    TFScegliApriHtml::SetRunner(nullptr);
+    EXPECT_EQ(form->CurrentFileName(), other);
+    EXPECT_FALSE(form->IsModified());
+}
+
 TEST_F(MainFormFileTest, APlainHtmlPageIsImportedIntoTheBookOrANewOne)
 {
     const std::string book = dir + "abierto.nxh";

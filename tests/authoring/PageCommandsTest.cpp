@@ -7,11 +7,13 @@
 #include "authoring/uFileDialogs.h"
 #include "authoring/uPageCommands.h"
 #include "book/uNXHrecord.h"
+#include "dialogs/uDialogHost.h"
 #include "foundation/KoSpin.h"
 #include "pageview/uNXHframeTree.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPalette>
@@ -112,6 +114,25 @@ TEST_F(PageCommandsTest, ThePageBoxAndThePageStepsSkipDeletedPagesAndStopAtTheEn
     EXPECT_EQ(Shown(), 5);
     EXPECT_FALSE(BoxRed());
     EXPECT_TRUE(boxes.shown().empty()) << Texts();
+}
+
+TEST_F(PageCommandsTest, TheDialogsCanCloseTheLinkExplorer)
+{
+    authtest::TFakeDialogs fakes;
+    fakes.Add("TFricerca");
+    OpenTenPages();
+    DialogHost().CloseLinkExplorer(); // none open: nothing happens
+    form->Item("Ricercheipertestualiecancellazioni1")->trigger();
+    QDialog* explorer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<authtest::TFakeRegistryDialog*>(w); d && d->isVisible())
+            explorer = d;
+    ASSERT_TRUE(explorer);
+    DialogHost().CloseLinkExplorer();
+    EXPECT_FALSE(explorer->isVisible());
+    // Asked for again, the same window comes back.
+    form->Item("Ricercheipertestualiecancellazioni1")->trigger();
+    EXPECT_TRUE(explorer->isVisible());
 }
 
 TEST_F(PageCommandsTest, NoHeaderStoresMinusTwoReloadsThePageAndLeavesNoUndoStep)

@@ -6,18 +6,30 @@
 #include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "dialogs/u3album.h"
+#include "dialogs/uAlbumListView.h"
 #include "dialogs/uDialogHost.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uAImage.h"
 #include "foundation/uDialogFactories.h"
 #include "platform/MessageBox.h"
+#include "tools/uProcDoneThread.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace albumDialogTest {
 
@@ -47,8 +59,36 @@ public:
     {
         calls.push_back({objects, onlyUnused});
     }
+    void CloseLinkExplorer() override { ++explorerCloses; }
     std::vector<std::pair<std::vector<TNXHoggetto*>, bool>> calls;
+    int explorerCloses = 0;
 };
+
+// The test editor: notes the file it got, then by ALBUM_EDIT_MODE rewrites
+// it, leaves it as it is, or rewrites it once ALBUM_EDIT_GO exists.
+const char* kAlbumEditor = R"(#!/bin/sh
+for a; do file=$a; done
+printf '%s\n' "$file" > "$ALBUM_EDIT_LOG"
+case "$ALBUM_EDIT_MODE" in
+  rewrite) printf 'cambiado\n' > "$file" ;;
+  wait) while [ ! -e "$ALBUM_EDIT_GO" ]; do sleep 0.05; done; printf 'tarde\n' > "$file" ;;
+  *) ;;
+esac
+)";
+
+// Sends a drag of `data` over `target` and drops it there; whether the
+// drop was taken.
+bool AlbumDrop(QWidget* target, const QMimeData* data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
 
 std::string AlbumGif(const std::string& path, QSize size)
 {
@@ -211,6 +251,229 @@ TEST_F(AlbumDialogTest, TheInitialObjectIsSelectedOnceShown)
     d.setProperty("InitialObject", QVariant::fromValue(static_cast<void*>(mapa)));
     d.SelectInitialObject();
     EXPECT_EQ(d.NXHListViewImg->SelectedObject(), mapa);
+}
+
+TEST_F(AlbumDialogTest, ShowingClosesTheLinkExplorer)
+{
+    TFalbum d(nullptr, &editor);
+    EXPECT_EQ(host.explorerCloses, 0);
+    d.show();
+    EXPECT_EQ(host.explorerCloses, 1);
+    d.BAnnulla->click();
+}
+
+TEST_F(AlbumDialogTest, ItemsDraggedOntoDeleteReachTheDeleteDialog)
+{
+    TFalbum d(nullptr, &editor);
+    d.setProperty("TabControl1", 3);
+    d.NXHListViewImg->clearSelection();
+    for (int i = 0; i < d.NXHListViewImg->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = d.NXHListViewImg->topLevelItem(i);
+        const TNXHoggetto* object = d.NXHListViewImg->ItemObject(item);
+        item->setSelected(object == indice || object == mapa);
+    }
+    auto* list = dynamic_cast<TAlbumListView*>(d.NXHListViewImg);
+    ASSERT_TRUE(list);
+    std::unique_ptr<QMimeData> dragged(list->DragData());
+    EXPECT_TRUE(AlbumDrop(d.BCanc, dragged.get()));
+    ASSERT_EQ(host.calls.size(), 1u);
+    std::vector<TNXHoggetto*> got = host.calls[0].first;
+    std::sort(got.begin(), got.end());
+    std::vector<TNXHoggetto*> want{indice, mapa};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(host.calls[0].second);
+
+    // Text from elsewhere, or the items of another album, are not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("Capa"));
+    EXPECT_FALSE(AlbumDrop(d.BCanc, &text));
+    TFalbum other(nullptr, &editor);
+    other.setProperty("TabControl1", 3);
+    other.NXHListViewImg->SelectObject(mapa->GetId());
+    std::unique_ptr<QMimeData> foreign(dynamic_cast<TAlbumListView*>(other.NXHListViewImg)->DragData());
+    EXPECT_FALSE(AlbumDrop(d.BCanc, foreign.get()));
+    EXPECT_EQ(host.calls.size(), 1u);
+}
+
+TEST_F(AlbumDialogTest, TheListKeepsTheWidthTheUserGaveIt)
+{
+    DeleteSettingsSection("forms\\");
+    int kept = 0;
+    {
+        TFalbum d(nullptr, &editor);
+        d.resize(800, 500);
+        d.show();
+        QApplication::processEvents();
+        d.Splitter1->setSizes({310, d.Splitter1->width() - 310 - d.Splitter1->handleWidth()});
+        kept = d.Splitter1->sizes().value(0);
+        ASSERT_GT(kept, 0);
+        d.BAnnulla->click();
+    }
+    EXPECT_EQ(ReadSetting("forms\\TFalbum", "ListWidth"), std::to_string(kept));
+    TFalbum again(nullptr, &editor);
+    again.resize(900, 500);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.Splitter1->sizes().value(0), kept);
+    again.BAnnulla->click();
+}
+
+// An embedded file edited outside with the test editor set for ".txt".
+class AlbumFileEditTest : public AlbumDialogTest {
+protected:
+    void SetUp() override
+    {
+        AlbumDialogTest::SetUp();
+        editorScript = folder + "editor.sh";
+        tometest::writeFile(QString::fromStdString(editorScript), kAlbumEditor);
+        QFile::setPermissions(QString::fromStdString(editorScript),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        go = folder + "go";
+        env.set("ALBUM_EDIT_LOG", QString::fromStdString(folder + "file.log"));
+        env.set("ALBUM_EDIT_GO", QString::fromStdString(go));
+        WriteSetting("ext\\.txt", "comp", "3");
+        WriteSetting("ext\\.txt", "appPath", editorScript);
+        tometest::writeFile(QString::fromStdString(folder + "nota.txt"), "original\n");
+        file = book.AddEmbeddedFile(folder + "nota.txt");
+        ASSERT_TRUE(file && file->Registered());
+        book.SetModified(false);
+    }
+    void TearDown() override
+    {
+        WriteSetting("ext\\.txt", "comp", "2");
+        AlbumDialogTest::TearDown();
+    }
+    void Mode(const char* mode) { env.set("ALBUM_EDIT_MODE", QString::fromLatin1(mode)); }
+    std::string Content(TNXHoggetto* object)
+    {
+        const std::string out = folder + "content.out";
+        if (!object->SaveDataToFile(out))
+            return "<unreadable>";
+        return tometest::readFile(QString::fromStdString(out)).toStdString();
+    }
+    std::string EditedName() { return tometest::readFile(QString::fromStdString(folder + "file.log")).trimmed().toStdString(); }
+    void StartEdit(TFalbum& d)
+    {
+        d.show();
+        d.setProperty("TabControl1", 1);
+        d.NXHListViewImg->SelectObject(file->GetId());
+        ASSERT_TRUE(d.Bedita->isEnabled());
+        d.Bedita->click();
+    }
+    std::string Reloaded()
+    {
+        const std::string path = folder + "album-editado.nxh";
+        EXPECT_TRUE(SaveBook(book, path, 2, false));
+        TNXHset again;
+        EXPECT_TRUE(LoadBook(again, path));
+        // Saving renumbers the objects: the book's only embedded file.
+        TNXHoggetto* back = nullptr;
+        for (int i = 0; i < again.ObjectCount(3); ++i)
+            if (TNXHoggetto* o = again.FindObject(3, i); o && !o->IsFree())
+                back = o;
+        if (!back)
+            return "<missing>";
+        return Content(back);
+    }
+    tometest::ScopedEnv env;
+    std::string editorScript, go;
+    TNXHoggetto* file = nullptr;
+};
+
+TEST_F(AlbumFileEditTest, AChangedFileIsTakenBackWhenTheEditorEndsAndStaysAfterReload)
+{
+    Mode("rewrite");
+    TFalbum d(nullptr, &editor);
+    StartEdit(d);
+    ASSERT_TRUE(WaitUntil([&] { return d.Idle(); }));
+    // The editor had a copy in the book's own temporary folder.
+    EXPECT_EQ(EditedName().rfind(book.GetTempFolder(), 0), 0u) << EditedName();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(EditedName()))) << "the copy goes once taken";
+    EXPECT_EQ(Content(file), "cambiado\n");
+    EXPECT_TRUE(book.Modified());
+    EXPECT_TRUE(d.TabControl1->isEnabled());
+    EXPECT_TRUE(d.BOk->isEnabled());
+    EXPECT_TRUE(d.LabelE->text().isEmpty());
+    EXPECT_EQ(editor.MainPageNumber(), indice->Index());
+    d.BOk->click();
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(Reloaded(), "cambiado\n");
+}
+
+TEST_F(AlbumFileEditTest, AnUnchangedFileLeavesTheBookAlone)
+{
+    Mode("none");
+    TFalbum d(nullptr, &editor);
+    StartEdit(d);
+    ASSERT_TRUE(WaitUntil([&] { return d.Idle(); }));
+    EXPECT_EQ(Content(file), "original\n");
+    EXPECT_FALSE(book.Modified());
+    EXPECT_EQ(Reloaded(), "original\n");
+}
+
+TEST_F(AlbumFileEditTest, ApplyTakesTheEditAtOnceAndTheEditorsEndTakesItAgain)
+{
+    Mode("wait");
+    TFalbum d(nullptr, &editor);
+    StartEdit(d);
+    ASSERT_FALSE(d.Idle());
+    EXPECT_EQ(d.LabelE->text(), QString::fromUtf8("Se está editando una imágen..."));
+    EXPECT_FALSE(d.TabControl1->isEnabled());
+    for (QPushButton* b : {d.BOk, d.Bedita, d.BReplace, d.BAdd, d.BCanc})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    ASSERT_TRUE(d.Bapplica->isEnabled());
+    // The Delete key deletes nothing meanwhile.
+    bool accept = true;
+    d.NXHListViewImg->OnDel(d.NXHListViewImg, d.NXHListViewImg->currentItem(), accept);
+    EXPECT_TRUE(host.calls.empty());
+    // Nothing written yet: "Aplicar" takes nothing, and OK may close again.
+    d.Bapplica->click();
+    EXPECT_TRUE(d.Idle());
+    EXPECT_EQ(Content(file), "original\n");
+    EXPECT_FALSE(book.Modified());
+    EXPECT_TRUE(d.BOk->isEnabled());
+    // The editor writes and ends: its end takes the file.
+    tometest::writeFile(QString::fromStdString(go), "");
+    ASSERT_TRUE(WaitUntil([&] { return Content(file) == "tarde\n"; }));
+    EXPECT_TRUE(book.Modified());
+    EXPECT_EQ(Reloaded(), "tarde\n");
+}
+
+TEST_F(AlbumFileEditTest, CloseLeavesTheEditorRunningAndTheBookUnchanged)
+{
+    Mode("wait");
+    const int before = TProcDoneThread::Waiting();
+    {
+        TFalbum d(nullptr, &editor);
+        StartEdit(d);
+        ASSERT_FALSE(d.Idle());
+        d.BAnnulla->click();
+        EXPECT_EQ(d.result(), 2);
+        EXPECT_TRUE(d.Idle());
+    }
+    EXPECT_EQ(TProcDoneThread::Waiting(), before + 1) << "the editor goes on";
+    tometest::writeFile(QString::fromStdString(go), "");
+    ASSERT_TRUE(WaitUntil([&] { return TProcDoneThread::Waiting() == before; }));
+    EXPECT_EQ(Content(file), "original\n");
+    EXPECT_FALSE(book.Modified());
+}
+
+TEST_F(AlbumFileEditTest, WithoutAnEditorTheUserIsToldAndNothingChanges)
+{
+    WriteSetting("ext\\.txt", "appPath", "");
+    TFalbum d(nullptr, &editor);
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext(platform::msgresult::Ok);
+    StartEdit(d);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "Talvez tenga que definir el editor de texto en Windows, \xC3\xB3 en "
+                                       "Tomescribe usando \"Tools >Program options...\"");
+    EXPECT_TRUE(d.Idle());
+    EXPECT_TRUE(d.TabControl1->isEnabled());
+    EXPECT_FALSE(d.Bapplica->isEnabled());
+    EXPECT_EQ(Content(file), "original\n");
+    EXPECT_FALSE(book.Modified());
 }
 
 } // namespace albumDialogTest

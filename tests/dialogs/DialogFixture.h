@@ -10,8 +10,11 @@
 #include "platform/Streams.h"
 #include "TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +28,16 @@ inline TNXHtesto* NewPage(TNXHset& book, const std::string& name, const std::str
     page->SetName(name);
     page->SetMemoryData(std::make_unique<TMemoryStream>(Z(markup)));
     return page;
+}
+
+// Runs the event loop until `done` holds or the time is up; whether it held.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 // n steps of the shared 100 ms timer.

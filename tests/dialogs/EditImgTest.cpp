@@ -34,6 +34,7 @@ namespace editImgTest {
 namespace {
 
 using dialogfixture::Folder;
+using dialogfixture::WaitUntil;
 using dialogfixture::Z;
 
 const char* kEditor = R"(#!/bin/sh
@@ -60,14 +61,6 @@ std::string GifOf(const std::string& path, QRgb colour)
 
 std::string Bytes(const std::string& path) { return tometest::readFile(QString::fromStdString(path)).toStdString(); }
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class EditImgTest : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@ namespace findFileTest {
 namespace {
 
 using dialogfixture::Folder;
+using dialogfixture::WaitUntil;
 
 void Touch(const std::string& path, const std::string& bytes = "x")
 {
@@ -122,14 +123,6 @@ TEST(FindFileTest, AnAbortEndsOneSearchOnly)
     EXPECT_EQ(find.Files.size(), 6u);
 }
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 15000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 TEST(FindFileTest, TheDialogListsWhatItsWorkerFindsAndPreviewsTheBook)
 {

@@ -6,11 +6,15 @@
 #include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "dialogs/u3immagini.h"
+#include "dialogs/uHalfSplitPanel.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uAImage.h"
 #include "foundation/uflview_controls.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QMenu>
 
 #include <QFile>
@@ -82,6 +86,18 @@ protected:
         d->PageControl1->setCurrentWidget(d->TSfile);
         d->FileListF->SetDirectory(folder);
         return d;
+    }
+    // Another book, `name`/`name`.nxh in the folder, with a cover page and
+    // the pictures of the folder given.
+    void SaveOtherBook(const std::string& name, std::initializer_list<const char*> pictures)
+    {
+        QDir().mkpath(QString::fromStdString(folder + name));
+        TNXHset other;
+        other.NewBook();
+        NewPage(other, "Capa", "<Z S0 >capa");
+        for (const char* picture : pictures)
+            ASSERT_TRUE(other.AddImageFile(folder + picture)) << picture;
+        ASSERT_TRUE(SaveBook(other, folder + name + "/" + name + ".nxh", 2, false));
     }
     std::string folder;
 };
@@ -189,17 +205,8 @@ TEST_F(InsertPictureDialogTest, AnImageOfAnotherBookEqualToOneOfThisBookIsTheExi
 {
     TNXHoggetto* own = book.AddImageFile(folder + "listo.gif");
     ASSERT_TRUE(own);
-    const std::string otherPath = folder + "otro/otro.nxh";
-    QDir().mkpath(QString::fromStdString(folder + "otro"));
-    {
-        TNXHset other;
-        other.NewBook();
-        NewPage(other, "Capa", "<Z S0 >capa");
-        ASSERT_TRUE(other.AddImageFile(folder + "listo.gif"));
-        InsertTestGif(folder + "distinto.gif", {9, 9});
-        ASSERT_TRUE(other.AddImageFile(folder + "distinto.gif"));
-        ASSERT_TRUE(SaveBook(other, otherPath, 2, false));
-    }
+    InsertTestGif(folder + "distinto.gif", {9, 9});
+    SaveOtherBook("otro", {"listo.gif", "distinto.gif"});
     for (const char* name : {"listo", "distinto"}) {
         TFimmagini d(nullptr, &editor);
         d.Mode = 2;
@@ -221,6 +228,37 @@ TEST_F(InsertPictureDialogTest, AnImageOfAnotherBookEqualToOneOfThisBookIsTheExi
             EXPECT_FALSE(d.ChosenObject->Registered());
             loose.reset(d.ChosenObject);
         }
+    }
+}
+
+TEST_F(InsertPictureDialogTest, TheOtherBooksImagesTakeHalfTheHeightTheyShareWithItsFiles)
+{
+    SaveOtherBook("mitad", {"listo.gif"});
+    // The page opens on a folder without books: the files have all of the
+    // height.
+    QDir().mkpath(QString::fromStdString(folder + "mitad/sub"));
+    WriteOption("ImageFromAI", folder + "mitad/sub/");
+    TFimmagini d(nullptr, &editor);
+    d.Mode = 2;
+    d.Prepare();
+    d.show();
+    d.PageControl1->setCurrentWidget(d.TSaltroIpertesto);
+    d.resize(640, 601);
+    QApplication::processEvents();
+    EXPECT_FALSE(d.PanelImgAI->isVisibleTo(&d));
+    EXPECT_EQ(d.PanelFileAI->height(), d.PanelAI->height());
+    d.FileListAI->SetDirectory(folder + "mitad/");
+    SelectFiles(d.FileListAI, {"mitad.nxh"});
+    ASSERT_TRUE(d.PanelImgAI->isVisibleTo(&d));
+    for (int height : {601, 700, 777, 900}) {
+        d.resize(640, height);
+        QApplication::processEvents();
+        const int files = d.PanelFileAI->height();
+        const int images = d.PanelImgAI->height();
+        SCOPED_TRACE(height);
+        EXPECT_EQ(images, (files + images) / 2);
+        EXPECT_EQ(d.PanelImgAI->y(), d.PanelFileAI->y() + files);
+        EXPECT_EQ(files + images, d.PanelAI->height());
     }
 }
 

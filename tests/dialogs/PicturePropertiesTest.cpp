@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 
 #include "book/uNXHpicture.h"
+#include "book/uNXHpictureDisplay.h"
 #include "book/uNXHrecord.h"
 #include "dialogs/u3propImm.h"
 #include "dialogs/uPictureResample.h"
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -139,6 +141,15 @@ protected:
         r.Set(RecPicture::Height, image->Rec().Get(RecImage::Height));
         return picture;
     }
+    // The book saved under `name` and read again into `again`: the picture
+    // object of that index there (null when missing).
+    TNXHoggetto* Reloaded(TNXHset& again, const char* name, int32_t pictureIndex)
+    {
+        const std::string path = folder + name;
+        if (!SaveBook(book, path, 2, false) || !LoadBook(again, path))
+            return nullptr;
+        return again.FindObject(16, pictureIndex);
+    }
     std::string folder;
 };
 
@@ -158,6 +169,86 @@ TEST_F(PicturePropertiesTest, AlignmentByteChoosesThePosition)
         EXPECT_EQ(d.Rallinea->isVisibleTo(&d), !c.floating) << c.align;
         EXPECT_EQ(d.EditXX->text(), QStringLiteral("20"));
     }
+}
+
+TEST_F(PicturePropertiesTest, AFloatingPicturesPlaceIsShownChangedAndKeptAfterReload)
+{
+    TNXHoggetto* image = AlbumImage("flota.gif", {20, 10}, true);
+    TNXHoggetto* picture = PictureOf(image, 255);
+    picture->Rec().Set(RecPicture::FloatLeftPercent, static_cast<uint8_t>(0));
+    picture->Rec().Set(RecPicture::FloatLeft, 33);
+    picture->Rec().Set(RecPicture::FloatTopPercent, static_cast<uint8_t>(20));
+    picture->Rec().Set(RecPicture::FloatTop, 0);
+    {
+        TFPropImm d(nullptr, &editor);
+        d.SetPictureObject(picture);
+        ASSERT_TRUE(d.Fill());
+        EXPECT_TRUE(d.PanelFloat->isVisibleTo(&d));
+        EXPECT_FALSE(d.Rallinea->isVisibleTo(&d));
+        EXPECT_TRUE(d.windowTitle().endsWith(QStringLiteral(" (flotante)")));
+        EXPECT_EQ(d.EditLeft->text(), QStringLiteral("33"));
+        EXPECT_FALSE(d.CBpercentL->isChecked());
+        EXPECT_EQ(d.EditTop->text(), QStringLiteral("20"));
+        EXPECT_TRUE(d.CBpercentT->isChecked());
+        // The author puts it at 40 % from the left and 120 pixels down.
+        d.CBpercentL->setChecked(true);
+        d.EditLeft->setText(QStringLiteral("40"));
+        d.CBpercentT->setChecked(false);
+        d.EditTop->setText(QStringLiteral("120"));
+        d.BOk->click();
+        EXPECT_EQ(d.result(), 1);
+    }
+    TNXHset again;
+    TNXHoggetto* reloaded = Reloaded(again, "flotante.nxh", picture->Index());
+    ASSERT_TRUE(reloaded);
+    EXPECT_TRUE(reloaded->IsFloating());
+    const TObjectRecord& r = reloaded->Rec();
+    EXPECT_EQ(r.Get(RecPicture::FloatLeftPercent), 40);
+    EXPECT_EQ(r.Get(RecPicture::FloatTopPercent), 0);
+    EXPECT_EQ(r.Get(RecPicture::FloatTop), 120);
+
+    // Reopened: the fields show the new place; OK without a change keeps
+    // it, and a percentage beyond a byte is held at 255.
+    TFPropImm d(nullptr, &editor);
+    d.SetPictureObject(picture);
+    ASSERT_TRUE(d.Fill());
+    EXPECT_EQ(d.EditLeft->text(), QStringLiteral("40"));
+    EXPECT_TRUE(d.CBpercentL->isChecked());
+    EXPECT_EQ(d.EditTop->text(), QStringLiteral("120"));
+    EXPECT_FALSE(d.CBpercentT->isChecked());
+    d.EditLeft->setText(QStringLiteral("900"));
+    d.BOk->click();
+    EXPECT_EQ(picture->Rec().Get(RecPicture::FloatLeftPercent), 255);
+    EXPECT_EQ(picture->Rec().Get(RecPicture::FloatTop), 120);
+    EXPECT_TRUE(picture->IsFloating());
+}
+
+TEST_F(PicturePropertiesTest, StretchFitsEveryPreviewToItsBox)
+{
+    TNXHoggetto* image = AlbumImage("estira.gif", {20, 10}, true);
+    TFPropImm d(nullptr, &editor);
+    d.SetPictureObject(PictureOf(image, 4));
+    ASSERT_TRUE(d.Fill());
+    d.DisplayImg->resize(200, 150);
+    // The box's far corner: the window's background, or, stretched, the
+    // picture's own last pixel.
+    const auto corner = [&d] {
+        const QImage shown = d.DisplayImg->grab().toImage();
+        return shown.pixel(shown.width() - 2, shown.height() - 2);
+    };
+    const QRgb background = corner();
+    d.CBstretch->setChecked(true);
+    for (TNXHpictureDisplay* shown : {d.DisplayImg, d.DisplayImg1, d.DisplayLow, d.DisplayOver, d.DisplayDop})
+        EXPECT_TRUE(shown->Stretch()) << shown->objectName().toStdString();
+    const QRgb last = image->GetPicture()->Image().pixel(19, 9);
+    const QRgb stretched = corner();
+    EXPECT_NE(stretched, background);
+    EXPECT_NEAR(qRed(stretched), qRed(last), 8);
+    EXPECT_NEAR(qGreen(stretched), qGreen(last), 8);
+    EXPECT_NEAR(qBlue(stretched), qBlue(last), 8);
+    d.CBstretch->setChecked(false);
+    EXPECT_FALSE(d.DisplayImg->Stretch());
+    EXPECT_EQ(corner(), background);
 }
 
 TEST_F(PicturePropertiesTest, ResamplingAJpegMakesAnImageOfTheShownSizeThatStaysAfterReload)
@@ -186,13 +277,8 @@ TEST_F(PicturePropertiesTest, ResamplingAJpegMakesAnImageOfTheShownSizeThatStays
     EXPECT_EQ(book.LiveObjectCount(5), images + 1);
     const int32_t shown = picture->Rec().Get(RecPicture::MainImage);
     EXPECT_NE(shown, image->Index());
-    const int32_t pictureIndex = picture->Index();
-
-    const std::string path = folder + "resampled.nxh";
-    ASSERT_TRUE(SaveBook(book, path, 2, false));
     TNXHset again;
-    ASSERT_TRUE(LoadBook(again, path));
-    TNXHoggetto* reloaded = again.FindObject(16, pictureIndex);
+    TNXHoggetto* reloaded = Reloaded(again, "resampled.nxh", picture->Index());
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::MainImage), shown);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::Width), 100);
@@ -313,14 +399,10 @@ TEST_F(PicturePropertiesTest, ARolloverPictureIsRegisteredAtOkAndKeptAfterReload
     DialogFactories::Unregister("TFimmagini");
     ASSERT_TRUE(over->Registered());
     const int32_t overIndex = over->Index();
-    const int32_t pictureIndex = picture->Index();
     EXPECT_EQ(picture->Rec().Get(RecPicture::HoverImage), overIndex);
     EXPECT_NE(overIndex, image->Index());
-    const std::string saved = folder + "rollover.nxh";
-    ASSERT_TRUE(SaveBook(book, saved, 2, false));
     TNXHset again;
-    ASSERT_TRUE(LoadBook(again, saved));
-    TNXHoggetto* reloaded = again.FindObject(16, pictureIndex);
+    TNXHoggetto* reloaded = Reloaded(again, "rollover.nxh", picture->Index());
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->Rec().Get(RecPicture::HoverImage), overIndex);
     ASSERT_TRUE(reloaded->GetHoverPicture());

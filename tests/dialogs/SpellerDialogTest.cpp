@@ -8,6 +8,7 @@
 #include "book/uNXHundo.h"
 #include "dialogs/uKoSpellerDialog.h"
 #include "dialogs/uRegisterBookOptionDialogs.h"
+#include "foundation/u3Utils_settings.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "textengine/uNXHbox.h"
@@ -185,6 +186,23 @@ TEST_F(SpellerDialogTest, ChangeOnceAndEverywhereReachTheHostWhereTheyHappen)
     EXPECT_EQ(host.events, (std::vector<std::string>{"get", "flag 1 3,4", "change 3,4 'perro' 0", "get",
                                                      "flag 1 3,4", "change 3,4 'casa' 1", "change 13,4 'casa' 0",
                                                      "get", "end"}));
+}
+
+TEST_F(SpellerDialogTest, TheDialogComesBackWhereTheUserLeftIt)
+{
+    DeleteSettingsSection("forms\\");
+    host.texts = {{"el pero come", 0}};
+    Start();
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->move(143, 87);
+    dialog->CancelButton->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(ReadSetting("forms\\TKoSpellerDialog", "Left"), "143");
+    EXPECT_EQ(ReadSetting("forms\\TKoSpellerDialog", "Top"), "87");
+    // A checker made later (the next session) opens its dialog there.
+    TKoHunspellChecker later;
+    TKoSpellerDialog again(nullptr, later);
+    EXPECT_EQ(again.pos(), QPoint(143, 87));
 }
 
 TEST_F(SpellerDialogTest, IgnoreEverywhereAndAddLetTheWordPassFromThenOn)
