@@ -108,6 +108,9 @@ TFpropCorn::~TFpropCorn()
     m_front.reset();
     for (TInsiemeCornici* view : {InsiemeCornici1, Preview, InsiemeCorniciMod, InsiemeCorniciFrame})
         view->ClearView();
+    // The dialog's own book goes before the views bound to it.
+    InsiemeCorniciMod->SetLinkedNXHset(nullptr);
+    InsiemeCorniciFrame->SetLinkedNXHset(nullptr);
 }
 
 void TFpropCorn::BuildAdvancedPage()
