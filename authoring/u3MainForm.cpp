@@ -8,6 +8,7 @@
 #include "authoring/uObjectCommands.h"
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHfile.h"
+#include "dialogs/uFrameSetRules.h"
 #include "convert/PageSetup.h"
 #include "convert/uOfficeConvert.h"
 #include "convert/uNXHtoHtml.h"
@@ -268,7 +269,7 @@ void TMainForm::FormCreate()
     m_folderMonitor = ToIntOr(ReadOption("FolderMonitor"), 0);
     m_suppressDrive = ToIntOr(ReadOption("SuppressDrive"), 1);
 
-    platform::makeFolderPath(ProgramFolder() + "FrameTemplates");
+    platform::makeFolderPath(FrameTemplates::UserFolder());
 
     m_lastFileName.clear();
     m_recentFiles.clear();

@@ -142,6 +142,10 @@ int TInsertCommands::RunMediaDialog(const char* tab, bool custom)
     dialog->setProperty("EditObject", ObjectValue(nullptr));
     if (custom)
         dialog->setProperty("PrototypeId", -1);
+    // The custom page comes with the component library while the main
+    // window offers its custom-component command.
+    if (QAction* item = m_form.Item("Componentepersonalizzato1"); item && item->isVisible() && item->isEnabled())
+        dialog->setProperty("NXHsetLib", QVariant::fromValue(static_cast<void*>(&m_form.NXHsetLib())));
     const int result = dialog->exec();
     if (result == QDialog::Accepted) {
         TNXHoggetto* object = ObjectOf(dialog->property("EditObject"));

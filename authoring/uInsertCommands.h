@@ -7,7 +7,8 @@
 //   after OK "ChosenObjects" (a list of image objects as void*);
 // - "TFnewTab": after OK "NewTable";
 // - "TFmultimedia": "ActivePage" ("TSmulti" or "TabSheet1"), "EditObject"
-//   (nil: a new one), "PrototypeId" (-1); after OK "EditObject"; result 3
+//   (nil: a new one), "PrototypeId" (-1), "NXHsetLib" (the component
+//   library, void*); after OK "EditObject"; result 3
 //   runs the picture command, 4 the Flash entry;
 // - "TFimgFromClip": "InputFile" (empty: the clipboard); after OK
 //   "ClipImage";

@@ -13,6 +13,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "dialogs/u3separatoF.h"
+#include "dialogs/uFrameSetRules.h"
 #include "foundation/KoSpin.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
@@ -642,7 +643,7 @@ void TPageCommands::SaveFrameLayout()
     request.defaultExt = "frm";
     request.filter = kFrameLayoutFilter;
     request.overwritePrompt = true;
-    request.initialDir = ProgramFolder() + "FrameTemplates/";
+    request.initialDir = FrameTemplates::UserFolder();
     const TFileDialogAnswer answer = RunFileDialog(request);
     if (!answer.ok || answer.fileName.empty())
         return;

@@ -9,8 +9,10 @@
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "dialogs/uTableCellTargets.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/KoSpin.h"
 #include "foundation/u3Utils_files.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/u3Utils_text.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
@@ -27,7 +29,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -128,27 +129,8 @@ TFmultimedia::TFmultimedia(QWidget* parent, TInsiemeCornici* editor) : QDialog(p
     m->addWidget(MediaPlayer, 4, 2);
     PageControl1->addTab(TSmulti, QStringLiteral("Objeto Multimedia"));
 
-    TShtml = new QWidget;
-    TShtml->setObjectName("TShtml");
-    auto* note = new QLabel(QString::fromUtf8("Inserte el código para el objecto. Podrá utilizar referencias a "
-                                              "cualquier objeto interno al hipertexto."),
-                            TShtml);
-    note->setWordWrap(true);
-    MemoCode = new QPlainTextEdit(TShtml);
-    MemoCode->setObjectName("MemoCode");
-    EditXhtml = DialogSpin(TShtml, "EditXhtml", 0, 10000, 100);
-    EditYhtml = DialogSpin(TShtml, "EditYhtml", 0, 10000, 100);
-    CBpercentHtml = MediaCheck(TShtml, "CBpercentHtml", QStringLiteral("%"));
-    auto* h = new QVBoxLayout(TShtml);
-    h->addWidget(note);
-    h->addWidget(MemoCode, 1);
-    auto* hs = new QHBoxLayout;
-    hs->addWidget(EditXhtml);
-    hs->addWidget(EditYhtml);
-    hs->addWidget(CBpercentHtml);
-    hs->addStretch();
-    h->addLayout(hs);
-    PageControl1->addTab(TShtml, QStringLiteral("Objeto Gen\xC3\xA9rico (Java / ActiveX)"));
+    BuildCodePage();
+    BuildCustomPage();
 
     auto* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
@@ -164,6 +146,24 @@ TFmultimedia::TFmultimedia(QWidget* parent, TInsiemeCornici* editor) : QDialog(p
 }
 
 TFmultimedia::~TFmultimedia() { DropTemporaryCopy(); }
+
+void TFmultimedia::BuildCodePage()
+{
+    TShtml = new QWidget;
+    TShtml->setObjectName("TShtml");
+    WrapperPanel1 = new TWrapperPanel(TShtml);
+    WrapperPanel1->setObjectName("WrapperPanel1");
+    WrapperPanel1->SetMask("*.ogg_txt;*.jav_txt;*.ocx_txt");
+    WrapperPanel1->SetCanInsObj(true);
+    WrapperPanel1->SetCanInsDim(true);
+    WrapperPanel1->SetCanInsText(true);
+    WrapperPanel1->SetMainNXHset(Book());
+    WrapperPanel1->SetDescription(QString::fromUtf8("Inserte el c\xC3\xB3" "digo para el objecto. Podr\xC3\xA1 utilizar "
+                                                    "referencias a cualquier objeto interno al hipertexto."));
+    auto* h = new QVBoxLayout(TShtml);
+    h->addWidget(WrapperPanel1, 1);
+    PageControl1->addTab(TShtml, QStringLiteral("Objeto Gen\xC3\xA9rico (Java / ActiveX)"));
+}
 
 TNXHset* TFmultimedia::Book() const { return m_editor ? m_editor->LinkedNXHset() : nullptr; }
 
@@ -183,11 +183,6 @@ void TFmultimedia::showEvent(QShowEvent* event)
     if (event->spontaneous() || m_filled)
         return;
     m_filled = true;
-    if (property("ActivePage").toString() == QLatin1String("TabSheet1") && !Edited()) {
-        // Custom objects from the component library are not made here.
-        QMetaObject::invokeMethod(this, [this] { done(2); }, Qt::QueuedConnection);
-        return;
-    }
     Fill();
     m_front->Start();
 }
@@ -195,16 +190,20 @@ void TFmultimedia::showEvent(QShowEvent* event)
 void TFmultimedia::Fill()
 {
     TNXHoggetto* object = Edited();
+    const bool custom = property("ActivePage").toString() == QLatin1String("TabSheet1");
+    // The custom page is offered with a component library to make from.
+    PageControl1->setTabVisible(2, Library() != nullptr || custom || (object && object->Subtype() == 6));
     if (!object) {
         setWindowTitle(QStringLiteral("Inserte objeto multimedia"));
         PageControl1->setTabVisible(1, false);
+        FillNewCustom();
         EditX->SetValue(100);
         EditY->SetValue(100);
         Eloop->SetValue(-1);
         CInfiniti->setChecked(true);
         RGtipo->SetItemIndex(0);
         RTipoAz->SetItemIndex(0);
-        PageControl1->setCurrentWidget(TSmulti);
+        PageControl1->setCurrentWidget(custom ? TabSheet1 : TSmulti);
         TypeChanged();
         return;
     }
@@ -212,15 +211,25 @@ void TFmultimedia::Fill()
     const TObjectRecord& r = object->Rec();
     if (object->Subtype() == 5) {
         PageControl1->setTabVisible(0, false);
+        PageControl1->setTabVisible(2, false);
         PageControl1->setCurrentWidget(TShtml);
-        EditXhtml->SetValue(r.Get(RecMedia::Width));
-        EditYhtml->SetValue(r.Get(RecMedia::Height));
-        CBpercentHtml->setChecked(r.Get(RecMedia::SizeInPercent) != 0);
-        MemoCode->setPlainText(BookQs(Book(), TableCells::ParameterText(*object)));
-        MemoCode->document()->setModified(false);
+        WrapperPanel1->SetMainNXHset(Book());
+        WrapperPanel1->SetSizeX(r.Get(RecMedia::Width));
+        WrapperPanel1->SetSizeY(r.Get(RecMedia::Height));
+        WrapperPanel1->SetIsPercent(r.Get(RecMedia::SizeInPercent) != 0);
+        // The code is shown as the text it is; nothing in it runs.
+        WrapperPanel1->LoadFromStream(object->AttrStream());
+        return;
+    }
+    if (object->Subtype() == 6) {
+        PageControl1->setTabVisible(0, false);
+        PageControl1->setTabVisible(1, false);
+        PageControl1->setCurrentWidget(TabSheet1);
+        FillCustom(*object);
         return;
     }
     PageControl1->setTabVisible(1, false);
+    PageControl1->setTabVisible(2, false);
     PageControl1->setCurrentWidget(TSmulti);
     RTipoAz->SetItemIndex(r.Get(RecMedia::Action) == 1 ? 1 : 0);
     RGtipo->SetItemIndex(object->Subtype() == 1 || object->Subtype() == 2 ? 0 : 1);
@@ -321,9 +330,12 @@ void TFmultimedia::BOkClick()
     if (!book)
         return;
     const bool code = PageControl1->currentWidget() == TShtml;
-    if (!code && !m_media && !ChooseMedia())
+    const bool custom = PageControl1->currentWidget() == TabSheet1;
+    if (custom && !m_prototype)
         return;
-    if (!code && !m_media)
+    if (!code && !custom && !m_media && !ChooseMedia())
+        return;
+    if (!code && !custom && !m_media)
         return;
     TNXHoggetto* object = Edited();
     auto* control = qobject_cast<TMyyVisual*>(property("Control").value<QObject*>());
@@ -341,13 +353,20 @@ void TFmultimedia::BOkClick()
         control->CreateUndoStep();
     }
     TObjectRecord& r = object->Rec();
-    if (code) {
+    if (custom) {
+        StoreCustom(*object, *book);
+    } else if (code) {
         object->SetSubtype(5);
-        r.Set(RecMedia::Width, static_cast<int16_t>(std::clamp(EditXhtml->Value(), 0, 10000)));
-        r.Set(RecMedia::Height, static_cast<int16_t>(std::clamp(EditYhtml->Value(), 0, 10000)));
-        r.Set(RecMedia::SizeInPercent, CBpercentHtml->isChecked() ? 1 : 0);
-        if (MemoCode->document()->isModified())
-            TableCells::SetParameterText(*object, BookSs(book, MemoCode->toPlainText()));
+        r.Set(RecMedia::Width, static_cast<int16_t>(std::clamp(WrapperPanel1->GetSizeX(), 0, 10000)));
+        r.Set(RecMedia::Height, static_cast<int16_t>(std::clamp(WrapperPanel1->GetSizeY(), 0, 10000)));
+        r.Set(RecMedia::SizeInPercent, WrapperPanel1->IsPercent() ? 1 : 0);
+        // The main object stays as stored until the panel chooses another.
+        if (WrapperPanel1->LastMainObject() >= 0)
+            r.Set(RecMedia::Media, WrapperPanel1->LastMainObject());
+        // Changed code replaces the text after the stream's header; code
+        // left alone keeps the stored bytes as they are.
+        if (WrapperPanel1->CodeModified())
+            TableCells::SetParameterText(*object, WrapperPanel1->CodeText());
     } else {
         object->SetSubtype(RGtipo->ItemIndex() == 1 ? 3 : 1);
         r.Set(RecMedia::Action, static_cast<uint8_t>(RTipoAz->ItemIndex() == 1 ? 1 : 0));
@@ -372,6 +391,8 @@ void TFmultimedia::BOkClick()
 void TFmultimedia::done(int result)
 {
     m_front->Stop();
+    WriteOption("MMAnte", CBante->isChecked() ? "1" : "0");
+    ClearPropertyPreview();
     DropTemporaryCopy();
     QDialog::done(result);
 }

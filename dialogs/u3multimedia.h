@@ -1,13 +1,17 @@
 #pragma once
 // The multimedia object dialog: a new audio or video object for the caret,
-// or the properties of an object of type 24 (audio and video, and the
-// generic object whose HTML code it carries as text).
+// a new custom object made from a prototype of the component library, or
+// the properties of an object of type 24 (audio and video, the generic
+// object whose HTML code the code panel edits, the custom object whose
+// property values the property grid edits).
 //
 // Properties: "ActivePage" ("TSmulti" or "TabSheet1"), "EditObject" (void*:
 // the object to edit, none for a new one; after OK the new object,
 // unregistered, for the caller), "Object" (the edited object, as the
-// properties command names it), "Control" (its control, QObject*) and
-// "PrototypeId". Results: 1 OK, 2 Cancel, 3 a GIF chosen (insert it as a
+// properties command names it), "Control" (its control, QObject*),
+// "PrototypeId" (the prototype to preselect, -1 none) and "NXHsetLib"
+// (void*: the component library; without it the custom page offers no
+// prototypes). Results: 1 OK, 2 Cancel, 3 a GIF chosen (insert it as a
 // picture), 4 a Flash movie chosen.
 #include <QDialog>
 #include <cstdint>
@@ -17,13 +21,17 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TFrontTimer;
 class TInsiemeCornici;
+class TKoPropList;
 class TKoSpinEdit;
 class TMyMediaPlayer;
+class TNXHorderedTree;
+class TNXHpictureDisplay;
+struct TProp;
+class TWrapperPanel;
 class TNXHoggetto;
 class TNXHset;
 class TRadioGroup;
@@ -37,6 +45,10 @@ int16_t StoredLoops(bool endless, int count);
 // The kind of a chosen media file: 3 a GIF (a picture), 4 a Flash movie,
 // 0 a media file.
 int RefusedKind(const std::string& fileName);
+// The property definitions of a prototype's data stream: after a 32-bit
+// length n and n bytes. Empty when the stream holds none or n runs past
+// its end.
+std::string PrototypeDefinitions(const std::string& data);
 } // namespace MediaObject
 
 class TFmultimedia : public QDialog {
@@ -66,10 +78,28 @@ public:
     QCheckBox* CBpercent = nullptr;
     TMyMediaPlayer* MediaPlayer = nullptr;
     QFrame* PanelMulti = nullptr;
-    QPlainTextEdit* MemoCode = nullptr;
-    TKoSpinEdit* EditXhtml = nullptr;
-    TKoSpinEdit* EditYhtml = nullptr;
-    QCheckBox* CBpercentHtml = nullptr;
+    TWrapperPanel* WrapperPanel1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    TNXHorderedTree* NXHorderedTree1 = nullptr;
+    QPushButton* BProt = nullptr;
+    TKoPropList* KoPropList1 = nullptr;
+    QCheckBox* CBante = nullptr;
+    QWidget* PDimensioni = nullptr;
+    TKoSpinEdit* EDimX = nullptr;
+    TKoSpinEdit* EDimY = nullptr;
+    QCheckBox* CBpercentCus = nullptr;
+    TNXHpictureDisplay* PreviewPicture = nullptr;
+    TInsiemeCornici* PreviewPage = nullptr;
+    QPushButton* BEditaFile = nullptr;
+
+    // The prototype the custom object is made from, or none.
+    TNXHoggetto* Prototype() const { return m_prototype; }
+    void ChoosePrototype(TNXHoggetto* prototype);
+    // The grid asks for the value of a page, file or picture property.
+    void EditProperty(TProp* prop);
+    // The preview of the property shown in the grid.
+    void ShowProperty(TProp* prop);
+    void BProtClick();
     QPushButton* BOk = nullptr;
     QPushButton* BAnnulla = nullptr;
 
@@ -84,11 +114,22 @@ private:
     void LoadIntoPlayer();
     void DropTemporaryCopy();
     void TypeChanged();
+    TNXHset* Library() const;
+    void BuildCodePage();
+    void BuildCustomPage();
+    void FillCustom(TNXHoggetto& object);
+    void FillNewCustom();
+    // The prototype in the open book (a library one copied in), the size,
+    // and the grid's values as the object's data stream.
+    void StoreCustom(TNXHoggetto& object, TNXHset& book);
+    void ClearPropertyPreview();
 
     TInsiemeCornici* m_editor;
     std::unique_ptr<TFrontTimer> m_front;
     TNXHoggetto* m_media = nullptr;
     int32_t m_poster = -1;
+    TNXHoggetto* m_prototype = nullptr;
+    TNXHoggetto* m_previewFile = nullptr;
     std::string m_tempCopy;
     bool m_filled = false;
 };

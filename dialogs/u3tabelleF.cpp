@@ -9,6 +9,7 @@
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "dialogs/uTableCellTargets.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/KoSpin.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
@@ -24,7 +25,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -163,15 +163,14 @@ void TFtabelle::BuildForm()
     c->addWidget(DisplaySfC, 2, 2);
     c->addWidget(RGapplica, 0, 3, 3, 1);
 
-    MemoHtml = new QPlainTextEdit(TSHtml);
-    MemoHtml->setObjectName("MemoHtml");
+    WrapperPanel1 = new TWrapperPanel(TSHtml);
+    WrapperPanel1->setObjectName("WrapperPanel1");
+    WrapperPanel1->SetMask("*.tab_txt;");
+    WrapperPanel1->SetMainNXHset(m_editor ? m_editor->LinkedNXHset() : nullptr);
+    WrapperPanel1->SetDescription(
+        QString::fromUtf8("Se puede insertar los Parámetros HTML.Serán insertados en <TABLE> marca, sin verificación."));
     auto* h = new QVBoxLayout(TSHtml);
-    auto* note = new QLabel(
-        QString::fromUtf8("Se puede insertar los Parámetros HTML.Serán insertados en <TABLE> marca, sin verificación."),
-        TSHtml);
-    note->setTextFormat(Qt::PlainText);
-    h->addWidget(note);
-    h->addWidget(MemoHtml);
+    h->addWidget(WrapperPanel1);
 
     auto* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
@@ -260,8 +259,9 @@ bool TFtabelle::Fill()
     TNXHbox* cell = CellBox();
     TMyyTable* table = Table();
     PageControl1->setTabVisible(1, cell != nullptr);
-    MemoHtml->setPlainText(BookQs(object->Owner(), TableCells::ParameterText(*object)));
-    MemoHtml->document()->setModified(false);
+    // The parameters are shown as the text they are; nothing in them runs.
+    WrapperPanel1->SetMainNXHset(object->Owner());
+    WrapperPanel1->LoadFromStream(object->AttrStream());
 
     const TObjectRecord& r = object->Rec();
     if (cell && table && table->FindCell(cell, m_row, m_col)) {
@@ -398,8 +398,10 @@ void TFtabelle::BOkClick()
         table->SaveUndoStep();
     TObjectRecord& r = object->Rec();
 
-    if (MemoHtml->document()->isModified())
-        TableCells::SetParameterText(*object, BookSs(object->Owner(), MemoHtml->toPlainText()));
+    // Changed parameters replace the text after the stream's header;
+    // parameters left alone keep the stored bytes as they are.
+    if (WrapperPanel1->CodeModified())
+        TableCells::SetParameterText(*object, WrapperPanel1->CodeText());
 
     const int rows = r.Get(RecTable::Rows);
     const int columns = r.Get(RecTable::Columns);

@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QFrame;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TFrontTimer;
@@ -24,6 +23,7 @@ class TNXHbox;
 class TNXHoggetto;
 class TNXHpictureDisplay;
 class TRadioGroup;
+class TWrapperPanel;
 
 class TFtabelle : public QDialog {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     QFrame* SColSfondoC = nullptr;
     TNXHpictureDisplay* DisplaySfC = nullptr;
     TRadioGroup* RGapplica = nullptr;
-    QPlainTextEdit* MemoHtml = nullptr;
+    TWrapperPanel* WrapperPanel1 = nullptr;
     QPushButton* BOk = nullptr;
     QPushButton* BAnnulla = nullptr;
 

@@ -3,6 +3,7 @@
 #include "dialogs/u3impStiliF.h"
 #include "dialogs/u3multimedia.h"
 #include "dialogs/u3newTab.h"
+#include "dialogs/u3propCorn.h"
 #include "dialogs/u3stiliF.h"
 #include "dialogs/u3tabelleF.h"
 #include "foundation/uDialogFactories.h"
@@ -29,6 +30,9 @@ void RegisterFormatDialogs()
     });
     DialogFactories::Register("TFstili", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFstili>(parent, qobject_cast<TInsiemeCornici*>(view));
+    });
+    DialogFactories::Register("TFpropCorn", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFpropCorn>(parent, qobject_cast<TInsiemeCornici*>(view));
     });
     DialogFactories::Register("TFmultimedia", [](QWidget* parent, QObject* view) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFmultimedia>(parent, qobject_cast<TInsiemeCornici*>(view));

@@ -8,8 +8,10 @@
 #include "book/uNXHundo.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "convert/uNXHtoHtml.h"
+#include "convert/uRegisterConvert.h"
 #include "dialogs/u3newTab.h"
 #include "dialogs/u3tabelleF.h"
+#include "dialogs/uWrapperPanel.h"
 #include "dialogs/uColorChoice.h"
 #include "dialogs/uTableCellTargets.h"
 #include "foundation/KoSpin.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,6 +113,7 @@ protected:
     void SetUp() override
     {
         LinkDialogFixture::SetUp();
+        RegisterConvertServices();
         editor.SetMainPageNumber(-1);
         table = book.NewObject(TOggettiHel::tabellaHtml);
         TObjectRecord& r = table->Rec();
@@ -284,7 +288,7 @@ TEST_F(TablePropertiesDialogTest, WithTheTableSelectedTheCellPageIsHiddenAndColu
     TFtabelle d(nullptr, &editor);
     Open(d, nullptr);
     EXPECT_FALSE(d.PageControl1->isTabVisible(1));
-    EXPECT_EQ(d.MemoHtml->toPlainText(), "summary=\"datos\" id=\"t1\"") << "the parameters as text";
+    EXPECT_EQ(d.WrapperPanel1->CodeText(), "summary=\"datos\" id=\"t1\"") << "the parameters as text";
     d.BOk->click();
     EXPECT_EQ(table->AttrStream()->Bytes(), kParameters);
     EXPECT_EQ(d.result(), 1);
@@ -298,9 +302,12 @@ TEST_F(TablePropertiesDialogTest, ChangedParametersKeepTheStreamHeader)
     table->SetAttrStream(std::make_unique<TMemoryStream>(header + "border=\"3\""));
     TFtabelle d(nullptr, &editor);
     Open(d, nullptr);
-    EXPECT_EQ(d.MemoHtml->toPlainText(), "border=\"3\"");
-    d.MemoHtml->selectAll();
-    d.MemoHtml->insertPlainText("class=\"t\"");
+    EXPECT_EQ(d.WrapperPanel1->CodeText(), "border=\"3\"");
+    TNXHbox* code = d.WrapperPanel1->GetCodeEditor()->GetMainTextBox();
+    ASSERT_NE(code, nullptr);
+    code->SelectAll();
+    QTest::keyClicks(code, "class=\"t\"");
+    ASSERT_TRUE(d.WrapperPanel1->CodeModified());
     d.BOk->click();
     EXPECT_EQ(table->AttrStream()->Bytes(), header + "class=\"t\"");
 }
