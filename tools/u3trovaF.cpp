@@ -767,8 +767,11 @@ void TFcerca::FinishBookFind(int32_t found, const std::string& word)
     try {
         if (found >= 0) {
             ShowPage(found);
-            if (!m_view->FindInMainPage(word))
+            if (!m_view->FindInMainPage(word)) {
+                if (m_framesOff)
+                    m_framesOff();
                 m_view->FindInActivePage(word);
+            }
         } else {
             SetStatus(kBookDone);
         }

@@ -11,6 +11,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "tools/u3trovaF.h"
 
@@ -134,6 +135,36 @@ TEST_F(FindDialogTest, BookSearchTermsAndWrap)
         }
         EXPECT_TRUE(dialog.findChild<QPushButton*>("BContinuaNellIpertesto")->isEnabled());
     }
+}
+
+TEST_F(FindDialogTest, TheBookSearchSwitchesFramesOffWhenThePageTextDoesNotShowTheWord)
+{
+    TFcerca dialog(nullptr, &view, false);
+    int switchedOff = 0;
+    // the main window's frame display, as the page view's frames-only mode
+    // hides the page's own text
+    dialog.SetFramesOffHook([&] {
+        ++switchedOff;
+        view.SetShowFramesOnly(false);
+        const int32_t page = view.MainPageNumber();
+        view.SetMainPageNumber(-1);
+        view.SetMainPageNumber(page);
+    });
+    dialog.SetEdit2Text("seis");
+    dialog.BContinuaNellIpertestoClick();
+    Settle(dialog);
+    EXPECT_EQ(view.MainPageNumber(), 2);
+    EXPECT_EQ(switchedOff, 0) << "the word lies in the main text";
+
+    view.SetMainPageNumber(0);
+    view.SetShowFramesOnly(true);
+    dialog.BContinuaNellIpertestoClick();
+    Settle(dialog);
+    EXPECT_EQ(view.MainPageNumber(), 2);
+    EXPECT_EQ(switchedOff, 1);
+    TNXHbox* box = view.GetActiveTextBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTextAttributes()->GetSelectionText(), "seis") << "found once the frames are off";
 }
 
 TEST_F(FindDialogTest, WholeWordsFilterThePages)
