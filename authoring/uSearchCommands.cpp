@@ -4,6 +4,7 @@
 #include "authoring/uPageCommands.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_files.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "tools/u3trovaF.h"
@@ -79,8 +80,17 @@ bool TSearchCommands::EnsureDialog()
             });
         }
         m_find->installEventFilter(this);
+        m_find->setWindowFlag(Qt::WindowStaysOnTopHint, ReadOption("CercaTop") == "1");
     }
     return true;
+}
+
+void TSearchCommands::ApplyStayOnTopOption()
+{
+    if (!m_find)
+        return;
+    m_find->hide();
+    m_find->setWindowFlag(Qt::WindowStaysOnTopHint, ReadOption("CercaTop") == "1");
 }
 
 QString TSearchCommands::ActivePage() const
