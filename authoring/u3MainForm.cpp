@@ -26,6 +26,7 @@
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/QtText.h"
+#include "tools/uCursorSet.h"
 #include "tools/uKoSpellChecker.h"
 
 #include <QAction>
@@ -316,6 +317,7 @@ void TMainForm::FormCreate()
     ConnectOptionItems();
     ApplyBookAndReminderOptions();
     ApplyViewOptions();
+    LoadCursorSet();
     ConfigureHtmlExporter();
     ApplySkin();
     resize(800, 600);

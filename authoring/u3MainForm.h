@@ -366,6 +366,8 @@ private:
     void ConnectOptionItems();
     void ApplyBookAndReminderOptions();
     void ApplyViewOptions();
+    // "CercaTop" for the find window and the link explorer.
+    void ApplySearchWindowsOption();
     void SetSkinBackground(const QImage& image);
     QImage m_skinImage;
     QPointer<TNXHorderedTree> m_chapterTree;

@@ -8,6 +8,8 @@
 #include "authoring/u3MainForm_guards.h"
 #include "authoring/u3Start.h"
 #include "authoring/uFileDialogs.h"
+#include "authoring/uPageCommands.h"
+#include "authoring/uSearchCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtoHtml.h"
@@ -76,6 +78,14 @@ void TMainForm::ApplyViewOptions()
     if (m_leftBorder)
         m_leftBorder->setVisible(ReadOption("BordoSx") == "1");
     RebuildBrowserItems();
+}
+
+void TMainForm::ApplySearchWindowsOption()
+{
+    if (TSearchCommands* search = SearchCommands())
+        search->ApplyStayOnTopOption();
+    if (TPageCommands* pages = PageCommands())
+        pages->ApplyStayOnTopOption();
 }
 
 void TMainForm::RebuildBrowserItems()

@@ -10,6 +10,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
+#include "tools/uCursorSet.h"
 #include "tools/uKoSpellChecker.h"
 
 #include <QAction>
@@ -81,6 +82,8 @@ void TMainForm::LoadProgramOptions()
     };
     spelling();
     ApplyViewOptions();
+    ApplySearchWindowsOption();
+    LoadCursorSet();
 }
 
 void TMainForm::ApplyAutoSpellOption()

@@ -553,6 +553,19 @@ void TPageCommands::CloseSearchWindow()
         m_search->close();
 }
 
+void TPageCommands::ApplyStayOnTopOption()
+{
+    if (!m_search)
+        return;
+    const bool onTop = ReadOption("CercaTop") == "1";
+    if (m_search->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = m_search->isVisible();
+    m_search->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown)
+        m_search->show();
+}
+
 // --- frames -----------------------------------------------------------------------------------
 
 void TPageCommands::NestedButtonClick()

@@ -58,6 +58,9 @@ public:
     void CopiaSfondoincartellaappuntiClick();
     void Albumimmaginiefiles1Click(int tab);
     void SearchWindow(const char* tab, bool readStayOnTop);
+    // The option "CercaTop" for the link explorer, when it is there: on
+    // top of other windows or a normal window (shown again when it was).
+    void ApplyStayOnTopOption();
     // --- frames
     void NestedButtonClick();
     void Mostracornici1Click();

@@ -1,8 +1,10 @@
 #include "authoring/uSearchCommands.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uPageCommands.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_files.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "tools/u3trovaF.h"
@@ -63,12 +65,32 @@ bool TSearchCommands::EnsureDialog()
         if (!m_find)
             return false;
         // A search or replacement holds the save reminder off while it runs.
-        if (auto* find = qobject_cast<TFcerca*>(m_find.get()))
+        if (auto* find = qobject_cast<TFcerca*>(m_find.get())) {
             connect(find, &TFcerca::CommandRunning, this,
                     [this](bool running) { m_form.SaveReminderAllowed = !running; });
+            // A word outside the page's main text is looked for with the
+            // frames switched off.
+            find->SetFramesOffHook([this] {
+                QAction* button = m_form.Item("NestedButton");
+                TPageCommands* pages = m_form.PageCommands();
+                if (!button || !pages)
+                    return;
+                button->setChecked(false);
+                pages->NestedButtonClick();
+            });
+        }
         m_find->installEventFilter(this);
+        m_find->setWindowFlag(Qt::WindowStaysOnTopHint, ReadOption("CercaTop") == "1");
     }
     return true;
+}
+
+void TSearchCommands::ApplyStayOnTopOption()
+{
+    if (!m_find)
+        return;
+    m_find->hide();
+    m_find->setWindowFlag(Qt::WindowStaysOnTopHint, ReadOption("CercaTop") == "1");
 }
 
 QString TSearchCommands::ActivePage() const

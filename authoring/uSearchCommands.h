@@ -38,6 +38,10 @@ public:
     void AttachQuickSearch(QLineEdit* box);
 
     QDialog* FindDialog() const { return m_find.get(); }
+    // The option "CercaTop": the find window is hidden and stays on top of
+    // other windows (true) or is a normal window; a window made later
+    // takes the option when it is made.
+    void ApplyStayOnTopOption();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

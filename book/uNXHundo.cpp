@@ -199,6 +199,51 @@ void TNXHundoList::ClearRedo()
     }
 }
 
+void TNXHundoList::PageClosed()
+{
+    if (!BookStepsHeld()) {
+        Clear();
+        return;
+    }
+    // Taken out first, as in Clear: the steps that go are freed only once
+    // the list holds what stays.
+    TSteps all = std::move(m_undo);
+    m_undo.clear();
+    TSteps going;
+    for (auto& step : all)
+        (step->OutlivesPageClose() ? m_undo : going).push_back(std::move(step));
+    TSteps redo = std::move(m_redo);
+    m_redo.clear();
+}
+
+bool TNXHundoList::Discard(const TNXHbackup* step)
+{
+    for (TSteps* steps : {&m_undo, &m_redo}) {
+        const auto it = std::find_if(steps->begin(), steps->end(),
+                                     [step](const std::unique_ptr<TNXHbackup>& s) { return s.get() == step; });
+        if (it != steps->end()) {
+            std::unique_ptr<TNXHbackup> taken = std::move(*it);
+            steps->erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+TUndoBookStepsHold::TUndoBookStepsHold(TNXHset* book) : m_book(book), m_list(book ? &book->UndoList() : nullptr)
+{
+    if (m_list)
+        m_list->HoldBookSteps();
+}
+
+TUndoBookStepsHold::~TUndoBookStepsHold()
+{
+    // A book gone, or one that made itself a new list, holds nothing of ours.
+    auto* book = dynamic_cast<TNXHset*>(m_book.data());
+    if (book && m_list && &book->UndoList() == m_list)
+        m_list->ReleaseBookSteps();
+}
+
 static std::vector<std::string> CaptionsOf(const std::vector<std::unique_ptr<TNXHbackup>>& steps)
 {
     std::vector<std::string> captions;

@@ -8,8 +8,10 @@
 // boxes, tables, cells and on-page controls. A number is the position of
 // its entry; an empty entry is a control that no longer exists, and a
 // control made again by an undo step goes back under its old number.
+#include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +86,10 @@ public:
     // "give the focus back to the control that had it", or UndoNoFocus().
     // Nothing changes and nil comes back when the control is not found.
     virtual QObject* Restore() = 0;
+    // A step that keeps a whole stored page rather than the controls of a
+    // page surface: while the list holds such steps through a page change
+    // (TUndoBookStepsHold), closing a page spares it.
+    virtual bool OutlivesPageClose() const { return false; }
 
     // The command's text, in the book's code page.
     const std::string& Caption() const { return m_caption; }
@@ -156,6 +162,15 @@ public:
     void AddUndoStep(std::unique_ptr<TNXHbackup> step);
     void AddRedoStep(std::unique_ptr<TNXHbackup> step);
     void ClearRedo();
+    // A page surface closed: its steps go. Normally every step goes; while
+    // a hold is on, the steps that outlive a page close stay.
+    void PageClosed();
+    void HoldBookSteps() { ++m_bookStepHolds; }
+    void ReleaseBookSteps() { m_bookStepHolds = std::max(0, m_bookStepHolds - 1); }
+    bool BookStepsHeld() const { return m_bookStepHolds > 0; }
+    // Takes a step out of the list unrestored (a step that kept nothing
+    // that changed); false when the list does not hold it.
+    bool Discard(const TNXHbackup* step);
 
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
@@ -195,6 +210,22 @@ private:
     TSteps m_redo;
     int32_t m_depth = 10;
     TUndoBox* m_picker = nullptr;
+    int m_bookStepHolds = 0;
+};
+
+// While it lives, the book's undo list keeps its whole-page steps when a
+// page surface closes (a command that walks through pages and changes
+// them). The book may go or renew its list meanwhile.
+class TUndoBookStepsHold {
+public:
+    explicit TUndoBookStepsHold(TNXHset* book);
+    ~TUndoBookStepsHold();
+    TUndoBookStepsHold(const TUndoBookStepsHold&) = delete;
+    TUndoBookStepsHold& operator=(const TUndoBookStepsHold&) = delete;
+
+private:
+    QPointer<QObject> m_book;
+    TNXHundoList* m_list = nullptr;
 };
 
 // The step that keeps a whole stored object (a named style before it is

@@ -143,11 +143,12 @@ void TNXHpage::ClosePage()
         m_box = nullptr;
     }
     FreeInstance();
-    // Undo steps never outlive the page they were recorded on. Only a page
+    // Undo steps never outlive the page they were recorded on (whole-page
+    // steps only while a command that walks the pages holds them). Only a page
     // shown editable records them: one only ever read (the inner page of an
     // independent frame on the page being edited, say) leaves them alone.
     if (TNXHset* book = Book(); book && (!m_readOnly || m_editedWhileShown))
-        book->UndoList().Clear();
+        book->UndoList().PageClosed();
     m_editedWhileShown = false;
     m_storedPage = nullptr;
 }

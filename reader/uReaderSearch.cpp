@@ -5,6 +5,7 @@
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "reader/u3MainFormR.h"
+#include "tools/u3trovaF.h"
 
 #include <QAction>
 #include <QDialog>
@@ -60,8 +61,19 @@ TReaderSearch::~TReaderSearch() = default;
 
 bool TReaderSearch::EnsureDialog()
 {
-    if (!m_find)
+    if (!m_find) {
         m_find = DialogFactories::Create(kReaderFindDialog, nullptr, m_form.Editor);
+        // A word outside the page's main text is looked for with the
+        // frames switched off.
+        if (auto* find = qobject_cast<TFcerca*>(m_find.get()))
+            find->SetFramesOffHook([this] {
+                QAction* button = m_form.Item("NestedButton");
+                if (!button)
+                    return;
+                button->setChecked(false);
+                m_form.NestedButtonClick();
+            });
+    }
     return m_find != nullptr;
 }
 

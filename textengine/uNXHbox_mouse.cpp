@@ -5,6 +5,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "foundation/uNXHbox_hint.h"
 #include "platform/Controls.h"
+#include "platform/ScreenCursors.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
@@ -23,23 +24,25 @@ namespace {
 constexpr int kDragThreshold = 4;
 
 // Mouse cursors of the text, by their number in the screen's cursor table:
-// 2 and 4 the link hands of read-only and of editable text.
+// 2 and 4 the link hands of read-only and of editable text, and the edit
+// cursor of the chosen set (the I-beam by default).
 enum class TTextCursor { Default, Edit, Drag, ReadOnlyLink, EditLink };
 
-Qt::CursorShape ShapeOf(TTextCursor cursor)
+QCursor ShapeOf(TTextCursor cursor)
 {
     switch (cursor) {
     case TTextCursor::Edit:
-        return Qt::IBeamCursor;
+        return platform::EditCursor();
     case TTextCursor::Drag:
-        return Qt::DragMoveCursor;
+        return QCursor(Qt::DragMoveCursor);
     case TTextCursor::ReadOnlyLink:
+        return platform::ScreenCursor(2, Qt::PointingHandCursor);
     case TTextCursor::EditLink:
-        return Qt::PointingHandCursor;
+        return platform::ScreenCursor(4, Qt::PointingHandCursor);
     case TTextCursor::Default:
         break;
     }
-    return Qt::ArrowCursor;
+    return QCursor(Qt::ArrowCursor);
 }
 
 uint8_t KindOf(const TNXHtextPos& place) { return place.paragraphRef ? place.paragraphRef->kind : uint8_t{kParagBody}; }

@@ -2,10 +2,12 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "book/uNXHundo.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uPageContentBackup.h"
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
 #include "textengine/uNXHTextAttributes.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 using tome::text::qs;
@@ -110,6 +113,8 @@ struct TFcerca::TWalk {
     uint8_t options = 0;
     QWidget* button = nullptr;
     std::string source, replacement;
+    // A replacement keeps its whole-page undo steps from page to page.
+    std::unique_ptr<TUndoBookStepsHold> hold;
 };
 
 TFcerca::TFcerca(QWidget* parent, TNXHCustomFrameSet* view, bool reading)
@@ -730,8 +735,7 @@ void TFcerca::RunWalkStep()
                 FinishBookFind(index, word);
                 return;
             }
-            ShowPage(index);
-            if (!ReplaceAllInPage(walk.source + "?")) {
+            if (!ReplaceBookPage(index, walk.source + "?")) {
                 FinishBookReplace();
                 return;
             }
@@ -763,8 +767,11 @@ void TFcerca::FinishBookFind(int32_t found, const std::string& word)
     try {
         if (found >= 0) {
             ShowPage(found);
-            if (!m_view->FindInMainPage(word))
+            if (!m_view->FindInMainPage(word)) {
+                if (m_framesOff)
+                    m_framesOff();
                 m_view->FindInActivePage(word);
+            }
         } else {
             SetStatus(kBookDone);
         }
@@ -841,17 +848,48 @@ bool TFcerca::ReplaceHit(const std::string& question, bool ask, bool withCancel,
 }
 
 // Every occurrence from the selection on; false when Cancel ended it.
-bool TFcerca::ReplaceAllInPage(const std::string& source)
+bool TFcerca::ReplaceAllInPage(const std::string& source, int* replaced)
 {
     const std::string what = BookBytes(m_src->currentText());
     const std::string question = ss(QStringLiteral("Replace ")) + source + " (-> " + ss(m_dest->currentText()) + ") ?";
     while (m_view->FindNext(what)) {
         bool cancelled = false;
-        ReplaceHit(question, m_confT->isChecked(), true, cancelled);
+        const bool done = ReplaceHit(question, m_confT->isChecked(), true, cancelled);
+        if (done && replaced)
+            ++*replaced;
         if (cancelled)
             return false;
     }
     return true;
+}
+
+// One page of the replacement through the book: the page is shown as the
+// book holds it (the page shown is stored and shown again, its caret kept),
+// the book's page is kept as one undo step that outlives the page, and
+// every occurrence is replaced. A page where nothing was replaced keeps no
+// step. False when Cancel ended the command.
+bool TFcerca::ReplaceBookPage(int32_t index, const std::string& source)
+{
+    TNXHset* book = Book();
+    if (index < 0 || !book)
+        return ReplaceAllInPage(source);
+    if (m_view->MainPageNumber() == index) {
+        TSelectionPath caret;
+        m_view->SaveSelectionPath(caret);
+        m_view->SetMainPageNumber(-1);
+        m_view->SetMainPageNumber(index);
+        m_view->RestoreSelectionPath(caret);
+    } else {
+        ShowPage(index);
+    }
+    const std::string caption = platform::Utf8ToCodePage("Replace la selecci\u00F3n con: ", BookCodePage(book)) +
+                                BookBytes(m_dest->currentText());
+    TPageContentBackup* step = TPageContentBackup::Record(*book, m_view->MainPageNumber(), caption);
+    int replaced = 0;
+    const bool finished = ReplaceAllInPage(source, &replaced);
+    if (step && replaced == 0)
+        book->UndoList().Discard(step);
+    return finished;
 }
 
 // A replace command of the page: its button disabled while it runs, the
@@ -925,10 +963,10 @@ void TFcerca::BSostTutteIpertestoClick()
     walk->a = BookBytes(m_src->currentText());
     walk->source = ss(m_src->currentText());
     walk->button = m_bsostBook;
+    walk->hold = std::make_unique<TUndoBookStepsHold>(book);
     try {
-        if (m_fromZero->isChecked())
-            ShowPage(0);
-        if (!ReplaceAllInPage(walk->source + "?")) {
+        const int32_t first = m_fromZero->isChecked() ? 0 : m_view->MainPageNumber();
+        if (!ReplaceBookPage(first, walk->source + "?")) {
             EndCommand(m_bsostBook);
             emit BookWalkDone();
             return;

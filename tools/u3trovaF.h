@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -71,6 +72,10 @@ public:
 
     // The view searched; the main window gives its editor again.
     void SetView(TNXHCustomFrameSet* view) { m_view = view; }
+    // How the main window switches its frame display off (its frames button
+    // released). The book search does so when a page's main text does not
+    // hold the word, before it looks in the page of the active text box.
+    void SetFramesOffHook(std::function<void()> hook) { m_framesOff = std::move(hook); }
 
     // The search options: 1 whole words, 2 match case.
     uint8_t ApplySearchOptions();
@@ -123,7 +128,8 @@ private:
     TNXHset* Book() const;
     void ShowPage(int32_t page);
     bool ReplaceHit(const std::string& question, bool ask, bool withCancel, bool& cancelled);
-    bool ReplaceAllInPage(const std::string& question);
+    bool ReplaceAllInPage(const std::string& question, int* replaced = nullptr);
+    bool ReplaceBookPage(int32_t index, const std::string& source);
     void UpdateReplaceTab();
     void RunPageReplace(QPushButton* button, const std::function<void()>& body);
     void MoveSearchWordUp(QComboBox* source);
@@ -177,6 +183,7 @@ private:
     QRadioButton* m_fromPresent = nullptr;
     QTimer* m_startup = nullptr;
 
+    std::function<void()> m_framesOff;
     // The walk through the book under way, null when none runs.
     TWalk* m_walk = nullptr;
 };

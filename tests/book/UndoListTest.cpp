@@ -130,6 +130,52 @@ TEST_F(UndoListTest, TheListKeepsExactlyItsDepth)
     EXPECT_EQ(book.UndoList().Depth(), 4);
 }
 
+// A step that keeps a whole stored page: no control numbers.
+class PageLogStep : public TNXHbackup {
+public:
+    PageLogStep(TNXHset& book, const std::string& caption) : TNXHbackup(kUndoStep, caption) { SetBook(&book); }
+    bool OutlivesPageClose() const override { return true; }
+    QObject* Restore() override { return UndoNoFocus(); }
+};
+
+TEST_F(UndoListTest, APageClosedSparesWholePageStepsOnlyWhileTheyAreHeld)
+{
+    TNXHundoList& list = book.UndoList();
+    auto pageStep = [&](const char* caption) { return TNXHbackup::Add(std::make_unique<PageLogStep>(book, caption)); };
+    pageStep("p1");
+    Record("c1");
+    list.PageClosed();
+    EXPECT_EQ(list.UndoCount(), 0) << "without a hold every step goes";
+    {
+        TUndoBookStepsHold hold(&book);
+        pageStep("p1");
+        Record("c1");
+        pageStep("p2");
+        Record("c2");
+        list.PageClosed();
+        EXPECT_EQ(list.UndoCaptions(), (std::vector<std::string>{"p1", "p2"}));
+        // a step that kept nothing is taken out unrestored
+        const TNXHbackup* last = pageStep("p3");
+        EXPECT_TRUE(list.Discard(last));
+        EXPECT_FALSE(list.Discard(last));
+        EXPECT_EQ(list.UndoCount(), 2);
+    }
+    list.PageClosed();
+    EXPECT_EQ(list.UndoCount(), 0) << "the hold ended";
+    EXPECT_TRUE(Undone().empty());
+
+    // a book that renews its list meanwhile: the new list is not held, and
+    // the end of the hold leaves it alone
+    {
+        TUndoBookStepsHold hold(&book);
+        book.NewBook();
+        EXPECT_FALSE(book.UndoList().BookStepsHeld());
+        TUndoBookStepsHold inner(&book);
+        EXPECT_TRUE(book.UndoList().BookStepsHeld());
+    }
+    EXPECT_FALSE(book.UndoList().BookStepsHeld());
+}
+
 TEST_F(UndoListTest, ANewStepEmptiesTheRedoList)
 {
     TNXHundoList& list = book.UndoList();

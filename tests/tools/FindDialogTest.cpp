@@ -4,11 +4,14 @@
 // undo step per replacement), Cancel, and the reading program's build.
 #include "tests/pageview/PageViewFakes.h"
 
+#include "TestEnv.h"
+#include "book/uNXHfile.h"
 #include "book/uNXHundo.h"
 #include "convert/uRegisterConvert.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
+#include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "tools/u3trovaF.h"
 
@@ -134,6 +137,36 @@ TEST_F(FindDialogTest, BookSearchTermsAndWrap)
     }
 }
 
+TEST_F(FindDialogTest, TheBookSearchSwitchesFramesOffWhenThePageTextDoesNotShowTheWord)
+{
+    TFcerca dialog(nullptr, &view, false);
+    int switchedOff = 0;
+    // the main window's frame display, as the page view's frames-only mode
+    // hides the page's own text
+    dialog.SetFramesOffHook([&] {
+        ++switchedOff;
+        view.SetShowFramesOnly(false);
+        const int32_t page = view.MainPageNumber();
+        view.SetMainPageNumber(-1);
+        view.SetMainPageNumber(page);
+    });
+    dialog.SetEdit2Text("seis");
+    dialog.BContinuaNellIpertestoClick();
+    Settle(dialog);
+    EXPECT_EQ(view.MainPageNumber(), 2);
+    EXPECT_EQ(switchedOff, 0) << "the word lies in the main text";
+
+    view.SetMainPageNumber(0);
+    view.SetShowFramesOnly(true);
+    dialog.BContinuaNellIpertestoClick();
+    Settle(dialog);
+    EXPECT_EQ(view.MainPageNumber(), 2);
+    EXPECT_EQ(switchedOff, 1);
+    TNXHbox* box = view.GetActiveTextBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTextAttributes()->GetSelectionText(), "seis") << "found once the frames are off";
+}
+
 TEST_F(FindDialogTest, WholeWordsFilterThePages)
 {
     TFcerca dialog(nullptr, &view, false);
@@ -190,16 +223,89 @@ TEST_F(FindDialogTest, ReplaceThroughTheBook)
     dialog.SetEsostDestText("DOS");
     dialog.BSostTutteIpertestoClick();
     Settle(dialog);
-    // undo steps live with the page they were made on: the last page
-    // replaced ("doscientos" is no whole word) holds its one step
+    // each page changed keeps one step of its own; the last page replaced
+    // ("doscientos" is no whole word) also holds its replacement's step
     EXPECT_EQ(view.MainPageNumber(), 2);
-    EXPECT_EQ(book.UndoList().UndoCount(), 1);
+    EXPECT_EQ(book.UndoList().UndoCount(), 3);
     EXPECT_EQ(dialog.StatusText().toStdString(), TFcerca::kBookReplaced);
     // the pages left keep their edits; "doscientos" is no whole word
     view.SetMainPageNumber(1);
     EXPECT_EQ(StoredText(0), "\r\nuno DOS\r\ntres DOS cuatro");
     EXPECT_EQ(StoredText(2), "\r\nseis DOS");
     EXPECT_EQ(StoredText(4), "\r\nocho nueve doscientos");
+}
+
+TEST_F(FindDialogTest, EveryPageOfABookReplacementComesBackOnUndoAndIsSaved)
+{
+    TFcerca dialog(nullptr, &view, false);
+    dialog.findChild<QCheckBox*>("CBconfT")->setChecked(false);
+    dialog.findChild<QRadioButton*>()->setChecked(true); // "Página 0"
+    view.SetMainPageNumber(3);
+    dialog.SetEsostSrcText("dos");
+    dialog.SetEsostDestText("XY");
+    dialog.BSostTutteIpertestoClick();
+    Settle(dialog);
+    EXPECT_EQ(view.MainPageNumber(), 4);
+    view.SetMainPageNumber(4); // the page shown stays; nothing stored yet
+    EXPECT_EQ(PageText(), "ocho nueve XYcientos");
+    EXPECT_EQ(StoredText(0), "\r\nuno XY\r\ntres XY cuatro");
+    EXPECT_EQ(StoredText(2), "\r\nseis XY");
+    // undone step by step, every page comes back, the page shown too
+    const std::vector<std::string> captions = book.UndoList().UndoCaptions();
+    for (const std::string& caption : captions)
+        EXPECT_EQ(caption, "Replace la selecci\xF3n con: XY");
+    int steps = 0;
+    while (book.UndoList().CanUndo() && steps < 20) {
+        book.UndoList().Undo();
+        ++steps;
+    }
+    EXPECT_FALSE(book.UndoList().CanUndo());
+    EXPECT_EQ(view.MainPageNumber(), 4);
+    EXPECT_EQ(PageText(), "ocho nueve doscientos");
+    view.SetMainPageNumber(-1);
+    EXPECT_EQ(StoredText(0), "\r\nuno dos\r\ntres dos cuatro");
+    EXPECT_EQ(StoredText(2), "\r\nseis dos");
+    EXPECT_EQ(StoredText(4), "\r\nocho nueve doscientos");
+    EXPECT_TRUE(book.Modified());
+    const std::string file = (tometest::newScratchSubdir("findundo") + "/libro.nxh").toStdString();
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset loaded;
+    ASSERT_TRUE(LoadBook(loaded, file));
+    const int type = static_cast<int>(TOggettiHel::testoHtml);
+    const std::string expected[] = {"\r\nuno dos\r\ntres dos cuatro", "\r\ncinco", "\r\nseis dos", "\r\nsiete ocho",
+                                    "\r\nocho nueve doscientos"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(loaded.ObjectAt(type, i)->GetPlainText(TNXHoggetto::kKeepCase), expected[i]) << "page " << i;
+}
+
+TEST_F(FindDialogTest, LeavingTheLastPageEndsTheBookReplacementsUndo)
+{
+    TFcerca dialog(nullptr, &view, false);
+    dialog.findChild<QCheckBox*>("CBconfT")->setChecked(false);
+    dialog.findChild<QRadioButton*>()->setChecked(true);
+    dialog.SetEsostSrcText("dos");
+    dialog.SetEsostDestText("XY");
+    dialog.BSostTutteIpertestoClick();
+    Settle(dialog);
+    ASSERT_TRUE(book.UndoList().CanUndo());
+    // another page may be edited now: the kept pages would be stale
+    view.SetMainPageNumber(1);
+    EXPECT_FALSE(book.UndoList().CanUndo());
+    EXPECT_EQ(StoredText(0), "\r\nuno XY\r\ntres XY cuatro");
+}
+
+TEST_F(FindDialogTest, TheBookReplacementStartsAtTheCaretOfThePageShown)
+{
+    TFcerca dialog(nullptr, &view, false);
+    dialog.findChild<QCheckBox*>("CBconfT")->setChecked(false);
+    dialog.SetEdit2Text("dos"); // the first one in the page is passed by
+    dialog.BCNellaPaginaClick();
+    dialog.SetEsostSrcText("dos");
+    dialog.SetEsostDestText("XY");
+    dialog.BSostTutteIpertestoClick();
+    Settle(dialog);
+    view.SetMainPageNumber(-1);
+    EXPECT_EQ(StoredText(0), "\r\nuno dos\r\ntres XY cuatro");
 }
 
 TEST_F(FindDialogTest, CancelEndsTheBookReplacementAtOnce)
@@ -217,7 +323,8 @@ TEST_F(FindDialogTest, CancelEndsTheBookReplacementAtOnce)
     EXPECT_EQ(answers.pendingAnswers(), 0);
     ASSERT_EQ(answers.shown().size(), 2u);
     EXPECT_EQ(answers.shown()[0].text, "Replace dos? (-> X) ?");
-    EXPECT_EQ(book.UndoList().UndoCount(), before + 1);
+    // the page's own step and the one replacement's
+    EXPECT_EQ(book.UndoList().UndoCount(), before + 2);
     EXPECT_EQ(view.MainPageNumber(), 0);
     EXPECT_TRUE(dialog.findChild<QPushButton*>("BSostTutteIpertesto")->isEnabled());
 }
