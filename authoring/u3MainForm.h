@@ -457,5 +457,7 @@ private:
     friend class TPageCommands;
     friend class TPopupMenus;
     friend class TPageObjectCommands;
+    friend class TToolCommands;
+    friend class TSecondaryWindows;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

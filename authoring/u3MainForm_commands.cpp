@@ -17,6 +17,7 @@
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uPopupMenus.h"
 #include "authoring/uSearchCommands.h"
+#include "authoring/uToolCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -55,6 +56,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(new TBookOptionsCommands(*this));
     m_commandGroups.push_back(new TPopupMenus(*this));
     m_commandGroups.push_back(new TPageObjectCommands(*this));
+    m_commandGroups.push_back(new TToolCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
