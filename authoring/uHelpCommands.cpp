@@ -1,6 +1,7 @@
 #include "authoring/uHelpCommands.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
 #include "authoring/u3Start.h"
 #include "authoring/uFileKinds.h"
 #include "foundation/tvAPIThing.h"
@@ -24,18 +25,6 @@ const char* const kAboutDialog = "TFabout";
 
 // The window whose help the help requests reach.
 THelpCommands* g_helpRequestOwner = nullptr;
-
-// Save reminders wait while the box is open.
-class THelpReminderPause {
-public:
-    explicit THelpReminderPause(bool& allowed) : m_allowed(allowed) { m_allowed = false; }
-    ~THelpReminderPause() { m_allowed = true; }
-    THelpReminderPause(const THelpReminderPause&) = delete;
-    THelpReminderPause& operator=(const THelpReminderPause&) = delete;
-
-private:
-    bool& m_allowed;
-};
 
 bool HelpBookExists(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
 
@@ -99,7 +88,8 @@ std::string THelpCommands::MissingHelpText(const std::string& path)
 
 void THelpCommands::HelpAbout(bool fromMainWindow)
 {
-    THelpReminderPause pause(m_form.SaveReminderAllowed);
+    // Save reminders wait while the box is open.
+    TReminderPause pause(m_form.SaveReminderAllowed);
     std::unique_ptr<QDialog> about = DialogFactories::Create(kAboutDialog, &m_form, m_form.Editor());
     if (!about)
         return;
