@@ -49,8 +49,12 @@ void TOptionsCommands::ProgramOptions(const char* sheet)
         TOptionsCommands* commands;
         ~TSpellerAgain()
         {
-            if (commands)
-                commands->SetUpSpellerAgain();
+            try {
+                if (commands)
+                    commands->SetUpSpellerAgain();
+            } catch (...) {
+                // The speller stays as it was; the items say so.
+            }
         }
     } again{std::string(sheet) == "TSeditor" ? this : nullptr};
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(kOptionsDialog, &m_form, m_form.Editor());
