@@ -2,6 +2,7 @@
 
 #include "foundation/DialogsNew.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
@@ -48,6 +49,7 @@ void ErrSettle()
 
 TFErr::TFErr(QWidget* parent) : QDialog(parent)
 {
+    InstallHelpKey(this);
     setObjectName(QStringLiteral("FErr"));
     setWindowTitle(QStringLiteral("Informe de Ayuda Win Help:"));
     Label1 = new QLabel(QStringLiteral("Páginas importadas:"), this);

@@ -2,6 +2,7 @@
 
 #include "foundation/tvAPIThing.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uHelpKey.h"
 #include "pageview/uLinkPolicy.h"
 
 #include <QCheckBox>
@@ -76,6 +77,7 @@ std::vector<std::string> TTipForm::BuiltInTips()
 
 TTipForm::TTipForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
+    InstallHelpKey(this);
     setObjectName(QStringLiteral("TipForm"));
     setFixedSize(450, 265);
     auto* layout = new QVBoxLayout(this);

@@ -464,5 +464,7 @@ private:
     friend class TPopupMenus;
     friend class TPageObjectCommands;
     friend class TFloatingCommands;
+    friend class TToolCommands;
+    friend class TSecondaryWindows;
     std::vector<TPosListEl> m_savedSelection; // where the selection stood then
 };

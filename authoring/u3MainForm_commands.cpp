@@ -19,6 +19,7 @@
 #include "authoring/uPopupMenus.h"
 #include "authoring/uSearchCommands.h"
 #include "authoring/uSlideIndexCommands.h"
+#include "authoring/uToolCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -59,6 +60,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(new TPageObjectCommands(*this));
     m_commandGroups.push_back(new TFloatingCommands(*this));
     m_commandGroups.push_back(new TSlideIndexCommands(*this));
+    m_commandGroups.push_back(new TToolCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

@@ -64,7 +64,7 @@ void TBookOptionsCommands::BookOptions(bool passwords)
 void TBookOptionsCommands::CheckSpelling(bool wholeBook)
 {
     TInsiemeCornici* editor = m_form.Editor();
-    if (!editor)
+    if (!editor || m_form.HelpViewerMode())
         return;
     try {
         if (wholeBook)
@@ -75,4 +75,5 @@ void TBookOptionsCommands::CheckSpelling(bool wholeBook)
         editor->AutoSpellCheck = false;
         ShowError("Some problems with spell check");
     }
+    Refocus();
 }

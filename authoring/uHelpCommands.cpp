@@ -1,13 +1,20 @@
 #include "authoring/uHelpCommands.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
+#include "authoring/u3Start.h"
+#include "authoring/uFileKinds.h"
 #include "foundation/tvAPIThing.h"
 #include "foundation/uDialogFactories.h"
+#include "foundation/uHelpRequest.h"
+#include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/Process.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QFileInfo>
 #include <QVariant>
 
 #include <memory>
@@ -16,17 +23,10 @@ namespace {
 
 const char* const kAboutDialog = "TFabout";
 
-// Save reminders wait while the box is open.
-class THelpReminderPause {
-public:
-    explicit THelpReminderPause(bool& allowed) : m_allowed(allowed) { m_allowed = false; }
-    ~THelpReminderPause() { m_allowed = true; }
-    THelpReminderPause(const THelpReminderPause&) = delete;
-    THelpReminderPause& operator=(const THelpReminderPause&) = delete;
+// The window whose help the help requests reach.
+THelpCommands* g_helpRequestOwner = nullptr;
 
-private:
-    bool& m_allowed;
-};
+bool HelpBookExists(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
 
 } // namespace
 
@@ -34,6 +34,22 @@ THelpCommands::THelpCommands(TMainForm& form) : TCommandGroup(form)
 {
     ConnectDialog({"HelpAboutItem"}, kAboutDialog, [this](QAction*) { HelpAbout(false); });
     Connect({"DownloadImageEditingSoftware1"}, [this](QAction*) { DownloadImageEditingSoftware(); });
+    Connect({"Help1"}, [this](QAction*) { Help1Click(); });
+    Connect({"Esempi1"}, [this](QAction*) { Esempi1Click(); });
+    Connect({"Esempiineditor1"}, [this](QAction*) { OpenHelpBookInEditor(); });
+    Connect({"HelpContentsItem", "HelpSearchItem"}, [this](QAction*) { Refocus(); });
+    Connect({"LealtreversionidiVorta1"}, [this](QAction*) { OtherProducts(); });
+
+    g_helpRequestOwner = this;
+    HelpRequest::SetHandler([this](QWidget* asker) { OpenHelp(asker); });
+}
+
+THelpCommands::~THelpCommands()
+{
+    if (g_helpRequestOwner != this)
+        return;
+    g_helpRequestOwner = nullptr;
+    HelpRequest::SetHandler({});
 }
 
 std::string THelpCommands::ImageEditingPage()
@@ -41,9 +57,39 @@ std::string THelpCommands::ImageEditingPage()
     return std::string("https://") + kProductWebAddress + "/spa/imagenes/";
 }
 
+std::string THelpCommands::OtherProductsPage()
+{
+    return std::string("https://") + kProductWebAddress + "/spa/1034/otros.htm";
+}
+
+std::string THelpCommands::OnlineHelpPage()
+{
+    return std::string("https://") + kProductWebAddress + "/spa/help/?trct-" + VersionText();
+}
+
+std::string THelpCommands::HelpBookPath()
+{
+    const std::string folder = ExamplesFolder();
+    std::string path;
+    for (const char* name : {"indexE.nxh", "quick_indexE.nxh", "index.nxh"}) {
+        path = folder + name;
+        if (HelpBookExists(path))
+            break;
+    }
+    return path;
+}
+
+std::string THelpCommands::MissingHelpText(const std::string& path)
+{
+    return "No se encuentra la carpeta dos Ejemplos, \"es_nxh\". Puede ser que tenga que volver a lanzar la "
+           "configuraci\xC3\xB3n (setup) para corregir este problema. (" +
+           path + ")";
+}
+
 void THelpCommands::HelpAbout(bool fromMainWindow)
 {
-    THelpReminderPause pause(m_form.SaveReminderAllowed);
+    // Save reminders wait while the box is open.
+    TReminderPause pause(m_form.SaveReminderAllowed);
     std::unique_ptr<QDialog> about = DialogFactories::Create(kAboutDialog, &m_form, m_form.Editor());
     if (!about)
         return;
@@ -56,3 +102,38 @@ void THelpCommands::HelpAbout(bool fromMainWindow)
 }
 
 void THelpCommands::DownloadImageEditingSoftware() { CarryOut(DecidePlainLink(ImageEditingPage(), std::string())); }
+
+void THelpCommands::OtherProducts() { CarryOut(DecidePlainLink(OtherProductsPage(), std::string())); }
+
+void THelpCommands::OpenOnlineHelp() { CarryOut(DecidePlainLink(OnlineHelpPage(), std::string())); }
+
+void THelpCommands::Help1Click()
+{
+    const std::string path = HelpBookPath();
+    if (HelpBookExists(path)) {
+        // A second instance shows the book; the path is one argument.
+        platform::startProgram(ProgramPath(), {"/HELP", path}, ProgramFolder());
+        return;
+    }
+    ShowInfo(MissingHelpText(path));
+    OpenOnlineHelp();
+}
+
+void THelpCommands::Esempi1Click()
+{
+    if (!m_form.HelpViewerMode())
+        Help1Click();
+}
+
+void THelpCommands::OpenHelpBookInEditor()
+{
+    if (m_form.HelpViewerMode())
+        return;
+    const std::string path = HelpBookPath();
+    if (HelpBookExists(path))
+        m_form.OpenFileByExtension(path, true);
+    else
+        ShowInfo(MissingHelpText(path));
+}
+
+void THelpCommands::OpenHelp(QWidget* /*asker*/) { Help1Click(); }

@@ -1,6 +1,7 @@
 #include "authoring/uSecondaryWindows.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/u3MainForm_guards.h"
 #include "authoring/uHelpCommands.h"
 #include "authoring/uObjectCommands.h"
 #include "authoring/uPageCommands.h"
@@ -76,6 +77,9 @@ QWidget* TSecondaryWindows::MainWindow() { return &m_form; }
 
 void TSecondaryWindows::ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused)
 {
+    if (m_form.HelpViewerMode())
+        return;
+    TReminderPause pause(m_form.SaveReminderAllowed);
     std::unique_ptr<QDialog> dialog = DialogFactories::Create("TFCancella", &m_form, m_form.Editor());
     if (!dialog)
         return;

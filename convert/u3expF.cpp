@@ -16,6 +16,7 @@
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpRequest.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uflview_controls.h"
 #include "foundation/uflview_path.h"
@@ -24,7 +25,6 @@
 #include "platform/Process.h"
 #include "platform/QtText.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -704,14 +704,8 @@ public:
         return choice.PickedIds();
     }
     void OpenDocument(const std::string& pathOrUrl) override { platform::openDocument(pathOrUrl); }
-    // The program's help is its main window's help command.
-    void OpenHelp() override
-    {
-        QWidget* window = m_view ? m_view->window() : nullptr;
-        QAction* help = window ? window->findChild<QAction*>(QStringLiteral("Help1")) : nullptr;
-        if (help && help->isEnabled())
-            help->trigger();
-    }
+    // The program's help: what every window's help key asks for.
+    void OpenHelp() override { HelpRequest::OpenHelp(m_view ? m_view->window() : nullptr); }
 
     // The dialogs of the e-book tabs come from the factory table; objects
     // travel in their properties as pointers ("ObjectValue").

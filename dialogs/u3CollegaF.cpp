@@ -13,6 +13,7 @@
 #include "foundation/uAImage.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uflview_controls.h"
 #include "pageview/uNXHCornice.h"
 #include "textengine/uNXHbox.h"
@@ -52,6 +53,7 @@ void CollegaSetCaption(QTabWidget* tabs, QWidget* page, const QString& caption)
 
 TFCollega::TFCollega(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_editor(editor)
 {
+    InstallHelpKey(this);
     m_bookAI = std::make_unique<TNXHset>();
     m_bookMod = std::make_unique<TNXHset>();
     m_bookHtml = std::make_unique<TNXHset>();

@@ -14,6 +14,7 @@
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/QtText.h"
@@ -95,6 +96,7 @@ QString AlbumQtFilter()
 
 TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_view(view)
 {
+    InstallHelpKey(this);
     setObjectName("Falbum");
     setWindowTitle(QString::fromUtf8("Colección"));
     TabControl1 = new QTabBar(this);

@@ -6,6 +6,7 @@
 #include "dialogs/uDialogText.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/QtText.h"
@@ -138,6 +139,7 @@ void TKoSearchThread::Run()
 
 TFCancella::TFCancella(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_view(view)
 {
+    InstallHelpKey(this);
     setObjectName("FCancella");
     setWindowTitle(QStringLiteral("Borrar objetos de la colección interna"));
     PageControl1 = new QTabWidget(this);

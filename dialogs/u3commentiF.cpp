@@ -17,6 +17,7 @@
 #include "foundation/u3Utils_entities.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
@@ -53,6 +54,7 @@ QLabel* CommentiLabel(QWidget* parent, const char* text) { return new QLabel(QSt
 
 TFcommenti::TFcommenti(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_editor(editor)
 {
+    InstallHelpKey(this);
     setObjectName("Fcommenti");
     setWindowTitle(QStringLiteral("Insertar objeto"));
     PageControl1 = new QTabWidget(this);

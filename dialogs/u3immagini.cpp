@@ -14,6 +14,7 @@
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uflview_controls.h"
 #include "pageview/uNXHCornice.h"
@@ -76,6 +77,7 @@ QVariant ImmaginiValue(TNXHoggetto* object) { return QVariant::fromValue(static_
 TFimmagini::TFimmagini(QWidget* parent, TInsiemeCornici* view)
     : QDialog(parent), m_view(view), m_bookAI(std::make_unique<TNXHset>())
 {
+    InstallHelpKey(this);
     setObjectName("Fimmagini");
     setWindowTitle(QString::fromUtf8("Insertar imágenes:"));
     m_bookAI->NewBook();

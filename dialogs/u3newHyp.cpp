@@ -8,6 +8,7 @@
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uflview_controls.h"
 #include "pageview/uNXHCornice.h"
 
@@ -46,6 +47,7 @@ QLabel* NewHypNote(QWidget* parent)
 
 TFNewHyp::TFNewHyp(QWidget* parent) : QDialog(parent), m_book(std::make_unique<TNXHset>())
 {
+    InstallHelpKey(this);
     setObjectName("FNewHyp");
     setWindowTitle(QStringLiteral("hipertexto nuevo:"));
     m_book->NewBook();

@@ -13,6 +13,7 @@
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
@@ -75,6 +76,7 @@ int PropImmNumber(const QLineEdit* edit)
 
 TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_view(view)
 {
+    InstallHelpKey(this);
     setObjectName("FPropImm");
     setWindowTitle(QString::fromUtf8("Propiedades de la Imágen"));
     PageControl1 = new QTabWidget(this);

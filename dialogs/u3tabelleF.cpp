@@ -14,6 +14,7 @@
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_table.h"
@@ -477,6 +478,7 @@ void TFtabelle::done(int result)
 
 TFaggInTab::TFaggInTab(QWidget* parent) : QDialog(parent)
 {
+    InstallHelpKey(this);
     setObjectName("FaggInTab");
     setWindowTitle(QStringLiteral("Agregar filas/columnas"));
     RGtipo = new TRadioGroup(QStringLiteral("Agregar"), {QStringLiteral("Filas"), QStringLiteral("Columnas")}, this);

@@ -12,6 +12,7 @@
 #include "foundation/u3Utils_text.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
@@ -79,6 +80,7 @@ std::string EditJoinLines(const std::vector<std::string>& lines)
 
 TFeditImg::TFeditImg(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_view(view)
 {
+    InstallHelpKey(this);
     setObjectName("FeditImg");
     setWindowTitle(QString::fromUtf8("Edici\xC3\xB3n de la im\xC3\xA1gen"));
     RGtipoM = new TRadioGroup(QStringLiteral("Editar:"),

@@ -6,6 +6,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "platform/Process.h"
 #include "platform/ProgramKind.h"
@@ -75,6 +76,7 @@ bool TFFiles::IsProgram(const std::string& name, const std::string& head)
 
 TFFiles::TFFiles(QWidget* parent) : QDialog(parent)
 {
+    InstallHelpKey(this);
     setObjectName("FFiles");
     setWindowTitle(QStringLiteral("Enlace al archivo"));
     Label1 = new QLabel(QStringLiteral("El enlace que se ha escogido apunta al archivo:"), this);

@@ -8,6 +8,7 @@
 #include "foundation/uAImage.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "platform/Metafile.h"
 #include "platform/Picture.h"
@@ -98,6 +99,7 @@ TMetafilePixels MetafilePixelSize(const std::string& bytes)
 
 TFimgFromClip::TFimgFromClip(QWidget* parent, TNXHset* book) : QDialog(parent), m_book(book)
 {
+    InstallHelpKey(this);
     if (!m_book) {
         m_ownBook = std::make_unique<TNXHset>();
         m_book = m_ownBook.get();

@@ -7,6 +7,7 @@
 #include "foundation/uAImage.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "foundation/uHelpKey.h"
 #include "foundation/uflview_controls.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/QtText.h"
@@ -63,6 +64,7 @@ public:
 TFTrovaFile::TFTrovaFile(QWidget* parent)
     : QDialog(parent), m_find(std::make_unique<TFindFile>()), NXHset1(std::make_unique<TNXHset>())
 {
+    InstallHelpKey(this);
     setObjectName("FTrovaFile");
     setWindowTitle(QStringLiteral("Buscar archivo"));
     setMinimumSize(400, 350);

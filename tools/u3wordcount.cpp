@@ -3,6 +3,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uHelpKey.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
@@ -40,6 +41,7 @@ void WordCountShow(QLabel* const (&row)[3], int words, int paragraphs, int chara
 
 TFwordcount::TFwordcount(QWidget* parent, TNXHCustomFrameSet* view) : QDialog(parent), m_view(view)
 {
+    InstallHelpKey(this);
     setObjectName(QStringLiteral("Fwordcount"));
     setWindowTitle(QStringLiteral("Recuento de palabras"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);

@@ -5,6 +5,7 @@
 // spelling off for later starts. Without the es_ES dictionary the tests
 // skip.
 #include "AuthoringFixture.h"
+#include "FakeDialogs.h"
 
 #include "authoring/u3MainForm.h"
 #include "authoring/uOptionsCommands.h"
@@ -276,6 +277,37 @@ TEST_F(MainFormSpellingTest, OkInTheProgramOptionsLoadsThemIntoTheWindow)
     EXPECT_EQ(ReadOption("SpellDisable"), "0");
     EXPECT_TRUE(checker->IsOpen());
     EXPECT_TRUE(form->Editor()->AutoSpellCheck);
+}
+
+TEST_F(MainFormSpellingTest, TheSpellerIsSetUpAgainAfterTheProgramOptionsWhateverTheirAnswer)
+{
+    if (!Installed(3082))
+        GTEST_SKIP() << "the es_ES dictionary is not installed (hunspell-es)";
+    authtest::TFakeDialogs fakes;
+    fakes.Add("TKoSpellerDialog");
+    // Spelling off at the start; the options switch it on and are left
+    // with Cancel.
+    WriteOption("SpellDisable", "1");
+    fakes.Add("TFopzProg", [](QDialog&) {
+        WriteOption("SpellDisable", "0");
+        return static_cast<int>(QDialog::Rejected);
+    });
+    Start();
+    TKoHunspellChecker* checker = form->SpellChecker();
+    ASSERT_FALSE(checker->IsOpen());
+    EXPECT_FALSE(form->Item("Controlloortografia1")->isEnabled());
+    form->Item("Opzionidelprogramma1")->trigger();
+    EXPECT_TRUE(checker->IsOpen());
+    EXPECT_TRUE(form->Item("Controlloortografia1")->isEnabled());
+    EXPECT_TRUE(form->Item("Controlloortografiaipertesto1")->isEnabled());
+    // The Publish menu's options leave the speller as it is.
+    fakes.Add("TFopzProg", [](QDialog&) {
+        WriteOption("SpellDisable", "1");
+        return static_cast<int>(QDialog::Accepted);
+    });
+    form->Item("Opzioni2")->trigger();
+    EXPECT_TRUE(checker->IsOpen());
+    EXPECT_TRUE(form->Item("Controlloortografia1")->isEnabled());
 }
 
 } // namespace mainFormSpellingTest

@@ -7,6 +7,7 @@
 #include "convert/uExportRun.h"
 #include "convert/uOfficeConvert.h"
 #include "foundation/u3Utils_settings.h"
+#include "platform/Errors.h"
 #include "platform/FileFaults.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
