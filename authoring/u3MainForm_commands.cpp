@@ -15,6 +15,7 @@
 #include "authoring/uBookOptionsCommands.h"
 #include "authoring/uPageObjectCommands.h"
 #include "authoring/uParagraphCommands.h"
+#include "authoring/uPluginMenus.h"
 #include "authoring/uPopupMenus.h"
 #include "authoring/uSearchCommands.h"
 #include "convert/uNXHtoHtml.h"
@@ -55,6 +56,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(new TBookOptionsCommands(*this));
     m_commandGroups.push_back(new TPopupMenus(*this));
     m_commandGroups.push_back(new TPageObjectCommands(*this));
+    m_commandGroups.push_back(new TPluginMenus(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

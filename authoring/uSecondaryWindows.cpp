@@ -3,6 +3,7 @@
 #include "authoring/u3MainForm.h"
 #include "authoring/uHelpCommands.h"
 #include "authoring/uObjectCommands.h"
+#include "authoring/uPluginMenus.h"
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -110,4 +111,16 @@ TNXHpage* TSecondaryWindows::GetSelectionPageSurface(TInsiemeCornici* editor)
 void TSecondaryWindows::ChooseReference(QObject* sender, int kind, int32_t& id)
 {
     m_form.ChooseReference(sender, kind, id);
+}
+
+QMenu* TSecondaryWindows::ObjectPluginMenu()
+{
+    const TPluginMenus* plugins = m_form.findChild<TPluginMenus*>(QString(), Qt::FindDirectChildrenOnly);
+    return plugins ? plugins->ObjectPluginMenu() : nullptr;
+}
+
+std::vector<std::string> TSecondaryWindows::ObjectPluginList()
+{
+    const TPluginMenus* plugins = m_form.findChild<TPluginMenus*>(QString(), Qt::FindDirectChildrenOnly);
+    return plugins ? plugins->ObjectPluginList() : std::vector<std::string>{};
 }

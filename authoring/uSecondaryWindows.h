@@ -40,6 +40,9 @@ public:
     // registered.
     void ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused) override;
     void ChooseReference(QObject* sender, int kind, int32_t& id) override;
+    // The object plug-ins of the main window's plug-in menus.
+    QMenu* ObjectPluginMenu() override;
+    std::vector<std::string> ObjectPluginList() override;
 
 private:
     TMainForm& m_form;
