@@ -18,6 +18,7 @@
 #include "authoring/uPluginMenus.h"
 #include "authoring/uPopupMenus.h"
 #include "authoring/uSearchCommands.h"
+#include "authoring/uWindowCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -57,6 +58,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(new TPopupMenus(*this));
     m_commandGroups.push_back(new TPageObjectCommands(*this));
     m_commandGroups.push_back(new TPluginMenus(*this));
+    m_commandGroups.push_back(new TWindowCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

@@ -15,6 +15,7 @@
 #include "dialogs/uRegisterBookOptionDialogs.h"
 #include "dialogs/uRegisterFormatDialogs.h"
 #include "dialogs/uRegisterFileDialogs.h"
+#include "dialogs/uRegisterWindowDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     RegisterBookOptionDialogs();
     RegisterFormatDialogs();
     RegisterFileDialogs();
+    RegisterWindowDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();
