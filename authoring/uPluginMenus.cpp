@@ -132,15 +132,15 @@ QAction* TPluginMenus::AddPluginItem(QMenu* menu, const std::string& caption, in
     return item;
 }
 
-QMenu* TPluginMenus::FillCategory(const TPluginCategory& category, const char* button,
-                                  std::initializer_list<const char*> menus,
-                                  std::initializer_list<const char*> searchItems, THandler handler)
+void TPluginMenus::FillCategory(const TPluginCategory& category, const char* button,
+                                std::initializer_list<const char*> menus,
+                                std::initializer_list<const char*> searchItems, THandler handler)
 {
     QAction* buttonItem = button ? m_form.Item(button) : nullptr;
     if (!category.hasSubkeys) {
         if (buttonItem)
             buttonItem->setVisible(false);
-        return nullptr;
+        return;
     }
     QMenu* popup = nullptr;
     if (buttonItem) {
@@ -165,19 +165,18 @@ QMenu* TPluginMenus::FillCategory(const TPluginCategory& category, const char* b
     for (const char* name : searchItems)
         if (QAction* item = m_form.Item(name))
             item->setVisible(false);
-    return popup;
 }
 
 void TPluginMenus::LoadPluginMenus()
 {
     m_texts = ReadPluginCategory("PluginText", false);
-    m_textMenu = FillCategory(m_texts, "BPluginText", {"PluginText1"}, {"FPluginText1"},
+    FillCategory(m_texts, "BPluginText", {"PluginText1"}, {"FPluginText1"},
                               &TPluginMenus::RunTextEffectPlugin);
     m_images = ReadPluginCategory("PluginImage", false);
-    m_imageMenu = FillCategory(m_images, "BPluginImg", {"PluginImg1", "PluginImg2"}, {"FPluginImg1", "FPluginImg2"},
+    FillCategory(m_images, "BPluginImg", {"PluginImg1", "PluginImg2"}, {"FPluginImg1", "FPluginImg2"},
                                &TPluginMenus::RunImagePlugin);
     m_objects = ReadPluginCategory("PluginObj", false);
-    m_objectMenu = FillCategory(m_objects, "BPluginObj", {"PluginObj1"}, {"FPluginObj1"},
+    FillCategory(m_objects, "BPluginObj", {"PluginObj1"}, {"FPluginObj1"},
                                 &TPluginMenus::RunObjectPlugin);
     if (m_objects.hasSubkeys) {
         // The dialogs' copy: entries with their Tag and no action here.

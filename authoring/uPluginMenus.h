@@ -23,10 +23,10 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
-
-class QMenu;
 
 // The value under the plug-in key path (category "\" sub-key): the user's,
 // else the machine-wide one; "" when neither has it.
@@ -63,17 +63,10 @@ public:
     // plug-ins) and the list.
     QMenu* ObjectPluginMenu() const { return m_objectDialogMenu; }
     const std::vector<std::string>& ObjectPluginList() const { return m_objects.list; }
-    const std::vector<std::string>& TextPluginList() const { return m_texts.list; }
-    const std::vector<std::string>& ImagePluginList() const { return m_images.list; }
-    const std::vector<std::string>& LinkPluginList() const { return m_links.list; }
-    // The drop-down menu of a category's toolbar button (null when none).
-    QMenu* TextPluginMenu() const { return m_textMenu; }
-    QMenu* ImagePluginMenu() const { return m_imageMenu; }
-    QMenu* ObjectButtonMenu() const { return m_objectMenu; }
 
 private:
     using THandler = void (TPluginMenus::*)(QAction*);
-    QMenu* FillCategory(const TPluginCategory& category, const char* button, std::initializer_list<const char*> menus,
+    void FillCategory(const TPluginCategory& category, const char* button, std::initializer_list<const char*> menus,
                         std::initializer_list<const char*> searchItems, THandler handler);
     QAction* AddPluginItem(QMenu* menu, const std::string& caption, int tag, THandler handler);
     void RunTextPlugin(QAction* item, int kind);
@@ -85,8 +78,5 @@ private:
     TPluginCategory m_images;
     TPluginCategory m_objects;
     TPluginCategory m_links;
-    QPointer<QMenu> m_textMenu;
-    QPointer<QMenu> m_imageMenu;
-    QPointer<QMenu> m_objectMenu;
     QPointer<QMenu> m_objectDialogMenu;
 };

@@ -7,6 +7,8 @@
 #include "authoring/uPluginLink.h"
 #include "authoring/uPluginMenus.h"
 #include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "pageview/uNXHvisu_image.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uRegisterFileDialogs.h"
 #include "foundation/tvAPIThing.h"
@@ -278,6 +280,73 @@ TEST_F(PluginMenusTest, TheSelectedTextReachesARealProgramAsOneUnchangedArgument
     const std::string after = Texts(Box());
     EXPECT_EQ(after.find("hola"), std::string::npos) << after;
     EXPECT_NE(after.find("antes "), std::string::npos) << after;
+}
+
+TEST_F(PluginMenusTest, PicturesZonesAndTextGetTheirPluginRuns)
+{
+    WritePlugin(TRegRoot::CurrentUser, "PluginImage", "i1",
+                {{"effectName", "Filtro"}, {"effectPath", "/opt/filtro"}, {"effectPars", "-p \"x y\""}});
+    const std::string id = "mapa;$(id)";
+    WritePlugin(TRegRoot::CurrentUser, "PluginLink", id, {{"effectName", "Mapa"}, {"effectPath", "/opt/mapa"}});
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* text = book.NewObject(TOggettiHel::testoHtml);
+    text->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >uno dos tres" + std::string(1, '\0')));
+    TNXHoggetto* picture = AddPictureWithZone(book, text->GetId());
+    picture->SetFloating(true);
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >foto " + MarkOf(*picture) + std::string(1, '\0')));
+    const int32_t textPage = text->Index();
+    const int32_t picturePage = page->Index();
+    const std::string name = S(env.dir + "/fotos.nxh");
+    ASSERT_TRUE(SaveBook(book, name, 2, false));
+    StartWindow(name);
+    Reopen(picturePage);
+
+    std::vector<TNXHoggetto*> made;
+    fakes.Add("TFeditImg", [this, &made](QDialog& dialog) {
+        if (dialog.property("RunKind").toInt() == 6) {
+            // A new link handed over, as the special-link dialogs answer.
+            auto* link = new TNXHoggetto();
+            link->SetOwner(&form->mainNXHset());
+            link->SetType(TOggettiHel::speclink);
+            link->InitAsNew();
+            link->Rec().Set(RecCommand::Kind, 10);
+            made.push_back(link);
+            dialog.setProperty("LinkObject", QVariant::fromValue(static_cast<void*>(link)));
+        }
+        return QDialog::Accepted;
+    });
+    const auto pictures = form->Editor()->findChildren<TMyyImage*>();
+    const auto zones = form->Editor()->findChildren<TMyyZona*>();
+    ASSERT_EQ(pictures.size(), 1)  << Texts(Box());
+    ASSERT_EQ(zones.size(), 1);
+
+    form->Editor()->SelectControl(pictures[0]);
+    EntryWithTag(form->Menu("PluginImg1"), 0)->trigger();
+    ASSERT_EQ(CountShown("TFeditImg"), 1);
+    EXPECT_EQ(ShownDialogs().back().Given("RunKind").toInt(), 1);
+    EXPECT_EQ(ShownDialogs().back().Given("Object").value<void*>(), static_cast<void*>(pictures[0]->Object()));
+    EXPECT_EQ(ShownDialogs().back().Given("PluginParameters").toStringList(), (QStringList{"-p", "x y"}));
+
+    form->Editor()->SelectControl(zones[0]);
+    zones[0]->SetLinkObject(nullptr);
+    EntryWithTag(form->Menu("Pluginlink2"), 0)->trigger();
+    ASSERT_EQ(CountShown("TFeditImg"), 2);
+    EXPECT_EQ(ShownDialogs().back().Given("RunKind").toInt(), 6);
+    EXPECT_EQ(S(ShownDialogs().back().Given("LinkPluginName").toString()), id);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_NE(zones[0]->LinkObject(), nullptr);
+    EXPECT_EQ(zones[0]->LinkObject()->Rec().Get(RecCommand::Kind), 10);
+
+    Reopen(textPage);
+    Box()->SetSelection({0, 4}, {0, 7});
+    EntryWithTag(form->Menu("Pluginlink1"), 0)->trigger();
+    ASSERT_EQ(CountShown("TFeditImg"), 3);
+    ASSERT_EQ(made.size(), 2u);
+    Box()->SetSelection({0, 4}, {0, 7});
+    ASSERT_NE(Box()->GetTextAttributes()->GetLink(), nullptr);
+    EXPECT_EQ(Box()->GetTextAttributes()->GetLink()->Rec().Get(RecCommand::Kind), 10);
 }
 
 } // namespace pluginMenusTest
