@@ -16,10 +16,12 @@
 #include "authoring/uBookOptionsCommands.h"
 #include "authoring/uPageObjectCommands.h"
 #include "authoring/uParagraphCommands.h"
+#include "authoring/uPluginMenus.h"
 #include "authoring/uPopupMenus.h"
 #include "authoring/uSearchCommands.h"
 #include "authoring/uSlideIndexCommands.h"
 #include "authoring/uToolCommands.h"
+#include "authoring/uWindowCommands.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -61,6 +63,8 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(new TFloatingCommands(*this));
     m_commandGroups.push_back(new TSlideIndexCommands(*this));
     m_commandGroups.push_back(new TToolCommands(*this));
+    m_commandGroups.push_back(new TPluginMenus(*this));
+    m_commandGroups.push_back(new TWindowCommands(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)

@@ -155,7 +155,8 @@ const TMainFormItem kItems[] = {
     {K::Menu, "Inserisci1", "Collegamentospecialevelocea5", "Enlace especial &rápida a  to"},
     {K::Item, "Collegamentospecialevelocea5", "Copertina6", "Tapa"},
     {K::Separator, "Collegamentospecialevelocea5", "N50", ""},
-    {K::Item, "Inserisci1", "Pluginlink2", "(plugin) Enlazar a..."},
+    {K::Menu, "Inserisci1", "Pluginlink2", "(plugin) Enlazar a..."},
+    {K::Item, "Pluginlink2", "FPluginlink2", "&Buscar..."},
 
     // ---- Format
     {K::Item, "Formato1", "Carattere1", "&Font..."},
@@ -188,6 +189,8 @@ const TMainFormItem kItems[] = {
     {K::Item, "Immagine2", "Definiscicollegamentospeciale1", "Definir enlace e&special..."},
     {K::Item, "Immagine2", "Removelink1", "Bo&rrar el enlace"},
     {K::Item, "Immagine2", "Linkproperties1", "Propiedades del en&lace..."},
+    {K::Menu, "Immagine2", "PluginImg1", "(plugin) &Imágen"},
+    {K::Item, "PluginImg1", "FPluginImg1", "&Buscar..."},
     {K::Item, "Tabella2", "Propriet1", "Propiedades de &Tabla/celda..."},
     {K::Item, "Tabella2", "Aggiungiriga2", "&Agregar Fila"},
     {K::Item, "Tabella2", "Aggiungicolonna2", "&Agregar columna"},
@@ -337,6 +340,8 @@ const TMainFormItem kItems[] = {
     {K::Button, "ToolbarInserimenti", "ButtonButton", "Insertar botón"},
     {K::Button, "ToolbarInserimenti", "CustomButton", "Insertar componente personalizado"},
     {K::Button, "ToolbarInserimenti", "BinsDBloc", "Insertar componente de base de datos"},
+    {K::Button, "ToolbarInserimenti", "BPluginText", "(plugin) Texto"},
+    {K::Button, "ToolbarInserimenti", "BPluginObj", "(plugin) Objeto"},
 
     {K::Button, "ToolBarImage", "BEditImage", "Editar imágen"},
     {K::Button, "ToolBarImage", "ImageProp", "Propiedades de la imágen"},
@@ -346,6 +351,7 @@ const TMainFormItem kItems[] = {
     {K::Button, "ToolBarImage", "LinkZone", "Enlace al área de click"},
     {K::Button, "ToolBarImage", "PrimoPiano", "Traer al primer plano"},
     {K::Button, "ToolBarImage", "SecondoPiano", "Mandar al fondo"},
+    {K::Button, "ToolBarImage", "BPluginImg", "(plugin) Imágen"},
 
     {K::Button, "ToolbarFloating", "FloatProp", "Propiedades de marcos flotantes"},
     {K::Button, "ToolbarFloating", "PrecFloating", "Página anterior en marco flotante"},
@@ -424,6 +430,8 @@ const TMainFormItem kItems[] = {
     {K::Separator, "PopupMenuImmagine", "", ""},
     {K::Item, "PopupMenuImmagine", "Taglia6", "Cor&tar"},
     {K::Item, "PopupMenuImmagine", "Copia6", "&Copiar"},
+    {K::Menu, "PopupMenuImmagine", "PluginImg2", "(plugin) &Imágen"},
+    {K::Item, "PluginImg2", "FPluginImg2", "&Buscar..."},
     {K::Item, "PopupMenuZona", "NuovaZona1", "Agregar área de click"},
     {K::Separator, "PopupMenuZona", "", ""},
     {K::Item, "PopupMenuZona", "DefCollZone", "&Definir enlace..."},

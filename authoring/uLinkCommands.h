@@ -28,6 +28,7 @@ class TMyyImage;
 class TMyyZona;
 
 class TLinkCommands : public TCommandGroup {
+    friend class TPluginMenus; // the link plug-ins run on the same targets
 public:
     explicit TLinkCommands(TMainForm& form);
 

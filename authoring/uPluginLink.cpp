@@ -1,10 +1,7 @@
 #include "authoring/uPluginLink.h"
 
-#include "foundation/u3Utils_settings.h"
-#include "platform/QtText.h"
-
-#include <QProcess>
-#include <QString>
+#include "authoring/uPluginMenus.h"
+#include "dialogs/uPluginArguments.h"
 
 std::string PluginLinkKey(const std::string& pluginId)
 {
@@ -15,8 +12,7 @@ namespace {
 
 std::string PluginLinkValue(const std::string& pluginId, const char* name)
 {
-    const std::string value = ReadRegString(PluginLinkKey(pluginId), name);
-    return value == "notfound" ? std::string() : value;
+    return ReadPluginValue("PluginLink\\" + pluginId, name);
 }
 
 } // namespace
@@ -33,18 +29,11 @@ TPluginLinkRun PluginLinkRun(const std::string& pluginId, const std::string& pag
             c = '\\';
     run.arguments.push_back("/html=" + file);
     run.arguments.push_back(pluginId);
-    const std::string fixed = PluginLinkValue(pluginId, "effectPars");
-    for (const QString& part : QProcess::splitCommand(QString::fromStdString(fixed)))
-        run.arguments.push_back(part.toStdString());
+    for (const std::string& part : PluginArguments(PluginLinkValue(pluginId, "effectPars")))
+        run.arguments.push_back(part);
     return run;
 }
 
-bool IsDebugPlugin(const std::string& program) { return tome::text::asciiLower(program) == "debug"; }
+bool IsDebugPlugin(const std::string& program) { return IsPluginDebugProgram(program); }
 
-std::string DebugPluginText(const TPluginLinkRun& run)
-{
-    std::string text = run.program + " | ";
-    for (size_t i = 0; i < run.arguments.size(); ++i)
-        text += (i ? "\n" : "") + run.arguments[i];
-    return text;
-}
+std::string DebugPluginText(const TPluginLinkRun& run) { return PluginDebugText(run.program, run.arguments); }

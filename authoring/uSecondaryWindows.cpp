@@ -5,6 +5,7 @@
 #include "authoring/uHelpCommands.h"
 #include "authoring/uObjectCommands.h"
 #include "authoring/uPageCommands.h"
+#include "authoring/uPluginMenus.h"
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -121,4 +122,16 @@ void TSecondaryWindows::CloseLinkExplorer()
 {
     if (TPageCommands* pages = m_form.PageCommands())
         pages->CloseSearchWindow();
+}
+
+QMenu* TSecondaryWindows::ObjectPluginMenu()
+{
+    const TPluginMenus* plugins = m_form.findChild<TPluginMenus*>(QString(), Qt::FindDirectChildrenOnly);
+    return plugins ? plugins->ObjectPluginMenu() : nullptr;
+}
+
+std::vector<std::string> TSecondaryWindows::ObjectPluginList()
+{
+    const TPluginMenus* plugins = m_form.findChild<TPluginMenus*>(QString(), Qt::FindDirectChildrenOnly);
+    return plugins ? plugins->ObjectPluginList() : std::vector<std::string>{};
 }

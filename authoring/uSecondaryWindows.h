@@ -41,6 +41,9 @@ public:
     void ShowDeleteObjectsDialog(const std::vector<TNXHoggetto*>& objects, bool onlyUnused) override;
     void ChooseReference(QObject* sender, int kind, int32_t& id) override;
     void CloseLinkExplorer() override;
+    // The object plug-ins of the main window's plug-in menus.
+    QMenu* ObjectPluginMenu() override;
+    std::vector<std::string> ObjectPluginList() override;
 
 private:
     TMainForm& m_form;

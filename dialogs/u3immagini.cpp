@@ -8,6 +8,9 @@
 #include "book/uNXHset.h"
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uHalfSplitPanel.h"
+#include "dialogs/uDialogHost.h"
+#include "dialogs/uPluginArguments.h"
+#include "foundation/tvAPIThing.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uAImage.h"
@@ -17,11 +20,13 @@
 #include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uflview_controls.h"
+#include "pageview/uLinkPolicy.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/Folders.h"
 #include "platform/Picture.h"
 #include "platform/QtText.h"
 #include "platform/WaitCursor.h"
+#include "textengine/uNXHbox.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -40,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -52,10 +58,11 @@ using tome::text::ss;
 namespace {
 
 constexpr int kImmaginiImageType = 5;
-// The download addresses of the clipart package and of the object plug-ins:
-// none is configured, so neither button asks or opens anything.
+// The download address of the clipart package: none is configured, so the
+// button asks nothing.
 const char* const kImmaginiClipartAddress = "";
-const char* const kImmaginiPluginAddress = "";
+const char* const kImmaginiPluginDialog = "TFeditImg";
+const char* const kImmaginiPluginText = "TestTextPleaseDisregard";
 
 std::string ImmaginiLowerExt(const std::string& path)
 {
@@ -106,6 +113,14 @@ TFimmagini::TFimmagini(QWidget* parent, TInsiemeCornici* view)
     const std::string last = ReadOption("lastpathimg");
     if (!last.empty())
         FileListF->SetDirectory(last);
+
+    // The main window's object plug-ins drop down from both buttons.
+    if (QMenu* plugins = DialogHost().ObjectPluginMenu()) {
+        for (QPushButton* button : {BPluginImg, BPluginImg2})
+            button->setMenu(plugins);
+        for (QAction* entry : plugins->actions())
+            connect(entry, &QAction::triggered, this, [this, entry] { RunObjectPlugin(entry->property("Tag").toInt()); });
+    }
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
     connect(BOk, &QPushButton::clicked, this, &TFimmagini::BOkClick);
@@ -201,10 +216,7 @@ QWidget* TFimmagini::BuildAlbumPage()
             picture->SetGifTransparent(CBtransI->isChecked(), *Book());
         AlbumPreview();
     });
-    connect(BPluginImg2, &QPushButton::clicked, this, [] {
-        if (*kImmaginiPluginAddress)
-            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kImmaginiPluginAddress)));
-    });
+    connect(BPluginImg2, &QPushButton::clicked, this, [this] { PluginButtonClick(BPluginImg2); });
     return TSinterno;
 }
 
@@ -317,10 +329,7 @@ QWidget* TFimmagini::BuildDiskPage()
     connect(EditFileF, &QLineEdit::returnPressed, this, &TFimmagini::DiskSearch);
     connect(BtrovaImg, &QPushButton::clicked, this, [this] { RunFindFile(1, EditFileF, &TFimmagini::DiskSearch); });
     connect(BClipart, &QPushButton::clicked, this, &TFimmagini::BClipartClick);
-    connect(BPluginImg, &QPushButton::clicked, this, [] {
-        if (*kImmaginiPluginAddress)
-            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kImmaginiPluginAddress)));
-    });
+    connect(BPluginImg, &QPushButton::clicked, this, [this] { PluginButtonClick(BPluginImg); });
     connect(BbrowseImage, &QPushButton::clicked, this, [this] {
         TNXHset* book = Book();
         if (!book)
@@ -860,4 +869,48 @@ void TFimmagini::done(int result)
     m_loadedAI.clear();
     m_bookAI->NewBook();
     QDialog::done(result);
+}
+
+void TFimmagini::PluginButtonClick(QPushButton* button)
+{
+    // With plug-ins the button only drops its menu down.
+    if (button && !button->menu())
+        CarryOut(DecidePlainLink(PluginWebPage(), std::string()));
+}
+
+void TFimmagini::RunObjectPlugin(int tag)
+{
+    const std::vector<std::string> list = DialogHost().ObjectPluginList();
+    if (tag < 0 || static_cast<size_t>(2 * tag + 1) >= list.size())
+        return;
+    TNXHbox* box = nullptr;
+    if (m_view) {
+        box = dynamic_cast<TNXHbox*>(m_view->SelectedControl());
+        if (!box)
+            box = m_view->GetMainTextBox();
+    }
+    TPluginTextLook look = PluginLookOf(box);
+    look.text = kImmaginiPluginText;
+    std::unique_ptr<QDialog> run = DialogFactories::Create(kImmaginiPluginDialog, this, m_view);
+    if (!run)
+        return;
+    QStringList arguments;
+    for (const std::string& a : PluginArguments(list[2 * tag + 1], PluginTextSwitches(look)))
+        arguments << qs(a);
+    run->setProperty("RunKind", 4);
+    run->setProperty("PluginProgram", qs(list[2 * tag]));
+    run->setProperty("PluginParameters", arguments);
+    if (run->exec() != QDialog::Accepted)
+        return;
+    auto* image = static_cast<TNXHoggetto*>(run->property("ResultImage").value<void*>());
+    run.reset();
+    PageControl1->setCurrentWidget(TSinterno);
+    const bool old = m_busy;
+    m_busy = true;
+    NXHListViewImg->Reload();
+    if (image)
+        NXHListViewImg->SelectObject(image->GetId());
+    m_busy = old;
+    LabelNum->setText(QString::fromUtf8("N°: ") + QString::number(NXHListViewImg->topLevelItemCount()));
+    AlbumPreview();
 }

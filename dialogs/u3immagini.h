@@ -74,6 +74,10 @@ public:
     void OtherBookFileSearch();
     void BOkClick();
     void BClipartClick();
+    // A plug-in button without drop-down menu: the maker's plug-in page.
+    void PluginButtonClick(QPushButton* button);
+    // The object plug-in of that Tag draws a new picture for the album.
+    void RunObjectPlugin(int tag);
     // The converted file of the disk page (empty when none).
     const std::string& ConvertedFile() const { return m_converted; }
     TNXHset& OtherBook() const { return *m_bookAI; }

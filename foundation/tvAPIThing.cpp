@@ -134,6 +134,8 @@ TVSFixedFileInfo FixedFileInfoFor(const TVersionNumbers& v)
 
 const char* const kProductWebAddress = "www.tomescribe.example";
 
+std::string PluginWebPage() { return std::string("https://") + kProductWebAddress + "/spa/plugins/"; }
+
 std::string ProgramVersionText()
 {
     return TOME_VERSION;

@@ -45,6 +45,8 @@ std::string ProgramVersionText();
 // The product's web address (no scheme), as the captions and the about box
 // show it.
 extern const char* const kProductWebAddress;
+// The maker's page about plug-in programs (with its scheme).
+std::string PluginWebPage();
 
 // "386", "486", "Pentium", "MIPS" or "ALPHA" for the processor type codes
 // 386, 486, 586, 4000 and 21064; empty for any other code.

@@ -17,6 +17,7 @@
 #include "dialogs/uRegisterFileDialogs.h"
 #include "dialogs/uRegisterFloatDialog.h"
 #include "dialogs/uRegisterSlideDialogs.h"
+#include "dialogs/uRegisterWindowDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoWebThread.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     RegisterFileDialogs();
     RegisterFloatDialog();
     RegisterSlideDialogs();
+    RegisterWindowDialogs();
 
     std::vector<std::string> args;
     const QStringList arguments = app.arguments();

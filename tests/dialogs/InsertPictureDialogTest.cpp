@@ -8,6 +8,10 @@
 #include "dialogs/u3immagini.h"
 #include "dialogs/uHalfSplitPanel.h"
 #include "foundation/u3Utils_settings.h"
+#include "dialogs/uDialogHost.h"
+#include "foundation/tvAPIThing.h"
+#include "foundation/uDialogFactories.h"
+#include "pageview/uLinkPolicy.h"
 #include "foundation/uAImage.h"
 #include "foundation/uflview_controls.h"
 #include "platform/MessageBox.h"
@@ -290,6 +294,98 @@ TEST_F(InsertPictureDialogTest, ClipartWithoutFolderOrAddressAsksNothing)
     platform::MessageBoxAnswerer answers;
     d->BClipart->click();
     EXPECT_TRUE(answers.shown().empty());
+}
+
+namespace {
+
+// The main window's object plug-ins as the dialogs see them.
+class TPluginHost : public TDialogHost {
+public:
+    QMenu* ObjectPluginMenu() override { return menu.actions().isEmpty() ? nullptr : &menu; }
+    std::vector<std::string> ObjectPluginList() override { return list; }
+    QMenu menu;
+    std::vector<std::string> list;
+};
+
+class TPageLauncher : public TLinkLauncher {
+public:
+    bool OpenDocument(const std::string& pathOrUrl) override
+    {
+        opened.push_back(pathOrUrl);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+// The external-editing dialog of a run: records what it was given and
+// answers an image of the album.
+class TPluginRunDialog : public QDialog {
+public:
+    TPluginRunDialog(QWidget* parent, TNXHoggetto* answer) : QDialog(parent), m_answer(answer) {}
+    int exec() override
+    {
+        given = {property("RunKind"), property("PluginProgram"), property("PluginParameters")};
+        setProperty("ResultImage", QVariant::fromValue(static_cast<void*>(m_answer)));
+        return QDialog::Accepted;
+    }
+    static inline std::vector<QVariant> given;
+
+private:
+    TNXHoggetto* m_answer;
+};
+
+} // namespace
+
+TEST_F(InsertPictureDialogTest, WithoutObjectPluginsThePluginButtonsOpenTheMakersPage)
+{
+    TPageLauncher launcher;
+    SetLinkLauncher(&launcher);
+    auto d = Dialog(0);
+    EXPECT_EQ(d->BPluginImg->menu(), nullptr);
+    d->BPluginImg->click();
+    d->BPluginImg2->click();
+    SetLinkLauncher(nullptr);
+    EXPECT_EQ(launcher.opened, (std::vector<std::string>{PluginWebPage(), PluginWebPage()}));
+}
+
+TEST_F(InsertPictureDialogTest, AnObjectPluginDrawsANewAlbumPictureThatIsSelected)
+{
+    TNXHoggetto* drawn = book.AddImageFile(folder + "listo.gif");
+    ASSERT_TRUE(drawn);
+    TPluginHost host;
+    host.menu.addAction(QStringLiteral("Otro"))->setProperty("Tag", 0);
+    host.menu.addAction(QStringLiteral("Dibujo"))->setProperty("Tag", 1);
+    host.list = {"/opt/otro", "", "/opt/dibujo", "--modo \"dos palabras\""};
+    SetDialogHost(&host);
+    DialogFactories::Register("TFeditImg", [drawn](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TPluginRunDialog>(parent, drawn);
+    });
+    auto d = Dialog(0);
+    EXPECT_EQ(d->BPluginImg->menu(), &host.menu);
+    EXPECT_EQ(d->BPluginImg2->menu(), &host.menu);
+    TPageLauncher launcher;
+    SetLinkLauncher(&launcher);
+    d->PageControl1->setCurrentWidget(d->TSfile);
+    host.menu.actions()[1]->trigger();
+    SetLinkLauncher(nullptr);
+    DialogFactories::Unregister("TFeditImg");
+    SetDialogHost(nullptr);
+
+    EXPECT_TRUE(launcher.opened.empty()) << "with plug-ins no page opens";
+    ASSERT_EQ(TPluginRunDialog::given.size(), 3u);
+    EXPECT_EQ(TPluginRunDialog::given[0].toInt(), 4);
+    EXPECT_EQ(TPluginRunDialog::given[1].toString(), QStringLiteral("/opt/dibujo"));
+    const QStringList arguments = TPluginRunDialog::given[2].toStringList();
+    ASSERT_EQ(arguments.size(), 9) << arguments.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(arguments[0], QStringLiteral("--modo"));
+    EXPECT_EQ(arguments[1], QStringLiteral("dos palabras"));
+    EXPECT_EQ(arguments[2], QStringLiteral("/Icaption=TestTextPleaseDisregard"));
+    EXPECT_TRUE(arguments[3].startsWith(QStringLiteral("/Ifont=")));
+    EXPECT_TRUE(arguments[4].startsWith(QStringLiteral("/Isize=")));
+    EXPECT_TRUE(arguments[6].startsWith(QStringLiteral("/Ibg=#")));
+    EXPECT_TRUE(arguments[7] == QStringLiteral("/Ib=0") || arguments[7] == QStringLiteral("/Ib=1"));
+    EXPECT_EQ(d->PageControl1->currentWidget(), d->TSinterno);
+    EXPECT_EQ(d->NXHListViewImg->SelectedObject(), drawn);
 }
 
 } // namespace insertPictureDialogTest
