@@ -4,6 +4,7 @@
 // frame, a layout copied from another page, a template saved and loaded),
 // then the book saved and reopened.
 #include "DialogFixture.h"
+#include "TestEnv.h"
 
 #include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
@@ -143,6 +144,10 @@ class FrameSetDialogTest : public LinkDialogFixture {
 protected:
     void SetUp() override
     {
+        // Templates are saved in the user's data folder: each test has its
+        // own, so tests running side by side never share one (nor touch the
+        // real one).
+        userData.set("XDG_DATA_HOME", tometest::newScratchSubdir("xdg") + "/data");
         LinkDialogFixture::SetUp();
         editor.SetShowNested(true);
         editor.SetSaveOnExit(true);
@@ -157,6 +162,7 @@ protected:
         LinkDialogFixture::TearDown();
     }
 
+    tometest::ScopedEnv userData;
     // A page stored by the view is a new object: pages go by index.
     TNXHoggetto* Page(int32_t index) { return book.FindObject(0, index); }
     int32_t iCapa = -1, iIndice = -1, iMapa = -1;
