@@ -660,6 +660,10 @@ TNXHoggetto* TLinkCommands::EditPluginLink(TNXHoggetto* link, const std::string&
         return link;
     done = true;
     TNXHoggetto* result = ObjectOf(dialog->property("LinkObject"));
+    // A link the dialog made is the dialog's until a page takes it: the
+    // page being edited takes it now, before the dialog goes.
+    if (result && result != link && !result->Registered() && !result->OwnerInstance())
+        result = OwnedByPage(m_form.Editor() ? m_form.Editor()->GetActiveTextBox() : nullptr, result);
     return result ? result : link;
 }
 

@@ -129,6 +129,8 @@ TFeditImg::~TFeditImg()
 {
     // A program still running keeps running; nobody is told of its end.
     StopWaiting(m_waiter);
+    if (m_madeLink && m_madeLink->OwnerInstance())
+        (void)m_madeLink.release(); // a page took it
 }
 
 QVariant TFeditImg::ControlValue() const { return QVariant::fromValue(static_cast<QObject*>(m_control.data())); }
@@ -482,9 +484,13 @@ int TFeditImg::TakeLink()
     QFile::remove(qs(psc));
     TNXHoggetto* link = LinkObject;
     if (!link) {
-        link = book->NewObject(TOggettiHel::speclink);
-        if (!link)
-            return 2;
+        // Not registered: a link of a page's text lives in the page.
+        m_madeLink = std::make_unique<TNXHoggetto>();
+        m_madeLink->SetOwner(book);
+        m_madeLink->SetType(TOggettiHel::speclink);
+        m_madeLink->Delete();
+        m_madeLink->InitAsNew();
+        link = m_madeLink.get();
         link->Rec().Set(RecCommand::Anchor, -1);
     }
     SetSpecialLinkData(*link, TPluginLinkData::Compose(LinkPluginName, TrimTrailingBreaks(text), heads));

@@ -11,7 +11,8 @@
 // "Object" (the picture object, void*) or "EditedPicture"/"EditedImage"
 // (void*) for kinds 0 and 1; "PluginProgram", "PluginParameters" (a
 // QStringList, one argument each); "LinkPluginName", "LinkObject" (void*,
-// kind 6, also its result); after OK "ResultImage" (void*, kind 4);
+// kind 6, also its result: a new link is not registered, it is the
+// dialog's until a page takes it); after OK "ResultImage" (void*, kind 4);
 // "RGtipoM" (0 this picture, 1 the image everywhere in the book).
 #include <QDialog>
 #include <QPointer>
@@ -103,6 +104,9 @@ protected:
 private:
     TNXHset* Book() const;
     bool PrepareExchange();
+    // A link the dialog made for a plug-in: the dialog's until a page
+    // takes it (the caller hands it to the page before the dialog goes).
+    std::unique_ptr<TNXHoggetto> m_madeLink;
     void ProgramEnded();
     // Takes the result back; the dialog's result (OK only when the book
     // changed).

@@ -19,6 +19,7 @@
 #include "platform/Registry.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
+#include "book/uNXHspecLink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -280,6 +281,49 @@ TEST_F(PluginMenusTest, TheSelectedTextReachesARealProgramAsOneUnchangedArgument
     const std::string after = Texts(Box());
     EXPECT_EQ(after.find("hola"), std::string::npos) << after;
     EXPECT_NE(after.find("antes "), std::string::npos) << after;
+}
+
+// A link plug-in run by the real external-editing dialog: the link it
+// makes lands on the selected text and is there after a save and reopen.
+TEST_F(PluginMenusTest, ALinkMadeByARealLinkPluginLandsOnTheTextAndIsSaved)
+{
+    // The plug-in writes its link into the exchange file, its last argument.
+    const QString script = env.dir + "/enlace.sh";
+    tometest::writeFile(script, QByteArrayLiteral("#!/bin/sh\n"
+                                                  "for last; do :; done\n"
+                                                  "printf 'destino.htm' > \"$last\"\n"));
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    WritePlugin(TRegRoot::CurrentUser, "PluginLink", "mapa", {{"effectName", "Mapa"}, {"effectPath", S(script)}});
+    Start("uno dos tres");
+    RegisterFileDialogs();
+    struct TUnregister {
+        ~TUnregister() { DialogFactories::Unregister("TFeditImg"); }
+    } unregister;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start(20000);
+    Box()->SetSelection({0, 4}, {0, 7});
+    EntryWithTag(form->Menu("Pluginlink1"), 0)->trigger();
+    guard.stop();
+
+    auto linkOfDos = [this]() -> TNXHoggetto* {
+        Box()->SetSelection({0, 5}, {0, 6});
+        return Box()->GetTextAttributes()->GetLink();
+    };
+    TNXHoggetto* link = linkOfDos();
+    ASSERT_NE(link, nullptr) << "the plug-in's link is on the text";
+    EXPECT_EQ(link->Subtype(), SpecialLink::Plugin);
+    EXPECT_EQ(TPluginLinkData::Parse(SpecialLinkData(*link)).LinkText(), "destino.htm");
+
+    form->FileSave();
+    Reopen();
+    link = linkOfDos();
+    ASSERT_NE(link, nullptr) << "the link was saved with the page";
+    EXPECT_EQ(TPluginLinkData::Parse(SpecialLinkData(*link)).LinkText(), "destino.htm");
 }
 
 TEST_F(PluginMenusTest, PicturesZonesAndTextGetTheirPluginRuns)
