@@ -1,5 +1,7 @@
 #include "pageview/uMyyVisual.h"
 
+#include "platform/ScreenCursors.h"
+
 #include "book/uNXHoggetto.h"
 #include "book/uPageSurfaceServices.h"
 #include "book/uPageViewServices.h"
@@ -309,6 +311,8 @@ void TMyyVisual::mousePressEvent(QMouseEvent* event)
         host->BeginDrag();
     }
 }
+
+QCursor TMyyVisual::MoveCursor() { return platform::ScreenCursor(6, Qt::ClosedHandCursor); }
 
 void TMyyVisual::mouseMoveEvent(QMouseEvent* event)
 {

@@ -16,6 +16,7 @@
 #include "textengine/uNXHtextPos.h"
 
 #include <QPoint>
+#include <QCursor>
 #include <QPointer>
 
 #include <cstdint>
@@ -172,7 +173,8 @@ public:
 
     // The cursors the control shows while it is marked, and while moving.
     static Qt::CursorShape DragCursor() { return Qt::DragMoveCursor; }
-    static Qt::CursorShape MoveCursor() { return Qt::ClosedHandCursor; }
+    // The program's move cursor (its grab entry), a closed hand without one.
+    static QCursor MoveCursor();
 
 protected:
     // The control can take the focus now.

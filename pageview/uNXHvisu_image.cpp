@@ -10,6 +10,7 @@
 #include "foundation/uNXHbox_hint.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHvisu_popups.h"
+#include "platform/ScreenCursors.h"
 #include "platform/GifImage.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHbox.h"
@@ -216,7 +217,8 @@ void TMyyZona::SetSelected(bool on)
     if (on == Selected())
         return;
     TDragCustomControl::SetSelected(on);
-    setCursor(ReadOnly() ? Qt::PointingHandCursor : on ? Qt::OpenHandCursor : Qt::CrossCursor);
+    setCursor(ReadOnly() ? platform::ScreenCursor(2, Qt::PointingHandCursor)
+                     : on ? QCursor(Qt::OpenHandCursor) : platform::ScreenCursor(8, Qt::CrossCursor));
 }
 
 void TMyyZona::BeginSizing()
@@ -365,7 +367,8 @@ TMyyZona* TMyyImage::MakeZone(const TZoneRecord& zone, int number)
     auto* made = new TMyyZona(this);
     made->SetZoneNumber(number);
     made->SetReadOnly(ReadOnly() || Inactive());
-    made->setCursor(ReadOnly() || Inactive() ? Qt::PointingHandCursor : Qt::CrossCursor);
+    made->setCursor(ReadOnly() || Inactive() ? platform::ScreenCursor(2, Qt::PointingHandCursor)
+                                             : platform::ScreenCursor(8, Qt::CrossCursor));
     made->ApplyRecord(zone);
     made->SetPopupMenu(ViewPopup(*this, TNXHCustomFrameSet::PopupMapZone));
     made->show();
@@ -508,7 +511,7 @@ void TMyyImage::UpdateObjectHint()
     }
     const bool reading = ReadOnly() || Inactive();
     if (m_link)
-        setCursor(reading ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+        setCursor(reading ? platform::ScreenCursor(2, Qt::PointingHandCursor) : platform::ScreenCursor(5, Qt::OpenHandCursor));
     else
         unsetCursor();
     std::string alt = object->Rec().Get(RecPicture::AltText);
@@ -605,7 +608,7 @@ void TMyyImage::SetReadOnly(bool on)
     const bool reading = on || Inactive();
     for (TMyyZona* zone : m_zones) {
         zone->SetReadOnly(reading);
-        zone->setCursor(reading ? Qt::PointingHandCursor : Qt::CrossCursor);
+        zone->setCursor(reading ? platform::ScreenCursor(2, Qt::PointingHandCursor) : platform::ScreenCursor(8, Qt::CrossCursor));
     }
     if (isVisible())
         UpdateObjectHint();

@@ -378,7 +378,7 @@ TEST_F(MyyVisualTest, TheRubberBandFollowsThePointerAndTheControlLandsWhereItWas
     QTest::mouseMove(control, QPoint(20, 14));
     ASSERT_TRUE(control->Moving());
     EXPECT_EQ(control->GrabOffset(), QPoint(20, 14));
-    EXPECT_EQ(control->cursor().shape(), TMyyVisual::MoveCursor());
+    EXPECT_EQ(control->cursor().shape(), TMyyVisual::MoveCursor().shape());
     EXPECT_NE(control->Borders().Band(), nullptr);
     EXPECT_EQ(control->pos(), QPoint(100, 100)) << "only the band moves while the button is down";
 

@@ -17,12 +17,14 @@
 #include "pageview/uNXHvisu_image.h"
 #include "platform/GifImage.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenCursors.h"
 #include "platform/Streams.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +300,31 @@ TEST_F(PictureZoneTest, AReadOnlyClickOnAZoneFollowsItsLink)
     picture->Zones()[1]->Click();
     pvtest::RunQueued();
     EXPECT_EQ(followed, firstId);
+}
+
+// The cursor set the user chose reaches the zones: the zone hand while
+// editing, the link hand while reading.
+TEST_F(PictureZoneTest, ZonesShowTheChosenCursorSet)
+{
+    struct TCursorSetScope {
+        ~TCursorSetScope()
+        {
+            platform::ClearScreenCursor(2);
+            platform::ClearScreenCursor(8);
+        }
+    } restore;
+    const auto hotSpotOf = [](TMyyZona* zone) { return zone->cursor().hotSpot(); };
+    QPixmap zoneHand(16, 16), linkHand(16, 16);
+    zoneHand.fill(Qt::red);
+    linkHand.fill(Qt::blue);
+    platform::SetScreenCursor(8, QCursor(zoneHand, 3, 4));
+    platform::SetScreenCursor(2, QCursor(linkHand, 5, 6));
+    TMyyImage* picture = Shown();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Zones()[1]->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(hotSpotOf(picture->Zones()[1]), QPoint(3, 4));
+    view.SetReadOnly(true);
+    EXPECT_EQ(hotSpotOf(picture->Zones()[1]), QPoint(5, 6));
 }
 
 TEST_F(PictureZoneTest, ABitmapPastedOnAPictureGoesToTheViewsOwnerAndThePictureIsPlacedAgain)
