@@ -10,6 +10,7 @@
 #include "pageview/uNXHvisu_items.h"
 #include "pageview/uNXHvisu_popups.h"
 #include "pageview/uNXHvisu_submit.h"
+#include "platform/ScreenCursors.h"
 #include "platform/CodePage.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHbox_forms.h"
@@ -440,7 +441,7 @@ void TMyyButton::ApplyObject()
         setToolTip(QString());
         m_button->show();
         if (linked)
-            setCursor(Qt::PointingHandCursor);
+            setCursor(platform::ScreenCursor(2, Qt::PointingHandCursor));
         else
             unsetCursor();
         return;
@@ -460,7 +461,7 @@ void TMyyButton::ApplyObject()
     Borders().SetHandleMode(2);
     m_button->hide();
     setToolTip(ReadOnly() && !linked ? QString() : hint);
-    setCursor(Qt::PointingHandCursor);
+    setCursor(platform::ScreenCursor(2, Qt::PointingHandCursor));
 }
 
 bool TMyyButton::IsOpaque() const

@@ -7,6 +7,7 @@
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_popups.h"
+#include "platform/ScreenCursors.h"
 #include "platform/GifImage.h"
 #include "platform/ProgramKind.h"
 
@@ -192,7 +193,7 @@ void TMyyBelPanel::SetReadOnly(bool on)
     } else {
         resize(m_normal);
         if (on && IsAnchor() && AnchorPreview() && !platform::isReadingProgram())
-            setCursor(Qt::PointingHandCursor);
+            setCursor(platform::ScreenCursor(2, Qt::PointingHandCursor));
     }
     if (IsNote()) {
         const QImage* icon = ObjectIcons::Picture(on ? "ann" : "notepad");
