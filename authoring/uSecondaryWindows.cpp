@@ -55,7 +55,18 @@ void TSecondaryWindows::CloseOrPrintNamedTarget(const std::string& name, int wha
 
 void TSecondaryWindows::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
 {
-    m_form.ExecuteProgramLink(text, link);
+    // A link of another book shown in a secondary window works in that
+    // book's folder, with the page of the window that shows it.
+    TNXHset* book = link ? link->Owner() : nullptr;
+    if (!book || book == &m_form.mainNXHset()) {
+        m_form.ExecuteProgramLink(text, link);
+        return;
+    }
+    TInsiemeCornici* view = nullptr;
+    for (TFseparato* window : Windows())
+        if (window && window->Preview && window->Preview->LinkedNXHset() == book)
+            view = view ? view : window->Preview;
+    m_form.ExecuteProgramLink(text, link, *book, view);
 }
 
 void TSecondaryWindows::FollowFileLink(TNXHoggetto* link) { m_form.FollowFileLink(link); }

@@ -7,6 +7,7 @@
 #include "foundation/u3Utils_text.h"
 #include "foundation/u3propLoader.h"
 #include "foundation/uMsgDir.h"
+#include "platform/Colors.h"
 #include "platform/Streams.h"
 #include "convert/uConvertText.h"
 
@@ -500,7 +501,7 @@ void WriteFormField(THtmlBodyWriter& body, TNXHoggetto& field)
         out += std::string(" scrolling=\"") + (r.Get(RecFloatingFrame::ScrollBars) == 1 ? "yes" : "no") + "\"";
         if (body.Mode() != 3) {
             out += " bordercolor=\"#" +
-                   ColorToHex(static_cast<uint32_t>(r.Get(RecFloatingFrame::BorderColor))) + "\"";
+                   ColorToHex(ColorToRGB(static_cast<uint32_t>(r.Get(RecFloatingFrame::BorderColor)))) + "\"";
             const uint8_t target = r.Get(RecFloatingFrame::LinksInside);
             if (target < kFrameTargets.size())
                 out += std::string(" target=\"") + kFrameTargets[target] + "\"";

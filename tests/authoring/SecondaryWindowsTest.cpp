@@ -2,6 +2,7 @@
 // window of the record's size, a popup, closing by name, and the window's
 // book kept when the main window opens another book.
 #include "AuthoringFixture.h"
+#include "RecordingLinkLauncher.h"
 
 #include "authoring/u3MainForm.h"
 #include "authoring/uSecondaryWindows.h"
@@ -17,6 +18,9 @@
 #include "textengine/uNXHbox.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace secondaryWindowsTest {
@@ -123,6 +127,35 @@ TEST_F(SecondaryWindowsTest, AWindowKeepsItsBookWhenTheMainWindowOpensAnother)
     EXPECT_EQ(w->Preview->LinkedNXHset(), &w->NXHset1());
     EXPECT_EQ(w->NXHset1().NXHFileName(), file);
     EXPECT_EQ(w->Preview->MainPageNumber(), pages[2]);
+}
+
+// A program link of the book a secondary window still shows works in that
+// book's folder, not in the folder of the book the main window opened since.
+TEST_F(SecondaryWindowsTest, AProgramLinkOfTheWindowsBookResolvesInItsFolder)
+{
+    ASSERT_NE(windows, nullptr);
+    form->EditorDoLink(form->Editor(), Box(), WindowLink(SpecialLink::OwnWindow, "v", nullptr, pages[1]));
+    ASSERT_EQ(windows->Windows().size(), 1u);
+    TFseparato* w = windows->Windows()[0];
+    std::ofstream(authtest::S(env.dir + "/nota.txt")) << "texto";
+    QDir().mkpath(env.dir + "/otra");
+    const std::string other = authtest::WriteBook(env.dir + "/otra/otro.nxh", {"a"});
+    if (form->IsModified())
+        boxes.answerNext(platform::msgresult::No);
+    form->OpenFileByExtension(other, false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->mainNXHset().NXHFileName(), other);
+
+    tometest::RecordingLinkLauncher launcher;
+    SetLinkLauncher(&launcher);
+    struct TRestore {
+        ~TRestore() { SetLinkLauncher(nullptr); }
+    } restore;
+    std::unique_ptr<TNXHoggetto> link = w->NXHset1().CreateLinkObject("run:nota.txt");
+    DialogHost().ExecuteProgramLink("run:nota.txt", link.get());
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0], "open " + QDir(env.dir).canonicalPath().toStdString() + "/nota.txt");
 }
 
 } // namespace secondaryWindowsTest

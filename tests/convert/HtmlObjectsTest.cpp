@@ -6,6 +6,7 @@
 #include "convert/uNXHtoHtml_links.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "book/uNXHrecord.h"
 #include "foundation/uHtmlEntity.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/Folders.h"
@@ -13,7 +14,9 @@
 #include "TestEnv.h"
 #include "HtmlFixtureBooks.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPalette>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -217,6 +220,33 @@ TEST_F(HtmlObjects, FormFieldsAndButtons)
     // XHTML gets no attribute without a value.
     EXPECT_EQ(Body(Ref(check), 3), "<input type=\"checkbox\" name=\"c\" value=\"on\" checked=\"checked\" />\n");
     EXPECT_EQ(files, std::vector<TNXHoggetto*>{picture});
+}
+
+// A floating frame's border colour: a plain colour as it is, the frame's
+// default (the system's button face) as the colour that face has.
+TEST_F(HtmlObjects, AFloatingFramesBorderColourIsARealColour)
+{
+    TNXHtesto* inside = NewPage(book, "Dentro", "");
+    auto frameWith = [&](uint32_t colour) {
+        TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
+        TObjectRecord& r = frame->Rec();
+        r.Set(RecFormField::Subtype, RecFormField::FloatingFrame);
+        r.Set(RecFormField::Name, std::string("Lateral"));
+        r.Set(RecFloatingFrame::Page, inside->GetId());
+        r.Set(RecFloatingFrame::Width, int16_t(50));
+        r.Set(RecFloatingFrame::Height, int16_t(40));
+        r.Set(RecFloatingFrame::BorderColor, static_cast<int32_t>(colour));
+        frame->SetAttrStream(nullptr);
+        return frame;
+    };
+    auto borderOf = [&](TNXHoggetto* frame) {
+        const std::string out = Body(Ref(frame));
+        const size_t at = out.find("bordercolor=\"");
+        return at == std::string::npos ? std::string() : out.substr(at + 13, 7);
+    };
+    EXPECT_EQ(borderOf(frameWith(0x0000FF)), "#FF0000") << "stored blue-green-red";
+    const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    EXPECT_EQ(borderOf(frameWith(0x8000000F)), face.name().toUpper().toStdString());
 }
 
 TEST_F(HtmlObjects, FormStartMovesBeforeItsParagraph)
