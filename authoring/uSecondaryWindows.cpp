@@ -64,8 +64,10 @@ void TSecondaryWindows::ExecuteProgramLink(const std::string& text, TNXHoggetto*
     }
     TInsiemeCornici* view = nullptr;
     for (TFseparato* window : Windows())
-        if (window && window->Preview && window->Preview->LinkedNXHset() == book)
-            view = view ? view : window->Preview;
+        if (window && window->Preview && window->Preview->LinkedNXHset() == book) {
+            view = window->Preview;
+            break;
+        }
     m_form.ExecuteProgramLink(text, link, *book, view);
 }
 

@@ -330,11 +330,7 @@ TNXHoggetto* TNXHset::SpecialObject(RecInt32 field, TOggettiHel type, bool prope
     if (id > 0)
         if (TNXHoggetto* o = FindObjectById(id))
             return o;
-    std::unique_ptr<TNXHoggetto> o = std::make_unique<TNXHoggetto>();
-    o->SetOwner(this);
-    o->SetType(type);
-    o->Delete();
-    o->InitAsNew();
+    std::unique_ptr<TNXHoggetto> o = NewLooseObject(type);
     if (propertiesKind)
         o->Rec().Set(RecParam::Kind, 1);
     o->Register(-1);
@@ -672,7 +668,7 @@ TNXHoggetto* TNXHset::FindPageByAttributeText(const std::string& text) const
     return nullptr;
 }
 
-TNXHoggetto* TNXHset::NewObject(TOggettiHel type)
+std::unique_ptr<TNXHoggetto> TNXHset::NewLooseObject(TOggettiHel type)
 {
     std::unique_ptr<TNXHoggetto> o =
         type == TOggettiHel::testoHtml ? std::make_unique<TNXHtesto>() : std::make_unique<TNXHoggetto>();
@@ -680,6 +676,12 @@ TNXHoggetto* TNXHset::NewObject(TOggettiHel type)
     o->SetType(type);
     o->Delete();
     o->InitAsNew();
+    return o;
+}
+
+TNXHoggetto* TNXHset::NewObject(TOggettiHel type)
+{
+    std::unique_ptr<TNXHoggetto> o = NewLooseObject(type);
     o->Register(-1);
     if (!o->Registered())
         return nullptr;

@@ -250,6 +250,9 @@ public:
     void FindLibraryObjectsReferring(TNXHoggetto& object, std::vector<TNXHoggetto*>& list) const;
     // Makes a new live object of a type, registered at a free slot.
     TNXHoggetto* NewObject(TOggettiHel type);
+    // A new live object of a type owned by this book but not registered:
+    // the caller keeps it until a page or the book takes it.
+    std::unique_ptr<TNXHoggetto> NewLooseObject(TOggettiHel type);
 
     // --- pages (uNXHtesto_inst.cpp)
     // The reference fix-up of every live page after an import.

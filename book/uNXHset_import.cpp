@@ -302,11 +302,7 @@ std::unique_ptr<TNXHoggetto> TNXHset::CreateLinkObject(const std::string& addres
 
 std::unique_ptr<TNXHoggetto> AddImmagineNew(TNXHset& book, TNXHset::TImportResult image)
 {
-    auto picture = std::make_unique<TNXHoggetto>();
-    picture->SetOwner(&book);
-    picture->SetType(TOggettiHel::immagineNew);
-    picture->Delete();
-    picture->InitAsNew();
+    auto picture = book.NewLooseObject(TOggettiHel::immagineNew);
     TNXHoggetto* img = image.get();
     if (!img) {
         TNXHoggetto* first = book.FindObject(5, 0);

@@ -474,11 +474,7 @@ void TFcommenti::StoreWindowCommand(const std::string& name)
     std::unique_ptr<TNXHoggetto> made;
     TNXHoggetto* link = m_windowLink;
     if (!link) {
-        made = std::make_unique<TNXHoggetto>();
-        made->SetOwner(book);
-        made->SetType(TOggettiHel::speclink);
-        made->Delete();
-        made->InitAsNew();
+        made = book->NewLooseObject(TOggettiHel::speclink);
         made->SetSubtype(SpecialLink::LinkToTarget);
         link = made.get();
     }
@@ -524,11 +520,7 @@ void TFcommenti::BOkClick()
         return;
     std::unique_ptr<TNXHoggetto> made;
     if (!m_object) {
-        made = std::make_unique<TNXHoggetto>();
-        made->SetOwner(book);
-        made->SetType(TOggettiHel::shortObj);
-        made->Delete();
-        made->InitAsNew();
+        made = book->NewLooseObject(TOggettiHel::shortObj);
         m_object = made.get();
     } else if (auto* visual = qobject_cast<TMyyVisual*>(m_control.data())) {
         try {

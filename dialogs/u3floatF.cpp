@@ -256,11 +256,7 @@ bool TFFloat::StoreValues()
     TNXHoggetto* object = m_object;
     auto* visual = qobject_cast<TMyyVisual*>(m_control.data());
     if (!object) {
-        made = std::make_unique<TNXHoggetto>();
-        made->SetOwner(book);
-        made->SetType(TOggettiHel::inputStat);
-        made->Delete();
-        made->InitAsNew();
+        made = book->NewLooseObject(TOggettiHel::inputStat);
         object = made.get();
     } else if (visual) {
         try {

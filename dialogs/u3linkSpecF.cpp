@@ -712,11 +712,7 @@ bool TFLinkSpec::Save()
     hide();
     TNXHoggetto* link = EditedObject;
     if (!link) {
-        m_made = std::make_unique<TNXHoggetto>();
-        m_made->SetOwner(book);
-        m_made->SetType(TOggettiHel::speclink);
-        m_made->Delete();
-        m_made->InitAsNew();
+        m_made = book->NewLooseObject(TOggettiHel::speclink);
         link = m_made.get();
     }
     r.Write(link->Rec());

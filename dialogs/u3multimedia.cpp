@@ -343,11 +343,7 @@ void TFmultimedia::BOkClick()
         control = qobject_cast<TMyyVisual*>(object->Control());
     std::unique_ptr<TNXHoggetto> made;
     if (!object) {
-        made = std::make_unique<TNXHoggetto>();
-        made->SetOwner(book);
-        made->SetType(TOggettiHel::multiMedia);
-        made->Delete();
-        made->InitAsNew();
+        made = book->NewLooseObject(TOggettiHel::multiMedia);
         object = made.get();
     } else if (control) {
         control->CreateUndoStep();

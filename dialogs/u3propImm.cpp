@@ -691,11 +691,7 @@ void TFPropImm::BOkClick()
         if (control)
             control->CreateUndoStep();
     } else {
-        made = std::make_unique<TNXHoggetto>();
-        made->SetOwner(book);
-        made->SetType(TOggettiHel::immagineNew);
-        made->Delete();
-        made->InitAsNew();
+        made = book->NewLooseObject(TOggettiHel::immagineNew);
     }
     TNXHoggetto* picture = m_picture ? m_picture : made.get();
     ReadSizes();

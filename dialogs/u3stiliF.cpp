@@ -623,11 +623,7 @@ void TFstili::BnuovoStileClick()
     }
     NXHstyleView1->SetMainPageNumber(-1);
     m_changed = true;
-    auto style = std::make_unique<TNXHoggetto>();
-    style->SetOwner(book);
-    style->SetType(TOggettiHel::stileParagrafo);
-    style->Delete();
-    style->InitAsNew();
+    auto style = book->NewLooseObject(TOggettiHel::stileParagrafo);
     style->SetName(name);
     style->Register(-1);
     if (!style->Registered())
@@ -750,11 +746,7 @@ void TFstili::BOkClick()
     TNXHoggetto* style = m_edited;
     std::unique_ptr<TNXHoggetto> made;
     if (!style) {
-        made = std::make_unique<TNXHoggetto>();
-        made->SetOwner(book);
-        made->SetType(TOggettiHel::stileParagrafo);
-        made->Delete();
-        made->InitAsNew();
+        made = book->NewLooseObject(TOggettiHel::stileParagrafo);
         style = made.get();
     } else {
         TogBackup::Record(*style, kUndoStep, kStyleCommitCaption + style->GetName());

@@ -485,11 +485,7 @@ int TFeditImg::TakeLink()
     TNXHoggetto* link = LinkObject;
     if (!link) {
         // Not registered: a link of a page's text lives in the page.
-        m_madeLink = std::make_unique<TNXHoggetto>();
-        m_madeLink->SetOwner(book);
-        m_madeLink->SetType(TOggettiHel::speclink);
-        m_madeLink->Delete();
-        m_madeLink->InitAsNew();
+        m_madeLink = book->NewLooseObject(TOggettiHel::speclink);
         link = m_madeLink.get();
         link->Rec().Set(RecCommand::Anchor, -1);
     }

@@ -78,11 +78,7 @@ TChoice Clamped(TChoice choice)
 std::unique_ptr<TNXHoggetto> MakeTable(TNXHset& book, const TChoice& asked)
 {
     const TChoice choice = Clamped(asked);
-    auto table = std::make_unique<TNXHoggetto>();
-    table->SetOwner(&book);
-    table->SetType(TOggettiHel::tabellaHtml);
-    table->Delete();
-    table->InitAsNew();
+    auto table = book.NewLooseObject(TOggettiHel::tabellaHtml);
     TObjectRecord& r = table->Rec();
     r.Set(RecTable::LayoutPattern, static_cast<uint8_t>(choice.layout));
     r.Set(RecTable::Rows, static_cast<uint8_t>(choice.rows));

@@ -363,11 +363,7 @@ void TWrapperPanel::InsertParameter(const std::string& text, int32_t index, int 
 {
     if (m_destroying || !EditorShowsPage())
         return;
-    auto object = std::make_unique<TNXHoggetto>();
-    object->SetOwner(&m_form->NXHset1());
-    object->SetType(TOggettiHel::shortObj);
-    object->Delete();
-    object->InitAsNew();
+    auto object = m_form->NXHset1().NewLooseObject(TOggettiHel::shortObj);
     object->SetSubtype(static_cast<uint8_t>(kind));
     object->Rec().Set(RecMarker::Reference, index);
     if (kind == kRefParameter || kind == kRefFile)
