@@ -241,6 +241,19 @@ std::string HtmlHelpCompiler()
     return ss(QStandardPaths::findExecutable(QStringLiteral("chmcmd")));
 }
 
+std::string WinHelpCompiler()
+{
+    const std::string registered = GetExtensionAppPath(".hpj");
+    if (!registered.empty())
+        return registered;
+    for (const char* name : {"hcrtf", "hcw"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return ss(found);
+    }
+    return {};
+}
+
 std::string HtmlHelpCompilerMissingText()
 {
     return "\"chmcmd\" no se encuentra. Vea https://www.freepascal.org/ (paquete fp-utils) para conseguirlo. "
@@ -389,7 +402,11 @@ void TExportRun::ExportWinHelp(const std::string& folder)
         return;
     platform::removeFile(ExpRunWithExtension(rtf.ExportFileName(), ".hlp"));
     if (m_choice.UseRegistered) {
-        StartWinHelpCompiler(project);
+        const std::string compiler = WinHelpCompiler();
+        if (compiler.empty())
+            ReportNoWinHelpCompiler(project);
+        else
+            RunCompiler(compiler, {"/C", project});
         return;
     }
     const QFileInfo compiler(qs(m_choice.HcpPath));

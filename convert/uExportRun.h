@@ -114,3 +114,7 @@ std::string OebPackageName(const std::string& mainName);
 std::string HtmlHelpCompiler();
 // The text shown when no HTML Help compiler is there.
 std::string HtmlHelpCompilerMissingText();
+// The program registered for WinHelp projects (".hpj" in the extensions
+// sheet), else a WinHelp compiler found on the search path; empty when
+// there is none.
+std::string WinHelpCompiler();

@@ -106,7 +106,6 @@ std::string RtfEscape(const std::string& text);
 // Pixels of the screen as twips, to the nearest integer (halves to even).
 int32_t PixelsToTwips(int32_t pixels);
 
-// Starting the WinHelp compiler on a project: no compiler exists here, so
-// this says so and returns false. The project files stay where they were
-// written.
-bool StartWinHelpCompiler(const std::string& projectFile);
+// Says that no WinHelp compiler was found for a project and returns false.
+// The project files stay where they were written.
+bool ReportNoWinHelpCompiler(const std::string& projectFile);

@@ -94,7 +94,7 @@ void TNXHtortf::WriteHelpContents(const std::string& fileName, const std::vector
     file.WriteBytes(out);
 }
 
-bool StartWinHelpCompiler(const std::string& projectFile)
+bool ReportNoWinHelpCompiler(const std::string& projectFile)
 {
     BookServices::Messages().ShowInfo("No hay ningún compilador de WinHelp instalado. El proyecto queda en " +
                                       projectFile);

@@ -1,5 +1,6 @@
 #include "tools/u3opzProg.h"
 
+#include "foundation/DialogsNew.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uMsgDir.h"
@@ -20,7 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,6 +72,10 @@ const TOpzSpellBox kOpzSpellBoxes[] = {
     {"CBrate", "rate", "Ordenar sugerencias", spoRateSuggestions},
 };
 
+// The program pickers' filter.
+const char* const kOpzProgramFilter =
+    "Archivos Ejecutables(*.exe,*.com)|*.EXE;*.COM;Todos los archivos(*.*)|*.*";
+
 bool OpzHasDictionaries(const std::string& folder)
 {
     QDir dir(qs(folder));
@@ -91,6 +98,7 @@ TFopzProg::TFopzProg(QWidget* parent) : QDialog(parent)
     BuildEditor();
     BuildExtensions();
     BuildSpell();
+    BuildBrowsers();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
@@ -204,7 +212,19 @@ void TFopzProg::BuildExtensions()
     m_program = new QLineEdit(m_helper);
     m_program->setObjectName(QStringLiteral("EappPath"));
     layout->addWidget(m_description);
-    layout->addWidget(m_program);
+    auto* programRow = new QHBoxLayout;
+    programRow->addWidget(m_program, 1);
+    auto* browse = new QPushButton(QStringLiteral("..."), m_helper);
+    browse->setObjectName(QStringLiteral("Bbrowse"));
+    programRow->addWidget(browse);
+    layout->addLayout(programRow);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const std::string chosen = PickProgram(ss(m_program->text()));
+        if (chosen.empty())
+            return;
+        m_program->setText(qs(chosen));
+        StoreExtension();
+    });
     auto* group = new QGroupBox(QStringLiteral("Comportamiento Default"), m_helper);
     group->setObjectName(QStringLiteral("RGcomp"));
     auto* groupLayout = new QVBoxLayout(group);
@@ -304,9 +324,120 @@ QString TFopzProg::ActivePage() const { return m_tabs->currentWidget()->objectNa
 
 void TFopzProg::SetActivePage(const QString& name)
 {
-    for (QWidget* page : {m_editor, m_helper, m_spell})
-        if (page->objectName() == name)
+    for (QWidget* page : {m_editor, m_helper, m_spell, m_browse})
+        if (page->objectName() == name) {
+            m_tabs->setTabVisible(m_tabs->indexOf(page), true);
             m_tabs->setCurrentWidget(page);
+        }
+}
+
+std::string TFopzProg::PickProgram(const std::string& current)
+{
+    TKoOpenDialog dialog;
+    dialog.OwnerControl = this;
+    dialog.SetFilter(kOpzProgramFilter);
+    dialog.SetFileName(current);
+    if (!current.empty())
+        dialog.SetInitialDir(ss(QFileInfo(qs(current)).absolutePath()));
+    if (!dialog.Execute())
+        return {};
+    return dialog.FileName();
+}
+
+// --- browsers
+
+void TFopzProg::BuildBrowsers()
+{
+    m_browse = new QWidget(m_tabs);
+    m_browse->setObjectName(QStringLiteral("TSbrowse"));
+    auto* layout = new QVBoxLayout(m_browse);
+    m_browsers = new QTreeWidget(m_browse);
+    m_browsers->setObjectName(QStringLiteral("ListViewBrowser"));
+    m_browsers->setRootIsDecorated(false);
+    m_browsers->setHeaderLabels({QStringLiteral("Browser"), QStringLiteral("Path")});
+    m_browsers->header()->resizeSection(0, 160);
+    m_browsers->header()->resizeSection(1, 250);
+    layout->addWidget(m_browsers, 1);
+    auto* pathRow = new QHBoxLayout;
+    m_browserPath = new QLineEdit(m_browse);
+    m_browserPath->setObjectName(QStringLiteral("EbrowseP"));
+    pathRow->addWidget(m_browserPath, 1);
+    auto* browse = new QPushButton(QStringLiteral("..."), m_browse);
+    browse->setObjectName(QStringLiteral("BbrowsePath"));
+    pathRow->addWidget(browse);
+    layout->addLayout(pathRow);
+    auto* row = new QHBoxLayout;
+    auto* add = new QPushButton(QStringLiteral("Agregar"), m_browse);
+    add->setObjectName(QStringLiteral("BaggiungiB"));
+    auto* remove = new QPushButton(QStringLiteral("X"), m_browse);
+    remove->setObjectName(QStringLiteral("BcancBrowser"));
+    remove->setToolTip(QStringLiteral("Borrar lo seleccionado"));
+    row->addWidget(add);
+    row->addWidget(remove);
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    connect(m_browsers, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const bool was = m_loading;
+        m_loading = true;
+        m_browserPath->setText(item ? item->text(1) : QString());
+        m_loading = was;
+    });
+    connect(m_browserPath, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (QTreeWidgetItem* item = m_browsers->currentItem(); item && !m_loading)
+            item->setText(1, text);
+    });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const std::string chosen = PickProgram(ss(m_browserPath->text()));
+        if (!chosen.empty())
+            m_browserPath->setText(qs(chosen));
+    });
+    connect(add, &QPushButton::clicked, this, [this] {
+        AddBrowser("new", ss(m_browserPath->text()));
+        m_browsers->editItem(m_browsers->currentItem(), 0);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        delete m_browsers->currentItem();
+        if (m_browsers->topLevelItemCount() > 0)
+            m_browsers->setCurrentItem(m_browsers->topLevelItem(0));
+    });
+    m_tabs->addTab(m_browse, QStringLiteral("Navegador"));
+}
+
+void TFopzProg::AddBrowser(const std::string& name, const std::string& path)
+{
+    auto* item = new QTreeWidgetItem(m_browsers, {qs(name), qs(path)});
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_browsers->setCurrentItem(item);
+}
+
+void TFopzProg::LoadBrowsers()
+{
+    m_browsers->clear();
+    bool ok = false;
+    const int count = qs(ReadSetting("Browser", "num")).toInt(&ok);
+    for (int i = 0; ok && i < count; ++i) {
+        const std::string section = "Browser\\" + std::to_string(i);
+        AddBrowser(ReadSetting(section, "Name"), ReadSetting(section, "appPath"));
+    }
+    // The sheet is reached only by opening the dialog on it.
+    m_tabs->setTabVisible(m_tabs->indexOf(m_browse), m_tabs->currentWidget() == m_browse);
+    if (m_browsers->topLevelItemCount() > 0)
+        m_browsers->setCurrentItem(m_browsers->topLevelItem(0));
+}
+
+void TFopzProg::SaveBrowsers()
+{
+    const int count = m_browsers->topLevelItemCount();
+    // Entries past the new count are not read again; they go with the rest.
+    DeleteSettingsSection("Browser");
+    for (int i = 0; i < count; ++i) {
+        const QTreeWidgetItem* item = m_browsers->topLevelItem(i);
+        const std::string section = "Browser\\" + std::to_string(i);
+        WriteSetting(section, "Name", ss(item->text(0)));
+        WriteSetting(section, "appPath", ss(item->text(1)));
+    }
+    WriteSetting("Browser", "Num", std::to_string(count));
 }
 
 // --- loading
@@ -315,6 +446,7 @@ void TFopzProg::LoadSettings()
 {
     m_loading = true;
     try {
+        LoadBrowsers();
         m_extensions.clear();
         m_extList->clear();
         std::vector<std::string> names;
@@ -478,6 +610,7 @@ void TFopzProg::SaveSettings()
             if (!ext.empty() && ext.find('\\') == std::string::npos)
                 DeleteSettingsSection("ext\\" + ext);
         m_deleted.clear();
+        SaveBrowsers();
         for (const TExtData& d : m_extensions) {
             if (d.extension.empty() || d.extension.find('\\') != std::string::npos)
                 continue;

@@ -17,13 +17,16 @@ class QListWidget;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 class TFopzProg : public QDialog {
     Q_OBJECT
     // The main window's form limit, given before showing and read after OK.
     Q_PROPERTY(int formLim READ FormLimit WRITE SetFormLimit)
-    // The sheet shown: "TSeditor", "TShelper" or "TSspell".
+    // The sheet shown: "TSeditor", "TShelper", "TSspell" or "TSbrowse" (the
+    // browser sheet's tab shows only when the dialog is opened on it).
     Q_PROPERTY(QString ActivePage READ ActivePage WRITE SetActivePage)
 
 public:
@@ -51,6 +54,8 @@ public:
                       const std::string& description);
     void DeleteExtension(const std::string& extension);
     std::vector<std::string> Extensions() const;
+    // The browser list: add (as its "Agregar" button with the name typed).
+    void AddBrowser(const std::string& name, const std::string& path);
 
 signals:
     void ProgramOptionsSaved();
@@ -71,6 +76,11 @@ private:
     void BuildEditor();
     void BuildExtensions();
     void BuildSpell();
+    void BuildBrowsers();
+    void LoadBrowsers();
+    void SaveBrowsers();
+    // Asks for a program file; empty when the user cancelled.
+    std::string PickProgram(const std::string& current);
     void ShowExtension(int row);
     void StoreExtension();
 
@@ -95,6 +105,9 @@ private:
     std::vector<QRadioButton*> m_behaviour;
     std::vector<TExtData> m_extensions;
     std::vector<std::string> m_deleted;
+    QWidget* m_browse = nullptr;
+    QTreeWidget* m_browsers = nullptr;
+    QLineEdit* m_browserPath = nullptr;
     QCheckBox* m_disable = nullptr;
     QWidget* m_spellPanel = nullptr;
     QComboBox* m_language = nullptr;

@@ -15,7 +15,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace programOptionsWindowsTest {
@@ -54,7 +64,102 @@ protected:
     platform::MessageBoxAnswerer boxes;
 };
 
+// Answers the modal windows that come up while a command runs: a file
+// dialog gets `chosen`; the options dialog is handed to `onOptions` once.
+struct TOptionsDriver {
+    QString chosen;
+    std::function<void(QDialog&)> onOptions;
+    bool optionsSeen = false;
+    QTimer timer;
+
+    TOptionsDriver()
+    {
+        timer.setInterval(30);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                files->selectFile(chosen);
+                static_cast<QDialog*>(files)->accept();
+            } else if (modal && modal->inherits("TFopzProg") && !optionsSeen) {
+                optionsSeen = true;
+                onOptions(*qobject_cast<QDialog*>(modal));
+            }
+        });
+        timer.start();
+    }
+};
+
+void Click(QDialog& dialog, const char* button)
+{
+    auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+}
+
 } // namespace
+
+TEST_F(ProgramOptionsWindowsTest, TheBrowserOptionsOpenOnTheBrowserSheetAndFillThePreviewMenu)
+{
+    DeleteSettingsSection("Browser");
+    Reopen();
+    const QString program = env.dir + "/mi navegador";
+    tometest::writeFile(program, "#!/bin/sh\n");
+    TOptionsDriver driver;
+    driver.chosen = program;
+    bool browserSheetShown = false;
+    driver.onOptions = [&](QDialog& dialog) {
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        browserSheetShown = tabs->currentWidget()->objectName() == QLatin1String("TSbrowse") &&
+                            tabs->isTabVisible(tabs->currentIndex());
+        Click(dialog, "BaggiungiB");
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListViewBrowser"));
+        list->currentItem()->setText(0, QStringLiteral(" Prueba"));
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            Click(dialog, "BbrowsePath"); // the file dialog is answered by the driver
+            Click(dialog, "BOk");
+        });
+    };
+    form->Item("Opzioni2")->trigger();
+    EXPECT_TRUE(driver.optionsSeen);
+    EXPECT_TRUE(browserSheetShown);
+    EXPECT_EQ(ReadSetting("Browser", "num"), "1");
+    EXPECT_EQ(ReadSetting("Browser\\0", "Name"), " Prueba");
+    EXPECT_EQ(ReadSetting("Browser\\0", "appPath"), program.toStdString());
+    QAction* entry = form->findChild<QAction*>(QStringLiteral("BrowserPage0"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->text().endsWith(QStringLiteral(" Prueba")));
+    DeleteSettingsSection("Browser");
+}
+
+TEST_F(ProgramOptionsWindowsTest, TheProgramOfAnExtensionIsPickedWithTheDotsButton)
+{
+    DeleteSettingsSection("ext\\.new");
+    Reopen();
+    const QString program = env.dir + "/visor";
+    tometest::writeFile(program, "#!/bin/sh\n");
+    TOptionsDriver driver;
+    driver.chosen = program;
+    bool browserTabHidden = false;
+    driver.onOptions = [&](QDialog& dialog) {
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QWidget* browse = dialog.findChild<QWidget*>(QStringLiteral("TSbrowse"));
+        browserTabHidden = !tabs->isTabVisible(tabs->indexOf(browse));
+        tabs->setCurrentWidget(dialog.findChild<QWidget*>(QStringLiteral("TShelper")));
+        Click(dialog, "BAggiungi");
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListViewExt"));
+        if (QWidget* editor = list->indexWidget(list->currentIndex()))
+            editor->close();
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            Click(dialog, "Bbrowse");
+            Click(dialog, "BOk");
+        });
+    };
+    form->Item("Opzionidelprogramma1")->trigger();
+    EXPECT_TRUE(driver.optionsSeen);
+    EXPECT_TRUE(browserTabHidden);
+    EXPECT_EQ(ReadSetting("ext\\.new", "appPath"), program.toStdString());
+    DeleteSettingsSection("ext\\.new");
+}
 
 TEST_F(ProgramOptionsWindowsTest, CercaTopReachesTheFindWindowAndTheLinkExplorer)
 {

@@ -329,6 +329,14 @@ TEST_F(ExportRun, CompilersGetTheProjectAsOneArgument)
     Run().ExportWinHelp(folder);
     EXPECT_EQ(LoggedArguments(tools), (QStringList{"/C", QString::fromStdString(folder + "Mi ayuda.HPJ")}));
 
+    // The program registered for ".hpj" is the one asked for by default.
+    QFile::remove(QString::fromStdString(tools + "args.txt"));
+    WriteSetting("ext\\.hpj", "appPath", logger);
+    choice.UseRegistered = true;
+    Run().ExportWinHelp(folder);
+    WriteSetting("ext\\.hpj", "appPath", "");
+    EXPECT_EQ(LoggedArguments(tools), (QStringList{"/C", QString::fromStdString(folder + "Mi ayuda.HPJ")}));
+
     QFile::remove(QString::fromStdString(tools + "args.txt"));
     WriteSetting("ext\\.hhp", "appPath", logger);
     choice.Eprinc = "Mi ayuda.chm";

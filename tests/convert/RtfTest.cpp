@@ -920,7 +920,7 @@ TEST_F(RtfConv, WinHelpBitmapsOfTheSameNameStayApart)
 
 TEST_F(RtfConv, NoWinHelpCompilerHere)
 {
-    EXPECT_FALSE(StartWinHelpCompiler(folder + "/AYUDA.HPJ"));
+    EXPECT_FALSE(ReportNoWinHelpCompiler(folder + "/AYUDA.HPJ"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].substr(0, 2), "I:");
     EXPECT_NE(messages.shown[0].find(folder + "/AYUDA.HPJ"), std::string::npos);
