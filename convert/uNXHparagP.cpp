@@ -103,17 +103,13 @@ void TPrintParagraphReader::AddChar(char c)
 
 void TPrintParagraphReader::ReadIdTag()
 {
-    bool whole = m_pos + 10 <= m_size;
-    for (size_t i = m_pos + 2; whole && i < m_pos + 10; ++i)
-        whole = m_b[i] != '\0';
-    if (!whole) {
+    uint8_t kind = 0;
+    uint32_t number = 0, id = 0;
+    if (!IdTag(kind, number, id)) {
         SkipTag();
         Current().link = m_link;
         return;
     }
-    uint8_t kind = 0;
-    uint32_t number = 0;
-    const uint32_t id = ParseHexId(std::string(m_b + m_pos + 1, 9).c_str(), kind, number);
     if (kind == 255) {
         TNXHboxP& box = m_p.m_box;
         TNXHtesto* instance = box.Job() ? box.Job()->PageInstance() : nullptr;
@@ -155,13 +151,8 @@ void TPrintParagraphReader::ReadIdTag()
         return;
     }
     if (kind == 0 || kind == 3 || kind == 111) {
-        const TNXHParaStyle& st = m_p.Style();
         m_link = static_cast<int32_t>(id);
-        m_font.Assign(st.FontStyle());
-        m_font.Color = st.GetLinkColor();
-        m_font.Style = TFontStyles::FromBits(m_font.Style.Bits() ^ st.GetLinkStyle().Bits());
-        if (st.GetLinkSize() >= 0)
-            m_font.Size = st.GetLinkSize();
+        ApplyLinkFont(m_font, m_p.Style());
         Measure();
     }
     SkipTag();
@@ -189,14 +180,9 @@ bool TPrintParagraphReader::SkipBlock(char letter)
         m_pos = EndOfText(m_pos);
         return false;
     }
-    const char closing[4] = {'<', static_cast<char>(letter + ('a' - 'A')), '>', '\0'};
-    for (size_t i = gt + 1; i + 3 <= m_size; ++i)
-        if (std::memcmp(m_b + i, closing, 3) == 0) {
-            m_pos = i + 3;
-            return true;
-        }
-    m_pos = m_size; // no closing tag: the text ends here
-    return false;
+    const size_t end = BlockEnd(letter, gt + 1);
+    m_pos = end != npos ? end : m_size; // no closing tag: the text ends here
+    return end != npos;
 }
 
 bool TPrintParagraphReader::Read()

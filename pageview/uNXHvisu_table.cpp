@@ -61,7 +61,7 @@ TTableHeader::TTableHeader(TMyyTable& table) : m_table(table)
     hide();
 }
 
-TTableHeader::~TTableHeader() = default;
+TTableHeader::~TTableHeader() { delete m_overlay.data(); }
 
 int TTableHeader::SectionLeft(int section) const
 {
@@ -100,7 +100,7 @@ void TTableHeader::DrawGuide(int x)
     if (!page)
         return;
     if (!m_overlay)
-        m_overlay = std::make_unique<TXorOverlay>(page);
+        m_overlay = new TXorOverlay(page);
     const int h = m_table.Page()->ClientHeight();
     if (m_guideX != -100)
         m_overlay->DrawRect(QRect(m_guideX, 0, 1, h)); // erased
@@ -139,7 +139,7 @@ void TTableHeader::EndSectionDrag()
         return;
     if (m_guideX != -100)
         DrawGuide(-100);
-    m_overlay.reset();
+    delete m_overlay.data();
     const int section = m_dragSection;
     m_dragSection = -1;
     const int newWidth = m_sections[static_cast<size_t>(section)].width;
@@ -170,8 +170,10 @@ void TTableHeader::mouseReleaseEvent(QMouseEvent*) { EndSectionDrag(); }
 // --- the table: grid and cells ---------------------------------------------------
 
 TMyyTable::TMyyTable(QWidget* owner, TNXHoggetto& table)
-    : TNXHbox(owner, table.Owner()), m_header(std::make_unique<TTableHeader>(*this))
+    : TNXHbox(owner, table.Owner()), m_header(new TTableHeader(*this))
 {
+    m_header->setParent(this);
+    m_header->hide();
     // Numbered in its page surface's numbering from the start.
     if (auto* surface = dynamic_cast<TPageSurfaceServices*>(owner))
         SetPage(surface);
@@ -189,7 +191,7 @@ TMyyTable::~TMyyTable()
         for (TNXHbox* cell : row)
             if (cell && cell->hasFocus())
                 cell->clearFocus();
-    m_header.reset();
+    delete m_header.data();
     ClearGrid();
 }
 
@@ -621,7 +623,7 @@ void TMyyTable::SetSelected(bool on)
             if (qobject_cast<TNXHbox*>(w))
                 mainBox = w;
         if (mainBox) {
-            if (!m_header->parentWidget())
+            if (m_header->parentWidget() != mainBox)
                 m_header->setParent(mainBox);
             const QPoint at = mapTo(mainBox, QPoint(0, 0));
             m_header->setGeometry(at.x(), at.y() - TTableHeader::kHeight, width(), TTableHeader::kHeight);

@@ -64,7 +64,7 @@ private:
     int m_dragSection = -1;
     int m_oldWidth = 0;
     int m_guideX = -100;
-    std::unique_ptr<TXorOverlay> m_overlay;
+    QPointer<TXorOverlay> m_overlay; // a child of the page while a guide is drawn
 };
 
 class TMyyTable : public TNXHbox, public TTableControl, public TInlineControl {
@@ -164,7 +164,9 @@ private:
 
     TNXHoggetto* m_table = nullptr;
     std::vector<std::vector<TNXHbox*>> m_cells; // children of the table
-    std::unique_ptr<TTableHeader> m_header;     // parented on the page's main box while shown
+    // A child of the table until first shown, then of the page's main box
+    // (it stands above the table); the table deletes it when it goes.
+    QPointer<TTableHeader> m_header;
     int m_lastLayoutWidth = 0;
     int m_lastFit = -1;
     bool m_layingOut = false;

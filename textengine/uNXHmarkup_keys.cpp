@@ -217,3 +217,32 @@ void StoreRunTag(std::vector<std::unique_ptr<TNXHFontStyle>>& runs, int32_t& cur
         font.Style = TFontStyles::FromBits(work.GetStyle().Bits() ^ style.GetLinkStyle().Bits());
     }
 }
+
+bool TMarkupCursor::IdTag(uint8_t& kind, uint32_t& number, uint32_t& id) const
+{
+    if (m_pos + 10 > m_size)
+        return false;
+    for (size_t i = m_pos + 2; i < m_pos + 10; ++i)
+        if (m_b[i] == '\0')
+            return false;
+    id = ParseHexId(std::string(m_b + m_pos + 1, 9).c_str(), kind, number);
+    return true;
+}
+
+size_t TMarkupCursor::BlockEnd(char letter, size_t from) const
+{
+    const char closing[3] = {'<', static_cast<char>(letter + ('a' - 'A')), '>'};
+    for (size_t i = from; i + 3 <= m_size; ++i)
+        if (std::memcmp(m_b + i, closing, 3) == 0)
+            return i + 3;
+    return npos;
+}
+
+void ApplyLinkFont(TMyFont& font, const TNXHParaStyle& style)
+{
+    font.Assign(style.FontStyle());
+    font.Color = style.GetLinkColor();
+    font.Style = TFontStyles::FromBits(font.Style.Bits() ^ style.GetLinkStyle().Bits());
+    if (style.GetLinkSize() >= 0)
+        font.Size = style.GetLinkSize();
+}

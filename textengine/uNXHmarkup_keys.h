@@ -44,6 +44,14 @@ public:
     void SkipTag();
     void Advance(size_t n);
 
+    // A link or object tag at the cursor: "<$" and eight hexadecimal digits
+    // before the text ends. False, reading nothing, when the digits are cut.
+    bool IdTag(uint8_t& kind, uint32_t& number, uint32_t& id) const;
+    // A skipped block's end: the index just past the first closing tag of
+    // `letter` ("<d>" for 'D') after `from`, looked for up to the end of the
+    // stream; npos when there is none.
+    size_t BlockEnd(char letter, size_t from) const;
+
     // A decimal number after the key, up to a blank within 12 characters.
     TMarkupKey Number(const char* key, int32_t& value);
     // Six hexadecimal digits RRGGBB after the key, as a colour $00BBGGRR.
@@ -87,5 +95,10 @@ void ReadRunTagKeys(TMarkupCursor& cursor, TNXHFontStyle& work, const TMyFont& p
 // `current` takes), and `font`, the font characters are measured in, follows
 // it; inside a link (`link` not -1) only when the link's size follows the
 // text, and then with the link's style bits turned over.
+// The font of a link's text in a paragraph: the run in force with the
+// paragraph's link colour, its style bits turned over by the link style's,
+// and the link size when the style gives one (not negative).
+void ApplyLinkFont(TMyFont& font, const TNXHParaStyle& style);
+
 void StoreRunTag(std::vector<std::unique_ptr<TNXHFontStyle>>& runs, int32_t& current, bool update,
                  const TNXHFontStyle& work, const TNXHParaStyle& style, int32_t link, TMyFont& font);

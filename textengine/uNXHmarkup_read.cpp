@@ -138,13 +138,8 @@ void TParagraphReader::StartLink(int32_t id)
         EndLink(); // a link that lost its target: plain text again
         return;
     }
-    const TNXHParaStyle& st = m_p.Style();
     m_link = id;
-    m_font.Assign(st.FontStyle());
-    m_font.Color = st.GetLinkColor();
-    m_font.Style = TFontStyles::FromBits(m_font.Style.Bits() ^ st.GetLinkStyle().Bits());
-    if (st.GetLinkSize() != -1)
-        m_font.Size = st.GetLinkSize();
+    ApplyLinkFont(m_font, m_p.Style());
     SelectFont();
 }
 
@@ -157,18 +152,13 @@ void TParagraphReader::EndLink()
 
 void TParagraphReader::ReadIdTag()
 {
-    // "<$" and eight hexadecimal digits.
-    bool whole = m_pos + 10 <= m_size;
-    for (size_t i = m_pos + 2; whole && i < m_pos + 10; ++i)
-        whole = m_b[i] != '\0';
-    if (!whole) {
+    uint8_t kind = 0;
+    uint32_t number = 0, id = 0;
+    if (!IdTag(kind, number, id)) {
         SkipTag();
         Current().linkId = m_link;
         return;
     }
-    uint8_t kind = 0;
-    uint32_t number = 0;
-    const uint32_t id = ParseHexId(std::string(m_b + m_pos + 1, 9).c_str(), kind, number);
 
     if (kind == 255) {
         int32_t control = static_cast<int32_t>(number);
@@ -238,14 +228,8 @@ void TParagraphReader::SkipBlock(char letter)
         SkipTag();
         return;
     }
-    const char closing[4] = {'<', static_cast<char>(letter + ('a' - 'A')), '>', '\0'};
-    // The closing tag is looked for up to the end of the stream.
-    for (size_t i = gt + 1; i + 3 <= m_size; ++i)
-        if (std::memcmp(m_b + i, closing, 3) == 0) {
-            m_pos = i + 3;
-            return;
-        }
-    m_pos = gt + 1; // unclosed: only the opening tag is dropped
+    const size_t end = BlockEnd(letter, gt + 1);
+    m_pos = end != npos ? end : gt + 1; // unclosed: only the opening tag is dropped
 }
 
 void TParagraphReader::AddChar(char c)

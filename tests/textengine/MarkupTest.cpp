@@ -6,6 +6,8 @@
 #include "foundation/u3Utils_text.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
+#include "textengine/uNXHmarkup_keys.h"
+#include "platform/Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -535,5 +537,72 @@ TEST_F(MarkupTest, OnlyMemoryStreamsAreRead)
 }
 
 } // namespace
+
+// The tag scanning that the screen and the printed paragraphs both read
+// with: link and object tags, blocks that are skipped, a link's font.
+TEST(MarkupCursorTest, IdTagsAndSkippedBlocks)
+{
+    struct IdCase {
+        std::string bytes;
+        bool whole;
+        uint8_t kind;
+        uint32_t number;
+    };
+    const IdCase ids[] = {
+        {"<$00000012>", true, 0, 0x12},
+        {"<$03ABCDEF>", true, 3, 0xABCDEF},
+        {"<$6F000001>", true, 111, 1},
+        {"<$FF000007>", true, 255, 7},
+        {"<$0000", false, 0, 0},                               // the digits run past the stream
+        {std::string("<$000\0" "0012>", 11), false, 0, 0},    // the text ends inside the digits
+    };
+    for (const IdCase& c : ids) {
+        SCOPED_TRACE(c.bytes);
+        TMemoryStream stream(c.bytes);
+        TMarkupCursor cursor(stream);
+        uint8_t kind = 99;
+        uint32_t number = 0, id = 0;
+        EXPECT_EQ(cursor.IdTag(kind, number, id), c.whole);
+        if (c.whole) {
+            EXPECT_EQ(kind, c.kind);
+            EXPECT_EQ(number, c.number);
+            EXPECT_EQ(id, static_cast<uint32_t>(c.kind) << 24 | c.number);
+        }
+    }
+
+    struct BlockCase {
+        std::string bytes;
+        char letter;
+        size_t end;
+    };
+    const BlockCase blocks[] = {
+        {"<D x>abc<d>rest", 'D', 11},
+        {"<F>a<r><f>", 'F', 10},
+        {"<R>no close here", 'R', TMarkupCursor::npos},
+        {std::string("<D>a\0b<d>", 9), 'D', 9}, // looked for past the zero byte
+    };
+    for (const BlockCase& b : blocks) {
+        SCOPED_TRACE(b.bytes);
+        TMemoryStream stream(b.bytes);
+        TMarkupCursor cursor(stream);
+        EXPECT_EQ(cursor.BlockEnd(b.letter, 1), b.end);
+    }
+}
+
+TEST_F(MarkupTest, ALinksFontTakesTheStylesLinkLook)
+{
+    TNXHParaStyle style;
+    style.SetBaseStyle(book.FindObject(17, 0));
+    style.FontStyle().Assign(style);
+    TMyFont font;
+    ApplyLinkFont(font, style);
+    EXPECT_EQ(font.Color, 0xFF0000u);
+    EXPECT_EQ(font.Style.Bits(), 0x04);
+    EXPECT_EQ(font.Size, 10); // a negative link size keeps the text's size
+    book.FindObject(17, 0)->Rec().Set(RecStyle::LinkSize, 14);
+    style.SetBaseStyle(book.FindObject(17, 0));
+    ApplyLinkFont(font, style);
+    EXPECT_EQ(font.Size, 14);
+}
 
 } // namespace markupTest
