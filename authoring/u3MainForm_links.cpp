@@ -17,7 +17,7 @@
 
 #include "authoring/uFileDialogs.h"
 #include "authoring/uActivatedLink.h"
-#include "authoring/uLinkPlan.h"
+#include "pageview/uLinkPlan.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHservices.h"
@@ -102,7 +102,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
                 m_editor->GoToAnchor(anchor);
         };
 
-        const TLinkPlan plan = PlanLink(facts);
+        const TLinkPlan plan = PlanLink(facts, kAuthoringLinks);
         switch (plan.step) {
         case TLinkStep::Nothing:
             break;
@@ -156,7 +156,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
         case TLinkStep::ShowInTargetWindow:
             ShowInTargetWindow(plan.name, target, plan.anchor, frameSet);
             break;
-        case TLinkStep::IndependentWindow:
+        case TLinkStep::SecondaryWindow:
         case TLinkStep::NewWindow:
         case TLinkStep::Popup:
             if (auto* windows = findChild<TSecondaryWindows*>())
@@ -165,7 +165,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
         case TLinkStep::GoToAnchor:
             m_editor->GoToAnchor(plan.anchor);
             break;
-        case TLinkStep::CloseMainWindowInfo:
+        case TLinkStep::CloseMainWindow:
             ShowInfo("Cierre ventana: Programa de Lectura");
             break;
         case TLinkStep::CloseWindow:
@@ -352,11 +352,11 @@ void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target,
 void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
 {
     switch (PlanNamedTarget(name, kind)) {
-    case TNamedTargetStep::FilePrint:
+    case TNamedTargetStep::PrintCommand:
         // File > Imprimir runs once the link's own command is over.
         QMetaObject::invokeMethod(this, [this] { FilePrint(); }, Qt::QueuedConnection);
         return;
-    case TNamedTargetStep::CloseMainWindowInfo:
+    case TNamedTargetStep::CloseMainWindow:
         ShowInfo("Cierre ventana: Programa de Lectura");
         return;
     case TNamedTargetStep::CloseWindow:

@@ -2,7 +2,8 @@
 
 #include "authoring/u3MainForm.h"
 #include "authoring/uActivatedLink.h"
-#include "authoring/uLinkPlan.h"
+#include "pageview/uBookLinkOpen.h"
+#include "pageview/uLinkPlan.h"
 #include "authoring/uSearchCommands.h"
 #include "authoring/uSecondaryWindows.h"
 #include "book/uNXHoggetto.h"
@@ -81,23 +82,7 @@ bool TFdemo::LoadBook(const std::string& file)
 
 void TFdemo::OpenBookLink(const std::string& link)
 {
-    std::string file;
-    bool self = false;
-    int32_t page = -2;
-    if (!m_book->ParseBookLink(link, file, self, page))
-        return;
-    if (!self) {
-        if (file.empty()) {
-            Preview->ClearView();
-            return;
-        }
-        if (!LoadBook(file))
-            return;
-    }
-    if (page >= 0)
-        Preview->SetMainPageNumber(page);
-    else if (page == -2)
-        Preview->ShowCoverPage();
+    OpenBookLinkInView(*Preview, *m_book, link, [this](const std::string& file) { return LoadBook(file); });
 }
 
 QObject* TFdemo::FindTargetByName(const std::string& name)
@@ -202,7 +187,7 @@ void TFdemo::PreviewDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
     TNXHoggetto* target = activated.target;
     const bool frameSet = activated.frameSet;
 
-    const TLinkPlan plan = PlanLink(activated.facts);
+    const TLinkPlan plan = PlanLink(activated.facts, kAuthoringLinks);
     switch (plan.step) {
     case TLinkStep::Nothing:
     case TLinkStep::AskStorePage: // the window never edits its pages
@@ -243,7 +228,7 @@ void TFdemo::PreviewDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
     case TLinkStep::ShowInTargetWindow:
         m_main.ShowInTargetWindow(plan.name, target, plan.anchor, frameSet);
         break;
-    case TLinkStep::IndependentWindow:
+    case TLinkStep::SecondaryWindow:
     case TLinkStep::NewWindow:
     case TLinkStep::Popup:
         if (auto* windows = m_main.findChild<TSecondaryWindows*>())
@@ -252,7 +237,7 @@ void TFdemo::PreviewDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
     case TLinkStep::GoToAnchor:
         Preview->GoToAnchor(plan.anchor);
         break;
-    case TLinkStep::CloseMainWindowInfo:
+    case TLinkStep::CloseMainWindow:
         // The whole window: here, the presentation window.
         close();
         break;

@@ -2,7 +2,7 @@
 // What a link handler reads from where a link was activated: the facts its
 // plan goes by, the text box and page surface of the source, and a special
 // link's target.
-#include "authoring/uLinkPlan.h"
+#include "pageview/uLinkPlan.h"
 
 class QObject;
 class TNXHbox;

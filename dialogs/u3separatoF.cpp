@@ -10,6 +10,7 @@
 #include "foundation/uAImage.h"
 #include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
+#include "pageview/uBookLinkOpen.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
@@ -309,25 +310,8 @@ bool TFseparato::LoadBook(const std::string& file)
 void TFseparato::OpenBookLink(const std::string& link)
 {
     TNXHset* book = Preview->LinkedNXHset() ? Preview->LinkedNXHset() : MainBook();
-    if (!book)
-        return;
-    std::string file;
-    bool self = false;
-    int32_t page = -2;
-    if (!book->ParseBookLink(link, file, self, page))
-        return;
-    if (!self) {
-        if (file.empty()) {
-            Preview->ClearView();
-            return;
-        }
-        if (!LoadBook(file))
-            return;
-    }
-    if (page >= 0 && IdType(page) == T(TOggettiHel::testoHtml))
-        Preview->SetMainPageNumber(IdIndex(page));
-    else
-        Preview->ShowCoverPage();
+    if (book)
+        OpenBookLinkInView(*Preview, *book, link, [this](const std::string& file) { return LoadBook(file); });
 }
 
 bool TFseparato::ShowTarget(QObject* frame, TNXHoggetto* target, int32_t anchor, int kind, int appear)

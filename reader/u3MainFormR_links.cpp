@@ -5,7 +5,7 @@
 
 #include "foundation/uDialogFactories.h"
 #include "reader/uReaderFiles.h"
-#include "reader/uReaderLinkPlan.h"
+#include "pageview/uLinkPlan.h"
 #include "reader/uReaderRequests.h"
 #include "reader/uReaderSearch.h"
 #include "reader/uReaderSecondaryWindows.h"
@@ -60,23 +60,23 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
     TLinkViewPause enable(Editor);
     if (!IsLinkSource(obj))
         return;
-    TReaderLinkFacts facts;
+    TLinkFacts facts;
     facts.type = object->Type();
     facts.readOnly = Editor->ReadOnly();
     facts.boxKnown = LinkHostBox(obj) != nullptr;
     facts.senderIsMainView = sender == Editor;
     facts.sourceIsPageSurface = dynamic_cast<TNXHpage*>(obj) != nullptr;
-    const TReaderLinkPlan plan = PlanReaderLink(facts);
+    const TLinkPlan plan = PlanLink(facts, kReaderLinks);
     switch (plan.step) {
-    case TReaderLinkStep::Unsupported:
+    case TLinkStep::Unsupported:
         ShowInfo("Sin definir o sin apoyo.");
         break;
-    case TReaderLinkStep::FollowPage:
-    case TReaderLinkStep::TextLink:
-    case TReaderLinkStep::FileLink:
+    case TLinkStep::FollowPage:
+    case TLinkStep::TextLink:
+    case TLinkStep::FileLink:
         FollowPlainLink(object, -1, obj);
         break;
-    case TReaderLinkStep::ShortReference:
+    case TLinkStep::ShortReference:
         if (TPageSurfaceServices* surface = LinkSurfaceOf(obj))
             if (TNXHoggetto* referenced = surface->ResolveId(object->Rec().Get(RecMarker::Reference)))
                 ExecuteSpecialLink(sender, obj, referenced);
@@ -92,7 +92,7 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
 {
     if (!link || link->Type() != T(TOggettiHel::speclink))
         return;
-    TReaderLinkFacts facts;
+    TLinkFacts facts;
     facts.type = link->Type();
     const TObjectRecord& r = link->Rec();
     facts.kind = r.Get(RecCommand::Kind);
@@ -114,18 +114,18 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
     }
     facts.targetResolved = target != nullptr;
     const bool nested = r.Get(RecCommand::ShowAs) == 1;
-    const TReaderLinkPlan plan = PlanReaderLink(facts);
+    const TLinkPlan plan = PlanLink(facts, kReaderLinks);
     switch (plan.step) {
-    case TReaderLinkStep::ShowInPageFrame:
+    case TLinkStep::ShowInPageFrame:
         if (TNXHpage* page = surface ? surface->ControlPage() : nullptr)
             Editor->ShowObjectInPageFrame(page, target, plan.anchor, nested ? 1 : 0);
         break;
-    case TReaderLinkStep::ShowInTargetWindow:
+    case TLinkStep::ShowInTargetWindow:
         ShowInTargetWindow(plan.name, target, plan.anchor, nested);
         break;
-    case TReaderLinkStep::SecondaryWindow:
-    case TReaderLinkStep::NewWindow:
-    case TReaderLinkStep::Popup:
+    case TLinkStep::SecondaryWindow:
+    case TLinkStep::NewWindow:
+    case TLinkStep::Popup:
         try {
             if (m_windows)
                 m_windows->ShowLinkTarget(*link, target, box);
@@ -133,25 +133,25 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
             // A window that cannot show the target shows nothing.
         }
         break;
-    case TReaderLinkStep::FollowTarget:
+    case TLinkStep::FollowTarget:
         FollowPlainLink(target, plan.anchor, obj);
         break;
-    case TReaderLinkStep::GoToAnchor:
+    case TLinkStep::GoToAnchor:
         Editor->GoToAnchor(plan.anchor);
         break;
-    case TReaderLinkStep::CloseMainWindow:
+    case TLinkStep::CloseMainWindow:
         close();
         break;
-    case TReaderLinkStep::CloseNamed:
+    case TLinkStep::CloseWindow:
         CloseOrPrintNamedTarget(plan.name, 2);
         break;
-    case TReaderLinkStep::KeywordSearch:
+    case TLinkStep::KeywordSearch:
         // As the toolbar's search button.
         if (m_search)
             m_search->KeywordSearch(true);
         break;
-    case TReaderLinkStep::PreviousPage:
-    case TReaderLinkStep::NextPage: {
+    case TLinkStep::PreviousPage:
+    case TLinkStep::NextPage: {
         auto* view = dynamic_cast<TNXHCustomFrameSet*>(sender);
         TNXHset* book = view ? view->LinkedNXHset() : m_book.get();
         if (!box || !book || !SwitchToBook(book->NXHFileName()))
@@ -161,18 +161,18 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
         TNXHtesto* stored = page ? page->StoredPage() : nullptr;
         if (stored && !stored->IsFree()) {
             TReaderFlagScope jump(m_pageJump, true);
-            Editor->SetMainPageNumber(plan.step == TReaderLinkStep::PreviousPage ? stored->PreviousPageIndex()
+            Editor->SetMainPageNumber(plan.step == TLinkStep::PreviousPage ? stored->PreviousPageIndex()
                                                                                : stored->NextPageIndex());
         }
         break;
     }
-    case TReaderLinkStep::PrintFrame:
+    case TLinkStep::PrintFrame:
         Editor->PrintCurrentPage(true, box);
         break;
-    case TReaderLinkStep::PrintNamed:
+    case TLinkStep::PrintNamed:
         CloseOrPrintNamedTarget(plan.name, 9);
         break;
-    case TReaderLinkStep::PluginLink:
+    case TLinkStep::PluginLink:
         ShowPluginLink(link, this);
         break;
     default:
@@ -300,21 +300,21 @@ void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target,
 
 void TMainForm::CloseOrPrintNamedTarget(const std::string& name, int kind)
 {
-    switch (PlanReaderNamedTarget(name, kind)) {
-    case TReaderNamedStep::PrintCommand:
+    switch (PlanNamedTarget(name, kind)) {
+    case TNamedTargetStep::PrintCommand:
         FilePrint();
         return;
-    case TReaderNamedStep::CloseMainWindow:
+    case TNamedTargetStep::CloseMainWindow:
         close();
         return;
-    case TReaderNamedStep::CloseWindow:
+    case TNamedTargetStep::CloseWindow:
         try {
             if (m_windows)
                 m_windows->CloseNamed(name);
         } catch (...) {
         }
         return;
-    case TReaderNamedStep::Print:
+    case TNamedTargetStep::Print:
         break;
     }
     // A secondary window that finds the name stands for its page view;

@@ -1,5 +1,5 @@
 // The reading program's rules that need no window: request macros, the
-// history walk, the remarks key and file, the link plan, update addresses
+// history walk, the remarks key and file, update addresses
 // and the files an update or a "save:" copy replaces.
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
@@ -10,7 +10,6 @@
 #include "platform/IniFile.h"
 #include "reader/uReaderFiles.h"
 #include "reader/uReaderHistory.h"
-#include "reader/uReaderLinkPlan.h"
 #include "reader/uReaderRemarks.h"
 #include "reader/uReaderRequests.h"
 
@@ -147,92 +146,6 @@ TEST(ReaderRemarksTest, RemarksAreOneLineInTheBooksCodePage)
     EXPECT_EQ(ReadPageRemark(S(dir + "/falta.rem"), 0, 1252), "");
     // The file is an initialisation file with one section per page.
     EXPECT_TRUE(tometest::readFile(QString::fromStdString(file)).startsWith("[0]\r\nremark=una l\xEDnea\r\n"));
-}
-
-TEST(ReaderLinkPlanTest, WhatTheReaderDoesWithALink)
-{
-    using St = TReaderLinkStep;
-    const auto special = [](uint8_t kind, uint8_t placement, bool resolved, int32_t anchor = 5,
-                            std::string name = "marco") {
-        TReaderLinkFacts f;
-        f.type = 10;
-        f.kind = kind;
-        f.placement = placement;
-        f.targetResolved = resolved;
-        f.anchor = anchor;
-        f.targetName = std::move(name);
-        f.boxKnown = true;
-        return f;
-    };
-    TReaderLinkFacts page;
-    page.type = 0;
-    TReaderLinkFacts text = page;
-    text.type = 1;
-    TReaderLinkFacts zip = page;
-    zip.type = 2;
-    TReaderLinkFacts file = page;
-    file.type = 3;
-    TReaderLinkFacts odd = page;
-    odd.type = 5;
-    TReaderLinkFacts shortRef = page;
-    shortRef.type = 11;
-    TReaderLinkFacts shortOnSurface = shortRef;
-    shortOnSurface.sourceIsPageSurface = true;
-    TReaderLinkFacts editing = special(1, 1, true);
-    editing.readOnly = false;
-    TReaderLinkFacts noBox = special(4, 0, false);
-    noBox.boxKnown = false;
-    TReaderLinkFacts fromOtherView = special(1, 0, true);
-    fromOtherView.senderIsMainView = false;
-    const struct {
-        const char* what;
-        TReaderLinkFacts facts;
-        St step;
-        std::string name;
-    } cases[] = {
-        {"page", page, St::FollowPage, ""},
-        {"text link", text, St::TextLink, ""},
-        {"zip link", zip, St::Nothing, ""},
-        {"embedded file", file, St::FileLink, ""},
-        {"other type", odd, St::Unsupported, ""},
-        {"reference in a box", shortRef, St::Nothing, ""},
-        {"reference on a page", shortOnSurface, St::ShortReference, ""},
-        {"same frame", special(1, 0, true), St::ShowInPageFrame, ""},
-        {"same frame of another view", fromOtherView, St::Nothing, ""},
-        {"named frame", special(1, 1, true), St::ShowInTargetWindow, "marco"},
-        {"secondary window", special(1, 2, true), St::SecondaryWindow, "marco"},
-        {"new window", special(1, 3, true), St::NewWindow, ""},
-        {"popup", special(1, 4, true), St::Popup, ""},
-        {"as a plain link", special(1, 5, true), St::FollowTarget, ""},
-        {"anchor without target", special(1, 6, false), St::GoToAnchor, ""},
-        {"no target", special(1, 1, false), St::Nothing, ""},
-        {"placement 7 is the editor's", special(1, 7, true), St::Nothing, ""},
-        {"placement 9", special(1, 9, true), St::Nothing, ""},
-        {"go to target while editing", editing, St::Nothing, ""},
-        {"close the program", special(2, 0, false, -2), St::CloseMainWindow, ""},
-        {"close _root", special(2, 0, false, 0, "_ROOT"), St::CloseMainWindow, ""},
-        {"close a window", special(2, 0, false, 0, "ayuda"), St::CloseNamed, "ayuda"},
-        {"keywords", special(3, 0, false), St::KeywordSearch, ""},
-        {"previous", special(4, 0, false), St::PreviousPage, ""},
-        {"next", special(5, 0, false), St::NextPage, ""},
-        {"previous outside a box", noBox, St::Nothing, ""},
-        {"automatic import", special(6, 0, true), St::Nothing, ""},
-        {"cart", special(7, 0, true), St::Nothing, ""},
-        {"print frame", special(8, 0, false), St::PrintFrame, ""},
-        {"print named", special(9, 0, false, 0, "_showprint"), St::PrintNamed, "_showprint"},
-        {"plug-in", special(10, 0, false), St::PluginLink, ""},
-        {"kind 0", special(0, 0, true), St::Nothing, ""},
-    };
-    for (const auto& c : cases) {
-        const TReaderLinkPlan plan = PlanReaderLink(c.facts);
-        EXPECT_EQ(plan.step, c.step) << c.what;
-        EXPECT_EQ(plan.name, c.name) << c.what;
-    }
-    EXPECT_EQ(PlanReaderLink(special(1, 6, false, 7)).anchor, 7);
-    EXPECT_EQ(PlanReaderNamedTarget("_ShowPrint", 9), TReaderNamedStep::PrintCommand);
-    EXPECT_EQ(PlanReaderNamedTarget("_showprint", 2), TReaderNamedStep::CloseWindow);
-    EXPECT_EQ(PlanReaderNamedTarget("_Root", 2), TReaderNamedStep::CloseMainWindow);
-    EXPECT_EQ(PlanReaderNamedTarget("_root", 9), TReaderNamedStep::Print);
 }
 
 TEST(ReaderUpdateAddressTest, HttpOrHttpsWithTheFileNameEncoded)

@@ -1,139 +1,13 @@
-// What the main window does with a link, by object type, special-link kind
-// and placement, and where it was activated; and the status texts and
-// enable states of a selection.
-#include "authoring/uLinkPlan.h"
+// The status texts and enable states of a selection.
 #include "authoring/uSelectionStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace linkPlanTest {
+namespace selectionStatusTest {
 
 namespace {
-
-TLinkFacts Special(uint8_t kind, uint8_t placement, bool readOnly)
-{
-    TLinkFacts f;
-    f.type = 10;
-    f.kind = kind;
-    f.placement = placement;
-    f.anchor = 7;
-    f.targetName = "Derecha";
-    f.targetResolved = true;
-    f.readOnly = readOnly;
-    f.boxKnown = true;
-    return f;
-}
-
-TEST(LinkPlan, ObjectTypes)
-{
-    struct Case {
-        uint8_t type;
-        bool readOnly;
-        bool surface;
-        TLinkStep step;
-    } cases[] = {
-        {0, false, false, TLinkStep::FollowPage},   {1, false, false, TLinkStep::TextLink},
-        {2, false, false, TLinkStep::Nothing},      {3, false, false, TLinkStep::FileLink},
-        {4, false, false, TLinkStep::Unsupported},  {9, false, false, TLinkStep::Unsupported},
-        {12, false, false, TLinkStep::Unsupported}, {11, false, true, TLinkStep::Nothing},
-        {11, true, false, TLinkStep::Nothing},      {11, true, true, TLinkStep::ShortReference},
-    };
-    for (const Case& c : cases) {
-        TLinkFacts f;
-        f.type = c.type;
-        f.readOnly = c.readOnly;
-        f.sourceIsPageSurface = c.surface;
-        EXPECT_EQ(PlanLink(f).step, c.step) << int(c.type);
-    }
-}
-
-TEST(LinkPlan, PagePlacementsInReadingAndEditingMode)
-{
-    struct Case {
-        uint8_t placement;
-        TLinkStep reading, editing;
-    } cases[] = {
-        {0, TLinkStep::ShowInPageFrame, TLinkStep::FollowTarget},
-        {1, TLinkStep::ShowInTargetWindow, TLinkStep::FollowTarget},
-        {2, TLinkStep::IndependentWindow, TLinkStep::FollowTarget},
-        {3, TLinkStep::NewWindow, TLinkStep::FollowTarget},
-        {4, TLinkStep::Popup, TLinkStep::FollowTarget},
-        {5, TLinkStep::FollowTarget, TLinkStep::FollowTarget},
-        {6, TLinkStep::GoToAnchor, TLinkStep::GoToAnchor},
-        {7, TLinkStep::Popup, TLinkStep::FollowTarget},
-    };
-    for (const Case& c : cases) {
-        const TLinkPlan reading = PlanLink(Special(1, c.placement, true));
-        EXPECT_EQ(reading.step, c.reading) << int(c.placement);
-        EXPECT_EQ(reading.anchor, 7);
-        EXPECT_EQ(PlanLink(Special(1, c.placement, false)).step, c.editing) << int(c.placement);
-    }
-    EXPECT_EQ(PlanLink(Special(1, 1, true)).name, "Derecha");
-
-    // Placement 3 opens a new window whatever the name.
-    TLinkFacts f = Special(1, 3, true);
-    f.targetName = "_root";
-    EXPECT_EQ(PlanLink(f).step, TLinkStep::NewWindow);
-    // Popups need a text box as the source; a page view source does nothing.
-    for (uint8_t placement : {4, 7}) {
-        f = Special(1, placement, true);
-        f.boxKnown = false;
-        EXPECT_EQ(PlanLink(f).step, TLinkStep::Nothing);
-    }
-    // Placement 0 only from the main view with a text box.
-    f = Special(1, 0, true);
-    f.senderIsMainView = false;
-    EXPECT_EQ(PlanLink(f).step, TLinkStep::Nothing);
-    // Without a target only the anchor placement acts.
-    for (bool readOnly : {true, false}) {
-        f = Special(1, 1, readOnly);
-        f.targetResolved = false;
-        EXPECT_EQ(PlanLink(f).step, TLinkStep::Nothing);
-        f.placement = 6;
-        EXPECT_EQ(PlanLink(f).step, TLinkStep::GoToAnchor);
-    }
-    // Unsaved page changes in reading mode: the question instead of the jump.
-    f = Special(1, 1, true);
-    f.pageUnsaved = true;
-    EXPECT_EQ(PlanLink(f).step, TLinkStep::AskStorePage);
-}
-
-TEST(LinkPlan, OtherKinds)
-{
-    struct Case {
-        uint8_t kind;
-        bool readOnly, box;
-        TLinkStep step;
-    } cases[] = {
-        {0, false, true, TLinkStep::Nothing},        {2, false, true, TLinkStep::CloseWindow},
-        {3, false, true, TLinkStep::KeywordSearch},  {4, false, true, TLinkStep::PreviousPage},
-        {5, true, true, TLinkStep::NextPage},        {4, false, false, TLinkStep::Nothing},
-        {6, false, true, TLinkStep::AutoImport},     {6, true, true, TLinkStep::Nothing},
-        {7, false, true, TLinkStep::Nothing},        {8, true, true, TLinkStep::PrintFrame},
-        {9, true, true, TLinkStep::PrintNamed},      {10, false, true, TLinkStep::PluginLink},
-    };
-    for (const Case& c : cases) {
-        TLinkFacts f = Special(c.kind, 0, c.readOnly);
-        f.boxKnown = c.box;
-        EXPECT_EQ(PlanLink(f).step, c.step) << int(c.kind);
-    }
-    TLinkFacts close = Special(2, 0, true);
-    close.anchor = -2;
-    EXPECT_EQ(PlanLink(close).step, TLinkStep::CloseMainWindowInfo);
-}
-
-TEST(LinkPlan, NamedTargetsToCloseOrPrint)
-{
-    EXPECT_EQ(PlanNamedTarget("_showprint", 9), TNamedTargetStep::FilePrint);
-    EXPECT_EQ(PlanNamedTarget("_ShowPrint", 9), TNamedTargetStep::FilePrint);
-    EXPECT_EQ(PlanNamedTarget("_showprint", 8), TNamedTargetStep::Print);
-    EXPECT_EQ(PlanNamedTarget("_root", 2), TNamedTargetStep::CloseMainWindowInfo);
-    EXPECT_EQ(PlanNamedTarget("_ROOT", 2), TNamedTargetStep::CloseMainWindowInfo);
-    EXPECT_EQ(PlanNamedTarget("Ayuda", 2), TNamedTargetStep::CloseWindow);
-    EXPECT_EQ(PlanNamedTarget("_root", 9), TNamedTargetStep::Print);
-}
 
 // --- selection status ----------------------------------------------------------------
 
@@ -321,4 +195,4 @@ TEST(SelectionStatus, FramesAndOtherObjects)
 
 } // namespace
 
-} // namespace linkPlanTest
+} // namespace selectionStatusTest

@@ -1,7 +1,8 @@
 #pragma once
-// What the main window does with a followed link: decided from the link
+// What a main window does with a followed link: decided from the link
 // object's type, a special link's kind and placement, and where the link
-// was activated, without touching any window.
+// was activated, without touching any window. Both programs plan with it;
+// what differs between them is the data they pass in (TLinkProgram).
 #include <cstdint>
 #include <string>
 
@@ -16,11 +17,11 @@ enum class TLinkStep {
     AskStorePage,       // unsaved page changes: ask, store and show again
     ShowInPageFrame,    // the target in the frame of the source's page
     ShowInTargetWindow, // the target in the frame or window `name`
-    IndependentWindow,  // a secondary window `name` without toolbar
+    SecondaryWindow,    // a secondary window `name` without toolbar
     NewWindow,          // a new secondary window
     Popup,              // a borderless popup at the click
     GoToAnchor,         // the main view to `anchor`
-    CloseMainWindowInfo,// "Cierre ventana: Programa de Lectura"
+    CloseMainWindow,    // the program's main window (the authoring program only says so)
     CloseWindow,        // the secondary window `name`
     KeywordSearch,
     PreviousPage,
@@ -30,6 +31,18 @@ enum class TLinkStep {
     PrintNamed,         // the frame or window `name`
     PluginLink
 };
+
+// What one program's windows do differently with links.
+struct TLinkProgram {
+    bool editMode = true;            // a page link acts in an editable view too
+    bool popupAtPlacement7 = true;   // placement 7 opens a popup as 4 does
+    bool automaticImport = true;     // kind 6 imports in an editable view
+    bool rootNameClosesMain = false; // a close link naming "_root" closes the main window
+};
+// The authoring program: an edit mode, automatic import, placement 7.
+inline constexpr TLinkProgram kAuthoringLinks{};
+// The reading program: read-only views; "_root" is its main window.
+inline constexpr TLinkProgram kReaderLinks{false, false, false, true};
 
 struct TLinkFacts {
     uint8_t type = 26;
@@ -53,8 +66,8 @@ struct TLinkPlan {
     std::string name;
 };
 
-TLinkPlan PlanLink(const TLinkFacts& facts);
+TLinkPlan PlanLink(const TLinkFacts& facts, const TLinkProgram& program);
 
 // Closing (kind 2) and printing (kinds 8, 9) a named target.
-enum class TNamedTargetStep { FilePrint, CloseMainWindowInfo, CloseWindow, Print };
+enum class TNamedTargetStep { PrintCommand, CloseMainWindow, CloseWindow, Print };
 TNamedTargetStep PlanNamedTarget(const std::string& name, int kind);

@@ -1,4 +1,4 @@
-#include "authoring/uLinkPlan.h"
+#include "pageview/uLinkPlan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,10 +20,12 @@ enum : uint8_t {
     kAutoImport = 6, kCartItem = 7, kPrintFrame = 8, kPrintNamed = 9, kPlugin = 10
 };
 
-TLinkPlan ShowPage(const TLinkFacts& f)
+TLinkPlan ShowPage(const TLinkFacts& f, const TLinkProgram& program)
 {
     const int32_t anchor = f.anchor;
     if (!f.readOnly) {
+        if (!program.editMode)
+            return {};
         if (f.placement == 6)
             return {TLinkStep::GoToAnchor, anchor, {}};
         return f.targetResolved ? TLinkPlan{TLinkStep::FollowTarget, anchor, {}} : TLinkPlan{};
@@ -40,11 +42,14 @@ TLinkPlan ShowPage(const TLinkFacts& f)
     case 1:
         return {TLinkStep::ShowInTargetWindow, anchor, f.targetName};
     case 2:
-        return {TLinkStep::IndependentWindow, anchor, f.targetName};
+        return {TLinkStep::SecondaryWindow, anchor, f.targetName};
     case 3:
         return {TLinkStep::NewWindow, anchor, f.targetName};
-    case 4:
     case 7:
+        if (!program.popupAtPlacement7)
+            return {};
+        [[fallthrough]];
+    case 4:
         if (f.boxKnown)
             return {TLinkStep::Popup, anchor, f.targetName};
         return {};
@@ -59,7 +64,7 @@ TLinkPlan ShowPage(const TLinkFacts& f)
 
 } // namespace
 
-TLinkPlan PlanLink(const TLinkFacts& f)
+TLinkPlan PlanLink(const TLinkFacts& f, const TLinkProgram& program)
 {
     switch (f.type) {
     case kPage:
@@ -81,10 +86,10 @@ TLinkPlan PlanLink(const TLinkFacts& f)
     }
     switch (f.kind) {
     case kShowPage:
-        return ShowPage(f);
+        return ShowPage(f, program);
     case kCloseWindow:
-        if (f.anchor == -2)
-            return {TLinkStep::CloseMainWindowInfo, -1, {}};
+        if (f.anchor == -2 || (program.rootNameClosesMain && Lower(f.targetName) == "_root"))
+            return {TLinkStep::CloseMainWindow, -1, {}};
         return {TLinkStep::CloseWindow, -1, f.targetName};
     case kKeywordSearch:
         return {TLinkStep::KeywordSearch, -1, {}};
@@ -94,7 +99,7 @@ TLinkPlan PlanLink(const TLinkFacts& f)
             return {};
         return {f.kind == kPrevious ? TLinkStep::PreviousPage : TLinkStep::NextPage, -1, {}};
     case kAutoImport:
-        if (f.readOnly)
+        if (f.readOnly || !program.automaticImport)
             return {};
         return {TLinkStep::AutoImport, -1, {}};
     case kPrintFrame:
@@ -114,8 +119,8 @@ TNamedTargetStep PlanNamedTarget(const std::string& name, int kind)
 {
     const std::string lower = Lower(name);
     if (kind == 9 && lower == "_showprint")
-        return TNamedTargetStep::FilePrint;
+        return TNamedTargetStep::PrintCommand;
     if (kind == 2)
-        return lower == "_root" ? TNamedTargetStep::CloseMainWindowInfo : TNamedTargetStep::CloseWindow;
+        return lower == "_root" ? TNamedTargetStep::CloseMainWindow : TNamedTargetStep::CloseWindow;
     return TNamedTargetStep::Print;
 }
