@@ -22,6 +22,7 @@
 #include "authoring/uSlideIndexCommands.h"
 #include "authoring/uToolCommands.h"
 #include "authoring/uWindowCommands.h"
+#include "convert/u3expF.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/u3Utils_settings.h"
 
@@ -31,6 +32,8 @@ void TMainForm::CreateCommandGroups()
 {
     m_mainNXHtoHtml = std::make_unique<TNXHtoHtml>();
     m_mainNXHtoHtml->SetLinkedNXHset(m_mainNXHset.get());
+    // The export and import dialogs work with this one.
+    setProperty(kMainHtmlConverterProperty, QVariant::fromValue(static_cast<QObject*>(m_mainNXHtoHtml.get())));
     // The program's export settings: page extension and keyword folder.
     m_mainNXHtoHtml->ExpTipoExt = 0;
     const std::string kind = ReadSetting("htmlexp", "expTipoExt");

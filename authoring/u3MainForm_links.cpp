@@ -394,6 +394,8 @@ void TMainForm::mainNXHsetBeforeNew()
     // is replaced.
     if (auto* windows = findChild<TSecondaryWindows*>())
         windows->BeforeMainBookChange();
+    if (m_pageCommands)
+        m_pageCommands->SearchResultsStale();
 }
 
 void TMainForm::PostRelease(QObject* window, int param)

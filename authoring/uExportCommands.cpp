@@ -90,7 +90,11 @@ bool TExportCommands::RunExportDialog(const std::string& fileName)
         return false;
     // The main file's name picks the format it belongs to.
     dialog->setProperty("Eprinc", QString::fromStdString(fileName));
+    const bool simpleBefore = m_form.StatusSimple();
     const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The converter's progress went to the status bar; the export has ended.
+    if (!simpleBefore && m_form.StatusSimple())
+        m_form.ShowStatusPanels();
     if (dialog->property("EbookDataStored").toBool())
         m_form.SetModified(true);
     return accepted;

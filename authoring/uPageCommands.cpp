@@ -25,6 +25,7 @@
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
+#include "tools/u3ricerca.h"
 
 #include <QAction>
 #include <QDialog>
@@ -539,12 +540,45 @@ void TPageCommands::SearchWindow(const char* tab, bool readStayOnTop)
             return;
         if (readStayOnTop && ReadOption("CercaTop") == "1")
             m_search->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        ConnectSearchWindow();
     }
     m_search->setProperty("ActivePage", QString::fromUtf8(tab));
     m_search->show();
     m_search->raise();
     if (!(m_search->windowFlags() & Qt::WindowStaysOnTopHint))
         m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+void TPageCommands::ConnectSearchWindow()
+{
+    auto* explorer = qobject_cast<TFricerca*>(m_search.get());
+    if (!explorer)
+        return;
+    TMainForm* form = &m_form;
+    QObject::connect(explorer, &TFricerca::OpenLinkedBook, form, [form](const QString& address) {
+        const QByteArray bytes = address.toLatin1();
+        form->OpenLinkedBook(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    });
+    QObject::connect(explorer, &TFricerca::FollowFileLink, form, [form](int32_t id) {
+        TNXHoggetto* link = form->mainNXHset().FindObjectById(id);
+        if (link && !link->IsFree())
+            form->FollowFileLink(link);
+    });
+    QObject::connect(explorer, &TFricerca::DeleteObjects, form, [form](const QList<int>& ids) {
+        std::vector<TNXHoggetto*> objects;
+        for (int id : ids)
+            if (TNXHoggetto* object = form->mainNXHset().FindObjectById(id); object && !object->IsFree())
+                objects.push_back(object);
+        auto* windows = form->findChild<TSecondaryWindows*>();
+        if (windows && !objects.empty())
+            windows->ShowDeleteObjectsDialog(objects, false);
+    });
+}
+
+void TPageCommands::SearchResultsStale()
+{
+    if (m_search)
+        QMetaObject::invokeMethod(m_search.get(), "MarkResultsStale", Qt::DirectConnection);
 }
 
 void TPageCommands::CloseSearchWindow()

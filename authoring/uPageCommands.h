@@ -84,9 +84,13 @@ public:
 
     // Hides the link explorer when it is shown.
     void CloseSearchWindow();
+    // Another book is coming: the link explorer's results are dropped.
+    void SearchResultsStale();
 
 private:
     void ConnectItems();
+    // The link explorer's requests go to the main window.
+    void ConnectSearchWindow();
     void ShowPageTarget(int32_t page, bool pastEnd);
     bool PageSlotLive(int32_t index) const;
     int32_t BoxValue(bool& isNumber) const;

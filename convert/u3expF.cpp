@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -542,7 +543,16 @@ std::string TFexp::RunExport()
         FillEbookChoice(choice);
     TExportRun run(*m_host, choice,
                    [this](QObject* sender, int pag, int tot, int phase) { ExportProgress(sender, pag, tot, phase); });
-    m_lastCompleted = run.Run(m_formatCode, folder);
+    {
+        // The converter is the main window's: the watermark is this export's.
+        TNXHtoHtml& html = m_host->HtmlConverter();
+        struct TKeepWatermark {
+            TNXHtoHtml& html;
+            std::string text;
+            ~TKeepWatermark() { html.WatermarkText = text; }
+        } keep{html, html.WatermarkText};
+        m_lastCompleted = run.Run(m_formatCode, folder);
+    }
     for (size_t r = 0; r < choice.Entries.size() && int(r) < NXHListHtmlToTx1->Count(); ++r)
         NXHListHtmlToTx1->SetTicked(int(r), choice.Entries[r].Ticked);
     Edit1->setText(qs(folder));
@@ -593,8 +603,8 @@ void TFexp::BOkClick()
     m_progress = nullptr;
     progress.close();
     m_running = false;
+    LabelStatus->clear(); // the work has ended, whatever its outcome
     if (cancelled) {
-        LabelStatus->clear();
         ShowInfo("Exportación cancelada. Los archivos escritos hasta ahora quedan en la carpeta " +
                  ss(Edit1->text()) + ".");
         return;
@@ -677,24 +687,45 @@ void TFexp::done(int result)
 
 namespace {
 
+// The main window's HTML converter, set up from the book and the program's
+// export settings: the one every export, import and file list works with,
+// so that the names they give match the program's links.
+TNXHtoHtml* MainWindowHtmlConverter(TInsiemeCornici* view)
+{
+    QWidget* window = view ? view->window() : nullptr;
+    return window ? dynamic_cast<TNXHtoHtml*>(window->property(kMainHtmlConverterProperty).value<QObject*>())
+                  : nullptr;
+}
+
 class TViewExportHost : public TExportHost {
 public:
-    explicit TViewExportHost(TInsiemeCornici* view) : m_view(view)
+    explicit TViewExportHost(TInsiemeCornici* view) : m_view(view), m_mainHtml(MainWindowHtmlConverter(view))
     {
         TNXHset* book = Book();
         for (TNXHconv* c : std::initializer_list<TNXHconv*>{&m_html, &m_rtf, &m_text})
             c->SetLinkedNXHset(book);
     }
     TNXHset* Book() override { return m_view ? m_view->LinkedNXHset() : nullptr; }
-    TNXHtoHtml& HtmlConverter() override { return m_html; }
+    // A page view outside a main window (a test's) has the host's own.
+    TNXHtoHtml& HtmlConverter() override { return m_mainHtml ? *m_mainHtml : m_html; }
     TNXHtortf& RtfConverter() override { return m_rtf; }
     TNXHtoTxt& TextConverter() override { return m_text; }
     TOfficeConverter& OfficeConverter() override { return m_office; }
     int32_t MainPageNumber() override { return m_view ? m_view->MainPageNumber() : -1; }
+    // Leaving the page shown stores it; storing it unchanged is no change
+    // to save, so the marks of change stay as they were.
     void SetMainPageNumber(int32_t page) override
     {
-        if (m_view)
-            m_view->SetMainPageNumber(page);
+        if (!m_view)
+            return;
+        TNXHset* book = Book();
+        const bool viewChanged = m_view->Modified();
+        const bool bookChanged = book && book->Modified();
+        m_view->SetMainPageNumber(page);
+        if (!viewChanged)
+            m_view->SetModified(false);
+        if (book && !bookChanged)
+            book->SetModified(false);
     }
     std::vector<int32_t> ChoosePages(QWidget* parent) override
     {
@@ -788,6 +819,7 @@ public:
 
 private:
     TInsiemeCornici* m_view;
+    QPointer<TNXHtoHtml> m_mainHtml;
     TNXHtoHtml m_html;
     TNXHtortf m_rtf;
     TNXHtoTxt m_text;

@@ -237,8 +237,14 @@ private:
     std::vector<TNXHoggetto*> m_guidePages;
 };
 
+// The main window that holds the page view names its HTML converter (a
+// QObject*) in this property of itself.
+inline constexpr const char* kMainHtmlConverterProperty = "mainNXHtoHtml";
+
 // The export host over the main window's page view: its book and shown page,
-// converters of its own, the page-choice dialog and soffice.
+// the main window's HTML converter (converters of its own for RTF and text,
+// and for HTML too when the window names none), the page-choice dialog and
+// soffice.
 std::unique_ptr<TExportHost> MakeViewExportHost(QObject* pageView);
 
 // Registers "TFexp" in the dialog factories.

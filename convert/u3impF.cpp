@@ -356,6 +356,7 @@ TFimp::TFimp(QWidget* parent, std::unique_ptr<TImportHost> host) : QDialog(paren
     connect(BAnnulla, &QPushButton::clicked, this, [this] { reject(); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
     connect(BCerca, &QPushButton::clicked, this, [this] { ShowFolder(ss(Edit1->text())); });
+    Edit1->installEventFilter(this); // Enter lists the folder typed there
     connect(Bnuovacart, &QPushButton::clicked, this, [this] {
         std::string made;
         KoFileListView1->NewFolder("Carpeta nueva", made);
@@ -478,8 +479,12 @@ void TFimp::ShowFormat()
     const bool was = m_updating;
     m_updating = true;
     std::string folder = ReadSetting(section, "impPathInWindow");
-    if (folder.empty())
+    // The list shows the folder the field shows: a folder that is gone
+    // gives way to the default one, which is made when missing.
+    if (folder.empty() || !QFileInfo(qs(folder)).isDir()) {
         folder = ImpDefaultFolder();
+        QDir().mkpath(qs(folder));
+    }
     Edit1->setText(qs(folder));
     Cbgif->setChecked(ImpFlag(section, "allToGif", false));
     CBsummary->setChecked(ImpFlag(section, "summary2", true));
@@ -873,6 +878,10 @@ bool TFimp::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+        if (watched == Edit1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            ShowFolder(ss(Edit1->text())); // never the default button
+            return true;
+        }
         if (plain && key->key() == Qt::Key_Delete) {
             if (watched == FilesScelti) {
                 BcancFilClick();

@@ -140,6 +140,12 @@ void TImportRun::ImportHtml(const std::vector<std::string>& files)
     TImportShownPage shown(m_host, m_host.MainPageNumber());
     m_host.SetMainPageNumber(-1);
     TNXHtoHtml& html = m_host.HtmlConverter();
+    // The converter is the main window's: its progress handler comes back.
+    struct TKeepProgress {
+        TNXHtoHtml& html;
+        TMyExpProgressEvent handler;
+        ~TKeepProgress() { html.OnExpProgress = std::move(handler); }
+    } keep{html, html.OnExpProgress};
     SetUp(html);
     html.ImpPreview = false;
     html.SkipTables = m_options.SkipTables;

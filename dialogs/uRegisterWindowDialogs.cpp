@@ -31,6 +31,11 @@ void RegisterWindowDialogs()
     DialogFactories::Register("TFtoolbar", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFtoolbar>(parent, qobject_cast<QMainWindow*>(RegisterWindowMain(parent)));
     });
+    RegisterEmailDialog();
+}
+
+void RegisterEmailDialog()
+{
     DialogFactories::Register("TFemail", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFemail>(parent);
     });

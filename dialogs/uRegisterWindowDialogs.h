@@ -4,3 +4,6 @@
 // on the main window they are opened from (their parent); none has
 // properties.
 void RegisterWindowDialogs();
+// Only the e-mail settings: the reading program asks for them before a
+// page form goes by e-mail.
+void RegisterEmailDialog();

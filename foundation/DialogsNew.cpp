@@ -148,6 +148,10 @@ QStringList QtNameFilters(const std::string& filter)
         QStringList patterns;
         for (const std::string& p : entry.patterns)
             patterns << (p == "*.*" ? QStringLiteral("*") : qs(p));
+        // "*.htm" takes ".html" pages too (the dialog ignores letter case).
+        if (patterns.contains(QStringLiteral("*.htm"), Qt::CaseInsensitive)
+            && !patterns.contains(QStringLiteral("*.html"), Qt::CaseInsensitive))
+            patterns << QStringLiteral("*.html");
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
         const QString list = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');

@@ -218,7 +218,11 @@ bool TKoFileListView::MatchesPattern(const QString& name) const
 {
     for (const std::string& p : m_patterns) {
         const QString pattern = p == "*.*" ? QStringLiteral("*") : qs(p);
+        // Letter case never matters; "*.htm" takes ".html" pages too.
         if (QDir::match(pattern, name))
+            return true;
+        if (pattern.compare(QLatin1String("*.htm"), Qt::CaseInsensitive) == 0
+            && QDir::match(QStringLiteral("*.html"), name))
             return true;
     }
     return false;

@@ -1,13 +1,17 @@
 #include "pageview/uNXHvisu_submit.h"
 
 #include "book/uNXHtext.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/u3Utils_text.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/DialogsNew.h"
 #include "foundation/uNXHbox_hint.h"
 #include "foundation/uMsgDir.h"
 #include "platform/Process.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QUrl>
 
 #include <fstream>
@@ -151,6 +155,12 @@ TFormPoster*& PosterSlot()
     return poster;
 }
 
+TFormMailer*& MailerSlot()
+{
+    static TFormMailer* mailer = nullptr;
+    return mailer;
+}
+
 TFormDesktop*& DesktopSlot()
 {
     static TFormDesktop* desktop = nullptr;
@@ -171,6 +181,8 @@ std::string Utf8(const std::string& bookBytes) { return HintTextFromBook(bookByt
 
 void TFormPoster::Register(TFormPoster* poster) { PosterSlot() = poster; }
 TFormPoster* TFormPoster::Registered() { return PosterSlot(); }
+void TFormMailer::Register(TFormMailer* mailer) { MailerSlot() = mailer; }
+TFormMailer* TFormMailer::Registered() { return MailerSlot(); }
 
 bool TFormDesktop::ConfirmDestination(const std::string& destination)
 {
@@ -183,6 +195,20 @@ bool TFormDesktop::ConfirmPlainPassword(const std::string& destination)
     return AskYesNo("El formulario envía contraseñas sin cifrar a:\r\n" + Utf8(destination)
                     + "\r\n¿Desea enviarlas de todos modos?")
            == idYes;
+}
+
+bool TFormDesktop::ConfirmMailedPassword(const std::string& recipient)
+{
+    return AskYesNo("El formulario pone contraseñas en un correo sin cifrar para:\r\n" + Utf8(recipient)
+                    + "\r\n¿Desea enviarlas de todos modos?")
+           == idYes;
+}
+
+void TFormDesktop::AskMailSettings()
+{
+    std::unique_ptr<QDialog> dialog = DialogFactories::Create("TFemail", QApplication::activeWindow(), nullptr);
+    if (dialog)
+        dialog->exec();
 }
 
 bool TFormDesktop::Open(const std::string& address) { return platform::openDocument(address); }
@@ -276,11 +302,27 @@ void SendForm(uint8_t target, const std::string& action, const FormSubmit::TColl
         }
         if (!ConfirmOnce(desktop, "mailto:" + to))
             return;
-        const std::string subject = "Email from: (" + book + ")";
-        const std::string address = "mailto:" + to + "?subject=" + UrlEncode(subject) + "&body="
-                                    + UrlEncode(collected.text);
-        if (!desktop.Open(address))
-            desktop.TellError(kNoBrowser);
+        if (collected.hasPassword && !desktop.ConfirmMailedPassword(to))
+            return;
+        if (ReadOption("email1").empty())
+            desktop.AskMailSettings();
+        TFormMail mail{ReadOption("email1"), to, "Email from: (" + book + ")", collected.text, ReadOption("smtp1")};
+        if (mail.sender.empty() || mail.host.empty()) {
+            desktop.TellError("Falta la dirección de correo del autor o el servidor de correo: no se envió nada.");
+            return;
+        }
+        TFormMailer* mailer = TFormMailer::Registered();
+        if (!mailer) {
+            desktop.TellError("No se pudo enviar el formulario.");
+            return;
+        }
+        mailer->Mail(mail, [](bool ok, const std::string& message) {
+            TFormDesktop& d = TFormDesktop::Current();
+            if (ok)
+                d.Tell("El formulario se envió.");
+            else
+                d.TellError("No se pudo enviar el formulario: " + message);
+        });
         return;
     }
     case TextFile: {

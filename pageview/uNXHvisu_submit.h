@@ -2,8 +2,8 @@
 // Form submission: the name=value text a submit button collects from the
 // fields of its form, by the form's target, and where it goes. Collecting
 // is a pure function; sending goes through the shell (address queries),
-// a web sender (HTTP POST, registered by the tools when the program
-// starts), the user's mail program, or a text file.
+// a web sender (HTTP POST) or a mail sender (SMTP), both registered by the
+// tools when the program starts, or a text file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +64,26 @@ public:
     static TFormPoster* Registered();
 };
 
+// The sender of e-mail form submissions, registered like the poster. The
+// result comes back on the GUI thread: ok, and a message.
+struct TFormMail {
+    std::string sender;
+    std::string recipient;
+    std::string subject;
+    std::string body;
+    std::string host; // the mail server, "name" or "name:port"
+};
+
+class TFormMailer {
+public:
+    virtual ~TFormMailer() = default;
+    using TDone = std::function<void(bool ok, const std::string& message)>;
+    virtual void Mail(const TFormMail& mail, TDone done) = 0;
+
+    static void Register(TFormMailer* mailer);
+    static TFormMailer* Registered();
+};
+
 // What a submission asks of the user and the desktop; the page view's
 // defaults use the message boxes, the shell and the save dialog. Tests
 // put their own in.
@@ -74,6 +94,10 @@ public:
     virtual bool ConfirmDestination(const std::string& destination);
     // Warns that passwords go over plain http; true to send anyway.
     virtual bool ConfirmPlainPassword(const std::string& destination);
+    // Warns that passwords would go into a mail; true to send anyway.
+    virtual bool ConfirmMailedPassword(const std::string& recipient);
+    // Shows the e-mail settings dialog ("email1", "smtp1") modally.
+    virtual void AskMailSettings();
     // Opens an address with the desktop's handler; false when it cannot.
     virtual bool Open(const std::string& address);
     // The file to write a text-file form to; empty when cancelled.

@@ -130,9 +130,11 @@ void TFricerca::BuildSearchTab()
     m_goToPage = RicercaButton(left, "BVaiAPag", QStringLiteral("Mostrar Página en el editor"));
     m_goToPage->setToolTip(QStringLiteral("Mostrar Página en el editor"));
     QPushButton* reload = RicercaButton(left, "BReload", QStringLiteral("Actualizar"));
+    m_delete = RicercaButton(left, "Bcanc", QStringLiteral("Borrar selección"));
     row->addWidget(m_start);
     row->addWidget(m_goToPage);
     row->addWidget(reload);
+    row->addWidget(m_delete);
     leftLayout->addLayout(row);
     leftLayout->addWidget(new QLabel(QStringLiteral("(Haga Doble click en la casilla izquierda para iniciar la búsqueda)"), left));
     auto* right = new QWidget(splitter);
@@ -160,6 +162,18 @@ void TFricerca::BuildSearchTab()
     connect(m_start, &QPushButton::clicked, this, &TFricerca::StartObjectSearch);
     connect(m_stopButton, &QPushButton::clicked, this, &TFricerca::StopObjectSearch);
     connect(reload, &QPushButton::clicked, this, &TFricerca::Reload);
+    m_objects->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        QList<int> ids;
+        for (QListWidgetItem* item : m_objects->selectedItems())
+            ids.push_back(item->data(Qt::UserRole).toInt());
+        if (ids.isEmpty())
+            return;
+        emit DeleteObjects(ids);
+        ReloadObjects();
+        if (m_stop)
+            m_found->clear();
+    });
     connect(m_goToPage, &QPushButton::clicked, this, [this] {
         if (QListWidgetItem* item = m_objects->currentItem(); item && m_view) {
             m_view->SetMainPageNumber(item->data(Qt::UserRole).toInt() & 0xFFFFFF);
@@ -197,9 +211,13 @@ void TFricerca::BuildLinksTab()
     layout->addWidget(splitter, 1);
     m_tabs->addTab(m_tabLinks, QStringLiteral("Explorar enlaces entrando y saliendo de la página corriente"));
     connect(reload, &QPushButton::clicked, this, &TFricerca::Reload);
+    // Following may open another book, which empties these lists: it runs
+    // after the list has finished with its click.
     for (QListWidget* list : {m_linking, m_reached})
-        connect(list, &QListWidget::itemDoubleClicked, this,
-                [this](QListWidgetItem* item) { FollowItem(item->data(Qt::UserRole).toInt()); });
+        connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+            const int32_t id = item->data(Qt::UserRole).toInt();
+            QMetaObject::invokeMethod(this, [this, id] { FollowItem(id); }, Qt::QueuedConnection);
+        });
 }
 
 // --- tabs and reloading
@@ -217,8 +235,14 @@ TNXHset* TFricerca::Book() const { return m_view ? m_view->LinkedNXHset() : null
 
 void TFricerca::MarkResultsStale()
 {
+    StopObjectSearch();
+    EndObjectSearch();
+    StopSearchThreads();
     m_staleSearch = true;
     m_staleLinks = true;
+    for (QListWidget* list : {m_objects, m_found, m_linking, m_reached})
+        list->clear();
+    m_current->clear();
 }
 
 void TFricerca::Reload()
@@ -475,7 +499,7 @@ void TFricerca::FollowItem(int32_t id)
         const std::string address = object->GetName();
         if (tome::text::asciiLower(address).rfind("vorta:", 0) == 0) {
             StopSearchThreads();
-            emit OpenLinkedBook(qs(address));
+            emit OpenLinkedBook(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size())));
             StartLinkSearch();
             m_front->start();
         } else if (RicercaWebAddress(address)) {

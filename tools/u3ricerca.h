@@ -6,6 +6,7 @@
 // and what that page reaches, found by a worker thread in a private copy
 // of the book and handed over in batches, and walks through them.
 #include <QDialog>
+#include <QList>
 
 #include <atomic>
 #include <cstdint>
@@ -42,7 +43,9 @@ public:
     QString ActivePage() const;
     void SetActivePage(const QString& name);
 
-    // Both tabs reload when next shown or activated.
+    // Another book is coming: the searches stop, every list is emptied (no
+    // object of the old book can be shown or followed any more) and both
+    // tabs reload when next shown or activated.
     Q_INVOKABLE void MarkResultsStale();
     // The second tab's search for the page shown in the editor.
     Q_INVOKABLE void StartLinkSearch();
@@ -74,10 +77,14 @@ public:
     std::function<void(const std::string&)> OpenAddress;
 
 signals:
-    // A "vorta:" address, for the main window to open as a book.
+    // A "vorta:" address, for the main window to open as a book: the bytes
+    // of the link as the book holds them, one character each (Latin-1).
     void OpenLinkedBook(const QString& address);
     // An embedded file to follow, by object id.
     void FollowFileLink(int32_t id);
+    // "Borrar selección": the objects selected in the first tab's list, by
+    // id, for the main window's delete dialog; the list reloads after it.
+    void DeleteObjects(const QList<int>& ids);
     // The worker of the second tab ended (or was stopped).
     void LinkSearchDone();
 
@@ -122,6 +129,7 @@ private:
     QListWidget* m_objects = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_goToPage = nullptr;
+    QPushButton* m_delete = nullptr;
     QPushButton* m_stopButton = nullptr;
     QListWidget* m_found = nullptr;
     QProgressBar* m_progress = nullptr;

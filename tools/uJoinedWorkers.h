@@ -1,5 +1,6 @@
 #pragma once
-// Worker threads that are always joined: the finished ones when a new one
+// Worker threads that are always joined: one when its owner hears that it
+// ended (Join with the id Start gave), the finished ones when a new one
 // starts, the others when their owner asks or goes.
 #include <atomic>
 #include <functional>
@@ -14,7 +15,8 @@ public:
     TJoinedWorkers(const TJoinedWorkers&) = delete;
     TJoinedWorkers& operator=(const TJoinedWorkers&) = delete;
 
-    void Start(std::function<void()> work)
+    // Starts the work on a thread of its own; the id names it for Join.
+    unsigned Start(std::function<void()> work)
     {
         for (auto it = m_workers.begin(); it != m_workers.end();) {
             if (it->finished->load()) {
@@ -29,8 +31,27 @@ public:
             work();
             *finished = true;
         });
-        m_workers.push_back({std::move(thread), finished});
+        const unsigned id = ++m_lastId;
+        m_workers.push_back({std::move(thread), finished, id});
+        return id;
     }
+
+    // Joins the worker of that id (it has ended or is about to) and drops
+    // it; nothing when it was joined already.
+    void Join(unsigned id)
+    {
+        for (auto it = m_workers.begin(); it != m_workers.end(); ++it) {
+            if (it->id != id)
+                continue;
+            if (it->thread.joinable())
+                it->thread.join();
+            m_workers.erase(it);
+            return;
+        }
+    }
+
+    // Workers not joined yet.
+    size_t Count() const { return m_workers.size(); }
 
     void JoinAll()
     {
@@ -44,6 +65,8 @@ private:
     struct TWorker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
+        unsigned id = 0;
     };
     std::vector<TWorker> m_workers;
+    unsigned m_lastId = 0;
 };

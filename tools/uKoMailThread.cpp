@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -68,7 +69,15 @@ long TKoMailThread::SendNow(const TKoMailMessage& message)
     CURL* curl = curl_easy_init();
     if (!curl)
         return -1;
-    const std::string url = "smtp://" + message.Host + ":" + std::to_string(message.Port);
+    std::string host = message.Host;
+    int port = message.Port;
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos && colon + 1 < host.size()
+        && host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        port = std::atoi(host.c_str() + colon + 1);
+        host.erase(colon);
+    }
+    const std::string url = "smtp://" + host + ":" + std::to_string(port);
     const std::string from = "<" + message.Sender + ">";
     const std::string to = "<" + message.Recipient + ">";
     const std::string text = MessageText(message);
@@ -81,6 +90,8 @@ long TKoMailThread::SendNow(const TKoMailMessage& message)
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, MailRead);
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    // STARTTLS whenever the server offers it; plain only when it does not.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
@@ -106,4 +117,24 @@ void TKoMailThread::Send(const TKoMailMessage& message, THandler handler)
                 },
                 Qt::QueuedConnection);
     });
+}
+
+void TKoMailThread::Mail(const TFormMail& mail, TFormMailer::TDone done)
+{
+    Send({mail.sender, mail.recipient, mail.subject, mail.body, mail.host}, [done = std::move(done)](long code) {
+        if (!done)
+            return;
+        if (code / 100 == 2)
+            done(true, {});
+        else if (code < 0)
+            done(false, "el servidor de correo no respondió.");
+        else
+            done(false, "el servidor de correo respondió " + std::to_string(code) + ".");
+    });
+}
+
+void RegisterMailSender()
+{
+    static TKoMailThread sender;
+    TFormMailer::Register(&sender);
 }

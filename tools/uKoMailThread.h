@@ -2,8 +2,11 @@
 // The mail sender of page buttons: one message through an SMTP server, on
 // a worker thread over libcurl. The handler, when given, runs on the GUI
 // thread in every case with the last SMTP reply code (-1 when no reply
-// came or the message was refused before sending). Workers are joined when
-// the sender goes; nothing is ever shown from a worker.
+// came or the message was refused before sending). The message goes over
+// TLS when the server offers STARTTLS. Workers are joined when the sender
+// goes; nothing is ever shown from a worker. It is the form submission's
+// mail sender once the program registers it.
+#include "pageview/uNXHvisu_submit.h"
 #include "tools/uJoinedWorkers.h"
 
 #include <atomic>
@@ -16,19 +19,21 @@ struct TKoMailMessage {
     std::string Recipient;
     std::string Subject;
     std::string Body;
-    std::string Host;
+    std::string Host; // "name", or "name:port" for another port than Port
     int Port = 25;
 };
 
-class TKoMailThread {
+class TKoMailThread : public TFormMailer {
 public:
     TKoMailThread() = default;
-    ~TKoMailThread();
+    ~TKoMailThread() override;
     TKoMailThread(const TKoMailThread&) = delete;
     TKoMailThread& operator=(const TKoMailThread&) = delete;
 
     using THandler = std::function<void(long replyCode)>;
     void Send(const TKoMailMessage& message, THandler handler);
+    // A form's mail: ok when the server took the message (a 2xx reply).
+    void Mail(const TFormMail& mail, TFormMailer::TDone done) override;
 
     // Sends now, on the calling thread; the last reply code or -1.
     static long SendNow(const TKoMailMessage& message);
@@ -44,3 +49,6 @@ private:
     TJoinedWorkers m_workers;
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
+
+// Registers the program's mail sender for form submissions.
+void RegisterMailSender();

@@ -7,7 +7,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-TKoWebThread::TKoWebThread() : m_alive(std::make_shared<bool>(true)) {}
+TKoWebThread::TKoWebThread() : m_alive(std::make_shared<std::atomic<bool>>(true)) {}
 
 namespace {
 
@@ -22,10 +22,30 @@ std::function<void(const std::string&)>& WebNotice()
 TKoWebThread::~TKoWebThread()
 {
     *m_alive = false;
-    for (std::thread& t : m_threads)
-        if (t.joinable())
-            t.join();
     m_workers.JoinAll();
+}
+
+void TKoWebThread::StartWorker(std::function<std::function<void()>()> work)
+{
+    QPointer<TKoWebThread> self(this);
+    std::shared_ptr<std::atomic<bool>> alive = m_alive;
+    // Set before the GUI thread can run the worker's end: both happen there.
+    auto id = std::make_shared<unsigned>(0);
+    *id = m_workers.Start([self, alive, id, work = std::move(work)] {
+        std::function<void()> after = work();
+        if (!*alive)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, alive, id, after = std::move(after)] {
+                if (!*alive || !self)
+                    return;
+                self->m_workers.Join(*id);
+                if (after)
+                    after();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TKoWebThread::SetNotice(std::function<void(const std::string&)> notice) { WebNotice() = std::move(notice); }
@@ -53,28 +73,21 @@ long TKoWebThread::RequestNow(const std::string& url, const std::optional<std::s
 
 void TKoWebThread::Request(const std::string& url, std::optional<std::string> body, THandler handler)
 {
-    QPointer<TKoWebThread> self(this);
-    std::shared_ptr<bool> alive = m_alive;
-    m_workers.Start([self, alive, url, body = std::move(body), handler = std::move(handler)] {
+    StartWorker([url, body = std::move(body), handler = std::move(handler)]() -> std::function<void()> {
         const long status = RequestNow(url, body);
-        if (*alive && status >= 0 && (handler ? status / 100 == 2 : true)) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, alive, status, url, handler] {
-                    if (!*alive || !self)
-                        return;
-                    if (handler) {
-                        handler(status);
-                        return;
-                    }
-                    const std::string text = url + " [" + std::to_string(status) + "]";
-                    if (WebNotice())
-                        WebNotice()(text);
-                    else
-                        ShowInfo(text);
-                },
-                Qt::QueuedConnection);
-        }
+        if (status < 0 || (handler && status / 100 != 2))
+            return {};
+        return [status, url, handler] {
+            if (handler) {
+                handler(status);
+                return;
+            }
+            const std::string text = url + " [" + std::to_string(status) + "]";
+            if (WebNotice())
+                WebNotice()(text);
+            else
+                ShowInfo(text);
+        };
     });
 }
 
@@ -91,23 +104,16 @@ long TKoWebThread::PostNow(const std::string& url, const std::string& body, std:
 
 void TKoWebThread::Post(const std::string& url, const std::string& body, TDone done)
 {
-    QPointer<TKoWebThread> self(this);
-    std::shared_ptr<bool> alive = m_alive;
-    m_threads.emplace_back([self, alive, url, body, done = std::move(done)] {
+    StartWorker([url, body, done = std::move(done)]() -> std::function<void()> {
         std::string error;
         const long status = PostNow(url, body, error);
-        if (!*alive)
-            return;
         const bool ok = status > 0 && status < 400;
         if (error.empty() && !ok)
             error = "HTTP " + std::to_string(status);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, alive, ok, error, done] {
-                if (*alive && self && done)
-                    done(ok, error);
-            },
-            Qt::QueuedConnection);
+        return [ok, error, done] {
+            if (done)
+                done(ok, error);
+        };
     });
 }
 

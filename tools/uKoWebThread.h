@@ -2,19 +2,19 @@
 // The web sender: a form's text posted to an address, or a page button's
 // request, on worker threads over libcurl, outcomes handed back on the GUI
 // thread. It is the form submission's poster once the program registers
-// it. Every worker is joined when the sender goes.
+// it. A worker is joined on the GUI thread as soon as it has ended; the
+// ones still running are joined when the sender goes.
 #include "pageview/uNXHvisu_submit.h"
 #include "tools/uJoinedWorkers.h"
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 class TKoWebThread : public QObject, public TFormPoster {
     Q_OBJECT
@@ -46,10 +46,17 @@ public:
     // Where a handler-less answer is told (ShowInfo unless set; nil resets).
     static void SetNotice(std::function<void(const std::string&)> notice);
 
+    // Workers started and not joined yet.
+    size_t Workers() const { return m_workers.Count(); }
+
 private:
+    // Runs the work on a worker; when it has ended, the worker is joined on
+    // the GUI thread and then `after` runs there (while the sender lives).
+    void StartWorker(std::function<std::function<void()>()> work);
+
     TJoinedWorkers m_workers;
-    std::vector<std::thread> m_threads;
-    std::shared_ptr<bool> m_alive;
+    // Read by the workers: false once the sender goes.
+    std::shared_ptr<std::atomic<bool>> m_alive;
 };
 
 // Registers the program's web sender for form submissions.

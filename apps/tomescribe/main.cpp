@@ -20,6 +20,7 @@
 #include "dialogs/uRegisterWindowDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
+#include "tools/uKoMailThread.h"
 #include "tools/uKoWebThread.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     InstallErrorBoxReporter();
     RegisterPageViewServices();
     RegisterWebSender();
+    RegisterMailSender();
     RegisterConvertServices();
     RegisterToolDialogs();
     RegisterErrDialog();

@@ -8,8 +8,10 @@
 #include "dialogs/uRegisterAbout.h"
 #include "dialogs/uRegisterDialogs.h"
 #include "dialogs/uRegisterFileDialogs.h"
+#include "dialogs/uRegisterWindowDialogs.h"
 #include "tools/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
+#include "tools/uKoMailThread.h"
 #include "tools/uKoWebThread.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -34,12 +36,14 @@ int main(int argc, char** argv)
     InstallErrorBoxReporter();
     RegisterPageViewServices();
     RegisterWebSender();
+    RegisterMailSender();
     RegisterConvertServices();
     RegisterLinkDialogs();
     RegisterAboutBox();
     RegisterReaderFileDialogs();
     RegisterReaderHttpDownloads();
     RegisterToolDialogs();
+    RegisterEmailDialog();
 
     const std::vector<std::string> args = platform::commandLineParameters();
     TAfterExitCommand after;

@@ -17,8 +17,20 @@
 #include "textengine/uNXHbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QStatusBar>
+
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace exportCommandsTest {
@@ -41,7 +53,57 @@ protected:
     TFakeDialogs fakes;
 };
 
+// Exports through the registered dialog, shown from the window's menu item:
+// into `folder`, without opening it afterwards.
+void ExportThroughTheDialog(QAction* item, const QString& folder, platform::MessageBoxAnswerer& boxes)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [attempt, folder, &boxes] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("Edit1") : nullptr;
+        if (!edit) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        edit->setText(folder);
+        boxes.answerNext(platform::msgresult::No); // the folder is not opened
+        dialog->findChild<QPushButton*>("BOk")->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    };
+    QTimer::singleShot(0, *attempt);
+    item->trigger();
+}
+
 } // namespace
+
+TEST_F(ExportCommandsTest, TheWindowsExportSettingsReachTheFilesAndAnExportChangesNothingToSave)
+{
+    RegisterConvertServices();
+    // The page extension of the program's settings: ".php".
+    WriteSetting("htmlexp", "expTipoExt", "4");
+    Reopen();
+    ASSERT_FALSE(form->IsModified());
+    const QString folder = env.dir + "/sitio";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ExportThroughTheDialog(form->Item("EsportaHtml1"), folder, boxes);
+    const std::string written = QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/libro_nxh_index.php")) << written;
+    EXPECT_TRUE(QDir(folder).entryList({"*.html"}, QDir::Files).isEmpty()) << written;
+
+    // Nothing to save after it, and the status bar no longer reports it.
+    EXPECT_FALSE(form->IsModified());
+    EXPECT_FALSE(form->StatusSimple());
+    for (QLabel* label : form->statusBar()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text().startsWith("Exportando")) << label->text().toStdString();
+
+    // So the next export starts without asking to save first.
+    boxes.clearShown();
+    ExportThroughTheDialog(form->Item("EsportaHtml1"), folder, boxes);
+    for (const auto& box : boxes.shown())
+        EXPECT_NE(box.text, "Hay que guardar el archivo localmente primero.");
+    EXPECT_FALSE(form->IsModified());
+}
 
 TEST_F(ExportCommandsTest, EachEntryHandsTheDialogTheBooksNameWithItsExtension)
 {

@@ -12,6 +12,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uflview_controls.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "TestEnv.h"
 
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace importDialogTest {
@@ -161,6 +163,44 @@ TEST_F(ImportDialog, ImportarTakesTheFileSelectedInTheBrowserWhenNoneWasChosen)
     ASSERT_EQ(book.LiveObjectCount(0), 1);
     EXPECT_NE(book.ObjectAt(0, 0)->ReadDataBytes().find("primera linea"), std::string::npos);
     EXPECT_EQ(host->base.shownPage, 0);
+}
+
+TEST_F(ImportDialog, TheFolderFieldListsOnEnterAndTheListFollowsItAcrossFormats)
+{
+    for (const char* name : {"web/a.htm", "web/b.HTML", "web/c.html", "web/d.txt", "web/e.Htm"})
+        Write(name, "<p>x</p>");
+    dialog->show();
+    const auto choose = [this](int code) {
+        const int at = dialog->CBformato->findData(code);
+        ASSERT_GE(at, 0);
+        dialog->CBformato->setCurrentIndex(at);
+        emit dialog->CBformato->activated(at);
+    };
+    const auto listed = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < dialog->KoFileListView1->topLevelItemCount(); ++i)
+            names.push_back(dialog->KoFileListView1->topLevelItem(i)->text(0).toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    choose(0);
+    dialog->Edit1->setFocus();
+    dialog->Edit1->setText(QString::fromStdString(folder + "web"));
+    QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "Enter in the folder field starts no import";
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(book.LiveObjectCount(0), 0);
+    EXPECT_EQ(dialog->KoFileListView1->Directory(), folder + "web/");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.htm", "b.HTML", "c.html", "e.Htm"}))
+        << "HTML pages by either extension, in any letter case";
+
+    // A format whose folder is gone: the field and the list show the same.
+    WriteSetting("imp\\4", "impPathInWindow", folder + "ya-no-existe");
+    choose(4);
+    EXPECT_EQ(platform::withSlash(dialog->Edit1->text().toStdString()), dialog->KoFileListView1->Directory());
+    choose(0);
+    EXPECT_EQ(platform::withSlash(dialog->Edit1->text().toStdString()), folder + "web/");
+    EXPECT_EQ(dialog->KoFileListView1->Directory(), folder + "web/");
 }
 
 TEST_F(ImportDialog, EachFormatKeepsItsSettings)

@@ -56,6 +56,9 @@ TEST(FileFilters, WindowsFilterTextsBecomeQtNameFilters)
         {"JPEG (*.jpg)|*.jpg", {"JPEG (*.jpg)"}},
         {"Web pages (*.htm;*.html)|*.htm;*.html", {"Web pages (*.htm *.html)"}},
         {"Html| *.htm ; *.html ", {"Html (*.htm *.html)"}},
+        // ".htm" alone takes ".html" pages too.
+        {"Otros formatos|*.htm;*.rtf", {"Otros formatos (*.htm *.rtf *.html)"}},
+        {"Paginas|*.HTM", {"Paginas (*.HTM *.html)"}},
         {"Text|*.txt|Left without pattern", {"Text (*.txt)"}},
         {"|*.tbk", {"(*.tbk)"}},
         {"", {}},

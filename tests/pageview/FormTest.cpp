@@ -7,6 +7,7 @@
 
 #include "TestEnv.h"
 #include "book/uNXHundo.h"
+#include "foundation/u3Utils_settings.h"
 #include "pageview/uMyyVisualFactory.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHundo_visual.h"
@@ -145,11 +146,35 @@ public:
         return true;
     }
     std::string AskTextFile(const std::string&) override { return file; }
+    bool ConfirmMailedPassword(const std::string& to) override
+    {
+        warned.push_back("mail:" + to);
+        return confirm;
+    }
+    void AskMailSettings() override
+    {
+        ++settingsAsked;
+        WriteOption("email1", settingsSender);
+    }
+    int settingsAsked = 0;
+    std::string settingsSender;
     void Tell(const std::string& t) override { told.push_back(t); }
     void TellError(const std::string& t) override { told.push_back("E:" + t); }
     bool confirm = true;
     std::string file;
     std::vector<std::string> asked, warned, opened, told;
+};
+
+class RecordingMailer : public TFormMailer {
+public:
+    RecordingMailer() { Register(this); }
+    ~RecordingMailer() override { Register(nullptr); }
+    void Mail(const TFormMail& mail, TDone done) override
+    {
+        mails.push_back(mail);
+        done(true, "");
+    }
+    std::vector<TFormMail> mails;
 };
 
 class RecordingPoster : public TFormPoster {
@@ -189,8 +214,44 @@ TEST(FormSendTest, OnlyWebAddressesAfterTheUserConfirmsOnce)
 
     SendForm(FormSubmit::Mail, "a@b.c\r\nBcc: x@y", {"a=1\r\n", false}, "libro.nxh");
     EXPECT_EQ(desktop.told.back().substr(0, 2), "E:");
+}
+
+TEST(FormSendTest, MailGoesThroughTheMailSenderWithTheSettingsAskedForFirst)
+{
+    RecordingDesktop desktop;
+    RecordingMailer mailer;
+    WriteOption("smtp1", "correo.example.org");
+    WriteOption("email1", "");
+    // No sender set and none given in the settings dialog: nothing goes.
     SendForm(FormSubmit::Mail, "a@b.c", {"a=1\r\n", false}, "/x/libro.nxh");
-    EXPECT_EQ(desktop.opened.back(), "mailto:a@b.c?subject=Email%20from%3a%20(libro.nxh)&body=a%3d1%0d%0a");
+    EXPECT_EQ(desktop.settingsAsked, 1);
+    EXPECT_TRUE(mailer.mails.empty());
+    EXPECT_EQ(desktop.told.back().substr(0, 2), "E:");
+
+    desktop.settingsSender = "autor@example.org";
+    SendForm(FormSubmit::Mail, "a@b.c", {"a=1\r\n", false}, "/x/libro.nxh");
+    EXPECT_EQ(desktop.settingsAsked, 2);
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    const TFormMail& m = mailer.mails[0];
+    EXPECT_EQ(m.sender, "autor@example.org");
+    EXPECT_EQ(m.recipient, "a@b.c");
+    EXPECT_EQ(m.subject, "Email from: (libro.nxh)");
+    EXPECT_EQ(m.body, "a=1\r\n");
+    EXPECT_EQ(m.host, "correo.example.org");
+    EXPECT_TRUE(desktop.opened.empty()) << "no mail program is opened";
+
+    // A password goes only when the user agrees; the settings are not
+    // asked for again once set.
+    desktop.confirm = false;
+    SendForm(FormSubmit::Mail, "a@b.c", {"p=s\r\n", true}, "/x/libro.nxh");
+    EXPECT_EQ(desktop.warned.back(), "mail:a@b.c");
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    desktop.confirm = true;
+    SendForm(FormSubmit::Mail, "a@b.c", {"p=s\r\n", true}, "/x/libro.nxh");
+    ASSERT_EQ(mailer.mails.size(), 2u);
+    EXPECT_EQ(mailer.mails[1].body, "p=s\r\n");
+    EXPECT_EQ(desktop.settingsAsked, 2);
+    EXPECT_EQ(desktop.told.back(), "El formulario se envió.");
 }
 
 TEST(FormSendTest, ATextFileHoldsTheBookNameAndTheText)

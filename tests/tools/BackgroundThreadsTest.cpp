@@ -48,9 +48,12 @@ s.serve_forever()
 
 // Speaks just enough SMTP; every message is saved with its envelope as
 // "FROM\nTO\n" and the data with the leading dots of stuffed lines taken off.
+// With a second argument it offers STARTTLS, notes "STARTTLS" in the log
+// when asked, and refuses it (454), so that the client goes on in plain.
 const char* kSmtpServer = R"(
 import socketserver, sys
 log = sys.argv[1]
+tls = len(sys.argv) > 2
 class H(socketserver.StreamRequestHandler):
     def handle(self):
         w = lambda t: (self.wfile.write(t.encode() + b'\r\n'), self.wfile.flush())
@@ -61,7 +64,11 @@ class H(socketserver.StreamRequestHandler):
             if not line: return
             cmd = line.decode('latin-1').rstrip('\r\n')
             up = cmd.upper()
-            if up.startswith('EHLO') or up.startswith('HELO'): w('250 test')
+            if up.startswith('EHLO') and tls: w('250-test'); w('250 STARTTLS')
+            elif up.startswith('EHLO') or up.startswith('HELO'): w('250 test')
+            elif up == 'STARTTLS':
+                with open(log, 'ab') as f: f.write(b'STARTTLS\n')
+                w('454 not now')
             elif up.startswith('MAIL FROM:'): env = [cmd[10:].strip()]; w('250 ok')
             elif up.startswith('RCPT TO:'): env.append(cmd[8:].strip()); w('250 ok')
             elif up == 'DATA':
@@ -86,13 +93,13 @@ s.serve_forever()
 
 class PythonServer {
 public:
-    bool Start(const char* script, const char* name)
+    bool Start(const char* script, const char* name, const QStringList& more = {})
     {
         const QString python = QStandardPaths::findExecutable("python3");
         if (python.isEmpty())
             return false;
         log = tometest::newScratchSubdir(name) + "/log";
-        process.start(python, {"-c", script, log});
+        process.start(python, QStringList{"-c", script, log} + more);
         if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000))
             return false;
         port = QString::fromLatin1(process.readLine()).trimmed().toInt();
@@ -224,6 +231,19 @@ TEST(BackgroundThreadsTest, MailArrivesWithItsEnvelopeAndDotLinesUnchanged)
     EXPECT_EQ(server.Log(), "<autor@example.org>\n<lector@example.org>\n"
                             "From: <autor@example.org>\r\nTo: <lector@example.org>\r\nSubject: Formulario\r\n\r\n"
                             "uno\r\n.\r\n..dos\r\nfin\r\n--END--\n");
+}
+
+TEST(BackgroundThreadsTest, MailAsksForTlsWhenTheServerOffersItAndTakesItsPortFromTheHost)
+{
+    PythonServer server;
+    if (!server.Start(kSmtpServer, "smtptls", {"tls"}))
+        GTEST_SKIP() << "python3 cannot run a local SMTP server here";
+    // The port comes with the host, as the e-mail settings may give it.
+    TKoMailMessage m{"a@b.c", "d@e.f", "s", "cuerpo", "127.0.0.1:" + std::to_string(server.port), 1};
+    EXPECT_EQ(TKoMailThread::SendNow(m), 250);
+    EXPECT_EQ(server.Log(), "STARTTLS\n<a@b.c>\n<d@e.f>\nFrom: <a@b.c>\r\nTo: <d@e.f>\r\nSubject: s\r\n\r\n"
+                            "cuerpo\r\n--END--\n")
+        << "TLS asked for first; refused, the message goes as before";
 }
 
 TEST(BackgroundThreadsTest, MailWithLineBreaksOrBracketsInItsHeadIsRefused)

@@ -139,6 +139,27 @@ TEST(WebThreadTest, APostReachesTheServerAndItsOutcomeIsReported)
     EXPECT_EQ(http::UserAgent(), "tomescribe/" + ProgramVersionText());
 }
 
+TEST(WebThreadTest, FinishedWorkersAreJoinedWithoutWaitingForTheSenderToGo)
+{
+    LoopbackServer server;
+    if (!server.Start())
+        GTEST_SKIP() << "python3 cannot run a local HTTP server here";
+    AcceptingDesktop desktop;
+    TKoWebThread sender;
+    TFormPoster::Register(&sender);
+    for (const char* body : {"a=1\r\n", "a=2\r\n", "a=3\r\n"})
+        SendForm(FormSubmit::Post, server.Url("/form"), {body, false}, "libro.nxh");
+    int pages = 0;
+    sender.Request(server.Url("/pagina"), std::string("x"), [&](long) { ++pages; });
+    EXPECT_TRUE(WaitFor([&] { return desktop.told.size() == 3 && pages == 1; }));
+    TFormPoster::Register(nullptr);
+    EXPECT_EQ(desktop.told, std::vector<std::string>(3, "El formulario se envió."));
+    EXPECT_EQ(sender.Workers(), 0u) << "each worker is joined once its outcome is in";
+    // A request that fails tells nothing, and its worker is joined too.
+    sender.Request("http://127.0.0.1:1/", std::nullopt, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return sender.Workers() == 0; }));
+}
+
 TEST(WebThreadTest, AFailedPostIsReported)
 {
     std::string error;
