@@ -6,6 +6,7 @@
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
+#include "foundation/uProgramWindows.h"
 #include "pageview/uNXHCornice.h"
 
 #include <QCloseEvent>
@@ -20,6 +21,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    // The program ends with this window: its modeless windows close with it.
+    if (!m_helpViewer)
+        CloseOtherProgramWindows(this);
 }
 
 bool TMainForm::FormCloseQuery()

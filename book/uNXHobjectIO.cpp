@@ -4,12 +4,17 @@
 #include "book/uNXHtext.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/FileFaults.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -539,19 +544,57 @@ std::string TNXHoggetto::ReadDataBytes() const
     return ms.TakeBytes();
 }
 
+namespace {
+
+// A new file beside the target for its complete replacement: created new,
+// never one that is there, never through a link. Empty when none can be.
+std::string ReserveReplacement(const std::string& target)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const std::string path = target + "." + std::to_string(n) + ".tmp";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
 bool TNXHoggetto::SaveDataToFile(const std::string& path) const
 {
+    // Nothing to write is no copy: the target is not touched.
+    const bool external = UsesExternalFile(m_type) && !m_externalPath.empty()
+                          && QFileInfo::exists(QString::fromStdString(m_externalPath));
+    if (!HasData() && !external)
+        return false;
+    const QString folder = QString::fromStdString(BookText::FolderOf(path));
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    // The whole data goes to a new file that then takes the target's name:
+    // an old file of that name stays as it was until then.
+    const std::string work = ReserveReplacement(path);
+    if (work.empty())
+        return false;
+    bool written = false;
     try {
-        const QString folder = QString::fromStdString(BookText::FolderOf(path));
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
-        TFileStream out(path, TFileStream::fmCreate);
+        TFileStream out(work, TFileStream::fmOpenWrite);
         std::vector<std::string> errors;
         WriteData(out, false, &errors);
-        return errors.empty();
+        out.Flush();
+        written = errors.empty();
     } catch (const ETomeError&) {
+        written = false;
+    }
+    if (!written || platform::renameFile(work, path) != 0) {
+        platform::removeFile(work);
         return false;
     }
+    return true;
 }
 
 std::string TNXHoggetto::UnpackToDisk()

@@ -12,6 +12,7 @@
 #include "book/uNXHorderedTree.h"
 #include "book/uPagePasswords.h"
 #include "book/uNXHset.h"
+#include "foundation/uProgramWindows.h"
 #include "foundation/KoTimer.h"
 #include "foundation/WKoSplit.h"
 #include "foundation/u3Utils_settings.h"
@@ -263,6 +264,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (m_tree->width() > 100)
         WriteOption("WTree", std::to_string(m_tree->width()));
     event->accept();
+    // 5. The program ends with this window: the find window and the
+    // secondary windows close with it.
+    CloseOtherProgramWindows(this);
 }
 
 void TMainForm::changeEvent(QEvent* event)

@@ -69,7 +69,10 @@ public:
     QMenu* PopupMenu(const std::string& name) const;
 
     // --- books
-    void OpenBook(const std::string& file);
+    // False (the open book stays) when the file is missing or no book.
+    bool OpenBook(const std::string& file);
+    // Whether the open book has that page.
+    bool IsBookPage(int32_t page) const;
     void NewUntitled();
     void StartLayout(int32_t page);
     void AddRecent(const std::string& file);

@@ -4,6 +4,7 @@
 #include "reader/u3MainFormR.h"
 
 #include "reader/uReaderDownload.h"
+#include "reader/uReaderFiles.h"
 #include "reader/uReaderStart.h"
 
 #include "book/uNXHoggetto.h"
@@ -102,12 +103,17 @@ void TMainForm::FindAndOpenBook()
     m_selectionTimer->SetEnabled(true);
 }
 
-void TMainForm::OpenBook(const std::string& file)
+bool TMainForm::OpenBook(const std::string& file)
 {
-    // 1. A missing file changes nothing.
+    // 1. A missing file, or one that is no book, changes nothing: the open
+    // book is only let go for another book.
     if (!IsPlainFile(file)) {
         ShowWarning("No se encontró el archivo: " + file);
-        return;
+        return false;
+    }
+    if (!IsReadableBook(file)) {
+        ShowInfo("Formato no reconocido.");
+        return false;
     }
     // 2. The view lets go; the tree is hidden.
     Editor->ClearView();
@@ -152,6 +158,15 @@ void TMainForm::OpenBook(const std::string& file)
     // 8. Read-only; the layout pass shows the cover page.
     Editor->SetReadOnly(true);
     StartLayout(m_book->GetCoverPageId());
+    return loaded;
+}
+
+bool TMainForm::IsBookPage(int32_t page) const
+{
+    if (page < 0)
+        return false;
+    TNXHoggetto* object = m_book->FindObject(0, page);
+    return object && !object->IsFree();
 }
 
 void TMainForm::NewUntitled()

@@ -157,17 +157,20 @@ void TMainForm::Saveas1Click(QObject* popupControl)
             picture = zone->Picture();
     if (!picture)
         picture = qobject_cast<TMyyImage*>(popupControl);
+    // The bytes are those of the picture's image object.
     TNXHoggetto* object = picture ? picture->Object() : nullptr;
-    if (object) {
-        const QFileInfo info(QString::fromStdString(object->GetFileName()));
+    TNXHoggetto* image = object ? object->GetAuxObject() : nullptr;
+    if (image) {
+        const QFileInfo info(QString::fromStdString(image->GetFileName()));
         TReaderFileAsk ask;
         ask.save = true;
         ask.filter = "Imágenes GIF|*.GIF|Imágenes JPEG|*.JPG;*.JPEG|Imágenes BMP|*.BMP|Imágenes PCX|*.PCX|Imágenes "
                      "TIF|*.TIF|Imágenes WMF|*.WMF|Imágenes EMF|*.EMF|Todos los archivos(*.*)|*.*";
         ask.fileName = info.fileName().toStdString();
         ask.defaultExt = info.suffix().toStdString();
+        ask.overwritePrompt = true;
         const std::string target = AskFile ? AskFile(ask) : std::string();
-        if (!target.empty() && !object->SaveDataToFile(target))
+        if (!target.empty() && !image->SaveDataToFile(target))
             ShowError("Error al escribir el archivo:" + target);
     }
     Editor->Refocus();

@@ -93,7 +93,9 @@ void TMainForm::LayoutPass()
     } catch (...) {
     }
     try {
-        Editor->SetMainPageNumber(m_pendingPage);
+        // A page the book does not have gives the cover page.
+        const int32_t cover = m_book->GetCoverPageId() & 0xFFFFFF;
+        Editor->SetMainPageNumber(m_pendingPage < 0 || IsBookPage(m_pendingPage) ? m_pendingPage : cover);
     } catch (...) {
     }
     try {

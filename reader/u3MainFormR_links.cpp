@@ -242,10 +242,14 @@ void TMainForm::OpenLinkedBook(const std::string& link, bool withLayout)
     if (!QFileInfo(QString::fromStdString(file)).isFile())
         return;
     same = file == m_book->NXHFileName();
-    if (!same)
-        OpenBook(file);
+    // A page the book does not have is no new page here: the same book
+    // stays where it is, another one shows its cover page.
+    if (same && page >= 0 && !IsBookPage(page))
+        return;
+    if (!same && !OpenBook(file))
+        return;
     if (withLayout || !same) {
-        StartLayout(page >= 0 ? page : m_book->GetCoverPageId() & 0xFFFFFF);
+        StartLayout(IsBookPage(page) ? page : m_book->GetCoverPageId() & 0xFFFFFF);
     } else if (page >= 0) {
         if (Editor->MainPageNumber() != page)
             Editor->SetMainPageNumber(page);

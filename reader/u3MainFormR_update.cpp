@@ -40,11 +40,10 @@ void TMainForm::AutomaticUpdate1Click()
     window.URL = address.url;
     window.Target = download;
     window.SetCaptionText("Download update for " + title);
-    if (RunUpdateWindow)
-        RunUpdateWindow(window);
-    else
-        window.exec();
-    const bool downloaded = window.State() == TFErrR::Downloaded;
+    const int answer = RunUpdateWindow ? RunUpdateWindow(window) : window.exec();
+    // The new edition replaces the book only when the reader closed the
+    // window with Ok; Cancel, Stop and Escape keep the book.
+    const bool downloaded = answer == QDialog::Accepted && window.State() == TFErrR::Downloaded;
     // The book lets go of its file; the new edition, or the old one when
     // nothing usable came, is opened again.
     Editor->ClearView();

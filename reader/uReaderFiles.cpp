@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string ReaderFilesFolderOf(const std::string& file)
@@ -74,7 +76,9 @@ std::string UpdateBackupName(const std::string& bookFile)
     }
 }
 
-bool IsAcceptedBookUpdate(const std::string& file)
+bool IsAcceptedBookUpdate(const std::string& file) { return IsReadableBook(file); }
+
+bool IsReadableBook(const std::string& file)
 {
     QFile in(QString::fromStdString(file));
     if (!QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly) || in.size() < 80)
@@ -95,7 +99,14 @@ bool IsAcceptedBookUpdate(const std::string& file)
 
 std::string UpdateDownloadName(const std::string& bookFile)
 {
-    return ReaderFilesFolderOf(bookFile) + "." + ReaderFilesNameOf(bookFile) + ".download";
+    // A name that anything holds (a file, a folder, a link, even one that
+    // leads nowhere) is left to it.
+    const std::string first = ReaderFilesFolderOf(bookFile) + "." + ReaderFilesNameOf(bookFile) + ".download";
+    std::string name = first;
+    struct stat info {};
+    for (int n = 2; ::lstat(name.c_str(), &info) == 0; ++n)
+        name = first + "-" + std::to_string(n);
+    return name;
 }
 
 std::string ReplaceBookWithUpdate(const std::string& bookFile, const std::string& download)

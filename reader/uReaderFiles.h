@@ -12,11 +12,15 @@ bool CopyFileOverTarget(const std::string& source, const std::string& target, st
 // for which no file exists, "-" and the book's file name.
 std::string UpdateBackupName(const std::string& bookFile);
 
-// Whether a downloaded file may replace a book: at least 80 bytes, the book
-// magic "KOVO" first, and it loads as a book.
+// Whether a file is a book: at least 80 bytes, the book magic "KOVO"
+// first, and its header and object directory read as a book's.
+bool IsReadableBook(const std::string& file);
+
+// Whether a downloaded file may replace a book: it is a book.
 bool IsAcceptedBookUpdate(const std::string& file);
 
-// Where an update of a book downloads to: a new file beside the book.
+// Where an update of a book downloads to: a name beside the book that
+// nothing holds yet (".<book>.download", else with "-2", "-3", ...).
 std::string UpdateDownloadName(const std::string& bookFile);
 
 // Puts a downloaded update in the book's place: when it is accepted the

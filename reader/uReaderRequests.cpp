@@ -3,10 +3,12 @@
 #include "platform/QtText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,19 +57,41 @@ TReaderRequestServer::~TReaderRequestServer()
         m_server->close();
 }
 
+std::string ReaderRequestFolderFault(const QString& folder, uid_t owner)
+{
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(folder);
+    if (::lstat(path.constData(), &info) != 0)
+        return "no existe: " + folder.toStdString();
+    if (S_ISLNK(info.st_mode))
+        return "es un enlace: " + folder.toStdString();
+    if (!S_ISDIR(info.st_mode))
+        return "no es una carpeta: " + folder.toStdString();
+    if (info.st_uid != owner)
+        return "pertenece a otro usuario: " + folder.toStdString();
+    if ((info.st_mode & 077) != 0)
+        return "otros usuarios tienen acceso: " + folder.toStdString();
+    return {};
+}
+
 QString TReaderRequestServer::DefaultName()
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QDir::tempPath() + QStringLiteral("/tomeviewer-%1").arg(::getuid());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Made private at once; one that was there must already be ours
+        // alone, or nobody listens.
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        if (!ReaderRequestFolderFault(folder, ::getuid()).empty())
+            return {};
     }
     return folder + QStringLiteral("/tomeviewer-NeedHelp");
 }
 
 bool TReaderRequestServer::Listen(const QString& name)
 {
+    if (name.isEmpty())
+        return false;
     {
         QLocalSocket probe;
         probe.connectToServer(name);
@@ -88,18 +112,19 @@ QString TReaderRequestServer::ServerName() const { return m_server ? m_server->f
 
 void TReaderRequestServer::Accept()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket, false); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Read(socket, true); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
+    while (QLocalSocket* next = m_server->nextPendingConnection()) {
+        const QPointer<QLocalSocket> socket(next);
+        connect(next, &QLocalSocket::readyRead, this, [this, socket] { Read(socket, false); });
+        connect(next, &QLocalSocket::disconnected, this, [this, socket] { Read(socket, true); });
+        connect(next, &QLocalSocket::disconnected, next, &QObject::deleteLater);
+        if (next->bytesAvailable() > 0)
             Read(socket, false);
     }
 }
 
-void TReaderRequestServer::Read(QLocalSocket* socket, bool ended)
+void TReaderRequestServer::Read(const QPointer<QLocalSocket>& socket, bool ended)
 {
-    if (socket->property("done").toBool())
+    if (!socket || socket->property("done").toBool())
         return;
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
     const qsizetype end = buffer.indexOf('\n');
@@ -107,16 +132,28 @@ void TReaderRequestServer::Read(QLocalSocket* socket, bool ended)
         socket->setProperty("buffer", buffer);
         return;
     }
+    // The client is let go, and the line acted on only once the socket's
+    // own signal has returned: the handler may wait in an event loop (a
+    // message box) where the socket goes.
     socket->setProperty("done", true);
     socket->setProperty("buffer", QByteArray());
+    disconnect(socket.data(), nullptr, this, nullptr);
     if (end >= 0)
         buffer.truncate(end);
-    if (buffer.size() > kRequestMacroLimit) {
+    const bool tooLong = buffer.size() > kRequestMacroLimit;
+    if (tooLong || ended)
         socket->abort();
-        return;
-    }
-    if (OnMacro)
-        OnMacro(buffer.toStdString());
-    if (!ended)
+    else
         socket->disconnectFromServer();
+    if (socket)
+        socket->deleteLater();
+    if (tooLong)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, macro = buffer.toStdString()] {
+            if (OnMacro)
+                OnMacro(macro);
+        },
+        Qt::QueuedConnection);
 }

@@ -4,10 +4,13 @@
 // "SHOW" or "VISUALIZZA", a blank and a book link without "vorta://"
 // (file, "|", page).
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <string>
+
+#include <sys/types.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -18,6 +21,11 @@ class QLocalSocket;
 // an optional page number.
 std::string ReaderRequestLink(const std::string& macro);
 
+// Why a folder may not hold the request socket (empty when it may): it
+// must be a real folder, not a link, owned by `owner`, and closed to
+// everybody else.
+std::string ReaderRequestFolderFault(const QString& folder, uid_t owner);
+
 class TReaderRequestServer : public QObject {
     Q_OBJECT
 public:
@@ -25,20 +33,22 @@ public:
     ~TReaderRequestServer() override;
 
     // "<runtime folder>/tomeviewer-NeedHelp": the user's runtime folder, or
-    // a folder of the user's own in the temporary folder without one.
+    // a folder of the user's own in the temporary folder without one
+    // (made private; empty when that folder is not the user's alone).
     static QString DefaultName();
     // Listens under the name (a full socket path). Another program that
     // already listens there keeps it: false. A socket left by a program
-    // that ended is replaced.
+    // that ended is replaced. An empty name: false.
     bool Listen(const QString& name);
     QString ServerName() const;
 
-    // Each macro that arrived, first line only.
+    // Each macro that arrived, first line only; called from the event loop
+    // once the client was let go.
     std::function<void(const std::string& macro)> OnMacro;
 
 private:
     void Accept();
-    void Read(QLocalSocket* socket, bool ended);
+    void Read(const QPointer<QLocalSocket>& socket, bool ended);
 
     QLocalServer* m_server = nullptr;
 };

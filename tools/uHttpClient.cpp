@@ -19,36 +19,78 @@ void HttpGlobalInit()
 }
 
 struct THttpTransfer {
+    const THttpRequest* request;
     THttpResponse* response;
     const std::atomic<bool>* cancel;
     THttpProgress* progress;
+    bool failed = false;
+    std::string failure;
+
+    // Nothing a callback throws may reach the library: the transfer ends
+    // and the reason is kept.
+    void Fail(const char* why) noexcept
+    {
+        failed = true;
+        try {
+            failure = why;
+        } catch (...) {
+            failure.clear();
+        }
+    }
 };
 
-size_t HttpWriteBody(char* data, size_t size, size_t count, void* state)
+size_t HttpWriteBody(char* data, size_t size, size_t count, void* state) noexcept
 {
     auto* transfer = static_cast<THttpTransfer*>(state);
     if (transfer->cancel && transfer->cancel->load())
         return 0;
-    transfer->response->Body.append(data, size * count);
-    return size * count;
+    const size_t bytes = size * count;
+    THttpResponse& response = *transfer->response;
+    const int64_t limit = transfer->request->MaxBody;
+    size_t take = bytes;
+    if (limit > 0 && response.BodySize + static_cast<int64_t>(bytes) > limit) {
+        take = static_cast<size_t>(limit - response.BodySize);
+        response.Cut = true;
+    }
+    try {
+        if (take > 0) {
+            if (transfer->request->Sink)
+                transfer->request->Sink(data, take);
+            else
+                response.Body.append(data, take);
+            response.BodySize += static_cast<int64_t>(take);
+        }
+    } catch (const std::exception& e) {
+        transfer->Fail(e.what());
+        return 0;
+    } catch (...) {
+        transfer->Fail("");
+        return 0;
+    }
+    return response.Cut ? 0 : bytes;
 }
 
 // Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found").
-size_t HttpReadHeader(char* data, size_t size, size_t count, void* state)
+size_t HttpReadHeader(char* data, size_t size, size_t count, void* state) noexcept
 {
     auto* transfer = static_cast<THttpTransfer*>(state);
-    std::string line(data, size * count);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    if (line.rfind("HTTP/", 0) == 0) {
-        const std::size_t code = line.find(' ');
-        const std::size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
-        transfer->response->Reason = reason == std::string::npos ? std::string() : line.substr(reason + 1);
+    try {
+        std::string line(data, size * count);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.rfind("HTTP/", 0) == 0) {
+            const std::size_t code = line.find(' ');
+            const std::size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
+            transfer->response->Reason = reason == std::string::npos ? std::string() : line.substr(reason + 1);
+        }
+    } catch (const std::exception& e) {
+        transfer->Fail(e.what());
+        return 0;
     }
     return size * count;
 }
 
-int HttpTransferInfo(void* state, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
+int HttpTransferInfo(void* state, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) noexcept
 {
     auto* transfer = static_cast<THttpTransfer*>(state);
     if (transfer->progress) {
@@ -133,7 +175,7 @@ THttpResponse THttpClient::Perform(const THttpRequest& request, const std::atomi
         response.Error = "curl";
         return response;
     }
-    THttpTransfer transfer{&response, cancel, progress};
+    THttpTransfer transfer{&request, &response, cancel, progress};
     char message[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     if (request.NoCache)
@@ -150,6 +192,10 @@ THttpResponse THttpClient::Perform(const THttpRequest& request, const std::atomi
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.TimeoutSeconds);
+    if (request.StallSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.StallSeconds);
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, HttpWriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -175,7 +221,10 @@ THttpResponse THttpClient::Perform(const THttpRequest& request, const std::atomi
     if (cancel && cancel->load()) {
         response.Cancelled = true;
         response.Error = "Cancelado por el usuario";
-    } else if (rc == CURLE_OK) {
+    } else if (transfer.failed) {
+        response.Error = transfer.failure.empty() ? std::string("Error al recibir la respuesta") : transfer.failure;
+    } else if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && response.Cut)) {
+        // A cut answer still has its status.
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.Status);
     } else {
         response.Error = message[0] ? message : curl_easy_strerror(rc);

@@ -2,11 +2,15 @@
 // The one HTTP client of the programs, over libcurl: HTTP/1.1 GET and POST
 // (and HEAD) with the program's own user agent, certificates verified, no redirects
 // followed. A request that carries a secret or changes data on a server
-// ("sensitive") goes only over HTTPS or to the loopback. THttpClient runs
+// ("sensitive") goes only over HTTPS or to the loopback. An answer may be
+// bounded in size and in the time it may stall, and may be streamed
+// elsewhere instead of kept in memory. THttpClient runs
 // one request on the calling thread; THttpWorker runs one at a time on a
 // worker thread with cooperative cancel and progress, and is always joined.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +29,15 @@ struct THttpRequest {
     // Carries a secret or changes data on the server: HTTPS or loopback.
     bool Sensitive = false;
     long TimeoutSeconds = 120;
+    // No byte of the answer for this long ends the transfer; 0: no limit.
+    long StallSeconds = 0;
+    // A body longer than this is cut there and the rest is not read
+    // (THttpResponse::Cut); 0: no limit.
+    int64_t MaxBody = 0;
+    // Takes the body piece by piece instead of THttpResponse::Body; called
+    // on the transfer's thread. An exception it throws ends the transfer,
+    // its message becoming the error.
+    std::function<void(const char* data, std::size_t size)> Sink;
 };
 
 struct THttpResponse {
@@ -32,6 +45,8 @@ struct THttpResponse {
     std::string Reason;    // the status line's reason phrase
     std::string Body;
     std::string Error;     // empty when an answer came
+    int64_t BodySize = 0;  // bytes of the body that came (kept or given to the sink)
+    bool Cut = false;      // the body was longer than MaxBody
     bool Cancelled = false;
     // An answer came and its status is below 400.
     bool Ok() const { return Error.empty() && !Cancelled && Status > 0 && Status < 400; }

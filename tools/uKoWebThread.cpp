@@ -11,6 +11,9 @@ TKoWebThread::TKoWebThread() : m_alive(std::make_shared<std::atomic<bool>>(true)
 
 namespace {
 
+// Only the status of an answer counts: its body is read no further.
+constexpr int64_t kWebAnswerLimit = 64 * 1024;
+
 std::function<void(const std::string&)>& WebNotice()
 {
     static std::function<void(const std::string&)> notice;
@@ -54,6 +57,7 @@ long TKoWebThread::RequestNow(const std::string& url, const std::optional<std::s
 {
     http::THttpRequest request;
     request.Url = url;
+    request.MaxBody = kWebAnswerLimit;
     if (body) {
         request.Method = http::THttpRequest::TMethod::Post;
         request.ContentType = "application/octet-stream";
@@ -97,6 +101,7 @@ long TKoWebThread::PostNow(const std::string& url, const std::string& body, std:
     request.Method = http::THttpRequest::TMethod::Post;
     request.Url = url;
     request.Body = body;
+    request.MaxBody = kWebAnswerLimit;
     const http::THttpResponse answer = http::THttpClient::Perform(request);
     error = answer.Error;
     return answer.Status;

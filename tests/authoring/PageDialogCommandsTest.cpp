@@ -14,6 +14,8 @@
 #include "textengine/uNXHparag.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTimer>
@@ -195,6 +197,32 @@ TEST_F(PageDialogCommandsTest, TheKeywordsWindowIsMadeOnceAndFollowsThePage)
     ASSERT_NE(keywords, nullptr);
     EXPECT_TRUE(keywords->isVisible());
     EXPECT_NE(keywords->property("Page").value<void*>(), nullptr);
+    window.reset();
+    DialogFactories::Unregister("TFKeywords");
+}
+
+TEST_F(PageDialogCommandsTest, SalirClosesTheKeywordsWindowWithTheMainWindow)
+{
+    // A modeless window without owner, as the keywords window is.
+    DialogFactories::Register("TFKeywords", [](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        auto d = std::make_unique<QDialog>(parent);
+        d->setWindowTitle(QStringLiteral("Palabras Claves"));
+        return d;
+    });
+    auto window = Open({book});
+    FocusedBox(*window);
+    window->RefreshDialogItems(true);
+    window->Item("Parolechiave1")->trigger();
+    QPointer<QDialog> keywords = window->PageCommands()->KeywordsWindow();
+    ASSERT_NE(keywords, nullptr);
+    ASSERT_TRUE(keywords->isVisible());
+    window->Item("FileExitItem")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(keywords.isNull() || !keywords->isVisible());
+    // No window of the program is left to keep it running.
+    for (QWidget* other : QApplication::topLevelWidgets())
+        EXPECT_FALSE(other->isVisible()) << other->metaObject()->className() << " " << other->objectName().toStdString();
     window.reset();
     DialogFactories::Unregister("TFKeywords");
 }

@@ -16,6 +16,7 @@
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uRegisterPageView.h"
+#include "platform/FileFaults.h"
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
 #include "foundation/uTB97ext.h"
@@ -25,6 +26,10 @@
 #include "textengine/uNXHparag.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QImage>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -393,6 +398,91 @@ TEST_F(MainFormTest, ThePicturePopupFollowsTheLinkOfThePictureItWasOpenedOn)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(form->Editor->MainPageNumber(), target);
+}
+
+TEST_F(MainFormTest, SavingAPictureWritesItsImageAndReplacesAFileOnlyWhole)
+{
+    // A real PNG as the book keeps it: an image object under a picture.
+    QImage drawn(6, 4, QImage::Format_RGB32);
+    drawn.fill(QColor(10, 120, 200));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(drawn.save(&buffer, "PNG"));
+    }
+    const QString file = dir + "/foto.nxh";
+    int32_t shown = -1;
+    {
+        TNXHset book;
+        book.NewBook();
+        const std::string zero(1, '\0');
+        book.NewObject(TOggettiHel::testoHtml)->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >tapa" + zero));
+        TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+        image->SetFileName("paisaje.png");
+        image->SetName("paisaje");
+        image->SetMemoryData(std::make_unique<TMemoryStream>(png.toStdString()));
+        TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
+        TObjectRecord& r = picture->Rec();
+        r.Set(RecPicture::MainImage, image->Index());
+        r.Set(RecPicture::LowResImage, -1);
+        r.Set(RecPicture::HoverImage, -1);
+        r.Set(RecPicture::Align, 255);
+        r.Set(RecPicture::Width, 60);
+        r.Set(RecPicture::Height, 40);
+        r.Set(RecPicture::WholeLink, -1);
+        ZoneRecords::Store(r, {});
+        char mark[16];
+        std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(picture->GetId()));
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 f0 >" + std::string(mark) + "<Z S0 >con foto" + zero));
+        shown = page->Index();
+        ASSERT_TRUE(SaveBook(book, S(file), 2, false));
+    }
+    auto form = Open({S(file)});
+    form->Editor->SetMainPageNumber(shown);
+    QCoreApplication::processEvents();
+    const QList<TMyyImage*> pictures = form->Editor->findChildren<TMyyImage*>();
+    ASSERT_EQ(pictures.size(), 1);
+    const QString target = dir + "/copia.png";
+    tometest::writeFile(target, "antes");
+    std::vector<TReaderFileAsk> asked;
+    form->AskFile = [&](const TReaderFileAsk& ask) {
+        asked.push_back(ask);
+        return S(target);
+    };
+    const auto save = [&] {
+        QMenu* popup = form->PopupMenu("PopupMenuImmagine");
+        QTest::mouseClick(pictures[0], Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_TRUE(popup->isVisible());
+        popup->hide();
+        form->Item("Saveas1")->trigger();
+        QCoreApplication::processEvents();
+    };
+    save();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fileName, "paisaje.png");
+    EXPECT_EQ(asked[0].defaultExt, "png");
+    EXPECT_TRUE(asked[0].overwritePrompt) << "the file dialog asks before a file is replaced";
+    EXPECT_EQ(tometest::readFile(target), png);
+    const QImage read(target);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.size(), QSize(6, 4));
+    EXPECT_EQ(read.pixelColor(2, 2), QColor(10, 120, 200));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A write that fails half-way leaves the old file whole and says so.
+    tometest::writeFile(target, "antes");
+    {
+        platform::filefaults::Scope faults;
+        platform::filefaults::FailWriteAfter("copia.png", 10);
+        boxes.answerNext(platform::msgresult::Ok);
+        save();
+    }
+    EXPECT_EQ(tometest::readFile(target), QByteArray("antes"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Error al escribir el archivo:" + S(target));
+    EXPECT_EQ(QDir(dir).entryList({"copia.png*"}, QDir::Files | QDir::Hidden), QStringList{"copia.png"});
 }
 
 TEST_F(MainFormTest, TheSpecialLinkPopupFollowsTheLinkItWasOpenedOn)

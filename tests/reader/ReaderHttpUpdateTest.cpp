@@ -2,10 +2,13 @@
 // standard library, through the program's own downloader: every server
 // answer that is no complete book leaves the book byte for byte as it was;
 // a book replaces it, keeps the old one as a backup and is opened; Stop and
-// Cancel end the transfer and keep nothing.
+// Cancel end the transfer and keep nothing, also once it ended; an endless
+// or stalled answer ends by itself; a link at the download's name is
+// never written through.
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 
+#include "foundation/u3Utils_settings.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/MessageBox.h"
 #include "reader/u3MainFormR.h"
@@ -22,7 +25,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +81,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.flush()
             except OSError:
                 pass
+        elif mode == 'endless':
+            self.close_connection = True
+            self.send_response(200)
+            self.send_header('Content-Type', 'application/octet-stream')
+            self.end_headers()
+            chunk = body + b'\0' * 65536
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+        elif mode == 'stall':
+            self.close_connection = True
+            self.answer(200, body[:64], len(body))
+            time.sleep(30)
         else:
             self.answer(200, body)
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
@@ -171,7 +191,11 @@ protected:
         oldBook = tometest::readFile(book);
         RegisterReaderHttpDownloads();
     }
-    void TearDown() override { BookDownloads::SetMaker(nullptr); }
+    void TearDown() override
+    {
+        BookDownloads::SetMaker(nullptr);
+        WriteOption("DescargaMaxMB", "");
+    }
 
     std::unique_ptr<TMainForm> Open() { return readertest::OpenWindow({S(book)}); }
     // Runs the update command as a reader would: yes to the plain address,
@@ -340,6 +364,104 @@ TEST_F(ReaderHttpUpdateTest, AServerWhoseCertificateIsNotTrustedGivesNothing)
     EXPECT_EQ(Files(), QStringList{"libro.nxh"});
 }
 
+TEST_F(ReaderHttpUpdateTest, CancelStopOrEscapeAfterTheDownloadEndedKeepTheBook)
+{
+    auto form = Open();
+    server.Serve("plain", newBook);
+    const struct {
+        const char* what;
+        std::function<void(TFErrR&)> close;
+    } closings[] = {
+        {"Annulla", [](TFErrR& w) { w.findChild<QPushButton*>("BAnnullaC")->click(); }},
+        {"Parar", [](TFErrR& w) { w.findChild<QPushButton*>("BInterrompi")->click(); }},
+        {"Escape", [](TFErrR& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+    };
+    for (const auto& c : closings) {
+        std::string log;
+        form->RunUpdateWindow = [&](TFErrR& w) {
+            w.show();
+            w.TimerStep();
+            EXPECT_TRUE(UpdateWaitFor([&w] { return w.State() != TFErrR::Downloading; })) << c.what;
+            EXPECT_EQ(w.State(), TFErrR::Downloaded) << c.what;
+            log = S(w.Log()->toPlainText());
+            c.close(w);
+            EXPECT_FALSE(w.isVisible()) << c.what;
+            return w.result();
+        };
+        boxes.answerNext(platform::msgresult::Yes);
+        form->Item("AutomaticUpdate1")->trigger();
+        Settle(*form);
+        EXPECT_EQ(log, "OK; " + S(dir) + "/libros/.libro.nxh.download") << c.what;
+        EXPECT_EQ(tometest::readFile(book), oldBook) << c.what;
+        EXPECT_EQ(Files(), QStringList{"libro.nxh"}) << c.what;
+        EXPECT_EQ(form->CurrentFile(), S(book)) << c.what;
+        EXPECT_EQ(ShownText(*form), "uno|") << c.what;
+    }
+    EXPECT_EQ(server.Requests().size(), std::size(closings));
+}
+
+TEST_F(ReaderHttpUpdateTest, AnEndlessAnswerEndsAtTheSizeLimitAndKeepsNothing)
+{
+    WriteOption("DescargaMaxMB", "1");
+    auto form = Open();
+    server.Serve("endless", newBook);
+    const std::string log = Update(*form);
+    EXPECT_EQ(log.rfind("No updates found.", 0), 0u) << log;
+    EXPECT_NE(log.find("La descarga pasa del límite de 1048576 bytes"), std::string::npos) << log;
+    EXPECT_EQ(tometest::readFile(book), oldBook);
+    EXPECT_EQ(Files(), QStringList{"libro.nxh"});
+    EXPECT_EQ(ShownText(*form), "uno|");
+}
+
+TEST_F(ReaderHttpUpdateTest, ALinkAtTheDownloadNameIsNeverWrittenThrough)
+{
+    const QString victim = dir + "/ajeno.txt";
+    tometest::writeFile(victim, "de otro");
+    const QString link = dir + "/libros/.libro.nxh.download";
+    ASSERT_TRUE(QFile::link(victim, link));
+    auto form = Open();
+    server.Serve("plain", newBook);
+    // The update takes another name; the link and what it leads to stay.
+    EXPECT_EQ(Update(*form), "OK; " + S(dir) + "/libros/.libro.nxh.download-2");
+    EXPECT_EQ(tometest::readFile(book), newBook);
+    EXPECT_EQ(tometest::readFile(victim), QByteArray("de otro"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+    EXPECT_EQ(ShownText(*form), "edición nueva|");
+
+    // A link that comes between the choice of the name and the download:
+    // the downloader refuses to write.
+    TReaderHttpDownloader downloader;
+    bool ended = false, ok = true;
+    std::string error;
+    downloader.Start(Url(), S(link), {}, [&](bool good, const std::string& why) {
+        ended = true;
+        ok = good;
+        error = why;
+    });
+    ASSERT_TRUE(UpdateWaitFor([&ended] { return ended; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.rfind("No se puede crear " + S(link), 0), 0u) << error;
+    EXPECT_EQ(tometest::readFile(victim), QByteArray("de otro"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+}
+
+TEST_F(ReaderHttpUpdateTest, AServerThatStopsSendingEndsTheDownload)
+{
+    server.Serve("stall", newBook);
+    const QString file = dir + "/descarga";
+    TReaderHttpDownloader downloader;
+    downloader.SetLimits(BookDownloadLimit(), 1);
+    bool ended = false, ok = true;
+    downloader.Start(Url(), S(file), {}, [&](bool good, const std::string&) {
+        ended = true;
+        ok = good;
+    });
+    ASSERT_TRUE(UpdateWaitFor([&ended] { return ended; }));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(BookDownloadLimit(), int64_t{2048} * 1024 * 1024);
+}
+
 // The downloader alone: the whole body of a 2xx answer reaches the file;
 // after Cancel nothing more is reported.
 TEST_F(ReaderHttpUpdateTest, TheDownloaderWritesOnlyACompleteAnswer)
@@ -389,6 +511,7 @@ TEST(ReaderHttpUpdateFaultTest, OnlyAWholeTwoHundredAnswerIsADownload)
         a.Status = status;
         a.Reason = status == 200 ? "OK" : "Found";
         a.Body = body;
+        a.BodySize = static_cast<int64_t>(body.size());
         a.Error = error;
         return a;
     };
@@ -399,6 +522,11 @@ TEST(ReaderHttpUpdateFaultTest, OnlyAWholeTwoHundredAnswerIsADownload)
     EXPECT_EQ(BookDownloadFault(answer(199, "KOVO1234"), 8), "HTTP 199 Found");
     EXPECT_EQ(BookDownloadFault(answer(200, "KOVO"), 8), "Descarga incompleta: 4 de 8 bytes");
     EXPECT_EQ(BookDownloadFault(answer(0, "", "Could not connect"), 0), "Could not connect");
+    http::THttpResponse cut = answer(200, "KOVO");
+    cut.Cut = true;
+    EXPECT_EQ(BookDownloadFault(cut, 0, 4), "La descarga pasa del límite de 4 bytes");
+    EXPECT_EQ(BookDownloadFault(answer(200, "KOVO"), 8, 4), "La descarga pasa del límite de 4 bytes");
+    EXPECT_EQ(BookDownloadFault(answer(200, "KOVO"), 4, 4), "");
     http::THttpResponse cancelled = answer(200, "KOVO1234");
     cancelled.Cancelled = true;
     EXPECT_EQ(BookDownloadFault(cancelled, 8), "Cancelado por el usuario");

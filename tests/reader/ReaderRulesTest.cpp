@@ -15,8 +15,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace readerRulesTest {
 
@@ -54,6 +58,55 @@ TEST(ReaderRequestLinkTest, TakesShowInAnyCaseWithABookThatExists)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReaderRequestLink(c.macro), c.link) << c.macro;
+}
+
+// The socket's folder when the user has no runtime folder: in the
+// temporary folder, private, the user's own and no link; else nobody
+// listens.
+TEST(ReaderRequestFolderTest, OnlyAPrivateFolderOfTheUsersOwnHoldsTheSocket)
+{
+    const QString base = tometest::newScratchSubdir("socketfolder");
+    struct TEnvironment {
+        QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        QByteArray temp = qgetenv("TMPDIR");
+        bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        ~TEnvironment()
+        {
+            hadRuntime ? qputenv("XDG_RUNTIME_DIR", runtime) : qunsetenv("XDG_RUNTIME_DIR");
+            hadTemp ? qputenv("TMPDIR", temp) : qunsetenv("TMPDIR");
+        }
+    } restore;
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(base));
+    const QString folder = base + "/tomeviewer-" + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+
+    // Made new and private.
+    EXPECT_EQ(TReaderRequestServer::DefaultName(), folder + "/tomeviewer-NeedHelp");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(ReaderRequestFolderFault(folder, ::getuid()), "");
+    // Open to others, a link to a folder of the user's, a plain file.
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    EXPECT_TRUE(TReaderRequestServer::DefaultName().isEmpty());
+    ASSERT_EQ(::rmdir(path.constData()), 0);
+    const QString elsewhere = base + "/otra";
+    ASSERT_EQ(::mkdir(QFile::encodeName(elsewhere).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    EXPECT_TRUE(TReaderRequestServer::DefaultName().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/tomeviewer-NeedHelp"));
+    ASSERT_TRUE(QFile::remove(folder));
+    tometest::writeFile(folder, "x");
+    EXPECT_TRUE(TReaderRequestServer::DefaultName().isEmpty());
+    // A folder of another user (its owner told, as a file system would).
+    EXPECT_EQ(ReaderRequestFolderFault(elsewhere, ::getuid()), "");
+    EXPECT_NE(ReaderRequestFolderFault(elsewhere, ::getuid() + 1), "");
+    // Nothing to listen under: nobody listens.
+    TReaderRequestServer server;
+    EXPECT_FALSE(server.Listen(TReaderRequestServer::DefaultName()));
 }
 
 TEST(ReaderHistoryTest, NewPagesGoInAfterTheCurrentOneAndTheLaterOnesStay)

@@ -21,6 +21,7 @@
 #include "reader/uReaderMedia.h"
 #include "reader/uReaderRequests.h"
 #include "reader/uReaderSearch.h"
+#include "reader/uReaderSecondaryWindows.h"
 #include "reader/uReaderStart.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
@@ -29,7 +30,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
 #include <QDir>
 #include <QLabel>
@@ -69,6 +73,27 @@ TNXHoggetto* AddSpecialLink(TNXHset& book, uint8_t kind, int32_t anchor, const s
     link->Rec().Set(RecCommand::Anchor, anchor);
     link->Rec().Set(RecCommand::WindowName, name);
     return link;
+}
+
+// Sends one macro over a real local socket and hangs up at once, before
+// the reader has read anything.
+void SendAndHangUp(const QString& name, const std::string& macro)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write(QByteArray::fromStdString(macro));
+    socket.flush();
+    socket.waitForBytesWritten(2000);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(2000);
+}
+
+void LetEventsRun()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 class ReaderWindowTest : public ::testing::Test {
@@ -256,6 +281,122 @@ TEST_F(ReaderWindowTest, AnotherProgramsShowRequestShowsItsPage)
     EXPECT_EQ(form->CurrentFile(), S(second));
     EXPECT_EQ(ShownText(*form), "c|");
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ReaderWindowTest, AClientThatHangsUpWhileItsRequestWaitsInABoxIsLetGoSafely)
+{
+    TReaderRequestServer server;
+    const QString name = dir + "/peticiones";
+    ASSERT_TRUE(server.Listen(name));
+    std::vector<std::string> macros;
+    server.OnMacro = [&macros](const std::string& macro) {
+        macros.push_back(macro);
+        // As a message box does: an event loop of its own, long enough for
+        // the client's hang-up to arrive in it.
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    SendAndHangUp(name, "SHOW /uno.nxh|1\n");
+    SendAndHangUp(name, "SHOW /dos.nxh|2"); // no line end: taken at the hang-up
+    LetEventsRun();
+    EXPECT_EQ(macros, (std::vector<std::string>{"SHOW /uno.nxh|1", "SHOW /dos.nxh|2"}));
+}
+
+TEST_F(ReaderWindowTest, ARequestForNoBookOrForAPageTheBookLacksChangesNothing)
+{
+    const QString first = dir + "/libro.nxh";
+    const QString second = dir + "/otro.nxh";
+    const std::vector<int> pages = readertest::WriteBook(first);
+    readertest::TBookPlan other;
+    other.pages = {"a", "b", "c"};
+    readertest::WriteBook(second, other);
+    const QString broken = dir + "/roto.nxh";
+    const QString headerOnly = dir + "/cabecera.nxh";
+    tometest::writeFile(broken, QByteArray(200, 'x'));
+    tometest::writeFile(headerOnly, QByteArray("KOVO") + QByteArray(196, '\xFF'));
+
+    auto form = Open({S(first)});
+    const QString name = dir + "/tomeviewer-NeedHelp";
+    ASSERT_TRUE(form->StartRequestService(name));
+    form->Editor->SetMainPageNumber(pages[1]);
+    const std::vector<std::string> history = form->History().Items();
+    const QString caption = form->windowTitle();
+    for (const QString& file : {broken, headerOnly}) {
+        boxes.answerNext(platform::msgresult::Ok);
+        SendAndHangUp(name, "SHOW " + S(file) + "|0\n");
+        LetEventsRun();
+        Settle(*form);
+        EXPECT_EQ(form->CurrentFile(), S(first)) << S(file);
+        EXPECT_EQ(form->mainNXHset().NXHFileName(), S(first)) << S(file);
+        EXPECT_EQ(form->windowTitle(), caption) << S(file);
+        EXPECT_EQ(ShownText(*form), "dos|") << S(file);
+    }
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text, "Formato no reconocido.");
+    // Pages the book does not have: the reader stays where it is.
+    for (const int page : {99999, pages.back() + 1}) {
+        SendAndHangUp(name, "SHOW " + S(first) + "|" + std::to_string(page) + "\n");
+        LetEventsRun();
+        Settle(*form);
+        EXPECT_EQ(form->Editor->MainPageNumber(), pages[1]) << page;
+        EXPECT_EQ(ShownText(*form), "dos|") << page;
+    }
+    EXPECT_EQ(form->History().Items(), history);
+    // Another book asked for at a page it lacks shows its cover page.
+    SendAndHangUp(name, "SHOW " + S(second) + "|99\n");
+    LetEventsRun();
+    Settle(*form);
+    EXPECT_EQ(form->CurrentFile(), S(second));
+    EXPECT_EQ(ShownText(*form), "a|");
+    EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+TEST_F(ReaderWindowTest, APageSwitchPastTheBookShowsTheCoverPageAndRecordsNoOther)
+{
+    const QString path = dir + "/libro.nxh";
+    const std::vector<int> pages = readertest::WriteBook(path);
+    auto form = Open({S(path), "/PAGE=99"});
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[0]);
+    EXPECT_EQ(ShownText(*form), "uno|");
+    EXPECT_EQ(form->History().Items(), std::vector<std::string>{TReaderHistory::Entry(S(path), pages[0])});
+    // A page the book has is still shown.
+    auto second = Open({S(path), "/PAGE=" + std::to_string(pages[2])});
+    EXPECT_EQ(ShownText(*second), "tres|");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ReaderWindowTest, SalirClosesTheFindWindowAndTheSecondaryWindowsToo)
+{
+    const QString path = dir + "/libro.nxh";
+    readertest::WriteBook(path);
+    AsReader();
+    RegisterToolDialogs();
+    struct TUnregister {
+        ~TUnregister()
+        {
+            for (const char* name : {"TFcerca", "TFricerca", "TFopzProg", "TFwordcount"})
+                DialogFactories::Unregister(name);
+        }
+    } unregister;
+    auto form = Open({S(path)});
+    form->Item("Cercasostituisci1")->trigger();
+    QPointer<QDialog> find = form->Search()->FindDialog();
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isVisible());
+    QPointer<QWidget> secondary = form->SecondaryWindows()->FindOrCreateSecondaryWindow("<<<new");
+    ASSERT_NE(secondary, nullptr);
+    secondary->show();
+    ASSERT_TRUE(secondary->isVisible());
+
+    form->Item("FileExitItem")->trigger();
+    LetEventsRun();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(find.isNull() || !find->isVisible());
+    EXPECT_TRUE(secondary.isNull() || !secondary->isVisible());
+    // No window is left to keep the program running.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
 }
 
 TEST_F(ReaderWindowTest, RemarksStayPerPageAcrossPageChangesAndRestarts)

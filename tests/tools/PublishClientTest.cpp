@@ -6,6 +6,7 @@
 #include "tools/uHttpClient.h"
 #include "tools/uPublishClient.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
