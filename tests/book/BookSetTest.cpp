@@ -214,25 +214,30 @@ TEST_F(BookSetTest, ANewObjectTakesTheLowestFreeSlotHoweverItBecameFree)
         TNXHset book;
         const int type = T(c.type);
         const int before = book.ObjectCount(type);
-        std::vector<TNXHoggetto*> made;
-        for (int i = 0; i < 300; ++i) {
-            made.push_back(book.NewObject(c.type));
+        // A new keyword is free until it has a name.
+        int named = 0;
+        const auto make = [&] {
+            TNXHoggetto* o = book.NewObject(c.type);
             if (c.type == TOggettiHel::keyword)
-                made.back()->SetName("k" + std::to_string(i));
-        }
+                o->SetName("k" + std::to_string(named++));
+            return o;
+        };
+        std::vector<TNXHoggetto*> made;
+        for (int i = 0; i < 300; ++i)
+            made.push_back(make());
         ASSERT_EQ(book.ObjectCount(type), before + 300) << c.how;
         // Freed out of order: the lowest comes back first, then the next.
         const int32_t high = made[200]->Index();
         const int32_t low = made[17]->Index();
         c.free(book, *made[200]);
         c.free(book, *made[17]);
-        EXPECT_EQ(book.NewObject(c.type)->Index(), low) << c.how;
-        EXPECT_EQ(book.NewObject(c.type)->Index(), high) << c.how;
-        EXPECT_EQ(book.NewObject(c.type)->Index(), before + 300) << c.how;
+        EXPECT_EQ(make()->Index(), low) << c.how;
+        EXPECT_EQ(make()->Index(), high) << c.how;
+        EXPECT_EQ(make()->Index(), before + 300) << c.how;
         // A slot freed below one just taken.
         const int32_t again = made[3]->Index();
         c.free(book, *made[3]);
-        EXPECT_EQ(book.NewObject(c.type)->Index(), again) << c.how;
+        EXPECT_EQ(make()->Index(), again) << c.how;
         EXPECT_EQ(book.ObjectCount(type), before + 301) << c.how;
     }
 }
