@@ -687,10 +687,12 @@ void TNXHoggetto::LoadFromStream(TMemoryStream& stream)
             "In un TNXHoggetto registrato si può caricare solo un TNXHoggetto dello stesso tipo!");
         return;
     }
+    NoteRecordChange();
     if (!m_registered)
         m_index = index;
     m_type = type;
     m_rec = rec;
+    NoteRecordChange();
     m_externalPath = std::move(path);
     if (dataLen > 0) {
         SetMemoryData(std::make_unique<TMemoryStream>(std::move(data)));

@@ -278,6 +278,7 @@ bool TNXHoggetto::IsFree() const
 
 void TNXHoggetto::ResetToFree()
 {
+    NoteRecordChange();
     m_rec.Fill(0xFF);
     m_externalPath.clear();
     WriteFreeState();
@@ -465,8 +466,10 @@ std::string TNXHoggetto::GetName() const
 void TNXHoggetto::SetName(const std::string& text)
 {
     RecName f{};
-    if (NameField(m_type, f))
+    if (NameField(m_type, f)) {
+        NoteRecordChange();
         m_rec.Set(f, text);
+    }
 }
 
 std::string TNXHoggetto::GetFileName() const
@@ -675,6 +678,7 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
 {
     if (&source == this)
         return;
+    NoteRecordChange();
     std::string replacedText;
     bool wrongPassword = false;
     if (source.IsPage()) {
@@ -706,6 +710,7 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
     m_index = source.Index();
     m_rec = source.Rec();
     m_owner = source.Owner();
+    NoteRecordChange();
     if (fromImage)
         MakePictureFromImage(source);
     else if (source.Type() == 6)

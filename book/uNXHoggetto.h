@@ -18,6 +18,10 @@ class TNXHpage;
 class TNXHtesto;
 class TNXHpicture;
 
+// Lowers the book's mark of the slots known to hold live objects (defined
+// with the book).
+void NoteObjectSlotChange(TNXHset& book, int type, int32_t index);
+
 // The 27 object types. The type byte of an object holds one of them.
 enum class TOggettiHel : uint8_t {
     testoHtml = 0,      // page
@@ -86,10 +90,23 @@ public:
     void SetRegistered(bool on) { m_registered = on; }
     TNXHset* Owner() const { return m_owner; }
     void SetOwner(TNXHset* owner) { m_owner = owner; }
-    TObjectRecord& Rec() { return m_rec; }
+    // Writable access to the record tells the book that holds the object
+    // that its slot may have become free (see TNXHset::NoteSlotChange).
+    TObjectRecord& Rec()
+    {
+        NoteRecordChange();
+        return m_rec;
+    }
     const TObjectRecord& Rec() const { return m_rec; }
     uint8_t Subtype() const { return m_rec.Get(RecCommon::Subtype); }
-    void SetSubtype(uint8_t s) { m_rec.Set(RecCommon::Subtype, s); }
+    void SetSubtype(uint8_t s)
+    {
+        NoteRecordChange();
+        m_rec.Set(RecCommon::Subtype, s);
+    }
+    // Whether the object sits in a list of its owner (set by the book only).
+    bool Listed() const { return m_listed; }
+    void SetListed(bool on) { m_listed = on; }
     int32_t PrintPosition() const { return m_printPos; }
     void SetPrintPosition(int32_t p) { m_printPos = p; }
     int32_t LocalId() const { return m_localId; }
@@ -251,6 +268,12 @@ public:
     void LoadFromStream(TMemoryStream& stream);
 
 protected:
+    // Tells the book that holds the object that its slot may have changed.
+    void NoteRecordChange()
+    {
+        if (m_listed && m_owner)
+            NoteObjectSlotChange(*m_owner, m_type, m_index);
+    }
     // The captions of command links and markers.
     std::string GeneratedName() const;
     std::string AuthoringDescription() const;
@@ -270,6 +293,7 @@ protected:
     int32_t m_localId = -1;
     int32_t m_index = 0;
     bool m_registered = false;
+    bool m_listed = false;
     TNXHset* m_owner = nullptr;
     TObjectRecord m_rec;
     // Reads data left in the book file into m_ownedData.

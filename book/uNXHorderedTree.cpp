@@ -94,7 +94,14 @@ TNXHorderedTree::TNXHorderedTree(QWidget* parent) : QTreeWidget(parent)
     });
 }
 
-TNXHorderedTree::~TNXHorderedTree() { ClearNodes(); }
+TNXHorderedTree::~TNXHorderedTree()
+{
+    // A tree that goes tells no one about the nodes it drops: whoever
+    // listens may be half destroyed already (a dialog deletes its children
+    // after its own members).
+    blockSignals(true);
+    ClearNodes();
+}
 
 TNXHnodeKind TNXHorderedTree::KindOf(const QTreeWidgetItem* node)
 {

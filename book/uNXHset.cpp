@@ -173,6 +173,7 @@ void TNXHset::Clear()
 
     // The lists are emptied before their objects go, so that an object
     // letting go of its pictures finds no half-freed neighbours.
+    m_liveBelow.fill(0);
     for (auto& list : m_lists) {
         auto dying = std::move(list);
         list.clear();
@@ -494,6 +495,8 @@ void TNXHset::AppendObject(int type, std::unique_ptr<TNXHoggetto> object)
         return;
     if (m_storedNames && object && KeepsStoredFileName(type))
         m_storedNames->names.insert(BookText::Lower(StoredFileNameOf(*object, type)));
+    if (object)
+        object->SetListed(true);
     m_lists[static_cast<size_t>(type)].push_back(std::move(object));
 }
 
@@ -505,10 +508,12 @@ void TNXHset::PutObject(int type, int32_t slot, std::unique_ptr<TNXHoggetto> obj
     if (static_cast<size_t>(slot) > list.size())
         return;
     TNXHoggetto* o = object.get();
+    o->SetListed(true);
     if (static_cast<size_t>(slot) == list.size())
         list.push_back(std::move(object));
     else
         list[static_cast<size_t>(slot)] = std::move(object);
+    NoteSlotChange(type, slot);
     o->SetOwner(this);
     o->SetIndex(slot);
     o->SetRegistered(true);
@@ -522,13 +527,48 @@ std::unique_ptr<TNXHoggetto> TNXHset::TakeObject(int type, int index)
     auto& list = m_lists[static_cast<size_t>(type)];
     if (static_cast<size_t>(index) >= list.size())
         return nullptr;
-    return std::move(list[static_cast<size_t>(index)]);
+    std::unique_ptr<TNXHoggetto> taken = std::move(list[static_cast<size_t>(index)]);
+    if (taken)
+        taken->SetListed(false);
+    NoteSlotChange(type, index);
+    return taken;
 }
 
 void TNXHset::ClearList(int type)
 {
-    if (type >= 0 && type < kObjectTypeCount)
+    if (type >= 0 && type < kObjectTypeCount) {
+        m_liveBelow[static_cast<size_t>(type)] = 0;
         m_lists[static_cast<size_t>(type)].clear();
+    }
+}
+
+void NoteObjectSlotChange(TNXHset& book, int type, int32_t index)
+{
+    book.NoteSlotChange(type, index);
+}
+
+void TNXHset::NoteSlotChange(int type, int32_t index)
+{
+    if (type < 0 || type >= kObjectTypeCount || index < 0)
+        return;
+    int32_t& mark = m_liveBelow[static_cast<size_t>(type)];
+    mark = std::min(mark, index);
+}
+
+int32_t TNXHset::FirstFreeSlot(int type)
+{
+    const auto& list = m_lists[static_cast<size_t>(type)];
+    int32_t& mark = m_liveBelow[static_cast<size_t>(type)];
+    const int32_t size = static_cast<int32_t>(list.size());
+    for (int32_t i = std::min(mark, size); i < size; ++i) {
+        const auto& entry = list[static_cast<size_t>(i)];
+        if (!entry || entry->IsFree()) {
+            mark = i;
+            return i;
+        }
+    }
+    mark = size;
+    return -1;
 }
 
 TNXHoggetto* TNXHset::FindObjectById(int32_t id) const
@@ -576,12 +616,23 @@ int32_t TNXHset::RegisterObject(int type, int32_t index, TNXHoggetto* object)
         return -1;
     auto& list = m_lists[static_cast<size_t>(type)];
     // An object that already sits in this list lets go of its old entry.
+    // A listed object sits at the slot of its index; the walk is only for
+    // one whose index or owner was changed behind the book's back.
     std::unique_ptr<TNXHoggetto> owned;
-    for (auto& entry : list)
-        if (entry.get() == object) {
-            owned = std::move(entry);
-            break;
+    if (object->Listed()) {
+        const int32_t own = object->Index();
+        if (own >= 0 && static_cast<size_t>(own) < list.size() && list[static_cast<size_t>(own)].get() == object) {
+            owned = std::move(list[static_cast<size_t>(own)]);
+            NoteSlotChange(type, own);
+        } else {
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].get() == object) {
+                    owned = std::move(list[i]);
+                    NoteSlotChange(type, static_cast<int32_t>(i));
+                    break;
+                }
         }
+    }
     if (!owned)
         owned.reset(object);
 
@@ -593,9 +644,8 @@ int32_t TNXHset::RegisterObject(int type, int32_t index, TNXHoggetto* object)
         if (own >= 0 && static_cast<size_t>(own) < list.size()
             && (!list[static_cast<size_t>(own)] || list[static_cast<size_t>(own)]->IsFree()))
             slot = own;
-        for (size_t i = 0; slot == -1 && i < list.size(); ++i)
-            if (!list[i] || list[i]->IsFree())
-                slot = static_cast<int32_t>(i);
+        if (slot == -1)
+            slot = FirstFreeSlot(type);
     }
 
     int32_t result;
@@ -614,9 +664,11 @@ int32_t TNXHset::RegisterObject(int type, int32_t index, TNXHoggetto* object)
         entry = std::move(owned);
         result = slot;
     }
+    object->SetListed(true);
     object->SetOwner(this);
     object->SetIndex(result);
     object->SetRegistered(true);
+    NoteSlotChange(type, result);
     // Every placement marks the book changed (appending to a full list too).
     m_modified = true;
     return result;

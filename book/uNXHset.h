@@ -243,6 +243,9 @@ public:
     int32_t RegisterObject(int type, int32_t index, TNXHoggetto* object);
     // Frees the object of a slot and leaves the entry empty.
     void EmptySlot(int type, int32_t index);
+    // The slot of a listed object may have changed (its record was written,
+    // it left or it came): the slots known to hold live objects end there.
+    void NoteSlotChange(int type, int32_t index);
     TNXHoggetto* FindSameObject(const TNXHoggetto& object) const;
     TNXHoggetto* FindSameStyle(const TNXHoggetto& style) const;
     TNXHoggetto* FindPageByAttributeText(const std::string& text) const;
@@ -348,6 +351,11 @@ private:
     int64_t m_blobStart = 0;
     std::vector<std::string> m_loadWarnings;
     std::array<std::vector<std::unique_ptr<TNXHoggetto>>, kObjectTypeCount> m_lists;
+    // Per list: every slot below the mark held a live object when last
+    // looked at and has not changed since, so the search for a free slot
+    // starts there and one registration does not walk the whole list.
+    std::array<int32_t, kObjectTypeCount> m_liveBelow{};
+    int32_t FirstFreeSlot(int type);
     std::unique_ptr<TStoredNameIndex> m_storedNames;
     int m_undoDeep = 0;
     std::unique_ptr<TNXHundoIndiciList> m_viewNumbering;

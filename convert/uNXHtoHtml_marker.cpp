@@ -6,10 +6,13 @@
 #include "convert/uNXHtoHtml_attr.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <unordered_map>
+#include <unordered_set>
 
 bool TNXHtoHtml::ReadPageMarker(const std::string& file, int32_t& page, std::string& bookFile)
 {
@@ -61,19 +64,30 @@ bool TNXHtoHtml::ReadPageMarker(const std::string& file, int32_t& page, std::str
 void TNXHtoHtml::CollectLinkedFiles(const std::string& startFile, std::vector<std::string>& files,
                                     const std::function<void()>& step, int levels)
 {
-    std::vector<std::string> level{startFile};
+    // Every file is known by its canonical path (the one the resolution
+    // gives), so the start page named by another path is not met again.
+    const QString canonicalStart = QFileInfo(QString::fromStdString(startFile)).canonicalFilePath();
+    const std::string start = canonicalStart.isEmpty() ? startFile : canonicalStart.toStdString();
+    std::unordered_set<std::string> seen(files.begin(), files.end());
+    seen.insert(start);
+    // The same reference from the same folder resolves once.
+    std::unordered_map<std::string, std::string> resolved;
+    std::vector<std::string> level{start};
     for (int depth = 0; depth < levels && !level.empty(); ++depth) {
         std::vector<std::string> next;
         for (const std::string& file : level) {
-            if (std::find(files.begin(), files.end(), file) != files.end())
-                continue;
-            files.push_back(file);
+            if (depth > 0)
+                files.push_back(file);
             if (step)
                 step();
+            // The links of the last level lead to nothing that is imported.
+            if (depth + 1 >= levels)
+                continue;
             QFile in(QString::fromStdString(file));
             if (!in.open(QIODevice::ReadOnly))
                 continue;
             const std::string text = in.readAll().toStdString();
+            const std::string folder = QFileInfo(in).absolutePath().toStdString();
             std::string base;
             THtmlAttributes attrs;
             for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
@@ -94,12 +108,15 @@ void TNXHtoHtml::CollectLinkedFiles(const std::string& startFile, std::vector<st
                 std::string reference = base;
                 if (!reference.empty() && reference.back() != '/' && reference.back() != '\\')
                     reference += '/';
-                const std::string found = ResolveImportPath(file, reference + value);
-                if (!found.empty())
+                reference += value;
+                const auto [entry, isNew] = resolved.try_emplace(folder + '\n' + reference);
+                if (isNew)
+                    entry->second = ResolveImportPath(file, reference);
+                const std::string& found = entry->second;
+                if (!found.empty() && seen.insert(found).second)
                     next.push_back(found);
             }
         }
         level = std::move(next);
     }
-    files.erase(std::remove(files.begin(), files.end(), startFile), files.end());
 }

@@ -20,6 +20,8 @@ class TRtfHeader;
 // Peek past the end gives a zero byte.
 struct TRtfInput {
     explicit TRtfInput(const std::string& bytes, size_t at = 0) : data(bytes), pos(at) {}
+    // The input refers to its bytes: they must outlive it.
+    explicit TRtfInput(std::string&&, size_t = 0) = delete;
     const std::string& data;
     size_t pos;
 

@@ -145,7 +145,15 @@ TFmultimedia::TFmultimedia(QWidget* parent, TInsiemeCornici* editor) : QDialog(p
     m_front = std::make_unique<TFrontTimer>(*this, 500, [this] { EditX->setFocus(); });
 }
 
-TFmultimedia::~TFmultimedia() { DropTemporaryCopy(); }
+TFmultimedia::~TFmultimedia()
+{
+    // The children go after this dialog's own members, and the prototype
+    // tree empties itself as it goes: none of their signals may reach the
+    // half-destroyed dialog.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    DropTemporaryCopy();
+}
 
 void TFmultimedia::BuildCodePage()
 {

@@ -38,6 +38,8 @@ bool startsWith(const char* p, const char* end, const char* name)
 }
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isAsciiDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+int hexValue(char c) { return isAsciiDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 bool isAlnum(char c) { return isAsciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char byteOfCode(unsigned long value)
@@ -71,8 +73,12 @@ char DecodeEntity(const char*& position, const char* end)
         // The number is its digits only: whatever follows them ("&#225gina")
         // is ordinary text again. Without a digit the word after "#" is
         // taken as a number that is not one.
+        // "&#x" starts a hexadecimal number, read the same way.
+        const bool hex = p + 1 < end && (*p == 'x' || *p == 'X') && isHexDigit(p[1]);
+        if (hex)
+            ++p;
         const char* digits = p;
-        while (p < end && isAsciiDigit(*p))
+        while (p < end && (hex ? isHexDigit(*p) : isAsciiDigit(*p)))
             ++p;
         if (p == digits) {
             while (p < end && isAlnum(*p))
@@ -81,7 +87,7 @@ char DecodeEntity(const char*& position, const char* end)
         } else {
             unsigned long value = 0;
             for (const char* d = digits; d < p; ++d) {
-                value = value * 10 + static_cast<unsigned long>(*d - '0');
+                value = value * (hex ? 16 : 10) + static_cast<unsigned long>(hexValue(*d));
                 if (value > 0x10FFFF) {
                     value = 0x110000; // no such character, however many digits follow
                 }

@@ -8,7 +8,8 @@
 extern const char* const EntityNames[104];
 
 // Decodes the entity at position (an "&") and moves position past it: a
-// numeric entity (all its digits and nothing after them), "&&", or the first table name that the text
+// numeric entity, decimal or "&#x" hexadecimal (all its digits and nothing
+// after them; above 255 through the entity code page), "&&", or the first table name that the text
 // starts with (code 175 also as "macr"); a following ";" is taken too. An
 // unknown name gives a blank and passes only the "&". Nothing at or after end
 // (or past the terminator, for the form without end) is read.

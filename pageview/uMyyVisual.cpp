@@ -396,7 +396,8 @@ void TMyyVisual::RightButtonUp(const QPoint& globalPos)
         if (!(Inactive() && editablePage))
             if (TPageViewServices* view = GetFrameSet(); view && view->SelectedControl() != this)
                 view->SelectControl(this);
-        menu->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(this)));
+        // Held weakly: a control that goes while its menu is open reads as none.
+        menu->setProperty("PopupComponent", QVariant::fromValue(QPointer<QObject>(this)));
         menu->popup(globalPos);
     }
     if (editablePage && !Inactive() && CanTakeFocus())

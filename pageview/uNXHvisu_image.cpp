@@ -314,7 +314,8 @@ void TMyyZona::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     if (event->button() == Qt::RightButton && !ReadOnly()) {
         if (QMenu* menu = m_popup.data()) {
-            menu->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(this)));
+            // Held weakly: a control that goes while its menu is open reads as none.
+            menu->setProperty("PopupComponent", QVariant::fromValue(QPointer<QObject>(this)));
             menu->popup(event->globalPosition().toPoint());
         }
         setFocus(Qt::MouseFocusReason);

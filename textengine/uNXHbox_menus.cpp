@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QVariant>
 
 #include <algorithm>
@@ -65,7 +66,8 @@ void TNXHbox::ShowContextMenu(int kind, const TNXHtextPos& place, Qt::MouseButto
     if (menu) {
         if (menu->property("AutoPopup").toBool())
             BookServices::Messages().ShowError("\xC3\xA8 autopop! correggi bug!");
-        menu->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(this)));
+        // Held weakly: a control that goes while its menu is open reads as none.
+        menu->setProperty("PopupComponent", QVariant::fromValue(QPointer<QObject>(this)));
         menu->popup(m_lastRelease);
     }
     if (!ReadOnly() && !Inactive()) {

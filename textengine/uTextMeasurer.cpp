@@ -4,10 +4,13 @@
 
 #include "foundation/uHtmlEntity.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 std::atomic<int> g_textZoom{10};
+// The largest pixel size a font engine is asked for.
+constexpr int32_t kMaxFontPixels = 0xFFFF;
 }
 
 void TFixedTextMeasurer::SelectFont(const TMeasureFont& font)
@@ -18,9 +21,12 @@ void TFixedTextMeasurer::SelectFont(const TMeasureFont& font)
 
 TTextMetrics TFixedTextMeasurer::GetTextMetrics()
 {
+    // Sizes are taken as the screen measurer takes them: at least 1, and
+    // no more than the 65535 pixels a font engine is asked for.
+    const int size = std::clamp(m_font.Size, 1, kMaxFontPixels);
     TTextMetrics tm;
-    tm.tmHeight = 2 * m_font.Size;
-    tm.tmAscent = 3 * m_font.Size / 2;
+    tm.tmHeight = 2 * size;
+    tm.tmAscent = 3 * size / 2;
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
     tm.tmAveCharWidth = m_charWidth;
     tm.tmMaxCharWidth = m_charWidth + 1;

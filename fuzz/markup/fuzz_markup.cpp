@@ -143,14 +143,12 @@ struct World {
         BookServices::SetMessages(&messages);
         BookServices::SetControls(&controls);
         controls.book = &book;
+        // The new book's own two style entries (a paragraph naming any
+        // other style reads as entry 0), with known values.
         for (int i = 0; i < 2; ++i) {
-            auto e = std::make_unique<TNXHoggetto>();
-            e->SetType(TOggettiHel::stileParagrafo);
-            e->SetIndex(i);
-            e->SetRegistered(true);
+            TNXHoggetto* e = book.FindObject(T(TOggettiHel::stileParagrafo), i);
             e->Rec().Set(RecStyle::FontName, "Arial");
             e->Rec().Set(RecStyle::FontSize, 10);
-            book.AppendObject(17, std::move(e));
         }
         for (TOggettiHel type : {TOggettiHel::immagineNew, TOggettiHel::tabellaHtml}) {
             TNXHoggetto* o = book.NewObject(type);

@@ -30,6 +30,19 @@ public:
 
 QuietMessages g_messages;
 
+} // namespace
+
+// Leaks that the leak checker finds at exit inside third-party libraries:
+// fontconfig keeps blocks of its configuration parse (reached from Qt's
+// font database) that no call frees. Entries name libraries only, never a
+// function of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
 void ReadPages(const std::string& bytes, bool winHelp, bool split)
 {
     TNXHset book;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 
 namespace bookSetTest {
@@ -187,6 +189,57 @@ TEST_F(BookSetTest, RegistrationReusesFreeSlots)
     EXPECT_EQ(book.RegisterObject(200, 0, &loose), -1);
     EXPECT_EQ(book.LiveObjectCount(1), 5);
     EXPECT_EQ(book.ObjectCount(1), 5);
+}
+
+TEST_F(BookSetTest, ANewObjectTakesTheLowestFreeSlotHoweverItBecameFree)
+{
+    // A long list is filled first, so that the search has passed the slots
+    // before each one is freed; the stored numbering must not notice.
+    const struct {
+        const char* how;
+        TOggettiHel type;
+        std::function<void(TNXHset&, TNXHoggetto&)> free;
+    } cases[] = {
+        {"deleted", TOggettiHel::internetLink, [](TNXHset&, TNXHoggetto& o) { o.Delete(); }},
+        {"record written", TOggettiHel::tabellaHtml,
+         [](TNXHset&, TNXHoggetto& o) { o.Rec().Set(RecCommon::Subtype, RecTable::Free); }},
+        {"subtype set", TOggettiHel::speclink, [](TNXHset&, TNXHoggetto& o) { o.SetSubtype(0); }},
+        {"keyword renamed", TOggettiHel::keyword, [](TNXHset&, TNXHoggetto& o) { o.SetName("-"); }},
+        {"slot emptied", TOggettiHel::immagineNew,
+         [](TNXHset& b, TNXHoggetto& o) { b.EmptySlot(o.Type(), o.Index()); }},
+        {"taken out", TOggettiHel::testoHtml,
+         [](TNXHset& b, TNXHoggetto& o) { b.TakeObject(o.Type(), o.Index()).reset(); }},
+    };
+    for (const auto& c : cases) {
+        TNXHset book;
+        const int type = T(c.type);
+        const int before = book.ObjectCount(type);
+        // A new keyword is free until it has a name.
+        int named = 0;
+        const auto make = [&] {
+            TNXHoggetto* o = book.NewObject(c.type);
+            if (c.type == TOggettiHel::keyword)
+                o->SetName("k" + std::to_string(named++));
+            return o;
+        };
+        std::vector<TNXHoggetto*> made;
+        for (int i = 0; i < 300; ++i)
+            made.push_back(make());
+        ASSERT_EQ(book.ObjectCount(type), before + 300) << c.how;
+        // Freed out of order: the lowest comes back first, then the next.
+        const int32_t high = made[200]->Index();
+        const int32_t low = made[17]->Index();
+        c.free(book, *made[200]);
+        c.free(book, *made[17]);
+        EXPECT_EQ(make()->Index(), low) << c.how;
+        EXPECT_EQ(make()->Index(), high) << c.how;
+        EXPECT_EQ(make()->Index(), before + 300) << c.how;
+        // A slot freed below one just taken.
+        const int32_t again = made[3]->Index();
+        c.free(book, *made[3]);
+        EXPECT_EQ(make()->Index(), again) << c.how;
+        EXPECT_EQ(book.ObjectCount(type), before + 301) << c.how;
+    }
 }
 
 TEST_F(BookSetTest, RegisteringOverALiveObjectDeletesAndFreesIt)

@@ -614,6 +614,10 @@ TEST_F(HtmlImport, CharacterSets)
         book.SetFontCharSet(0);
         EXPECT_EQ(Import(c.bytes), P + "\xE1\xE9 \x80 ?") << c.name;
     }
+    // Hexadecimal references as the decimal ones.
+    book.NewBook();
+    book.SetFontCharSet(0);
+    EXPECT_EQ(Import("<p>caf&#xE9; &#x2014; &#233;&#8212;"), P + "caf\xE9 \x97 \xE9\x97");
     // Latin-1 declared; and without a declaration, the book's own set.
     book.NewBook();
     book.SetFontCharSet(0);
@@ -622,6 +626,7 @@ TEST_F(HtmlImport, CharacterSets)
     book.SetFontCharSet(204); // Cyrillic, code page 1251
     EXPECT_EQ(Import("<meta charset=utf-8><p>\xD0\xB6"), P + "\xE6");
     EXPECT_EQ(Import("<p>&#1078;"), P + "\xE6"); // a numeric entity names the same letter
+    EXPECT_EQ(Import("<p>&#x436;&#X416;"), P + "\xE6\xC6"); // and a hexadecimal one
     book.SetCharSet("windows-1251");
     EXPECT_EQ(Import("<p>\xE6"), P + "\xE6");
     EXPECT_EQ(DeclaredHtmlCharSet("<html><head><META HTTP-EQUIV=content-type CONTENT='text/html;charset=windows-1250'>"),

@@ -271,6 +271,27 @@ TEST_F(ImportDialog, TheLinkPageListsThePagesInsideTheStartFoldersTree)
     EXPECT_EQ(book.LiveObjectCount(0), 3);
 }
 
+TEST_F(ImportDialog, AStartPageNamedByAnotherPathIsImportedOnce)
+{
+    // Every page links back to the start page, which is typed with a detour.
+    Write("sitio/a.html", "<p>a <a href=\"index.html\">inicio</a> <a href=\"b.html\">b</a>");
+    Write("sitio/b.html", "<p>b <a href=\"./index.html\">inicio</a> <a href=\"a.html\">a</a>");
+    Write("sitio/index.html", "<p><a href=\"a.html\">a</a> <a href=\"b.html\">b</a> <a href=\"a.html\">a</a>");
+    const std::string root = folder + "sitio/sub/../index.html";
+    QDir().mkpath(QString::fromStdString(folder + "sitio/sub"));
+    dialog->AddFile(root);
+    dialog->SetErootText(QString::fromStdString(root));
+    ASSERT_EQ(dialog->PageControl2->currentWidget(), dialog->TSrecur);
+    dialog->ELivelli->setValue(3);
+    dialog->BDetListaClick();
+    std::vector<std::string> listed;
+    for (int i = 0; i < dialog->LVpages->topLevelItemCount(); ++i)
+        listed.push_back(dialog->LVpages->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{root, folder + "sitio/a.html", folder + "sitio/b.html"}));
+    dialog->BOkClick();
+    EXPECT_EQ(book.LiveObjectCount(0), 3);
+}
+
 TEST_F(ImportDialog, WordFormatsAreListedOnlyWithTheOfficeSuite)
 {
     EXPECT_EQ(Codes(), (std::vector<int>{0, 1, 2, 3, 4, 7}));

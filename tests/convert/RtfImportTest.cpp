@@ -466,7 +466,8 @@ TEST_F(RtfImport, HeadGroupsInAnyOrder)
     }
     conv.SetLinkedNXHset(&book);
     TRtfImp imp(conv);
-    TRtfInput in(std::string("{\\rtf"));
+    const std::string unfinished = "{\\rtf";
+    TRtfInput in(unfinished);
     EXPECT_FALSE(imp.Header().ReadHeader(in));
 }
 

@@ -80,7 +80,14 @@ TEST(HtmlEntity, DecodeEntityCases)
         {"&#65", 'A', 4},
         {"&#225gina", 225, 5},     // only the digits belong to the number
         {"&#12ab;", 12, 4},
-        {"&#x41;", 'A', 6},        // not a number
+        {"&#x41;", 'A', 6},        // hexadecimal
+        {"&#xE9;x", 0xE9, 6},
+        {"&#XE9gina", 0xE9, 5},    // only the hexadecimal digits belong to the number
+        {"&#x2014;", 0x97, 8},     // em dash of code page 1252
+        {"&#x00000000000000000041;", 'A', 24},  // leading zeros are no overflow
+        {"&#xFFFFFFFFFFFFFFFFFF;", '?', 22},
+        {"&#xZZ;", 'A', 6},        // not a number
+        {"&#x;", 'A', 4},
         {"&#;", 'A', 3},
         {"&#99999999999999999999;", '?', 23},
         {"&eacute;", 233, 8},
@@ -110,6 +117,7 @@ TEST(HtmlEntity, NumericEntitiesAboveLatin1FollowTheBookCodePage)
     EntityState restore;
     SetEntityCodePage(1250);
     EXPECT_EQ(decodeOne("&#269;").ch, 0xE8); // c with caron
+    EXPECT_EQ(decodeOne("&#x10D;").ch, 0xE8);
     SetEntityCodePage(1251);
     EXPECT_EQ(decodeOne("&#1046;").ch, 0xC6); // Cyrillic Zhe
     SetEntityCodePage(1252);

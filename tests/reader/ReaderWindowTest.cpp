@@ -144,11 +144,11 @@ TEST_F(ReaderWindowTest, LinksShowPagesAndOtherBooksAndTheHistoryWalksThem)
     const auto entry = [](const std::string& file, int page) { return TReaderHistory::Entry(file, page); };
     ASSERT_EQ(form->History().Items(), std::vector<std::string>{entry(firstFile, pages[0])});
 
-    // A page link shows the page; each page goes into the history.
-    TNXHbox* box = form->Editor->GetMainTextBox();
-    form->EditorDoLink(form->Editor, box, book.FindObject(0, pages[2]));
+    // A page link shows the page; each page goes into the history. The text
+    // box is asked for each time: showing a page may make it anew.
+    form->EditorDoLink(form->Editor, form->Editor->GetMainTextBox(), book.FindObject(0, pages[2]));
     EXPECT_EQ(ShownText(*form), "tres|");
-    form->EditorDoLink(form->Editor, box, book.FindObject(0, pages[1]));
+    form->EditorDoLink(form->Editor, form->Editor->GetMainTextBox(), book.FindObject(0, pages[1]));
     EXPECT_EQ(ShownText(*form), "dos|");
     EXPECT_TRUE(form->Editor->isEnabled());
     EXPECT_EQ(form->History().Items(),
@@ -177,7 +177,7 @@ TEST_F(ReaderWindowTest, LinksShowPagesAndOtherBooksAndTheHistoryWalksThem)
 
     // A "vorta:" link to another book with a page: that book, that page,
     // after its layout pass; the history keeps the first book's pages.
-    form->EditorDoLink(form->Editor, box, book.FindObject(1, 0));
+    form->EditorDoLink(form->Editor, form->Editor->GetMainTextBox(), book.FindObject(1, 0));
     Settle(*form);
     EXPECT_EQ(form->CurrentFile(), S(second));
     EXPECT_EQ(ShownText(*form), "otro dos|");

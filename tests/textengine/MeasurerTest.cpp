@@ -5,6 +5,7 @@
 #include "textengine/uTextMeasurer.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -105,6 +106,29 @@ TEST(QtTextMeasurer, MeasurersKeepTheirOwnFontWhileSharingTables)
     });
     t.join();
     EXPECT_EQ(onThread, plain);
+}
+
+TEST(FixedTextMeasurer, ExtremeSizesAreClampedLikeTheScreenOnes)
+{
+    // Sizes come from markup unchecked: every one gives metrics that a
+    // line can add up, the huge ones those of the largest font.
+    TFixedTextMeasurer m;
+    m.SelectFont(Font("Arial", 0xFFFF));
+    const TTextMetrics largest = m.GetTextMetrics();
+    m.SelectFont(Font("Arial", 1));
+    const TTextMetrics smallest = m.GetTextMetrics();
+    for (int size : {INT_MIN, -40, 0, 1, 12, 0xFFFF, 0x10000, INT_MAX / 2 + 1, INT_MAX}) {
+        m.SelectFont(Font("Arial", size));
+        const TTextMetrics tm = m.GetTextMetrics();
+        EXPECT_GT(tm.tmHeight, 0) << size;
+        EXPECT_GT(tm.tmAscent, 0) << size;
+        EXPECT_GE(tm.tmDescent, 0) << size;
+        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight) << size;
+        EXPECT_LE(tm.tmHeight, largest.tmHeight) << size;
+        EXPECT_GE(tm.tmHeight, smallest.tmHeight) << size;
+    }
+    m.SelectFont(Font("Arial", INT_MAX));
+    EXPECT_EQ(m.GetTextMetrics().tmHeight, largest.tmHeight);
 }
 
 TEST(TextZoom, ScalesSizesTowardZero)

@@ -120,11 +120,12 @@ TEST_F(LinkExplorerTest, BookEditedWhileSearching)
         SetText(pages[static_cast<size_t>(i)], "<Z S0 >cambiado");
     for (int i = 0; i < 30; ++i)
         SetText(book.NewObject(TOggettiHel::testoHtml), "<Z S0 >" + LinkMark(target) + "nuevo<%>");
-    book.EmptySlot(0, pages[3]->Index());
-    Settle(dialog);
-    // the copy's finds, less the page that is gone
+    // the copy's finds, less the page that is gone (its ids taken while it is there)
     std::vector<int32_t> expected = Ids(0, 12);
     expected.erase(expected.begin() + 3);
+    book.EmptySlot(0, pages[3]->Index());
+    pages[3] = nullptr;
+    Settle(dialog);
     EXPECT_EQ(Sorted(dialog.LinkingPages()), expected);
     // a new search sees the book as it is now
     dialog.StartLinkSearch();
