@@ -2,6 +2,7 @@
 // menu and drop-down, cut, copy and paste by menu, toolbar and keys, the
 // modified state, the toolbars and status of each selected control, and
 // links followed from a page.
+#include "RecordingLinkLauncher.h"
 #include "AuthoringFixture.h"
 
 #include "../../apps/tomescribe/ExamplesBook.h"
@@ -50,21 +51,6 @@ std::string PagesOf(const std::string& name)
             all += page->ReadDataBytes() + "|";
     return all;
 }
-
-class RecordingLauncher : public TLinkLauncher {
-public:
-    bool OpenDocument(const std::string& pathOrUrl) override
-    {
-        calls.push_back("open " + pathOrUrl);
-        return true;
-    }
-    long long StartProgram(const std::string& program, const std::vector<std::string>&, const std::string&) override
-    {
-        calls.push_back("start " + program);
-        return 1;
-    }
-    std::vector<std::string> calls;
-};
 
 class MainFormEditTest : public ::testing::Test {
 protected:
@@ -342,7 +328,7 @@ TEST_F(MainFormEditTest, LinksShowPagesAnchorsAndOtherBooksAndAskBeforeRunning)
     EXPECT_EQ(editor->MainPageNumber(), pages[1]);
 
     // A "run:" link asks first; refused, nothing starts.
-    RecordingLauncher launcher;
+    tometest::RecordingLinkLauncher launcher;
     SetLinkLauncher(&launcher);
     QFile doc(env.dir + "/../guia-enlaces.txt");
     ASSERT_TRUE(doc.open(QIODevice::WriteOnly));

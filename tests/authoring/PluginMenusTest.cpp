@@ -1,5 +1,6 @@
 // The plug-in menus read from the settings (the user's, else the machine's)
 // and the runs of their programs: argument lists, never a shell.
+#include "RecordingLinkLauncher.h"
 #include "AuthoringFixture.h"
 #include "FakeDialogs.h"
 
@@ -76,16 +77,6 @@ QAction* EntryWithTag(QMenu* menu, int tag)
             return a;
     return nullptr;
 }
-
-class TRecordingLauncher : public TLinkLauncher {
-public:
-    bool OpenDocument(const std::string& pathOrUrl) override
-    {
-        opened.push_back(pathOrUrl);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
 
 class PluginMenusTest : public ::testing::Test, public TBookWindow {
 protected:
@@ -225,10 +216,10 @@ TEST_F(PluginMenusTest, ObjectPluginsReachTheDialogsAndRunWithTheirSwitches)
     EXPECT_TRUE(arguments[6].startsWith("/Ibg=#"));
 
     // The search entries open the maker's plug-in page.
-    TRecordingLauncher launcher;
+    tometest::RecordingLinkLauncher launcher;
     SetLinkLauncher(&launcher);
     form->Item("FPluginText1")->trigger();
-    EXPECT_EQ(launcher.opened, std::vector<std::string>{PluginWebPage()});
+    EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + PluginWebPage()});
 }
 
 TEST_F(PluginMenusTest, TheSelectedTextReachesARealProgramAsOneUnchangedArgument)

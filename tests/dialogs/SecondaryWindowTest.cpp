@@ -1,5 +1,6 @@
 // The secondary book window: its history, where popups go, window records
 // and the book it keeps when the main window opens another.
+#include "RecordingLinkLauncher.h"
 #include "DialogFixture.h"
 
 #include "book/uNXHspecLink.h"
@@ -49,16 +50,6 @@ protected:
     TNXHset book;
     TInsiemeCornici editor;
     std::vector<TNXHtesto*> pages;
-};
-
-class RecordingLauncher : public TLinkLauncher {
-public:
-    bool OpenDocument(const std::string& pathOrUrl) override
-    {
-        calls.push_back(pathOrUrl);
-        return true;
-    }
-    std::vector<std::string> calls;
 };
 
 } // namespace
@@ -162,7 +153,7 @@ TEST_F(SecondaryWindow, KeepsItsBookWhenTheMainBookChanges)
 
 TEST_F(SecondaryWindow, AddressesGoThroughTheLinkPolicy)
 {
-    RecordingLauncher launcher;
+    tometest::RecordingLinkLauncher launcher;
     SetLinkLauncher(&launcher);
     platform::MessageBoxAnswerer answers;
     TFseparato w(&editor);
@@ -171,7 +162,7 @@ TEST_F(SecondaryWindow, AddressesGoThroughTheLinkPolicy)
     TNXHoggetto* local = book.NewObject(TOggettiHel::internetLink);
     local->SetName("file:///etc/hostname");
     w.PreviewDoLink(nullptr, web);
-    EXPECT_EQ(launcher.calls, std::vector<std::string>{"http://example.org/"});
+    EXPECT_EQ(launcher.calls, std::vector<std::string>{"open http://example.org/"});
     // Anything else only after a confirmation naming it.
     answers.answerNext(platform::msgresult::No);
     w.PreviewDoLink(nullptr, local);

@@ -1,6 +1,7 @@
 // The window data panel, the special links dialog (tabs to records and
 // back, the name checks, cart and plug-in data) and the three small link
 // dialogs, driven through their widgets offscreen.
+#include "RecordingLinkLauncher.h"
 #include "DialogFixture.h"
 
 #include "book/uNXHListView.h"
@@ -57,16 +58,6 @@ std::unique_ptr<TNXHoggetto> SpecialLink(TNXHset& book, uint8_t subtype, uint8_t
     r.Write(link->Rec());
     return link;
 }
-
-class RecordingLauncher : public TLinkLauncher {
-public:
-    bool OpenDocument(const std::string& pathOrUrl) override
-    {
-        calls.push_back(pathOrUrl);
-        return true;
-    }
-    std::vector<std::string> calls;
-};
 
 class SpecialLinkDialog : public LinkDialogFixture {
 protected:
@@ -476,7 +467,7 @@ TEST(SmallLinkDialogs, PluginLinkDialog)
     TNXHoggetto link;
     link.SetOwner(&book);
     link.SetType(TOggettiHel::speclink);
-    RecordingLauncher launcher;
+    tometest::RecordingLinkLauncher launcher;
     SetLinkLauncher(&launcher);
     int shown = 0;
     SetPluginLinkRunner([&](TFlinkPlugin& d) {
@@ -491,7 +482,7 @@ TEST(SmallLinkDialogs, PluginLinkDialog)
     SetSpecialLinkData(link, "mapas\r\n\r\nhttps://a.org/\r\nx?y=1\r\n");
     ShowPluginLink(&link);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(launcher.calls, std::vector<std::string>{"https://a.org/x?y=1"});
+    EXPECT_EQ(launcher.calls, std::vector<std::string>{"open https://a.org/x?y=1"});
 
     // "Test!" with no link text does nothing.
     TFlinkPlugin empty;
@@ -506,7 +497,7 @@ TEST(SmallLinkDialogs, PluginLinkDialog)
     ShowPluginLink(&link);
     platform::setProgramKind(platform::ProgramKind::Authoring);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(launcher.calls.back(), "https://b.org/");
+    EXPECT_EQ(launcher.calls.back(), "open https://b.org/");
     SetPluginLinkRunner({});
     SetLinkLauncher(nullptr);
 }

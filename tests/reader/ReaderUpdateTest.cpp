@@ -1,6 +1,7 @@
 // Book updates in the reading window: the download window with a
 // downloader that serves local files, the book replaced only by a complete
 // book, the backups, Stop and Cancel, and the browser path.
+#include "RecordingLinkLauncher.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 
@@ -63,16 +64,6 @@ public:
 
 private:
     TServer& m_server;
-};
-
-class TRecordingLauncher : public TLinkLauncher {
-public:
-    bool OpenDocument(const std::string& pathOrUrl) override
-    {
-        opened.push_back(pathOrUrl);
-        return true;
-    }
-    std::vector<std::string> opened;
 };
 
 using readertest::Settle;
@@ -228,7 +219,7 @@ TEST_F(ReaderUpdateTest, PlainHttpAsksFirstAndTheBrowserPathOpensTheAddress)
     EXPECT_TRUE(server.started.empty());
     EXPECT_EQ(tometest::readFile(book), oldBook);
 
-    TRecordingLauncher launcher;
+    tometest::RecordingLinkLauncher launcher;
     SetLinkLauncher(&launcher);
     boxes.answerNext(platform::msgresult::Yes);
     form->Item("SemiAutomaticUpdate1")->trigger();
@@ -238,7 +229,7 @@ TEST_F(ReaderUpdateTest, PlainHttpAsksFirstAndTheBrowserPathOpensTheAddress)
               "Now your browser will attempt to download the file libro.nxh that is the upgrade for the current "
               "document. You must then use File >Open to load and see it. It may be saved to your \"Documents\" "
               "folder.");
-    EXPECT_EQ(launcher.opened, std::vector<std::string>{plainUrl});
+    EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + plainUrl});
 }
 
 TEST_F(ReaderUpdateTest, WithoutADownloaderOnlyTheBrowserPathIsOffered)
