@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ private:
     std::unique_ptr<TNXHoggetto> MakeObject(uint8_t type, uint8_t subtype);
     TNXHoggetto* Registered(std::unique_ptr<TNXHoggetto> object);
     TNXHoggetto* MakeLink(std::string address);
+    // The book's web link of that address (the first in the book's order),
+    // else none; an index made on first use keeps a page of many links fast.
+    TNXHoggetto* SameWebLink(const TNXHoggetto& link);
+    std::unordered_map<std::string, TNXHoggetto*> m_webLinks;
+    bool m_webLinksIndexed = false;
     TNXHoggetto* AddImage(const std::string& reference);
     void Anchor();
     void Picture();

@@ -102,6 +102,20 @@ TNXHoggetto* THtmlImport::Registered(std::unique_ptr<TNXHoggetto> object)
     return object.release(); // the book owns it
 }
 
+TNXHoggetto* THtmlImport::SameWebLink(const TNXHoggetto& link)
+{
+    if (link.Type() != T(TOggettiHel::internetLink))
+        return m_book.FindSameObject(link);
+    if (!m_webLinksIndexed) {
+        m_webLinksIndexed = true;
+        for (int32_t i = 0; i < m_book.ObjectCount(link.Type()); ++i)
+            if (TNXHoggetto* o = m_book.FindObject(link.Type(), i); o && !o->IsFree())
+                m_webLinks.emplace(o->GetName(), o);
+    }
+    const auto found = m_webLinks.find(link.GetName());
+    return found != m_webLinks.end() ? found->second : nullptr;
+}
+
 TNXHoggetto* THtmlImport::MakeLink(std::string address)
 {
     while (!address.empty() && address.front() == ' ')
@@ -120,9 +134,12 @@ TNXHoggetto* THtmlImport::MakeLink(std::string address)
     if (target.empty()) {
         // An address, or a page we may not read: it stays a link as written.
         std::unique_ptr<TNXHoggetto> link = m_book.CreateLinkObject(address.substr(0, 127));
-        if (TNXHoggetto* same = m_book.FindSameObject(*link))
+        if (TNXHoggetto* same = SameWebLink(*link))
             return same;
-        return Registered(std::move(link));
+        TNXHoggetto* made = Registered(std::move(link));
+        if (made && made->Type() == T(TOggettiHel::internetLink))
+            m_webLinks.emplace(made->GetName(), made);
+        return made;
     }
     // A page of the import: the book's fix-up after the import makes the
     // link lead to the page read from that file.
