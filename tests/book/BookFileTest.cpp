@@ -264,7 +264,7 @@ TEST_F(BookFileTest, ZeroLengthFileOpensAsANewBook)
     EXPECT_TRUE(messages.shown.empty()) << Lines(messages.shown);
     // A save binds it for good.
     ASSERT_TRUE(SaveBook(book, name, 2, false));
-    EXPECT_EQ(Name(ReadAll(name), 4), "Nuevo Libro.");
+    EXPECT_EQ(Name(ReadAll(name), 4), "Nuevo Libro");
 }
 
 TEST_F(BookFileTest, MissingFileChangesNothing)
