@@ -261,6 +261,18 @@ public:
     void Seetree1Click();
     void ShowChapterTree(bool show);
     void ReloadChapterTree();
+    // The node of the page shown is the tree's selection, when the tree
+    // holds it.
+    void FollowPageInChapterTree();
+    // Pages the book holds now that were not live in pagesBefore (one flag
+    // per page slot) join the tree at the end of its root, and the order is
+    // stored.
+    void AddNewPagesToChapterTree(const std::vector<bool>& pagesBefore);
+    // Which page slots hold a live page.
+    std::vector<bool> LivePages() const;
+    // Page names changed: the status bar, the recent-page menus and the
+    // tree show the names the book holds now.
+    void ShowPageNames();
     // A click or a released key (not Delete) in the tree: the page selected
     // is shown 300 ms later.
     void ChapterTreeClick();

@@ -4,6 +4,8 @@
 // page stored in the book as the property "remark" + page number.
 #include "authoring/u3MainForm.h"
 
+#include "authoring/uHistoryCommands.h"
+
 #include "book/uNXHoggetto.h"
 #include "book/uNXHorderedTree.h"
 #include "book/uNXHset.h"
@@ -112,6 +114,7 @@ void TMainForm::CreateContentsPanels()
             if (changed)
                 changed(sender);
             LoadRemark();
+            FollowPageInChapterTree();
         };
     }
 
@@ -191,6 +194,72 @@ void TMainForm::ReloadChapterTree()
     } catch (const std::exception&) {
         m_chapterTree->ClearNodes();
     }
+}
+
+void TMainForm::FollowPageInChapterTree()
+{
+    if (!m_chapterTree || !m_editor)
+        return;
+    const int32_t index = m_editor->MainPageNumber();
+    TNXHoggetto* page = index >= 0 ? m_mainNXHset->FindObject(0, index) : nullptr;
+    if (page && !page->IsFree())
+        m_chapterTree->SelectPage(page->GetId());
+}
+
+std::vector<bool> TMainForm::LivePages() const
+{
+    std::vector<bool> live(static_cast<size_t>(std::max(0, m_mainNXHset->ObjectCount(0))), false);
+    for (size_t i = 0; i < live.size(); ++i) {
+        TNXHoggetto* page = m_mainNXHset->FindObject(0, static_cast<int32_t>(i));
+        live[i] = page && !page->IsFree();
+    }
+    return live;
+}
+
+void TMainForm::AddNewPagesToChapterTree(const std::vector<bool>& pagesBefore)
+{
+    if (!m_chapterTree)
+        return;
+    const std::vector<bool> now = LivePages();
+    std::vector<int32_t> added;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i] && (i >= pagesBefore.size() || !pagesBefore[i]))
+            added.push_back(m_mainNXHset->FindObject(0, static_cast<int32_t>(i))->GetId());
+    if (added.empty())
+        return;
+    try {
+        // The tree as the book keeps it, then each new page after the
+        // root's last child.
+        m_chapterTree->Reload();
+        QTreeWidgetItem* root = m_chapterTree->topLevelItem(0);
+        if (TNXHorderedTree::KindOf(root) != TNXHnodeKind::Root)
+            return;
+        for (int32_t id : added) {
+            if (m_chapterTree->SelectPage(id))
+                continue;
+            m_chapterTree->setCurrentItem(root);
+            m_chapterTree->AddPage(id, false);
+        }
+        m_chapterTree->StoreTree();
+        FollowPageInChapterTree();
+    } catch (const std::exception&) {
+        ReloadChapterTree();
+    }
+}
+
+void TMainForm::ShowPageNames()
+{
+    if (THistoryCommands* history = HistoryCommands())
+        history->RenamePageEntries();
+    if (m_chapterTree) {
+        try {
+            m_chapterTree->Reload();
+            FollowPageInChapterTree();
+        } catch (const std::exception&) {
+            m_chapterTree->ClearNodes();
+        }
+    }
+    DescribeSelection();
 }
 
 void TMainForm::ChapterTreeClick()

@@ -312,6 +312,16 @@ void THistoryCommands::RefreshPageMenuCaptions()
     }
 }
 
+void THistoryCommands::RenamePageEntries()
+{
+    for (const THistoryPageMenu& m : kHistoryPageMenus) {
+        QMenu* menu = MenuNamed(m.menu);
+        for (QAction* entry : PageEntries(menu, m.separator))
+            if (entry->data().isValid())
+                AddPageMenuEntry(menu, m.separator, m.quickLink, entry->data().toInt());
+    }
+}
+
 void THistoryCommands::GoToPageFromMenu(QAction* entry)
 {
     TInsiemeCornici* editor = m_form.Editor();

@@ -43,6 +43,9 @@ public:
     void ClearPageMenus();
     void FillPageMenus();
     void RefreshPageMenuCaptions();
+    // Every entry of the four recent-page menus takes the present name of
+    // its page, with its index (after a page was renamed).
+    void RenamePageEntries();
     void GoToPageFromMenu(QAction* entry);
     // A menu of the window by name: menu, popup, or a menu item's submenu.
     QMenu* MenuNamed(const char* name) const;

@@ -358,7 +358,13 @@ void TPageCommands::DiPagina1Click(int tag)
     dialog->setProperty("PageObject", ObjectValue(page));
     dialog->setProperty("HostFrame", QVariant::fromValue(static_cast<QObject*>(inFrameSet ? frame : nullptr)));
     dialog->setProperty("StartTab", tag == 1 && !inFrameSet ? PagePropsStartTab(2) : PagePropsStartTab(tag));
-    dialog->exec();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    dialog.reset();
+    // The dialog edited the page the view shows: stored into the book, its
+    // name (a new title) is what the window shows of it.
+    RefreshCurrentPage();
+    m_form.ShowPageNames();
 }
 
 void TPageCommands::KeyPageButtonClick()
@@ -397,10 +403,12 @@ void TPageCommands::NuovaPaginaClick()
     if (!scope)
         return;
     RefreshCurrentPage();
+    const std::vector<bool> pages = m_form.LivePages();
     if (std::unique_ptr<QDialog> dialog = DialogFactories::Create(kPageLinkDialog, &m_form, m_form.Editor())) {
         dialog->setProperty("Mode", 9);
         dialog->exec();
     }
+    m_form.AddNewPagesToChapterTree(pages);
 }
 
 void TPageCommands::Incollapaginada1Click(int mode)
@@ -408,10 +416,12 @@ void TPageCommands::Incollapaginada1Click(int mode)
     TCommandScope scope(m_form, TCommandScope::kNoDescribe);
     if (!scope)
         return;
+    const std::vector<bool> pages = m_form.LivePages();
     if (std::unique_ptr<QDialog> dialog = DialogFactories::Create(kPageLinkDialog, &m_form, m_form.Editor())) {
         dialog->setProperty("Mode", mode);
         dialog->exec();
     }
+    m_form.AddNewPagesToChapterTree(pages);
 }
 
 void TPageCommands::CopyToTemplate()

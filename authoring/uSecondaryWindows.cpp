@@ -20,7 +20,8 @@ TSecondaryWindows::TSecondaryWindows(TMainForm& form) : TSecondaryWindowList(for
 {
     setObjectName("SecondaryWindows");
     SetDialogHost(this);
-    form.mainNXHset().OnAfterNew = [this](TNXHset*) { AfterMainBookChange(); };
+    // The window's own handler of a new or opened book (the page commands')
+    // tells these windows, after it refills the style box.
 }
 
 TSecondaryWindows::~TSecondaryWindows()

@@ -115,9 +115,13 @@ void TBookHeader::Set(RecInt32 f, int32_t v)
 }
 void TBookHeader::Set(RecName f, const std::string& v)
 {
+    // The whole field is written: a shorter text leaves zeros, never the
+    // bytes of the text it replaces.
     const size_t n = std::min<size_t>(v.size(), f.length);
     m_bytes[f.offset] = static_cast<uint8_t>(n);
-    std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), m_bytes.begin() + f.offset + 1);
+    auto text = m_bytes.begin() + f.offset + 1;
+    std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), text);
+    std::fill(text + static_cast<std::ptrdiff_t>(n), text + f.length, uint8_t{0});
 }
 void TBookHeader::Set(RecBytes f, const std::string& v)
 {

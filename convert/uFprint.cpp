@@ -14,6 +14,7 @@
 #include "foundation/uKoLangs.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "convert/uTreeCaption.h"
 
@@ -39,6 +40,12 @@ namespace {
 // A caption of the list or tree is being edited (its editor is open).
 
 constexpr int32_t kPageIdLimit = 0x1000000;
+
+// A page's name as the lists show it: the book's bytes read in its code page.
+QString PageCaption(const TNXHoggetto& page)
+{
+    return QString::fromStdString(platform::CodePageToUtf8(page.GetName(), BookCodePage(page.Owner())));
+}
 
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QString& text, const QString& hint = {})
 {
@@ -436,7 +443,7 @@ void TFprint::AddPage(int32_t id)
         if (PagScelte->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
             return;
     auto* item = new QTreeWidgetItem(PagScelte);
-    item->setText(0, QString::fromLocal8Bit(page->GetName()));
+    item->setText(0, PageCaption(*page));
     item->setData(0, Qt::UserRole, id);
 }
 
@@ -552,7 +559,9 @@ void TFprint::BOkClick()
     {
         TPrintingState printing(BOk, ProgressBar1);
         const std::vector<int32_t> ids = ChosenIds();
-        const bool allInOne = CBallinone->isChecked();
+        // Pages printed into one file cannot be documents of their own.
+        const bool allInOne =
+            CBallinone->isChecked() || (m_setup && m_setup->Printer && m_setup->Printer->WritesOneFile());
         // The one document of "all in one" ends here whatever the loop did.
         TPrintRun& run = TPrintRun::Current();
         if (allInOne)
@@ -713,7 +722,7 @@ void TFprint::Aggiornatitolo1Click()
     if (!book || TNXHorderedTree::KindOf(node) != TNXHnodeKind::Page || CaptionBeingEdited(NXHorderedTree1))
         return;
     if (TNXHoggetto* page = book->FindObjectById(TNXHorderedTree::NodeId(node)); page && !page->IsFree())
-        node->setText(0, QString::fromLocal8Bit(page->GetName()));
+        node->setText(0, PageCaption(*page));
 }
 
 void TFprint::Prossimaslide1Click(TInsiemeCornici* preview)

@@ -8,6 +8,7 @@
 #include "foundation/uFrontTimer.h"
 #include "foundation/uKoLangs.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/CodePage.h"
 #include "convert/uTreeCaption.h"
 
 #include <QCheckBox>
@@ -219,7 +220,8 @@ void TFscegliPag::AddPicked(int32_t id)
     auto* item = new QTreeWidgetItem(PagScelte);
     QTreeWidgetItem* source = NXHListViewPag->currentItem();
     item->setText(0, source && TNXHListView::ItemId(source) == id ? source->text(0)
-                                                                   : QString::fromLocal8Bit(page->GetName()));
+                                                                   : QString::fromStdString(platform::CodePageToUtf8(
+                                                                       page->GetName(), BookCodePage(page->Owner()))));
     if (source && TNXHListView::ItemId(source) == id)
         item->setIcon(0, source->icon(0));
     item->setData(0, Qt::UserRole, id);

@@ -4,6 +4,7 @@
 #include "book/uNXHset.h"
 #include "foundation/uConvert.h"
 #include "foundation/uMsgDir.h"
+#include "platform/CodePage.h"
 #include "textengine/uTextCanvas.h"
 
 #include <QFileInfo>
@@ -258,10 +259,13 @@ void TNXHpageP::Riempi(TNXHoggetto* page, TPrintSetup* setup, bool first, bool l
         ShowError("Los márgenes no dejan espacio para imprimir en la hoja.");
         return;
     }
+    // The document's title is text for the printer: the file name as the
+    // file system gives it, the page's name read in the book's code page.
     std::string bookName;
     if (TNXHset* book = page->Owner())
         bookName = QFileInfo(QString::fromStdString(book->NXHFileName())).fileName().toStdString();
-    run.StartPage("Tomescribe, " + bookName + " from pag: " + page->GetName());
+    run.StartPage("Tomescribe, " + bookName + " from pag: "
+                  + platform::CodePageToUtf8(page->GetName(), BookCodePage(page->Owner())));
 
     m_root = m_instance->CreatePrintObject(this);
     if (auto* root = qobject_cast<TPrintual*>(m_root))

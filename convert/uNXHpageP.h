@@ -42,6 +42,9 @@ public:
     virtual void EndDoc() = 0;
     // Drops an open document after an error.
     virtual void Abort() = 0;
+    // The printer writes one file (a PDF): a second document would replace
+    // the first, so the pages of one print run form one document.
+    virtual bool WritesOneFile() const { return false; }
 };
 
 // The page setup a job prints with: the margins in hundredths of a

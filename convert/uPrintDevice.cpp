@@ -203,6 +203,11 @@ void TQPrinterDevice::Abort()
     EndDoc();
 }
 
+bool TQPrinterDevice::WritesOneFile() const
+{
+    return m_printer.outputFormat() == QPrinter::PdfFormat || !m_printer.outputFileName().isEmpty();
+}
+
 std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

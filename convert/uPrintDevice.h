@@ -76,6 +76,7 @@ public:
     void NewPage() override;
     void EndDoc() override;
     void Abort() override;
+    bool WritesOneFile() const override;
 
     QPrinter& Printer() { return m_printer; }
 

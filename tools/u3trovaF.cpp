@@ -939,6 +939,9 @@ void TFcerca::Bcerca2Click()
 void TFcerca::BsostTutteClick()
 {
     RunPageReplace(m_bsostTutte, [this] {
+        // Every occurrence in the page: from its start, so that one already
+        // selected or before the caret is replaced too.
+        m_view->GoToPageStart();
         if (ReplaceAllInPage(ss(m_src->currentText())))
             SetStatus(kPageReplaced);
     });

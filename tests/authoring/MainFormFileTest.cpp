@@ -428,6 +428,26 @@ TEST_F(MainFormFileTest, SavingAnUntitledBookAsksForANameAndCancellingLeavesItUn
     EXPECT_EQ(Caption().rfind(std::string(kUntitled) + " - Tomescribe", 0), 0u) << Caption();
 }
 
+TEST_F(MainFormFileTest, ANewBookSavedUnderANameTakesItAsItsWholeTitle)
+{
+    // Archivo > Nuevo, then Guardar todo under the name chosen.
+    form->Item("FileNewItem")->trigger();
+    ASSERT_EQ(form->CurrentFileName(), kUntitled);
+    const std::string file = dir + "nuevo.nxh";
+    AnswerSaveDialog(file);
+    form->Item("FileSaveItem")->trigger();
+    ASSERT_TRUE(form->SaveSucceeded());
+    QFile in(QString::fromStdString(file));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray head = in.read(84);
+    ASSERT_EQ(head.size(), 84);
+    // The title field: its length, the name without extension, then zeros
+    // to the end of its 79 bytes.
+    EXPECT_EQ(static_cast<int>(static_cast<uint8_t>(head[4])), 5);
+    EXPECT_EQ(head.mid(5, 5), QByteArray("nuevo"));
+    EXPECT_EQ(head.mid(10), QByteArray(84 - 10, '\0'));
+}
+
 TEST_F(MainFormFileTest, CancellingSaveAsLeavesTheBookAsItWas)
 {
     const std::string file = dir + "intacto.nxh";

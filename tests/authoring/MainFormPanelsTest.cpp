@@ -5,15 +5,22 @@
 #include "FakeDialogs.h"
 
 #include "authoring/uFileDialogs.h"
+#include "authoring/uHistoryCommands.h"
 #include "book/uNXHorderedTree.h"
 #include "convert/uNXHtoHtml.h"
+#include "dialogs/u3CollegaF.h"
+#include "dialogs/u3propTestoF.h"
 #include "dialogs/uDialogHost.h"
+#include "dialogs/uRegisterDialogs.h"
+#include "dialogs/uRegisterPageDialogs.h"
 #include "foundation/KoRuler.h"
 #include "foundation/KoTimer.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QImage>
@@ -21,6 +28,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 namespace mainFormPanelsTest {
@@ -243,6 +251,83 @@ TEST_F(MainFormPanelsTest, ThePageOrderCommandRefreshesTheTree)
     const QStringList after = captions();
     EXPECT_EQ(after.size(), before.size() + 1);
     EXPECT_TRUE(after.contains(QString::fromUtf8("Cap\u00EDtulo nuevo"))) << after.join("|").toStdString();
+}
+
+TEST_F(MainFormPanelsTest, ARenamedPageANewPageAndThePageShownAreWhatTheWindowShows)
+{
+    RegisterPageDialogs();
+    RegisterLinkDialogs();
+    Start();
+    form->Item("Seetree1")->trigger();
+    TNXHorderedTree* tree = form->ChapterTree();
+    ASSERT_TRUE(tree->isVisible());
+    const auto nodeOf = [&](int32_t index) -> QTreeWidgetItem* {
+        const int32_t id = form->mainNXHset().FindObject(0, index)->GetId();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (TNXHorderedTree::NodeId(*it) == id)
+                return *it;
+        return nullptr;
+    };
+    // The tree's selection follows the page shown.
+    Show(2);
+    ASSERT_NE(nodeOf(pages[2]), nullptr);
+    EXPECT_EQ(tree->currentItem(), nodeOf(pages[2]));
+    Show(1);
+    EXPECT_EQ(tree->currentItem(), nodeOf(pages[1]));
+    Box()->setFocus();
+    QCoreApplication::processEvents();
+
+    // Page properties: a new title, OK.
+    const QString renamed = QString::fromUtf8("P\u00E1gina renombrada");
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFpropTesto*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->EditTit->setText(renamed);
+        QTest::mouseClick(dialog->BOk, Qt::LeftButton);
+        answered = true;
+    });
+    form->Item("BpropPagina")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(form->mainNXHset().FindObject(0, pages[1])->GetName(), "P\xE1gina renombrada");
+    EXPECT_TRUE(form->StatusPanel(3)->text().contains("\"" + renamed + "\"")) << form->StatusPanel(3)->text().toStdString();
+    const QString entry = renamed + QStringLiteral(" (@%1)").arg(pages[1]);
+    for (const char* menuName : {"Vaiapagina1", "Collegamentospecialevelocea1"}) {
+        QMenu* menu = form->HistoryCommands()->MenuNamed(menuName);
+        ASSERT_NE(menu, nullptr) << menuName;
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        EXPECT_TRUE(texts.contains(entry)) << menuName << ": " << texts.join("|").toStdString();
+    }
+    ASSERT_NE(nodeOf(pages[1]), nullptr);
+    EXPECT_EQ(nodeOf(pages[1])->text(0), renamed);
+    EXPECT_EQ(tree->currentItem(), nodeOf(pages[1]));
+
+    // A new page: in the tree at once, and selected there.
+    const int before = form->mainNXHset().LiveObjectCount(0);
+    bool created = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFCollega*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::mouseClick(dialog->BOk, Qt::LeftButton);
+        created = true;
+    });
+    form->Item("NuovaPagina")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(created);
+    ASSERT_EQ(form->mainNXHset().LiveObjectCount(0), before + 1);
+    const int32_t shown = form->Editor()->MainPageNumber();
+    QTreeWidgetItem* added = nodeOf(shown);
+    ASSERT_NE(added, nullptr) << "the new page is in the tree";
+    EXPECT_EQ(tree->currentItem(), added);
+    // The book's order keeps it: shown again, the tree still holds it.
+    form->Item("Seetree1")->trigger();
+    form->Item("Seetree1")->trigger();
+    EXPECT_NE(nodeOf(shown), nullptr);
 }
 
 TEST_F(MainFormPanelsTest, AFailedSaveListsItsErrors)

@@ -10,6 +10,7 @@
 #include "book/uNXHorderedTree.h"
 #include "convert/PageSetup.h"
 #include "convert/uRegisterConvert.h"
+#include "convert/uFprint.h"
 #include "convert/uRegisterPrint.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
@@ -18,6 +19,10 @@
 #include "tests/convert/PrintFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeWidget>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPrinter>
@@ -151,6 +156,65 @@ TEST_F(MainFormPrintTest, ThePageShownPrintsWithItsUnsavedEdits)
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains("Nuevo Primera pagina")) << text.toStdString();
     EXPECT_FALSE(text.contains("Segunda")) << text.toStdString();
+}
+
+TEST_F(MainFormPrintTest, EveryPageListedInThePrintDialogIsOnePdfInOrderUnderItsOwnTitles)
+{
+    for (const char* tool : {"pdfinfo", "pdftotext"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (poppler-utils): the PDF check is skipped";
+    // Page names in the book's code page, accented.
+    const std::vector<std::pair<std::string, std::string>> plan = {
+        {"Enlaces entre p\xE1ginas", "Texto alfa"}, {"Segunda", "Texto beta"}, {"\xDAltima", "Texto gamma"}};
+    {
+        TNXHset book;
+        book.NewBook();
+        for (const auto& [title, text] : plan) {
+            TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+            page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + text + std::string(1, '\0')));
+            page->Rec().Set(RecPage::Title, title);
+        }
+        ASSERT_TRUE(SaveBook(book, authtest::S(env.dir) + "/acentos.nxh", 2, false));
+    }
+    form->OpenFileByExtension(authtest::S(env.dir) + "/acentos.nxh", false);
+    QCoreApplication::processEvents();
+    SaveProfile();
+
+    // Archivo > Imprimir..., "Todo", "Imprimir".
+    QStringList listed;
+    bool printed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFprint*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("PagScelte"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << list->topLevelItem(i)->text(0);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BOk")), Qt::LeftButton);
+        printed = true;
+    });
+    Item("FilePrintItem")->trigger();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(listed, (QStringList{QString::fromUtf8("Enlaces entre p\u00E1ginas"), QStringLiteral("Segunda"),
+                                   QString::fromUtf8("\u00DAltima")}));
+
+    // One document of three sheets, in the list's order, titled after its
+    // first page.
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(60000);
+    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")))) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QString::fromUtf8("from pag: Enlaces entre p\u00E1ginas"))) << meta.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        QProcess text;
+        text.start("pdftotext", {"-f", QString::number(i + 1), "-l", QString::number(i + 1), pdf, "-"});
+        text.waitForFinished(60000);
+        const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(sheet.contains(QString::fromStdString(plan[static_cast<size_t>(i)].second)))
+            << "sheet " << i + 1 << ": " << sheet.toStdString();
+    }
 }
 
 TEST_F(MainFormPrintTest, PrintAllFollowsTheBooksPageOrder)

@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "textengine/uNXHTextAttributes.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -252,6 +253,40 @@ TEST_F(ParagraphCommandsTest, TheStyleBoxListsTheSortedStylesAndTheNewStyleEntry
     EXPECT_EQ(items, sorted);
     for (const char* name : {"zeta", "Alfa", "medio"})
         EXPECT_TRUE(items.contains(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(ParagraphCommandsTest, AnOpenedBooksStylesAreInTheListAndAPickAppliesIt)
+{
+    // A book of its own with named styles, one with an accented name.
+    {
+        TNXHset other;
+        other.NewBook();
+        TNXHoggetto* page = other.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >primera") + '\0'));
+        for (const char* name : {"Cita", "T\xEDtulo grande", "nota"})
+            other.NewObject(TOggettiHel::stileParagrafo)->SetName(name);
+        ASSERT_TRUE(SaveBook(other, S(env.dir) + "/estilos.nxh", 2, false));
+    }
+    file = S(env.dir) + "/estilos.nxh";
+    Reopen();
+    QStringList items;
+    for (int i = 0; i < StyleBox().count(); ++i)
+        items << StyleBox().itemText(i);
+    for (const QString& name : {QStringLiteral("Cita"), QString::fromUtf8("T\u00EDtulo grande"), QStringLiteral("nota"),
+                                QString::fromUtf8("[ning\u00FAn estilo]"), QStringLiteral("§ Custom / +")})
+        EXPECT_TRUE(items.contains(name)) << name.toStdString() << " in " << items.join("|").toStdString();
+
+    // Picked in the open list with the mouse: the paragraph takes it.
+    const int at = StyleBox().findText(QString::fromUtf8("T\u00EDtulo grande"));
+    ASSERT_GE(at, 0);
+    StyleBox().showPopup();
+    QAbstractItemView* list = StyleBox().view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex index = list->model()->index(at, StyleBox().modelColumn());
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Para().GetStyleName(), "T\xEDtulo grande");
 }
 
 TEST_F(ParagraphCommandsTest, NewStylesAreNamedFromZeroAndShownInTheBox)

@@ -32,7 +32,10 @@ TEST_F(BookFileTest, NewBookSavedAtTheFixedOffsets)
     EXPECT_EQ(static_cast<uint8_t>(f[1620]), 25);
     EXPECT_EQ(I16(f, 1621), 2);
     EXPECT_EQ(I32(f, 1632), 3); // the new book's 2, plus one save
-    EXPECT_EQ(Name(f, 4), "libro.");
+    EXPECT_EQ(Name(f, 4), "libro");
+    // The whole title field is written: zeros after the name, nothing left
+    // of the "Sin Título" it replaced.
+    EXPECT_EQ(f.substr(4 + 1 + 5, 79 - 5), std::string(79 - 5, '\0'));
     EXPECT_EQ(Name(f, 1346), "libro_nxh");
     EXPECT_EQ(Name(f, 1540), "autor");
     // The seal: the foundation's keyed seal over title, copyright and options.
@@ -127,12 +130,12 @@ TEST_F(BookFileTest, UntitledBookTakesTheFileNameAndKeepsOtherTitles)
         // A letter outside ASCII is one character of the name.
         TNXHset accented;
         ASSERT_TRUE(SaveBook(accented, Path("Gu\xC3\xAD" "a.nxh"), 2, false)) << Lines(accented.ErrorList());
-        EXPECT_EQ(accented.Header().Get(BookHdr::Title), "Gu\xED" "a.");
+        EXPECT_EQ(accented.Header().Get(BookHdr::Title), "Gu\xED" "a");
         EXPECT_EQ(accented.GetExpPrefix(), "gu_a_nxh");
     }
     TNXHset book;
     ASSERT_TRUE(SaveBook(book, Path("sin_ext"), 2, false));
-    EXPECT_EQ(book.Header().Get(BookHdr::Title), "sin_ext.");
+    EXPECT_EQ(book.Header().Get(BookHdr::Title), "sin_ext");
     book.Header().Set(BookHdr::Title, "Mi libro");
     ASSERT_TRUE(SaveBook(book, Path("otro.nxh"), 2, false));
     EXPECT_EQ(book.Header().Get(BookHdr::Title), "Mi libro");
@@ -261,7 +264,7 @@ TEST_F(BookFileTest, ZeroLengthFileOpensAsANewBook)
     EXPECT_TRUE(messages.shown.empty()) << Lines(messages.shown);
     // A save binds it for good.
     ASSERT_TRUE(SaveBook(book, name, 2, false));
-    EXPECT_EQ(Name(ReadAll(name), 4), "Nuevo Libro.");
+    EXPECT_EQ(Name(ReadAll(name), 4), "Nuevo Libro");
 }
 
 TEST_F(BookFileTest, MissingFileChangesNothing)

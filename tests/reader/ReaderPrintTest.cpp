@@ -10,6 +10,7 @@
 #include "convert/uFprint.h"
 #include "convert/uRegisterPrint.h"
 #include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "book/uNXHspecLink.h"
 #include "pageview/uNXHCornice.h"
@@ -21,6 +22,13 @@
 #include "tests/convert/PrintFixture.h"
 
 #include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QPrinter>
 #include <QTimer>
@@ -162,6 +170,72 @@ TEST_F(ReaderPrintTest, PrintAllPrintsEveryPageInTheBooksOrderAndTheDialogOpensI
     EXPECT_EQ(DialogModeOf("Printoptions1"), 2);
     EXPECT_EQ(DialogModeOf("printoptions5"), 2);
     EXPECT_EQ(printerDialogs, 1);
+}
+
+TEST_F(ReaderPrintTest, PrintAllAndThePrintDialogMakeOnePdfOfEveryPageInOrder)
+{
+    for (const char* tool : {"pdfinfo", "pdftotext"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (poppler-utils): the PDF check is skipped";
+    // A book whose first page has an accented name, in the book's code page.
+    readertest::TBookPlan plan;
+    plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
+        book.FindObject(0, pages[0])->Rec().Set(RecPage::Title, "Enlaces entre p\xE1ginas");
+    };
+    readertest::WriteBook(dir + "/acentos.nxh", plan);
+    form.reset();
+    form = readertest::OpenWindow({(dir + "/acentos.nxh").toStdString()});
+    // The printer chosen is a PDF file, as in the printer dialog.
+    const QString pdf = dir + "/todo.pdf";
+    SetPrintDeviceMaker(nullptr);
+    SetPrinterDialogRunner([pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    Item("Impostastampante1")->trigger();
+    ASSERT_TRUE(ProfileSaved());
+    const auto sheets = [&pdf](const char* what) {
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        info.waitForFinished(60000);
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")))) << what << meta.toStdString();
+        EXPECT_TRUE(meta.contains(QString::fromUtf8("from pag: Enlaces entre p\u00E1ginas")))
+            << what << meta.toStdString();
+        int i = 1;
+        for (const char* text : {"uno", "dos", "tres"}) {
+            QProcess sheet;
+            sheet.start("pdftotext", {"-f", QString::number(i), "-l", QString::number(i), pdf, "-"});
+            sheet.waitForFinished(60000);
+            const QString got = QString::fromUtf8(sheet.readAllStandardOutput());
+            EXPECT_TRUE(got.contains(QString::fromLatin1(text))) << what << ", sheet " << i << ": " << got.toStdString();
+            ++i;
+        }
+        QFile::remove(pdf);
+    };
+    Item("Stampatutte1")->trigger();
+    sheets("Imprimir todo");
+
+    // The print dialog: every page in the book's order, listed by name.
+    QStringList listed;
+    bool printed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFprint*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Btutte")), Qt::LeftButton);
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("PagScelte"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << list->topLevelItem(i)->text(0);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BOk")), Qt::LeftButton);
+        printed = true;
+    });
+    Item("FilePrintItem")->trigger();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(listed, (QStringList{QString::fromUtf8("Enlaces entre p\u00E1ginas"), QStringLiteral("Pagina dos"),
+                                   QStringLiteral("Pagina tres")}));
+    sheets("Imprimir...");
 }
 
 TEST_F(ReaderPrintTest, APrinterThatFailsGivesTheErrorBox)

@@ -203,13 +203,63 @@ TEST_F(FindDialogTest, ReplaceOneAndPageEachOneUndoStep)
     dialog.BsostClick();
     EXPECT_EQ(PageText(), "uno dosdos\r\ntres dos cuatro");
     EXPECT_EQ(book.UndoList().UndoCount(), before + 1);
+    // The whole page: the replacement made above holds the word twice, and
+    // each occurrence is replaced once, after the one before it.
     dialog.BsostTutteClick();
-    EXPECT_EQ(PageText(), "uno dosdos\r\ntres dosdos cuatro");
-    EXPECT_EQ(book.UndoList().UndoCount(), before + 2);
+    EXPECT_EQ(PageText(), "uno dosdosdosdos\r\ntres dosdos cuatro");
+    EXPECT_EQ(book.UndoList().UndoCount(), before + 4);
     EXPECT_EQ(dialog.StatusText().toStdString(), TFcerca::kPageReplaced);
     const std::vector<std::string> captions = book.UndoList().UndoCaptions();
     ASSERT_FALSE(captions.empty());
     EXPECT_EQ(captions.back(), "Replace la selecci\xF3n con: dosdos");
+}
+
+TEST_F(FindDialogTest, ReplaceAllInThePageReplacesEveryMatchWhereverTheCaretIs)
+{
+    platform::MessageBoxAnswerer answers;
+    TFcerca dialog(nullptr, &view, false);
+    auto* all = dialog.findChild<QPushButton*>("BsostTutte");
+    auto* find = dialog.findChild<QPushButton*>("Bcerca2");
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(find, nullptr);
+    dialog.findChild<QCheckBox*>("CBconferma")->setChecked(false);
+    dialog.SetEsostSrcText("dos");
+    dialog.SetEsostDestText("X");
+    const int start = book.UndoList().UndoCount();
+    struct Case {
+        const char* what;
+        bool foundFirst;  // "Buscar" has selected the first one
+        bool caretAtEnd;  // the caret after the last one
+        bool confirm;
+        std::vector<int> answers;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the first one selected", true, false, false, {}, "uno X\r\ntres X cuatro"},
+        {"the caret past the last one", false, true, false, {}, "uno X\r\ntres X cuatro"},
+        {"asked for each, No then Yes", false, true, true, {platform::msgresult::No, platform::msgresult::Yes},
+         "uno dos\r\ntres X cuatro"},
+    };
+    for (const Case& c : cases) {
+        while (book.UndoList().UndoCount() > start)
+            book.UndoList().Undo();
+        ASSERT_EQ(PageText(), "uno dos\r\ntres dos cuatro") << c.what;
+        TNXHbox* box = view.GetActiveTextBox();
+        ASSERT_NE(box, nullptr);
+        box->SetSelection({0, 0}, {0, 0});
+        if (c.foundFirst)
+            find->click();
+        if (c.caretAtEnd)
+            box->SetSelection({1, 15}, {1, 15});
+        dialog.findChild<QCheckBox*>("CBconfT")->setChecked(c.confirm);
+        for (int a : c.answers)
+            answers.answerNext(a);
+        const size_t asked = answers.shown().size();
+        all->click();
+        EXPECT_EQ(PageText(), c.text) << c.what;
+        EXPECT_EQ(answers.shown().size() - asked, c.answers.size()) << c.what;
+        EXPECT_EQ(dialog.StatusText().toStdString(), TFcerca::kPageReplaced) << c.what;
+    }
 }
 
 TEST_F(FindDialogTest, ReplaceThroughTheBook)
