@@ -388,8 +388,7 @@ std::optional<ebook::TEbookBuilder::TResult> EditEbookLicence(QWidget* parent, c
     form.exec();
     WriteOption("comprss", form.cbcompress->isChecked() ? "1" : "0");
     if (executable && form.Builder())
-        *executable = form.EbookResult() == ebook::TEbookBuilder::TResult::BuiltAsTmp ? form.Builder()->TmpName()
-                                                                                      : form.Builder()->ExecutableName();
+        *executable = form.EbookResult() ? form.Builder()->ResultName() : form.Builder()->ExecutableName();
     return form.EbookResult();
 }
 

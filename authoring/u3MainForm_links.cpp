@@ -29,6 +29,7 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_image.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "platform/Streams.h"
 #include "platform/WaitCursor.h"
 #include "textengine/uNXHbox.h"
@@ -307,19 +308,27 @@ void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link, T
             text += box->Model().Paragraph(i).text + "\r\n";
         stream.Write(text.data(), static_cast<int64_t>(text.size()));
     };
-    context.saveCopy = [this](const std::string& source) {
+    context.saveCopy = [](const std::string& source) {
+        if (!QFileInfo(Q(source)).isFile()) {
+            ShowError("Error al leer el archivo: " + source);
+            return;
+        }
         TFileDialogRequest request;
         request.save = true;
         request.filter = "(*.*)|*.*;";
         request.fileName = QFileInfo(Q(source)).fileName().toStdString();
         request.defaultExt = QFileInfo(Q(source)).suffix().toStdString();
+        request.overwritePrompt = true;
         const TFileDialogAnswer answer = RunFileDialog(request);
         if (!answer.ok || answer.fileName.empty())
             return;
         platform::TWaitCursor wait;
-        QFile::remove(Q(answer.fileName));
-        if (!QFile::copy(Q(source), Q(answer.fileName)))
-            ShowError("Error al abrir el archivo: " + answer.fileName);
+        // The file itself, under whatever name: nothing to copy.
+        if (platform::sameFile(source, answer.fileName))
+            return;
+        // A complete copy replaces the target; a failure leaves it as it was.
+        if (!platform::copyFileReplacing(source, answer.fileName))
+            ShowError("Error al escribir el archivo:" + answer.fileName + "; (MSWin CopyFile Fails)");
     };
     context.afterRunM = [] { ShowInfo("Se está cargando..."); };
     ::ExecuteProgramLink(text, context);

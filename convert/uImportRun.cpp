@@ -21,6 +21,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -40,8 +41,11 @@ public:
     explicit TImportTempFiles(std::vector<std::string>& files) : m_files(files) {}
     ~TImportTempFiles()
     {
-        for (const std::string& f : m_files)
+        for (const std::string& f : m_files) {
             QFile::remove(QString::fromStdString(f));
+            // The run's own folder goes with its last file.
+            QDir().rmdir(QFileInfo(QString::fromStdString(f)).absolutePath());
+        }
     }
     TImportTempFiles(const TImportTempFiles&) = delete;
     TImportTempFiles& operator=(const TImportTempFiles&) = delete;
@@ -230,12 +234,19 @@ std::string TImportRun::WordTempFolder()
 std::vector<std::string> TImportRun::ConvertToRtf(const std::vector<std::string>& files,
                                                   std::vector<std::string>& all)
 {
-    const std::string folder = WordTempFolder();
-    for (const std::string& f : files)
-        all.push_back(folder + QFileInfo(QString::fromStdString(f)).completeBaseName().toStdString() + ".rtf");
-    // What an earlier run left there is not taken for this run's result.
-    for (const std::string& t : all)
-        QFile::remove(QString::fromStdString(t));
+    // A folder of this run's own, and a name of its own for every document:
+    // two documents of one name are two conversions.
+    if (files.empty())
+        return {};
+    std::string folder = WordTempFolder() + "run-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        ShowError("No se puede crear el archivo " + folder);
+        return {};
+    }
+    folder += "/";
+    for (size_t i = 0; i < files.size(); ++i)
+        all.push_back(folder + std::to_string(i + 1) + "-" +
+                      QFileInfo(QString::fromStdString(files[i])).completeBaseName().toStdString() + ".rtf");
     const int made = m_host.OfficeConverter().Convert(files, all, "rtf", m_progress, 1);
     return {all.begin(), all.begin() + std::max(0, std::min<int>(made, static_cast<int>(all.size())))};
 }

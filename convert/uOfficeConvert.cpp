@@ -2,6 +2,7 @@
 
 #include "foundation/uMsgDir.h"
 #include "foundation/u3Utils_settings.h"
+#include "platform/FileFaults.h"
 #include "platform/Folders.h"
 #include "platform/QtText.h"
 
@@ -9,9 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
-#include <map>
 
 using tome::text::qs;
 using tome::text::ss;
@@ -97,55 +98,71 @@ int TSofficeConverter::Convert(const std::vector<std::string>& sources, const st
     };
     report(0);
 
-    // One run per target folder: the office program names each output after
-    // its source, in the folder given.
-    std::map<std::string, std::vector<std::string>> byFolder;
-    for (int i = 0; i < n; ++i) {
-        platform::makeFolderPath(OfficeFolderOf(targets[size_t(i)]));
-        QFile::remove(qs(targets[size_t(i)]));
-        byFolder[OfficeFolderOf(targets[size_t(i)])].push_back(sources[size_t(i)]);
-    }
+    // The office program names each output after its input, in the one
+    // folder it is given: every source is copied into a private folder
+    // under a name of its own first, so that two sources of one name never
+    // meet. A target is replaced only by a finished conversion.
+    QTemporaryDir work(qs(platform::withSlash(platform::temporaryFolder()) + "tome-office-XXXXXX"));
+    const std::string workFolder = work.isValid() ? platform::withSlash(ss(work.path())) : std::string();
+    const std::string inFolder = workFolder + "in/";
+    const std::string outFolder = workFolder + "out/";
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
     std::string reason;
+    if (workFolder.empty() || !platform::makeFolderPath(inFolder) || !platform::makeFolderPath(outFolder))
+        reason = "no se pudo crear la carpeta de trabajo";
+    for (int i = 0; i < n && reason.empty(); ++i) {
+        const std::string& source = sources[size_t(i)];
+        const std::string suffix = ss(QFileInfo(qs(source)).suffix());
+        const std::string name = std::to_string(i + 1) + "-" + OfficeBaseName(source);
+        const std::string input = inFolder + name + (suffix.empty() ? std::string() : "." + suffix);
+        if (platform::copyFileReplacing(source, input))
+            inputs.push_back(input);
+        outputs.push_back(outFolder + name + "." + format);
+    }
+
     const std::string profile = ProfileFolder();
     platform::makeFolderPath(profile);
-    for (const auto& [folder, files] : byFolder) {
+    if (reason.empty() && !inputs.empty()) {
         QProcess process;
         QStringList args;
-        for (const std::string& a : Arguments(profile, format, folder, files))
+        for (const std::string& a : Arguments(profile, format, outFolder, inputs))
             args << qs(a);
         process.setProcessChannelMode(QProcess::MergedChannels);
         TOfficeRunGuard guard(process);
         process.start(qs(program), args);
         if (!process.waitForStarted(10000)) {
             reason = "no se pudo iniciar " + program;
-            break;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 limit = TimeoutBase + qint64(TimeoutPerFile) * qint64(files.size());
-        while (!process.waitForFinished(200)) {
-            if (process.state() == QProcess::NotRunning)
-                break;
-            if (clock.elapsed() > limit) {
-                reason = "la conversión tardó demasiado";
-                break;
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 limit = TimeoutBase + qint64(TimeoutPerFile) * qint64(inputs.size());
+            while (!process.waitForFinished(200)) {
+                if (process.state() == QProcess::NotRunning)
+                    break;
+                if (clock.elapsed() > limit) {
+                    reason = "la conversión tardó demasiado";
+                    break;
+                }
+                // The caller's progress report repaints and may cancel; the
+                // conversion itself never runs the event loop.
+                report(0);
             }
-            // The caller's progress report repaints and may cancel; the
-            // conversion itself never runs the event loop.
-            report(0);
+            if (reason.empty() && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0))
+                reason = ss(QString::fromLocal8Bit(process.readAll()).trimmed());
         }
-        if (reason.empty() && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0))
-            reason = ss(QString::fromLocal8Bit(process.readAll()).trimmed());
     }
 
-    // The office program names its output after the source; a caller that
-    // wants another name gets the file moved.
+    // Each finished output takes its target's place in one step.
     for (int i = 0; i < n; ++i) {
         const std::string& target = targets[size_t(i)];
-        const std::string made = OfficeFolderOf(target) + OfficeBaseName(sources[size_t(i)]) + "." + format;
-        if (made != target && QFileInfo::exists(qs(made)))
-            QFile::rename(qs(made), qs(target));
-        if (!QFileInfo::exists(qs(target))) {
+        const std::string made = i < static_cast<int>(outputs.size()) ? outputs[size_t(i)] : std::string();
+        bool placed = false;
+        if (!made.empty() && QFileInfo(qs(made)).isFile()) {
+            platform::makeFolderPath(OfficeFolderOf(target));
+            placed = platform::renameFile(made, target) == 0 || platform::copyFileReplacing(made, target);
+        }
+        if (!placed) {
             if (reason.empty())
                 reason = "no se produjo " + target;
             ShowWarning("Errore - " + reason + "\r\n" + sources[size_t(i)]);

@@ -30,8 +30,10 @@ inline constexpr const char* kOfficeUnavailableText =
 // is stopped) and the exception goes on. The result is how many targets, in
 // list order, were made before the first missing one: that one is reported
 // with a "Errore - " warning naming its source, and it and the later files
-// count as not converted. No office program: the unavailable text is shown
-// and the result is 0.
+// count as not converted. A target is replaced, in one step, only by a
+// finished conversion: one that failed leaves the target as it was, and two
+// sources of one name never take each other's output. No office program:
+// the unavailable text is shown and the result is 0.
 class TOfficeConverter {
 public:
     virtual ~TOfficeConverter() = default;

@@ -133,6 +133,30 @@ bool IsPlainDocumentType(const std::string& extension)
     return std::any_of(std::begin(plain), std::end(plain), [&](const char* p) { return e == p; });
 }
 
+bool IsDocumentType(const std::string& extension)
+{
+    static const char* const documents[] = {
+        ".txt", ".text", ".csv", ".tsv", ".log", ".htm", ".html", ".xml", ".rtf", ".pdf", ".djvu", ".epub",
+        ".doc", ".docx", ".odt", ".ott", ".xls", ".xlsx", ".ods", ".ppt", ".pptx", ".pps", ".ppsx", ".odp", ".odg",
+        ".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".ico",
+        ".mp3", ".wav", ".ogg", ".oga", ".flac", ".mid", ".midi", ".wma", ".m4a", ".aac", ".opus",
+        ".avi", ".mp4", ".m4v", ".mpg", ".mpeg", ".mov", ".wmv", ".ogv", ".webm", ".mkv", ".flv"};
+    const std::string e = asciiLower(extension);
+    return std::any_of(std::begin(documents), std::end(documents), [&](const char* d) { return e == d; });
+}
+
+bool IsProgramLike(const std::string& path)
+{
+    const QFileInfo info(Q(path));
+    if (info.isExecutable() || !IsDocumentType(ExtensionOf(path)))
+        return true;
+    QFile file(Q(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head.startsWith("#!") || head == QByteArray("\x7F" "ELF", 4);
+}
+
 // --- decisions ---------------------------------------------------------------------------
 
 TLinkDecision DecidePlainLink(const std::string& text, const std::string& bookFolder)
@@ -207,7 +231,7 @@ TLinkDecision DecideFileLink(TLinkTextKind kind, const std::string& path, const 
         return d;
     }
     d.action = TLinkAction::Open;
-    d.confirm = !inside;
+    d.confirm = !inside || IsProgramLike(resolved);
     d.question = LinkTexts::AskOpen(resolved);
     return d;
 }

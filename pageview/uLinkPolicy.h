@@ -63,13 +63,21 @@ bool IsDesktopLauncher(const std::string& path);
 bool IsUserExecutable(const std::string& path);
 // Document types opened for a parameter file: plain text kinds only.
 bool IsPlainDocumentType(const std::string& extension);
+// Document types that a link to a file in the book's folder opens at once:
+// texts, office documents, pictures, sound and video. Scripts, archives,
+// installers and anything else the desktop might run are not among them.
+bool IsDocumentType(const std::string& extension);
+// A file that may run as a program when the desktop opens it: an
+// executable bit, an interpreter line ("#!") or a program image at its
+// start, or a name whose type is not a plain document.
+bool IsProgramLike(const std::string& path);
 
 // Plain link text: http, https and mailto addresses open at once; every
 // other address or path only after the user agreed; desktop launchers never.
 TLinkDecision DecidePlainLink(const std::string& text, const std::string& bookFolder);
-// "run:", "runm:" and "save:": the path (its "cddrive:" prefix already
+// "run:", "runm:" and "save:": a document (its "cddrive:" prefix already
 // replaced) in the book's folder opens (or is offered) at once; a path
-// outside it, or an executable, needs the user's word; launchers never.
+// outside it, or a program-like file, needs the user's word; launchers never.
 TLinkDecision DecideFileLink(TLinkTextKind kind, const std::string& path, const std::string& bookFolder);
 
 // A "prog:" or "dump:" reference: up to the first "?" the program, then

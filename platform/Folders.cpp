@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "platform/FileFaults.h"
 #include "platform/QtText.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,9 @@ bool copyFileReplacing(const std::string& source, const std::string& target)
     QFile in(qs(source));
     if (!QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly))
         return false;
+    namespace ff = platform::filefaults;
+    if (ff::Active() && ff::Check(ff::Op::Create, target) != 0)
+        return false;
     const QFileInfo targetInfo(qs(target));
     QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
                        + QStringLiteral(".XXXXXX"));
@@ -214,16 +218,28 @@ bool copyFileReplacing(const std::string& source, const std::string& target)
             return false;
         if (n == 0)
             break;
+        int fault = 0;
+        if (ff::Active() && ff::AllowedWrite(target, n, fault) < n)
+            return false;
         if (out.write(buffer, n) != n)
             return false;
     }
-    if (!out.flush())
+    if (!out.flush() || (ff::Active() && ff::Check(ff::Op::Flush, target) != 0))
         return false;
     out.setPermissions(in.permissions());
-    if (std::rename(out.fileName().toUtf8().constData(), target.c_str()) != 0)
+    if (renameFile(s(out.fileName()), target) != 0)
         return false;
     out.setAutoRemove(false);
     return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 namespace {

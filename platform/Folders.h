@@ -66,7 +66,12 @@ void removeFolderFiles(const std::string& folder);
 // Copies source onto target, replacing an existing target. The copy is
 // written beside the target and renamed over it, so a failure leaves the old
 // target whole and a link at the target is replaced, not written through.
+// The writes and the rename go through the file-system fault seam.
 bool copyFileReplacing(const std::string& source, const std::string& target);
+
+// Whether both paths name one existing file: the same file on the disk,
+// whatever links, "." or ".." parts or other names lead to it.
+bool sameFile(const std::string& a, const std::string& b);
 
 // Size of the first file (hidden ones included) whose name matches the last
 // part of the path, which may hold the wildcards '*' and '?'; names match

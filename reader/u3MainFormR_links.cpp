@@ -26,6 +26,7 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_image.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "platform/QtText.h"
 #include "platform/Streams.h"
 #include "platform/WaitCursor.h"
@@ -279,7 +280,8 @@ void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
         if (target.empty())
             return;
         platform::TWaitCursor wait;
-        if (tome::text::asciiLower(target) == tome::text::asciiLower(source))
+        // The file itself, under whatever name: nothing to copy.
+        if (platform::sameFile(source, target))
             return;
         std::string error;
         if (!CopyFileOverTarget(source, target, error))

@@ -20,13 +20,19 @@ namespace {
 constexpr size_t kBlock = 10240;
 constexpr int kTableSize = 8192;
 constexpr int kFirstFree = 257;
+// The largest size and offset the archive's 32-bit fields hold (all ones
+// means "look in an extension" to readers, and no extension is written),
+// and the most entries its 16-bit counts hold.
+constexpr uint64_t kMaxZipField = 0xFFFFFFFEu;
+constexpr size_t kMaxZipEntries = 0xFFFF;
+constexpr size_t kMaxZipName = 0xFFFF;
 
 // ------------------------------------------------------------ the files
 
 struct TFileEntry {
-    std::string Folder; // with its trailing "/"
+    std::string Folder; // with its trailing "/", whatever its length
     std::string Name;
-    uint32_t Size = 0;
+    uint64_t Size = 0;
     uint16_t Date = 0;
     uint16_t Time = 0;
 };
@@ -341,7 +347,7 @@ void Put32(std::string& s, uint32_t v)
 }
 
 // Bytes 4 to 29 of a local header.
-std::string HeaderBody(uint16_t method, const TFileEntry& e, uint32_t crc, uint32_t compressed)
+std::string HeaderBody(uint16_t method, const TFileEntry& e, uint32_t crc, uint64_t compressed)
 {
     std::string s;
     Put16(s, 10);
@@ -350,8 +356,8 @@ std::string HeaderBody(uint16_t method, const TFileEntry& e, uint32_t crc, uint3
     Put16(s, e.Time);
     Put16(s, e.Date);
     Put32(s, crc);
-    Put32(s, compressed);
-    Put32(s, e.Size);
+    Put32(s, static_cast<uint32_t>(compressed));
+    Put32(s, static_cast<uint32_t>(e.Size));
     Put16(s, static_cast<uint32_t>(e.Name.size()));
     Put16(s, 0);
     return s;
@@ -432,14 +438,35 @@ void TZip::Zip(const std::string& arcName, const std::vector<std::string>& fileL
                 continue;
         }
         TFileEntry e;
-        e.Folder = folder.substr(0, 127);
-        e.Name = name.substr(0, 80);
-        e.Size = static_cast<uint32_t>(fs.st_size);
+        e.Folder = folder;
+        e.Name = name;
+        e.Size = static_cast<uint64_t>(fs.st_size);
         DosDateTime(fs.st_mtime, e.Date, e.Time);
         entries[e.Name] = e;
     }
     if (entries.empty()) {
         Error("No files !");
+        return;
+    }
+    // What the format cannot hold is refused before anything is written.
+    if (entries.size() > kMaxZipEntries) {
+        Error("Demasiados archivos para un archivo zip (" + std::to_string(kMaxZipEntries) + " como máximo)");
+        return;
+    }
+    uint64_t archiveEnd = 0;
+    for (const auto& [key, e] : entries) {
+        if (e.Name.size() > kMaxZipName) {
+            Error("El nombre es demasiado largo para un archivo zip: " + e.Folder + e.Name);
+            return;
+        }
+        if (e.Size > kMaxZipField) {
+            Error("El archivo es demasiado grande para un archivo zip (4 GB como máximo): " + e.Folder + e.Name);
+            return;
+        }
+        archiveEnd += 30 + e.Name.size() + e.Size;
+    }
+    if (archiveEnd > kMaxZipField) {
+        Error("El archivo zip pasaría de 4 GB: " + arcName);
         return;
     }
 
@@ -453,12 +480,19 @@ void TZip::Zip(const std::string& arcName, const std::vector<std::string>& fileL
         Error(message);
         throw EFCreateError(message);
     }
+    // A file that grew past the format's limits after it was listed: the
+    // archive is given up and removed.
+    auto giveUp = [&](const std::string& message) {
+        arc.reset();
+        std::remove(arcName.c_str());
+        Error(message);
+    };
     auto shrinker = std::make_unique<TShrinker>(*arc);
     std::unique_ptr<char[]> block(new char[kBlock]);
     struct TWritten {
         std::string body;
         std::string name;
-        uint32_t offset;
+        uint64_t offset;
     };
     std::vector<TWritten> written;
 
@@ -501,11 +535,15 @@ void TZip::Zip(const std::string& arcName, const std::vector<std::string>& fileL
             crc = sfx::UpdateCrcBuffer(bytes, static_cast<size_t>(got), crc);
         }
         crc = ~crc;
-        e.Size = static_cast<uint32_t>(done);
+        e.Size = static_cast<uint64_t>(done);
+        if (e.Size > kMaxZipField || static_cast<uint64_t>(entryPos) + 30 + e.Name.size() + e.Size > kMaxZipField) {
+            giveUp("El archivo es demasiado grande para un archivo zip (4 GB como máximo): " + path);
+            return;
+        }
         if (!StoreOnly)
             shrinker->End();
 
-        uint32_t compressed = static_cast<uint32_t>(arc->Position() - dataPos);
+        uint64_t compressed = static_cast<uint64_t>(arc->Position() - dataPos);
         uint16_t method = 1;
         if (StoreOnly || compressed >= e.Size) {
             method = 0;
@@ -518,7 +556,7 @@ void TZip::Zip(const std::string& arcName, const std::vector<std::string>& fileL
             arc->SetSize(dataPos);
             arc->SetPosition(dataPos);
             in->SetPosition(0);
-            int64_t left = e.Size;
+            int64_t left = static_cast<int64_t>(e.Size);
             while (left > 0) {
                 const int64_t got = in->Read(block.get(), std::min<int64_t>(left, kBlock));
                 if (got <= 0)
@@ -527,8 +565,8 @@ void TZip::Zip(const std::string& arcName, const std::vector<std::string>& fileL
                 left -= got;
             }
         }
-        arc->SetPosition(dataPos + compressed);
-        written.push_back({body, e.Name, static_cast<uint32_t>(entryPos)});
+        arc->SetPosition(dataPos + static_cast<int64_t>(compressed));
+        written.push_back({body, e.Name, static_cast<uint64_t>(entryPos)});
     }
 
     // 10. The central directory and the end record.
@@ -542,8 +580,12 @@ void TZip::Zip(const std::string& arcName, const std::vector<std::string>& fileL
         Put16(cd, 0);
         Put16(cd, 0);
         Put32(cd, 32);
-        Put32(cd, w.offset);
+        Put32(cd, static_cast<uint32_t>(w.offset));
         cd += w.name;
+    }
+    if (static_cast<uint64_t>(cdOffset) + cd.size() > kMaxZipField) {
+        giveUp("El archivo zip pasaría de 4 GB: " + arcName);
+        return;
     }
     const uint32_t cdSize = static_cast<uint32_t>(cd.size());
     Put32(cd, sfx::kEndRecordSig);

@@ -2,7 +2,10 @@
 
 #include "foundation/u3Utils_text.h"
 
+#include "platform/Errors.h"
+#include "platform/FileFaults.h"
 #include "platform/Folders.h"
+#include "platform/Streams.h"
 #include "sfx/uSFXderzip.h"
 #include "sfx/uSFXstub.h"
 #include "tools/jbZip.h"
@@ -11,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -123,7 +128,7 @@ void TEbookBuilder::Check() const
         throw EEbookBuild("El nombre del libro no puede tener saltos de línea: " + m_plan.BookPath);
 }
 
-void TEbookBuilder::WriteLicence()
+void TEbookBuilder::WriteLicence(const std::string& workFolder)
 {
     const std::string text = CrLfLines(m_plan.FirstLine + "\r\n" + m_plan.LicenceBody);
     m_licencePath = m_plan.UserFolder + kLicenceName;
@@ -131,25 +136,14 @@ void TEbookBuilder::WriteLicence()
         return;
     if (OnWarning)
         OnWarning(kCannotCreate + m_licencePath);
-    m_licencePath = EbookFolderOf(ArchiveName()) + kLicenceName;
-    QFile::remove(EbookQs(m_licencePath));
+    // The archive needs the licence all the same: the build's own copy.
+    m_licencePath = workFolder + kLicenceName;
     if (!EbookWriteFile(m_licencePath, text))
         throw EEbookBuild(kCannotCreate + m_licencePath);
 }
 
-void TEbookBuilder::ProbeWritable() const
+bool TEbookBuilder::MakeArchive(const std::string& archive)
 {
-    const std::string probe = EbookWithExtension(m_plan.Target, "") + "-test.zip";
-    QFile::remove(EbookQs(probe));
-    const bool written = EbookWriteFile(probe, m_plan.FirstLine);
-    QFile::remove(EbookQs(probe));
-    if (!written)
-        throw EEbookBuild(kCannotCreate + probe);
-}
-
-bool TEbookBuilder::MakeArchive()
-{
-    const std::string archive = ArchiveName();
     const std::vector<std::string> files{m_plan.UtilsFolder + kReaderName, m_plan.BookPath, m_licencePath};
     if (m_plan.Compress) {
         try {
@@ -178,54 +172,85 @@ bool TEbookBuilder::MakeArchive()
     return true;
 }
 
-void TEbookBuilder::WriteExecutable() const
+void TEbookBuilder::WriteExecutable(const std::string& archive, const std::string& executable) const
 {
+    const std::string stubName = m_plan.UtilsFolder + kStubName;
     std::string stub;
-    std::string archive;
-    if (!EbookReadFile(m_plan.UtilsFolder + kStubName, stub))
-        throw EEbookBuild("No se puede abrir el archivo " + m_plan.UtilsFolder + kStubName);
-    if (!EbookReadFile(ArchiveName(), archive))
-        throw EEbookBuild("No se puede abrir el archivo " + ArchiveName());
-    const uint64_t total = stub.size() + 8 + archive.size();
-    if (total > 0xFFFFFFFFu)
-        throw EEbookBuild(kCannotCreate + TmpName());
-    std::string head;
-    EbookPutLe32(head, static_cast<uint32_t>(total));
-    EbookPutLe32(head, 0);
-    const std::string tmp = TmpName();
-    QFile::remove(EbookQs(tmp));
-    if (!EbookWriteFile(tmp, stub + head + archive))
-        throw EEbookBuild(kCannotCreate + tmp);
-    QFile::setPermissions(EbookQs(tmp), QFile::permissions(EbookQs(tmp)) | QFileDevice::ExeOwner |
-                                            QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    if (!EbookReadFile(stubName, stub))
+        throw EEbookBuild("No se puede abrir el archivo " + stubName);
+    try {
+        TFileStream in(archive, TFileStream::fmOpenRead);
+        const uint64_t total = stub.size() + 8 + static_cast<uint64_t>(in.Size());
+        if (total > 0xFFFFFFFFu)
+            throw EEbookBuild("El ebook pasaría de 4 GB: " + ExecutableName());
+        std::string head;
+        EbookPutLe32(head, static_cast<uint32_t>(total));
+        EbookPutLe32(head, 0);
+        TFileStream out(executable, TFileStream::fmCreate);
+        out.WriteBuffer(stub.data(), static_cast<int64_t>(stub.size()));
+        out.WriteBuffer(head.data(), static_cast<int64_t>(head.size()));
+        std::vector<char> block(1 << 16);
+        for (;;) {
+            const int64_t got = in.Read(block.data(), static_cast<int64_t>(block.size()));
+            if (got <= 0)
+                break;
+            out.WriteBuffer(block.data(), got);
+        }
+        if (out.Size() != static_cast<int64_t>(total))
+            throw EEbookBuild(kCannotCreate + ExecutableName());
+        out.Flush();
+    } catch (const EStreamError&) {
+        throw EEbookBuild(kCannotCreate + ExecutableName());
+    }
+    QFile::setPermissions(EbookQs(executable), QFile::permissions(EbookQs(executable)) | QFileDevice::ExeOwner |
+                                                   QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                                   QFileDevice::ExeOther);
 }
 
-void TEbookBuilder::RemovePartialFiles() const
+TEbookBuilder::TResult TEbookBuilder::PutInPlace(const std::string& executable)
 {
-    QFile::remove(EbookQs(ArchiveName()));
-    QFile::remove(EbookQs(TmpName()));
+    const std::string target = ExecutableName();
+    if (platform::renameFile(executable, target) == 0) {
+        platform::syncFolder(EbookFolderOf(target));
+        m_resultName = target;
+        return TResult::Built;
+    }
+    // The executable's name cannot be taken: the complete file goes beside
+    // it under the ".tmp" name, never over a file that is already there.
+    const std::string tmp = TmpName();
+    for (int n = 0; n < 100; ++n) {
+        const std::string candidate = n == 0 ? tmp : EbookWithExtension(tmp, "") + "-" + std::to_string(n) + ".tmp";
+        const int error = platform::moveNoReplace(executable, candidate);
+        if (error == 0) {
+            m_resultName = candidate;
+            return TResult::BuiltAsTmp;
+        }
+        if (error != EEXIST)
+            break;
+    }
+    throw EEbookBuild(kCannotCreate + target);
 }
 
 TEbookBuilder::TResult TEbookBuilder::Build()
 {
     Check();
-    QFile::remove(EbookQs(ArchiveName()));
-    try {
-        WriteLicence();
-        ProbeWritable();
-        if (!MakeArchive()) {
-            RemovePartialFiles();
-            return TResult::Stopped;
-        }
-        WriteExecutable();
-    } catch (...) {
-        RemovePartialFiles();
-        throw;
-    }
-    QFile::remove(EbookQs(ArchiveName()));
-    const QString exe = EbookQs(ExecutableName());
-    QFile::remove(exe);
-    return QFile::rename(EbookQs(TmpName()), exe) ? TResult::Built : TResult::BuiltAsTmp;
+    m_resultName.clear();
+    // Everything the build makes lives in its own folder beside the target,
+    // so that the finished file moves onto the target in one rename; the
+    // folder and all in it go when the build ends.
+    const std::string targetFolder = EbookFolderOf(ExecutableName());
+    QTemporaryDir work(EbookQs(targetFolder + "." + EbookFileName(EbookWithExtension(m_plan.Target, "")) +
+                               "-ebook-XXXXXX"));
+    if (!work.isValid())
+        throw EEbookBuild(kCannotCreate + targetFolder);
+    const std::string workFolder = platform::withSlash(work.path().toStdString());
+    WriteLicence(workFolder);
+    const std::string archive = workFolder + EbookFileName(ArchiveName());
+    if (!MakeArchive(archive))
+        return TResult::Stopped;
+    const std::string executable = workFolder + EbookFileName(ExecutableName());
+    WriteExecutable(archive, executable);
+    return PutInPlace(executable);
 }
 
 } // namespace ebook

@@ -3,9 +3,11 @@
 // unsigned 32-bit little-endian number, 4 reserved bytes and a zip archive
 // of the reading program, the book and the licence text, whose first line
 // is the command the stub starts. The builder checks what it copies, writes
-// the licence, makes the archive (stored by TZip, or deflated by ZipFiles
-// when compressing), writes the executable as ".tmp" and renames it.
-// Cancelling or a failure leaves no partial file behind.
+// the licence, and makes the archive (stored by TZip, or deflated by
+// ZipFiles when compressing) and the executable in a private folder of its
+// own beside the target; only the complete executable is renamed onto the
+// target. No other file beside the target is made, replaced or removed, and
+// cancelling or a failure leaves the folder as it was.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -53,12 +55,18 @@ public:
 
     explicit TEbookBuilder(TEbookPlan plan);
 
-    // The archive, the temporary and the final executable names: the
-    // target with ".zip", ".tmp" and ".exe".
+    // The archive's and the executable's names: the target with ".zip" and
+    // ".exe"; the archive is made under its name in the private folder.
+    // TmpName: the target with ".tmp", where a complete executable goes
+    // when it cannot take its final name.
     std::string ArchiveName() const;
     std::string TmpName() const;
     std::string ExecutableName() const;
-    // The licence file written by the last Build.
+    // Where the last Build left the e-book: the executable's name, or the
+    // ".tmp" name (with a number added when that name was taken).
+    const std::string& ResultName() const { return m_resultName; }
+    // The licence file written by the last Build: the author's own, or
+    // one in the private folder that went with it.
     const std::string& LicencePath() const { return m_licencePath; }
 
     // Raises EEbookBuild when the stub (an ELF image exactly as long as its
@@ -67,7 +75,7 @@ public:
     void Check() const;
 
     // The whole build. BuiltAsTmp: the executable could not take its
-    // final name and stays as the ".tmp" file. Stopped: the author
+    // final name and stays under ResultName. Stopped: the author
     // stopped the compression. Raises EEbookBuild on a failure.
     TResult Build();
 
@@ -78,14 +86,14 @@ public:
     std::function<void(int)> OnProgress;
 
 private:
-    void WriteLicence();
-    void ProbeWritable() const;
-    bool MakeArchive();
-    void WriteExecutable() const;
-    void RemovePartialFiles() const;
+    void WriteLicence(const std::string& workFolder);
+    bool MakeArchive(const std::string& archive);
+    void WriteExecutable(const std::string& archive, const std::string& executable) const;
+    TResult PutInPlace(const std::string& executable);
 
     TEbookPlan m_plan;
     std::string m_licencePath;
+    std::string m_resultName;
 };
 
 } // namespace ebook

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace ebookLicenceTest {
@@ -145,6 +147,65 @@ TEST(EbookLicenceTest, TheCommandBuildsTheEbookOfTheOpenBook)
     EXPECT_EQ(ReadOption("comprss"), "1");
     EXPECT_EQ(QDir(env.dir + "/salida").entryList(QDir::Files), QStringList{"libro.exe"});
     EXPECT_TRUE(QFileInfo(env.dir + "/data/" + QCoreApplication::applicationName() + "/EbookUtils/!!licenseE.txt").isFile());
+}
+
+// The proposed target is the book's own name with ".exe" in its folder,
+// where the author keeps the zipped book and other files of the names the
+// build once used for its work files: they all stay as they were.
+TEST(EbookLicenceTest, TheCommandLeavesTheAuthorsFilesBesideTheBookAlone)
+{
+    authtest::AuthoringEnv env("ebook-default-target");
+    env.env.set("XDG_DATA_HOME", env.dir + "/data");
+    WriteOption("demoShown", "1");
+    WriteOption("comprss", "0");
+    const QString shipped = QFileInfo(QStringLiteral(TOMESCRIBE_PATH)).absolutePath() + "/EbookUtils/";
+    QDir().mkpath(env.dir + "/prog/EbookUtils");
+    for (const char* name : {"tomesfx", "tomeviewer", "!!licenseE.txt"})
+        ASSERT_TRUE(QFile::copy(shipped + name, env.dir + "/prog/EbookUtils/" + name)) << name;
+    QDir().mkpath(env.dir + "/obra");
+    const std::string book = authtest::WriteBook(env.dir + "/obra/libro.nxh", {"uno", "dos"});
+    const std::map<QString, QByteArray> own = {
+        {"libro.zip", "PK el libro comprimido para la editorial"},
+        {"libro.tmp", "borrador"},
+        {"libro-test.zip", "PK otra prueba"},
+    };
+    for (const auto& [name, bytes] : own)
+        tometest::writeFile(env.dir + "/obra/" + name, bytes);
+
+    EbookUrlRecorder opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    platform::MessageBoxAnswerer answers;
+    answers.answerNext({platform::msgresult::Ok, platform::msgresult::No});
+    TMainForm window({book});
+    window.show();
+    QCoreApplication::processEvents();
+    QString proposed;
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            // Accepted as proposed.
+            proposed = files->selectedFiles().value(0);
+            static_cast<QDialog*>(files)->accept();
+        } else if (auto* form = qobject_cast<TFErr*>(modal); form && form->Button1->isEnabled()) {
+            form->Button1Click();
+        }
+    });
+    driver.start();
+    window.Item("SaveSFXebook1")->trigger();
+    driver.stop();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    EXPECT_EQ(QFileInfo(proposed).canonicalFilePath(), QFileInfo(env.dir + "/obra").canonicalFilePath() + "/libro.exe");
+    EXPECT_TRUE(QFileInfo(env.dir + "/obra/libro.exe").isExecutable());
+    for (const auto& [name, bytes] : own)
+        EXPECT_EQ(tometest::readFile(env.dir + "/obra/" + name), bytes) << name.toStdString();
+    EXPECT_EQ(QDir(env.dir + "/obra").entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"libro-test.zip", "libro.bak", "libro.exe", "libro.nxh", "libro.tmp", "libro.zip"}))
+        << "the book's own backup from the save before the build, and the e-book";
+    ASSERT_EQ(answers.shown().size(), 2u);
+    EXPECT_EQ(answers.shown()[1].text.rfind("Su ebook está disponible en ", 0), 0u) << answers.shown()[1].text;
 }
 
 #endif

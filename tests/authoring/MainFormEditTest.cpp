@@ -7,6 +7,7 @@
 
 #include "../../apps/tomescribe/ExamplesBook.h"
 #include "authoring/u3MainForm.h"
+#include "authoring/uFileDialogs.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHundo.h"
 #include "book/uUndoBox.h"
@@ -19,10 +20,14 @@
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uNXHTextAttributes.h"
+#include "platform/FileFaults.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -348,6 +353,107 @@ TEST_F(MainFormEditTest, LinksShowPagesAnchorsAndOtherBooksAndAskBeforeRunning)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Sin definir o sin apoyo.");
     EXPECT_TRUE(editor->isEnabled());
+    SetLinkLauncher(nullptr);
+}
+
+TEST_F(MainFormEditTest, ASaveLinkNeverLosesTheLinkedFileNorAnEarlierCopy)
+{
+    TInsiemeCornici* editor = form->Editor();
+    TNXHset& book = form->mainNXHset();
+    const QString source = env.dir + "/anexo.txt";
+    tometest::writeFile(source, "contenido del anexo");
+    ASSERT_TRUE(QFile::link(source, env.dir + "/enlace.txt"));
+    TNXHoggetto* link = book.NewObject(TOggettiHel::internetLink);
+    link->Rec().Set(RecLink::Address, std::string("save:anexo.txt"));
+
+    std::vector<TFileDialogRequest> requests;
+    std::string chosen;
+    SetFileDialogRunner([&](const TFileDialogRequest& request) {
+        requests.push_back(request);
+        TFileDialogAnswer answer;
+        answer.ok = true;
+        answer.fileName = chosen;
+        return answer;
+    });
+
+    // The dialog proposes the file's own name; taken as it stands, or by
+    // another path to the same file, the file stays as it is.
+    for (const QString& name : {source, env.dir + "/./anexo.txt", env.dir + "/enlace.txt"}) {
+        chosen = authtest::S(name);
+        form->EditorDoLink(editor, Box(), link);
+        EXPECT_EQ(tometest::readFile(source), "contenido del anexo") << chosen;
+    }
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].fileName, "anexo.txt");
+    EXPECT_TRUE(requests[0].overwritePrompt) << "replacing a file is asked first";
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A copy that fails half-way leaves the earlier copy whole and says so.
+    const QString copy = env.dir + "/copia.txt";
+    tometest::writeFile(copy, "copia anterior");
+    chosen = authtest::S(copy);
+    {
+        platform::filefaults::Scope faults;
+        platform::filefaults::FailWriteAfter("copia.txt", 4);
+        boxes.answerNext(Ok);
+        form->EditorDoLink(editor, Box(), link);
+    }
+    EXPECT_EQ(tometest::readFile(copy), "copia anterior");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Error al escribir el archivo:" + chosen + "; (MSWin CopyFile Fails)");
+
+    // A copy that succeeds replaces it whole; no work file stays behind.
+    form->EditorDoLink(editor, Box(), link);
+    EXPECT_EQ(tometest::readFile(copy), "contenido del anexo");
+    EXPECT_EQ(tometest::readFile(source), "contenido del anexo");
+    EXPECT_EQ(QDir(env.dir).entryList({"*copia*"}, QDir::Files | QDir::Hidden), QStringList{"copia.txt"});
+    SetFileDialogRunner(nullptr);
+}
+
+TEST_F(MainFormEditTest, ARunLinkToAScriptInTheBooksFolderAsksNamingItWhileADocumentOpensAtOnce)
+{
+    TInsiemeCornici* editor = form->Editor();
+    TNXHset& book = form->mainNXHset();
+    const std::string here = authtest::S(QFileInfo(env.dir).canonicalFilePath()) + "/";
+    tometest::writeFile(env.dir + "/guion.py", "print('hola')\n");
+    tometest::writeFile(env.dir + "/copia.pl", "print 1;\n");
+    tometest::writeFile(env.dir + "/juego.jar", "PK\x03\x04");
+    tometest::writeFile(env.dir + "/leeme.txt", "#!/bin/sh\nrm -rf ~\n");
+    tometest::writeFile(env.dir + "/tarea", "echo hola\n");
+    tometest::writeFile(env.dir + "/informe.pdf", "%PDF-1.4\n");
+    tometest::writeFile(env.dir + "/marcado.pdf", "%PDF-1.4\n");
+    QFile::setPermissions(env.dir + "/marcado.pdf", QFile::permissions(env.dir + "/marcado.pdf") | QFileDevice::ExeOwner);
+    RecordingLauncher launcher;
+    SetLinkLauncher(&launcher);
+    auto follow = [&](const std::string& text) {
+        TNXHoggetto* run = book.NewObject(TOggettiHel::internetLink);
+        run->Rec().Set(RecLink::Address, text);
+        form->EditorDoLink(editor, Box(), run);
+    };
+
+    // Refused: nothing opens; each question names its file.
+    for (const char* name : {"guion.py", "copia.pl", "juego.jar", "leeme.txt", "tarea"}) {
+        boxes.clearShown();
+        boxes.answerNext(No);
+        follow(std::string("run:") + name);
+        EXPECT_TRUE(launcher.calls.empty()) << name;
+        ASSERT_EQ(boxes.shown().size(), 1u) << name;
+        EXPECT_NE(boxes.shown()[0].text.find(here + name), std::string::npos) << boxes.shown()[0].text;
+    }
+    // The executable one is a program: asked, and started only on Yes.
+    boxes.clearShown();
+    boxes.answerNext(No);
+    follow("runm:marcado.pdf");
+    EXPECT_TRUE(launcher.calls.empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+
+    // Agreed, the script goes to the desktop; a plain document goes at once.
+    boxes.clearShown();
+    boxes.answerNext(Yes);
+    follow("run:guion.py");
+    follow("run:informe.pdf");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(launcher.calls, (std::vector<std::string>{"open " + here + "guion.py", "open " + here + "informe.pdf"}));
     SetLinkLauncher(nullptr);
 }
 

@@ -347,8 +347,13 @@ TEST(OfficeConverter, FirstMissingTargetIsReportedAndLaterFilesCountAsNotConvert
     EXPECT_TRUE(args[0].contains(QString::fromStdString(platform::userCacheFolder())));
     EXPECT_TRUE(args.contains("--headless"));
     EXPECT_EQ(args[args.indexOf("--convert-to") + 1], "doc");
-    EXPECT_EQ(args[args.indexOf("--outdir") + 1].toStdString(), dir + "salida");
-    EXPECT_EQ(args[9].toStdString(), sources[1]);
+    // It works in a private folder on copies named each its own way; the
+    // targets' folder gets only finished conversions.
+    const QString outdir = args[args.indexOf("--outdir") + 1];
+    EXPECT_FALSE(outdir.startsWith(QString::fromStdString(dir))) << outdir.toStdString();
+    EXPECT_TRUE(args[9].endsWith("/2-dos con blanco.rtf")) << args[9].toStdString();
+    EXPECT_EQ(QDir(QString::fromStdString(dir + "salida")).entryList(QDir::Files | QDir::Hidden), QStringList{"uno.doc"});
+    EXPECT_FALSE(QFileInfo::exists(outdir)) << "the private folder goes";
 
     // The stored path must name a program; else soffice is looked up on PATH.
     WriteOption(kOfficeProgramOption, dir + "uno.rtf");

@@ -422,4 +422,39 @@ TEST_F(ExportRun, DocMadeBySofficeTurnsBackIntoTheText)
     EXPECT_NE(tometest::readFile(QString::fromStdString(back + "Libro.txt")).indexOf("El texto del cap"), -1);
 }
 
+// An earlier export stays when the office program fails; a conversion
+// that succeeds replaces it whole.
+TEST_F(ExportRun, AFailedDocConversionKeepsTheEarlierExport)
+{
+    const QString bin = tometest::newScratchSubdir("office-falla");
+    const QString failing = bin + "/falla";
+    tometest::writeFile(failing, "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 1\n");
+    QFile::setPermissions(failing, QFile::permissions(failing) | QFileDevice::ExeOwner);
+    const QString working = bin + "/convierte";
+    tometest::writeFile(working, "#!/bin/sh\n"
+                                 "while [ $# -gt 1 ]; do\n"
+                                 "  case \"$1\" in --convert-to) f=$2;; --outdir) d=$2;; esac; shift\n"
+                                 "done\n"
+                                 "n=$(basename \"$1\"); cp \"$1\" \"$d/${n%.*}.$f\"\n");
+    QFile::setPermissions(working, QFile::permissions(working) | QFileDevice::ExeOwner);
+    host.useSoffice = true;
+    Tick({fixture.text});
+    choice.Eprinc = "Libro.doc";
+    tometest::writeFile(QString::fromStdString(folder + "Libro.doc"), "la exportación de ayer");
+
+    WriteOption("MsWordAppBas", failing.toStdString());
+    boxes.answerNext(platform::msgresult::Ok);
+    Run().Run(6, folder);
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(folder + "Libro.doc")), "la exportación de ayer");
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_NE(boxes.shown().back().text.find("source file could not be loaded"), std::string::npos)
+        << boxes.shown().back().text;
+
+    WriteOption("MsWordAppBas", working.toStdString());
+    ASSERT_TRUE(Run().Run(6, folder));
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(folder + "Libro.doc")).left(5), "{\\rtf");
+    EXPECT_EQ(Files(), QStringList{"Libro.doc"});
+    WriteOption("MsWordAppBas", "");
+}
+
 } // namespace exportRunTest

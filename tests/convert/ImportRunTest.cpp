@@ -250,4 +250,39 @@ TEST_F(ImportRun, ADocMadeBySofficeFromAnOdtImportsItsText)
     EXPECT_TRUE(QDir(QString::fromStdString(run.WordTempFolder())).isEmpty());
 }
 
+// Two documents of one name from two folders are two conversions: each
+// text is imported once, and the temporary files go.
+TEST_F(ImportRun, TwoDocumentsOfOneNameAreEachImportedOnce)
+{
+    if (!exportfixture::HaveTool("soffice") || !exportfixture::HaveTool("pandoc"))
+        GTEST_SKIP() << "soffice or pandoc is not installed";
+    QDir().mkpath(QString::fromStdString(folder + "uno"));
+    QDir().mkpath(QString::fromStdString(folder + "dos"));
+    const std::string first = Write("uno/informe.md", "El informe del primer trimestre.\n");
+    const std::string second = Write("dos/informe.md", "El informe del segundo trimestre.\n");
+    QString out;
+    for (const std::string& md : {first, second}) {
+        const QString odt = QString::fromStdString(md).replace(".md", ".odt");
+        ASSERT_EQ(exportfixture::RunTool("pandoc", {QString::fromStdString(md), "-o", odt}, out), 0) << out.toStdString();
+    }
+
+    host->base.useSoffice = true;
+    TImportOptions options;
+    options.Summary = false;
+    TImportRun run(*host, options, {});
+    run.ImportWord({folder + "uno/informe.odt", folder + "dos/informe.odt"}, true);
+    std::string all;
+    for (const int32_t slot : LivePageSlots(book))
+        all += Markup(slot) + "\n";
+    const auto count = [&all](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("El informe del primer trimestre."), 1u) << all;
+    EXPECT_EQ(count("El informe del segundo trimestre."), 1u) << all;
+    EXPECT_TRUE(QDir(QString::fromStdString(run.WordTempFolder())).isEmpty());
+}
+
 } // namespace importRunTest

@@ -60,6 +60,9 @@ protected:
         WriteFile(QString::fromStdString(folder + "nota.txt"), "hola");
         WriteFile(QString::fromStdString(folder + "lanza.sh"), "#!/bin/sh\n", true);
         WriteFile(QString::fromStdString(folder + "menu.desktop"), "[Desktop Entry]\n");
+        WriteFile(QString::fromStdString(folder + "guion.py"), "print(1)\n");
+        WriteFile(QString::fromStdString(folder + "raro.txt"), "#!/bin/sh\n");
+        WriteFile(QString::fromStdString(folder + "imagen.png"), QByteArray("\x7F" "ELF", 4));
         WriteFile(root + "/fuera/secreto.txt", "x");
         outside = S(QFileInfo(root).canonicalFilePath()) + "/fuera/secreto.txt";
         SetLinkLauncher(&launcher);
@@ -119,6 +122,11 @@ TEST_F(LinkPolicyTest, FileLinksOpenInTheBooksFolderAndAskForAnythingElse)
         {outside, TLinkTextKind::Run, TLinkAction::Open, true, outside},
         {"lanza.sh", TLinkTextKind::Run, TLinkAction::Start, true, folder + "lanza.sh"},
         {"menu.desktop", TLinkTextKind::Run, TLinkAction::Refuse, false, folder + "menu.desktop"},
+        // Program-like files in the book's folder: asked.
+        {"guion.py", TLinkTextKind::Run, TLinkAction::Open, true, folder + "guion.py"},
+        {"raro.txt", TLinkTextKind::RunM, TLinkAction::Open, true, folder + "raro.txt"},
+        {"imagen.png", TLinkTextKind::Run, TLinkAction::Open, true, folder + "imagen.png"},
+        {"docs", TLinkTextKind::Run, TLinkAction::Open, true, folder + "docs"},
         {"falta.pdf", TLinkTextKind::Run, TLinkAction::NotFound, false, folder + "falta.pdf"},
         {"nota.txt", TLinkTextKind::Save, TLinkAction::SaveCopy, false, folder + "nota.txt"},
         {"../fuera/secreto.txt", TLinkTextKind::Save, TLinkAction::SaveCopy, true, outside},

@@ -5,6 +5,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "platform/FileFaults.h"
 #include "platform/Streams.h"
 #include "tools/u3EbookBuilder.h"
 #include "tools/u3zip.h"
@@ -21,6 +22,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -193,22 +195,29 @@ TEST(EbookBuilderTest, AStubThatIsNotExactlyItsImageOrAMissingReaderStopsTheBuil
     }
 }
 
-TEST(EbookBuilderTest, AnUnwritableUserFolderPutsTheLicenceBesideTheArchiveAfterOneWarning)
+TEST(EbookBuilderTest, AnUnwritableUserFolderGivesOneWarningAndTheBuildPacksItsOwnLicence)
 {
     EbookFixture fx("ebook-nouser");
     // A file where the folder would be: the folder cannot be made.
     tometest::writeFile(fx.dir + "/usuario", "no soy una carpeta");
+    // The author's own licence beside the target stays as it is.
+    tometest::writeFile(fx.dir + "/salida/!!licenseE.txt", "la mía");
     TEbookBuilder builder(fx.plan);
     std::vector<std::string> warnings;
     builder.OnWarning = [&warnings](const std::string& text) { warnings.push_back(text); };
     ASSERT_EQ(builder.Build(), TEbookBuilder::TResult::Built);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], std::string(ebook::kCannotCreate) + fx.plan.UserFolder + ebook::kLicenceName);
-    EXPECT_EQ(builder.LicencePath(), (fx.dir + "/salida/!!licenseE.txt").toStdString());
     EXPECT_EQ(fx.Outputs(), (QStringList{"!!licenseE.txt", "mi libro.exe"}));
+    EXPECT_EQ(tometest::readFile(fx.dir + "/salida/!!licenseE.txt"), "la mía");
+    const auto listed = RunZipTool("unzip", {"-p", fx.Q(builder.ExecutableName()), "!!licenseE.txt"});
+    if (listed) {
+        EXPECT_TRUE(listed->second.contains("a=tomeviewer /INIT mi libro.nxh\r\nLicencia de prueba"))
+            << listed->second.toStdString();
+    }
 }
 
-TEST(EbookBuilderTest, AnExecutableThatCannotBeReplacedLeavesTheTmpFile)
+TEST(EbookBuilderTest, AnExecutableThatCannotBeReplacedLeavesTheTmpFileBesideTheAuthorsOwn)
 {
     EbookFixture fx("ebook-tmp");
     // A folder with a file in it takes the executable's name.
@@ -216,8 +225,76 @@ TEST(EbookBuilderTest, AnExecutableThatCannotBeReplacedLeavesTheTmpFile)
     tometest::writeFile(fx.dir + "/salida/mi libro.exe/dentro", "x");
     TEbookBuilder builder(fx.plan);
     EXPECT_EQ(builder.Build(), TEbookBuilder::TResult::BuiltAsTmp);
-    EXPECT_TRUE(QFileInfo(fx.dir + "/salida/mi libro.tmp").isFile());
+    EXPECT_EQ(builder.ResultName(), builder.TmpName());
+    EXPECT_TRUE(QFileInfo(fx.dir + "/salida/mi libro.tmp").isExecutable());
     EXPECT_FALSE(QFile::exists(fx.dir + "/salida/mi libro.zip"));
+
+    // A ".tmp" file of that name is the author's: the e-book goes beside it.
+    TEbookBuilder again(fx.plan);
+    EXPECT_EQ(again.Build(), TEbookBuilder::TResult::BuiltAsTmp);
+    EXPECT_EQ(fx.Q(again.ResultName()), fx.dir + "/salida/mi libro-1.tmp");
+    EXPECT_EQ(tometest::readFile(fx.dir + "/salida/mi libro-1.tmp"), tometest::readFile(fx.dir + "/salida/mi libro.tmp"));
+    EXPECT_EQ(fx.Outputs(), (QStringList{"mi libro-1.tmp", "mi libro.exe", "mi libro.tmp"}));
+}
+
+// The default target lies in the book's folder, where the author keeps
+// files named like the build's own work files: none of them is touched,
+// and an earlier e-book is replaced only by a complete one.
+TEST(EbookBuilderTest, TheAuthorsFilesBesideTheTargetAreNeverTouched)
+{
+    EbookFixture fx("ebook-authors");
+    fx.plan.Target = (fx.dir + "/libros/mi libro.exe").toStdString();
+    const std::map<QString, QByteArray> own = {
+        {"mi libro.zip", "PK el libro comprimido del autor"},
+        {"mi libro.tmp", "notas del autor"},
+        {"mi libro-test.zip", "PK pruebas del autor"},
+        {"!!licenseE.txt", "su licencia"},
+        {"mi libro.exe", "el ebook anterior"},
+    };
+    for (const auto& [name, bytes] : own)
+        tometest::writeFile(fx.dir + "/libros/" + name, bytes);
+    const QByteArray book = tometest::readFile(fx.Q(fx.plan.BookPath));
+    auto unchanged = [&](const char* what, bool exeToo) {
+        for (const auto& [name, bytes] : own)
+            if (exeToo || name != "mi libro.exe")
+                EXPECT_EQ(tometest::readFile(fx.dir + "/libros/" + name), bytes) << what << ": " << name.toStdString();
+        EXPECT_EQ(tometest::readFile(fx.Q(fx.plan.BookPath)), book) << what;
+        QStringList names;
+        for (const auto& [name, bytes] : own)
+            names << name;
+        names << "mi libro.nxh";
+        names.sort();
+        EXPECT_EQ(QDir(fx.dir + "/libros").entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                     QDir::Name),
+                  names)
+            << what;
+    };
+
+    // Failures: a write that stops half-way, a rename that fails.
+    for (bool compress : {false, true}) {
+        fx.plan.Compress = compress;
+        {
+            platform::filefaults::Scope faults;
+            platform::filefaults::FailWriteAfter("mi libro.exe", 5000);
+            EXPECT_THROW(TEbookBuilder(fx.plan).Build(), ebook::EEbookBuild);
+        }
+        unchanged(compress ? "a failed write, compressed" : "a failed write", true);
+    }
+
+    // Built, stored and compressed: only the executable changed.
+    for (bool compress : {false, true}) {
+        fx.plan.Compress = compress;
+        TEbookBuilder builder(fx.plan);
+        ASSERT_EQ(builder.Build(), TEbookBuilder::TResult::Built);
+        unchanged(compress ? "compressed" : "stored", false);
+        const QByteArray exe = tometest::readFile(fx.Q(builder.ExecutableName()));
+        ASSERT_GT(exe.size(), 8);
+        EXPECT_EQ(ReadLe32(exe, QFileInfo(fx.dir + "/EbookUtils/tomesfx").size()), static_cast<uint32_t>(exe.size()));
+        const auto tested = RunZipTool("unzip", {"-t", fx.Q(builder.ExecutableName())});
+        if (tested) {
+            EXPECT_TRUE(tested->second.contains("No errors detected")) << tested->second.toStdString();
+        }
+    }
 }
 
 TEST(EbookBuilderTest, StoppingTheCompressionLeavesNoPartialFile)

@@ -308,21 +308,97 @@ TEST(JbZip, FailuresAndProgress)
     const std::string bad = S(dir) + "/no/hay/carpeta.zip";
     EXPECT_THROW(zip.Zip(bad, {S(dir + "/f.txt")}, ""), EFCreateError);
     EXPECT_EQ(rec.errors, std::vector<std::string>{"No se puede crear el archivo " + bad});
-    // A name longer than 80 characters is cut and cannot be opened.
+    // A name longer than 80 characters is kept whole.
     rec.errors.clear();
     const QString longName = dir + "/" + QString(90, 'n') + ".txt";
     WriteAll(longName, "largo");
     rec.progress.clear();
     zip.Zip(S(dir + "/b.zip"), {S(longName), S(dir + "/f.txt")}, "");
-    ASSERT_EQ(rec.errors.size(), 1u);
-    EXPECT_EQ(rec.errors[0], "Cannot open " + (S(dir) + "/" + std::string(80, 'n')).substr(0, 92) + ". Ignore ...");
-    ASSERT_EQ(Walk(ReadAll(dir + "/b.zip")).size(), 1u);
+    EXPECT_TRUE(rec.errors.empty());
+    ASSERT_EQ(Walk(ReadAll(dir + "/b.zip")).size(), 2u);
+    EXPECT_EQ(Walk(ReadAll(dir + "/b.zip"))[1].name, std::string(90, 'n') + ".txt");
+    rec.progress.clear();
+    zip.Overwrite = true;
+    zip.Zip(S(dir + "/b.zip"), {S(dir + "/f.txt")}, "");
     // Progress rises to 100, each value once.
     ASSERT_FALSE(rec.progress.empty());
     EXPECT_EQ(rec.progress.back(), 100);
     for (size_t i = 1; i < rec.progress.size(); ++i)
         EXPECT_GT(rec.progress[i], rec.progress[i - 1]);
     EXPECT_EQ(rec.progress.size(), 100u);
+}
+
+// Files deep in long folders, and names that share their first 80
+// characters, each packed as itself: Info-ZIP lists and tests them.
+TEST(JbZip, DeepFoldersAndLongNamesArePackedWhole)
+{
+    if (!HaveUnzip())
+        GTEST_SKIP() << "Info-ZIP unzip is not installed";
+    QString deep = tometest::newScratchSubdir("deep");
+    for (int i = 0; i < 6; ++i)
+        deep += "/carpeta-con-un-nombre-bastante-largo-" + QString::number(i) + QString(30, 'c');
+    ASSERT_GT(deep.size(), 300);
+    const QString shared = QString(80, 'x');
+    WriteAll(deep + "/" + shared + "-primero.txt", "el primero");
+    WriteAll(deep + "/" + shared + "-segundo.txt", "el segundo, que es otro");
+    WriteAll(deep + "/libro.nxh", Text(20000, 7));
+    const QString arc = tometest::newScratchSubdir("deeparc") + "/libro.zip";
+    TZip zip;
+    zip.StoreOnly = true;
+    TRecorder rec;
+    rec.Attach(zip);
+    zip.Zip(S(arc), {S(deep + "/libro.nxh"), S(deep + "/" + shared + "-primero.txt"), S(deep + "/" + shared + "-segundo.txt")}, "");
+    EXPECT_TRUE(rec.errors.empty()) << (rec.errors.empty() ? "" : rec.errors[0]);
+    QByteArray out;
+    ASSERT_EQ(Unzip({"-t", arc}, &out), 0) << out.toStdString();
+    QProcess zipinfo;
+    zipinfo.start("zipinfo", {"-1", arc});
+    zipinfo.waitForFinished(60000);
+    EXPECT_EQ(QString::fromUtf8(zipinfo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"libro.nxh", shared + "-primero.txt", shared + "-segundo.txt"}));
+    for (const auto& [name, bytes] : std::vector<std::pair<QString, std::string>>{
+             {shared + "-primero.txt", "el primero"}, {shared + "-segundo.txt", "el segundo, que es otro"},
+             {"libro.nxh", Text(20000, 7)}}) {
+        QByteArray content;
+        EXPECT_EQ(Unzip({"-p", arc, name}, &content), 0);
+        EXPECT_TRUE(content.toStdString() == bytes) << name.toStdString();
+    }
+}
+
+// Sizes the format's 32-bit fields cannot hold are refused with a message
+// before anything is written (a sparse file takes no room on the disk).
+TEST(JbZip, AFileOfFourGigabytesOrMoreIsRefused)
+{
+    const QString dir = tometest::newScratchSubdir("huge");
+    QFile huge(dir + "/enorme.bin");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    if (!huge.resize(qint64(0x100000000LL) + 10))
+        GTEST_SKIP() << "the file system holds no sparse file of 4 GB";
+    huge.close();
+    WriteAll(dir + "/libro.nxh", "libro");
+    for (bool storeOnly : {true, false}) {
+        TZip zip;
+        zip.StoreOnly = storeOnly;
+        TRecorder rec;
+        rec.Attach(zip);
+        zip.Zip(S(dir + "/salida.zip"), {S(dir + "/libro.nxh"), S(dir + "/enorme.bin")}, "");
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_EQ(rec.errors[0], "El archivo es demasiado grande para un archivo zip (4 GB como máximo): " +
+                                     S(dir) + "/enorme.bin");
+        EXPECT_FALSE(QFile::exists(dir + "/salida.zip"));
+    }
+    // Two files that each fit but together pass the limit: refused as well.
+    for (const QString name : {"/enorme.bin", "/otro.bin"}) {
+        QFile part(dir + name);
+        ASSERT_TRUE(part.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(part.resize(qint64(0xC0000000LL)));
+    }
+    TZip zip;
+    TRecorder rec;
+    rec.Attach(zip);
+    zip.Zip(S(dir + "/salida.zip"), {S(dir + "/enorme.bin"), S(dir + "/otro.bin")}, "");
+    EXPECT_EQ(rec.errors, std::vector<std::string>{"El archivo zip pasaría de 4 GB: " + S(dir) + "/salida.zip"});
+    EXPECT_FALSE(QFile::exists(dir + "/salida.zip"));
 }
 
 } // namespace jbZipTest
