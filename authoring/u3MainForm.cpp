@@ -560,6 +560,9 @@ void TMainForm::RunDeferredStartAction()
     SaveReminderAllowed = false;
     try {
         switch (m_startAction) {
+        case 1:
+            FilePrint();
+            break;
         case 6:
             m_editor->InvalidatePages();
             break;
@@ -567,8 +570,7 @@ void TMainForm::RunDeferredStartAction()
             ShowChapterTreePage();
             break;
         default:
-            // 1 print, 2 and 3 publishing: their commands take no action
-            // until they are in place.
+            // 2 and 3 publishing: their commands take no action here.
             break;
         }
     } catch (...) {

@@ -347,6 +347,7 @@ private:
     void ImportDocumentIntoNewBook(const std::string& file, bool ask);
     void OpenHtmlPage(const std::string& file, bool ask);
     void ImportHtmlPage(const std::string& file, bool following);
+    void CopyPageFromBook(const std::string& book, int32_t page);
     std::unique_ptr<TFimp> MakeImportDialog();
     void ImportFollowUp();
     // True, after saying so, while the page view is in its error state.

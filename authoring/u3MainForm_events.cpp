@@ -55,6 +55,9 @@ TEditedControl ClassifyEdited(QObject* obj)
         return TEditedControl::Table;
     if (dynamic_cast<TNXHbox*>(obj))
         return TableOf(obj) ? TEditedControl::TableTextBox : TEditedControl::TextBox;
+    // An independent frame is an on-page control too, with a row of its own.
+    if (dynamic_cast<TMyyFloating*>(obj))
+        return TEditedControl::IndependentFrame;
     if (auto* visual = dynamic_cast<TMyyVisual*>(obj))
         return visual->Object() && visual->Object()->Type() == kFormButton ? TEditedControl::FormButton
                                                                           : TEditedControl::OtherVisual;

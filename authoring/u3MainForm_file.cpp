@@ -10,6 +10,7 @@
 #include "authoring/uFileDialogs.h"
 #include "authoring/uFileKinds.h"
 #include "authoring/uFtpConfig.h"
+#include "authoring/uInsertCommands.h"
 #include "authoring/uPageCommands.h"
 #include "authoring/uRecentFiles.h"
 #include "book/uNXHset.h"
@@ -59,6 +60,7 @@ const char* const kImportFilter =
     "Importar archivos (*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps)|*.rtf;*.doc;*.wri;*.mcw;*.wpd;*.wps;";
 const char* const kImportUnavailable = "La importación de este formato no está disponible: ";
 const char* const kPageCopyUnavailable = "Copiar la página de su libro todavía no está disponible: ";
+const char* const kPageCopyDialog = "TFCollega";
 
 bool IsFile(const std::string& file)
 {
@@ -314,13 +316,52 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
             return;
         break;
     }
+    case 5:
+    case 6:
+        // The page is copied out of its book through the link dialog: into
+        // the cover page of a new book, or into a new page of this one.
+        if (!DialogFactories::Registered(kPageCopyDialog)) {
+            ShowInfo(kPageCopyUnavailable + file);
+            return;
+        }
+        if (choice == 5) {
+            if (ask && !AskSaveChanges())
+                return;
+            NewBook();
+            if (!m_editor || m_editor->ErrorLatch())
+                return;
+            m_editor->ShowCoverPage();
+        } else if (m_editor) {
+            if (m_editor->ErrorLatch())
+                return;
+            m_editor->SetMainPageNumber(m_mainNXHset->ObjectCount(0));
+        }
+        CopyPageFromBook(book, page);
+        if (choice == 6) {
+            ImportFollowUp();
+            return;
+        }
+        break;
     default:
-        // Copying the page out of its book goes through the link dialog.
-        ShowInfo(kPageCopyUnavailable + file);
         return;
     }
     SetModified(true);
     ApplyEditMode(true);
+    if (choice == 5)
+        ImportFollowUp();
+}
+
+// The link dialog pastes the page of the book at the caret of the page
+// shown; the author may still take another page there.
+void TMainForm::CopyPageFromBook(const std::string& book, int32_t page)
+{
+    std::unique_ptr<QDialog> dialog = DialogFactories::Create(kPageCopyDialog, this, m_editor);
+    if (!dialog)
+        return;
+    dialog->setProperty("Mode", 10);
+    dialog->setProperty("SourceBookFile", QString::fromStdString(book));
+    dialog->setProperty("SourcePage", static_cast<int>(page));
+    dialog->exec();
 }
 
 // The page becomes a page of the open book through the import dialog; with
@@ -774,14 +815,21 @@ void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, 
             TNXHtoHtml::ReadPageMarker(first, page, book);
             // A page of a book at hand is copied from that book, not imported.
             if (!book.empty() && IsFile(BookBesidePage(first, book))) {
-                ShowInfo(kPageCopyUnavailable + first);
+                if (!DialogFactories::Registered(kPageCopyDialog)) {
+                    ShowInfo(kPageCopyUnavailable + first);
+                    break;
+                }
+                CopyPageFromBook(BookBesidePage(first, book), page);
+                ImportFollowUp();
                 break;
             }
         }
         ImportDocuments(files);
         break;
     case TDropKind::Picture:
-        // Inserting a dropped picture goes through the picture dialogs.
+        if (m_insertCommands)
+            m_insertCommands->InsertDroppedPicture(first);
+        break;
     case TDropKind::Media:
     case TDropKind::Other:
     case TDropKind::Book:

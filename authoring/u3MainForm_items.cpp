@@ -272,10 +272,13 @@ const TMainFormItem kItems[] = {
     {K::Item, "HelpMenu", "Help1", "&Ayuda..."},
     {K::Item, "HelpMenu", "HelpContentsItem", "&Índice"},
     {K::Item, "HelpMenu", "HelpSearchItem", "&Ayuda sobre..."},
+    {K::Item, "HelpMenu", "Helponline1", "A&yuda (online)"},
     {K::Item, "HelpMenu", "Esempi1", "Ayuda - &Ejemplos..."},
     {K::Item, "HelpMenu", "Esempiineditor1", "Ejemplos (en editor)..."},
     {K::Item, "HelpMenu", "Mostrademo1", "Mostrar &demo..."},
     {K::Item, "HelpMenu", "LealtreversionidiVorta1", "Las otras versiones..."},
+    {K::Item, "HelpMenu", "Support1", "&Foro (online)"},
+    {K::Item, "HelpMenu", "Contactus1", "Contactarnos (online)..."},
     {K::Item, "HelpMenu", "HelpAboutItem", "&Información..."},
 
     // ---- toolbars

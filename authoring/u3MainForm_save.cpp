@@ -187,6 +187,9 @@ void TMainForm::SaveAsDialog()
                 const std::string prefix = asciiLower(MakeSafeName(FilePart(chosen)).substr(0, 16));
                 m_mainNXHset->SetExpPrefix(ReplaceExtension(prefix, ""));
             }
+            // Storing the page shown changed nothing the user made.
+            if (!changedBefore && EditSession && !errorState)
+                SetModified(false);
             SaveToFile(chosen, answer.filterIndex, false, false);
         }
     } catch (...) {
@@ -297,11 +300,14 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
         else if (effective == -2)
             target = ReplaceExtension(name, ".rtf");
         LastSaveSucceeded = false;
-        // Pages of the book in another format go through the export dialog.
-        if ((effective == -1 || effective == -2) && m_exportCommands && DialogFactories::Registered("TFexp"))
+        // Pages of the book in another format go through the export dialog;
+        // from Save As, a changed book is saved first when the user agrees.
+        if (!m_exportCommands || !DialogFactories::Registered("TFexp"))
+            ShowWarning(kExportUnavailable + target);
+        else if (effective == -1 || effective == -2)
             LastSaveSucceeded = m_exportCommands->RunExportDialog(target);
         else
-            ShowWarning(kExportUnavailable + target);
+            LastSaveSucceeded = m_exportCommands->ExportSavedBook(target);
         break;
     }
     default:

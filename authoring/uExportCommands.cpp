@@ -81,6 +81,18 @@ void TExportCommands::ExportBook(const std::string& fileName)
     RunExportDialog(fileName);
 }
 
+bool TExportCommands::ExportSavedBook(const std::string& fileName)
+{
+    if (m_form.IsModified()) {
+        if (AskYesNo("Hay que guardar el archivo localmente primero.") != idYes)
+            return false;
+        m_form.SaveAll();
+        if (!m_form.SaveSucceeded())
+            return false;
+    }
+    return RunExportDialog(fileName);
+}
+
 bool TExportCommands::RunExportDialog(const std::string& fileName)
 {
     TNXHtoHtml& exporter = m_form.mainNXHtoHtml();

@@ -22,6 +22,10 @@ public:
     // The dialog alone, for callers that hold the command already; false
     // when it is not registered or was cancelled.
     bool RunExportDialog(const std::string& fileName);
+    // For a caller that holds the command: a changed book is saved first
+    // when the user agrees (not saved, nothing is exported), then the
+    // dialog runs.
+    bool ExportSavedBook(const std::string& fileName);
     // The book's file name with another extension.
     std::string BookFileWith(const std::string& extension) const;
     void ImportPages();

@@ -39,6 +39,9 @@ THelpCommands::THelpCommands(TMainForm& form) : TCommandGroup(form)
     Connect({"Esempiineditor1"}, [this](QAction*) { OpenHelpBookInEditor(); });
     Connect({"HelpContentsItem", "HelpSearchItem"}, [this](QAction*) { Refocus(); });
     Connect({"LealtreversionidiVorta1"}, [this](QAction*) { OtherProducts(); });
+    Connect({"Helponline1"}, [this](QAction*) { OpenOnlineHelp(); });
+    Connect({"Support1"}, [this](QAction*) { CarryOut(DecidePlainLink(ForumPage(), std::string())); });
+    Connect({"Contactus1"}, [this](QAction*) { CarryOut(DecidePlainLink(ContactPage(), std::string())); });
 
     g_helpRequestOwner = this;
     HelpRequest::SetHandler([this](QWidget* asker) { OpenHelp(asker); });
@@ -65,6 +68,16 @@ std::string THelpCommands::OtherProductsPage()
 std::string THelpCommands::OnlineHelpPage()
 {
     return std::string("https://") + kProductWebAddress + "/spa/help/?trct-" + VersionText();
+}
+
+std::string THelpCommands::ForumPage()
+{
+    return std::string("https://") + kProductWebAddress + "/spa/forum/?trct-" + VersionText();
+}
+
+std::string THelpCommands::ContactPage()
+{
+    return std::string("https://") + kProductWebAddress + "/spa/contact/?trct-" + VersionText();
 }
 
 std::string THelpCommands::HelpBookPath()

@@ -42,8 +42,10 @@ public:
     // The box that names a missing help book.
     static std::string MissingHelpText(const std::string& path);
     // The maker's pages: picture-editing programs, its other programs, the
-    // online help.
+    // online help, the forum and the contact page.
     static std::string ImageEditingPage();
     static std::string OtherProductsPage();
     static std::string OnlineHelpPage();
+    static std::string ForumPage();
+    static std::string ContactPage();
 };

@@ -172,6 +172,44 @@ void TInsertCommands::InsertCustomComponent()
         RunMediaDialog("TabSheet1", true);
 }
 
+void TInsertCommands::InsertDroppedPicture(const std::string& file)
+{
+    if (m_form.HelpViewerMode() || !TextAttributes())
+        return;
+    if (!DialogFactories::Registered(kPictureDialog) || !DialogFactories::Registered(kPicturePropertiesDialog))
+        return;
+    const QPointer<TNXHbox> box = SelectedBox();
+    m_form.raise();
+    m_form.activateWindow();
+    auto pictures = DialogFactories::Create(kPictureDialog, &m_form, m_form.Editor());
+    pictures->setProperty("Mode", 3);
+    pictures->setProperty("StartFile", QString::fromStdString(file));
+    if (pictures->exec() != QDialog::Accepted)
+        return;
+    TNXHoggetto* image = ObjectOf(pictures->property("ChosenObject"));
+    std::unique_ptr<TNXHoggetto> ownedImage = HandedOver(image);
+    pictures.reset();
+    if (!image)
+        return;
+    auto properties = DialogFactories::Create(kPicturePropertiesDialog, &m_form, m_form.Editor());
+    properties->setProperty("PictureObject", ObjectValue(nullptr));
+    properties->setProperty("InitialImage", ObjectValue(image));
+    const bool ok = properties->exec() == QDialog::Accepted;
+    // The properties dialog registers the image it places.
+    if (image->Registered())
+        ownedImage.release();
+    TNXHoggetto* picture = ok ? ObjectOf(properties->property("PictureObject")) : nullptr;
+    properties.reset();
+    if (picture) {
+        std::unique_ptr<TNXHoggetto> owned = HandedOver(picture);
+        picture->SetFloating(false);
+        if (box && SelectedBox() == box && InsertAtCaret(picture))
+            owned.release();
+    }
+    if (TInsiemeCornici* editor = m_form.Editor())
+        editor->Refocus();
+}
+
 void TInsertCommands::EditorImageFromClip(TNXHoggetto*& object)
 {
     if (m_form.HelpViewerMode() || CheckResources(true))

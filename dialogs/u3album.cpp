@@ -10,6 +10,7 @@
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
@@ -173,6 +174,15 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     layout->addWidget(TabControl1);
     layout->addWidget(Splitter1, 1);
     layout->addLayout(buttons);
+
+    // The form's code panel is never shown: no list of the album keeps code.
+    WrapperPanel1 = new TWrapperPanel(this);
+    WrapperPanel1->setObjectName("WrapperPanel1");
+    WrapperPanel1->SetCanInsText(true);
+    WrapperPanel1->SetMainNXHset(Book());
+    WrapperPanel1->SetDescription(QString::fromUtf8("El código HTML code no se chequeará. Podrá insertar una "
+                                                    "referencia a cualquier objeto interno al hipertexto."));
+    WrapperPanel1->hide();
 
     new TFormPlacement(this, "TFalbum");
     m_front = std::make_unique<TFrontTimer>(*this, 600, [this] {

@@ -27,6 +27,7 @@ class QPushButton;
 class QTabBar;
 class TFrontTimer;
 class TInsiemeCornici;
+class TWrapperPanel;
 class TNXHListView;
 class TNXHoggetto;
 class TNXHpictureDisplay;
@@ -81,6 +82,8 @@ public:
     QPushButton* BAnnulla = nullptr;
     // Between the list and the buttons; the list's width is kept.
     QSplitter* Splitter1 = nullptr;
+    // Hidden: the form's code panel.
+    TWrapperPanel* WrapperPanel1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

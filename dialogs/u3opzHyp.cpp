@@ -10,8 +10,10 @@
 #include "convert/u3ScegliApriHtml.h"
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogGuards.h"
+#include "dialogs/uCodePanelFiles.h"
 #include "dialogs/uDialogText.h"
 #include "dialogs/uPagePasswordsTab.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/u3Utils_text.h"
@@ -23,6 +25,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
+#include "platform/Streams.h"
 #include "tools/uKoSpellChecker.h"
 
 #include <QCheckBox>
@@ -160,6 +163,7 @@ TFopzHyp::TFopzHyp(QWidget* parent, TInsiemeCornici* view)
         PageControl1->addTab(m_passwords, QStringLiteral("Contraseña"));
     }
     BuildReader();
+    BuildCodePanels();
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(ProgressBar1, 1);
@@ -348,6 +352,32 @@ void TFopzHyp::BuildReader()
     PageControl1->addTab(TSshow, QStringLiteral("Ventana del Lector"));
 }
 
+// The site's cart script and the text above the style sheet (the book
+// property "css-add"): code panels on sheets that the dialog never shows,
+// so what they hold passes through unchanged.
+void TFopzHyp::BuildCodePanels()
+{
+    auto sheet = [this](const char* tabName, const char* panelName, const char* mask, const char* caption,
+                        TWrapperPanel*& panel) {
+        QWidget* tab = new QWidget(PageControl1);
+        tab->setObjectName(QLatin1String(tabName));
+        panel = new TWrapperPanel(tab);
+        panel->setObjectName(QLatin1String(panelName));
+        panel->SetMask(mask);
+        panel->SetMainNXHset(m_book);
+        panel->SetDescription(QString::fromUtf8(caption));
+        auto* layout = new QVBoxLayout(tab);
+        layout->addWidget(panel);
+        PageControl1->addTab(tab, QStringLiteral("Html"));
+        PageControl1->setTabVisible(PageControl1->indexOf(tab), false);
+        return tab;
+    };
+    TSjs = sheet("TSjs", "WrapperPanel2", "*.js;",
+                 "Script del Carrello della spesa per il corrente sito (per esperti):", WrapperPanel2);
+    TScss = sheet("TScss", "WrapperPanelCSS", "*.css_txt;",
+                  "This text (if any) will be added on the top of the CSS file:", WrapperPanelCSS);
+}
+
 // --- showing ---------------------------------------------------------------------------------
 
 void TFopzHyp::showEvent(QShowEvent* event)
@@ -521,6 +551,11 @@ void TFopzHyp::FormShow()
     CBdeleteNXH->setChecked(props && props->GetProperty("delonex") == "1");
     CBshowLic->setChecked(!props || props->GetProperty("showlic") != "0");
     m_upgradeLink = props ? props->GetProperty("upgradelink") : std::string();
+    // The text above the generated style sheet, with its references.
+    {
+        TMemoryStream css(CodePanel::StreamBytes(props ? props->GetProperty("css-add") : std::string()));
+        WrapperPanelCSS->LoadFromStream(&css);
+    }
 
     // 12, 13.
     if (ShowPasswords && m_passwords)
@@ -713,6 +748,8 @@ void TFopzHyp::BOkClick()
         } else {
             props->SetProperty("upgradelink", "");
         }
+        if (WrapperPanelCSS->CodeModified())
+            props->SetProperty("css-add", WrapperPanelCSS->CodeText());
     }
 
     // 4: the edit password, kept only as its digest.

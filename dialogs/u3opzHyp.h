@@ -31,6 +31,7 @@ class TNXHset;
 class TOwnedTimer;
 class TPagePasswordsTab;
 class TRadioGroup;
+class TWrapperPanel;
 
 class TFopzHyp : public QDialog {
     Q_OBJECT
@@ -71,6 +72,12 @@ public:
     QWidget* TSeditor = nullptr;
     QWidget* TSglobali = nullptr;
     QWidget* TSshow = nullptr;
+    // Hidden sheets: the code panels of the cart script and of the text
+    // above the style sheet.
+    QWidget* TSjs = nullptr;
+    QWidget* TScss = nullptr;
+    TWrapperPanel* WrapperPanel2 = nullptr;
+    TWrapperPanel* WrapperPanelCSS = nullptr;
     QLineEdit* Etitolo = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QLineEdit* Esocieta = nullptr;
@@ -134,6 +141,7 @@ private:
     void BuildInformation();
     void BuildPages();
     void BuildReader();
+    void BuildCodePanels();
     void FormShow();
     void ShowColor(uint32_t color);
     void PickPage(int role);

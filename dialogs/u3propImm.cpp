@@ -9,6 +9,7 @@
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "dialogs/uPictureResample.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/uAImage.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
@@ -180,6 +181,22 @@ TFPropImm::TFPropImm(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), 
     replaceGrid->addWidget(BRImpiazza, 2, 1);
     PageControl1->addTab(TSsostituisci, QString::fromUtf8("Remplazar la imágen en todo el hipertexto"));
 
+    // The picture's HTML parameters: the page is never shown, so they pass
+    // through the dialog unchanged.
+    TShtml = new QWidget;
+    TShtml->setObjectName("TShtml");
+    WrapperPanel1 = new TWrapperPanel(TShtml);
+    WrapperPanel1->setObjectName("WrapperPanel1");
+    WrapperPanel1->SetMask("*.img_txt;");
+    WrapperPanel1->SetConfirm(true);
+    WrapperPanel1->SetMainNXHset(Book());
+    WrapperPanel1->SetDescription(QString::fromUtf8(
+        "Se puede insertar los Parámetros HTML.Serán insertados en <IMG> marca, sin verificación."));
+    auto* htmlLayout = new QVBoxLayout(TShtml);
+    htmlLayout->addWidget(WrapperPanel1);
+    PageControl1->addTab(TShtml, QStringLiteral("Html"));
+    PageControl1->setTabVisible(PageControl1->indexOf(TShtml), false);
+
     CBstretch = new QCheckBox(QStringLiteral("stretch"), this);
     CBstretch->setObjectName("CBstretch");
     QHBoxLayout* buttons = OkCancelRow(this, BOk, BAnnulla);
@@ -333,6 +350,8 @@ bool TFPropImm::Fill()
             m_dispW = r.Get(RecPicture::Width);
             m_dispH = r.Get(RecPicture::Height);
             m_percent = r.Get(RecPicture::SizeInPercent) != 0;
+            WrapperPanel1->SetMainNXHset(book);
+            WrapperPanel1->LoadFromObject(m_picture);
             m_image = book->FindObject(kPropImmImageType, r.Get(RecPicture::MainImage));
             if (r.Get(RecPicture::LowResImage) != -1)
                 m_low = book->FindObject(kPropImmImageType, r.Get(RecPicture::LowResImage));
@@ -695,6 +714,7 @@ void TFPropImm::BOkClick()
     }
     TNXHoggetto* picture = m_picture ? m_picture : made.get();
     ReadSizes();
+    WrapperPanel1->SaveToObject(*picture);
     TObjectRecord& r = picture->Rec();
     r.Set(RecPicture::AltText, BookSs(book, EditAlt->text()).substr(0, 32));
     if (!m_floating)

@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class TRadioGroup;
+class TWrapperPanel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -87,6 +88,9 @@ public:
     QWidget* TSprop = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TSsostituisci = nullptr;
+    // Hidden: the code panel of the picture's HTML parameters.
+    QWidget* TShtml = nullptr;
+    TWrapperPanel* WrapperPanel1 = nullptr;
     QLineEdit* EditAlt = nullptr;
     QLineEdit* EditX = nullptr;
     QLineEdit* EditY = nullptr;

@@ -11,6 +11,7 @@
 #include "dialogs/uDialogText.h"
 #include "dialogs/uKeywordSlots.h"
 #include "dialogs/uPagePicker.h"
+#include "dialogs/uWrapperPanel.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
@@ -88,6 +89,21 @@ TFpropTesto::TFpropTesto(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     PageControl1->addTab(TScornici, QStringLiteral("Propiedades del marco"));
     PageControl1->addTab(TShead, QStringLiteral("Cabeza y Pie"));
     PageControl1->addTab(TSaltro, QString::fromUtf8("Más funciones, diapositivas"));
+    // The page's head code: its sheet is never shown, so the code passes
+    // through the dialog unchanged.
+    TSjavaScript = new QWidget;
+    TSjavaScript->setObjectName("TSjavaScript");
+    WrapperPanel1 = new TWrapperPanel(TSjavaScript);
+    WrapperPanel1->setObjectName("WrapperPanel1");
+    WrapperPanel1->SetMask("*.hd_txt;");
+    WrapperPanel1->SetConfirm(true);
+    WrapperPanel1->SetMainNXHset(m_editor ? m_editor->LinkedNXHset() : nullptr);
+    WrapperPanel1->SetDescription(QString::fromUtf8("Puede insertar un script, o código HTML text que se insertará "
+                                                    "entre <HEAD> y </HEAD> marca, sin verificación."));
+    auto* codeLayout = new QVBoxLayout(TSjavaScript);
+    codeLayout->addWidget(WrapperPanel1);
+    PageControl1->addTab(TSjavaScript, QStringLiteral("Html"));
+    PageControl1->setTabVisible(PageControl1->indexOf(TSjavaScript), false);
     BOk = DialogButton(this, "BOk", QStringLiteral("&Ok"));
     BOk->setDefault(true);
     BAnnulla = DialogButton(this, "BAnnulla", QStringLiteral("&Cancelar"));
@@ -282,6 +298,8 @@ void TFpropTesto::FillFromRecord()
     Bpass->setText(PasswordCaption(*book, r.Get(RecPage::PasswordSlot)));
     EhypVer->setText(QString::number(r.Get(RecPage::ChangeStamp)));
     EditTit->setText(BookQs(book, r.Get(RecPage::Title)));
+    WrapperPanel1->SetMainNXHset(book);
+    WrapperPanel1->LoadFromObject(PageObject);
     m_colour = static_cast<uint32_t>(r.Get(RecPage::BackgroundColor)) & 0xFFFFFFu;
     ShowColour();
     // A mode outside 0..3 reads as 0; the record changes only at OK.
@@ -577,6 +595,7 @@ void TFpropTesto::BOkClick()
             image = m_picture->Index();
     }
     r.Set(RecPage::BackgroundImage, image);
+    WrapperPanel1->SaveToObject(*PageObject);
 
     const int32_t targetAtShow = r.Get(RecPage::NextSlide);
     if (m_slidesShown) {

@@ -25,6 +25,7 @@ class TNXHListView;
 class TNXHoggetto;
 class TNXHset;
 class TRadioGroup;
+class TWrapperPanel;
 
 // Properties: "PageObject" (void*, the page whose record is edited: the
 // page of the active text box), "HostFrame" (QObject*, the frame of the
@@ -67,6 +68,9 @@ public:
     QWidget* TScornici = nullptr;
     QWidget* TShead = nullptr;
     QWidget* TSaltro = nullptr;
+    // Hidden: the code panel of the page's head code.
+    QWidget* TSjavaScript = nullptr;
+    TWrapperPanel* WrapperPanel1 = nullptr;
     // page
     QLineEdit* EditTit = nullptr;
     QLineEdit* EhypVer = nullptr;

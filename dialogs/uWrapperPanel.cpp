@@ -344,6 +344,22 @@ int64_t TWrapperPanel::SaveToStream(std::unique_ptr<TMemoryStream>& stream)
     return SaveToStream(*stream);
 }
 
+void TWrapperPanel::LoadFromObject(const TNXHoggetto* object)
+{
+    LoadFromStream(object ? object->AttrStream() : nullptr);
+}
+
+bool TWrapperPanel::SaveToObject(TNXHoggetto& object)
+{
+    if (TMemoryStream* code = object.AttrStream())
+        return SaveToStream(*code) > 0;
+    std::unique_ptr<TMemoryStream> made;
+    if (SaveToStream(made) <= 0)
+        return false;
+    object.SetAttrStream(std::move(made));
+    return true;
+}
+
 // --- references ------------------------------------------------------------------
 
 void TWrapperPanel::RunGetRif(int kind, int32_t& value)

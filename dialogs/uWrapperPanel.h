@@ -209,6 +209,11 @@ public:
     // returned.
     int64_t SaveToStream(std::unique_ptr<TMemoryStream>& stream);
     int64_t SaveToStream(TMemoryStream& stream);
+    // The same with the code panel stream an object keeps as its second
+    // stream: nil clears; written back (made when missing) only when the
+    // code changed, true then.
+    void LoadFromObject(const TNXHoggetto* object);
+    bool SaveToObject(TNXHoggetto& object);
     // The code as plain text with its reference tokens.
     std::string CodeText();
     bool CodeModified() const;

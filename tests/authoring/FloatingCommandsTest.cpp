@@ -13,6 +13,7 @@
 #include "dialogs/uRegisterFloatDialog.h"
 #include "foundation/KoSpin.h"
 #include "foundation/uDialogFactories.h"
+#include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
@@ -160,6 +161,39 @@ TEST_F(FloatingCommandsTest, TheDialogEntriesWaitForTheDialogAndTheOtherEntriesE
     ASSERT_NE(form->Menu("Cornicelibera1"), nullptr);
     EXPECT_TRUE(form->Menu("Cornicelibera1")->actions().contains(form->Item("ProprietaFloating1")));
     EXPECT_TRUE(form->Popup("PopupMenuFloating")->actions().contains(form->Item("ProprietaFloating")));
+}
+
+// Clicking an independent frame on the page brings its toolbar and its
+// menu, puts away the text toolbars and describes it in the status bar;
+// back in the text, the frame's toolbar and menu go again.
+TEST_F(FloatingCommandsTest, ASelectedFrameBringsItsToolbarMenuAndDescription)
+{
+    Reopen(pages[1]);
+    TMyyFloating* frame = Frame("lateral");
+    ASSERT_NE(frame, nullptr);
+    auto disabled = [&](const char* bar) { return static_cast<TKoToolBar97*>(form->Toolbar(bar))->Disabled(); };
+    auto menuShown = [&](const char* menu) { return form->Menu(menu)->menuAction()->isVisible(); };
+    EXPECT_FALSE(menuShown("Cornicelibera1"));
+
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(1, 1));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->Editor()->SelectedControl(), frame);
+    EXPECT_FALSE(disabled("ToolbarFloating"));
+    for (const char* bar : {"ToolbarInserimenti", "ToolbarFormato", "ToolbarParag", "ToolbarTable", "ToolBarImage"})
+        EXPECT_TRUE(disabled(bar)) << bar;
+    EXPECT_TRUE(menuShown("Cornicelibera1"));
+    for (const char* menu : {"Immagine2", "Tabella2", "Oggetto1", "Bottone2"})
+        EXPECT_FALSE(menuShown(menu)) << menu;
+    EXPECT_EQ(form->StatusPanel(0)->text().toStdString(), "40x180 %");
+    const std::string described = form->StatusPanel(3)->text().toStdString();
+    EXPECT_EQ(described.rfind("Marco indepentiente. Texto: ", 0), 0u) << described;
+    EXPECT_NE(described.find("; \"lateral\" "), std::string::npos) << described;
+
+    QTest::mouseClick(Box(), Qt::LeftButton, {}, QPoint(3, 3));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(disabled("ToolbarFloating"));
+    EXPECT_FALSE(disabled("ToolbarFormato"));
+    EXPECT_FALSE(menuShown("Cornicelibera1"));
 }
 
 TEST_F(FloatingCommandsTest, ANewFrameIsInsertedAtTheCaretAndKeptAfterSaveAndReopen)

@@ -41,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
 #include <QUrl>
 
@@ -247,6 +248,35 @@ TEST_F(HelpCommandsTest, TheOtherProductsItemOpensTheMakersPage)
     ASSERT_EQ(catcher.urls.size(), 1u);
     EXPECT_EQ(catcher.urls[0].rfind(std::string("https://") + kProductWebAddress + "/", 0), 0u) << catcher.urls[0];
     EXPECT_NE(catcher.urls[0].find("1034"), std::string::npos) << catcher.urls[0];
+}
+
+// The web links of the Help menu open the maker's pages through the
+// desktop, each with the program's version.
+TEST_F(HelpCommandsTest, TheOnlineItemsOpenTheMakersPagesWithTheVersion)
+{
+    auto window = Open();
+    const std::string site = std::string("https://") + kProductWebAddress;
+    const struct {
+        const char* item;
+        const char* caption;
+        std::string page;
+    } cases[] = {
+        {"Helponline1", "A&yuda (online)", site + "/spa/help/?trct-" + VersionText()},
+        {"Support1", "&Foro (online)", site + "/spa/forum/?trct-" + VersionText()},
+        {"Contactus1", "Contactarnos (online)...", site + "/spa/contact/?trct-" + VersionText()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = window->Item(c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text().toStdString(), c.caption);
+        ASSERT_TRUE(item->isEnabled());
+        ASSERT_TRUE(window->Menu("HelpMenu")->actions().contains(item));
+        catcher.urls.clear();
+        item->trigger();
+        EXPECT_EQ(catcher.urls, std::vector<std::string>{c.page});
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 // Each dialog made on the main window's page view.

@@ -11,6 +11,12 @@
 #include "convert/u3ScegliApriHtml.h"
 #include "convert/u3impF.h"
 #include "convert/uNXHexp.h"
+#include "convert/u3expF.h"
+#include "dialogs/u3CollegaF.h"
+#include "dialogs/u3immagini.h"
+#include "dialogs/u3propImm.h"
+#include "dialogs/uRegisterDialogs.h"
+#include "dialogs/uRegisterPictureDialogs.h"
 
 #include "TestEnv.h"
 #include "book/uNXHfile.h"
@@ -39,6 +45,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -101,6 +110,54 @@ void TypeOverFirstParagraph(TNXHbox* box, const std::string& markup)
     model.Paragraphs()[0] = std::move(rewritten);
     model.ReflowParagraphs(0, model.ParagraphCount() - 1);
     box->MarkModified();
+}
+
+// Runs `act` on the active modal dialog of the class once it shows and
+// `ready` says so; `done` counts the answered dialogs.
+template <class D>
+void WhenShown(std::function<void(D&)> act, std::function<bool(D&)> ready = [](D&) { return true; })
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [act, ready, attempt] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !ready(*dialog)) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        act(*dialog);
+    };
+    QTimer::singleShot(0, *attempt);
+}
+
+// The dialogs the program registers at start, for one test.
+class TRealDialogs {
+public:
+    TRealDialogs()
+    {
+        RegisterLinkDialogs();
+        RegisterPictureDialogs();
+        RegisterExportDialog();
+    }
+    ~TRealDialogs()
+    {
+        for (const char* name : {"TFCollega", "TFLinkSpec", "TFeditLink", "TFancora", "TFlinkPlugin", "TFimmagini",
+                                 "TFPropImm", "TFalbum", "TFCancella", "TFexp"})
+            DialogFactories::Unregister(name);
+    }
+};
+
+// Drops the files on a widget as the desktop does.
+void DropFiles(QWidget* on, const std::vector<std::string>& files)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& f : files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &drop);
 }
 
 class MainFormFileTest : public ::testing::Test {
@@ -652,6 +709,210 @@ TEST_F(MainFormFileTest, FormatsWithoutAWriterHereAreReportedNotSaved)
     EXPECT_EQ(Titles(), std::vector<std::string>{"Warning!"});
     EXPECT_EQ(form->CurrentFileName(), file);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "pagina.htm")));
+}
+
+// An HTML page exported from a book, opened with File > Abrir: the link
+// dialog copies the page out of its book into a new page of the open book,
+// or into the cover page of a new book.
+TEST_F(MainFormFileTest, AnExportedPageIsCopiedFromItsBookIntoTheOpenBookOrANewOne)
+{
+    TRealDialogs dialogs;
+    std::vector<int32_t> pages;
+    authtest::WriteBook(QString::fromStdString(dir + "origen.nxh"), {"uno", "dos copiada"}, &pages);
+    const std::string html = dir + "exportada.htm";
+    tometest::writeFile(QString::fromStdString(html),
+                        QByteArray("<html><head>\n<!-- pagVorta=\"") + QByteArray::number(pages[1]) +
+                            ";origen.nxh\" -->\n</head><body>dos copiada</body></html>\n");
+    const std::string open = dir + "abierto.nxh";
+    WriteBook(open, {"abierto"});
+    form->OpenFileByExtension(open, false);
+
+    auto openThroughTheMenu = [&](int choice) {
+        TFScegliApriHtml::SetRunner([choice](TFScegliApriHtml& d) {
+            d.RGaeh->SetItemIndex(choice - 3);
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            return d.result();
+        });
+        SetFileDialogRunner([html](const TFileDialogRequest&) {
+            TFileDialogAnswer a;
+            a.ok = true;
+            a.fileName = html;
+            a.filterIndex = 3;
+            return a;
+        });
+        auto seen = std::make_shared<std::pair<int, std::string>>(-1, std::string());
+        WhenShown<TFCollega>(
+            [seen](TFCollega& d) {
+                seen->first = d.Mode;
+                seen->second = d.SourceBookFile;
+                d.BOk->click();
+            },
+            [](TFCollega& d) { return d.BOk->isEnabled(); });
+        form->Item("FileOpenItem")->trigger();
+        TFScegliApriHtml::SetRunner(nullptr);
+        SetFileDialogRunner(nullptr);
+        return *seen;
+    };
+
+    // "insertar copia de la página en el hipertexto corriente": a new page
+    // of the open book, kept when the book is saved.
+    auto seen = openThroughTheMenu(6);
+    EXPECT_EQ(seen.first, 10);
+    EXPECT_EQ(seen.second, dir + "origen.nxh");
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    EXPECT_EQ(form->CurrentFileName(), open);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text.substr(0, 11), "dos copiada");
+    form->Item("FileSaveItem")->trigger();
+    ASSERT_TRUE(form->SaveSucceeded()) << Texts();
+    const std::string saved = PagesOf(open);
+    EXPECT_NE(saved.find("abierto"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("dos copiada"), std::string::npos) << saved;
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), 2);
+
+    // "abrir un hipertexto nuevo con la página copiado como la primera
+    // página": the cover page of a new untitled book, marked changed.
+    seen = openThroughTheMenu(5);
+    EXPECT_EQ(seen.first, 10);
+    EXPECT_EQ(form->CurrentFileName(), kUntitled);
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), 1);
+    ASSERT_NE(MainBox(), nullptr);
+    EXPECT_EQ(MainBox()->Model().Paragraph(0).text.substr(0, 11), "dos copiada");
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_FALSE(form->Editor()->ReadOnly());
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+}
+
+// A dropped page exported from a book at hand is copied from that book at
+// the caret; nothing is imported.
+TEST_F(MainFormFileTest, ADroppedExportedPageIsCopiedFromItsBook)
+{
+    TRealDialogs dialogs;
+    std::vector<int32_t> pages;
+    authtest::WriteBook(QString::fromStdString(dir + "origen.nxh"), {"uno", "dos copiada"}, &pages);
+    const std::string html = dir + "soltada.htm";
+    tometest::writeFile(QString::fromStdString(html),
+                        QByteArray("<html><head>\n<!-- pagVorta=\"") + QByteArray::number(pages[1]) +
+                            ";origen.nxh\" -->\n</head><body>importada</body></html>\n");
+    const std::string open = dir + "abierto.nxh";
+    WriteBook(open, {"abierto"});
+    form->OpenFileByExtension(open, false);
+    ASSERT_NE(MainBox(), nullptr);
+    MainBox()->setFocus();
+    bool shown = false;
+    WhenShown<TFCollega>(
+        [&shown](TFCollega& d) {
+            shown = d.Mode == 10;
+            d.BOk->click();
+        },
+        [](TFCollega& d) { return d.BOk->isEnabled(); });
+    DropFiles(MainBox(), {html});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+    EXPECT_EQ(form->mainNXHset().LiveObjectCount(0), 1) << "nothing imported";
+    const std::string text = authtest::Texts(MainBox());
+    EXPECT_NE(text.find("dos copiada"), std::string::npos) << text;
+    EXPECT_NE(text.find("abierto"), std::string::npos) << text;
+    EXPECT_EQ(text.find("importada"), std::string::npos) << text;
+}
+
+// A picture file dropped on the text: the picture dialog on that file,
+// then the new picture's properties; the picture sits inline at the caret
+// and is saved with the book.
+TEST_F(MainFormFileTest, ADroppedPictureIsPlacedThroughThePictureDialogs)
+{
+    TRealDialogs dialogs;
+    const std::string open = dir + "abierto.nxh";
+    WriteBook(open, {"abierto"});
+    form->OpenFileByExtension(open, false);
+    const std::string picture = dir + "foto.jpg";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture), "JPG"));
+    ASSERT_NE(MainBox(), nullptr);
+    MainBox()->setFocus();
+    QCoreApplication::processEvents();
+
+    int chooserMode = -1;
+    std::string startFile;
+    bool properties = false;
+    WhenShown<TFimmagini>(
+        [&](TFimmagini& d) {
+            chooserMode = d.Mode;
+            startFile = d.StartFile;
+            d.BOk->click();
+        },
+        [](TFimmagini& d) { return d.BOk->isEnabled(); });
+    WhenShown<TFPropImm>([&](TFPropImm& d) {
+        properties = true;
+        d.BOk->click();
+    });
+    DropFiles(MainBox(), {picture});
+    EXPECT_EQ(chooserMode, 3);
+    EXPECT_EQ(startFile, picture);
+    EXPECT_TRUE(properties);
+    EXPECT_TRUE(boxes.shown().empty()) << Texts();
+
+    form->Item("FileSaveItem")->trigger();
+    ASSERT_TRUE(form->SaveSucceeded()) << Texts();
+    TNXHset book;
+    ASSERT_TRUE(book.SetNXHFileName(open));
+    TNXHoggetto* placed = nullptr;
+    for (int i = 0; i < book.ObjectCount(T(TOggettiHel::immagineNew)); ++i)
+        if (TNXHoggetto* o = book.FindObject(T(TOggettiHel::immagineNew), i); o && !o->IsFree())
+            placed = o;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FALSE(placed->IsFloating());
+    EXPECT_EQ(placed->Rec().Get(RecPicture::Width), 40);
+    const std::string pages = PagesOf(open);
+    EXPECT_NE(pages.find(authtest::MarkOf(*placed)), std::string::npos) << pages;
+    EXPECT_NE(pages.find("abierto"), std::string::npos) << pages;
+}
+
+// Save As with the other formats and an HTML, RTF or Word name opens the
+// export dialog on that name; a changed book is saved first when the user
+// agrees, and without it nothing is exported.
+TEST_F(MainFormFileTest, SaveAsInAnotherFormatOpensTheExportDialogOnThatName)
+{
+    TRealDialogs dialogs;
+    const std::string file = dir + "libro.nxh";
+    WriteBook(file, {"uno"});
+    for (const char* name : {"pagina.htm", "pagina.rtf", "pagina.doc"}) {
+        SCOPED_TRACE(name);
+        form->OpenFileByExtension(file, false);
+        std::string given;
+        WhenShown<TFexp>([&given](TFexp& d) {
+            given = d.property("Eprinc").toString().toStdString();
+            d.BAnnulla->click();
+        });
+        AnswerSaveDialog(dir + name, 2);
+        form->Item("FileSaveAsItem")->trigger();
+        EXPECT_EQ(given, name) << "the dialog takes the name and the format it belongs to";
+        EXPECT_TRUE(boxes.shown().empty()) << Texts();
+        EXPECT_EQ(form->CurrentFileName(), file);
+    }
+
+    // Changed: "Hay que guardar el archivo localmente primero."; no.
+    TypeOverFirstParagraph(MainBox(), "<Z S0 >cambiado" + kZero);
+    bool exported = false;
+    WhenShown<TFexp>([&exported](TFexp& d) {
+        exported = true;
+        d.BAnnulla->click();
+    });
+    boxes.answerNext(No);
+    AnswerSaveDialog(dir + "pagina.htm", 2);
+    form->Item("FileSaveAsItem")->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
+    EXPECT_EQ(boxes.shown()[0].text, "Hay que guardar el archivo localmente primero.");
+    EXPECT_FALSE(exported);
+    QCoreApplication::processEvents();
+    // Yes: the book is saved, then exported.
+    boxes.clearShown();
+    boxes.answerNext(Yes);
+    AnswerSaveDialog(dir + "pagina.htm", 2);
+    form->Item("FileSaveAsItem")->trigger();
+    EXPECT_TRUE(exported);
+    EXPECT_NE(PagesOf(file).find("cambiado"), std::string::npos);
 }
 
 TEST_F(MainFormFileTest, AViewInItsErrorStateSavesAnEmergencyBookBesideTheFile)

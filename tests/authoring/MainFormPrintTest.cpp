@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -265,6 +267,41 @@ TEST_F(MainFormPrintTest, APrinterThatFailsGivesTheErrorBox)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text.rfind("No printers available in Windows.", 0), 0u) << boxes.shown()[0].text;
     EXPECT_NE(boxes.shown()[0].text.find("(begin failed)"), std::string::npos);
+}
+
+// "tomescribe /PRINT libro.nxh": once the window shows, the print command
+// runs on the book it opened; the pages reach the printer.
+TEST_F(MainFormPrintTest, ThePrintSwitchPrintsTheBookItOpens)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the PDF check is skipped";
+    SaveProfile();
+    form.reset();
+    ASSERT_FALSE(QFileInfo::exists(pdf));
+    bool printed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TFprint*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || printed)
+            return;
+        printed = true;
+        dialog->BOk->click();
+    });
+    poll.start();
+    auto window = std::make_unique<TMainForm>(std::vector<std::string>{"/PRINT", file});
+    window->show();
+    QElapsedTimer wait;
+    wait.start();
+    while ((window->StartAction() != 7 || !printed) && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    poll.stop();
+    EXPECT_TRUE(printed) << "the print dialog came up";
+    EXPECT_EQ(window->StartAction(), 7);
+    EXPECT_EQ(printerDialogs, 1) << "the kept printer, no second setup";
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Primera pagina")) << text.toStdString();
+    window.reset();
 }
 
 TEST_F(MainFormPrintTest, TheSymbolDialogTypesItsCharacterAtTheCaret)

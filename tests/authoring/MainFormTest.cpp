@@ -5,6 +5,7 @@
 
 #include "authoring/u3MainForm.h"
 #include "convert/PageSetup.h"
+#include "convert/uRegisterPrint.h"
 #include "foundation/tvAPIThing.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
@@ -250,9 +251,17 @@ TEST_F(MainFormTest, CommandLineSwitches)
         {{S(missing)}, 0, false, false},    // no such file: the start choice
         {{"/HELP", book}, 0, true, true},
     };
+    // The print switch runs the print command, which without a kept
+    // printer asks for one first; here the choice is cancelled.
+    int printerAsked = 0;
+    SetPrinterDialogRunner([&printerAsked](QPrinter&, QWidget*) {
+        ++printerAsked;
+        return false;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
         WriteOption("LastFile", "");
+        const int askedBefore = printerAsked;
         auto window = Open(c.args);
         EXPECT_EQ(window->StartAction(), c.startAction);
         EXPECT_EQ(window->HelpViewerMode(), c.help);
@@ -265,9 +274,12 @@ TEST_F(MainFormTest, CommandLineSwitches)
             EXPECT_FALSE(window->Editor()->ReadOnly()) << "a new book is editable";
         }
         window->RunDeferredStartAction();
+        QCoreApplication::processEvents();
         EXPECT_EQ(window->StartAction(), 7);
+        EXPECT_EQ(printerAsked - askedBefore, c.startAction == 1 ? 1 : 0);
         EXPECT_TRUE(window->close());
     }
+    SetPrinterDialogRunner(nullptr);
     EXPECT_TRUE(boxes.shown().empty());
 }
 
