@@ -59,7 +59,7 @@ TFFloat::TFFloat(QWidget* parent, TInsiemeCornici* editor)
     TShtml = MakeCodeTab();
     PageControl1->addTab(TSfloat, QString::fromUtf8("Parámetros:"));
     PageControl1->addTab(TShtml, QStringLiteral("Html"));
-    PageControl1->setTabVisible(PageControl1->indexOf(TShtml), false);
+    SetTabShown(PageControl1, PageControl1->indexOf(TShtml), false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(OkCancelRow(this, BOk, BAnnulla));

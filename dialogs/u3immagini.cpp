@@ -58,6 +58,9 @@ using tome::text::ss;
 namespace {
 
 constexpr int kImmaginiImageType = 5;
+// Every picture format the book takes from a file, listed in the disk page
+// at the start and offered by the browse button: the same set in both.
+const char* const kDiskPictureMask = "*.gif;*.jpg;*.jpeg;*.bmp;*.png;*.wmf;";
 // The download address of the clipart package: none is configured, so the
 // button asks nothing.
 const char* const kImmaginiClipartAddress = "";
@@ -226,7 +229,7 @@ QWidget* TFimmagini::BuildDiskPage()
     TSfile->setObjectName("TSfile");
     FileListF = new TKoFileListView(TSfile);
     FileListF->setObjectName("FileListF");
-    FileListF->SetMask("*.gif;*.jpg;*.jpeg;*.bmp;*.wmf;");
+    FileListF->SetMask(kDiskPictureMask);
     KoFileComboBox1 = new TKoFileComboBox(TSfile);
     KoFileComboBox1->setObjectName("KoFileComboBox1");
     KoFileComboBox1->SetLinkedFileList(FileListF);
@@ -301,7 +304,7 @@ QWidget* TFimmagini::BuildDiskPage()
     PopupMenuFileType = new QMenu(FileListF);
     PopupMenuFileType->setObjectName("PopupMenuFileType");
     auto* masks = new QActionGroup(PopupMenuFileType);
-    for (const char* mask : {"*.*", "*.gif;*.jpg;*.jpeg;*.bmp;*.wmf;", "*.gif", "*.jpg", "*.jpeg", "*.wmf"}) {
+    for (const char* mask : {"*.*", kDiskPictureMask, "*.gif", "*.jpg", "*.jpeg", "*.wmf"}) {
         QAction* entry = PopupMenuFileType->addAction(QString::fromLatin1(mask));
         entry->setCheckable(true);
         entry->setChecked(std::string(mask) == FileListF->Mask());
@@ -336,7 +339,7 @@ QWidget* TFimmagini::BuildDiskPage()
             return;
         const QString start = QFileInfo(qs(book->NXHFileName())).absolutePath();
         const QString file = QFileDialog::getOpenFileName(
-            this, QString(), start, QStringLiteral("Imágenes (*.gif *.jpg *.jpeg *.bmp *.png *.wmf)"));
+            this, QString(), start, QStringLiteral("Imágenes (") + QString::fromLatin1(kDiskPictureMask).replace(QLatin1Char(';'), QLatin1Char(' ')).trimmed() + QStringLiteral(")"));
         if (file.isEmpty())
             return;
         ChosenObject = book->AddImageFile(ss(file));

@@ -171,7 +171,7 @@ void TFLinkSpec::BuildForm()
         "Se puede insertar los Parámetros HTML.Serán insertados en <A> (u otro) marca, sin verificación."));
     htmlLayout->addWidget(WrapperPanel1);
     // The tab is shown by no command: the parameters are kept as stored.
-    PageControl2->setTabVisible(1, false);
+    SetTabShown(PageControl2, 1, false);
     main->addWidget(PageControl2, 1);
     auto* tipo = new QVBoxLayout(TStipo);
 

@@ -37,6 +37,8 @@
 #include <QVariant>
 
 #include <array>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -170,7 +172,7 @@ void TFmultimedia::BuildCodePage()
                                                     "referencias a cualquier objeto interno al hipertexto."));
     auto* h = new QVBoxLayout(TShtml);
     h->addWidget(WrapperPanel1, 1);
-    PageControl1->addTab(TShtml, QStringLiteral("Objeto Gen\xC3\xA9rico (Java / ActiveX)"));
+    PageControl1->addTab(TShtml, QString::fromUtf8("Objeto Gen\xC3\xA9rico (Java / ActiveX)"));
 }
 
 TNXHset* TFmultimedia::Book() const { return m_editor ? m_editor->LinkedNXHset() : nullptr; }
@@ -200,10 +202,10 @@ void TFmultimedia::Fill()
     TNXHoggetto* object = Edited();
     const bool custom = property("ActivePage").toString() == QLatin1String("TabSheet1");
     // The custom page is offered with a component library to make from.
-    PageControl1->setTabVisible(2, Library() != nullptr || custom || (object && object->Subtype() == 6));
+    SetTabShown(PageControl1, 2, Library() != nullptr || custom || (object && object->Subtype() == 6));
     if (!object) {
         setWindowTitle(QStringLiteral("Inserte objeto multimedia"));
-        PageControl1->setTabVisible(1, false);
+        SetTabShown(PageControl1, 1, false);
         FillNewCustom();
         EditX->SetValue(100);
         EditY->SetValue(100);
@@ -218,8 +220,8 @@ void TFmultimedia::Fill()
     setWindowTitle(QStringLiteral("Propiedades de objeto multimedia"));
     const TObjectRecord& r = object->Rec();
     if (object->Subtype() == 5) {
-        PageControl1->setTabVisible(0, false);
-        PageControl1->setTabVisible(2, false);
+        SetTabShown(PageControl1, 0, false);
+        SetTabShown(PageControl1, 2, false);
         PageControl1->setCurrentWidget(TShtml);
         WrapperPanel1->SetMainNXHset(Book());
         WrapperPanel1->SetSizeX(r.Get(RecMedia::Width));
@@ -230,14 +232,14 @@ void TFmultimedia::Fill()
         return;
     }
     if (object->Subtype() == 6) {
-        PageControl1->setTabVisible(0, false);
-        PageControl1->setTabVisible(1, false);
+        SetTabShown(PageControl1, 0, false);
+        SetTabShown(PageControl1, 1, false);
         PageControl1->setCurrentWidget(TabSheet1);
         FillCustom(*object);
         return;
     }
-    PageControl1->setTabVisible(1, false);
-    PageControl1->setTabVisible(2, false);
+    SetTabShown(PageControl1, 1, false);
+    SetTabShown(PageControl1, 2, false);
     PageControl1->setCurrentWidget(TSmulti);
     RTipoAz->SetItemIndex(r.Get(RecMedia::Action) == 1 ? 1 : 0);
     RGtipo->SetItemIndex(object->Subtype() == 1 || object->Subtype() == 2 ? 0 : 1);
@@ -302,10 +304,22 @@ bool TFmultimedia::ChooseMedia()
     if (!link)
         return false;
     link->setProperty("Mode", 12);
+    // The chooser may add a file to the book: what was there before is the
+    // author's, what comes now is this dialog's until OK.
+    std::set<int32_t> before;
+    if (TNXHset* book = Book())
+        for (int i = 0; i < book->ObjectCount(T(TOggettiHel::genLink)); ++i)
+            if (TNXHoggetto* o = book->FindObject(T(TOggettiHel::genLink), i); o && !o->IsFree())
+                before.insert(o->GetId());
     const int answer = link->exec();
     auto* chosen = static_cast<TNXHoggetto*>(link->property("ResultObject").value<void*>());
     link.reset();
     m_front->Start();
+    if (TNXHset* book = Book())
+        for (int i = 0; i < book->ObjectCount(T(TOggettiHel::genLink)); ++i)
+            if (TNXHoggetto* o = book->FindObject(T(TOggettiHel::genLink), i);
+                o && !o->IsFree() && !before.count(o->GetId()))
+                m_addedFiles.push_back(o->GetId());
     if (answer != QDialog::Accepted || !chosen)
         return false;
     const std::string name = chosen->GetFileName().empty() ? chosen->GetName() : chosen->GetFileName();
@@ -392,11 +406,40 @@ void TFmultimedia::BOkClick()
     done(1);
 }
 
+void TFmultimedia::DropAddedFiles(bool keepChosen)
+{
+    TNXHset* book = Book();
+    const std::vector<int32_t> added = std::exchange(m_addedFiles, {});
+    if (!book)
+        return;
+    const std::string tempFolder = book->GetTempFolder();
+    for (int32_t id : added) {
+        if (keepChosen && m_media && m_media->GetId() == id)
+            continue;
+        TNXHoggetto* file = book->FindObjectById(id);
+        if (!file || file->IsFree())
+            continue;
+        if (file == m_media)
+            m_media = nullptr;
+        try {
+            // Only a copy in the book's own folder is removed with it.
+            const std::string& copy = file->ExternalPath();
+            if (!copy.empty() && !tempFolder.empty() && copy.rfind(tempFolder, 0) == 0)
+                QFile::remove(QString::fromStdString(copy));
+            file->Delete();
+        } catch (const std::exception&) {
+            // one file that cannot go does not keep the others
+        }
+    }
+}
+
 void TFmultimedia::done(int result)
 {
     m_front->Stop();
     WriteOption("MMAnte", CBante->isChecked() ? "1" : "0");
     ClearPropertyPreview();
+    // The player lets go of its file before an added file can go.
     DropTemporaryCopy();
+    DropAddedFiles(result == 1);
     QDialog::done(result);
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -123,6 +124,9 @@ private:
     // and the grid's values as the object's data stream.
     void StoreCustom(TNXHoggetto& object, TNXHset& book);
     void ClearPropertyPreview();
+    // The files the chooser added to the book while this dialog was open
+    // go again unless OK keeps the one chosen last.
+    void DropAddedFiles(bool keepChosen);
 
     TInsiemeCornici* m_editor;
     std::unique_ptr<TFrontTimer> m_front;
@@ -131,5 +135,6 @@ private:
     TNXHoggetto* m_prototype = nullptr;
     TNXHoggetto* m_previewFile = nullptr;
     std::string m_tempCopy;
+    std::vector<int32_t> m_addedFiles;
     bool m_filled = false;
 };

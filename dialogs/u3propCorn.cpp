@@ -36,6 +36,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -309,7 +310,7 @@ void TFpropCorn::BuildCopyPage()
     copies->addWidget(BcopiaAncheInt);
     right->addLayout(copies);
     columns->addLayout(right, 2);
-    PageControl1->addTab(TScopia, QStringLiteral("Copiar de otra p\xC3\xA1gina"));
+    PageControl1->addTab(TScopia, QString::fromUtf8("Copiar de otra p\xC3\xA1gina"));
 
     connect(NXHListViewPa, &QTreeWidget::itemClicked, this, [this] { CopyPageClicked(); });
     auto search2 = [this] {
@@ -373,8 +374,45 @@ void TFpropCorn::ReadMainLayout()
         InsiemeCorniciFrame->SetFrameMargins(false);
         InsiemeCorniciFrame->LoadFrameTree(layout, false);
         InsiemeCorniciFrame->SetFrameMargins(true);
+        // The single frame of an unsplit page shows the page itself, and a
+        // split hands that page on to the frame that keeps the old place.
+        TNXHFrame* root = InsiemeCorniciFrame->RootFrame();
+        if (root && !root->HasChildFrames())
+            root->Record().SetPageRef(MainPage());
     }
     LayoutReplaced();
+}
+
+void TFpropCorn::KeepMainPageShown()
+{
+    const int32_t page = MainPage();
+    TNXHFrame* root = InsiemeCorniciFrame->RootFrame();
+    if (page < 0 || !root || !root->HasChildFrames())
+        return;
+    std::vector<TNXHFrame*> leaves;
+    std::vector<TNXHFrame*> open{root};
+    while (!open.empty()) {
+        TNXHFrame* frame = open.back();
+        open.pop_back();
+        if (!frame->HasChildFrames()) {
+            leaves.push_back(frame);
+            continue;
+        }
+        const auto& children = frame->ChildFrames();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (*it)
+                open.push_back(it->data());
+    }
+    for (TNXHFrame* leaf : leaves)
+        if (leaf->Record().PageRef() == page)
+            return;
+    // No frame shows the page's own text: the last frame that would show a
+    // new blank page shows it instead, so the text stays reachable.
+    for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)
+        if ((*it)->Record().PageRef() < 0) {
+            (*it)->Record().SetPageRef(page);
+            return;
+        }
 }
 
 void TFpropCorn::LayoutReplaced()
@@ -662,6 +700,7 @@ void TFpropCorn::BOkClick()
     TNXHset* book = Book();
     const int32_t page = MainPage();
     if (book && m_editor && page >= 0) {
+        KeepMainPageShown();
         std::unique_ptr<TNXHoggetto> map = InsiemeCorniciFrame->CreateFrameMapObject();
         if (map)
             map->SetOwner(book);

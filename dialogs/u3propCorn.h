@@ -104,6 +104,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Before OK: a frame shows the page itself when none would.
+    void KeepMainPageShown();
     TNXHset* Book() const;
     int32_t MainPage() const;
     void BuildAdvancedPage();

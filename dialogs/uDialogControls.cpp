@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVariant>
@@ -135,4 +137,23 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+void SetTabShown(QTabWidget* tabs, int index, bool shown)
+{
+    QWidget* page = tabs ? tabs->widget(index) : nullptr;
+    if (!page)
+        return;
+    tabs->setTabVisible(index, shown);
+    // The page's own policy is kept while it is hidden.
+    const char* const kept = "ShownSizePolicy";
+    if (!shown) {
+        if (!page->property(kept).isValid())
+            page->setProperty(kept, QVariant::fromValue(page->sizePolicy()));
+        page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    } else if (page->property(kept).isValid()) {
+        page->setSizePolicy(page->property(kept).value<QSizePolicy>());
+        page->setProperty(kept, QVariant());
+    }
+    tabs->updateGeometry();
 }

@@ -7,6 +7,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QPushButton;
+class QTabWidget;
 class QTreeWidget;
 class TKoSpinEdit;
 class QWidget;
@@ -40,3 +41,7 @@ TKoSpinEdit* DialogSpin(QWidget* parent, const char* name, int low, int high, in
 // pushed to the right; the buttons are made into `ok` and `cancel`.
 QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, const char* okName = "BOk",
                          const char* cancelName = "BAnnulla");
+
+// Shows or hides the tab of a page; a hidden page asks the dialog for no
+// room, so a large page the dialog does not offer never widens it.
+void SetTabShown(QTabWidget* tabs, int index, bool shown);

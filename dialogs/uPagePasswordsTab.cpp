@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -32,6 +33,21 @@ const char* const kSureQuestion = "\xC2\xBF" "Est\xC3\xA1 seguro?\rNo ser\xC3\xA
 
 QString PasswordMask(const std::string& text) { return text.empty() ? QString() : QStringLiteral("*****"); }
 
+// The field a password is typed in: Enter ends the typing there and goes no
+// further, so the dialog's default button never sees it.
+class TPasswordLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
+
 // Password texts are typed masked; the row takes the text when typing ends.
 class TMaskedPasswordDelegate : public QStyledItemDelegate {
 public:
@@ -41,7 +57,7 @@ public:
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* edit = new QLineEdit(parent);
+        auto* edit = new TPasswordLineEdit(parent);
         edit->setEchoMode(QLineEdit::Password);
         edit->setObjectName(QStringLiteral("PasswordEdit"));
         m_made(edit);

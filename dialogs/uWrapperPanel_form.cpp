@@ -110,11 +110,24 @@ void TFwrapper::BuildSurface()
     BScerca->hide();
     column->addWidget(PanelTop);
 
-    PanelNormal1 = WrapperRow(PanelWrapper, "PanelNormal1", row);
+    // The reference buttons, the page and main object buttons and the
+    // sizes go in three rows, so that the panel fits a small screen.
+    PanelNormal1 = new QWidget(PanelWrapper);
+    PanelNormal1->setObjectName(QStringLiteral("PanelNormal1"));
+    auto* rows = new QVBoxLayout(PanelNormal1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    row = new QHBoxLayout;
+    row->setSpacing(2);
+    rows->addLayout(row);
     BInsImgR = WrapperButton(PanelNormal1, row, "BInsImgR", "insertar refer. de im\xC3\xA1gen...");
     BInsImgG = WrapperButton(PanelNormal1, row, "BInsImgG", "s\xC3\xB3lo referencia gen\xC3\xA9rica");
     BInsLkR = WrapperButton(PanelNormal1, row, "BInsLkR", "insertar refer. de p\xC3\xA1gina/archivo...");
     BinsLkG = WrapperButton(PanelNormal1, row, "BinsLkG", "s\xC3\xB3lo referencia gen\xC3\xA9rica");
+    row->addStretch();
+    row = new QHBoxLayout;
+    row->setSpacing(2);
+    rows->addLayout(row);
     BInsPag = WrapperButton(PanelNormal1, row, "BInsPag", "insertar p\xC3\xA1gina de texto...");
     Bfondamentale = WrapperButton(PanelNormal1, row, "Bfondamentale", "objeto principal...");
     BinsOggFond = WrapperButton(PanelNormal1, row, "BinsOggFond", "insertar");
@@ -133,6 +146,9 @@ void TFwrapper::BuildSurface()
     sizes->addWidget(EditY);
     BINseY = WrapperButton(PanelSiz, sizes, "BINseY", "tama\xC3\xB1o Y");
     sizes->addWidget(CBpercent);
+    row->addStretch();
+    row = new QHBoxLayout;
+    rows->addLayout(row);
     row->addWidget(PanelSiz);
     row->addStretch();
     column->addWidget(PanelNormal1);

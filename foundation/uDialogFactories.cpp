@@ -1,9 +1,32 @@
 #include "foundation/uDialogFactories.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <map>
 
 namespace {
+
+// Each time the dialog is shown it is at least as large as its controls
+// need, whatever size it asked for itself.
+class TOpeningSize : public QObject {
+public:
+    explicit TOpeningSize(QDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            const QSize wanted = m_dialog->size().expandedTo(m_dialog->minimumSizeHint());
+            if (wanted != m_dialog->size())
+                m_dialog->resize(wanted);
+        }
+        return false;
+    }
+
+private:
+    QDialog* m_dialog;
+};
+
 std::map<std::string, DialogFactories::TFactory>& Table()
 {
     static std::map<std::string, DialogFactories::TFactory> table;
@@ -19,10 +42,23 @@ bool Registered(const std::string& name) { return Table().count(name) != 0; }
 
 void Unregister(const std::string& name) { Table().erase(name); }
 
+std::vector<std::string> Names()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Table())
+        names.push_back(entry.first);
+    return names;
+}
+
 std::unique_ptr<QDialog> Create(const std::string& name, QWidget* parent, QObject* view)
 {
     auto it = Table().find(name);
-    return it == Table().end() ? nullptr : it->second(parent, view);
+    if (it == Table().end())
+        return nullptr;
+    std::unique_ptr<QDialog> dialog = it->second(parent, view);
+    if (dialog)
+        dialog->installEventFilter(new TOpeningSize(dialog.get()));
+    return dialog;
 }
 
 } // namespace DialogFactories

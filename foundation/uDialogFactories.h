@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QObject;
@@ -19,6 +20,9 @@ void Register(const std::string& name, TFactory factory);
 bool Registered(const std::string& name);
 // Takes a factory out of the registry (tests that check the disabled state).
 void Unregister(const std::string& name);
-// nullptr when no factory of that name is registered.
+// The names registered, in order.
+std::vector<std::string> Names();
+// nullptr when no factory of that name is registered. Each time it is
+// shown, the dialog is at least as large as its controls need.
 std::unique_ptr<QDialog> Create(const std::string& name, QWidget* parent, QObject* view);
 } // namespace DialogFactories

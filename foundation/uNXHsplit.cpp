@@ -87,6 +87,9 @@ void TNoBgPaintPanel::paintEvent(QPaintEvent*)
 void TNoBgPaintPanel::mousePressEvent(QMouseEvent* event)
 {
     QFrame::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && OnMyClick)
+    if (event->button() == Qt::LeftButton && OnMyClick) {
+        // The click is this panel's: the panels it lies on never see it too.
+        event->accept();
         OnMyClick(this);
+    }
 }

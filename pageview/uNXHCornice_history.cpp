@@ -106,7 +106,7 @@ void TPageViewController::StartAdvance(int32_t page, TNXHoggetto* pageObject)
 void TPageViewController::AdvanceTick(QObject* view)
 {
     StopAdvance();
-    if (BookServices::ProgramClosing())
+    if (BookServices::ProgramClosing() || !m_readOnly)
         return;
     if ((m_autoJump || m_recordHistory) && !m_goingBack)
         m_history.push_back(m_mainPage);

@@ -86,10 +86,11 @@ void TNXHCustomFrameSet::SetReadOnly(bool on)
     if (on == ReadOnly())
         return;
     m_controller->SetReadOnly(on);
-    if (on) {
+    // A slide's timed advance started in one mode never runs on in the
+    // other: editing never moves on by itself.
+    m_controller->StopAdvance();
+    if (on)
         m_controller->SetLastTextBox(m_controller->SelectedControl());
-        m_controller->StopAdvance();
-    }
     TNXHFramePanel::SetReadOnly(on);
     m_controller->Refocus();
 }

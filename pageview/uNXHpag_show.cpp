@@ -49,6 +49,10 @@ TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
     if (m_instance) {
         MakeTextBox();
         if (m_box) {
+            // The box shows the surface's menu itself: the menu must not
+            // pop up on its own as well.
+            if (QMenu* menu = m_popup.data())
+                menu->setProperty("AutoPopup", false);
             m_box->setContextMenuPolicy(Qt::PreventContextMenu);
             m_box->CaretToStart();
             HoldTextWithoutControls();

@@ -53,8 +53,9 @@ void TMyyFloating::ObjectChanged()
     QMenu* menu = outer ? outer->Popup(TNXHCustomFrameSet::PopupFloating) : nullptr;
     SetPopupMenu(menu);
     using V = TNXHCustomFrameSet;
-    for (V::TPopupSlot slot : {V::PopupImage, V::PopupTable, V::PopupTableChild, V::PopupFrameChild, V::PopupFrame,
-                               V::PopupFloating})
+    // Only the menus the inner view's own controls show: the frame's menu
+    // never pops up by itself there.
+    for (V::TPopupSlot slot : {V::PopupImage, V::PopupTable, V::PopupTableChild, V::PopupFrameChild, V::PopupFrame})
         m_inner->SetPopup(slot, menu);
     ApplyModes();
     QPointer<TNXHCustomFrameSet> guarded(outer);

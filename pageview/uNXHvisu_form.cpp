@@ -311,7 +311,7 @@ void TMyyCheckedControl::SetChecked(bool on)
 void TMyyCheckedControl::ObjectChanged()
 {
     ApplyObject();
-    resize(13, 13);
+    resize(13, BoxHeight());
     SetOwnPopup(FieldPopup(*this));
 }
 
@@ -340,6 +340,19 @@ void TMyyCheckedControl::SetValue(const std::string& text)
 void TMyyCheckedControl::ClearValue() { SetChecked(false); }
 
 int TMyyCheckedControl::Middle() const { return QFontMetrics(font()).height() / 2; }
+
+int TMyyCheckedControl::BoxHeight() const
+{
+    // The check box reaches 8 pixels below the middle, the circle 6.
+    return std::max(QFontMetrics(font()).height(), Middle() + 8);
+}
+
+void TMyyCheckedControl::changeEvent(QEvent* event)
+{
+    TMyyVisual::changeEvent(event);
+    if (event->type() == QEvent::FontChange && height() != BoxHeight())
+        resize(width(), BoxHeight());
+}
 
 void TMyyCheckedControl::mousePressEvent(QMouseEvent* event)
 {
@@ -381,7 +394,7 @@ void TMyyCheckBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int m = Middle();
-    const QRect box(0, m - 4 - 2, 12, 12);
+    const QRect box(0, m - 4, 12, 12);
     p.fillRect(box, palette().dark());
     p.fillRect(box.adjusted(1, 1, 0, 0), palette().light());
     p.fillRect(box.adjusted(1, 1, -1, -1), Qt::black);

@@ -134,6 +134,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     int Middle() const;
+    // As high as a line of text in the control's font, so that the box or
+    // circle drawn around the middle of that line is drawn whole.
+    int BoxHeight() const;
+    void changeEvent(QEvent* event) override;
     bool m_pressed = false;
 
 private:

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 namespace editModeTest {
@@ -152,6 +153,52 @@ TEST_F(EditModeTest, TheEditPasswordIsAskedRightWrongAndCancelled)
     }
     EXPECT_TRUE(TEditModeCommands::PasswordMatches(".", "x"));
     EXPECT_TRUE(TEditModeCommands::PasswordMatches("", "x"));
+}
+
+TEST_F(EditModeTest, ASlideTimeMovesOnOnlyInPreview)
+{
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
+    cover->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >portada") + '\0'));
+    TNXHoggetto* next = book.NewObject(TOggettiHel::testoHtml);
+    next->SetMemoryData(std::make_unique<TMemoryStream>(std::string("<Z S0 >siguiente") + '\0'));
+    // The shortest slide time: the next page after 100 ms.
+    cover->Rec().Set(RecPage::SlideDelay, int16_t(0));
+    cover->Rec().Set(RecPage::NextSlide, next->GetId());
+    const int32_t coverPage = cover->Index();
+    const int32_t nextPage = next->Index();
+    const std::string name = dir + "diapositivas.nxh";
+    ASSERT_TRUE(SaveBook(book, name, 2, false));
+
+    StartWindow(name);
+    Reopen();
+    ASSERT_EQ(form->Editor()->MainPageNumber(), coverPage);
+    ASSERT_FALSE(form->Editor()->ReadOnly());
+    QTest::qWait(500);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), coverPage) << "opened for editing";
+    EXPECT_FALSE(form->Editor()->Modified());
+    EXPECT_FALSE(form->IsModified());
+
+    // Preview shows the cover again and moves on; editing again stays.
+    form->Item("Sololettura1")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->Editor()->ReadOnly());
+    form->Editor()->SetMainPageNumber(coverPage);
+    form->Item("Sololettura1")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form->Editor()->ReadOnly());
+    const bool modified = form->IsModified();
+    QTest::qWait(500);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), coverPage) << "after leaving preview";
+    EXPECT_EQ(form->IsModified(), modified);
+
+    form->Item("Sololettura1")->trigger();
+    QCoreApplication::processEvents();
+    form->Editor()->SetMainPageNumber(coverPage);
+    QTest::qWait(500);
+    EXPECT_EQ(form->Editor()->MainPageNumber(), nextPage) << "the slide moves on in preview";
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 } // namespace editModeTest

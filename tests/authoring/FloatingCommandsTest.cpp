@@ -18,6 +18,7 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
 #include "platform/MessageBox.h"
+#include "textengine/uNXHbox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -345,6 +346,26 @@ TEST_F(FloatingCommandsTest, TheEditorJumpsToTheShownPageAndTheFrameStepsBack)
     form->Item("EditaFloating1")->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(form->Editor()->MainPageNumber(), pages[2]);
+}
+
+TEST_F(FloatingCommandsTest, ARightClickInAFrameShowsItsMenuWithNoBox)
+{
+    Reopen(pages[1]);
+    TMyyFloating* frame = Frame("lateral");
+    ASSERT_NE(frame, nullptr);
+    TNXHbox* inside = frame->InnerView()->GetMainTextBox();
+    ASSERT_NE(inside, nullptr);
+    QMenu* menu = form->Editor()->Popup(TNXHCustomFrameSet::PopupFloating);
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        menu->hide();
+        QTest::mouseClick(inside, Qt::RightButton, {}, QPoint(6, 6));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu->isVisible()) << "the frame's menu";
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+    }
+    menu->hide();
 }
 
 } // namespace floatingCommandsTest

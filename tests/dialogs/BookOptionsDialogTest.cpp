@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -391,6 +392,28 @@ TEST_F(BookOptionsDialogTest, OnePasswordForEveryPageAndNumbersBelow127)
     dialog->PasswordsTab()->AddPassword();
     EXPECT_EQ(dialog->PasswordsTab()->ListViewPass->topLevelItemCount(), 126);
     dialog->BAnnulla->click();
+}
+
+TEST_F(BookOptionsDialogTest, EnterInANewPasswordEndsTheTypingAndKeepsTheDialogOpen)
+{
+    const int slot = Slot(capa);
+    Open(true);
+    TPagePasswordsTab& tab = *dialog->PasswordsTab();
+    tab.BAddPass->click();
+    auto* edit = tab.ListViewPass->findChild<QLineEdit*>(QStringLiteral("PasswordEdit"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("secreta"));
+    answers.answerNext(platform::msgresult::No);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(dialog->OkPressed) << "Enter only ends the typing";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(tab.Editing());
+    EXPECT_EQ(answers.shown().size(), 1u) << "the one-password question";
+    ASSERT_EQ(tab.ListViewPass->topLevelItemCount(), 1);
+    EXPECT_EQ(tab.ListViewPass->topLevelItem(0)->text(0), QStringLiteral("*****"));
+    Ok();
+    EXPECT_EQ(GetPagePassword(1, book), "secreta");
+    EXPECT_EQ(Slot(capa), slot) << "the question was answered no";
 }
 
 TEST_F(BookOptionsDialogTest, ProtectedPagesAreSavedEncipheredAndReadBack)

@@ -16,8 +16,11 @@
 #include "pageview/uNXHframeTree.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -69,6 +72,16 @@ std::vector<int32_t> LeafPages(const TNonVisCornice& node)
     for (size_t i = 0; i < node.ChildCount(); ++i)
         for (int32_t p : LeafPages(node.Child(i)))
             all.push_back(p);
+    return all;
+}
+
+std::string FrameSetBoxText(TNXHbox* box)
+{
+    if (!box)
+        return "(no box)";
+    std::string all;
+    for (int i = 0; i < box->Model().ParagraphCount(); ++i)
+        all += box->Model().Paragraph(i).text + "|";
     return all;
 }
 
@@ -241,6 +254,48 @@ TEST_F(FrameSetDialogTest, AFrameSetEditedThroughTheControlsIsStoredSavedAndReop
     EXPECT_EQ(tree->Child(1).Record().PageRef(), iIndice);
 }
 
+TEST_F(FrameSetDialogTest, AClickAnywhereInANewFrameSelectsItAndOkKeepsThePagesTextShown)
+{
+    const int steps = book.UndoList().UndoCount();
+    TFpropCorn d(nullptr, &editor);
+    d.show();
+    QCoreApplication::processEvents();
+    TNXHFrame* root = d.InsiemeCorniciFrame->RootFrame();
+    ASSERT_NE(root, nullptr);
+    root->SplitFrame(1, 120);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(root->ChildFrames().size(), 2u);
+    for (size_t i : {0u, 1u, 0u}) {
+        SCOPED_TRACE(i);
+        TNXHFrame* frame = FrameChild(root, i);
+        ASSERT_GT(frame->width(), 20);
+        ASSERT_GT(frame->height(), 20);
+        // Whatever lies under the mouse in the middle of the frame.
+        const QPoint middle = frame->mapTo(d.InsiemeCorniciFrame, frame->rect().center());
+        QWidget* under = d.InsiemeCorniciFrame->childAt(middle);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(d.InsiemeCorniciFrame, middle));
+        EXPECT_EQ(d.Selected(), frame);
+        EXPECT_TRUE(d.PanelProp->isEnabled());
+    }
+    EXPECT_EQ(d.RGnuova->ItemIndex(), 2) << "the new frame holds a new page";
+    d.SelectFrame(FrameChild(root, 1));
+    EXPECT_EQ(d.RGnuova->ItemIndex(), 1) << "the frame that kept its place shows the page";
+
+    d.BOk->click();
+    ASSERT_EQ(d.result(), 1);
+    auto tree = MapOf(book, iIndice);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(LeafPages(*tree), (std::vector<int32_t>{-1, iIndice}));
+    ASSERT_NE(editor.RootFrame(), nullptr);
+    ASSERT_EQ(editor.RootFrame()->ChildFrames().size(), 2u);
+    TNXHFrame* kept = FrameChild(editor.RootFrame(), 1);
+    ASSERT_NE(kept->GetPageObject(), nullptr);
+    EXPECT_EQ(kept->GetPageObject()->Index(), iIndice);
+    EXPECT_EQ(FrameSetBoxText(kept->findChild<TNXHbox*>()), "indice|") << "the page's own text is still shown";
+    EXPECT_EQ(book.UndoList().UndoCount(), steps) << "the layout is not an undo step";
+}
+
 TEST_F(FrameSetDialogTest, CopiesFromAnotherPageWithAndWithoutItsPages)
 {
     TNXHoggetto* map = TwoRowMap(book, iCapa, iMapa).release();
@@ -362,7 +417,8 @@ TEST_F(FrameSetDialogTest, ATemplateSavedEqualsTheLayoutStreamAndLoadsOnAnotherP
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->ChildCount(), 2u);
     EXPECT_EQ(tree->Child(0).Record().Name(), "cabecera");
-    EXPECT_EQ(LeafPages(*tree), (std::vector<int32_t>{-1, -1})) << "a template brings no pages";
+    EXPECT_EQ(LeafPages(*tree), (std::vector<int32_t>{-1, iMapa}))
+        << "a template brings no pages; the last new frame shows the page's own text";
 }
 
 TEST_F(FrameSetDialogTest, ADamagedTemplateIsReportedAndChangesNothing)

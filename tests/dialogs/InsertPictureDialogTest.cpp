@@ -2,6 +2,7 @@
 // taken as they are or converted first, several files at once, the search
 // box, and images from another book.
 #include "DialogFixture.h"
+#include "../foundation/DialogDriver.h"
 
 #include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
@@ -22,11 +23,13 @@
 #include <QMenu>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -266,11 +269,39 @@ TEST_F(InsertPictureDialogTest, TheOtherBooksImagesTakeHalfTheHeightTheyShareWit
     }
 }
 
+TEST_F(InsertPictureDialogTest, TheDiskPageListsEveryPictureFormatTheBrowseButtonOffers)
+{
+    ASSERT_TRUE(InsertTestImage({8, 8}).save(QString::fromStdString(folder + "foto.jpg")));
+    auto d = Dialog(4);
+    QStringList listed;
+    for (int i = 0; i < d->FileListF->topLevelItemCount(); ++i)
+        listed << d->FileListF->topLevelItem(i)->text(0);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"cuadro.bmp", "foto.jpg", "listo.gif", "plano.png"}));
+    // The browse button's filter names the same extensions.
+    QString filter;
+    tometest::DialogDriver driver([&filter](QDialog* shown) {
+        if (auto* files = qobject_cast<QFileDialog*>(shown))
+            filter = files->nameFilters().join(QStringLiteral(";;"));
+        shown->reject();
+    });
+    d->BbrowseImage->click();
+    EXPECT_TRUE(driver.Answered());
+    QStringList offered;
+    static const QRegularExpression ext(QStringLiteral("\\*\\.(\\w+)"));
+    for (auto it = ext.globalMatch(filter); it.hasNext();)
+        offered << it.next().captured(1);
+    QStringList masked;
+    for (auto it = ext.globalMatch(QString::fromStdString(d->FileListF->Mask())); it.hasNext();)
+        masked << it.next().captured(1);
+    EXPECT_FALSE(offered.isEmpty()) << filter.toStdString();
+    EXPECT_EQ(offered, masked);
+    EXPECT_TRUE(masked.contains(QStringLiteral("png")));
+}
+
 TEST_F(InsertPictureDialogTest, AllFilesMaskListsAPngWhichIsPlacedAsGif)
 {
     auto d = Dialog(4);
-    SelectFiles(d->FileListF, {"plano.png"});
-    EXPECT_TRUE(d->FileListF->selectedItems().isEmpty()) << "not in the first mask";
     QAction* all = d->PopupMenuFileType->actions().at(0);
     ASSERT_EQ(all->text(), QStringLiteral("*.*"));
     all->trigger();

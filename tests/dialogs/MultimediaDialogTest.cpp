@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -293,6 +294,59 @@ TEST_F(MultimediaDialogTest, TheTemporaryCopyIsANewFileUnderTheBaseName)
     EXPECT_EQ(QFileInfo(QString::fromStdString(d.TemporaryCopy())).absolutePath() + "/",
               QString::fromStdString(book.GetTempFolder()));
     d.BAnnulla->click();
+}
+
+TEST_F(MultimediaDialogTest, CancelAfterPickingAnotherFileLeavesNothingInTheBook)
+{
+    TNXHoggetto* song = Embedded("canto.mp3", QByteArray("ID3"));
+    TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
+    media->SetSubtype(1);
+    media->Rec().Set(RecMedia::Media, song->GetId());
+    const std::string other = folder + "otro.mp3";
+    tometest::writeFile(QString::fromStdString(other), QByteArray(16384, 'x'));
+    // The link dialog's file tab adds the picked file to the book.
+    DialogFactories::Register("TFCollega", [this, other](QWidget* parent, QObject*) -> std::unique_ptr<QDialog> {
+        auto d = std::make_unique<QDialog>(parent);
+        QDialog* raw = d.get();
+        QTimer::singleShot(0, raw, [this, raw, other] {
+            TNXHoggetto* file = book.AddEmbeddedFile(other);
+            raw->setProperty("ResultObject", QVariant::fromValue(static_cast<void*>(file)));
+            raw->done(file ? 1 : 2);
+        });
+        return d;
+    });
+    const int files = book.LiveObjectCount(T(TOggettiHel::genLink));
+    const QDir temp(QString::fromStdString(book.GetTempFolder()));
+    const QStringList tempFiles = temp.entryList(QDir::Files);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TFmultimedia d(nullptr, &editor);
+        d.setProperty("EditObject", QVariant::fromValue(static_cast<void*>(media)));
+        d.show();
+        d.Bname->click();
+        ASSERT_NE(d.MediaFile(), nullptr);
+        EXPECT_NE(d.MediaFile(), song) << "the other file is chosen";
+        d.BAnnulla->click();
+        EXPECT_EQ(book.LiveObjectCount(T(TOggettiHel::genLink)), files);
+        EXPECT_EQ(temp.entryList(QDir::Files), tempFiles) << "no copy left in the book's folder";
+        EXPECT_EQ(media->Rec().Get(RecMedia::Media), song->GetId());
+    }
+
+    // Picked twice, OK keeps only the file chosen last.
+    TFmultimedia d(nullptr, &editor);
+    d.setProperty("EditObject", QVariant::fromValue(static_cast<void*>(media)));
+    d.show();
+    d.Bname->click();
+    d.Bname->click();
+    TNXHoggetto* last = d.MediaFile();
+    ASSERT_NE(last, nullptr);
+    const int32_t lastId = last->GetId();
+    d.BOk->click();
+    ASSERT_EQ(d.result(), 1);
+    EXPECT_EQ(book.LiveObjectCount(T(TOggettiHel::genLink)), files + 1);
+    EXPECT_EQ(media->Rec().Get(RecMedia::Media), lastId);
+    ASSERT_NE(book.FindObjectById(lastId), nullptr);
+    EXPECT_FALSE(book.FindObjectById(lastId)->IsFree());
 }
 
 } // namespace multimediaDialogTest

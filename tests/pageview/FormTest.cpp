@@ -20,6 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -466,6 +469,39 @@ TEST_F(FormPageTest, EachControlShowsTheViewsMenuAndADoubleClickAsksForItsProper
     QTest::mouseDClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     QTest::mouseDClick(&go->Button(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     EXPECT_EQ(asked, (std::vector<QObject*>{a, check, go}));
+}
+
+TEST_F(FormPageTest, ACheckBoxIsDrawnWholeAndStandsOnTheLineOfItsText)
+{
+    // A page font larger than the dialog font.
+    QFont large(QStringLiteral("Liberation Sans"));
+    large.setPixelSize(20);
+    view.setFont(large);
+    view.SetReadOnly(true);
+    view.SetMainPageNumber(page->Index());
+    ASSERT_EQ(Controls<TMyyCheckBox>().size(), 1u);
+    TMyyCheckBox* check = Controls<TMyyCheckBox>()[0];
+    const QFontMetrics metrics(check->font());
+    EXPECT_EQ(check->height(), metrics.height()) << "a line of its text";
+
+    const QImage shown = check->grab().toImage();
+    // The box's black inner edge runs down its left side; the highlight
+    // closes it at the bottom, one row below the edge's end.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        if (shown.pixelColor(1, y) == QColor(Qt::black)) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 1) << "the shadow row above the edge is drawn";
+    EXPECT_EQ(bottom - top + 1, 10) << "the whole left edge";
+    ASSERT_LT(bottom + 1, shown.height()) << "the bottom of the box is cut off";
+    EXPECT_EQ(shown.pixelColor(6, bottom + 1), check->palette().light().color()) << "the box's bottom edge";
+    // The box sits around the middle of the line, not under it.
+    EXPECT_LE(bottom + 1, check->height() - 1);
+    EXPECT_GE(top + 6, metrics.height() / 2) << "box centre below the line's middle";
+    EXPECT_LE(top, metrics.height() / 2) << "box starts above the line's middle";
 }
 
 } // namespace
