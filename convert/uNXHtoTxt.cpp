@@ -199,9 +199,11 @@ void TNXHtoTxt::MarkupToText(TStream& markup, TStream& output)
             if (--t.remaining <= 0)
                 tables.pop_back();
         } else if (tag == 'Z') {
+            // The paragraphs of a cell are lines of their own, as those
+            // of the page are.
             if (noBreak)
                 noBreak = false;
-            else if (tables.empty())
+            else
                 text += kCrLf;
             i = SkipTag(b, i, end);
         } else {
