@@ -599,7 +599,7 @@ void TMyyButton::SubmitForm()
     if (!reading)
         return; // an editor's submit button sends nothing
     TNXHset* book = o->Owner();
-    SendForm(target, start.Rec().Get(RecFormStart::Action), collected, book ? book->NXHFileName() : std::string());
+    SendForm(target, start.Rec().GetIfSet(RecFormStart::Action), collected, book ? book->NXHFileName() : std::string());
 }
 
 void TMyyEdit::DblClick()
