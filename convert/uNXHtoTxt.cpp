@@ -180,8 +180,7 @@ void TNXHtoTxt::MarkupToText(TStream& markup, TStream& output)
                 const int32_t columns = object->Rec().Get(RecTable::Columns);
                 if (rows * columns > 0) {
                     tables.push_back({rows * columns, columns, rows * columns});
-                    if (tables.size() == 1)
-                        noBreak = true;
+                    noBreak = true; // its first cell goes on the line
                 }
             } else {
                 text += ReferenceNotation(*object);

@@ -470,26 +470,35 @@ std::string TRtfBodyWriter::RowDefinition(const TRtfOpenTable& t, int32_t row)
         shared -= w;
     }
     shared = std::max<int32_t>(shared, 0);
+    // Beside automatic columns a weight is a percentage of the table and
+    // the automatic columns share the rest; alone, the proportional
+    // columns share the whole width, as on the page.
+    int autos = 0;
+    for (int c = 0; c < columns; ++c)
+        if (kindOf(c) == 2)
+            ++autos;
+    const int64_t divisor = autos > 0 ? std::max<int64_t>(weights, 100) : weights;
     int64_t remainder = 0;
+    int32_t given = 0;
     for (int c = 0; c < columns; ++c) {
         if (kindOf(c) != 0)
             continue;
         int32_t& w = widths[static_cast<size_t>(c)];
-        if (weights == 0) {
+        if (divisor == 0) {
             w = 30;
             continue;
         }
-        const int64_t q = int64_t(std::max(0, sizeOf(c))) * shared;
-        w = static_cast<int32_t>(q / weights);
-        remainder += q % weights;
-        if (remainder >= weights) {
+        const int64_t q = int64_t(std::max(0, sizeOf(c))) * (autos > 0 ? shared + 30 * autos : shared);
+        w = static_cast<int32_t>(q / divisor);
+        remainder += q % divisor;
+        if (remainder >= divisor) {
             ++w;
-            remainder -= weights;
+            remainder -= divisor;
         }
-        w = std::max<int32_t>(w, 30);
+        given += w;
     }
-    if (weights == 0 && lastAuto >= 0 && shared > 0)
-        widths[static_cast<size_t>(lastAuto)] += shared;
+    if (lastAuto >= 0 && shared - given > 0)
+        widths[static_cast<size_t>(lastAuto)] += shared - given;
 
     const std::string cellData = t.table->ReadDataBytes();
     int32_t x = 0;
