@@ -35,17 +35,6 @@ std::string TObjectRecord::NameAt(int offset, int length) const
     return BytesAt(offset + 1, n);
 }
 
-std::string TObjectRecord::GetIfSet(RecName f) const
-{
-    const uint8_t length = ByteAt(f.offset);
-    if (length == 0 || length == 0xFF)
-        return {};
-    const std::string text = Get(f);
-    if (text.find_first_not_of('\xFF') == std::string::npos)
-        return {};
-    return text;
-}
-
 std::string TObjectRecord::BytesAt(int offset, int count) const
 {
     std::string out;

@@ -53,10 +53,6 @@ public:
     int32_t Get(RecInt32 f) const { return Int32At(f.offset); }
     std::string Get(RecName f) const { return NameAt(f.offset, f.length); }
     std::string Get(RecBytes f) const { return BytesAt(f.offset, f.size); }
-    // The text of an optional field: empty when the field was never set
-    // (its length byte 0 or 0xFF, or its bytes all 0xFF as some books
-    // store an unused field).
-    std::string GetIfSet(RecName f) const;
     void Set(RecByte f, uint8_t v) { SetByteAt(f.offset, v); }
     void Set(RecInt16 f, int16_t v) { SetInt16At(f.offset, v); }
     void Set(RecInt32 f, int32_t v) { SetInt32At(f.offset, v); }
