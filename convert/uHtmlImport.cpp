@@ -19,6 +19,8 @@ namespace {
 constexpr int kLongestLine = 1800;
 constexpr size_t kPreviewLimit = 5000;
 constexpr int kStepsPerReport = 400;
+constexpr int kListMargin = 10; // a new style's left margin, pixels
+constexpr int kListIndent = 20; // each list inside a list, pixels
 
 bool IsAlpha(char c)
 {
@@ -210,6 +212,7 @@ void THtmlImport::StartParagraph()
     m_lineLength = 0;
     m_nbspRun = 0;
     m_cellParagraph = true;
+    m_itemStart = false;
 }
 
 void THtmlImport::EnsureParagraph()
@@ -353,7 +356,17 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
                 WriteCharacterStyle();
         } else if (name == "p") {
             m_stack.PopTag(2);
-            StartParagraph();
+            if (m_itemBlock) {
+                // The list item's paragraph ends: what follows in the item
+                // begins a paragraph of its own.
+                m_itemBlock = false;
+                m_lineLength = -1;
+            } else {
+                StartParagraph();
+            }
+        } else if (name == "ol" || name == "ul") {
+            if (m_listDepth > 0)
+                --m_listDepth;
         } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '0' && name[1] <= '7') {
             m_stack.PopTag(3);
             if (State().FontSize() > 0)
@@ -428,11 +441,20 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
     } else if (name == "br" || name == "hr" || name == "dl" || name == "dt" || name == "dd" || name == "span") {
         StartParagraph();
     } else if (name == "ol" || name == "ul") {
+        ++m_listDepth;
         if (!m_ownExport)
             StartParagraph();
     } else if (name == "p") {
         PushCharacter(2);
         ApplyAlign(true);
+        if (m_itemStart && m_lineLength == 0) {
+            // The item's content opens with a block: its text is the
+            // item's, in the bulleted paragraph.
+            m_itemStart = false;
+            m_itemBlock = true;
+            return;
+        }
+        m_itemBlock = false;
         if (m_lineLength > 0)
             StartParagraph();
         StartParagraph();
@@ -479,11 +501,17 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
         if (!m_classes.empty() || m_ownExport)
             return;
         State().Numbering = 10;
+        // A list inside a list is indented by its depth.
+        std::string indent;
+        if (m_listDepth > 1)
+            indent = "l" + std::to_string(kListMargin + kListIndent * (std::min(m_listDepth, 20) - 1)) + " ";
         m_markup += "<Z S" + std::to_string(State().ImportStyleId) + " A" + std::to_string(State().Alignment()) +
-                    " N10 >" + CharacterStyleTag();
+                    " N10 " + indent + ">" + CharacterStyleTag();
         m_lineLength = 0;
         m_nbspRun = 0;
         m_cellParagraph = true;
+        m_itemStart = true;
+        m_itemBlock = false;
     } else if (name == "pre" || name == "listing") {
         m_pre = true;
         StartParagraph();

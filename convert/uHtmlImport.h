@@ -60,6 +60,10 @@ private:
         int rows = 0;
         int columns = 0;
         bool rowOpen = false;
+        bool cellOpen = false;
+        std::vector<int> coveredUntil; // per column: the last row a cell above spans
+        int cellSpan = 1;              // the open cell's columns and rows
+        int rowSpan = 1;
         bool own = false; // made by the own table mark: its size is known
         int32_t rowBackground = -1;
         std::string backgrounds; // one int32 per cell
@@ -129,6 +133,8 @@ private:
     void RowStart();
     void CellStart();
     void CellEnd();
+    // A cell of nothing, standing where a spanning cell reaches.
+    void EmptyCell(TTableBuild& build);
     void RowEnd();
     void TableEnd();
     void CloseOpenTables();
@@ -169,6 +175,9 @@ private:
     bool m_linkOpen = false;
     int m_lineLength = -1;
     bool m_cellParagraph = false; // the open cell has a paragraph
+    bool m_itemStart = false;     // a list item's paragraph begun, nothing in it yet
+    bool m_itemBlock = false;     // a "<p>" goes on in the list item's paragraph
+    int m_listDepth = 0;          // lists open around the position
     int m_nbspRun = 0;
 };
 

@@ -116,6 +116,8 @@ void THtmlImport::RowStart()
     TTableBuild* build = CurrentBuild();
     if (!build)
         return;
+    if (build->cellOpen)
+        CellEnd(); // the cell before it had no end tag
     if (build->rowOpen && !build->own)
         RowEnd(); // the row before it had no end tag
     build->cellsInRow = 0;
@@ -128,13 +130,29 @@ void THtmlImport::CellStart()
     TTableBuild* build = CurrentBuild();
     if (!build)
         return;
+    if (build->cellOpen) {
+        CellEnd(); // the cell before it had no end tag
+        build = CurrentBuild();
+        if (!build)
+            return;
+    }
     TNXHoggetto* table = State().ImportTable;
     if (!build->rowOpen) {
         build->rowOpen = true;
         build->cellsInRow = 0;
         build->rowBackground = -1;
     }
+    if (!build->own) {
+        // Columns that a cell of a row above still spans stay empty here.
+        while (build->cellsInRow < RecTable::MaxColumns &&
+               static_cast<size_t>(build->cellsInRow) < build->coveredUntil.size() &&
+               build->coveredUntil[static_cast<size_t>(build->cellsInRow)] >= build->rows)
+            EmptyCell(*build);
+        build->cellSpan = std::clamp(m_attrs.GetAttrInt("COLSPAN", 1), 1, RecTable::MaxColumns);
+        build->rowSpan = std::clamp(m_attrs.GetAttrInt("ROWSPAN", 1), 1, 255);
+    }
     m_stack.PushTag(1);
+    build->cellOpen = true;
     StartCellParagraph();
     if (build->own)
         return;
@@ -162,6 +180,9 @@ void THtmlImport::CellEnd()
     TTableBuild* build = CurrentBuild();
     if (!build)
         return;
+    if (!build->cellOpen)
+        return; // an end tag without its cell
+    build->cellOpen = false;
     m_stack.PopTag(1);
     if (build->own) {
         m_markup += "<T>";
@@ -178,11 +199,48 @@ void THtmlImport::CellEnd()
     if (build->cellsInRow <= build->columns)
         m_markup += "<T>";
     m_lineLength = -1;
+    // The book's cells span nothing: a cell over several columns is
+    // followed by empty cells, and one over several rows leaves its
+    // column empty in the rows below, so that every later cell keeps its
+    // column.
+    const int first = build->cellsInRow - 1;
+    for (int c = first; c < first + build->cellSpan && c < RecTable::MaxColumns; ++c) {
+        if (build->rowSpan > 1) {
+            if (build->coveredUntil.size() <= static_cast<size_t>(c))
+                build->coveredUntil.resize(static_cast<size_t>(c) + 1, -1);
+            build->coveredUntil[static_cast<size_t>(c)] = build->rows + build->rowSpan - 1;
+        }
+        if (c > first)
+            EmptyCell(*build);
+    }
+    build->cellSpan = 1;
+    build->rowSpan = 1;
+}
+
+void THtmlImport::EmptyCell(TTableBuild& build)
+{
+    TNXHoggetto* table = State().ImportTable;
+    if (build.rows == 0 && build.columns < RecTable::MaxColumns && table) {
+        TObjectRecord& r = table->Rec();
+        r.SetByteAt(RecTable::ColumnKinds.offset + build.columns, 2);
+        r.SetInt16At(RecTable::ColumnSizes + 2 * build.columns, 100);
+    }
+    ++build.cellsInRow;
+    if (build.rows == 0)
+        build.columns = std::min(build.columns + 1, RecTable::MaxColumns);
+    if (build.cellsInRow <= build.columns)
+        m_markup += "<Z S0 ><T>";
+    build.backgrounds += Int32Bytes(-1);
+    m_lineLength = -1;
 }
 
 void THtmlImport::RowEnd()
 {
     TTableBuild* build = CurrentBuild();
+    if (build && build->cellOpen) {
+        CellEnd(); // the last cell had no end tag
+        build = CurrentBuild();
+    }
     if (!build || build->own || !build->rowOpen)
         return;
     if (build->rows > 0) {
@@ -242,6 +300,8 @@ void THtmlImport::FinishTable(const char* placeholder)
 
 void THtmlImport::TableEnd()
 {
+    if (TTableBuild* build = CurrentBuild(); build && build->cellOpen)
+        CellEnd(); // the last cell had no end tag
     FinishTable("<patchc>");
 }
 

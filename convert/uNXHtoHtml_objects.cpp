@@ -1,4 +1,5 @@
 #include "convert/uNXHtoHtml_body.h"
+#include "book/uNXHrecordText.h"
 #include "convert/uNXHtoHtml_links.h"
 
 #include "book/uNXHoggetto.h"
@@ -575,12 +576,15 @@ void WriteFormStart(THtmlBodyWriter& body, TNXHoggetto& form)
         out += "</form>";
     out += "<form ";
     const uint8_t kind = form.Subtype();
-    const std::string action = HtmlAttributeValue(r.Get(RecFormStart::Action));
+    const std::string action = HtmlAttributeValue(RecordTextIfSet(r, RecFormStart::Action));
     if (kind == 1 || kind == 2) {
         out += std::string("target=\"_top\" method=\"") + (kind == 1 ? "get" : "post") + "\" action=\"" + action +
                "\"";
-        if (r.Get(RecFormStart::HasEncoding) != 0)
-            out += " enctype=\"" + HtmlAttributeValue(r.Get(RecFormStart::Encoding)) + "\"";
+        // A flag or field filled with 0xFF was never set.
+        const uint8_t hasEncoding = r.Get(RecFormStart::HasEncoding);
+        const std::string encoding = RecordTextIfSet(r, RecFormStart::Encoding);
+        if (hasEncoding != 0 && hasEncoding != 0xFF && !encoding.empty())
+            out += " enctype=\"" + HtmlAttributeValue(encoding) + "\"";
     } else if (kind == 4) {
         out += "method=\"post\" action=\"mailto:" + action + "\" enctype=\"text/plain\"";
     } else {

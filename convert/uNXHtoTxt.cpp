@@ -180,8 +180,7 @@ void TNXHtoTxt::MarkupToText(TStream& markup, TStream& output)
                 const int32_t columns = object->Rec().Get(RecTable::Columns);
                 if (rows * columns > 0) {
                     tables.push_back({rows * columns, columns, rows * columns});
-                    if (tables.size() == 1)
-                        noBreak = true;
+                    noBreak = true; // its first cell goes on the line
                 }
             } else {
                 text += ReferenceNotation(*object);
@@ -199,9 +198,11 @@ void TNXHtoTxt::MarkupToText(TStream& markup, TStream& output)
             if (--t.remaining <= 0)
                 tables.pop_back();
         } else if (tag == 'Z') {
+            // The paragraphs of a cell are lines of their own, as those
+            // of the page are.
             if (noBreak)
                 noBreak = false;
-            else if (tables.empty())
+            else
                 text += kCrLf;
             i = SkipTag(b, i, end);
         } else {

@@ -432,37 +432,73 @@ std::string TRtfBodyWriter::RowDefinition(const TRtfOpenTable& t, int32_t row)
                         m_tableRightIndent;
     if (available < 0)
         available = 1000;
-    // Every cell of a row gets its boundary; the record keeps the kind and
-    // size of the first columns only, and the columns after them are
-    // automatic.
+    // The table is as wide on the paper as the page view makes it on the
+    // page: a share of the width between the margins, or its own width.
+    // Fixed columns keep theirs, automatic ones start narrow, and the
+    // proportional columns share what is left by their weights. Every cell
+    // of a row gets its boundary; the record keeps the kind and size of the
+    // first columns only, and the columns after them are automatic.
+    int32_t tableWidth = available;
+    if (rec.Get(RecTable::WidthInPercent)) {
+        const int percent = rec.Get(RecTable::WidthPercent);
+        if (percent <= 100)
+            tableWidth = static_cast<int32_t>(int64_t(available) * percent / 100);
+    } else if (rec.Get(RecTable::WidthPixels) > 0) {
+        tableWidth = PixelsToTwips(rec.Get(RecTable::WidthPixels));
+    }
     const int columns = t.columns;
     const std::string kinds = rec.Get(RecTable::ColumnKinds);
     std::vector<int32_t> widths(static_cast<size_t>(columns), 0);
-    int32_t remainder = 0;
+    auto kindOf = [&](int c) { return c < RecTable::MaxColumns ? static_cast<uint8_t>(kinds[static_cast<size_t>(c)]) : 2; };
+    auto sizeOf = [&](int c) { return c < RecTable::MaxColumns ? int32_t(rec.Int16At(RecTable::ColumnSizes + 2 * c)) : 0; };
     int lastAuto = -1;
-    int32_t used = 0;
+    int32_t shared = tableWidth;
+    int64_t weights = 0;
     for (int c = 0; c < columns; ++c) {
-        const bool stored = c < RecTable::MaxColumns;
-        const uint8_t kind = stored ? static_cast<uint8_t>(kinds[static_cast<size_t>(c)]) : 2;
-        const int32_t size = stored ? rec.Int16At(RecTable::ColumnSizes + 2 * c) : 0;
+        const uint8_t kind = kindOf(c);
         int32_t& w = widths[static_cast<size_t>(c)];
         if (kind == 0) {
-            w = size * available / 100;
-            remainder += size * available % 100;
-            if (remainder >= 100) {
-                ++w;
-                remainder -= 100;
-            }
-        } else if (kind == 1) {
-            w = PixelsToTwips(size);
+            weights += std::max(0, sizeOf(c));
+            continue;
+        }
+        if (kind == 1) {
+            w = PixelsToTwips(sizeOf(c));
         } else {
             w = 30;
             lastAuto = c;
         }
-        used += w;
+        shared -= w;
     }
-    if (lastAuto >= 0 && available - used + 30 > 0)
-        widths[static_cast<size_t>(lastAuto)] = available - used + 30;
+    shared = std::max<int32_t>(shared, 0);
+    // Beside automatic columns a weight is a percentage of the table and
+    // the automatic columns share the rest; alone, the proportional
+    // columns share the whole width, as on the page.
+    int autos = 0;
+    for (int c = 0; c < columns; ++c)
+        if (kindOf(c) == 2)
+            ++autos;
+    const int64_t divisor = autos > 0 ? std::max<int64_t>(weights, 100) : weights;
+    int64_t remainder = 0;
+    int32_t given = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (kindOf(c) != 0)
+            continue;
+        int32_t& w = widths[static_cast<size_t>(c)];
+        if (divisor == 0) {
+            w = 30;
+            continue;
+        }
+        const int64_t q = int64_t(std::max(0, sizeOf(c))) * (autos > 0 ? shared + 30 * autos : shared);
+        w = static_cast<int32_t>(q / divisor);
+        remainder += q % divisor;
+        if (remainder >= divisor) {
+            ++w;
+            remainder -= divisor;
+        }
+        given += w;
+    }
+    if (lastAuto >= 0 && shared - given > 0)
+        widths[static_cast<size_t>(lastAuto)] += shared - given;
 
     const std::string cellData = t.table->ReadDataBytes();
     int32_t x = 0;

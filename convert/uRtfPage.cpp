@@ -82,10 +82,7 @@ bool TRtfPage::ReadPage(TRtfInput& in, int32_t footnoteStart)
     FootnoteTexts.clear();
     m_keywords.clear();
     m_paragraphPending = true;
-    if (m_table) {
-        m_previousTable = m_table;
-        m_table = nullptr;
-    }
+    CloseTable();
     m_inTable = false;
     m_annotationAuthor.clear();
     m_linkStart = std::string::npos;
@@ -103,8 +100,10 @@ bool TRtfPage::ReadPage(TRtfInput& in, int32_t footnoteStart)
             m_states.Push();
         } else if (c == '}') {
             // A group reader stops at the brace that closes its group.
-            if (m_states.Depth() == 0 && m_kind != PageKind)
+            if (m_states.Depth() == 0 && m_kind != PageKind) {
+                CloseTable();
                 return false;
+            }
             ++in.pos;
             m_states.Pop();
         }
@@ -116,6 +115,7 @@ bool TRtfPage::ReadPage(TRtfInput& in, int32_t footnoteStart)
         if ((HasWord("page", words) && !m_inTable) || HasWord("sect", words)) {
             if (m_paragraphPending && Markup.empty())
                 WriteFormatTag(true);
+            CloseTable(); // its cells are in this page's markup
             return true;
         }
         std::string text;
@@ -128,6 +128,7 @@ bool TRtfPage::ReadPage(TRtfInput& in, int32_t footnoteStart)
         if (in.pos == before)
             ++in.pos; // a symbol that nothing takes ("\*" out of place, a stray "\'")
     }
+    CloseTable();
     return false;
 }
 
@@ -387,6 +388,13 @@ void TRtfPage::ApplyWords(const TRtfWords& words)
             m_paragraphPending = true;
             if (!m_inTable)
                 CloseTable();
+        } else if (n == "line") {
+            // A manual line break: the text engine breaks lines only
+            // between paragraphs, so the line after it is a paragraph of
+            // the same format, in the same cell.
+            if (m_paragraphPending)
+                WriteFormatTag(true);
+            m_paragraphPending = true;
         } else if (n == "intbl")
             m_inTable = true;
         else if (n == "trowd")
@@ -531,9 +539,102 @@ std::string TRtfPage::ReferenceOf(const TNXHoggetto& object) const
 void TRtfPage::CloseTable()
 {
     if (m_table) {
+        FinishTableGrid();
         m_previousTable = m_table;
         m_table = nullptr;
     }
+}
+
+void TRtfPage::FinishTableGrid()
+{
+    if (!m_table || m_gridRows.empty())
+        return;
+    // The grid: every right edge of every row, edges closer than a few
+    // twips being one. A cell spans the grid columns between the right
+    // edge of the cell before it and its own.
+    constexpr int32_t kSameEdge = 30;
+    std::vector<int32_t> all;
+    for (const TRowCells& row : m_gridRows)
+        all.insert(all.end(), row.edges.begin(), row.edges.end());
+    std::sort(all.begin(), all.end());
+    std::vector<int32_t> grid;
+    for (int32_t e : all)
+        if (grid.empty() || e - grid.back() > kSameEdge)
+            grid.push_back(e);
+    if (grid.size() > static_cast<size_t>(RecTable::MaxColumns))
+        grid.resize(RecTable::MaxColumns);
+    const int columns = static_cast<int>(grid.size());
+    if (columns == 0) {
+        m_gridRows.clear();
+        return;
+    }
+    auto spanOf = [&](int32_t from, int32_t to, bool first) {
+        int span = 0;
+        for (int32_t g : grid)
+            if ((first || g > from + kSameEdge) && g <= to + kSameEdge)
+                ++span;
+        return span;
+    };
+    const std::string empty = "<Z S0 ><T>";
+    std::vector<std::pair<size_t, std::string>> inserts;
+    std::string cells;
+    int rows = 0;
+    const std::vector<int32_t>* lastEdges = nullptr;
+    for (const TRowCells& rowRead : m_gridRows) {
+        if (rowRead.cellEnds.empty())
+            continue;
+        // A row without a definition of its own has the one before it.
+        TRowCells row = rowRead;
+        if (row.edges.empty() && lastEdges)
+            row.edges = *lastEdges;
+        if (!rowRead.edges.empty())
+            lastEdges = &rowRead.edges;
+        ++rows;
+        int used = 0;
+        for (size_t k = 0; k < row.cellEnds.size(); ++k) {
+            const size_t at = row.cellEnds[k];
+            int span = 1;
+            if (k < row.edges.size())
+                span = std::max(1, spanOf(k == 0 ? 0 : row.edges[k - 1], row.edges[k], k == 0));
+            span = std::min(span, std::max(1, columns - used));
+            const bool last = k + 1 == row.cellEnds.size();
+            int pad = span - 1;
+            if (last)
+                pad = std::max(pad, columns - used - 1); // cells the row lacks at its end
+            const int32_t background = k < row.backgrounds.size() ? row.backgrounds[k] : -1;
+            for (int c = 0; c < span && used + c < columns; ++c)
+                cells += std::string(reinterpret_cast<const char*>(&background), 4);
+            const int32_t none = -1;
+            for (int c = span; c <= pad && used + c < columns; ++c)
+                cells += std::string(reinterpret_cast<const char*>(&none), 4);
+            if (pad > 0 && at >= 3 && at <= Markup.size() && Markup.compare(at - 3, 3, "<T>") == 0) {
+                std::string fill;
+                for (int c = 0; c < pad; ++c)
+                    fill += empty;
+                inserts.emplace_back(at, fill);
+            }
+            used += 1 + pad;
+        }
+        cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(columns) * 4, '\xFF');
+    }
+    m_gridRows.clear();
+    if (rows == 0)
+        return;
+    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+        Markup.insert(it->first, it->second);
+    TObjectRecord& r = m_table->Rec();
+    int32_t before = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int32_t width = std::max(1, TwipsToPixels(grid[static_cast<size_t>(c)]) - before);
+        r.SetByteAt(RecTable::ColumnKinds.offset + c, 1);
+        r.SetInt16At(RecTable::ColumnSizes + 2 * c, Clamp16(width));
+        before += width;
+    }
+    r.Set(RecTable::Columns, static_cast<uint8_t>(columns));
+    r.Set(RecTable::Rows, static_cast<uint8_t>(std::min(rows, kMaxTableRows)));
+    r.Set(RecTable::WidthPixels, Clamp16(before));
+    m_table->SetMemoryData(std::make_unique<TMemoryStream>(std::move(cells)));
+    r.Set(RecTable::HasData, 1);
 }
 
 void TRtfPage::StartTable()
@@ -542,7 +643,8 @@ void TRtfPage::StartTable()
         // A further row of the same table: its columns are known.
         m_columnsKnown = m_table->Rec().Get(RecTable::Columns);
         m_rowBackgrounds.clear();
-        m_cellsLeft = m_columnsKnown;
+        m_cellsLeft = 0;
+        m_gridRows.emplace_back();
         m_paragraphPending = true;
         m_cellStarted = false;
         m_inTable = true;
@@ -566,6 +668,7 @@ void TRtfPage::StartTable()
     m_table = table;
     m_columnsKnown = -1;
     m_rowBackgrounds.clear();
+    m_gridRows.assign(1, TRowCells());
     m_cellsLeft = 0;
     m_paragraphPending = true;
     m_cellStarted = false;
@@ -616,8 +719,15 @@ void TRtfPage::Cellx(int32_t twips)
         }
     }
     m_rowBackgrounds.push_back(m_cellBackground);
+    if (m_gridRows.empty())
+        m_gridRows.emplace_back();
+    TRowCells& row = m_gridRows.back();
+    if (!row.cellEnds.empty())
+        row = TRowCells(); // a row definition again, before the cells of the last one ended
+    row.edges.push_back(twips);
+    row.backgrounds.push_back(m_cellBackground);
     m_cellBackground = -1;
-    m_cellsLeft = r.Get(RecTable::Columns);
+    m_cellsLeft = static_cast<int>(row.edges.size());
 }
 
 void TRtfPage::Cell()
@@ -629,6 +739,8 @@ void TRtfPage::Cell()
         if (m_conv.WinHelpMode || (m_paragraphPending && !m_cellStarted))
             WriteFormatTag(true);
         Markup += "<T>";
+        if (!m_gridRows.empty())
+            m_gridRows.back().cellEnds.push_back(Markup.size());
     }
     m_paragraphPending = true;
     m_cellStarted = false;
@@ -643,8 +755,12 @@ void TRtfPage::Row()
     while (m_cellsLeft > 0) {
         WriteFormatTag(true);
         Markup += "<T>";
+        if (!m_gridRows.empty())
+            m_gridRows.back().cellEnds.push_back(Markup.size());
         --m_cellsLeft;
     }
+    if (!m_gridRows.empty() && !m_gridRows.back().cellEnds.empty())
+        m_gridRows.emplace_back();
     const int rows = r.Get(RecTable::Rows) + 1;
     r.Set(RecTable::Rows, static_cast<uint8_t>(rows));
     std::string cells = m_table->ReadDataBytes();

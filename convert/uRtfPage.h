@@ -65,6 +65,8 @@ private:
     int BookStyleOf(TRtfState& state);
     void TakeStyleFormat(TRtfState& state, int32_t rtfStyle);
     void CloseTable();
+    // Places the cells of the table read so far on its column grid.
+    void FinishTableGrid();
     void StartTable();
     void ContinueTable();
     void Cellx(int32_t twips);
@@ -93,6 +95,14 @@ private:
     int m_columnsKnown = -1;
     int32_t m_cellBackground = -1;
     std::vector<int32_t> m_rowBackgrounds;
+    // The rows of the open table: each cell's right edge (twips), where its
+    // "<T>" ends in the markup, and its background.
+    struct TRowCells {
+        std::vector<int32_t> edges;
+        std::vector<size_t> cellEnds;
+        std::vector<int32_t> backgrounds;
+    };
+    std::vector<TRowCells> m_gridRows;
     bool m_cellStarted = false;
     int32_t m_footnoteCounter = 0;
     std::string m_annotationAuthor;

@@ -318,7 +318,19 @@ void ReadText(TRtfInput& in, int32_t& footnoteCounter, std::string& text, const 
             continue;
         }
         if (next == '-' || next == '_' || next == '|' || next == '~') {
-            text += ' ';
+            // An optional hyphen shows only where a line breaks: it adds
+            // nothing. A non-breaking hyphen is a hyphen, a non-breaking
+            // space the code page's own when it has one.
+            if (next == '_') {
+                text += '-';
+            } else if (next == '~') {
+                int byte = -1;
+                if (platform::CodePageSupported(rules.codePage))
+                    byte = platform::UnicodeToCodePageByte(0xA0, rules.codePage);
+                text += byte > 0 ? static_cast<char>(byte) : ' ';
+            } else if (next == '|') {
+                text += ' ';
+            }
             in.pos += 2;
             continue;
         }

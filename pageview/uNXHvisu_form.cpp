@@ -1,4 +1,5 @@
 #include "pageview/uNXHvisu_form.h"
+#include "book/uNXHrecordText.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHpicture.h"
@@ -612,7 +613,7 @@ void TMyyButton::SubmitForm()
     if (!reading)
         return; // an editor's submit button sends nothing
     TNXHset* book = o->Owner();
-    SendForm(target, start.Rec().Get(RecFormStart::Action), collected, book ? book->NXHFileName() : std::string());
+    SendForm(target, RecordTextIfSet(start.Rec(), RecFormStart::Action), collected, book ? book->NXHFileName() : std::string());
 }
 
 void TMyyEdit::DblClick()

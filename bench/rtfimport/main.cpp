@@ -7,6 +7,7 @@
 //   bench_rtfimport [folder] [MB]
 // Goal: the import is faster than LibreOffice's conversion to text.
 #include "book/uNXHoggetto.h"
+#include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtortf.h"
 #include "platform/Streams.h"
@@ -53,6 +54,22 @@ std::string PageMarkup(int i, uint32_t pictureId, uint32_t tableId, int titleSty
     return m;
 }
 
+// The export of a large file asks whether to go on: the benchmark goes on,
+// and counts the questions so that the run says it answered them.
+class TAnswerYes : public TBookMessages {
+public:
+    int questions = 0;
+    void ShowInfo(const std::string& t) override { std::printf("info: %s\n", t.c_str()); }
+    void ShowWarning(const std::string& t) override { std::printf("warning: %s\n", t.c_str()); }
+    void ShowError(const std::string& t) override { std::printf("error: %s\n", t.c_str()); }
+    int AskYesNo(const std::string&) override
+    {
+        ++questions;
+        return idYes;
+    }
+    int AskYesNoAll(const std::string& t) override { return AskYesNo(t); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,6 +79,8 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     const std::string folder = argc > 1 ? argv[1] : scratch.path().toStdString();
     const double megabytes = argc > 2 ? std::atof(argv[2]) : 10.0;
+    TAnswerYes answers;
+    BookServices::SetMessages(&answers);
 
     TNXHset book;
     book.NewBook();
@@ -109,6 +128,8 @@ int main(int argc, char** argv)
     }
     exporter.ExportPages(indexes);
     const double size = static_cast<double>(QFileInfo(QString::fromStdString(file)).size()) / 1e6;
+    if (answers.questions > 0)
+        std::printf("export: answered yes to %d question(s) about the file's size\n", answers.questions);
 
     TNXHset target;
     target.NewBook();
@@ -127,7 +148,7 @@ int main(int argc, char** argv)
                     target.LiveObjectCount(8), target.LiveObjectCount(16), target.LiveObjectCount(5));
         return 1;
     }
-    std::printf("RTF: %.1f MB, %d pages\n", size, pages);
+    std::printf("RTF: %.1f MB, %d pages written, %d pages made by the import\n", size, pages, made);
     std::printf("import into pages: %.3f s (%.1f MB/s)  [%s]\n", importTime, size / importTime, kGoal);
 
     QString office;
@@ -135,7 +156,7 @@ int main(int argc, char** argv)
         if (office.isEmpty())
             office = QStandardPaths::findExecutable(name);
     if (office.isEmpty()) {
-        std::printf("LibreOffice: not installed, no comparison with the goal\n");
+        std::printf("LibreOffice: not installed, no comparison with the goal  [%s]\n", kGoal);
         return 0;
     }
     QProcess p;
@@ -148,7 +169,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const double officeTime = Since(t1);
-    std::printf("LibreOffice to text: %.3f s\n", officeTime);
+    std::printf("LibreOffice to text: %.3f s  [%s]\n", officeTime, kGoal);
     std::printf("ratio (LibreOffice / import): %.1f  [%s: %s]\n", officeTime / importTime, kGoal,
                 importTime < officeTime ? "met" : "NOT met");
     return 0;

@@ -900,4 +900,190 @@ TEST_F(HtmlImport, PagesWrittenByLibreOffice)
     EXPECT_EQ(book.LiveObjectCount(T(TOggettiHel::tabellaHtml)), 1);
 }
 
+
+// --- the fidelity corpus: documents LibreOffice and pandoc wrote -----------------------------
+
+namespace {
+
+QString CorpusFolder()
+{
+    return QStringLiteral(TOME_TEST_DATA_DIR) + "/fidelity";
+}
+
+std::vector<std::string> CorpusPages()
+{
+    std::vector<std::string> files;
+    for (const QString& name : QDir(CorpusFolder()).entryList({"*.html"}, QDir::Files, QDir::Name))
+        files.push_back((CorpusFolder() + "/" + name).toStdString());
+    return files;
+}
+
+std::string WithoutBom(std::string text)
+{
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    return text;
+}
+
+// The paragraphs of a markup: each paragraph tag with the text after it.
+std::vector<std::pair<std::string, std::string>> Paragraphs(const std::string& markup)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (size_t at = markup.find("<Z"); at != std::string::npos;) {
+        const size_t close = markup.find('>', at);
+        const size_t next = markup.find("<Z", close);
+        std::string text;
+        for (size_t k = close + 1; k < std::min(next, markup.size()); ++k) {
+            if (markup[k] == '<') {
+                k = markup.find('>', k);
+                continue;
+            }
+            text += markup[k];
+        }
+        out.emplace_back(markup.substr(at, close + 1 - at), text);
+        at = next;
+    }
+    return out;
+}
+
+// The texts of a table's cells, row by row, tags left out.
+std::vector<std::string> TableCells(const std::string& markup, const TNXHoggetto& table)
+{
+    std::vector<std::string> cells;
+    size_t at = markup.find(MarkupReference(static_cast<uint32_t>(table.GetId())));
+    if (at == std::string::npos)
+        return cells;
+    at += 11;
+    const int count = table.Rec().Get(RecTable::Rows) * table.Rec().Get(RecTable::Columns);
+    std::string cell;
+    while (at < markup.size() && static_cast<int>(cells.size()) < count) {
+        if (markup.compare(at, 3, "<T>") == 0) {
+            while (!cell.empty() && cell.back() == ' ')
+                cell.pop_back();
+            cells.push_back(cell);
+            cell.clear();
+            at += 3;
+        } else if (markup[at] == '<') {
+            at = markup.find('>', at) + 1;
+        } else {
+            if (!(cell.empty() && markup[at] == ' '))
+                cell += markup[at];
+            ++at;
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
+TEST_F(HtmlImport, CorpusKeepsEveryWordLibreOfficeReads)
+{
+    const std::vector<std::string> files = CorpusPages();
+    ASSERT_GE(files.size(), 14u);
+    for (const std::string& input : files) {
+        const bool russian = input.find("/ruso.") != std::string::npos;
+        TNXHset target;
+        target.NewBook();
+        target.SetFontCharSet(russian ? 204 : 0);
+        TNXHtoHtml reader;
+        reader.SetLinkedNXHset(&target);
+        const int32_t page = reader.ImportFiles({input}, false);
+        ASSERT_GE(page, 0) << input;
+        text.SetLinkedNXHset(&target);
+        const std::string file = folder + "/corpus.txt";
+        text.SetExportFileName(file);
+        text.ExportPages({page});
+        const std::string got =
+            platform::CodePageToUtf8(tometest::readFile(QString::fromStdString(file)).toStdString(), russian ? 1251 : 1252);
+        const std::string expected = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
+        EXPECT_EQ(Words(got), Words(expected)) << input << "\n--- ours:\n" << got << "\n--- office:\n" << expected;
+    }
+}
+
+TEST_F(HtmlImport, CorpusWhereLibreOfficeReadsItLive)
+{
+    const QString office = OfficeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: the stored texts it read stand in for it";
+    const QString dir = QString::fromStdString(folder);
+    QStringList args{"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--infilter=HTML (StarWriter)",
+                     "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir + "/live"};
+    const std::vector<std::string> files = CorpusPages();
+    for (const std::string& f : files)
+        args << QString::fromStdString(f);
+    ASSERT_TRUE(RunProgram(office, args));
+    for (const std::string& input : files) {
+        const QString base = QFileInfo(QString::fromStdString(input)).completeBaseName();
+        const std::string live = WithoutBom(tometest::readFile(dir + "/live/" + base + ".txt").toStdString());
+        const std::string stored = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
+        EXPECT_EQ(Words(live), Words(stored)) << input;
+    }
+}
+
+TEST_F(HtmlImport, ListItemsKeepTheirBullets)
+{
+    for (const char* name : {"listas.lo.html", "listas.pandoc.html"}) {
+        const int32_t page = conv.ImportFiles({(CorpusFolder() + "/" + name).toStdString()}, false);
+        ASSERT_GE(page, 0) << name;
+        const auto paragraphs = Paragraphs(Markup(page));
+        auto find = [&](const std::string& text) -> std::string {
+            for (const auto& [tag, body] : paragraphs)
+                if (body.find(text) != std::string::npos)
+                    return tag;
+            return "(missing)";
+        };
+        for (const char* item : {"Frutas", "manzanas rojas", "maduras", "lechuga", "Pan integral", "Lavar la fruta",
+                                 "primero las peras", "Servir fr"})
+            EXPECT_NE(find(item).find(" N10 "), std::string::npos) << name << ": " << item << " in " << find(item);
+        // Lists inside lists are indented by their depth.
+        EXPECT_EQ(find("Frutas").find(" l"), std::string::npos) << name;
+        EXPECT_NE(find("manzanas rojas").find(" l30 "), std::string::npos) << name << find("manzanas rojas");
+        EXPECT_NE(find("maduras").find(" l50 "), std::string::npos) << name << find("maduras");
+        // No bulleted paragraph is left empty, its text in the next one.
+        for (size_t k = 0; k < paragraphs.size(); ++k)
+            if (paragraphs[k].first.find(" N10 ") != std::string::npos)
+                EXPECT_NE(paragraphs[k].second.find_first_not_of(' '), std::string::npos)
+                    << name << ": empty item before " << (k + 1 < paragraphs.size() ? paragraphs[k + 1].second : "");
+    }
+}
+
+TEST_F(HtmlImport, CellsKeepTheirColumns)
+{
+    const std::vector<std::string> timetable = {
+        "Hora", "Lunes", "Martes", "Importe", "9:00", "Matem\xE1ticas juntas", "", "10,00", "10:00", "Historia",
+        "F\xEDsica", "12,50", "11:00", "Recreo largo", "", "0,00", "Total", "uno", "dos", "22,50"};
+    const std::vector<std::string> shifts = {"D\xEDa", "Ma\xF1ana", "Tarde", "S\xE1" "bado", "Ana", "Luis", "",
+                                             "Marta", "Pedro", "Domingo", "Sara", "Juan"};
+    const struct {
+        std::string file;
+        std::string html;
+        int columns;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"horario.lo.html", "", 4, timetable},
+        {"horario.pandoc.html", "", 4, timetable},
+        {"turnos.lo.html", "", 3, shifts},
+        {"turnos.pandoc.html", "", 3, shifts},
+        // End tags of cells and rows may be left out.
+        {"", "<table><tr><th>a<th>b<tr><td>1<td>2<tr><td>3<td>4</table><p>fin", 2, {"a", "b", "1", "2", "3", "4"}},
+        {"", "<table><tr><td colspan=2>ancha<td>x<tr><td>1<td>2<td>3</table>", 3, {"ancha", "", "x", "1", "2", "3"}},
+        {"", "<table><tr><td rowspan=3>alta</td><td>1</td></tr><tr><td>2</td></tr><tr><td>3</td></tr></table>", 2,
+         {"alta", "1", "", "2", "", "3"}},
+    };
+    for (const auto& c : cases) {
+        const int32_t page = c.file.empty() ? conv.ImportFiles({Write("cells.htm", c.html)}, false)
+                                            : conv.ImportFiles({(CorpusFolder() + "/" + c.file.c_str()).toStdString()}, false);
+        ASSERT_GE(page, 0) << c.file << c.html;
+        const std::string markup = Markup(page);
+        TNXHoggetto* table = nullptr;
+        for (size_t k = 0; TNXHoggetto* o = Object(markup, k); ++k)
+            if (o->Type() == T(TOggettiHel::tabellaHtml) && !table)
+                table = o;
+        ASSERT_NE(table, nullptr) << c.file << c.html;
+        EXPECT_EQ(table->Rec().Get(RecTable::Columns), c.columns) << c.file << c.html;
+        EXPECT_EQ(table->Rec().Get(RecTable::Rows), static_cast<int>(c.cells.size()) / c.columns) << c.file << c.html;
+        EXPECT_EQ(TableCells(markup, *table), c.cells) << c.file << c.html << "\n" << markup;
+    }
+}
+
 } // namespace htmlImportTest

@@ -271,6 +271,39 @@ TEST_F(HtmlObjects, FormStartMovesBeforeItsParagraph)
                    "<div class=\"s0\">\ncd&#160;</div>\r\n</form>");
 }
 
+// A form start whose encoding flag and field are filled with 0xFF, as some
+// books store an unused field, has no encoding.
+TEST_F(HtmlObjects, FormEncodingFilledWithFFIsUnset)
+{
+    const struct {
+        uint8_t flag;
+        std::string stored; // the field's bytes, its length byte first
+        std::string attribute;
+    } cases[] = {
+        {0xFF, std::string(80, '\xFF'), ""},
+        {1, std::string(80, '\xFF'), ""},
+        {1, std::string(1, '\0'), ""},
+        {1, std::string(1, '\x13') + "multipart/form-data", " enctype=\"multipart/form-data\""},
+    };
+    for (const auto& c : cases) {
+        TNXHoggetto* form = book.NewObject(TOggettiHel::inizioForm);
+        form->SetSubtype(2);
+        form->Rec().Set(RecFormStart::Action, "/cgi");
+        form->Rec().Set(RecFormStart::HasEncoding, c.flag);
+        form->Rec().SetBytesAt(RecFormStart::Encoding.offset, c.stored);
+        form->SetAttrStream(nullptr);
+        SetText(page, "<Z S0 >a" + Ref(form) + "b");
+        std::string out;
+        THtmlPageLists l;
+        conv.WriteMode = 0;
+        conv.WriteBody(out, 0, true, l, page);
+        EXPECT_NE(out.find("<form target=\"_top\" method=\"post\" action=\"/cgi\"" + c.attribute + ">"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find('\xFF'), std::string::npos) << out;
+    }
+}
+
 TEST_F(HtmlObjects, PicturesMapsAndRollovers)
 {
     TNXHoggetto* main = NewImage(book, "a.gif");

@@ -146,6 +146,60 @@ bool Pandoc(const QStringList& args)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+
+// The documents of the fidelity corpus: letters, poems, timetables with
+// merged cells, nested lists, a Russian text and a page of symbols, each
+// written by LibreOffice and by pandoc, with the text LibreOffice reads
+// from each (tests/data/fidelity, made by its make.sh).
+QString CorpusFolder()
+{
+    return QStringLiteral(TOME_TEST_DATA_DIR) + "/fidelity";
+}
+
+std::vector<std::string> CorpusFiles(const QString& suffix)
+{
+    std::vector<std::string> files;
+    for (const QString& name : QDir(CorpusFolder()).entryList({"*" + suffix}, QDir::Files, QDir::Name))
+        files.push_back((CorpusFolder() + "/" + name).toStdString());
+    return files;
+}
+
+std::string WithoutBom(std::string text)
+{
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    return text;
+}
+
+// The texts of a table's cells in the markup, row by row, tags left out.
+std::vector<std::string> CellTexts(const std::string& markup, const TNXHoggetto& table)
+{
+    std::vector<std::string> cells;
+    size_t at = markup.find(MarkupReference(static_cast<uint32_t>(table.GetId())));
+    if (at == std::string::npos)
+        return cells;
+    at += 11;
+    const int count = table.Rec().Get(RecTable::Rows) * table.Rec().Get(RecTable::Columns);
+    std::string cell;
+    bool paragraph = false;
+    while (at < markup.size() && static_cast<int>(cells.size()) < count) {
+        if (markup.compare(at, 3, "<T>") == 0) {
+            cells.push_back(cell);
+            cell.clear();
+            paragraph = false;
+            at += 3;
+        } else if (markup[at] == '<') {
+            if (markup.compare(at, 2, "<Z") == 0 && paragraph)
+                cell += ' ';
+            paragraph = paragraph || markup.compare(at, 2, "<Z") == 0;
+            at = markup.find('>', at) + 1;
+        } else {
+            cell += markup[at++];
+        }
+    }
+    return cells;
+}
+
 class RtfImport : public ::testing::Test {
 protected:
     RtfImport()
@@ -203,12 +257,12 @@ protected:
     }
 
     // The page's text through the text export, as UTF-8.
-    std::string PlainText(int32_t page)
+    std::string PlainText(int32_t page, int codePage = 1252)
     {
         const std::string file = folder + "/page.txt";
         text.SetExportFileName(file);
         text.ExportPages({page});
-        return platform::CodePageToUtf8(tometest::readFile(QString::fromStdString(file)).toStdString(), 1252);
+        return platform::CodePageToUtf8(tometest::readFile(QString::fromStdString(file)).toStdString(), codePage);
     }
 
     int LiveCount(int type) const { return book.LiveObjectCount(type); }
@@ -277,7 +331,9 @@ TEST(RtfReaders, TextRuns)
     } cases[] = {
         {"a\\emdash b\\endash c}", 1252, "a\x97" "b\x96" "c", '}'},
         {"x\\tab y", 1252, "x      y", '\0'},
-        {"in\\~to\\-gether", 1252, "in to gether", '\0'},
+        {"in\\~to\\-gether", 1252, "in\xA0together", '\0'}, // a non-breaking blank; an optional hyphen adds nothing
+        {"co\\_autor", 1252, "co-autor", '\0'},               // a non-breaking hyphen is a hyphen
+        {"100\\~km", 1251, "100\xA0km", '\0'},
         {"a < b & c > d\\par", 1252, "a &lt; b &#38; c &gt; d", '\\'},
         {"P\\u225?gina", 1252, "P\xE1gina", '\0'},                 // a character of the page, its fallback dropped
         {"\\u8364?\\u8220\"x\\u8221\"", 1252, "\x80\x93x\x94", '\0'},
@@ -969,6 +1025,103 @@ TEST_F(RtfImport, OutsideWritersImportWithTheirText)
     }
     if (!office)
         std::cout << "[   NOTE   ] LibreOffice is not installed: its RTF and its text were not compared\n";
+}
+
+
+TEST_F(RtfImport, CorpusKeepsEveryWordLibreOfficeReads)
+{
+    const std::vector<std::string> files = CorpusFiles(".rtf");
+    ASSERT_GE(files.size(), 14u);
+    for (const std::string& input : files) {
+        const bool russian = input.find("/ruso.") != std::string::npos;
+        TNXHset target;
+        target.SetFontCharSet(russian ? 204 : 0);
+        TNXHtortf reader;
+        reader.SetLinkedNXHset(&target);
+        const int32_t first = reader.ImportFiles({input}, false);
+        ASSERT_GE(first, 0) << input;
+        text.SetLinkedNXHset(&target);
+        const std::string got = PlainText(first, russian ? 1251 : 1252);
+        const std::string expected = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
+        EXPECT_EQ(Words(got), Words(expected)) << input << "\n--- ours:\n" << got << "\n--- office:\n" << expected;
+        // Only the body makes the page: a footer's page number read in the
+        // page styles' table is no page of its own.
+        for (int i = 0; i < target.ObjectCount(0); ++i) {
+            TNXHoggetto* p = target.ObjectAt(0, i);
+            if (p && !p->IsFree())
+                EXPECT_NE(p->GetName(), "1") << input;
+        }
+    }
+}
+
+TEST_F(RtfImport, CorpusWhereLibreOfficeReadsItLive)
+{
+    if (OfficeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: the stored texts it read stand in for it";
+    const std::vector<std::string> files = CorpusFiles(".rtf");
+    const std::string textDir = folder + "/live";
+    ASSERT_TRUE(OfficeConvert(files, "txt:Text (encoded):UTF8", textDir));
+    for (const std::string& input : files) {
+        const QString base = QFileInfo(QString::fromStdString(input)).completeBaseName();
+        const std::string live = WithoutBom(tometest::readFile(QString::fromStdString(textDir) + "/" + base + ".txt").toStdString());
+        const std::string stored = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
+        EXPECT_EQ(Words(live), Words(stored)) << input;
+    }
+}
+
+TEST_F(RtfImport, LineBreaksKeepWordsApart)
+{
+    const std::string m = Body(kHead + "\\pard\\plain Calle Mayor 12\\line 37001 Salamanca\\line Tel. 923\\par\n"
+                                       "\\trowd\\cellx2000\\cellx4000 \\pard\\intbl Cien a\\'f1os\\line de soledad\\cell "
+                                       "18,50\\cell \\row\n\\pard fin\\par}");
+    EXPECT_NE(m.find("Calle Mayor 12<Z S0 "), std::string::npos) << m;
+    EXPECT_NE(m.find(">37001 Salamanca<Z S0 "), std::string::npos) << m;
+    EXPECT_NE(m.find(">Tel. 923"), std::string::npos) << m;
+    EXPECT_NE(m.find(">Cien a\xF1os<Z S0 "), std::string::npos) << m;
+    EXPECT_NE(m.find(">de soledad<T>"), std::string::npos) << m;
+    // Both lines stay in the first cell.
+    TNXHoggetto* table = book.ObjectAt(8, book.ObjectCount(8) - 1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(CellTexts(m, *table), (std::vector<std::string>{"Cien a\xF1os de soledad", "18,50"}));
+}
+
+TEST_F(RtfImport, MergedCellsStayInTheirColumns)
+{
+    const std::vector<std::string> files = {CorpusFolder().toStdString() + "/horario.lo.rtf",
+                                            CorpusFolder().toStdString() + "/turnos.lo.rtf"};
+    const std::vector<std::vector<std::string>> expected = {
+        {"Hora", "Lunes", "Martes", "Importe", "9:00", "Matem\xE1ticas juntas", "", "10,00", "10:00", "Historia",
+         "F\xEDsica", "12,50", "11:00", "Recreo largo", "", "0,00", "Total", "uno", "dos", "22,50"},
+        {"D\xEDa", "Ma\xF1ana", "Tarde", "S\xE1" "bado", "Ana", "Luis", "", "Marta", "Pedro", "Domingo", "Sara",
+         "Juan"}};
+    for (size_t k = 0; k < files.size(); ++k) {
+        TNXHset target;
+        target.SetFontCharSet(0);
+        TNXHtortf reader;
+        reader.SetLinkedNXHset(&target);
+        const int32_t first = reader.ImportFiles({files[k]}, false);
+        ASSERT_GE(first, 0) << files[k];
+        std::string m = target.FindObject(0, first)->ReadDataBytes();
+        m = m.substr(0, m.find('\0'));
+        TNXHoggetto* table = nullptr;
+        for (int i = 0; i < target.ObjectCount(8); ++i)
+            if (target.ObjectAt(8, i) && !target.ObjectAt(8, i)->IsFree())
+                table = target.ObjectAt(8, i);
+        ASSERT_NE(table, nullptr) << files[k];
+        const int columns = k == 0 ? 4 : 3;
+        EXPECT_EQ(table->Rec().Get(RecTable::Columns), columns) << files[k];
+        EXPECT_EQ(table->Rec().Get(RecTable::Rows), static_cast<int>(expected[k].size()) / columns) << files[k];
+        EXPECT_EQ(CellTexts(m, *table), expected[k]) << files[k] << "\n" << m;
+        EXPECT_EQ(table->ReadDataBytes().size(), expected[k].size() * 4) << files[k];
+    }
+    // By hand: a first row of one cell over three columns, then three cells.
+    const std::string m = Body(kHead + "\\trowd\\cellx6000 \\pard\\intbl t\\'edtulo\\cell \\row\n"
+                                       "\\trowd\\cellx2000\\cellx4000\\cellx6000 \\pard\\intbl a\\cell b\\cell c\\cell \\row\n"
+                                       "\\trowd\\cellx2000\\cellx6000 \\pard\\intbl d\\cell ef\\cell \\row\n\\pard fin\\par}");
+    TNXHoggetto* table = book.ObjectAt(8, book.ObjectCount(8) - 1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Rec().Get(RecTable::Columns), 3);
+    EXPECT_EQ(CellTexts(m, *table), (std::vector<std::string>{"t\xEDtulo", "", "", "a", "b", "c", "d", "ef", ""}));
 }
 
 } // namespace rtfImportTest

@@ -893,6 +893,33 @@ TEST_F(RtfConv, TablesWiderThanTheStoredColumns)
     EXPECT_NE(rtf.find("c59\\cell \\row \\trowd"), std::string::npos);
 }
 
+// A table of part of the page's width keeps that part on paper, its
+// proportional columns sharing it by their weights as on the page.
+TEST_F(RtfConv, TableOfPartOfThePageKeepsItsWidth)
+{
+    const int columns = 8;
+    TNXHoggetto* table = NewTable(1, columns);
+    for (int c = 0; c < columns; ++c)
+        table->Rec().SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
+    table->Rec().Set(RecTable::WidthInPercent, 1);
+    table->Rec().Set(RecTable::WidthPercent, 80);
+    std::string markup = "<Z S0 >" + Ref(table);
+    for (int k = 0; k < columns; ++k)
+        markup += "<Z S0 >c" + std::to_string(k) + "<T>";
+    const std::string rtf = Body(markup + "<Z S0 >after");
+    const size_t at = rtf.find("\\trowd");
+    ASSERT_NE(at, std::string::npos) << rtf;
+    const std::string definition = rtf.substr(at, rtf.find(' ', at) - at);
+    std::vector<int> bounds;
+    for (size_t x = definition.find("\\cellx"); x != std::string::npos; x = definition.find("\\cellx", x + 1))
+        bounds.push_back(std::stoi(definition.substr(x + 6)));
+    ASSERT_EQ(bounds.size(), static_cast<size_t>(columns)) << definition;
+    const int width = (11905 - 2 * 1417) * 80 / 100;
+    EXPECT_NEAR(bounds.back(), width, 1) << definition;
+    for (size_t c = 0; c < bounds.size(); ++c)
+        EXPECT_NEAR(bounds[c] - (c == 0 ? 0 : bounds[c - 1]), width / columns, 1) << definition;
+}
+
 // Pictures of different images whose files share a base name get bitmaps
 // of their own; an image shown twice, on two pages, is written once.
 TEST_F(RtfConv, WinHelpBitmapsOfTheSameNameStayApart)

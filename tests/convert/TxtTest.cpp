@@ -102,9 +102,12 @@ TEST_F(TextConv, MarkupToTextCases)
         // after the table starts without another break.
         {"<Z S0 >" + Ref(table) + "<Z S0 >a<T><Z S0 >b<T><Z S0 >c<T><Z S0 >d<T><Z S0 >after",
          "a\tb\r\nc\td\r\nafter"},
-        // Paragraphs of one cell are joined; a nested table keeps its cells.
+        // Paragraphs of one cell are lines, as on a page; a nested table
+        // keeps its cells.
         {"<Z S0 >" + Ref(table) + "<Z S0 >a<Z S0 >a2<T><Z S0 >" + Ref(one) + "<Z S0 >in<T><T><Z S0 >c<T><Z S0 >d<T>",
-         "aa2\tin\r\n\r\nc\td\r\n"},
+         "a\r\na2\tin\r\n\r\nc\td\r\n"},
+        {"<Z S0 >" + Ref(table) + "<Z S0 >uno<Z S0 >dos<T><Z S0 >b<T><Z S0 >c<T><Z S0 >d<T>",
+         "uno\r\ndos\tb\r\nc\td\r\n"},
         {"<Z S0 >x<T>y", "xy"}, // a cell end outside a table
         {"<Z S0 >" + Ref(page) + " " + Ref(text) + Ref(remark), "!RefP:0012abcd !ReCP:hola!"},
         {"<Z S0 >" + MarkupReference(0x0100ABCD) + "gone<%>", "gone"},
