@@ -470,6 +470,12 @@ std::string TRtfBodyWriter::RowDefinition(const TRtfOpenTable& t, int32_t row)
         shared -= w;
     }
     shared = std::max<int32_t>(shared, 0);
+    // Proportional columns that all weigh nothing share alike.
+    const bool alike = weights == 0;
+    if (alike)
+        for (int c = 0; c < columns; ++c)
+            if (kindOf(c) == 0)
+                ++weights;
     // Beside automatic columns a weight is a percentage of the table and
     // the automatic columns share the rest; alone, the proportional
     // columns share the whole width, as on the page.
@@ -488,7 +494,8 @@ std::string TRtfBodyWriter::RowDefinition(const TRtfOpenTable& t, int32_t row)
             w = 30;
             continue;
         }
-        const int64_t q = int64_t(std::max(0, sizeOf(c))) * (autos > 0 ? shared + 30 * autos : shared);
+        const int64_t weight = alike ? 1 : std::max(0, sizeOf(c));
+        const int64_t q = weight * (autos > 0 ? shared + 30 * autos : shared);
         w = static_cast<int32_t>(q / divisor);
         remainder += q % divisor;
         if (remainder >= divisor) {

@@ -18,6 +18,7 @@ namespace {
 
 using convtext::kEmptyParagraph;
 constexpr int kMaxTableRows = 255; // the record keeps the row count in a byte
+constexpr int32_t kSameCellEdge = 30; // twips: cell edges this close are one
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> names)
 {
@@ -552,7 +553,7 @@ void TRtfPage::FinishTableGrid()
     // The grid: every right edge of every row, edges closer than a few
     // twips being one. A cell spans the grid columns between the right
     // edge of the cell before it and its own.
-    constexpr int32_t kSameEdge = 30;
+    constexpr int32_t kSameEdge = kSameCellEdge;
     std::vector<int32_t> all;
     for (const TRowCells& row : m_gridRows)
         all.insert(all.end(), row.edges.begin(), row.edges.end());
@@ -724,6 +725,10 @@ void TRtfPage::Cellx(int32_t twips)
     TRowCells& row = m_gridRows.back();
     if (!row.cellEnds.empty())
         row = TRowCells(); // a row definition again, before the cells of the last one ended
+    // An edge that does not pass the one before it still closes a cell of
+    // its own.
+    if (!row.edges.empty())
+        twips = std::max(twips, row.edges.back() + kSameCellEdge + 1);
     row.edges.push_back(twips);
     row.backgrounds.push_back(m_cellBackground);
     m_cellBackground = -1;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -907,7 +908,7 @@ namespace {
 
 QString CorpusFolder()
 {
-    return QStringLiteral(TOME_TEST_DATA_DIR) + "/fidelity";
+    return qEnvironmentVariable("TOME_TEST_DATA") + "/fidelity";
 }
 
 std::vector<std::string> CorpusPages()
@@ -916,6 +917,44 @@ std::vector<std::string> CorpusPages()
     for (const QString& name : QDir(CorpusFolder()).entryList({"*.html"}, QDir::Files, QDir::Name))
         files.push_back((CorpusFolder() + "/" + name).toStdString());
     return files;
+}
+
+// Words as Words gives them, with the list markers at the starts of lines
+// left out: the numbers that one reader shows and the other keeps as a
+// bullet compare equal.
+std::vector<std::string> TextWords(const std::string& utf8)
+{
+    std::vector<std::string> words;
+    for (QString line : QString::fromStdString(utf8).split(QRegularExpression("[\\r\\n]+"))) {
+        line.remove(QRegularExpression("^\\s*([0-9]+\\.|[^\\w\\s])\\s+"));
+        const std::vector<std::string> more = Words(line.toStdString());
+        words.insert(words.end(), more.begin(), more.end());
+    }
+    return words;
+}
+
+// Whether every word of the reference stands, in its order, among the
+// words read: a reader may show more (a footer kept in the page), never
+// less. An optional hyphen, which one reader keeps inside its word, is no
+// letter of it.
+bool KeepsEveryWord(const std::string& read, const std::string& reference, std::string& missing)
+{
+    QString shown = QString::fromStdString(read);
+    shown.remove(QChar(0x00AD));
+    const std::vector<std::string> got = TextWords(shown.toStdString());
+    QString cleaned = QString::fromStdString(reference);
+    cleaned.remove(QChar(0x00AD));
+    size_t at = 0;
+    for (const std::string& w : TextWords(cleaned.toStdString())) {
+        while (at < got.size() && got[at] != w)
+            ++at;
+        if (at == got.size()) {
+            missing = w;
+            return false;
+        }
+        ++at;
+    }
+    return true;
 }
 
 std::string WithoutBom(std::string text)
@@ -996,7 +1035,9 @@ TEST_F(HtmlImport, CorpusKeepsEveryWordLibreOfficeReads)
         const std::string got =
             platform::CodePageToUtf8(tometest::readFile(QString::fromStdString(file)).toStdString(), russian ? 1251 : 1252);
         const std::string expected = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
-        EXPECT_EQ(Words(got), Words(expected)) << input << "\n--- ours:\n" << got << "\n--- office:\n" << expected;
+        std::string missing;
+        EXPECT_TRUE(KeepsEveryWord(got, expected, missing))
+            << input << ": \"" << missing << "\" is missing\n--- ours:\n" << got << "\n--- office:\n" << expected;
     }
 }
 
@@ -1052,7 +1093,7 @@ TEST_F(HtmlImport, CellsKeepTheirColumns)
     const std::vector<std::string> timetable = {
         "Hora", "Lunes", "Martes", "Importe", "9:00", "Matem\xE1ticas juntas", "", "10,00", "10:00", "Historia",
         "F\xEDsica", "12,50", "11:00", "Recreo largo", "", "0,00", "Total", "uno", "dos", "22,50"};
-    const std::vector<std::string> shifts = {"D\xEDa", "Ma\xF1ana", "Tarde", "S\xE1" "bado", "Ana", "Luis", "",
+    const std::vector<std::string> shifts = {"D\xED" "a", "Ma\xF1" "ana", "Tarde", "S\xE1" "bado", "Ana", "Luis", "",
                                              "Marta", "Pedro", "Domingo", "Sara", "Juan"};
     const struct {
         std::string file;

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ bool Pandoc(const QStringList& args)
 // from each (tests/data/fidelity, made by its make.sh).
 QString CorpusFolder()
 {
-    return QStringLiteral(TOME_TEST_DATA_DIR) + "/fidelity";
+    return qEnvironmentVariable("TOME_TEST_DATA") + "/fidelity";
 }
 
 std::vector<std::string> CorpusFiles(const QString& suffix)
@@ -162,6 +163,51 @@ std::vector<std::string> CorpusFiles(const QString& suffix)
     for (const QString& name : QDir(CorpusFolder()).entryList({"*" + suffix}, QDir::Files, QDir::Name))
         files.push_back((CorpusFolder() + "/" + name).toStdString());
     return files;
+}
+
+// Words of letters and digits (UTF-8) with the list markers at the starts
+// of lines left out, so that the bullets and numbers that one reader shows
+// and the other keeps in the paragraph's format compare equal.
+std::vector<std::string> TextWords(const std::string& utf8)
+{
+    std::vector<std::string> words;
+    for (QString line : QString::fromStdString(utf8).split(QRegularExpression("[\\r\\n]+"))) {
+        line.remove(QRegularExpression("^\\s*([0-9]+\\.|[^\\w\\s])\\s+"));
+        QString w;
+        for (const QChar c : line + ' ') {
+            if (c.isLetterOrNumber()) {
+                w += c;
+            } else if (!w.isEmpty()) {
+                words.push_back(w.toStdString());
+                w.clear();
+            }
+        }
+    }
+    return words;
+}
+
+// Whether every word of the reference stands, in its order, among the
+// words read: a reader may show more (a footer kept in the page), never
+// less. An optional hyphen, which one reader keeps inside its word, is no
+// letter of it.
+bool KeepsEveryWord(const std::string& read, const std::string& reference, std::string& missing)
+{
+    QString shown = QString::fromStdString(read);
+    shown.remove(QChar(0x00AD));
+    const std::vector<std::string> got = TextWords(shown.toStdString());
+    QString cleaned = QString::fromStdString(reference);
+    cleaned.remove(QChar(0x00AD));
+    size_t at = 0;
+    for (const std::string& w : TextWords(cleaned.toStdString())) {
+        while (at < got.size() && got[at] != w)
+            ++at;
+        if (at == got.size()) {
+            missing = w;
+            return false;
+        }
+        ++at;
+    }
+    return true;
 }
 
 std::string WithoutBom(std::string text)
@@ -951,7 +997,7 @@ TEST_F(RtfImport, OurExportReadsBack)
             read = target.ObjectAt(8, i);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->Rec().Get(RecTable::Rows), 2);
-    EXPECT_EQ(read->Rec().Get(RecTable::Columns), 2);
+    EXPECT_EQ(read->Rec().Get(RecTable::Columns), 2) << tometest::readFile(QString::fromStdString(folder + "/own.rtf")).toStdString();
     const std::string cells = m.substr(m.find(MarkupReference(static_cast<uint32_t>(read->GetId()))));
     for (const char* cell : {">a1<T>", ">b1<T>", ">a2<T>", ">b2<T>"})
         EXPECT_NE(cells.find(cell), std::string::npos) << cell << " in " << m;
@@ -1043,7 +1089,9 @@ TEST_F(RtfImport, CorpusKeepsEveryWordLibreOfficeReads)
         text.SetLinkedNXHset(&target);
         const std::string got = PlainText(first, russian ? 1251 : 1252);
         const std::string expected = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
-        EXPECT_EQ(Words(got), Words(expected)) << input << "\n--- ours:\n" << got << "\n--- office:\n" << expected;
+        std::string missing;
+        EXPECT_TRUE(KeepsEveryWord(got, expected, missing))
+            << input << ": \"" << missing << "\" is missing\n--- ours:\n" << got << "\n--- office:\n" << expected;
         // Only the body makes the page: a footer's page number read in the
         // page styles' table is no page of its own.
         for (int i = 0; i < target.ObjectCount(0); ++i) {
@@ -1092,7 +1140,7 @@ TEST_F(RtfImport, MergedCellsStayInTheirColumns)
     const std::vector<std::vector<std::string>> expected = {
         {"Hora", "Lunes", "Martes", "Importe", "9:00", "Matem\xE1ticas juntas", "", "10,00", "10:00", "Historia",
          "F\xEDsica", "12,50", "11:00", "Recreo largo", "", "0,00", "Total", "uno", "dos", "22,50"},
-        {"D\xEDa", "Ma\xF1ana", "Tarde", "S\xE1" "bado", "Ana", "Luis", "", "Marta", "Pedro", "Domingo", "Sara",
+        {"D\xED" "a", "Ma\xF1" "ana", "Tarde", "S\xE1" "bado", "Ana", "Luis", "", "Marta", "Pedro", "Domingo", "Sara",
          "Juan"}};
     for (size_t k = 0; k < files.size(); ++k) {
         TNXHset target;
