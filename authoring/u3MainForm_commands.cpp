@@ -14,6 +14,7 @@
 #include "authoring/uOptionsCommands.h"
 #include "authoring/uPageCommands.h"
 #include "authoring/uBookOptionsCommands.h"
+#include "authoring/uBrowserPreview.h"
 #include "authoring/uPageObjectCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "authoring/uPluginMenus.h"
@@ -68,6 +69,7 @@ void TMainForm::CreateCommandGroups()
     m_commandGroups.push_back(new TToolCommands(*this));
     m_commandGroups.push_back(new TPluginMenus(*this));
     m_commandGroups.push_back(new TWindowCommands(*this));
+    m_commandGroups.push_back(new TBrowserPreview(*this));
     // Menus that open check their dialog entries against the registry.
     for (auto& [name, menu] : m_menus)
         if (menu)
