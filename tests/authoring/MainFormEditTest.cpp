@@ -423,7 +423,7 @@ TEST_F(MainFormEditTest, ARunLinkToAScriptInTheBooksFolderAsksNamingItWhileADocu
     tometest::writeFile(env.dir + "/informe.pdf", "%PDF-1.4\n");
     tometest::writeFile(env.dir + "/marcado.pdf", "%PDF-1.4\n");
     QFile::setPermissions(env.dir + "/marcado.pdf", QFile::permissions(env.dir + "/marcado.pdf") | QFileDevice::ExeOwner);
-    RecordingLauncher launcher;
+    tometest::RecordingLinkLauncher launcher;
     SetLinkLauncher(&launcher);
     auto follow = [&](const std::string& text) {
         TNXHoggetto* run = book.NewObject(TOggettiHel::internetLink);
