@@ -75,7 +75,9 @@ std::string THistoryCommands::Entry(const std::string& file, int32_t page)
 
 bool THistoryCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_combo && event->type() == QEvent::KeyPress) {
+    // The event's type first: while the box is being destroyed it is no
+    // combo box any more, and the events it sends then are no key presses.
+    if (event->type() == QEvent::KeyPress && watched == m_combo) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             HistoryComboClick(m_combo->currentIndex());

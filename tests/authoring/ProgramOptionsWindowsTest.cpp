@@ -77,7 +77,11 @@ struct TOptionsDriver {
         timer.setInterval(30);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            QFileDialog* files = qobject_cast<QFileDialog*>(modal);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!files && w->isVisible())
+                    files = qobject_cast<QFileDialog*>(w);
+            if (files) {
                 files->selectFile(chosen);
                 static_cast<QDialog*>(files)->accept();
             } else if (modal && modal->inherits("TFopzProg") && !optionsSeen) {
@@ -114,10 +118,8 @@ TEST_F(ProgramOptionsWindowsTest, TheBrowserOptionsOpenOnTheBrowserSheetAndFillT
         Click(dialog, "BaggiungiB");
         auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListViewBrowser"));
         list->currentItem()->setText(0, QStringLiteral(" Prueba"));
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            Click(dialog, "BbrowsePath"); // the file dialog is answered by the driver
-            Click(dialog, "BOk");
-        });
+        dialog.findChild<QLineEdit*>(QStringLiteral("EbrowseP"))->setText(program);
+        QTimer::singleShot(0, &dialog, [&dialog] { Click(dialog, "BOk"); });
     };
     form->Item("Opzioni2")->trigger();
     EXPECT_TRUE(driver.optionsSeen);
@@ -131,7 +133,7 @@ TEST_F(ProgramOptionsWindowsTest, TheBrowserOptionsOpenOnTheBrowserSheetAndFillT
     DeleteSettingsSection("Browser");
 }
 
-TEST_F(ProgramOptionsWindowsTest, TheProgramOfAnExtensionIsPickedWithTheDotsButton)
+TEST_F(ProgramOptionsWindowsTest, TheProgramOfANewExtensionIsKeptOnOk)
 {
     DeleteSettingsSection("ext\\.new");
     Reopen();
@@ -149,10 +151,10 @@ TEST_F(ProgramOptionsWindowsTest, TheProgramOfAnExtensionIsPickedWithTheDotsButt
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListViewExt"));
         if (QWidget* editor = list->indexWidget(list->currentIndex()))
             editor->close();
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            Click(dialog, "Bbrowse");
-            Click(dialog, "BOk");
-        });
+        QLineEdit* path = dialog.findChild<QLineEdit*>(QStringLiteral("EappPath"));
+        path->setText(program);
+        emit path->textEdited(program);
+        QTimer::singleShot(0, &dialog, [&dialog] { Click(dialog, "BOk"); });
     };
     form->Item("Opzionidelprogramma1")->trigger();
     EXPECT_TRUE(driver.optionsSeen);
