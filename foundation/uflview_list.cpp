@@ -257,14 +257,13 @@ void TKoFileListView::ListFolder()
             filters |= QDir::Hidden;
         if (m_options.Contains(flSeeSystem))
             filters |= QDir::System;
-        for (const std::string& p : m_patterns) {
-            const QString pattern = p == "*.*" ? QStringLiteral("*") : qs(p);
-            int n = 0;
-            for (const QFileInfo& entry : dir.entryInfoList({pattern}, filters, QDir::NoSort)) {
-                if (entry.isDir() || isLinkName(entry.fileName()))
-                    continue;
-                AddEntry("file", entry, n++);
-            }
+        // One pass over the folder: a name is listed once, by the same
+        // match as the refresh uses ("*.htm" takes ".html" pages too).
+        int n = 0;
+        for (const QFileInfo& entry : dir.entryInfoList(filters, QDir::NoSort)) {
+            if (entry.isDir() || isLinkName(entry.fileName()) || !MatchesPattern(entry.fileName()))
+                continue;
+            AddEntry("file", entry, n++);
         }
     }
     setUpdatesEnabled(true);

@@ -165,8 +165,7 @@ TEST_F(ImportDialog, ImportarTakesTheFileSelectedInTheBrowserWhenNoneWasChosen)
     EXPECT_EQ(host->base.shownPage, 0);
 }
 
-// Off until the list of the import dialog takes ".html" pages again in the whole build.
-TEST_F(ImportDialog, DISABLED_TheFolderFieldListsOnEnterAndTheListFollowsItAcrossFormats)
+TEST_F(ImportDialog, TheFolderFieldListsOnEnterAndTheListFollowsItAcrossFormats)
 {
     for (const char* name : {"web/a.htm", "web/b.HTML", "web/c.html", "web/d.txt", "web/e.Htm"})
         Write(name, "<p>x</p>");
