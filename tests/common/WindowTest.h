@@ -1,0 +1,73 @@
+#pragma once
+// What a window test does as a user would: open a menu by its captions
+// and click an item, wait for a window, answer the modal dialog that a
+// click opens. Every wait ends with a failure rather than hanging.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+namespace tometest {
+
+// Processes events until pred() holds or the limit passes; true when it held.
+bool waitUntil(const std::function<bool()>& pred, int limitMs = 15000);
+
+// Shows a top-level window and waits until the window system has mapped
+// and activated it.
+bool showAndActivate(QWidget* window);
+
+// The menu-bar action reached by captions ("Insertar", "Tabla"), compared
+// without '&' and without trailing dots or blanks; nullptr when missing.
+QAction* findMenuAction(QWidget* window, const QStringList& captions);
+
+// Opens the menus of the path with mouse clicks and clicks the last item,
+// as a user does. Returns false when an item is missing or disabled. When
+// the item opens a modal dialog, schedule its answer (ModalAnswer) first.
+bool clickMenu(QWidget* window, const QStringList& captions);
+
+// Answers the next modal window of the given kind that opens: calls
+// answer(window) once from the event loop while the window is shown. The
+// answer must close the window (accept, reject or a button click).
+class ModalAnswer {
+public:
+    using Match = std::function<bool(QWidget*)>;
+    ModalAnswer(Match match, std::function<void(QWidget*)> answer);
+    ~ModalAnswer();
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+    bool answered() const;
+    // The window as it was when answered: its class, title and size.
+    QString className() const;
+    QString title() const;
+    QSize size() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// A match for a modal window of class T (qobject_cast).
+template <class T>
+ModalAnswer::Match modalOf()
+{
+    return [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; };
+}
+
+// A match for a message box whose text contains the given words.
+ModalAnswer::Match messageBoxSaying(const QString& words);
+
+// Presses the button with that caption (without '&') in a window.
+bool clickButton(QWidget* window, const QString& caption);
+
+// Saves what the screen shows, for a person looking into a failure.
+void saveScreen(const QString& path);
+
+} // namespace tometest

@@ -1,0 +1,62 @@
+// Entry of the window test executables: each test process starts a
+// virtual X display of its own and runs Qt on the xcb platform, with a
+// private settings store as in every other test. Without Xvfb the tests
+// are skipped with a message.
+#include "PrivateDisplay.h"
+#include "TestEnv.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+class NoDisplay : public ::testing::Environment {
+public:
+    explicit NoDisplay(std::string why) : why_(std::move(why)) {}
+    void SetUp() override { GTEST_SKIP() << "window tests skipped: " << why_; }
+
+private:
+    std::string why_;
+};
+
+bool listingOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("TOME_TEST_DATA", TOME_TEST_DATA_DIR, 0);
+    const QByteArray config = (tometest::scratchDir() + "/config").toUtf8();
+    setenv("TOME_CONFIG_DIR", config.constData(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+
+    tometest::PrivateDisplay display;
+    std::string why;
+    if (listingOnly(argc, argv) || !display.start("1280x900", why)) {
+        if (!listingOnly(argc, argv))
+            std::cerr << "window tests skipped: " << why << "\n";
+        // Listing and skipping need no window system.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!listingOnly(argc, argv))
+            ::testing::AddGlobalTestEnvironment(new NoDisplay(why));
+    } else {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
