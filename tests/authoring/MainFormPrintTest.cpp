@@ -5,6 +5,7 @@
 // gives the error box; Insert > Símbolo types the chosen character once
 // its dialog is registered.
 #include "AuthoringFixture.h"
+#include "PdfCheck.h"
 
 #include "authoring/u3MainForm.h"
 #include "book/uNXHorderedTree.h"
@@ -101,13 +102,7 @@ protected:
             return std::make_unique<ForwardingPrinter>(recorder);
         });
     }
-    static QString PdfText(const QString& path)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", path, "-"});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString PdfText(const QString& path) { return tometest::PdfText(path, 0, true); }
 
     authtest::AuthoringEnv env;
     platform::MessageBoxAnswerer boxes;
@@ -162,9 +157,8 @@ TEST_F(MainFormPrintTest, ThePageShownPrintsWithItsUnsavedEdits)
 
 TEST_F(MainFormPrintTest, EveryPageListedInThePrintDialogIsOnePdfInOrderUnderItsOwnTitles)
 {
-    for (const char* tool : {"pdfinfo", "pdftotext"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (poppler-utils): the PDF check is skipped";
+    if (!tometest::HasPdfTools())
+        GTEST_SKIP() << "pdfinfo and pdftotext are not installed (poppler-utils): the PDF check is skipped";
     // Page names in the book's code page, accented.
     const std::vector<std::pair<std::string, std::string>> plan = {
         {"Enlaces entre p\xE1ginas", "Texto alfa"}, {"Segunda", "Texto beta"}, {"\xDAltima", "Texto gamma"}};
@@ -203,17 +197,11 @@ TEST_F(MainFormPrintTest, EveryPageListedInThePrintDialogIsOnePdfInOrderUnderIts
 
     // One document of three sheets, in the list's order, titled after its
     // first page.
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    info.waitForFinished(60000);
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")))) << meta.toStdString();
+    const QString meta = tometest::PdfInfo(pdf);
+    EXPECT_EQ(tometest::PdfPageCount(pdf), 3) << meta.toStdString();
     EXPECT_TRUE(meta.contains(QString::fromUtf8("from pag: Enlaces entre p\u00E1ginas"))) << meta.toStdString();
     for (int i = 0; i < 3; ++i) {
-        QProcess text;
-        text.start("pdftotext", {"-f", QString::number(i + 1), "-l", QString::number(i + 1), pdf, "-"});
-        text.waitForFinished(60000);
-        const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+        const QString sheet = tometest::PdfText(pdf, i + 1);
         EXPECT_TRUE(sheet.contains(QString::fromStdString(plan[static_cast<size_t>(i)].second)))
             << "sheet " << i + 1 << ": " << sheet.toStdString();
     }

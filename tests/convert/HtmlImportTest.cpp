@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
 #include "HtmlFixtureBooks.h"
+#include "CorpusWords.h"
 #include "TestEnv.h"
 
 #include <QBuffer>
@@ -64,19 +65,7 @@ const std::string P = "<Z S0 A0 ><Y c000000 F\"Arial\" s10 y0 p0 >";
 // rules of different writers compare equal.
 std::vector<std::string> Words(const std::string& utf8)
 {
-    std::vector<std::string> words;
-    QString w;
-    for (const QChar c : QString::fromStdString(utf8)) {
-        if (c.isLetterOrNumber()) {
-            w += c;
-        } else if (!w.isEmpty()) {
-            words.push_back(w.toStdString());
-            w.clear();
-        }
-    }
-    if (!w.isEmpty())
-        words.push_back(w.toStdString());
-    return words;
+    return tometest::LetterWords(utf8);
 }
 
 bool HasProgram(const char* name)
@@ -919,50 +908,8 @@ std::vector<std::string> CorpusPages()
     return files;
 }
 
-// Words as Words gives them, with the list markers at the starts of lines
-// left out: the numbers that one reader shows and the other keeps as a
-// bullet compare equal.
-std::vector<std::string> TextWords(const std::string& utf8)
-{
-    std::vector<std::string> words;
-    for (QString line : QString::fromStdString(utf8).split(QRegularExpression("[\\r\\n]+"))) {
-        line.remove(QRegularExpression("^\\s*([0-9]+\\.|[^\\w\\s])\\s+"));
-        const std::vector<std::string> more = Words(line.toStdString());
-        words.insert(words.end(), more.begin(), more.end());
-    }
-    return words;
-}
-
-// Whether every word of the reference stands, in its order, among the
-// words read: a reader may show more (a footer kept in the page), never
-// less. An optional hyphen, which one reader keeps inside its word, is no
-// letter of it.
-bool KeepsEveryWord(const std::string& read, const std::string& reference, std::string& missing)
-{
-    QString shown = QString::fromStdString(read);
-    shown.remove(QChar(0x00AD));
-    const std::vector<std::string> got = TextWords(shown.toStdString());
-    QString cleaned = QString::fromStdString(reference);
-    cleaned.remove(QChar(0x00AD));
-    size_t at = 0;
-    for (const std::string& w : TextWords(cleaned.toStdString())) {
-        while (at < got.size() && got[at] != w)
-            ++at;
-        if (at == got.size()) {
-            missing = w;
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
-
-std::string WithoutBom(std::string text)
-{
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
+using tometest::KeepsEveryWord;
+using tometest::WithoutBom;
 
 // The paragraphs of a markup: each paragraph tag with the text after it.
 std::vector<std::pair<std::string, std::string>> Paragraphs(const std::string& markup)

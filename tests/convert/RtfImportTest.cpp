@@ -15,6 +15,7 @@
 #include "platform/JpegImage.h"
 #include "platform/Metafile.h"
 #include "platform/Streams.h"
+#include "CorpusWords.h"
 #include "TestEnv.h"
 
 #include <QBuffer>
@@ -165,57 +166,8 @@ std::vector<std::string> CorpusFiles(const QString& suffix)
     return files;
 }
 
-// Words of letters and digits (UTF-8) with the list markers at the starts
-// of lines left out, so that the bullets and numbers that one reader shows
-// and the other keeps in the paragraph's format compare equal.
-std::vector<std::string> TextWords(const std::string& utf8)
-{
-    std::vector<std::string> words;
-    for (QString line : QString::fromStdString(utf8).split(QRegularExpression("[\\r\\n]+"))) {
-        line.remove(QRegularExpression("^\\s*([0-9]+\\.|[^\\w\\s])\\s+"));
-        QString w;
-        for (const QChar c : line + ' ') {
-            if (c.isLetterOrNumber()) {
-                w += c;
-            } else if (!w.isEmpty()) {
-                words.push_back(w.toStdString());
-                w.clear();
-            }
-        }
-    }
-    return words;
-}
-
-// Whether every word of the reference stands, in its order, among the
-// words read: a reader may show more (a footer kept in the page), never
-// less. An optional hyphen, which one reader keeps inside its word, is no
-// letter of it.
-bool KeepsEveryWord(const std::string& read, const std::string& reference, std::string& missing)
-{
-    QString shown = QString::fromStdString(read);
-    shown.remove(QChar(0x00AD));
-    const std::vector<std::string> got = TextWords(shown.toStdString());
-    QString cleaned = QString::fromStdString(reference);
-    cleaned.remove(QChar(0x00AD));
-    size_t at = 0;
-    for (const std::string& w : TextWords(cleaned.toStdString())) {
-        while (at < got.size() && got[at] != w)
-            ++at;
-        if (at == got.size()) {
-            missing = w;
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
-
-std::string WithoutBom(std::string text)
-{
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
+using tometest::KeepsEveryWord;
+using tometest::WithoutBom;
 
 // The texts of a table's cells in the markup, row by row, tags left out.
 std::vector<std::string> CellTexts(const std::string& markup, const TNXHoggetto& table)

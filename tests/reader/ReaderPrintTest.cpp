@@ -4,6 +4,7 @@
 // print dialog opens to print or for its options; a printer that fails
 // gives the error box.
 #include "ReaderTestUtil.h"
+#include "PdfCheck.h"
 #include "TestEnv.h"
 
 #include "convert/PageSetup.h"
@@ -174,9 +175,8 @@ TEST_F(ReaderPrintTest, PrintAllPrintsEveryPageInTheBooksOrderAndTheDialogOpensI
 
 TEST_F(ReaderPrintTest, PrintAllAndThePrintDialogMakeOnePdfOfEveryPageInOrder)
 {
-    for (const char* tool : {"pdfinfo", "pdftotext"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (poppler-utils): the PDF check is skipped";
+    if (!tometest::HasPdfTools())
+        GTEST_SKIP() << "pdfinfo and pdftotext are not installed (poppler-utils): the PDF check is skipped";
     // A book whose first page has an accented name, in the book's code page.
     readertest::TBookPlan plan;
     plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
@@ -196,19 +196,13 @@ TEST_F(ReaderPrintTest, PrintAllAndThePrintDialogMakeOnePdfOfEveryPageInOrder)
     Item("Impostastampante1")->trigger();
     ASSERT_TRUE(ProfileSaved());
     const auto sheets = [&pdf](const char* what) {
-        QProcess info;
-        info.start("pdfinfo", {pdf});
-        info.waitForFinished(60000);
-        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
-        EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")))) << what << meta.toStdString();
+        const QString meta = tometest::PdfInfo(pdf);
+        EXPECT_EQ(tometest::PdfPageCount(pdf), 3) << what << meta.toStdString();
         EXPECT_TRUE(meta.contains(QString::fromUtf8("from pag: Enlaces entre p\u00E1ginas")))
             << what << meta.toStdString();
         int i = 1;
         for (const char* text : {"uno", "dos", "tres"}) {
-            QProcess sheet;
-            sheet.start("pdftotext", {"-f", QString::number(i), "-l", QString::number(i), pdf, "-"});
-            sheet.waitForFinished(60000);
-            const QString got = QString::fromUtf8(sheet.readAllStandardOutput());
+            const QString got = tometest::PdfText(pdf, i);
             EXPECT_TRUE(got.contains(QString::fromLatin1(text))) << what << ", sheet " << i << ": " << got.toStdString();
             ++i;
         }
