@@ -175,7 +175,7 @@ THttpResponse THttpClient::Perform(const THttpRequest& request, const std::atomi
         response.Error = "curl";
         return response;
     }
-    THttpTransfer transfer{&request, &response, cancel, progress};
+    THttpTransfer transfer{&request, &response, cancel, progress, false, {}};
     char message[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     if (request.NoCache)

@@ -175,8 +175,9 @@ TEST_F(ToolCommandsTest, ThePublishingItemsWithoutActionStayDisabled)
                              "Configurazioni1", "BInternet", "Pubblicaipertestoinrete1", "Prendiipertestodallarete1",
                              "Configurazione1", "Cambiapassword1", "PubblicaNXHtramiteFTP1",
                              "Prendiipertestodallarete2"})
-        if (QAction* item = window->Item(name))
+        if (QAction* item = window->Item(name)) {
             EXPECT_FALSE(item->isEnabled()) << name;
+        }
     // The CD commands only describe the selection again (their toolbar
     // button is hidden in this program).
     for (const char* name : {"CdRom1", "CreateCDintemporaryfolder1", "Componentipersonalizzati1"}) {

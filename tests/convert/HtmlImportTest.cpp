@@ -1029,9 +1029,10 @@ TEST_F(HtmlImport, ListItemsKeepTheirBullets)
         EXPECT_NE(find("maduras").find(" l50 "), std::string::npos) << name << find("maduras");
         // No bulleted paragraph is left empty, its text in the next one.
         for (size_t k = 0; k < paragraphs.size(); ++k)
-            if (paragraphs[k].first.find(" N10 ") != std::string::npos)
+            if (paragraphs[k].first.find(" N10 ") != std::string::npos) {
                 EXPECT_NE(paragraphs[k].second.find_first_not_of(' '), std::string::npos)
                     << name << ": empty item before " << (k + 1 < paragraphs.size() ? paragraphs[k + 1].second : "");
+            }
     }
 }
 

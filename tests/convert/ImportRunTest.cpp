@@ -188,8 +188,9 @@ TEST_F(ImportRun, ANewBookFromADocumentSaysSoOnlyAfterARealImport)
     EXPECT_EQ(host->base.shownPage, 0);
     // Every page but the first links back to it.
     for (const int32_t slot : LivePageSlots(book))
-        if (slot > 0)
+        if (slot > 0) {
             EXPECT_NE(Markup(slot).find("<$00000000>(Contenidos)<%>"), std::string::npos) << Markup(slot);
+        }
 
     // A conversion that is not available says so, and nothing more.
     boxes.clearShown();

@@ -1048,8 +1048,9 @@ TEST_F(RtfImport, CorpusKeepsEveryWordLibreOfficeReads)
         // page styles' table is no page of its own.
         for (int i = 0; i < target.ObjectCount(0); ++i) {
             TNXHoggetto* p = target.ObjectAt(0, i);
-            if (p && !p->IsFree())
+            if (p && !p->IsFree()) {
                 EXPECT_NE(p->GetName(), "1") << input;
+            }
         }
     }
 }

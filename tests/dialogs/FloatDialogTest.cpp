@@ -223,8 +223,9 @@ TEST_F(FloatDialog, AnExistingFrameIsShownAndStoredWithItsCodeStreamUntouched)
     const RawRecord after(*frame);
     EXPECT_EQ(after.Name(), "central");
     for (int at = 97; at < 192; ++at)
-        if (at != 177)
+        if (at != 177) {
             EXPECT_EQ(after.Byte(at), before.Byte(at)) << "offset " << at;
+        }
     EXPECT_EQ(after.Byte(177), 0) << "the dialog stores links as jumping out of the frame";
     ASSERT_NE(frame->AttrStream(), nullptr);
     EXPECT_EQ(frame->AttrStream()->Bytes(), code);

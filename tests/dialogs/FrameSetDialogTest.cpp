@@ -131,8 +131,9 @@ TEST(FrameSetRules, ThePagesFrameMapIsReplacedDeletedOrMadeOnce)
             ASSERT_NE(now, nullptr);
             EXPECT_TRUE(now->Registered());
             EXPECT_NE(now->Index(), foreign->Index());
-            if (c.oldMap)
+            if (c.oldMap) {
                 EXPECT_EQ(now->Index(), oldIndex) << "the new map takes the old one's index";
+            }
             EXPECT_EQ(LeafPages(*ReadFrameMap(*now)), (std::vector<int32_t>{other->Index(), page->Index()}));
         }
         EXPECT_EQ(book.GetPageFrameMap(other->Index()), foreign) << "other pages keep their maps";

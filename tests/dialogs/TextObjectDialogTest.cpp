@@ -114,8 +114,9 @@ TEST(TextObjectAnnotationText, AuthorLineAndLines)
         EXPECT_EQ(author, c.author) << c.stored;
         EXPECT_EQ(lines, c.lines) << c.stored;
         EXPECT_EQ(has, c.hasAuthor) << c.stored;
-        if (has || c.author.empty())
+        if (has || c.author.empty()) {
             EXPECT_EQ(TFcommenti::JoinAnnotation(author, lines), c.stored) << c.stored;
+        }
     }
 }
 

@@ -681,8 +681,9 @@ TEST_F(ReaderWindowTest, TheFindWindowFindsWithoutReplacingAndTheQuickSearchWalk
         auto form = Open({S(path)});
         for (const char* name : items)
             EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
-        if (form->QuickSearch())
+        if (form->QuickSearch()) {
             EXPECT_FALSE(form->QuickSearch()->isEnabled());
+        }
     }
     RegisterToolDialogs();
     struct TUnregister {

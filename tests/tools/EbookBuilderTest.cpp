@@ -256,8 +256,9 @@ TEST(EbookBuilderTest, TheAuthorsFilesBesideTheTargetAreNeverTouched)
     const QByteArray book = tometest::readFile(fx.Q(fx.plan.BookPath));
     auto unchanged = [&](const char* what, bool exeToo) {
         for (const auto& [name, bytes] : own)
-            if (exeToo || name != "mi libro.exe")
+            if (exeToo || name != "mi libro.exe") {
                 EXPECT_EQ(tometest::readFile(fx.dir + "/libros/" + name), bytes) << what << ": " << name.toStdString();
+            }
         EXPECT_EQ(tometest::readFile(fx.Q(fx.plan.BookPath)), book) << what;
         QStringList names;
         for (const auto& [name, bytes] : own)
