@@ -547,11 +547,32 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
     } else if (name == "script") {
         m_script = true;
         m_scriptStart = tagStart;
+    } else if (name == "iframe") {
+        FloatingFrame(tagStart, tagEnd);
     } else if (name == "head") {
         m_head = true;
     } else if (name == "title") {
         m_title = true;
         m_titleStart = tagEnd;
+    }
+}
+
+// A floating frame stands between the words around it. What it holds up to
+// "</iframe>" is shown only by browsers without frames: no text of the page.
+// A frame closed in its own tag, or never closed, holds nothing.
+void THtmlImport::FloatingFrame(size_t tagStart, size_t tagEnd)
+{
+    const std::string& t = *m_text;
+    TextCharacter(' ');
+    if (tagEnd >= t.size() || tagEnd < tagStart + 2 || t.compare(tagEnd - 2, 2, "/>") == 0)
+        return;
+    for (size_t at = t.find("</", tagEnd); at != std::string::npos; at = t.find("</", at + 2)) {
+        const size_t after = at + 8;
+        if (!AtNoCase(t, at + 2, "iframe") || (after < t.size() && std::isalnum(static_cast<unsigned char>(t[after]))))
+            continue;
+        const size_t close = t.find('>', at);
+        m_pos = close == std::string::npos ? t.size() : close + 1;
+        return;
     }
 }
 

@@ -83,6 +83,7 @@ private:
     void TextCharacter(char c);
     void EntityCharacter();
     void SkipPastClose(size_t from);
+    void FloatingFrame(size_t tagStart, size_t tagEnd);
     // The lower-cased tag name at a position just after "<" (or "</").
     std::string TagNameAt(size_t at, size_t& end) const;
 
