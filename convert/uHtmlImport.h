@@ -187,7 +187,15 @@ private:
 // of the XML declaration near its start (lower-cased); empty when none.
 std::string DeclaredHtmlCharSet(const std::string& bytes);
 
+// The file's text as UTF-8, read in the character set it declares (else
+// `fallbackCharSet`); `codePage` the single-byte page that set names, 0 for
+// UTF-8 and UTF-16. False when the set names no page this program reads:
+// the bytes are then taken as the book's text.
+bool HtmlTextAsUtf8(const std::string& bytes, const std::string& fallbackCharSet, std::string& utf8, int& codePage);
+
 // The file's text in the code page of the book: from the character set it
 // declares (else `fallbackCharSet`, else taken as it is); characters the
-// code page lacks become "?".
-std::string HtmlTextInCodePage(const std::string& bytes, const std::string& fallbackCharSet, int codePage);
+// code page lacks become "?", and `replaced`, when given, grows by their
+// number (those of the text, not of the tags).
+std::string HtmlTextInCodePage(const std::string& bytes, const std::string& fallbackCharSet, int codePage,
+                               int* replaced = nullptr);
