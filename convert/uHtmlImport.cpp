@@ -44,6 +44,27 @@ THtmlImport::THtmlImport(TNXHset& book, std::string fileName, THtmlImportOptions
 {
 }
 
+int32_t NumericReferenceAt(const std::string& text, size_t at)
+{
+    if (text.compare(at, 2, "&#") != 0)
+        return -1;
+    at += 2;
+    const bool hex = at + 1 < text.size() && (text[at] == 'x' || text[at] == 'X') &&
+                     std::isxdigit(static_cast<unsigned char>(text[at + 1]));
+    if (hex)
+        ++at;
+    int64_t value = -1;
+    while (at < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[at]))
+                                    : std::isdigit(static_cast<unsigned char>(text[at])))) {
+        const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+        value = std::max<int64_t>(value, 0) * (hex ? 16 : 10) + (d <= '9' ? d - '0' : d - 'a' + 10);
+        if (value > 0x10FFFF)
+            value = 0x110000;
+        ++at;
+    }
+    return static_cast<int32_t>(value);
+}
+
 void THtmlImport::Parse(const std::string& text)
 {
     m_text = &text;
@@ -157,9 +178,12 @@ void THtmlImport::AddMarkupChar(char c)
 void THtmlImport::EntityCharacter()
 {
     const std::string& t = *m_text;
+    const size_t start = m_pos;
     const char* p = t.data() + m_pos;
     const char c = DecodeEntity(p, t.data() + t.size());
     m_pos = static_cast<size_t>(p - t.data());
+    if (c == '?' && NumericReferenceAt(t, start) > 255)
+        ++ReplacedCharacters;
     const auto u = static_cast<unsigned char>(c);
     if (c == '&' || c == '<' || c == '>') {
         AddMarkupChar(c);

@@ -50,6 +50,8 @@ public:
     TNXHoggetto* Background = nullptr; // image object
     int32_t Language = -1;             // -1: not given
     int SkippedScripts = 0;
+    // Numeric references to characters the book's code page cannot show.
+    int ReplacedCharacters = 0;
     bool PageMarkerSeen = false;
 
 private:
@@ -181,6 +183,10 @@ private:
     int m_listDepth = 0;          // lists open around the position
     int m_nbspRun = 0;
 };
+
+// The number of the numeric character reference ("&#" decimal, "&#x"
+// hexadecimal) at the position; -1 when none stands there.
+int32_t NumericReferenceAt(const std::string& text, size_t at);
 
 // The character set an HTML file declares: its byte order mark ("utf-8",
 // "utf-16le", "utf-16be"), else the charset of a meta tag or the encoding

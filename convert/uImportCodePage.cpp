@@ -375,6 +375,17 @@ TDocumentLetters HtmlDocumentLetters(const std::string& bytes, const std::string
         if (c >= 0x80)
             letters.Add(c);
     });
+    // The letters a page writes as numeric references.
+    bool inTag = false;
+    for (size_t at = 0; at < utf8.size(); ++at) {
+        if (inTag) {
+            inTag = utf8[at] != '>';
+        } else if (utf8[at] == '<') {
+            inTag = true;
+        } else if (const int32_t ref = NumericReferenceAt(utf8, at); ref >= 0xA0 && ref <= 0x10FFFF) {
+            letters.Add(static_cast<char32_t>(ref));
+        }
+    }
     letters.declared = declared;
     return letters;
 }

@@ -209,6 +209,7 @@ int32_t TNXHtoHtml::ImportFiles(const std::vector<std::string>& files, bool)
             THtmlImport run(*book, name, options, [this, k, total] { ReportProgress(k, total, 10); });
             run.Parse(text);
             skipped += run.SkippedScripts;
+            replaced += run.ReplacedCharacters;
 
             TNXHtesto* page = NewImportPage();
             if (!page)

@@ -289,6 +289,18 @@ TEST_F(ImportCodePage, ABookWithTextKeepsItsCodePageAndSaysHowManyCharactersWere
         EXPECT_EQ(imported.count('?'), notInWestern) << imported.toStdString();
         EXPECT_FALSE(imported.contains(QRegularExpression("[\\x{C0}-\\x{FF}]"))) << imported.toStdString();
     }
+
+    // Letters written as numeric references count the same.
+    messages.shown.clear();
+    TNXHset book;
+    book.NewBook();
+    book.SetFontCharSet(0);
+    htmlfixtures::NewPage(book, "Portada", "<Z S0 >Un texto");
+    const std::string page = folder + "referencias.html";
+    tometest::writeFile(QString::fromStdString(page), "<p>&#1055;&#x440;&#1080; caf&#233; &#8364;</p>");
+    Import(book, page);
+    ASSERT_EQ(ReplacementNotes().size(), 1u);
+    EXPECT_EQ(ReplacementNotes()[0].rfind("3 caracteres ", 0), 0u) << ReplacementNotes()[0];
 }
 
 // Which code page a new book takes: the one that holds the document's
@@ -319,6 +331,8 @@ TEST_F(ImportCodePage, TheLettersChooseThePageAndWithoutLettersTheDeclaration)
         // Letters in tags are no text: the attribute's Greek counts for nothing.
         {"i.html", "<meta charset=\"utf-8\"><p title=\"\xCE\xB1\xCE\xB2\xCE\xB3\">\xC5\x99\xC5\xAF</p>", 238},
         {"j.html", "<p>no declaration, no letters</p>", 0},
+        // Letters written as numeric references are letters too.
+        {"k.html", "<meta charset=\"iso-8859-1\"><p>&#1055;&#1088;&#x438; caf&#233;</p>", 204},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
