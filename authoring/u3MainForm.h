@@ -117,6 +117,9 @@ public:
     // unsaved changes (only during an edit session).
     void SetModified(bool on);
     bool IsModified() const;
+    // What the window keeps of the book's character sets (hints, entities,
+    // the HTML export's upper characters) follows the book's.
+    void FollowBookCharSet();
     // The recent book files, oldest first.
     std::vector<std::string> RecentFiles() const;
     // The status bar's four panels, or its single hint panel.

@@ -178,6 +178,8 @@ std::unique_ptr<TFimp> TMainForm::MakeImportDialog()
 // the focus.
 void TMainForm::ImportFollowUp()
 {
+    // A book the import made has taken the code page of its documents.
+    FollowBookCharSet();
     DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
@@ -384,6 +386,14 @@ void TMainForm::ImportHtmlPage(const std::string& file, bool following)
 
 // --- loading a book ------------------------------------------------------------------
 
+void TMainForm::FollowBookCharSet()
+{
+    const uint8_t charSet = m_mainNXHset->GetFontCharSet();
+    SetHintCharSet(charSet);
+    SetEntityCodePage(platform::CodePageOfCharSet(charSet));
+    SetKeepUpperChars(!m_mainNXHset->GetCharSet().empty());
+}
+
 // A page view in its error state shows a half-built page of the book: the
 // book stays until it is saved and the program left.
 bool TMainForm::RefuseWhileLatched()
@@ -413,10 +423,7 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     // The program's title on the task bar is the window's caption here
     // (SetCurrentFile below): the desktop shows no separate one.
 
-    const uint8_t charSet = m_mainNXHset->GetFontCharSet();
-    SetHintCharSet(charSet);
-    SetEntityCodePage(platform::CodePageOfCharSet(charSet));
-    SetKeepUpperChars(!m_mainNXHset->GetCharSet().empty());
+    FollowBookCharSet();
 
     // The loaded book's name equals the requested one unless the load failed.
     if (asciiUpper(m_mainNXHset->NXHFileName()) == asciiUpper(file)) {

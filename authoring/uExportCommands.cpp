@@ -132,6 +132,8 @@ void TExportCommands::RunImportDialog(const QStringList& files)
         dialog->raise();
         dialog->exec();
     }
+    // A book the import made has taken the code page of its documents.
+    m_form.FollowBookCharSet();
     if (book.StyleNames().size() > stylesBefore)
         if (TParagraphCommands* paragraphs = m_form.ParagraphCommands())
             paragraphs->EditorAddStyle();

@@ -417,10 +417,11 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
             h.Set(BookHdr::PixelsPerInch, static_cast<int16_t>(env.ScreenPixelsPerInch()));
             if (book.GetExpPrefix().empty())
                 book.SetExpPrefix(BookFile::SafePrefix(BookText::BaseName(name)).substr(0, 16));
-            // An untitled book takes its file's name, without the extension.
+            // An untitled book takes its file's name, without the extension,
+            // in the code page of the book's text.
             if (h.Get(BookHdr::Title) == "Sin T\xEDtulo")
                 h.Set(BookHdr::Title, platform::Utf8ToCodePage(BookFile::ChangeFileExt(BookText::BaseName(name), ""),
-                                                               env.LocaleAnsiCodePage()));
+                                                               BookCodePage(&book)));
             book.ComputeHeaderSeal();
             WriteBookTo(book, *out, places);
             written = errors.empty();

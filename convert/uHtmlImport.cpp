@@ -44,6 +44,27 @@ THtmlImport::THtmlImport(TNXHset& book, std::string fileName, THtmlImportOptions
 {
 }
 
+int32_t NumericReferenceAt(const std::string& text, size_t at)
+{
+    if (text.compare(at, 2, "&#") != 0)
+        return -1;
+    at += 2;
+    const bool hex = at + 1 < text.size() && (text[at] == 'x' || text[at] == 'X') &&
+                     std::isxdigit(static_cast<unsigned char>(text[at + 1]));
+    if (hex)
+        ++at;
+    int64_t value = -1;
+    while (at < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[at]))
+                                    : std::isdigit(static_cast<unsigned char>(text[at])))) {
+        const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+        value = std::max<int64_t>(value, 0) * (hex ? 16 : 10) + (d <= '9' ? d - '0' : d - 'a' + 10);
+        if (value > 0x10FFFF)
+            value = 0x110000;
+        ++at;
+    }
+    return static_cast<int32_t>(value);
+}
+
 void THtmlImport::Parse(const std::string& text)
 {
     m_text = &text;
@@ -157,9 +178,12 @@ void THtmlImport::AddMarkupChar(char c)
 void THtmlImport::EntityCharacter()
 {
     const std::string& t = *m_text;
+    const size_t start = m_pos;
     const char* p = t.data() + m_pos;
     const char c = DecodeEntity(p, t.data() + t.size());
     m_pos = static_cast<size_t>(p - t.data());
+    if (c == '?' && NumericReferenceAt(t, start) > 255)
+        ++ReplacedCharacters;
     const auto u = static_cast<unsigned char>(c);
     if (c == '&' || c == '<' || c == '>') {
         AddMarkupChar(c);
@@ -547,11 +571,32 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
     } else if (name == "script") {
         m_script = true;
         m_scriptStart = tagStart;
+    } else if (name == "iframe") {
+        FloatingFrame(tagStart, tagEnd);
     } else if (name == "head") {
         m_head = true;
     } else if (name == "title") {
         m_title = true;
         m_titleStart = tagEnd;
+    }
+}
+
+// A floating frame stands between the words around it. What it holds up to
+// "</iframe>" is shown only by browsers without frames: no text of the page.
+// A frame closed in its own tag, or never closed, holds nothing.
+void THtmlImport::FloatingFrame(size_t tagStart, size_t tagEnd)
+{
+    const std::string& t = *m_text;
+    TextCharacter(' ');
+    if (tagEnd >= t.size() || tagEnd < tagStart + 2 || t.compare(tagEnd - 2, 2, "/>") == 0)
+        return;
+    for (size_t at = t.find("</", tagEnd); at != std::string::npos; at = t.find("</", at + 2)) {
+        const size_t after = at + 8;
+        if (!AtNoCase(t, at + 2, "iframe") || (after < t.size() && std::isalnum(static_cast<unsigned char>(t[after]))))
+            continue;
+        const size_t close = t.find('>', at);
+        m_pos = close == std::string::npos ? t.size() : close + 1;
+        return;
     }
 }
 

@@ -50,6 +50,8 @@ public:
     TNXHoggetto* Background = nullptr; // image object
     int32_t Language = -1;             // -1: not given
     int SkippedScripts = 0;
+    // Numeric references to characters the book's code page cannot show.
+    int ReplacedCharacters = 0;
     bool PageMarkerSeen = false;
 
 private:
@@ -83,6 +85,7 @@ private:
     void TextCharacter(char c);
     void EntityCharacter();
     void SkipPastClose(size_t from);
+    void FloatingFrame(size_t tagStart, size_t tagEnd);
     // The lower-cased tag name at a position just after "<" (or "</").
     std::string TagNameAt(size_t at, size_t& end) const;
 
@@ -181,12 +184,24 @@ private:
     int m_nbspRun = 0;
 };
 
+// The number of the numeric character reference ("&#" decimal, "&#x"
+// hexadecimal) at the position; -1 when none stands there.
+int32_t NumericReferenceAt(const std::string& text, size_t at);
+
 // The character set an HTML file declares: its byte order mark ("utf-8",
 // "utf-16le", "utf-16be"), else the charset of a meta tag or the encoding
 // of the XML declaration near its start (lower-cased); empty when none.
 std::string DeclaredHtmlCharSet(const std::string& bytes);
 
+// The file's text as UTF-8, read in the character set it declares (else
+// `fallbackCharSet`); `codePage` the single-byte page that set names, 0 for
+// UTF-8 and UTF-16. False when the set names no page this program reads:
+// the bytes are then taken as the book's text.
+bool HtmlTextAsUtf8(const std::string& bytes, const std::string& fallbackCharSet, std::string& utf8, int& codePage);
+
 // The file's text in the code page of the book: from the character set it
 // declares (else `fallbackCharSet`, else taken as it is); characters the
-// code page lacks become "?".
-std::string HtmlTextInCodePage(const std::string& bytes, const std::string& fallbackCharSet, int codePage);
+// code page lacks become "?", and `replaced`, when given, grows by their
+// number (those of the text, not of the tags).
+std::string HtmlTextInCodePage(const std::string& bytes, const std::string& fallbackCharSet, int codePage,
+                               int* replaced = nullptr);

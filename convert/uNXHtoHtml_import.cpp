@@ -7,6 +7,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "convert/uHtmlImport.h"
+#include "convert/uImportCodePage.h"
 #include "convert/uNXHexp_charset.h"
 #include "foundation/uHtmlEntity.h"
 #include "platform/CodePage.h"
@@ -124,28 +125,43 @@ std::string DeclaredHtmlCharSet(const std::string& bytes)
     return {};
 }
 
-std::string HtmlTextInCodePage(const std::string& bytes, const std::string& fallbackCharSet, int codePage)
+bool HtmlTextAsUtf8(const std::string& bytes, const std::string& fallbackCharSet, std::string& utf8, int& codePage)
 {
     std::string charSet = DeclaredHtmlCharSet(bytes);
     if (charSet.empty())
         charSet = Lower(fallbackCharSet);
-    std::string utf8;
+    codePage = 0;
     if (IsUtf8Name(charSet)) {
         utf8 = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
-    } else if (IsUtf16Name(charSet)) {
+        return true;
+    }
+    if (IsUtf16Name(charSet)) {
         const bool big = charSet == "utf-16be" || bytes.compare(0, 2, "\xFE\xFF") == 0;
         const bool bom = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
         utf8 = Utf16ToUtf8(bom ? bytes.substr(2) : bytes, big);
-    } else {
-        int from = CodePageOfCharSet(charSet);
-        if (from == 0 && (charSet == "us-ascii" || charSet == "latin1" || charSet == "iso8859-1"))
-            from = 1252;
-        if (from == 0 || from == codePage || !platform::CodePageSupported(from))
-            return bytes; // taken as the book's text
-        utf8 = platform::CodePageToUtf8(bytes, from);
+        return true;
     }
+    int from = CodePageOfCharSet(charSet);
+    if (from == 0 && (charSet == "us-ascii" || charSet == "latin1" || charSet == "iso8859-1"))
+        from = 1252;
+    if (from == 0 || !platform::CodePageSupported(from))
+        return false;
+    utf8 = platform::CodePageToUtf8(bytes, from);
+    codePage = from;
+    return true;
+}
+
+std::string HtmlTextInCodePage(const std::string& bytes, const std::string& fallbackCharSet, int codePage,
+                               int* replaced)
+{
+    std::string utf8;
+    int from = 0;
+    if (!HtmlTextAsUtf8(bytes, fallbackCharSet, utf8, from) || from == codePage)
+        return bytes; // taken as the book's text
     if (!platform::CodePageSupported(codePage))
         return utf8;
+    if (replaced)
+        *replaced += CharactersNotIn(utf8, codePage);
     return platform::Utf8ToCodePage(utf8, codePage, '?');
 }
 
@@ -155,7 +171,18 @@ int32_t TNXHtoHtml::ImportFiles(const std::vector<std::string>& files, bool)
     if (!book)
         return -1;
     platform::TWaitCursor wait;
+    // A book the import makes takes the code page of its pages.
+    if (BookHoldsNoText(*book)) {
+        TDocumentLetters letters;
+        for (const std::string& file : files) {
+            QFile in(QString::fromStdString(file));
+            if (in.open(QIODevice::ReadOnly))
+                letters.Merge(HtmlDocumentLetters(in.readAll().toStdString(), book->GetCharSet()));
+        }
+        TakeDocumentCodePage(*book, letters);
+    }
     TEntityCodePage entities(BookCodePage(book));
+    int replaced = 0;
     ClipboardMode = false;
     const uint16_t language = Language;
     int32_t first = -1;
@@ -172,7 +199,7 @@ int32_t TNXHtoHtml::ImportFiles(const std::vector<std::string>& files, bool)
             if (!in.open(QIODevice::ReadOnly))
                 continue;
             const std::string bytes = in.readAll().toStdString();
-            const std::string text = HtmlTextInCodePage(bytes, book->GetCharSet(), BookCodePage(book));
+            const std::string text = HtmlTextInCodePage(bytes, book->GetCharSet(), BookCodePage(book), &replaced);
             const std::string name = info.canonicalFilePath().toStdString();
 
             THtmlImportOptions options;
@@ -182,6 +209,7 @@ int32_t TNXHtoHtml::ImportFiles(const std::vector<std::string>& files, bool)
             THtmlImport run(*book, name, options, [this, k, total] { ReportProgress(k, total, 10); });
             run.Parse(text);
             skipped += run.SkippedScripts;
+            replaced += run.ReplacedCharacters;
 
             TNXHtesto* page = NewImportPage();
             if (!page)
@@ -219,6 +247,7 @@ int32_t TNXHtoHtml::ImportFiles(const std::vector<std::string>& files, bool)
         }
     }
     Language = language;
+    ReportReplacedCharacters(replaced);
     if (skipped > 0)
         BookServices::Messages().ShowInfo(
             QString(kScriptsLeftOut).arg(skipped).toStdString());

@@ -57,6 +57,8 @@ public:
     // Lines of a WinHelp source import: pages (kind 0), keywords made (1)
     // and jumps that found no page (2).
     std::vector<std::pair<std::string, int>> ImportReport;
+    // Characters of the text read that the book's code page cannot show.
+    int32_t ReplacedCharacters = 0;
     // The contents page kept from one file to the next (KeepContentsPage).
     TNXHtesto* KeptContentsPage = nullptr;
     std::string KeptContentsMarkup;

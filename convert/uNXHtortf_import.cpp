@@ -4,6 +4,8 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
+#include "book/uNXHset.h"
+#include "convert/uImportCodePage.h"
 #include "convert/uRtfHeader.h"
 #include "convert/uRtfPage.h"
 #include "platform/Streams.h"
@@ -40,6 +42,19 @@ std::string LoadFile(const std::string& path)
 int32_t TNXHtortf::ImportFiles(const std::vector<std::string>& files, bool manyPages)
 {
     platform::TWaitCursor wait;
+    // A book the import makes takes the code page of its documents.
+    if (TNXHset* book = LinkedNXHset(); book && BookHoldsNoText(*book)) {
+        TDocumentLetters letters;
+        for (const std::string& file : files) {
+            try {
+                letters.Merge(RtfDocumentLetters(LoadFile(file)));
+            } catch (const std::exception&) {
+                // The reading below reports the file.
+            }
+        }
+        TakeDocumentCodePage(*book, letters);
+    }
+    ReplacedCharacters = 0;
     ClipboardMode = false;
     KeptContentsPage = nullptr;
     KeptContentsMarkup.clear();
@@ -112,6 +127,7 @@ int32_t TNXHtortf::ImportFiles(const std::vector<std::string>& files, bool manyP
             text += "\n" + f;
         BookServices::Messages().ShowWarning(text);
     }
+    ReportReplacedCharacters(ReplacedCharacters);
     return first;
 }
 

@@ -4,6 +4,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
+#include "convert/uImportCodePage.h"
 #include "convert/uNXHtortf.h"
 #include "convert/uConvertText.h"
 
@@ -108,6 +109,15 @@ std::string TRtfHeader::FontName(int32_t number) const
     return "Arial";
 }
 
+int TRtfHeader::FontCodePage(int32_t number) const
+{
+    const int32_t font = number < 0 ? m_defaultFont : number;
+    for (const TFontSet& f : m_fontSets)
+        if (f.number == font)
+            return RtfFontCodePage(f.charSet, f.cpg, m_codePage);
+    return m_codePage;
+}
+
 bool TRtfHeader::ReadHeader(TRtfInput& in)
 {
     if (!m_styleNumbers.empty()) {
@@ -122,6 +132,9 @@ bool TRtfHeader::ReadHeader(TRtfInput& in)
     ReadControlWords(in, words);
     const int32_t deff = LookupParam("deff", words);
     m_defaultFont = deff >= 0 ? deff : 0;
+    for (const TRtfWord& w : words)
+        if (const int page = RtfDeclaredCodePage(w.name, w.param == kRtfNoParam ? 0 : w.param); page != 0)
+            m_codePage = page;
 
     // The tables and the stylesheet may come in any order, with document
     // formatting words between them; the body starts at the first group or
@@ -206,8 +219,13 @@ void TRtfHeader::ReadFontTable(TRtfInput& in)
         }
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
-        if (number != kRtfNoParam)
+        if (number != kRtfNoParam) {
             m_fonts.emplace_back(number, name.substr(0, 32));
+            const int32_t charSet = LookupParam("fcharset", entry);
+            const int32_t cpg = LookupParam("cpg", entry);
+            m_fontSets.push_back({number, charSet >= 0 && charSet <= 255 ? static_cast<int>(charSet) : kRtfNoCharSet,
+                                  cpg > 0 ? static_cast<int>(cpg) : 0});
+        }
         SkipGroup(in, 1); // the rest of the entry
     }
     // The rest of the table's group.

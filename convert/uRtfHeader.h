@@ -29,6 +29,11 @@ public:
     int32_t StyleIndexFor(int32_t rtfStyle) const;
     uint32_t ColorAt(int32_t number) const;
     std::string FontName(int32_t number) const;
+    // The code page of the bytes written in the font (-1: the default
+    // font): 0 when they are taken as they are (RtfFontCodePage).
+    int FontCodePage(int32_t number) const;
+    // The code page the head names for the document's text (1252 when none).
+    int DocumentCodePage() const { return m_codePage; }
     int32_t DefaultFont() const { return m_defaultFont; }
     bool HasStyles() const { return !m_styleNumbers.empty(); }
     const std::vector<uint32_t>& Colors() const { return m_colors; }
@@ -42,6 +47,14 @@ private:
 
     TRtfImp& m_run;
     std::vector<std::pair<int32_t, std::string>> m_fonts;
+    // Font number, its "\fcharset" and its "\cpg" (or none).
+    struct TFontSet {
+        int32_t number;
+        int charSet;
+        int cpg;
+    };
+    std::vector<TFontSet> m_fontSets;
+    int m_codePage = 1252;
     std::vector<uint32_t> m_colors;
     std::vector<int32_t> m_styleNumbers;
     std::vector<int32_t> m_styleIndexes;

@@ -67,7 +67,9 @@ TRtfTextRules TRtfPage::TextRules()
 {
     TRtfTextRules rules;
     rules.codePage = BookCodePage(Book());
+    rules.sourceCodePage = Header().FontCodePage(State().Font);
     rules.unicodeSkip = State().UnicodeSkip;
+    rules.replaced = &m_conv.ReplacedCharacters;
     rules.footnoteMark = m_kind == FootnoteKind;
     return rules;
 }
@@ -335,8 +337,10 @@ void TRtfPage::ApplyWords(const TRtfWords& words)
             st.Hotspot = On(p);
         } else if (n == "ulnone")
             SetBit(r, 4, false);
-        else if (n == "f" && has && p >= 0)
+        else if (n == "f" && has && p >= 0) {
             r.Set(RecStyle::FontName, Header().FontName(p));
+            st.Font = p;
+        }
         else if (n == "fs" && has && p >= 0)
             r.Set(RecStyle::FontSize, Clamp16(p / 2));
         else if (n == "cf" && has && p >= 0)
@@ -375,6 +379,7 @@ void TRtfPage::ApplyWords(const TRtfWords& words)
             if (n == "pard")
                 m_inTable = false;
         } else if (n == "plain") {
+            st.Font = -1;
             r.Set(RecStyle::FontStyle, 0);
             r.Set(RecStyle::FontSize, 10);
         } else if (n == "uc" && has && p >= 0)

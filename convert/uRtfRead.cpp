@@ -109,6 +109,42 @@ void AppendTextByte(std::string& text, char c)
     }
 }
 
+// One byte of the text, from the code page of its font into the book's: a
+// character the book's page cannot show becomes "?" and is counted.
+void AppendDocumentByte(std::string& text, char c, const TRtfTextRules& rules)
+{
+    const auto b = static_cast<unsigned char>(c);
+    const int from = rules.sourceCodePage;
+    if (b < 0x80 || from == 0 || from == rules.codePage || !platform::CodePageSupported(from) ||
+        !platform::CodePageSupported(rules.codePage) || platform::IsMultiByteCodePage(rules.codePage)) {
+        AppendTextByte(text, c);
+        return;
+    }
+    const std::string bytes = platform::CodePageByteDefined(b, from)
+                                  ? platform::UnicodeToCodePageBytes(platform::CodePageByteToUnicode(b, from),
+                                                                     rules.codePage)
+                                  : std::string();
+    if (bytes.empty()) {
+        text += '?';
+        if (rules.replaced)
+            ++*rules.replaced;
+        return;
+    }
+    for (const char out : bytes)
+        AppendTextByte(text, out);
+}
+
+// Whether the fallback of a "\u" character at the position says only that
+// there is no other: a "?" (or none at all).
+bool FallbackIsQuestionMark(const TRtfInput& in, int32_t count)
+{
+    if (count <= 0)
+        return true;
+    if (count != 1)
+        return false;
+    return in.Peek() == '?' || in.LooksAt("\\'3f") || in.LooksAt("\\'3F");
+}
+
 // Passes over the fallback of a "\u" character: that many characters, a
 // "\'hh" or a control word counting as one; a brace ends it.
 void SkipFallback(TRtfInput& in, int32_t count)
@@ -171,6 +207,7 @@ void TRtfState::Reset()
     Hotspot = false;
     Hidden = false;
     UnicodeSkip = 1;
+    Font = -1;
 }
 
 TRtfStateList::TRtfStateList() : m_current(std::make_unique<TRtfState>()) {}
@@ -302,7 +339,7 @@ void ReadText(TRtfInput& in, int32_t& footnoteCounter, std::string& text, const 
         if (c == '{' || c == '}')
             return;
         if (c != '\\') {
-            AppendTextByte(text, c);
+            AppendDocumentByte(text, c, rules);
             ++in.pos;
             continue;
         }
@@ -313,7 +350,7 @@ void ReadText(TRtfInput& in, int32_t& footnoteCounter, std::string& text, const 
                 continue;
             }
             const char pair[2] = {in.Peek(2), in.Peek(3)};
-            AppendTextByte(text, static_cast<char>(HexPairValue(pair)));
+            AppendDocumentByte(text, static_cast<char>(HexPairValue(pair)), rules);
             in.pos += 4;
             continue;
         }
@@ -346,14 +383,22 @@ void ReadText(TRtfInput& in, int32_t& footnoteCounter, std::string& text, const 
                 code += 65536;
             if (in.Peek() == ' ')
                 ++in.pos;
-            int byte = -1;
-            if (code > 0 && code <= 0xFFFF && platform::CodePageSupported(rules.codePage))
-                byte = platform::UnicodeToCodePageByte(static_cast<char32_t>(code), rules.codePage);
-            if (byte > 0) {
-                AppendTextByte(text, static_cast<char>(byte));
+            std::string bytes;
+            if (code > 0 && code <= 0xFFFF && platform::CodePageSupported(rules.codePage) &&
+                !platform::IsMultiByteCodePage(rules.codePage))
+                bytes = platform::UnicodeToCodePageBytes(static_cast<char32_t>(code), rules.codePage);
+            if (!bytes.empty() && bytes[0] != '\0') {
+                for (const char out : bytes)
+                    AppendTextByte(text, out);
+                SkipFallback(in, rules.unicodeSkip);
+            } else if (code > 0 && FallbackIsQuestionMark(in, rules.unicodeSkip)) {
+                // The character the book's page cannot show.
+                text += '?';
+                if (rules.replaced)
+                    ++*rules.replaced;
                 SkipFallback(in, rules.unicodeSkip);
             }
-            // Without a byte of its own the fallback that follows is the text.
+            // Otherwise the fallback that follows is the text.
             continue;
         }
         if (!IsLetter(next))

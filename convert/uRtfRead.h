@@ -2,8 +2,8 @@
 // The lowest layer of the RTF reader: a cursor over the RTF bytes, the
 // readers of control words and of text, the formatting state of a group and
 // the stack of states that follows the braces, and the object of one import
-// run. RTF is read as bytes of the book's code page; only "\u" characters
-// are looked up in that page.
+// run. The text's bytes are read in the code page of their font and its
+// "\u" characters as they are, both written in the book's code page.
 #include "book/uNXHrecord.h"
 
 #include <cstdint>
@@ -55,6 +55,7 @@ public:
     bool Hotspot = false;    // underlined text of a WinHelp source
     bool Hidden = false;     // "\v" text
     int32_t UnicodeSkip = 1; // "\uc": fallback characters after a "\u" character
+    int32_t Font = -1;       // "\f": the font of the text; -1 the default font
 };
 
 // The current state and the states the open groups saved.
@@ -122,9 +123,11 @@ bool HasWord(const std::string& name, const TRtfWords& words);
 
 // How ReadText turns the few words that stand for text.
 struct TRtfTextRules {
-    int codePage = 1252;      // "\u" characters become bytes of this page
+    int codePage = 1252;      // the text becomes bytes of this page
+    int sourceCodePage = 0;   // the page of the text's bytes; 0: taken as they are
     int32_t unicodeSkip = 1;  // fallback characters after a "\u" character
     bool footnoteMark = false; // "\chftn" shows the counter without raising it
+    int32_t* replaced = nullptr; // counts the characters the page cannot show
 };
 // Plain text up to the next brace or control word, ready for markup
 // ("&", "<", ">" as entities). The footnote counter moves with "\chftn".

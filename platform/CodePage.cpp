@@ -265,6 +265,17 @@ int UnicodeToCodePageByte(char32_t ch, int codePage)
     return it == t.fromUnicode.end() ? -1 : it->second;
 }
 
+std::string UnicodeToCodePageBytes(char32_t ch, int codePage)
+{
+    const CodePageTable& t = table(codePage);
+    if (ch == 0xFFFD)
+        return {};
+    auto it = t.fromUnicode.find(ch);
+    if (it != t.fromUnicode.end())
+        return std::string(1, static_cast<char>(it->second));
+    return composeThroughIconv(ch, t.codePage);
+}
+
 char32_t CodePageByteToUnicode(unsigned char byte, int codePage)
 {
     return table(codePage).toUnicode[byte];

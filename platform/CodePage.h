@@ -40,6 +40,11 @@ std::string Utf8ToCodePage(const std::string& text, int codePage, char replaceme
 // code page has no such character.
 int UnicodeToCodePageByte(char32_t ch, int codePage);
 
+// The bytes that stand for one character in the code page: one byte, or for
+// the pages that write some letters as a base and a combining mark (1255,
+// 1258) two; empty when the code page cannot show the character.
+std::string UnicodeToCodePageBytes(char32_t ch, int codePage);
+
 // The character that one byte of the code page stands for.
 char32_t CodePageByteToUnicode(unsigned char byte, int codePage);
 

@@ -133,6 +133,14 @@ TEST_F(BookFileTest, UntitledBookTakesTheFileNameAndKeepsOtherTitles)
         EXPECT_EQ(accented.Header().Get(BookHdr::Title), "Gu\xED" "a");
         EXPECT_EQ(accented.GetExpPrefix(), "gu_a_nxh");
     }
+    {
+        // The name is written in the book's code page, whatever the system's.
+        TNXHset cyrillic;
+        cyrillic.SetFontCharSet(204);
+        ASSERT_TRUE(SaveBook(cyrillic, Path("\xD0\x9F\xD0\xB8\xD1\x81\xD1\x8C\xD0\xBC\xD0\xBE.nxh"), 2, false))
+            << Lines(cyrillic.ErrorList());
+        EXPECT_EQ(cyrillic.Header().Get(BookHdr::Title), "\xCF\xE8\xF1\xFC\xEC\xEE");
+    }
     TNXHset book;
     ASSERT_TRUE(SaveBook(book, Path("sin_ext"), 2, false));
     EXPECT_EQ(book.Header().Get(BookHdr::Title), "sin_ext");

@@ -528,6 +528,33 @@ TEST_F(HtmlImport, ScriptsOfForeignPagesAreLeftOutAndCounted)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// What a page offers browsers without floating frames, between "<iframe>"
+// and "</iframe>", is no text of the page.
+TEST_F(HtmlImport, TheFallbackOfAFloatingFrameIsNoPageText)
+{
+    const struct {
+        std::string html;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"<p>antes</p><iframe src=\"menu.html\" width=\"200\">Su navegador no puede mostrar marcos.</iframe>"
+         "<p>despues</p>",
+         {"antes", "despues"}},
+        {"<p>uno <IFRAME SRC=menu.html><p>Sin <b>marcos</b>: <a href=\"menu.html\">el men\xFA</a></p></IfRaMe> dos",
+         {"uno", "dos"}},
+        {"<iframe src=\"a.html\">primero</iframe>medio<iframe src=\"b.html\">segundo</iframe>fin", {"medio", "fin"}},
+        // A frame written as an empty element has no fallback: what follows is the page's.
+        {"<p>arriba<iframe src=\"a.html\"/>abajo</p>", {"arriba", "abajo"}},
+        // Without its end the frame's text is not taken for fallback: the page keeps it.
+        {"<p>arriba<iframe src=\"a.html\">abajo", {"arriba", "abajo"}},
+    };
+    for (const auto& c : cases) {
+        book.NewBook();
+        book.SetFontCharSet(0);
+        Import(c.html);
+        EXPECT_EQ(Words(PlainText(last)), c.words) << c.html;
+    }
+}
+
 // --- own marks ----------------------------------------------------------------------------------
 
 TEST_F(HtmlImport, OwnStylesAreMappedByNameAndFormat)

@@ -384,6 +384,46 @@ TEST(RtfReaders, TextRuns)
     }
 }
 
+// The bytes of a text are read in the code page of their font and written
+// in the book's; what the book's page cannot show becomes "?" and counts.
+TEST(RtfReaders, TextRunsInTheCodePageOfTheirFont)
+{
+    const struct {
+        std::string rtf;
+        int font;  // the code page of the font's bytes; 0: taken as they are
+        int book;
+        std::string text;
+        int replaced;
+    } cases[] = {
+        {"\\'cf\\'f0\\'e8", 1251, 1251, "\xCF\xF0\xE8", 0},
+        {"\\'cf\\'f0\\'e8 mir", 1251, 1252, "??? mir", 3},     // Cyrillic in a Western book
+        {"\\'e1\\'f1", 1252, 1250, "\xE1?", 1},                 // a Central European page has "á", not "ñ"
+        {"\\'e1", 1253, 1251, "?", 1},                          // Greek alpha in a Cyrillic book
+        {"\\'e1", 1253, 1253, "\xE1", 0},
+        {"caf\xE9", 1252, 1254, "caf\xE9", 0},                  // a byte written as it is, read the same way
+        {"\\'b7\\'d7", 0, 1251, "\xB7\xD7", 0},                 // a symbol font's bytes stay as they are
+        {"\\'80", 1252, 1251, "\x88", 0},                       // the euro has its own byte in each page
+        {"\\u1055?\\u1088?", 1252, 1252, "??", 2},              // "?" fallbacks: characters the page lacks
+        {"\\u1055\\'cf", 1251, 1252, "?", 1},                   // a fallback of the font's page, counted once
+        {"\\u1055\\'cf", 1251, 1251, "\xCF", 0},
+        {"\\u7879?", 1252, 1258, "\xEA\xF2", 0},                // Vietnamese: a base letter and its tone mark
+        {"\\u61623\\'b7", 0, 1252, "\xB7", 0},                  // a symbol's own fallback shows
+    };
+    for (const auto& c : cases) {
+        TRtfInput in(c.rtf);
+        int32_t counter = 0;
+        int32_t replaced = 0;
+        std::string text;
+        TRtfTextRules rules;
+        rules.codePage = c.book;
+        rules.sourceCodePage = c.font;
+        rules.replaced = &replaced;
+        ReadText(in, counter, text, rules);
+        EXPECT_EQ(text, c.text) << c.rtf;
+        EXPECT_EQ(replaced, c.replaced) << c.rtf;
+    }
+}
+
 TEST(RtfReaders, SkipGroupAndBinaryData)
 {
     {
