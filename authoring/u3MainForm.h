@@ -352,7 +352,9 @@ private:
     void ImportHtmlPage(const std::string& file, bool following);
     void CopyPageFromBook(const std::string& book, int32_t page);
     std::unique_ptr<TFimp> MakeImportDialog();
-    void ImportFollowUp();
+    // What ImportFollowUp takes for an import that made the book.
+    static constexpr int32_t kImportMadeBook = -1;
+    void ImportFollowUp(int32_t firstNewSlot);
     // True, after saying so, while the page view is in its error state.
     bool RefuseWhileLatched();
     bool ImportDocuments(const std::vector<std::string>& files);

@@ -174,12 +174,22 @@ std::unique_ptr<TFimp> TMainForm::MakeImportDialog()
     return std::make_unique<TFimp>(this, MakeViewImportHost(m_editor));
 }
 
-// After an import the status follows the selection and the page view has
-// the focus.
-void TMainForm::ImportFollowUp()
+// After an import the page menus follow the book's pages: a book the import
+// made enters its first pages as an opened book does; an import into the
+// open book enters the pages from the first slot it could have made. The
+// status follows the selection and the page view has the focus.
+void TMainForm::ImportFollowUp(int32_t firstNewSlot)
 {
     // A book the import made has taken the code page of its documents.
     FollowBookCharSet();
+    if (m_historyCommands) {
+        if (firstNewSlot == kImportMadeBook) {
+            m_historyCommands->ClearPageMenus();
+            m_historyCommands->FillPageMenus();
+        } else {
+            m_historyCommands->EnterPages(firstNewSlot);
+        }
+    }
     DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
@@ -208,7 +218,7 @@ void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
     dialog->PageControl1->setCurrentWidget(dialog->TSpath);
     dialog->show();
     dialog->BOkClick();
-    ImportFollowUp();
+    ImportFollowUp(kImportMadeBook);
 }
 
 // The files (dropped on the page, or opened) go to the import dialog: the
@@ -228,8 +238,9 @@ bool TMainForm::ImportDocuments(const std::vector<std::string>& files)
         if (dialog->AcceptsFile(files[i]))
             dialog->AddFile(files[i]);
     const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
+    const int32_t slotsBefore = m_mainNXHset->ObjectCount(0);
     dialog->Execute();
-    ImportFollowUp();
+    ImportFollowUp(slotsBefore);
     return m_mainNXHset->LiveObjectCount(0) > pagesBefore;
 }
 
@@ -319,13 +330,14 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
         break;
     }
     case 5:
-    case 6:
+    case 6: {
         // The page is copied out of its book through the link dialog: into
         // the cover page of a new book, or into a new page of this one.
         if (!DialogFactories::Registered(kPageCopyDialog)) {
             ShowInfo(kPageCopyUnavailable + file);
             return;
         }
+        const int32_t slotsBefore = m_mainNXHset->ObjectCount(0);
         if (choice == 5) {
             if (ask && !AskSaveChanges())
                 return;
@@ -340,17 +352,18 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
         }
         CopyPageFromBook(book, page);
         if (choice == 6) {
-            ImportFollowUp();
+            ImportFollowUp(slotsBefore);
             return;
         }
         break;
+    }
     default:
         return;
     }
     SetModified(true);
     ApplyEditMode(true);
     if (choice == 5)
-        ImportFollowUp();
+        ImportFollowUp(kImportMadeBook);
 }
 
 // The link dialog pastes the page of the book at the caret of the page
@@ -373,6 +386,7 @@ void TMainForm::ImportHtmlPage(const std::string& file, bool following)
 {
     std::unique_ptr<TFimp> dialog = MakeImportDialog();
     dialog->AddFile(file);
+    const int32_t slotsBefore = m_mainNXHset->ObjectCount(0);
     if (following) {
         dialog->SetErootText(QString::fromStdString(file));
         dialog->BDetListaClick();
@@ -381,7 +395,7 @@ void TMainForm::ImportHtmlPage(const std::string& file, bool following)
         dialog->show();
         dialog->BOkClick();
     }
-    ImportFollowUp();
+    ImportFollowUp(slotsBefore);
 }
 
 // --- loading a book ------------------------------------------------------------------
@@ -721,7 +735,7 @@ void TMainForm::Newebookimportingdocrtf1Click()
     std::unique_ptr<TFimp> dialog = MakeImportDialog();
     dialog->show();
     dialog->NewBookFromDocument(answer.fileName);
-    ImportFollowUp();
+    ImportFollowUp(kImportMadeBook);
 }
 
 // The file commands' items and buttons, and the files dropped on the page.
@@ -826,8 +840,9 @@ void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, 
                     ShowInfo(kPageCopyUnavailable + first);
                     break;
                 }
+                const int32_t slotsBefore = m_mainNXHset->ObjectCount(0);
                 CopyPageFromBook(BookBesidePage(first, book), page);
-                ImportFollowUp();
+                ImportFollowUp(slotsBefore);
                 break;
             }
         }

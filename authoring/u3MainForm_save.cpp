@@ -105,9 +105,14 @@ void TMainForm::FileSave()
 
 void TMainForm::SaveAll()
 {
-    // A book that came from a document of another kind is saved as a book:
-    // writing the shown page over its source would lose the other pages.
-    if (CurrentFileName() == kUntitled || LowerExtension(CurrentFileName()) != ".nxh") {
+    // A book that came from a text file is saved as a book: writing the
+    // shown page over its source would lose the other pages. One from a
+    // word processor's document goes to the export dialog, whose pages are
+    // HTML files beside it; a view in its error state saves a book first.
+    const std::string ext = LowerExtension(CurrentFileName());
+    const bool document = ext == ".rtf" || ext == ".doc" || ext == ".wri";
+    if (CurrentFileName() == kUntitled || (ext != ".nxh" && !document) ||
+        (document && m_editor && m_editor->ErrorLatch())) {
         SaveAsDialog();
         return;
     }

@@ -3,6 +3,7 @@
 #include "authoring/u3MainForm.h"
 #include "authoring/uCommandScope.h"
 #include "authoring/uFileKinds.h"
+#include "authoring/uHistoryCommands.h"
 #include "authoring/uParagraphCommands.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtoHtml.h"
@@ -124,6 +125,7 @@ void TExportCommands::RunImportDialog(const QStringList& files)
 {
     TNXHset& book = m_form.mainNXHset();
     const size_t stylesBefore = book.StyleNames().size();
+    const int32_t slotsBefore = book.ObjectCount(0);
     if (auto dialog = DialogFactories::Create(kImportDialog, &m_form, m_form.Editor())) {
         if (!files.isEmpty()) {
             dialog->setProperty("PanelImp", true);
@@ -134,6 +136,9 @@ void TExportCommands::RunImportDialog(const QStringList& files)
     }
     // A book the import made has taken the code page of its documents.
     m_form.FollowBookCharSet();
+    // The page menus take the pages the import made.
+    if (THistoryCommands* history = m_form.HistoryCommands())
+        history->EnterPages(slotsBefore);
     if (book.StyleNames().size() > stylesBefore)
         if (TParagraphCommands* paragraphs = m_form.ParagraphCommands())
             paragraphs->EditorAddStyle();

@@ -300,6 +300,13 @@ void THistoryCommands::FillPageMenus()
         RebuildPageMenus(page);
 }
 
+void THistoryCommands::EnterPages(int32_t from)
+{
+    const int32_t count = m_form.mainNXHset().ObjectCount(0);
+    for (int32_t page = std::max<int32_t>(from, 0); page < count; ++page)
+        RebuildPageMenus(page);
+}
+
 void THistoryCommands::RefreshPageMenuCaptions()
 {
     for (const THistoryPageMenu& m : kHistoryPageMenus) {

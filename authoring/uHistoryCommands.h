@@ -42,6 +42,9 @@ public:
     void RebuildPageMenus(int32_t page);
     void ClearPageMenus();
     void FillPageMenus();
+    // Enters the live pages from page slot `from` on, the last one on top
+    // (the pages an import made).
+    void EnterPages(int32_t from);
     void RefreshPageMenuCaptions();
     // Every entry of the four recent-page menus takes the present name of
     // its page, with its index (after a page was renamed).

@@ -40,6 +40,9 @@ std::string ExpRunWithExtension(const std::string& path, const std::string& exte
     return path.substr(0, dot) + extension;
 }
 
+// A file a page writes nothing without a page.
+const char* const kExpRunNoPageChosen = "No se ha elegido ninguna página para exportar.";
+
 // Puts back the page the page view showed, also when an export ends early.
 class TExpRunShownPage {
 public:
@@ -132,11 +135,21 @@ bool TExportRun::Run(int code, const std::string& folder)
     case 1:
     case 11: ExportHelpProject(folder, code); return true;
     case 2: ExportRtfOneFile(folder); return true;
-    case 3: ExportRtfPerPage(folder); return true;
+    case 3:
+    case 7:
+        // Every page is unticked when these are shown: without a choice
+        // there is no file to report.
+        if (TickedPages().empty()) {
+            ShowWarning(kExpRunNoPageChosen);
+            return false;
+        }
+        if (code == 7)
+            return ExportWordPerPage(folder);
+        ExportRtfPerPage(folder);
+        return true;
     case 4: ExportWinHelp(folder); return true;
     case 5: ExportText(folder); return true;
     case 6: return ExportWordOneFile(folder);
-    case 7: return ExportWordPerPage(folder);
     case 9: ExportOebPackage(folder); return true;
     default: return false;
     }
@@ -446,7 +459,7 @@ bool TExportRun::ConvertToDoc(const std::string& tempFolder, const std::vector<s
         targets.push_back(platform::withSlash(folder) + BookText::BaseName(ExpRunWithExtension(name, ".doc")));
     }
     if (sources.empty())
-        return true;
+        return false;
     return m_host.OfficeConverter().Convert(sources, targets, "doc", m_progress, 3) ==
            static_cast<int>(sources.size());
 }

@@ -55,7 +55,8 @@ public:
 
     // Runs the routine of a format code into the folder (ending with '/').
     // False when the export did not give its files: a conversion that was
-    // unavailable or failed (already reported). Errors of the converters
+    // unavailable or failed, or a file a page with no page ticked (each
+    // already reported). Errors of the converters
     // and EExportCancelled go on to the caller.
     bool Run(int code, const std::string& folder);
 

@@ -178,6 +178,7 @@ std::string TNXHtortf::WriteParagraphFormat(const TNXHParaStyle& style, bool bod
     if (style.GetAlignment() < 4)
         out += align[style.GetAlignment()];
     const std::string hang = Num(std::abs(PixelsToTwips(style.GetFirstIndent())));
+    bool list = false;
     switch (style.GetNumbering()) {
     case kNumberingNone:
         if (body)
@@ -185,8 +186,13 @@ std::string TNXHtortf::WriteParagraphFormat(const TNXHParaStyle& style, bool bod
         break;
     case kNumberingNumbered:
         out += "{\\*\\pn \\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent" + hang + "{\\pntxta .}}";
-        if (body)
+        if (body) {
+            // The first paragraph of a run of numbered ones begins a list.
+            if (NumberCounter <= 1 && !WinHelpMode)
+                ++ListCount;
             out += "{\\pntext " + Num(NumberCounter++) + ".\\tab}";
+            list = !WinHelpMode;
+        }
         break;
     case kNumberingBullet: {
         const std::string symbol = Num(FontNumber("Symbol"));
@@ -207,6 +213,8 @@ std::string TNXHtortf::WriteParagraphFormat(const TNXHParaStyle& style, bool bod
     out += "\\ri" + Num(PixelsToTwips(style.GetRightMargin()));
     out += "\\sb" + Num(PixelsToTwips(style.GetTopMargin()));
     out += "\\sa" + Num(PixelsToTwips(style.GetBottomMargin()));
+    if (list)
+        out += "\\ls" + Num(ListCount);
     out += ' ';
     return out;
 }
@@ -241,7 +249,7 @@ std::string TNXHtortf::WriteHeader()
     out += "}{\\colortbl;";
     for (uint32_t c : Colors)
         out += "\\red" + Num(c & 0xFF) + "\\green" + Num((c >> 8) & 0xFF) + "\\blue" + Num((c >> 16) & 0xFF) + ";";
-    out += "}" + styles;
+    out += "}" + styles + ListTables();
 
     if (!ClipboardMode) {
         out += "{\\info";
@@ -263,6 +271,24 @@ std::string TNXHtortf::WriteHeader()
     out += "\\paperw" + Num(PaperWidth) + "\\paperh" + Num(PaperHeight) + "\\margt" + Num(MarginTop) + "\\margb" +
            Num(MarginBottom) + "\\margl" + Num(MarginLeft) + "\\margr" + Num(MarginRight) + " ";
     return out;
+}
+
+// Word's list tables: a simple decimal list "1." for each list the bodies
+// began, each used once. The numbering groups of the paragraphs stay for
+// readers that know no lists; those that do take the list and restart.
+std::string TNXHtortf::ListTables() const
+{
+    if (ListCount <= 0)
+        return {};
+    std::string lists = "{\\*\\listtable";
+    std::string overrides = "{\\*\\listoverridetable";
+    for (int32_t i = 1; i <= ListCount; ++i) {
+        const std::string id = Num(i);
+        lists += "{\\list\\listsimple{\\listlevel\\levelnfc0\\leveljc0\\levelfollow0\\levelstartat1"
+                 "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid" + id + "}";
+        overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+    }
+    return lists + "}" + overrides + "}";
 }
 
 // --- context strings and file names -------------------------------------------------------
@@ -304,6 +330,7 @@ void TNXHtortf::ConvertToStream(TMemoryStream& source, TStream& dest)
     WindowNames.clear();
     FontNames.clear();
     UsedStyles.clear();
+    ListCount = 0;
     TMemoryStream body;
     WriteBody(source, body, 0);
     dest.WriteBytes(WriteHeader());
@@ -355,6 +382,7 @@ void TNXHtortf::ExportPages(const std::vector<int32_t>& pages)
     ClipboardMode = false;
     HelpBitmaps->Clear();
     WindowNames.clear();
+    ListCount = 0;
     TNXHset* book = LinkedNXHset();
     if (!book)
         return;
@@ -434,6 +462,7 @@ void TNXHtortf::ExportPage(std::vector<TNXHoggetto*>&, std::vector<TNXHoggetto*>
 {
     ClipboardMode = false;
     HelpBitmaps->Clear();
+    ListCount = 0;
     TNXHset* book = LinkedNXHset();
     auto* page = book ? dynamic_cast<TNXHtesto*>(book->FindObject(T(TOggettiHel::testoHtml), pageIndex)) : nullptr;
     if (!page || page->IsFree())

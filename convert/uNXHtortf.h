@@ -80,6 +80,9 @@ public:
     std::unique_ptr<TMyFont> LastFont;
     bool LastFontValid = false;
     int32_t NumberCounter = 0;
+    // The numbered lists the bodies written so far began: each is a list
+    // of its own in the header, so that readers count each from 1.
+    int32_t ListCount = 0;
     // The bitmaps that the WinHelp pictures of the current export named.
     std::unique_ptr<TRtfHelpBitmaps> HelpBitmaps;
 
@@ -96,6 +99,8 @@ public:
 
 private:
     friend class TRtfBodyWriter;
+    // The list and list override tables of the lists begun (none without).
+    std::string ListTables() const;
     // The header and footer group of a page for a multi-page export.
     std::string HeaderFooterGroup(int32_t headerPage, bool footer);
     int32_t ResolvedHeaderPage(const TNXHoggetto& page, bool footer) const;

@@ -72,9 +72,10 @@ const TOpzSpellBox kOpzSpellBoxes[] = {
     {"CBrate", "rate", "Ordenar sugerencias", spoRateSuggestions},
 };
 
-// The program pickers' filter.
+// The program pickers' filter. Programs here have no extension: every
+// file is listed first; the executables' entry stays for Windows programs.
 const char* const kOpzProgramFilter =
-    "Archivos Ejecutables(*.exe,*.com)|*.EXE;*.COM;Todos los archivos(*.*)|*.*";
+    "Todos los archivos(*.*)|*.*|Archivos Ejecutables(*.exe,*.com)|*.EXE;*.COM;Todos los archivos(*.*)|*.*";
 
 bool OpzHasDictionaries(const std::string& folder)
 {

@@ -3,6 +3,7 @@
 #include "AuthoringFixture.h"
 
 #include "authoring/uHistoryCommands.h"
+#include "convert/u3impF.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -205,6 +206,74 @@ TEST_F(HistoryCommandsTest, AFortyPageBookFillsTheRecentPageMenusAndNeverOverSev
     QCoreApplication::processEvents();
     for (const TMenuCase& m : menus)
         EXPECT_TRUE(pagesOf(m.menu, m.separator).size() <= 1u) << m.separator;
+}
+
+// After an import the go-to-page menu holds the book's pages: those of a
+// book the import made (none of the book before), and the pages an import
+// into the open book added; an entry shows its page, and the history goes
+// back and forward over it.
+TEST_F(HistoryCommandsTest, AnImportEntersItsPagesInTheRecentPageMenus)
+{
+    StartWindow(Book("libro", 3));
+    Reopen();
+    QMenu* goTo = form->HistoryCommands()->MenuNamed("Vaiapagina1");
+    ASSERT_NE(goTo, nullptr);
+    auto entries = [&] {
+        std::vector<std::string> shown;
+        for (QAction* a : THistoryCommands::PageEntries(goTo, "N37"))
+            shown.push_back(a->text().toStdString());
+        return shown;
+    };
+    // The live pages of the book as the menu names them, the last on top.
+    auto livePages = [&](int32_t from) {
+        std::vector<std::string> pages;
+        TNXHset& book = form->mainNXHset();
+        for (int32_t i = from; i < book.ObjectCount(0); ++i)
+            if (TNXHoggetto* p = book.FindObject(0, i); p && !p->IsFree())
+                pages.insert(pages.begin(), S(QString::fromLatin1(p->GetName())) + " (@" + std::to_string(i) + ")");
+        return pages;
+    };
+    const std::string rtf = dir + "capitulos.rtf";
+    tometest::writeFile(QString::fromStdString(rtf),
+                        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard uno\\par\\page\n\\pard dos\\par\\page\n"
+                        "\\pard tres\\par\\page\n\\pard cuatro\\par\n}");
+
+    // Opened, the document makes a new book of its pages.
+    form->OpenFileByExtension(rtf, false);
+    QCoreApplication::processEvents();
+    ASSERT_GE(form->mainNXHset().LiveObjectCount(0), 5);
+    EXPECT_EQ(entries(), livePages(0));
+
+    // Dropped on the page, it adds its pages to the open book.
+    const int32_t before = form->mainNXHset().ObjectCount(0);
+    TFimp::SetRunner([](TFimp& d) {
+        d.BOkClick();
+        return d.result();
+    });
+    form->EditorDropFile(nullptr, {rtf}, nullptr);
+    TFimp::SetRunner(nullptr);
+    QCoreApplication::processEvents();
+    const std::vector<std::string> added = livePages(before);
+    ASSERT_GE(added.size(), 4u);
+    std::vector<std::string> top = entries();
+    top.resize(std::min(top.size(), added.size()));
+    EXPECT_EQ(top, added);
+    EXPECT_LE(goTo->actions().size(), 17);
+
+    // The entry on top shows its page; back and forward pass over it.
+    QAction* last = THistoryCommands::PageEntries(goTo, "N37").front();
+    const int page = last->data().toInt();
+    const int shownBefore = form->Editor()->MainPageNumber();
+    ASSERT_NE(shownBefore, page);
+    last->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Editor()->MainPageNumber(), page);
+    Click("Indietro1");
+    EXPECT_EQ(form->Editor()->MainPageNumber(), shownBefore);
+    ASSERT_TRUE(form->Item("Avanti1")->isEnabled());
+    Click("Avanti1");
+    EXPECT_EQ(form->Editor()->MainPageNumber(), page);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 } // namespace historyCommandsTest

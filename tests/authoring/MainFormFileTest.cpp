@@ -576,7 +576,7 @@ TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWhoseFirstPageIndexesItsText)
 
     // Saved as a book and opened again, the same index and text.
     AnswerSaveDialog(dir + "documento.nxh");
-    form->FileSave();
+    form->FileSaveAs();
     EXPECT_EQ(form->CurrentFileName(), dir + "documento.nxh");
     EXPECT_NE(PagesOf(dir + "documento.nxh").find("P\xE1gina con "), std::string::npos);
     form->OpenFileByExtension(dir + "documento.nxh", false);
@@ -584,6 +584,39 @@ TEST_F(MainFormFileTest, AnRtfFileOpensAsANewBookWhoseFirstPageIndexesItsText)
     ASSERT_NE(MainBox(), nullptr);
     EXPECT_EQ(indexed(), entries);
     ASSERT_NE(textPage(), nullptr);
+}
+
+// Saving a book made from a word processor's document opens the export
+// dialog on the document's name with ".htm" in place of its extension; the
+// document itself is not written.
+TEST_F(MainFormFileTest, SavingABookFromADocumentOpensTheExportDialogOnItsHtmlName)
+{
+    TRealDialogs dialogs;
+    const std::string rtf = dir + "documento.rtf";
+    const QByteArray source = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard uno\\par\\page\n\\pard dos\\par\n}";
+    tometest::writeFile(QString::fromStdString(rtf), source);
+    form->OpenFileByExtension(rtf, false);
+    ASSERT_EQ(form->CurrentFileName(), rtf);
+    for (const char* ext : {".rtf", ".doc", ".wri"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = dir + "documento" + ext;
+        form->SetCurrentFile(name);
+        std::string given;
+        WhenShown<TFexp>([&given](TFexp& d) {
+            given = d.property("Eprinc").toString().toStdString();
+            d.BAnnulla->click();
+        });
+        requests.clear();
+        AnswerSaveDialog(dir + "otro.nxh");
+        form->Item("FileSaveItem")->trigger();
+        EXPECT_EQ(given, "documento.htm");
+        EXPECT_TRUE(requests.empty()) << "no Save As";
+        EXPECT_TRUE(boxes.shown().empty()) << Texts();
+        EXPECT_EQ(form->CurrentFileName(), name);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(rtf)), source);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "otro.nxh")));
 }
 
 TEST_F(MainFormFileTest, ANewBookFromAnRtfIndexesItsPagesOnTheFirstInOneUndoStep)

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -65,9 +66,19 @@ protected:
 };
 
 // Answers the modal windows that come up while a command runs: a file
-// dialog gets `chosen`; the options dialog is handed to `onOptions` once.
+// dialog gets `chosen` (its name filter at that moment is kept in
+// `shownFilter`); the options dialog is handed to `onOptions` once.
+//
+// The file dialog writes a selected file's name into its name box only
+// while that box has no keyboard focus. Once the shown dialog has given it
+// the focus, which happens sooner or later as the windows activate, a file
+// selected then is not taken: the dialog's choice stays its folder, and
+// accepting only opens that folder again and again. The box's focus is
+// cleared first, so that the name goes in whatever the timing.
 struct TOptionsDriver {
     QString chosen;
+    QString shownFilter;
+    int fileDialogs = 0;
     std::function<void(QDialog&)> onOptions;
     bool optionsSeen = false;
     QTimer timer;
@@ -77,11 +88,16 @@ struct TOptionsDriver {
         timer.setInterval(30);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            QFileDialog* files = qobject_cast<QFileDialog*>(modal);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (!files && w->isVisible())
-                    files = qobject_cast<QFileDialog*>(w);
-            if (files) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                // A dialog that does not take the answer fails the test
+                // instead of holding it.
+                if (++fileDialogs > 20) {
+                    files->reject();
+                    return;
+                }
+                shownFilter = files->selectedNameFilter();
+                if (QWidget* focused = files->focusWidget())
+                    focused->clearFocus();
                 files->selectFile(chosen);
                 static_cast<QDialog*>(files)->accept();
             } else if (modal && modal->inherits("TFopzProg") && !optionsSeen) {
@@ -92,6 +108,23 @@ struct TOptionsDriver {
         timer.start();
     }
 };
+
+// Whether a file name matches one of the patterns of a name filter as the
+// file dialog shows it ("Programs (*.exe *.com)").
+bool FilterLists(const QString& nameFilter, const QString& fileName)
+{
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return false;
+    for (const QString& pattern : nameFilter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(fileName)
+                .hasMatch())
+            return true;
+    return false;
+}
 
 void Click(QDialog& dialog, const char* button)
 {
@@ -118,12 +151,17 @@ TEST_F(ProgramOptionsWindowsTest, TheBrowserOptionsOpenOnTheBrowserSheetAndFillT
         Click(dialog, "BaggiungiB");
         auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListViewBrowser"));
         list->currentItem()->setText(0, QStringLiteral(" Prueba"));
-        dialog.findChild<QLineEdit*>(QStringLiteral("EbrowseP"))->setText(program);
-        QTimer::singleShot(0, &dialog, [&dialog] { Click(dialog, "BOk"); });
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            Click(dialog, "BbrowsePath"); // the file dialog is answered by the driver
+            Click(dialog, "BOk");
+        });
     };
     form->Item("Opzioni2")->trigger();
     EXPECT_TRUE(driver.optionsSeen);
     EXPECT_TRUE(browserSheetShown);
+    EXPECT_EQ(driver.fileDialogs, 1);
+    // The dialog opens on a filter that lists a program of this system.
+    EXPECT_TRUE(FilterLists(driver.shownFilter, QStringLiteral("mi navegador"))) << driver.shownFilter.toStdString();
     EXPECT_EQ(ReadSetting("Browser", "num"), "1");
     EXPECT_EQ(ReadSetting("Browser\\0", "Name"), " Prueba");
     EXPECT_EQ(ReadSetting("Browser\\0", "appPath"), program.toStdString());
@@ -133,7 +171,7 @@ TEST_F(ProgramOptionsWindowsTest, TheBrowserOptionsOpenOnTheBrowserSheetAndFillT
     DeleteSettingsSection("Browser");
 }
 
-TEST_F(ProgramOptionsWindowsTest, TheProgramOfANewExtensionIsKeptOnOk)
+TEST_F(ProgramOptionsWindowsTest, TheProgramOfANewExtensionIsPickedWithTheDotsButton)
 {
     DeleteSettingsSection("ext\\.new");
     Reopen();
@@ -151,14 +189,16 @@ TEST_F(ProgramOptionsWindowsTest, TheProgramOfANewExtensionIsKeptOnOk)
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListViewExt"));
         if (QWidget* editor = list->indexWidget(list->currentIndex()))
             editor->close();
-        QLineEdit* path = dialog.findChild<QLineEdit*>(QStringLiteral("EappPath"));
-        path->setText(program);
-        emit path->textEdited(program);
-        QTimer::singleShot(0, &dialog, [&dialog] { Click(dialog, "BOk"); });
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            Click(dialog, "Bbrowse"); // the file dialog is answered by the driver
+            Click(dialog, "BOk");
+        });
     };
     form->Item("Opzionidelprogramma1")->trigger();
     EXPECT_TRUE(driver.optionsSeen);
     EXPECT_TRUE(browserTabHidden);
+    EXPECT_EQ(driver.fileDialogs, 1);
+    EXPECT_TRUE(FilterLists(driver.shownFilter, QStringLiteral("visor"))) << driver.shownFilter.toStdString();
     EXPECT_EQ(ReadSetting("ext\\.new", "appPath"), program.toStdString());
     DeleteSettingsSection("ext\\.new");
 }

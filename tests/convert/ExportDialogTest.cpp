@@ -230,6 +230,37 @@ TEST_F(ExportDialog, UnavailableConversionIsReportedWithoutTheFolderQuestion)
     EXPECT_TRUE(dialog->isVisible());
 }
 
+// A file a page in RTF or Word opens with no page ticked: exporting then
+// says so, writes nothing and asks nothing about exported files.
+TEST_F(ExportDialog, OneFilePerPageWithNoPageTickedSaysSoAndReportsNoFiles)
+{
+    for (int code : {3, 7}) {
+        SCOPED_TRACE(code);
+        boxes.clearShown();
+        dialog->SelectFormatByFile("Libro.rtf");
+        dialog->SetFormat(code);
+        dialog->show();
+        dialog->Edit1->setText(QString::fromStdString(folder));
+        ASSERT_EQ(Ticked(), 0);
+        boxes.answerNext(platform::msgresult::Ok);
+        dialog->BOk->click();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "No se ha elegido ninguna página para exportar.");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(host->fake.sources.empty());
+    }
+    // With a page ticked the same export writes its file and says where.
+    dialog->NXHListHtmlToTx1->SetTicked(0, true);
+    boxes.clearShown();
+    boxes.answerNext(platform::msgresult::No);
+    dialog->BOk->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text.rfind("Los archivos exportados se encuentran en ", 0), 0u) << boxes.shown()[0].text;
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList({"*.doc"}, QDir::Files).size(), 1);
+}
+
 TEST_F(ExportDialog, CancelMidwayStopsAtTheNextReport)
 {
     dialog->SelectFormatByFile("x.doc");

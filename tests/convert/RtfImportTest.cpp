@@ -996,6 +996,102 @@ TEST_F(RtfImport, OurExportReadsBack)
     EXPECT_NE(m.find(">fin"), std::string::npos);
 }
 
+namespace {
+
+// The paragraphs of a page's markup in order: their text, other tags left
+// out, and whether they are numbered, by their own tag or by their style.
+std::vector<std::pair<std::string, bool>> NumberedParagraphs(TNXHset& book, const std::string& markup)
+{
+    std::vector<std::pair<std::string, bool>> paragraphs;
+    size_t at = markup.find("<Z S");
+    while (at != std::string::npos) {
+        const size_t close = markup.find('>', at);
+        if (close == std::string::npos)
+            break;
+        const std::string tag = markup.substr(at, close - at);
+        bool numbered = false;
+        if (const size_t n = tag.find(" N"); n != std::string::npos)
+            numbered = std::atoi(tag.c_str() + n + 2) == 6;
+        else if (TNXHoggetto* style = book.FindObject(17, std::atoi(tag.c_str() + 4)))
+            numbered = style->Rec().Get(RecStyle::Numbering) == 6;
+        const size_t next = markup.find("<Z S", close);
+        std::string text;
+        for (size_t k = close + 1; k < std::min(next, markup.size()); ++k) {
+            if (markup[k] == '<') {
+                k = markup.find('>', k);
+                if (k == std::string::npos)
+                    break;
+                continue;
+            }
+            if (markup[k] != '\0')
+                text += markup[k];
+        }
+        paragraphs.emplace_back(text, numbered);
+        at = next;
+    }
+    return paragraphs;
+}
+
+} // namespace
+
+// The numbered lists of a one-file export: the office suite counts each run
+// of numbered paragraphs from 1, page after page, as the page shows it, in
+// the RTF and in the Word file it makes of it; our own import reads the
+// paragraphs back numbered, without the numbers in their text.
+TEST_F(RtfImport, EachNumberedListOfOurExportCountsFromOne)
+{
+    TNXHoggetto* lista = book.NewObject(TOggettiHel::stileParagrafo);
+    lista->SetName("Lista");
+    lista->Rec().Set(RecStyle::Numbering, 6);
+    lista->Rec().Set(RecStyle::FirstIndent, -20);
+    lista->Rec().Set(RecStyle::LeftMargin, 20);
+    const std::string n = "<Z S" + std::to_string(lista->Index()) + " >";
+    const std::string c = "<Z S0 >";
+    auto newPage = [this](const std::string& markup) {
+        auto* page = static_cast<TNXHtesto*>(book.NewObject(TOggettiHel::testoHtml));
+        page->SetMemoryData(std::make_unique<TMemoryStream>(Z(markup)));
+        return page->Index();
+    };
+    const std::vector<int32_t> pages{
+        newPage(c + "Primera" + n + "uno" + n + "dos" + n + "tres" + c + "medio" + n + "cuatro" + n + "cinco"),
+        newPage(c + "Segunda" + n + "seis" + n + "siete"),
+        newPage(c + "Tercera" + n + "ocho")};
+    const std::string file = folder + "/listas.rtf";
+    conv.SetExportFileName(file);
+    conv.ExportPages(pages);
+
+    // Our import: the same paragraphs, the numbered ones numbered.
+    TNXHset target;
+    TNXHtortf reader;
+    reader.SetLinkedNXHset(&target);
+    const int32_t first = reader.ImportFiles({file}, false);
+    ASSERT_GE(first, 0);
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"Primera", false}, {"uno", true},     {"dos", true},   {"tres", true},     {"medio", false},
+        {"cuatro", true},   {"cinco", true},   {"Segunda", false}, {"seis", true},  {"siete", true},
+        {"Tercera", false}, {"ocho", true}};
+    std::vector<std::pair<std::string, bool>> read;
+    for (int i = 0; i < target.ObjectCount(0); ++i)
+        if (TNXHoggetto* p = target.FindObject(0, i); p && !p->IsFree())
+            for (auto& paragraph : NumberedParagraphs(target, p->ReadDataBytes()))
+                if (!paragraph.first.empty())
+                    read.push_back(paragraph);
+    EXPECT_EQ(read, expected);
+
+    // The office suite, from the RTF and from the Word file made of it.
+    const std::string out = folder + "/office";
+    if (!OfficeConvert({file}, "doc", out))
+        GTEST_SKIP() << "LibreOffice is not installed: the lists are not read by it";
+    ASSERT_TRUE(OfficeConvert({file}, "txt:Text (encoded):UTF8", out + "/rtf"));
+    ASSERT_TRUE(OfficeConvert({out + "/listas.doc"}, "txt:Text (encoded):UTF8", out + "/doc"));
+    const std::string numbers = "Primera 1. uno 2. dos 3. tres medio 1. cuatro 2. cinco Segunda 1. seis 2. siete "
+                                "Tercera 1. ocho";
+    for (const char* made : {"/rtf/listas.txt", "/doc/listas.txt"}) {
+        const std::string text = WithoutBom(tometest::readFile(QString::fromStdString(out + made)).toStdString());
+        EXPECT_EQ(Words(text), Words(numbers)) << made << ":\n" << text;
+    }
+}
+
 TEST_F(RtfImport, OutsideWritersImportWithTheirText)
 {
     if (!HasPandoc())
