@@ -265,7 +265,7 @@ void TMainForm::DescribeSelection()
         if (auto* size = findChild<TKoSpinEdit*>(QStringLiteral("FontSize")))
             size->SetValue(text->GetSize());
         if (auto* name = findChild<TFFontComboBox*>(QStringLiteral("FontName")))
-            name->SetFontName(QString::fromStdString(text->GetFontName()));
+            name->SetFontName(QString::fromStdString(ToUtf8(book, text->GetFontName())));
         if (auto* color = findChild<TFColorComboBox*>(QStringLiteral("FontColor")))
             color->SetColorValue(text->GetColor());
         const TNXHcharPos a = box->GetSelStart();

@@ -305,14 +305,15 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
         else if (effective == -2)
             target = ReplaceExtension(name, ".rtf");
         LastSaveSucceeded = false;
-        // Pages of the book in another format go through the export dialog;
-        // from Save As, a changed book is saved first when the user agrees.
+        // Pages of the book in another format go through the export dialog,
+        // which opens on the folder of the name; from Save As, a changed
+        // book is saved first when the user agrees.
         if (!m_exportCommands || !DialogFactories::Registered("TFexp"))
             ShowWarning(kExportUnavailable + target);
         else if (effective == -1 || effective == -2)
-            LastSaveSucceeded = m_exportCommands->RunExportDialog(target);
+            LastSaveSucceeded = m_exportCommands->RunExportDialog(target, true);
         else
-            LastSaveSucceeded = m_exportCommands->ExportSavedBook(target);
+            LastSaveSucceeded = m_exportCommands->ExportSavedBook(target, true);
         break;
     }
     default:

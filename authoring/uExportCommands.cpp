@@ -82,7 +82,7 @@ void TExportCommands::ExportBook(const std::string& fileName)
     RunExportDialog(fileName);
 }
 
-bool TExportCommands::ExportSavedBook(const std::string& fileName)
+bool TExportCommands::ExportSavedBook(const std::string& fileName, bool inFileFolder)
 {
     if (m_form.IsModified()) {
         if (AskYesNo("Hay que guardar el archivo localmente primero.") != idYes)
@@ -91,10 +91,10 @@ bool TExportCommands::ExportSavedBook(const std::string& fileName)
         if (!m_form.SaveSucceeded())
             return false;
     }
-    return RunExportDialog(fileName);
+    return RunExportDialog(fileName, inFileFolder);
 }
 
-bool TExportCommands::RunExportDialog(const std::string& fileName)
+bool TExportCommands::RunExportDialog(const std::string& fileName, bool inFileFolder)
 {
     TNXHtoHtml& exporter = m_form.mainNXHtoHtml();
     exporter.ExportPrefixCache = m_form.mainNXHset().GetExpPrefix();
@@ -103,6 +103,9 @@ bool TExportCommands::RunExportDialog(const std::string& fileName)
         return false;
     // The main file's name picks the format it belongs to.
     dialog->setProperty("Eprinc", QString::fromStdString(fileName));
+    const std::string folder = FolderPart(fileName);
+    if (inFileFolder && !folder.empty())
+        dialog->setProperty("StartFolder", QString::fromStdString(folder));
     const bool simpleBefore = m_form.StatusSimple();
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The converter's progress went to the status bar; the export has ended.

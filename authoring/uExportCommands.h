@@ -20,12 +20,14 @@ public:
     // The guarded export command: runs the export dialog for that file name.
     void ExportBook(const std::string& fileName);
     // The dialog alone, for callers that hold the command already; false
-    // when it is not registered or was cancelled.
-    bool RunExportDialog(const std::string& fileName);
+    // when it is not registered or was cancelled. With inFileFolder the
+    // dialog opens on the folder of the file name (a name the author chose
+    // in a save dialog), else on the folder of the last export.
+    bool RunExportDialog(const std::string& fileName, bool inFileFolder = false);
     // For a caller that holds the command: a changed book is saved first
     // when the user agrees (not saved, nothing is exported), then the
-    // dialog runs.
-    bool ExportSavedBook(const std::string& fileName);
+    // dialog runs, as RunExportDialog.
+    bool ExportSavedBook(const std::string& fileName, bool inFileFolder = false);
     // The book's file name with another extension.
     std::string BookFileWith(const std::string& extension) const;
     void ImportPages();

@@ -5,6 +5,8 @@
 #include "authoring/uCommandScope.h"
 #include "foundation/Fontcomb.h"
 #include "foundation/KoSpin.h"
+#include "book/uNXHset.h"
+#include "platform/CodePage.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
@@ -120,7 +122,8 @@ void TFormatCommands::SelectFont()
     if (!attributes)
         return;
     const QPointer<TNXHbox> box = SelectedBox();
-    QFont font(QString::fromStdString(attributes->GetFontName()));
+    QFont font(QString::fromStdString(
+        platform::CodePageToUtf8(attributes->GetFontName(), BookCodePage(&m_form.mainNXHset()))));
     font.setPointSize(std::max(1, attributes->GetSize()));
     const uint8_t style = attributes->GetStyle();
     font.setBold(style & 1);
@@ -132,7 +135,7 @@ void TFormatCommands::SelectFont()
     attributes = TextAttributes();
     if (!attributes)
         return;
-    attributes->SetFontName(font.family().toStdString());
+    attributes->SetFontName(BookFontName(font.family()));
     if (font.pointSize() > 0)
         attributes->SetSize(font.pointSize());
     const uint8_t bits = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0)
@@ -141,13 +144,18 @@ void TFormatCommands::SelectFont()
     m_form.DescribeSelection();
 }
 
+std::string TFormatCommands::BookFontName(const QString& shown)
+{
+    return platform::Utf8ToCodePage(shown.toStdString(), BookCodePage(&m_form.mainNXHset()));
+}
+
 void TFormatCommands::FontNameClick()
 {
     TFFontComboBox* box = FontNameBox();
     if (m_form.IsUpdatingControls() || !box || ListOpen(box))
         return;
     m_fontNameTag = 1;
-    const std::string name = box->FontName().toStdString();
+    const std::string name = BookFontName(box->FontName());
     if (!name.empty())
         Apply([&name](TNXHTextAttributes& a) { a.SetFontName(name); });
 }
@@ -161,7 +169,7 @@ void TFormatCommands::FontNameReturn()
     TFFontComboBox* box = FontNameBox();
     if (m_form.IsUpdatingControls() || !box)
         return;
-    const std::string name = box->FontName().toStdString();
+    const std::string name = BookFontName(box->FontName());
     if (!name.empty())
         Apply([&name](TNXHTextAttributes& a) { a.SetFontName(name); });
 }

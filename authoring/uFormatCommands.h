@@ -48,6 +48,8 @@ private:
     void Apply(const std::function<void(TNXHTextAttributes&)>& change);
     void ChangeStyleBit(QAction* button, uint8_t bit);
     TFFontComboBox* FontNameBox() const;
+    // A font name as the box shows it, in the book's code page.
+    std::string BookFontName(const QString& shown);
     TFColorComboBox* FontColorBox() const;
     TKoSpinEdit* FontSizeBox() const;
 

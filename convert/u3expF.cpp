@@ -327,6 +327,10 @@ QString TFexp::EprincText() const { return Eprinc->text(); }
 
 void TFexp::SetEprincText(const QString& fileName) { SelectFormatByFile(ss(fileName)); }
 
+QString TFexp::StartFolder() const { return qs(m_startFolder); }
+
+void TFexp::SetStartFolder(const QString& folder) { m_startFolder = ss(folder); }
+
 void TFexp::SelectFormatByFile(const std::string& fileName)
 {
     const std::string extension = ss(qs(BookText::Extension(BookText::BaseName(fileName))).toLower()) + ";";
@@ -485,7 +489,7 @@ void TFexp::FormShow()
     PageControl1->setCurrentWidget(TSexp);
     m_ebookDataStored = false;
     try {
-        std::string folder = ReadOption("ExpDir");
+        std::string folder = m_startFolder.empty() ? ReadOption("ExpDir") : m_startFolder;
         if (folder.empty())
             folder = ExpDefaultFolder();
         std::string result;

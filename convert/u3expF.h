@@ -8,8 +8,10 @@
 // Inputs and outputs for callers that open it by name (Qt properties):
 //   "Eprinc" (write: selects the format by that file name and shows its
 //   file-name part as the main file name; read: the main file name),
-//   "FormatCode" (read; write: shows that format), "EbookDataStored" (read,
-//   after the dialog closed), "CancelPressed" (read).
+//   "FormatCode" (read; write: shows that format), "StartFolder" (write,
+//   before it is shown: the folder it opens on in place of the last export
+//   folder, for a save under a name the author chose), "EbookDataStored"
+//   (read, after the dialog closed), "CancelPressed" (read).
 //
 // Its two e-book tabs edit the e-book data kept in the book (identifier,
 // language, cover, guide pages, metadata), which the dialog writes into
@@ -63,6 +65,7 @@ class TFexp : public QDialog {
     Q_OBJECT
     Q_PROPERTY(int FormatCode READ FormatCode WRITE SetFormat)
     Q_PROPERTY(QString Eprinc READ EprincText WRITE SetEprincText)
+    Q_PROPERTY(QString StartFolder READ StartFolder WRITE SetStartFolder)
     Q_PROPERTY(bool EbookDataStored READ EbookDataStored)
     Q_PROPERTY(bool CancelPressed READ CancelPressed)
 public:
@@ -75,6 +78,8 @@ public:
     bool Updating() const { return m_updating; }
     QString EprincText() const;
     void SetEprincText(const QString& fileName);
+    QString StartFolder() const;
+    void SetStartFolder(const QString& folder);
     TExportHost& Host() const { return *m_host; }
 
     void SelectFormatByFile(const std::string& fileName);
@@ -224,6 +229,7 @@ private:
     int m_formatCode = 9;
     bool m_updating = false;
     bool m_cancelPressed = false;
+    std::string m_startFolder; // empty: the last export folder
     bool m_ebookDataStored = false;
     bool m_lastCompleted = false;
     bool m_running = false;

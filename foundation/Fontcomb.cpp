@@ -116,6 +116,7 @@ bool TFFontComboBox::IsTrueType(const QString& family)
 
 void TFFontComboBox::Reset(const QString& name)
 {
+    const bool hadEntry = currentIndex() >= 0;
     m_updating = true;
     QStringList fonts = ScreenFonts();
     fonts.removeDuplicates();
@@ -124,15 +125,23 @@ void TFFontComboBox::Reset(const QString& name)
     clear();
     addItems(fonts);
     setCurrentIndex(-1);
+    setPlaceholderText(QString());
     SetFontName(name);
     m_updating = false;
-    if (FontName() != name)
+    if (hadEntry && currentIndex() < 0)
         Change(); // the font went away
+}
+
+QString TFFontComboBox::FontName() const
+{
+    // Without an entry the box shows the name of a font that is not
+    // installed, as the closed box's text.
+    return currentIndex() >= 0 ? currentText() : placeholderText();
 }
 
 void TFFontComboBox::SetFontName(const QString& name)
 {
-    if (currentText() == name)
+    if (FontName() == name)
         return;
     const QLocale locale;
     const QString key = locale.toUpper(name);
@@ -144,6 +153,7 @@ void TFFontComboBox::SetFontName(const QString& name)
         }
     }
     setCurrentIndex(found);
+    setPlaceholderText(found < 0 ? name : QString());
     Change();
 }
 

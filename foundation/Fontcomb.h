@@ -28,8 +28,10 @@ public:
     explicit TFFontComboBox(QWidget* parent = nullptr);
 
     // The shown name. Writing selects the first entry equal to the name
-    // without regard to case, or none (an empty text) when no font has it.
-    QString FontName() const { return currentText(); }
+    // without regard to case; a name that no installed font has selects no
+    // entry, but the box still shows it (the text names a font this machine
+    // lacks) and reading gives it back.
+    QString FontName() const;
     void SetFontName(const QString& name);
     // Kept, but the list always holds every installed font.
     uint8_t Options() const { return m_options; }
@@ -38,7 +40,7 @@ public:
     void SetTrueTypeOnly(bool on);
 
     // Refills the list with the installed fonts and shows the name again;
-    // the change fires when the name went away.
+    // the change fires when the font of the entry shown went away.
     virtual void Reset(const QString& name);
     // Whether the font is an outline font (it gets the mark).
     static bool IsTrueType(const QString& family);

@@ -613,7 +613,8 @@ void TMyyButton::SubmitForm()
     if (!reading)
         return; // an editor's submit button sends nothing
     TNXHset* book = o->Owner();
-    SendForm(target, RecordTextIfSet(start.Rec(), RecFormStart::Action), collected, book ? book->NXHFileName() : std::string());
+    SendForm(target, RecordTextIfSet(start.Rec(), RecFormStart::Action), collected,
+             book ? book->NXHFileName() : std::string(), BookCodePage(book));
 }
 
 void TMyyEdit::DblClick()

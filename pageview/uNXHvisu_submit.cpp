@@ -7,6 +7,7 @@
 #include "foundation/DialogsNew.h"
 #include "foundation/uNXHbox_hint.h"
 #include "foundation/uMsgDir.h"
+#include "platform/CodePage.h"
 #include "platform/Process.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 // One pair of the text by target.
-void AddPair(std::string& c, const std::string& name, const std::string& value, uint8_t target, bool hidden)
+void AddPair(std::string& c, const std::string& name, const std::string& value, uint8_t target)
 {
     c += name + "=";
     switch (target) {
@@ -35,7 +36,9 @@ void AddPair(std::string& c, const std::string& name, const std::string& value, 
         c += UrlEncode(value) + kCrLf;
         break;
     case Mail:
-        c += hidden ? value + "%0d" : EscapeFormValue(value) + kCrLf;
+        // One line a field, whatever its kind: the form escapes keep a value
+        // on its line and CR LF ends the line, as a mail's lines end.
+        c += EscapeFormValue(value) + kCrLf;
         break;
     case TextFile:
         c += value + kCrLf;
@@ -66,27 +69,23 @@ TCollected Collect(const std::vector<TField>& fields, uint8_t target, const std:
                 c += f.name + "=";
                 continue;
             }
-            AddPair(c, f.name, value, target, true);
+            AddPair(c, f.name, value, target);
             continue;
         }
         if (f.subtype == Radio || f.subtype == CheckBox) {
             if (value.empty())
                 continue;
-            if (target == Mail) {
-                c += f.name + "=" + value + "%0d";
-                continue;
-            }
-            AddPair(c, f.name, value, target, false);
+            AddPair(c, f.name, value, target);
             continue;
         }
         if (f.multiple) {
             for (const std::string& v : f.values)
-                AddPair(c, f.name, v, target, false);
+                AddPair(c, f.name, v, target);
             continue;
         }
         if (f.subtype == Password)
             out.hasPassword = true;
-        AddPair(c, f.name, value, target, false);
+        AddPair(c, f.name, value, target);
     }
     if (!buttonName.empty()) {
         c += buttonName + "=";
@@ -131,6 +130,13 @@ std::string PostBody(const std::string& text)
             ++from;
     }
     return body;
+}
+
+std::string BookTextToUtf8(const std::string& bytes, int codePage)
+{
+    if (platform::IsMultiByteCodePage(codePage))
+        return platform::MultiByteToUtf8(bytes, codePage);
+    return platform::CodePageToUtf8(bytes, codePage);
 }
 
 std::string SafeRecipient(const std::string& action)
@@ -252,7 +258,7 @@ bool ConfirmOnce(TFormDesktop& desktop, const std::string& destination)
 } // namespace
 
 void SendForm(uint8_t target, const std::string& action, const FormSubmit::TCollected& collected,
-              const std::string& bookFile)
+              const std::string& bookFile, int codePage)
 {
     using namespace FormSubmit;
     TFormDesktop& desktop = TFormDesktop::Current();
@@ -306,7 +312,9 @@ void SendForm(uint8_t target, const std::string& action, const FormSubmit::TColl
             return;
         if (ReadOption("email1").empty())
             desktop.AskMailSettings();
-        TFormMail mail{ReadOption("email1"), to, "Email from: (" + book + ")", collected.text, ReadOption("smtp1")};
+        // The mail's text is Unicode; the book's bytes are read in its code page.
+        TFormMail mail{ReadOption("email1"), to, "Email from: (" + book + ")",
+                       FormSubmit::BookTextToUtf8(collected.text, codePage), ReadOption("smtp1")};
         if (mail.sender.empty() || mail.host.empty()) {
             desktop.TellError("Falta la dirección de correo del autor o el servidor de correo: no se envió nada.");
             return;

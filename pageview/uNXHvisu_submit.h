@@ -45,6 +45,9 @@ std::string QueryAddress(const std::string& action, const std::string& text);
 // The body of a POST: the lines of the text, each ended by CR LF.
 std::string PostBody(const std::string& text);
 
+// A text in a book's code page as UTF-8 (the double-byte pages included).
+std::string BookTextToUtf8(const std::string& bytes, int codePage);
+
 // An e-mail recipient: one address, without CR, LF, blanks, commas or
 // semicolons, with one "@"; else empty.
 std::string SafeRecipient(const std::string& action);
@@ -69,8 +72,8 @@ public:
 struct TFormMail {
     std::string sender;
     std::string recipient;
-    std::string subject;
-    std::string body;
+    std::string subject; // UTF-8
+    std::string body;    // UTF-8: the form's lines, each ended by CR LF
     std::string host; // the mail server, "name" or "name:port"
 };
 
@@ -112,6 +115,8 @@ public:
 };
 
 // Sends a collected text to the form start's action by its target, on the
-// reading side. bookFile names the book in the file and mail texts.
+// reading side. bookFile names the book in the file and mail texts; the
+// collected text is in the book's code page, and a mail carries it as
+// Unicode.
 void SendForm(uint8_t target, const std::string& action, const FormSubmit::TCollected& collected,
-              const std::string& bookFile);
+              const std::string& bookFile, int codePage = 1252);

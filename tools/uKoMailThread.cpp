@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -54,11 +55,85 @@ bool TKoMailThread::Acceptable(const TKoMailMessage& message)
 
 std::string TKoMailThread::MessageText(const TKoMailMessage& message)
 {
-    std::string text = "From: <" + message.Sender + ">\r\nTo: <" + message.Recipient + ">\r\nSubject: "
-                       + message.Subject + "\r\n\r\n" + CrLfLines(message.Body);
-    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
-        text += "\r\n";
-    return text;
+    std::string body = CrLfLines(message.Body);
+    if (body.size() < 2 || body.compare(body.size() - 2, 2, "\r\n") != 0)
+        body += "\r\n";
+    return "From: <" + message.Sender + ">\r\nTo: <" + message.Recipient + ">\r\nSubject: "
+           + HeaderText(message.Subject)
+           + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+             "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+           + QuotedPrintable(body);
+}
+
+std::string TKoMailThread::HeaderText(const std::string& text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 32 && b < 127;
+    });
+    if (plain)
+        return text;
+    // Encoded words of at most 45 bytes of text each (60 in base64, 72 with
+    // their frame), never cutting a character; one folded line each.
+    static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto base64 = [](const std::string& bytes) {
+        std::string out;
+        for (size_t i = 0; i < bytes.size(); i += 3) {
+            const size_t n = std::min<size_t>(3, bytes.size() - i);
+            uint32_t v = 0;
+            for (size_t k = 0; k < 3; ++k)
+                v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+            for (size_t k = 0; k < 4; ++k)
+                out += k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=';
+        }
+        return out;
+    };
+    std::string out;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = std::min(text.size(), from + 45);
+        // Back to the start of a character: UTF-8 continuation bytes are 10xxxxxx.
+        while (end < text.size() && end > from + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        if (!out.empty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + base64(text.substr(from, end - from)) + "?=";
+        from = end;
+    }
+    return out;
+}
+
+std::string TKoMailThread::QuotedPrintable(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    size_t lineLength = 0;
+    auto put = [&](const std::string& piece) {
+        // A soft break keeps every line within 76 characters.
+        if (lineLength + piece.size() > 75) {
+            out += "=\r\n";
+            lineLength = 0;
+        }
+        out += piece;
+        lineLength += piece.size();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += "\r\n";
+            lineLength = 0;
+            ++i;
+            continue;
+        }
+        const bool lineEnd = i + 1 >= text.size() || text[i + 1] == '\r';
+        const bool blank = b == ' ' || b == '\t';
+        if ((b >= 33 && b <= 126 && b != '=') || (blank && !lineEnd)) {
+            put(std::string(1, static_cast<char>(b)));
+        } else {
+            put(std::string{'=', kHex[b >> 4], kHex[b & 15]});
+        }
+    }
+    return out;
 }
 
 long TKoMailThread::SendNow(const TKoMailMessage& message)

@@ -17,8 +17,8 @@
 struct TKoMailMessage {
     std::string Sender;
     std::string Recipient;
-    std::string Subject;
-    std::string Body;
+    std::string Subject; // UTF-8
+    std::string Body;    // UTF-8
     std::string Host; // "name", or "name:port" for another port than Port
     int Port = 25;
 };
@@ -40,10 +40,17 @@ public:
     // An address may not hold CR, LF, "<" or ">" (nor be empty); a subject
     // may not hold CR or LF. Such a message is refused before any exchange.
     static bool Acceptable(const TKoMailMessage& message);
-    // The message as it goes after DATA: From, To and Subject lines, an
-    // empty line and the body, every line ended by CR LF. Dot-stuffing is
-    // the transfer's, so a line made of a single "." arrives as it is.
+    // The message as it goes after DATA: From, To and Subject lines, the
+    // MIME lines of a UTF-8 plain text in quoted-printable, an empty line
+    // and the body, every line ended by CR LF. A subject with other than
+    // printable ASCII goes in encoded words.
     static std::string MessageText(const TKoMailMessage& message);
+    // A header's text: as it is when printable ASCII, else UTF-8 encoded
+    // words (base64), folded one to a line.
+    static std::string HeaderText(const std::string& text);
+    // The text in quoted-printable: its CR LF line ends kept, lines within
+    // 76 characters by soft breaks.
+    static std::string QuotedPrintable(const std::string& text);
 
 private:
     TJoinedWorkers m_workers;

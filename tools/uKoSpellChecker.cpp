@@ -23,13 +23,15 @@ namespace {
 struct TLocaleEntry {
     int id;
     const char* tag; // language_TERRITORY, as dictionaries are named
+    // What tells the locale from another of the same language and country.
+    const char* note = nullptr;
 };
 
 // The locale ids of the languages this system knows, with the names their
 // dictionaries carry.
 constexpr TLocaleEntry kLocales[] = {
     {1025, "ar_SA"}, {1026, "bg_BG"}, {1027, "ca_ES"}, {1028, "zh_TW"}, {1029, "cs_CZ"}, {1030, "da_DK"},
-    {1031, "de_DE"}, {1032, "el_GR"}, {1033, "en_US"}, {1034, "es_ES"}, {1035, "fi_FI"}, {1036, "fr_FR"},
+    {1031, "de_DE"}, {1032, "el_GR"}, {1033, "en_US"}, {1034, "es_ES", "alfabetización tradicional"}, {1035, "fi_FI"}, {1036, "fr_FR"},
     {1037, "he_IL"}, {1038, "hu_HU"}, {1039, "is_IS"}, {1040, "it_IT"}, {1041, "ja_JP"}, {1042, "ko_KR"},
     {1043, "nl_NL"}, {1044, "nb_NO"}, {1045, "pl_PL"}, {1046, "pt_BR"}, {1048, "ro_RO"}, {1049, "ru_RU"},
     {1050, "hr_HR"}, {1051, "sk_SK"}, {1053, "sv_SE"}, {1054, "th_TH"}, {1055, "tr_TR"}, {1058, "uk_UA"},
@@ -53,6 +55,35 @@ const TLocaleEntry* FindLocale(int id)
 QLocale QtLocale(const TLocaleEntry& e) { return QLocale(QString::fromLatin1(e.tag)); }
 
 std::string SpellUtf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// The language's own name without a country ("español", where the locale
+// of Mexico calls itself "español de México"): the name that most locales
+// of the language and script give themselves.
+QString PlainLanguageName(const QLocale& locale)
+{
+    std::map<QString, int> counts;
+    for (const QLocale& other : QLocale::matchingLocales(locale.language(), locale.script(), QLocale::AnyTerritory))
+        ++counts[other.nativeLanguageName()];
+    QString best = locale.nativeLanguageName();
+    int most = 0;
+    for (const auto& [name, count] : counts)
+        if (count > most && !name.isEmpty()) {
+            best = name;
+            most = count;
+        }
+    return best;
+}
+
+// The language with its country, both in the language itself: "español
+// (México)", so that the dictionaries of one language tell apart.
+std::string LanguageWithCountry(const TLocaleEntry& e)
+{
+    const QLocale l = QtLocale(e);
+    QString name = PlainLanguageName(l) + QStringLiteral(" (") + l.nativeTerritoryName();
+    if (e.note)
+        name += QStringLiteral(", ") + QString::fromUtf8(e.note);
+    return SpellUtf8(name + QStringLiteral(")"));
+}
 
 // --- dictionary folders -----------------------------------------------------------------------
 
@@ -172,8 +203,7 @@ std::string LocaleLanguageName(int locale)
     const TLocaleEntry* e = FindLocale(locale);
     if (!e)
         return std::to_string(locale);
-    const QLocale l = QtLocale(*e);
-    return SpellUtf8(l.nativeLanguageName());
+    return LanguageWithCountry(*e);
 }
 
 int LocaleAnsiCodePage(int locale)
@@ -221,8 +251,10 @@ int ListSpellingLanguages(std::vector<std::pair<int, std::string>>& list, int na
 {
     list.clear();
     for (const TLocaleEntry& e : kLocales) {
+        // A language is listed by a dictionary of its own: one that would
+        // only borrow its primary language's is that language's entry.
         std::string aff, dic;
-        if (!FindSpellEngine(e.id, aff, dic))
+        if (!FindDictionaryFiles(e.tag, aff, dic))
             continue;
         const QLocale l = QtLocale(e);
         std::string name;
@@ -233,7 +265,7 @@ int ListSpellingLanguages(std::vector<std::pair<int, std::string>>& list, int na
             break;
         case 2: name = SpellUtf8(l.nativeLanguageName()); break;
         case 3: name = e.tag; break;
-        default: name = LocaleLanguageName(e.id); break;
+        default: name = LanguageWithCountry(e); break;
         }
         list.emplace_back(e.id, name);
     }

@@ -190,4 +190,19 @@ void saveScreen(const QString& path)
         screen->grabWindow(0).save(path);
 }
 
+// --- typing and reading back (win3) -------------------------------------
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(widget, ch.toLatin1());
+            continue;
+        }
+        const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(ch), Qt::NoModifier);
+    }
+}
+
 } // namespace tometest

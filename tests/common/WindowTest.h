@@ -70,4 +70,9 @@ bool clickButton(QWidget* window, const QString& caption);
 // Saves what the screen shows, for a person looking into a failure.
 void saveScreen(const QString& path);
 
+// --- typing and reading back (win3) -------------------------------------
+// Types the text into the widget key by key, as a keyboard does; letters
+// outside ASCII ("é", "П") come as key presses carrying their text.
+void typeText(QWidget* widget, const QString& text);
+
 } // namespace tometest

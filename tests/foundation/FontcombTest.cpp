@@ -29,10 +29,22 @@ TEST(FontComboBox, FontNameMatchesWithoutCaseOrNotAtAll)
     EXPECT_EQ(changes, 1);
     c.SetFontName("Arial"); // already shown: nothing
     EXPECT_EQ(changes, 1);
+    // A font the text names but no one installed: no entry, but its name
+    // is what the box shows.
     c.SetFontName("No Such Font");
     EXPECT_EQ(c.currentIndex(), -1);
-    EXPECT_EQ(c.FontName(), "");
+    EXPECT_EQ(c.FontName(), "No Such Font");
+    EXPECT_EQ(c.placeholderText(), "No Such Font");
     EXPECT_EQ(changes, 2);
+    c.SetFontName("No Such Font");
+    EXPECT_EQ(changes, 2);
+    c.SetFontName("times new roman");
+    EXPECT_EQ(c.FontName(), "Times New Roman");
+    EXPECT_EQ(c.placeholderText(), "");
+    EXPECT_EQ(changes, 3);
+    c.SetFontName("");
+    EXPECT_EQ(c.currentIndex(), -1);
+    EXPECT_EQ(c.FontName(), "");
 }
 
 TEST(FontComboBox, RefillReportsOnlyAFontThatWentAway)
@@ -49,7 +61,12 @@ TEST(FontComboBox, RefillReportsOnlyAFontThatWentAway)
     c.fonts = {"Times New Roman"};
     c.Reset(c.FontName());
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(c.FontName(), "");
+    EXPECT_EQ(c.currentIndex(), -1);
+    EXPECT_EQ(c.FontName(), "Courier New"); // still the text's font
+    // Refilled again without it: nothing more went away.
+    c.Reset(c.FontName());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(c.FontName(), "Courier New");
 }
 
 TEST(ColorComboBox, ColorValueSelectsItsEntryOrTheCustomOne)

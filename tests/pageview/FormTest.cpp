@@ -99,7 +99,10 @@ TEST(FormSubmitTest, TheTextByTarget)
         {"GET without button name", ab, Get, "", "Go", "a=x%20y&b=1%262&"},
         {"file: unchecked box sends nothing", {Field(CheckBox, "c", {""}), Field(CheckBox, "d", {"on"})}, TextFile,
          "", "", "d=on\r\n"},
-        {"mail escapes", {Field(1, "a", {"1&2=3"}), Field(Hidden, "h", {"v"})}, Mail, "", "", "a=1%262%3d3\r\nh=v%0d"},
+        {"mail escapes", {Field(1, "a", {"1&2=3"}), Field(Hidden, "h", {"v"})}, Mail, "", "", "a=1%262%3d3\r\nh=v\r\n"},
+        {"mail: one line a field of every kind",
+         {Field(CheckBox, "c", {"si"}), Field(Hidden, "h", {"a\r\nb"}), Field(Radio, "r", {"uno"}), Field(1, "t", {"x"})},
+         Mail, "s", "Enviar", "c=si\r\nh=a%0d%0ab\r\nr=uno\r\nt=x\r\ns=Enviar\r\n"},
         {"multi-select: one pair each", {Field(List, "l", {"r", "g"}, true)}, Get, "", "", "l=r&l=g&"},
         {"multi-select nothing chosen", {Field(List, "l", {}, true)}, Post, "", "", ""},
         {"password never in a query", {Field(Password, "p", {"secret"}), Field(1, "u", {"me"})}, Get, "", "",
@@ -255,6 +258,13 @@ TEST(FormSendTest, MailGoesThroughTheMailSenderWithTheSettingsAskedForFirst)
     EXPECT_EQ(mailer.mails[1].body, "p=s\r\n");
     EXPECT_EQ(desktop.settingsAsked, 2);
     EXPECT_EQ(desktop.told.back(), "El formulario se envió.");
+
+    // The book's bytes go as Unicode, read in the book's code page.
+    SendForm(FormSubmit::Mail, "a@b.c", {"n=P\xE9rez\r\n", false}, "/x/libro.nxh", 1252);
+    SendForm(FormSubmit::Mail, "a@b.c", {"n=\xCF\xE5\xF2\xF0\r\n", false}, "/x/libro.nxh", 1251);
+    ASSERT_EQ(mailer.mails.size(), 4u);
+    EXPECT_EQ(mailer.mails[2].body, "n=P\xC3\xA9rez\r\n");
+    EXPECT_EQ(mailer.mails[3].body, "n=\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\r\n"); // Петр
 }
 
 TEST(FormSendTest, ATextFileHoldsTheBookNameAndTheText)

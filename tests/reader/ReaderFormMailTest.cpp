@@ -213,8 +213,13 @@ TEST_F(ReaderFormMailTest, AMailFormAsksForTheSettingsAndArrivesWithItsText)
     const std::string log = server.Log();
     EXPECT_EQ(log.substr(0, log.find("\r\n\r\n") + 4), "autor@example.org\nlector@example.org\n"
                                                        "From: <autor@example.org>\r\nTo: <lector@example.org>\r\n"
-                                                       "Subject: Email from: (libro.nxh)\r\n\r\n");
-    EXPECT_NE(log.find("\r\n\r\nnombre=Ana\r\nclave=secreto\r\nenviar=Enviar\r\n--END--"), std::string::npos) << log;
+                                                       "Subject: Email from: (libro.nxh)\r\n"
+                                                       "MIME-Version: 1.0\r\n"
+                                                       "Content-Type: text/plain; charset=UTF-8\r\n"
+                                                       "Content-Transfer-Encoding: quoted-printable\r\n\r\n");
+    // Quoted-printable: each "=" of the text as "=3D".
+    EXPECT_NE(log.find("\r\n\r\nnombre=3DAna\r\nclave=3Dsecreto\r\nenviar=3DEnviar\r\n--END--"), std::string::npos)
+        << log;
 }
 
 } // namespace readerFormMailTest

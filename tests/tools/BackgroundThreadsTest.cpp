@@ -229,8 +229,54 @@ TEST(BackgroundThreadsTest, MailArrivesWithItsEnvelopeAndDotLinesUnchanged)
     ASSERT_TRUE(WaitUntil([&] { return codes.size() == 1; }));
     EXPECT_EQ(codes[0], 250);
     EXPECT_EQ(server.Log(), "<autor@example.org>\n<lector@example.org>\n"
-                            "From: <autor@example.org>\r\nTo: <lector@example.org>\r\nSubject: Formulario\r\n\r\n"
+                            "From: <autor@example.org>\r\nTo: <lector@example.org>\r\nSubject: Formulario\r\n"
+                            "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+                            "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
                             "uno\r\n.\r\n..dos\r\nfin\r\n--END--\n");
+}
+
+TEST(BackgroundThreadsTest, MailTextIsQuotedPrintableUtf8WithEncodedWordsInItsSubject)
+{
+    struct Case {
+        const char* what;
+        std::string text, expected;
+    } cases[] = {
+        {"plain lines", "a=1\r\nb c\r\n", "a=3D1\r\nb c\r\n"},
+        {"two-byte letters", "P\xC3\xA9rez\r\n", "P=C3=A9rez\r\n"},
+        {"blank before a line end", "fin \r\nx\t", "fin=20\r\nx=09"},
+        {"control bytes", std::string("a\x01\x7f", 3), "a=01=7F"},
+        {"a long line is cut softly", std::string(80, 'x'), std::string(75, 'x') + "=\r\n" + std::string(5, 'x')},
+        {"a long line of escapes", std::string(30, '='),
+         [] {
+             std::string e;
+             for (int i = 0; i < 25; ++i)
+                 e += "=3D";
+             return e + "=\r\n=3D=3D=3D=3D=3D";
+         }()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TKoMailThread::QuotedPrintable(c.text), c.expected) << c.what;
+
+    EXPECT_EQ(TKoMailThread::HeaderText("Email from: (libro.nxh)"), "Email from: (libro.nxh)");
+    // Non-ASCII: encoded words, each whole characters, read back by base64.
+    const std::string subject = "Email from: (" + std::string(31, 'a') + "\xC3\xB1" + std::string(30, 'b') + ".nxh)";
+    const std::string header = TKoMailThread::HeaderText(subject);
+    std::string decoded;
+    size_t at = 0;
+    int words = 0;
+    while ((at = header.find("=?UTF-8?B?", at)) != std::string::npos) {
+        const size_t end = header.find("?=", at + 10);
+        ASSERT_NE(end, std::string::npos) << header;
+        EXPECT_LE(end + 2 - at, 75u);
+        const QByteArray part = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(at + 10, end - at - 10)));
+        EXPECT_TRUE(QString::fromUtf8(part).toUtf8() == part) << "a word cut a character";
+        decoded += part.toStdString();
+        at = end + 2;
+        ++words;
+    }
+    EXPECT_EQ(decoded, subject);
+    EXPECT_EQ(words, 2);
+    EXPECT_NE(header.find("?=\r\n =?UTF-8?B?"), std::string::npos) << "one word a folded line";
 }
 
 TEST(BackgroundThreadsTest, MailAsksForTlsWhenTheServerOffersItAndTakesItsPortFromTheHost)
@@ -241,7 +287,9 @@ TEST(BackgroundThreadsTest, MailAsksForTlsWhenTheServerOffersItAndTakesItsPortFr
     // The port comes with the host, as the e-mail settings may give it.
     TKoMailMessage m{"a@b.c", "d@e.f", "s", "cuerpo", "127.0.0.1:" + std::to_string(server.port), 1};
     EXPECT_EQ(TKoMailThread::SendNow(m), 250);
-    EXPECT_EQ(server.Log(), "STARTTLS\n<a@b.c>\n<d@e.f>\nFrom: <a@b.c>\r\nTo: <d@e.f>\r\nSubject: s\r\n\r\n"
+    EXPECT_EQ(server.Log(), "STARTTLS\n<a@b.c>\n<d@e.f>\nFrom: <a@b.c>\r\nTo: <d@e.f>\r\nSubject: s\r\n"
+                            "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+                            "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
                             "cuerpo\r\n--END--\n")
         << "TLS asked for first; refused, the message goes as before";
 }

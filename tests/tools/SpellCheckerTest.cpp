@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace spellCheckerTest {
@@ -76,7 +77,10 @@ TEST(SpellLocales, CodePagesCharsetsAndNames)
         EXPECT_EQ(LocaleAnsiCodePage(c.locale), c.codePage) << c.locale;
         EXPECT_EQ(LocaleCharset(c.locale), c.charset) << c.locale;
     }
-    EXPECT_EQ(LocaleLanguageName(3082), "espa\xC3\xB1ol de Espa\xC3\xB1" "a");
+    EXPECT_EQ(LocaleLanguageName(3082), "espa\xC3\xB1ol (Espa\xC3\xB1" "a)");
+    EXPECT_EQ(LocaleLanguageName(2058), "espa\xC3\xB1ol (M\xC3\xA9xico)");
+    EXPECT_EQ(LocaleLanguageName(1034), "espa\xC3\xB1ol (Espa\xC3\xB1" "a, alfabetizaci\xC3\xB3n tradicional)");
+    EXPECT_EQ(LocaleLanguageName(2057), "English (United Kingdom)");
     EXPECT_EQ(LocaleLanguageName(99999), "99999");
 }
 
@@ -107,8 +111,24 @@ TEST_F(SpellEnv, DictionariesAreFoundInTheUsersFolderFirstThenByPrimaryLanguage)
     std::set<int> ids;
     for (const auto& [id, name] : list)
         ids.insert(id);
-    EXPECT_TRUE(ids.count(1033) && ids.count(1034) && ids.count(3082) && ids.count(11274));
+    EXPECT_TRUE(ids.count(1033) && ids.count(1034) && ids.count(3082));
+    // Listed only by a dictionary of its own: Argentine Spanish would be
+    // the dictionary of Spain under another name.
+    EXPECT_FALSE(ids.count(11274));
     EXPECT_FALSE(ids.count(1036));
+
+    // Each dictionary's language named with its country, no name twice.
+    WriteDictionary(system, "es_MX", {"hola"});
+    WriteDictionary(system, "es_AR", {"hola"});
+    ListSpellingLanguages(list, 0);
+    std::map<int, std::string> names(list.begin(), list.end());
+    EXPECT_EQ(names[2058], "espa\xC3\xB1ol (M\xC3\xA9xico)");
+    EXPECT_EQ(names[11274], "espa\xC3\xB1ol (Argentina)");
+    EXPECT_EQ(names[3082], "espa\xC3\xB1ol (Espa\xC3\xB1" "a)");
+    EXPECT_EQ(names[1033], "English (United States)");
+    std::set<std::string> distinct;
+    for (const auto& [id, name] : list)
+        EXPECT_TRUE(distinct.insert(name).second) << name << " twice";
 }
 
 TEST_F(SpellEnv, TheUsersDictionaryFolderGivesOnlyAffixAndWordFiles)
