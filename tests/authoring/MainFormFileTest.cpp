@@ -25,6 +25,8 @@
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uHtmlEntity.h"
+#include "foundation/uNXHbox_hint.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_table.h"
 #include "pageview/uNXHvisu_tableLayout.h"
@@ -660,6 +662,43 @@ TEST_F(MainFormFileTest, ANewBookFromAnRtfIndexesItsPagesOnTheFirstInOneUndoStep
     ASSERT_NE(MainBox(), nullptr);
     for (int i = 0; i < MainBox()->Model().ParagraphCount(); ++i)
         EXPECT_TRUE(MainBox()->Model().Paragraph(i).text.empty()) << MainBox()->Model().Paragraph(i).text;
+}
+
+// A Russian document written in code page 1251 makes a Cyrillic book: the
+// page view shows its letters, and what the window keeps of the book's
+// character set (hints, entities) follows.
+TEST_F(MainFormFileTest, ANewBookFromARussianDocumentIsACyrillicBook)
+{
+    const std::string rtf = (qEnvironmentVariable("TOME_TEST_DATA") + "/languages/ruso.cp1251.rtf").toStdString();
+    SetFileDialogRunner([rtf](const TFileDialogRequest&) {
+        TFileDialogAnswer a;
+        a.ok = true;
+        a.fileName = rtf;
+        return a;
+    });
+    SetEntityCodePage(1252);
+    SetHintCharSet(0);
+    boxes.answerNext(Ok);
+    form->Newebookimportingdocrtf1Click();
+    ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
+    TNXHset& book = form->mainNXHset();
+    EXPECT_EQ(book.GetFontCharSet(), 204);
+    EXPECT_EQ(book.GetCharSet(), "windows-1251");
+    EXPECT_EQ(HintCharSet(), 204);
+    EXPECT_EQ(EntityCodePage(), 1251);
+    // "Вчера мы гуляли" in code page 1251, in the view of the page that holds it.
+    const std::string words = "\xC2\xF7\xE5\xF0\xE0 \xEC\xFB \xE3\xF3\xEB\xFF\xEB\xE8";
+    bool shown = false;
+    for (int i = 1; i < book.ObjectCount(0) && !shown; ++i) {
+        TNXHoggetto* p = book.FindObject(0, i);
+        if (!p || p->IsFree() || p->ReadDataBytes().find(words) == std::string::npos)
+            continue;
+        form->Editor()->SetMainPageNumber(i);
+        ASSERT_NE(MainBox(), nullptr);
+        for (int k = 0; k < MainBox()->Model().ParagraphCount(); ++k)
+            shown = shown || MainBox()->Model().Paragraph(k).text.find(words) != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(MainFormFileTest, AnExportedPageFindsItsBookBesideItWhateverTheCase)
