@@ -199,9 +199,11 @@ TFexp::TFexp(QWidget* parent, std::unique_ptr<TExportHost> host) : QDialog(paren
     pathLayout->addWidget(browsers, 1);
     PageControl1->addTab(TSpath, QStringLiteral("Ruta"));
 
-    // Options.
-    TSopzioni = new QWidget;
+    // Options: the page joins the tabs when a format is shown; until then
+    // it is a hidden child of the dialog, which owns it either way.
+    TSopzioni = new QWidget(this);
     TSopzioni->setObjectName("TSopzioni");
+    TSopzioni->hide();
     auto* options = new QGridLayout(TSopzioni);
     CBhcp = new QCheckBox(QStringLiteral("Comenzar Compiler de Ayuda al terminar de exportar"), TSopzioni);
     CBhcp->setObjectName("CBhcp");
