@@ -715,7 +715,8 @@ public:
     TOfficeConverter& OfficeConverter() override { return m_office; }
     int32_t MainPageNumber() override { return m_view ? m_view->MainPageNumber() : -1; }
     // Leaving the page shown stores it; storing it unchanged is no change
-    // to save, so the marks of change stay as they were.
+    // to save, so the marks of change stay as they were. A changed page
+    // carries its changes into the book, which keeps them marked.
     void SetMainPageNumber(int32_t page) override
     {
         if (!m_view)
@@ -724,8 +725,9 @@ public:
         const bool viewChanged = m_view->Modified();
         const bool bookChanged = book && book->Modified();
         m_view->SetMainPageNumber(page);
-        if (!viewChanged)
-            m_view->SetModified(false);
+        if (viewChanged)
+            return;
+        m_view->SetModified(false);
         if (book && !bookChanged)
             book->SetModified(false);
     }
