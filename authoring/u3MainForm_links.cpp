@@ -37,6 +37,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <memory>
@@ -84,6 +85,11 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
                 return;
             const int32_t index = page->Index();
             const std::string file = page->Owner()->NXHFileName();
+            // A view of its own that showed the link takes the page; told
+            // before the switch, which destroys the boxes of the book shown
+            // (the link's own among them) and may close that view too.
+            auto* ownView = dynamic_cast<TNXHCustomFrameSet*>(obj);
+            const QPointer<TNXHCustomFrameSet> view(ownView != m_editor ? ownView : nullptr);
             if (!SwitchToBook(file)) {
                 // The other book is loaded now: its page is shown.
                 if (file.empty() || m_mainNXHset->NXHFileName() != file)
@@ -91,7 +97,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
             }
             {
                 TFlagScope updating(UpdatingControls, true);
-                if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(obj); view && view != m_editor) {
+                if (view) {
                     view->SetMainPageNumber(index);
                 } else {
                     m_editor->SetMainPageNumber(index);

@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,16 +131,19 @@ void TBrowserPreview::Preview(int browser, bool wholeBook)
     // Storing the page shown before it is written is no change to save.
     const bool changed = m_form.IsModified();
     try {
-        const int32_t shown = editor->MainPageNumber();
-        TNXHoggetto* current = PreviewLivePage(book, shown);
+        // Pages by their ids: the export stores the page shown first, and a
+        // stored page is a new object under the same id.
+        std::optional<int32_t> currentId;
+        if (const TNXHoggetto* current = PreviewLivePage(book, editor->MainPageNumber()))
+            currentId = current->GetId();
         TExportChoice choice;
         if (wholeBook) {
             const int count = book.ObjectCount(0);
             for (int i = 0; i < count; ++i)
                 if (TNXHoggetto* page = PreviewLivePage(book, i))
                     choice.Entries.push_back({page->GetId(), true});
-        } else if (current) {
-            choice.Entries.push_back({current->GetId(), true});
+        } else if (currentId) {
+            choice.Entries.push_back({*currentId, true});
         }
         if (choice.Entries.empty())
             return;
@@ -157,11 +161,13 @@ void TBrowserPreview::Preview(int browser, bool wholeBook)
         run.ExportHtmlPages(folder, nullptr, nullptr, 0);
 
         // The book opens on its cover, else on its first page.
-        TNXHoggetto* start = current;
+        TNXHoggetto* start = nullptr;
         if (wholeBook) {
             start = PreviewLivePage(book, book.GetCoverPageId());
             if (!start)
                 start = book.FindObjectById(choice.Entries.front().Data);
+        } else {
+            start = book.FindObjectById(*currentId);
         }
         const std::string file = start ? html.ExportFilePath(html.ObjectFileName(start, 0)) : std::string();
         if (!changed)

@@ -59,6 +59,7 @@ TFormatCommands::TFormatCommands(TMainForm& form) : TCommandGroup(form)
     m_fontSize = m_form.findChild<TKoSpinEdit*>(QStringLiteral("FontSize"));
     if (TFFontComboBox* box = FontNameBox()) {
         box->OnClick = [this](TFFontComboBox*) { FontNameClick(); };
+        m_fontNameObject = box;
         box->installEventFilter(this);
     }
     if (TFColorComboBox* box = FontColorBox()) {
@@ -69,6 +70,7 @@ TFormatCommands::TFormatCommands(TMainForm& form) : TCommandGroup(form)
             if (chosen.isValid())
                 colors->SetColorValue(ColorValueOf(chosen));
         };
+        m_fontColorObject = box;
         box->installEventFilter(this);
     }
     if (TKoSpinEdit* size = FontSizeBox()) {
@@ -97,16 +99,21 @@ void TFormatCommands::Apply(const std::function<void(TNXHTextAttributes&)>& chan
 
 bool TFormatCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType())
-        return false;
-    if (watched == FontNameBox()) {
-        if (event->type() == QEvent::MouseButtonPress && !ListOpen(FontNameBox()))
+    // The event's type first, then the boxes as plain objects: while a box
+    // is being destroyed it is no font or colour box any more, so nothing
+    // may be cast to one, and the events it sends then are neither presses
+    // nor keys.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+        return TCommandGroup::eventFilter(watched, event);
+    if (watched == m_fontNameObject) {
+        if (type == QEvent::MouseButtonPress && !ListOpen(FontNameBox()))
             FontNameDropDown();
         if (IsEnterKey(event)) {
             FontNameReturn();
             return true;
         }
-    } else if (watched == FontColorBox() && IsEnterKey(event)) {
+    } else if (watched == m_fontColorObject && IsEnterKey(event)) {
         FontColorClick();
         return true;
     }

@@ -57,4 +57,7 @@ private:
     QPointer<TFFontComboBox> m_fontName;
     QPointer<TFColorComboBox> m_fontColor;
     QPointer<TKoSpinEdit> m_fontSize;
+    // The two boxes this filter watches, as the objects their events name.
+    QPointer<QObject> m_fontNameObject;
+    QPointer<QObject> m_fontColorObject;
 };

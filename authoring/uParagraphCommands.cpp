@@ -112,8 +112,13 @@ std::string TParagraphCommands::StyleBoxName() const
 
 bool TParagraphCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    // The event's type before the box: while the box is being destroyed (its
+    // line edit with it) it is no combo box any more, and the events sent
+    // then are no key presses.
+    if (event->type() != QEvent::KeyPress)
+        return TCommandGroup::eventFilter(watched, event);
     QComboBox* box = StyleBox();
-    if (box && event->type() == QEvent::KeyPress && (watched == box || watched == box->lineEdit())) {
+    if (box && (watched == box || watched == box->lineEdit())) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ParStyleReturn();

@@ -199,9 +199,11 @@ TFexp::TFexp(QWidget* parent, std::unique_ptr<TExportHost> host) : QDialog(paren
     pathLayout->addWidget(browsers, 1);
     PageControl1->addTab(TSpath, QStringLiteral("Ruta"));
 
-    // Options.
-    TSopzioni = new QWidget;
+    // Options: the page joins the tabs when a format is shown; until then
+    // it is a hidden child of the dialog, which owns it either way.
+    TSopzioni = new QWidget(this);
     TSopzioni->setObjectName("TSopzioni");
+    TSopzioni->hide();
     auto* options = new QGridLayout(TSopzioni);
     CBhcp = new QCheckBox(QStringLiteral("Comenzar Compiler de Ayuda al terminar de exportar"), TSopzioni);
     CBhcp->setObjectName("CBhcp");
@@ -717,7 +719,8 @@ public:
     TOfficeConverter& OfficeConverter() override { return m_office; }
     int32_t MainPageNumber() override { return m_view ? m_view->MainPageNumber() : -1; }
     // Leaving the page shown stores it; storing it unchanged is no change
-    // to save, so the marks of change stay as they were.
+    // to save, so the marks of change stay as they were. A changed page
+    // carries its changes into the book, which keeps them marked.
     void SetMainPageNumber(int32_t page) override
     {
         if (!m_view)
@@ -726,8 +729,9 @@ public:
         const bool viewChanged = m_view->Modified();
         const bool bookChanged = book && book->Modified();
         m_view->SetMainPageNumber(page);
-        if (!viewChanged)
-            m_view->SetModified(false);
+        if (viewChanged)
+            return;
+        m_view->SetModified(false);
         if (book && !bookChanged)
             book->SetModified(false);
     }

@@ -5,7 +5,6 @@
 #include "convert/uMyyPrintual.h"
 #include "convert/uNXHboxP.h"
 #include "foundation/u3Utils_text.h"
-#include "foundation/uHtmlEntity.h"
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
@@ -226,10 +225,7 @@ bool TPrintParagraphReader::Read()
     while (!stopped && !AtEnd()) {
         const char c = m_b[m_pos];
         if (c == '&') {
-            const char* p = m_b + m_pos;
-            const char decoded = DecodeEntity(p, m_b + EndOfText(m_pos));
-            m_pos = static_cast<size_t>(p - m_b);
-            AddChar(decoded);
+            AddChar(ReadEntity());
             continue;
         }
         if (c != '<') {

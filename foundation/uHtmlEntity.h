@@ -12,7 +12,9 @@ extern const char* const EntityNames[104];
 // after them; above 255 through the entity code page), "&&", or the first table name that the text
 // starts with (code 175 also as "macr"); a following ";" is taken too. An
 // unknown name gives a blank and passes only the "&". Nothing at or after end
-// (or past the terminator, for the form without end) is read.
+// (or past the terminator, for the form without end) is read: with position
+// at end there is nothing to decode, the result is a blank and position stays,
+// so a loop over a text stops there.
 char DecodeEntity(const char*& position, const char* end);
 char DecodeEntity(const char*& position);
 

@@ -1,6 +1,7 @@
 #include "textengine/uNXHmarkup_keys.h"
 
 #include "foundation/u3Utils_text.h"
+#include "foundation/uHtmlEntity.h"
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
@@ -49,7 +50,31 @@ void TMarkupCursor::SkipTag()
     m_pos = gt == npos ? EndOfText(m_pos) : gt + 1;
 }
 
-void TMarkupCursor::Advance(size_t n) { m_pos = std::min(m_pos + n, m_size); }
+void TMarkupCursor::Advance(size_t n)
+{
+    const size_t to = std::min(m_pos + n, m_size);
+    const void* zero = m_pos < to ? std::memchr(m_b + m_pos, '\0', to - m_pos) : nullptr;
+    m_pos = zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_b) : to;
+}
+
+char TMarkupCursor::ReadEntity()
+{
+    // Decoded first up to the stream's end: a zero byte is no letter, digit
+    // nor ";", so it ends a name or a number there as the text's end would.
+    // Only the byte that "&&" takes after it can be the zero byte itself:
+    // then the entity is decoded again up to it. Looking for the text's end
+    // beforehand would scan the rest of the text at every entity.
+    const char* const start = m_b + m_pos;
+    const char* p = start;
+    char c = DecodeEntity(p, m_b + m_size);
+    if (const void* zero = std::memchr(start, '\0', static_cast<size_t>(p - start))) {
+        p = start;
+        c = DecodeEntity(p, static_cast<const char*>(zero));
+    }
+    const size_t next = static_cast<size_t>(p - m_b);
+    m_pos = next > m_pos ? next : std::min(m_pos + 1, m_size); // on by one byte at least
+    return c;
+}
 
 TMarkupKey TMarkupCursor::Number(const char* key, int32_t& value)
 {
@@ -104,11 +129,18 @@ TMarkupKey TMarkupCursor::FontName(std::string& value)
         TMarkupDamageScope::Note(TMarkupDamageScope::FontNameCut);
         return TMarkupKey::Broken;
     }
-    value.assign(m_b + start, quote - start);
-    // The writer's escape for a double quote in the name.
-    static const std::string kQuote = "&quot;";
-    for (size_t at = value.find(kQuote); at != std::string::npos; at = value.find(kQuote, at + 1))
-        value.replace(at, kQuote.size(), 1, '"');
+    // The writer's escape for a double quote in the name, undone in one pass.
+    static constexpr char kQuote[] = "&quot;";
+    constexpr size_t kQuoteSize = sizeof kQuote - 1;
+    value.clear();
+    for (size_t i = start; i < quote;) {
+        if (quote - i >= kQuoteSize && std::memcmp(m_b + i, kQuote, kQuoteSize) == 0) {
+            value += '"';
+            i += kQuoteSize;
+        } else {
+            value += m_b[i++];
+        }
+    }
     m_pos = EndAt(quote + 1) ? quote + 1 : quote + 2;
     return TMarkupKey::Present;
 }

@@ -42,7 +42,13 @@ public:
     bool At(const char* key) const;
     // Past the ">" that ends the tag (or to the end of the text).
     void SkipTag();
+    // n bytes on, stopping at the zero byte that ends the text: a tag's
+    // letters never hold one.
     void Advance(size_t n);
+    // The character of the entity at the position (its "&", before the end
+    // of the text), decoded within the text; the position moves past the
+    // entity. The scan costs the entity's own bytes only.
+    char ReadEntity();
 
     // A link or object tag at the cursor: "<$" and eight hexadecimal digits
     // before the text ends. False, reading nothing, when the digits are cut.

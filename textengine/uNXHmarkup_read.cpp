@@ -1,13 +1,14 @@
 // The markup reader. It scans the bytes of a memory stream in place and
 // never looks past the stream's end nor, outside the skipped blocks, past
-// the zero byte that ends a text, whatever the bytes hold.
+// the zero byte that ends a text, whatever the bytes hold. Every step moves
+// the position on or ends the read, and no byte is scanned again and again:
+// reading costs the length of the text.
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHmarkup_keys.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_text.h"
-#include "foundation/uHtmlEntity.h"
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
@@ -15,7 +16,6 @@
 #include "textengine/uTextMeasurer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,7 +81,6 @@ private:
     TMemoryStream& m_stream;
     int m_mode;
     const TMarkupIdMaps& m_maps;
-    size_t m_textEnd = npos; // the zero byte ending the text, once needed
 
     TMyFont m_baseFont; // the style entry's values
     TMyFont m_font;     // the font characters are measured in
@@ -229,7 +228,9 @@ void TParagraphReader::SkipBlock(char letter)
         return;
     }
     const size_t end = BlockEnd(letter, gt + 1);
-    m_pos = end != npos ? end : gt + 1; // unclosed: only the opening tag is dropped
+    // No closing tag: the text ends here (looking for it again at each later
+    // opening tag would scan the rest of the stream each time).
+    m_pos = end != npos ? end : m_size;
 }
 
 void TParagraphReader::AddChar(char c)
@@ -291,19 +292,10 @@ void TParagraphReader::AddPlainRun()
 void TParagraphReader::ReserveParagraph()
 {
     // The bytes up to the next paragraph tag, the end of a cell text or the
-    // end of the text bound the characters.
+    // end of the text bound the characters; the read goes at least as far.
     size_t end = m_pos;
-    for (;;) {
-        const void* lt = end < m_size ? std::memchr(m_b + end, '<', m_size - end) : nullptr;
-        if (!lt) {
-            end = m_size;
-            break;
-        }
-        end = static_cast<size_t>(static_cast<const char*>(lt) - m_b);
-        if (end + 1 < m_size && (m_b[end + 1] == 'Z' || m_b[end + 1] == 'T'))
-            break;
+    while (!EndAt(end) && !(m_b[end] == '<' && end + 1 < m_size && (m_b[end + 1] == 'Z' || m_b[end + 1] == 'T')))
         ++end;
-    }
     const size_t bound = end - m_pos;
     m_p.text.reserve(m_p.text.size() + bound);
     m_p.Records().reserve(m_p.Records().size() + bound + 1);
@@ -355,12 +347,7 @@ bool TParagraphReader::Read()
     while (!stopped && !EndAt(m_pos)) {
         const char c = m_b[m_pos];
         if (c == '&') {
-            const char* p = m_b + m_pos;
-            if (m_textEnd == npos)
-                m_textEnd = EndOfText(m_pos);
-            const char decoded = DecodeEntity(p, m_b + m_textEnd);
-            m_pos = static_cast<size_t>(p - m_b);
-            AddChar(decoded);
+            AddChar(ReadEntity());
             continue;
         }
         if (c != '<') {

@@ -34,11 +34,14 @@ QuietMessages g_messages;
 
 // Leaks that the leak checker finds at exit inside third-party libraries:
 // fontconfig keeps blocks of its configuration parse (reached from Qt's
-// font database) that no call frees. Entries name libraries only, never a
-// function of ours.
+// font database) that no call frees, and Qt's GUI library keeps its font
+// cache (the font engines with their FreeType faces and HarfBuzz data) for
+// the life of the process, the same after a hundred inputs or thousands.
+// Entries name libraries only, never a function of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6Gui.so\n";
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,27 @@ TEST_F(BrowserPreviewTest, ThePageShownOpensInTheBrowserAsAnHtmlFileAndTheBookSt
 
     EXPECT_FALSE(form->IsModified());
     EXPECT_FALSE(form->mainNXHset().Modified());
+    EXPECT_EQ(form->Editor()->MainPageNumber(), pages[1]);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(BrowserPreviewTest, AnEditedPageIsShownWithItsEditsAndTheBookStaysChanged)
+{
+    // The preview stores the page shown before writing it, which puts a new
+    // page object in the book under the same id.
+    std::vector<int32_t> pages;
+    Open(WriteTwoPages(pages));
+    ASSERT_NE(Box(), nullptr);
+    Box()->setFocus();
+    QTest::keyClicks(Box(), "nuevo ");
+    ASSERT_TRUE(form->IsModified());
+
+    Trigger("BrowserPage0");
+    const QStringList arguments = Arguments();
+    ASSERT_EQ(arguments.size(), 1) << arguments.join(QLatin1Char('|')).toStdString();
+    const QString text = Read(arguments[0]);
+    EXPECT_TRUE(text.contains(QLatin1String("nuevo cuatro cinco seis"))) << S(text);
+    EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(form->Editor()->MainPageNumber(), pages[1]);
     EXPECT_TRUE(boxes.shown().empty());
 }

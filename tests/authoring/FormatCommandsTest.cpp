@@ -126,6 +126,36 @@ TEST_F(FormatCommandsTest, EachCommandFormatsTheSelectionOrTheTextTypedNext)
     }
 }
 
+TEST_F(FormatCommandsTest, EnterInTheFontAndColourBoxesAppliesThemUntilTheWindowCloses)
+{
+    const uint32_t red = TFColorComboBox::kBasicColors[12];
+    auto* fonts = Control<TFFontComboBox>("FontName");
+    auto* colors = Control<TFColorComboBox>("FontColor");
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_NE(colors, nullptr);
+    SelectFirstWord();
+    const int at = fonts->findText(QStringLiteral("Liberation Mono"));
+    ASSERT_GE(at, 0) << "the font is installed";
+    fonts->setCurrentIndex(at);
+    const int before = Steps();
+    QTest::keyClick(fonts, Qt::Key_Return);
+    EXPECT_EQ(Steps(), before + 1);
+    colors->SetColorValue(red);
+    QTest::keyClick(colors, Qt::Key_Enter);
+    EXPECT_EQ(Steps(), before + 2);
+    Box()->SetSelection({0, 0}, {0, 3});
+    EXPECT_EQ(Text().GetFontName(), "Liberation Mono");
+    EXPECT_EQ(Text().GetColor(), red);
+
+    // Closed with its changes saved, the window destroys the boxes, which
+    // are watched until they are gone: the events they send then come from
+    // no font or colour box any more.
+    boxes.answerNext(platform::msgresult::Yes);
+    EXPECT_TRUE(form->close());
+    form.reset();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
 TEST_F(FormatCommandsTest, SizesBelowOneOrNotNumbersApplyOneAndTheBoxShowsIt)
 {
     for (const char* typed : {"0", "-3", "abc"}) {

@@ -18,12 +18,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +101,29 @@ TEST_F(ExportDialog, FormatChosenByFileName)
         EXPECT_EQ(dialog->Eprinc->text().toStdString(), c.eprinc) << c.file;
         EXPECT_FALSE(dialog->Updating());
     }
+}
+
+TEST_F(ExportDialog, TheOptionsPageGoesWithTheDialogBeforeAndAfterItJoinsTheTabs)
+{
+    // Closed before any format was shown: the page is not among the tabs yet.
+    ASSERT_LT(dialog->PageControl1->indexOf(dialog->TSopzioni), 0);
+    EXPECT_FALSE(dialog->TSopzioni->isVisibleTo(dialog.get()));
+    QPointer<QWidget> page = dialog->TSopzioni;
+    dialog.reset();
+    EXPECT_TRUE(page.isNull());
+
+    // Shown: the page is the third tab, and goes with the dialog too.
+    Open();
+    dialog->SelectFormatByFile("Libro.rtf");
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->PageControl1->indexOf(dialog->TSopzioni), 2);
+    dialog->PageControl1->setCurrentIndex(2);
+    EXPECT_TRUE(dialog->TSopzioni->isVisible());
+    EXPECT_TRUE(dialog->CBhcp->isVisible());
+    page = dialog->TSopzioni;
+    dialog.reset();
+    EXPECT_TRUE(page.isNull());
 }
 
 TEST_F(ExportDialog, EachFormatShowsItsOwnLastSettings)

@@ -394,11 +394,21 @@ TEST_F(PrintModel, OldMarkupPrintsUpgraded)
 
 TEST_F(PrintModel, TheReaderStopsAtTheStreamEnd)
 {
-    // Text without its zero byte, and a block without its end.
+    // Text without its zero byte, a block without its end; entities on both
+    // sides of a zero byte that a block closed after it passes over; the
+    // zero byte right after "&&" and inside a paragraph tag.
+    const std::string zero(1, '\0');
     struct Case {
         std::string bytes;
         std::vector<std::string> texts;
-    } cases[] = {{P() + "abc", {"abc"}}, {P() + "ab<D x>cd", {"ab"}}, {P() + "ab<Z x", {"ab"}}};
+    } cases[] = {
+        {P() + "abc", {"abc"}},
+        {P() + "ab<D x>cd", {"ab"}},
+        {P() + "ab<Z x", {"ab"}},
+        {P() + "a&amp;<D>" + zero + "<d>&amp;b", {"a&&b"}},
+        {P() + "x&&" + zero + P() + "y", {"x&"}},
+        {P() + "x<Z" + zero + " S0 >y", {"x"}},
+    };
     for (const Case& c : cases) {
         printer.canvas.ops.clear();
         TNXHtesto* page = NewPage(book, "p", "");

@@ -515,10 +515,60 @@ TEST_F(MarkupTest, DamagedTextNeverReadsPastItsEnd)
         EXPECT_LE(buffer->Position(), buffer->Size()) << cut;
         EXPECT_EQ(box.updates, 0) << cut;
     }
-    // An unclosed block drops only its opening tag.
+    // An unclosed block ends the text there: what follows it is not read,
+    // neither in its paragraph nor after it.
     box.paragraphs.clear();
-    box.Load(Z("<Z S0 >a<D>b"));
-    EXPECT_EQ(box.paragraphs[0]->text, "ab");
+    TMemoryStream unclosed(Z("<Z S0 >a<D>b<Z S0 >c<D>d"));
+    box.ReadParagraphs(unclosed);
+    ASSERT_EQ(box.paragraphs.size(), 1u);
+    EXPECT_EQ(box.paragraphs[0]->text, "a");
+    EXPECT_EQ(unclosed.Position(), unclosed.Size());
+}
+
+TEST_F(MarkupTest, ADamagedPageIsReadOnceUpToItsZeroByte)
+{
+    // A picture under control number 1 and a table of two cells under 2.
+    Embed(TOggettiHel::immagineNew);
+    TNXHoggetto* tableObject = Embed(TOggettiHel::tabellaHtml);
+    FakeTable* table = TableOf(tableObject);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->number, 2);
+
+    struct Case {
+        std::string bytes;
+        int mode;
+        std::vector<std::string> texts; // the paragraphs read
+        int64_t end;                     // where the reading stops
+    };
+    // A page met in the field: an entity, a table whose first cell starts
+    // with a paragraph tag cut by the zero byte, then more entities after it.
+    const std::string page("<Z S0 A2 >a& S0 ><$FF000002><Z\0 atildeS0 <$FF000002><s9 >b y&&uot", 65);
+    const Case cases[] = {
+        {page, 0, {"a  S0 > "}, 30},
+        {page, 1, {"a  S0 > "}, 30},
+        // A table mark cut by the zero byte: its cells are not looked for after it.
+        {std::string("<Z S0 >a<$FF000002\0<Z S0 >c<T><Z S0 >d<T>", 41), 0, {"a "}, 18},
+        // A block closed after the zero byte, with entities on both sides.
+        {std::string("<Z S0 >&amp;<D>\0<d>&amp;b", 25), 0, {"&&b"}, 25},
+        // "&&" takes the byte after it, but never the zero byte.
+        {std::string("<Z S0 >x&&\0<Z S0 >y", 19), 0, {"x&"}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes) + " mode " + std::to_string(c.mode));
+        box.paragraphs.clear();
+        TMemoryStream s(c.bytes);
+        box.ReadParagraphs(s, c.mode);
+        std::vector<std::string> texts;
+        for (auto& p : box.paragraphs) {
+            texts.push_back(p->text);
+            p->Objects().clear(); // the table belongs to the book
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(s.Position(), c.end);
+        for (auto& cell : table->cells)
+            EXPECT_TRUE(cell->paragraphs.empty());
+    }
+    box.paragraphs.clear();
 }
 
 TEST_F(MarkupTest, OnlyMemoryStreamsAreRead)
@@ -586,6 +636,65 @@ TEST(MarkupCursorTest, IdTagsAndSkippedBlocks)
         TMemoryStream stream(b.bytes);
         TMarkupCursor cursor(stream);
         EXPECT_EQ(cursor.BlockEnd(b.letter, 1), b.end);
+    }
+}
+
+// Entities are decoded within their text, wherever the text's zero byte
+// lies; the cursor always moves past what it read.
+TEST(MarkupCursorTest, EntitiesStayInsideTheirText)
+{
+    struct Case {
+        std::string bytes;
+        size_t from;
+        char decoded;
+        size_t after;
+    };
+    const Case cases[] = {
+        {"&amp;x", 0, '&', 5},
+        {"&lt", 0, '<', 3},
+        {"&#225;x", 0, '\xE1', 6},
+        {std::string("&#22\0" "5", 6), 0, '\x16', 4}, // the number ends at the zero byte
+        {"&&x", 0, '&', 3},
+        {std::string("&&\0x", 4), 0, '&', 2},        // "&&" does not take the zero byte
+        {std::string("&\0", 2), 0, ' ', 1},          // nothing after the "&"
+        {std::string("a\0&amp;b", 8), 2, '&', 7},     // an entity of the next text
+        {std::string("a\0b&&\0c", 7), 3, '&', 5},
+        {"&zz;", 0, ' ', 1},                         // an unknown name passes the "&" only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        TMemoryStream stream(c.bytes);
+        TMarkupCursor cursor(stream);
+        cursor.SetPos(c.from);
+        EXPECT_EQ(cursor.ReadEntity(), c.decoded);
+        EXPECT_EQ(cursor.Pos(), c.after);
+    }
+
+    // Advancing over a tag's letters stops at the zero byte.
+    TMemoryStream cut(std::string("<Z\0 S0 >", 8));
+    TMarkupCursor cursor(cut);
+    cursor.Advance(3);
+    EXPECT_EQ(cursor.Pos(), 2u);
+    cursor.Advance(3);
+    EXPECT_EQ(cursor.Pos(), 2u);
+}
+
+TEST(MarkupCursorTest, AFontNameUndoesTheQuoteEscape)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"F\"Arial\" ", "Arial"},
+        {"F\"My &quot;Font&quot;\" ", "My \"Font\""},
+        {"F\"&&quot;quot;\" ", "&\"quot;"},
+        {"F\"&quot\" ", "&quot"},
+    };
+    for (const auto& [bytes, name] : cases) {
+        SCOPED_TRACE(bytes);
+        TMemoryStream stream(bytes);
+        TMarkupCursor cursor(stream);
+        std::string value;
+        EXPECT_EQ(cursor.FontName(value), TMarkupKey::Present);
+        EXPECT_EQ(value, name);
+        EXPECT_EQ(cursor.Pos(), bytes.size());
     }
 }
 
