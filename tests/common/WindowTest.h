@@ -71,3 +71,14 @@ bool clickButton(QWidget* window, const QString& caption);
 void saveScreen(const QString& path);
 
 } // namespace tometest
+
+// --- toolbars, drops and the X pointer (added for the authoring items) ---
+
+namespace tometest {
+
+// Clicks the button that shows the action on a toolbar of the window,
+// opening the toolbar's extension first when the button lies in it.
+// Returns false when no toolbar of the window shows the action.
+bool clickToolButton(QWidget* window, QAction* action);
+
+} // namespace tometest
