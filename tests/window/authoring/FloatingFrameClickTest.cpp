@@ -14,6 +14,8 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -133,8 +135,15 @@ TEST_F(FloatingFrameClickTest, ALeftClickShowsTheFrameMenuAndEnablesItsToolbarAs
     EXPECT_EQ(form->Editor()->SelectedControl(), Frame());
     EXPECT_TRUE(form->Item("FloatProp")->isEnabled());
 
-    // Its menu opens under the mouse and names the frame's commands.
+    // Its menu names the frame's commands, and the status bar describes
+    // the frame with the name of the page it shows.
     ASSERT_NE(tometest::findMenuAction(form.get(), {"Marco flotante", "Propiedades"}), nullptr);
+    QString described;
+    for (QLabel* panel : form->statusBar()->findChildren<QLabel*>())
+        if (panel->text().startsWith(QStringLiteral("Marco indepentiente")))
+            described = panel->text();
+    EXPECT_TRUE(described.contains(QString::fromUtf8("Texto: \"Sin Título")) && described.contains("\"lateral\""))
+        << described.toStdString();
 }
 
 TEST_F(FloatingFrameClickTest, TheToolbarPropertiesButtonOpensTheDialogOfTheClickedFrameAndItsChangeIsSaved)
