@@ -16,6 +16,7 @@
 #include "foundation/KoRuler.h"
 #include "foundation/XPColorExtra.h"
 #include "foundation/KoTimer.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
@@ -638,6 +639,7 @@ void TMainForm::ShowPresentation()
             std::unique_ptr<TFdemo> made;
             if (!demo) {
                 made = std::make_unique<TFdemo>(*this, this);
+                DialogFactories::KeepOpeningSize(*made);
                 demo = made.get();
             }
             if (demo->LoadBook(book)) {

@@ -343,9 +343,10 @@ void TMainForm::DescribeIndependentFrame(QObject* control)
         f.height = r.Get(RecFloatingFrame::Height);
         f.percent = r.Get(RecFloatingFrame::SizeInPercent) != 0;
         const int32_t page = r.Get(RecFloatingFrame::Page);
+        // Names are the book's bytes; the status bar shows them decoded.
         if (TNXHoggetto* shown = page >= 0 ? m_mainNXHset->FindObject(0, page) : nullptr; shown && !shown->IsFree())
-            f.pageName = shown->GetName();
-        f.frameName = object->GetName();
+            f.pageName = ToUtf8(m_mainNXHset.get(), shown->GetName());
+        f.frameName = ToUtf8(m_mainNXHset.get(), object->GetName());
     }
     ApplyStatus(DescribeFrameStatus(f));
     SetModified(HasUnsavedChanges());

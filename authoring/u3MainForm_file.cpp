@@ -171,7 +171,9 @@ void TMainForm::OpenWithDesktop(const std::string& file)
 
 std::unique_ptr<TFimp> TMainForm::MakeImportDialog()
 {
-    return std::make_unique<TFimp>(this, MakeViewImportHost(m_editor));
+    auto dialog = std::make_unique<TFimp>(this, MakeViewImportHost(m_editor));
+    DialogFactories::KeepOpeningSize(*dialog);
+    return dialog;
 }
 
 // After an import the page menus follow the book's pages: a book the import

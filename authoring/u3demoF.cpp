@@ -13,6 +13,7 @@
 #include "dialogs/uDialogControls.h"
 #include "foundation/uAImage.h"
 #include "foundation/uFormPlacement.h"
+#include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uLinkSources.h"
@@ -276,6 +277,8 @@ void TFdemo::BringToFront()
         return;
     if (!isVisible())
         show();
+    if (BlockedByAnotherModal(*this))
+        return;
     raise();
     activateWindow();
 }

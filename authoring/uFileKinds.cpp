@@ -95,7 +95,8 @@ TDropKind DropKindOf(const std::string& file)
         return TDropKind::Book;
     if (OneOf(ext, {".wzz", ".cus", ".ftpc"}))
         return TDropKind::Settings;
-    if (OneOf(ext, {".gif", ".jpg", ".wmf", ".jpeg", ".bmp"}))
+    // Every kind of picture file that the insert-picture dialog takes.
+    if (OneOf(ext, {".gif", ".jpg", ".wmf", ".jpeg", ".bmp", ".png"}))
         return TDropKind::Picture;
     if (OneOf(ext, {".mpg", ".wmv", ".mpeg", ".avi"}))
         return TDropKind::Media;

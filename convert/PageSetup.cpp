@@ -51,6 +51,19 @@ bool RunDialog(QPageSetupDialog& dialog)
 
 std::string Cut79(const std::string& text) { return text.size() > 79 ? text.substr(0, 79) : text; }
 
+// The printer that writes a file (the PDF printer, which has no name) has
+// that file as its port, as a file port has. A name longer than a port
+// name can be is not kept: cut, it would name another file.
+std::string FilePort(const QPrinter& printer)
+{
+    if (!printer.printerName().isEmpty() || printer.outputFormat() != QPrinter::PdfFormat)
+        return {};
+    const std::string file = printer.outputFileName().toStdString();
+    return file.size() <= 79 ? file : std::string();
+}
+
+bool IsFilePort(const std::string& port) { return !port.empty() && port.front() == '/'; }
+
 const char* const kIntNames[] = {"dmPaperSize", "dmPaperLength",  "dmPaperWidth", "dmOrientation", "dmScale",
                                  "dmCopies",    "dmDefaultSource", "dmPrintQuality", "dmColor",   "dmDuplex"};
 
@@ -213,7 +226,8 @@ TPrinterProfile TPageSetupDialog::CurrentProfile() const
     TPrinterProfile p;
     p.device = Cut79(m_printer->printerName().toStdString());
     p.driver = Cut79(m_driver);
-    p.port = Cut79(m_port);
+    const std::string file = FilePort(*m_printer);
+    p.port = Cut79(file.empty() ? m_port : file);
     const QPageLayout layout = m_printer->pageLayout();
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
     p.dmPaperSize = layout.pageSize().windowsId();
@@ -241,6 +255,10 @@ void TPageSetupDialog::ApplyProfile(const TPrinterProfile& p)
 {
     if (!p.device.empty() && QString::fromStdString(p.device) != m_printer->printerName())
         m_printer->setPrinterName(QString::fromStdString(p.device));
+    if (p.device.empty() && IsFilePort(p.port)) {
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(QString::fromStdString(p.port));
+    }
     m_driver = p.driver;
     m_port = p.port;
     if (p.dmPaperSize > 0) {

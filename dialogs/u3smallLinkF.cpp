@@ -6,6 +6,7 @@
 #include "book/uNXHspecLink.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "dialogs/uDialogText.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/KoSpin.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
@@ -215,6 +216,7 @@ void ShowPluginLink(TNXHoggetto* link, QWidget* parent)
         }
     }
     auto dialog = std::make_unique<TFlinkPlugin>(parent);
+    DialogFactories::KeepOpeningSize(*dialog);
     OpenPluginDialog() = dialog.get();
     try {
         if (dialog->Fill(link)) {

@@ -2,15 +2,20 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QWindow>
 #include <map>
 
 namespace {
 
 // Each time the dialog is shown it is at least as large as its controls
-// need, whatever size it asked for itself.
+// need, whatever size it asked for itself. Its window in the window system
+// was made before that size was settled (at the size a new widget has):
+// it takes the settled size at once, so that events processed while the
+// dialog prepares its first showing cannot give it the old size back.
 class TOpeningSize : public QObject {
 public:
-    explicit TOpeningSize(QDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
+    static constexpr const char* kName = "OpeningSize";
+    explicit TOpeningSize(QDialog* dialog) : QObject(dialog), m_dialog(dialog) { setObjectName(kName); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -19,6 +24,8 @@ protected:
             const QSize wanted = m_dialog->size().expandedTo(m_dialog->minimumSizeHint());
             if (wanted != m_dialog->size())
                 m_dialog->resize(wanted);
+            if (QWindow* window = m_dialog->windowHandle(); window && window->size() != m_dialog->size())
+                window->resize(m_dialog->size());
         }
         return false;
     }
@@ -57,8 +64,14 @@ std::unique_ptr<QDialog> Create(const std::string& name, QWidget* parent, QObjec
         return nullptr;
     std::unique_ptr<QDialog> dialog = it->second(parent, view);
     if (dialog)
-        dialog->installEventFilter(new TOpeningSize(dialog.get()));
+        KeepOpeningSize(*dialog);
     return dialog;
+}
+
+void KeepOpeningSize(QDialog& dialog)
+{
+    if (!dialog.findChild<QObject*>(TOpeningSize::kName, Qt::FindDirectChildrenOnly))
+        dialog.installEventFilter(new TOpeningSize(&dialog));
 }
 
 } // namespace DialogFactories

@@ -25,4 +25,8 @@ std::vector<std::string> Names();
 // nullptr when no factory of that name is registered. Each time it is
 // shown, the dialog is at least as large as its controls need.
 std::unique_ptr<QDialog> Create(const std::string& name, QWidget* parent, QObject* view);
+// What Create gives every dialog it makes, for a dialog made directly:
+// each time it is shown it opens at least as large as its controls need,
+// and its window in the window system at that same size.
+void KeepOpeningSize(QDialog& dialog);
 } // namespace DialogFactories

@@ -2,6 +2,7 @@
 
 #include "foundation/KoTimer.h"
 
+#include <QApplication>
 #include <QWidget>
 
 TOwnedTimer::TOwnedTimer(int milliseconds, std::function<void()> onTimer) : m_timer(Ko100Timer().AddTimer())
@@ -27,8 +28,18 @@ TFrontTimer::TFrontTimer(QWidget& form, int milliseconds, std::function<void()> 
 void TFrontTimer::Fired()
 {
     m_timer.Stop();
-    m_form.raise();
-    m_form.activateWindow();
+    if (!BlockedByAnotherModal(m_form)) {
+        m_form.raise();
+        m_form.activateWindow();
+    }
     if (m_afterFront)
         m_afterFront();
+}
+
+bool BlockedByAnotherModal(const QWidget& form)
+{
+    // Raised, the form would cover the modal window that opened after it,
+    // which then waits for an answer that nobody can give.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != form.window();
 }

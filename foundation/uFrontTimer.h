@@ -23,8 +23,13 @@ private:
     TKoSingleTimer* m_timer;
 };
 
+// Whether a modal window other than the form's own is open: the form is
+// then not brought to the front over it.
+bool BlockedByAnotherModal(const QWidget& form);
+
 // The front timer of a dialog: started when the dialog is shown, its one
-// tick stops it and brings the dialog to the front; then `afterFront` runs.
+// tick stops it and brings the dialog to the front (not over a modal
+// window that opened after it); then `afterFront` runs.
 class TFrontTimer {
 public:
     TFrontTimer(QWidget& form, int milliseconds, std::function<void()> afterFront = {});

@@ -17,6 +17,9 @@ TMyyFloating::TMyyFloating(QWidget* owner) : TMyyVisual(owner), m_inner(new TNXH
     setObjectName("Floating");
     SetUndoCaption("Modificar marco independiente");
     Borders().SetHandleMode(2);
+    // The inner view fills the frame: a click on the page it shows, and the
+    // focus that the click gives that page, select the frame itself.
+    SetReactsToFocus(false);
     m_inner->setFocusPolicy(Qt::TabFocus);
     m_inner->SetEmbedded(true);
     m_inner->SetReadOnly(true);

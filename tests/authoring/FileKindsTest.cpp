@@ -34,6 +34,8 @@ const OpenCase kCases[] = {
     {"/home/ana/dib.bmp", TOpenKind::Picture, TDropKind::Picture},
     {"/home/ana/dib.gif", TOpenKind::Picture, TDropKind::Picture},
     {"/home/ana/dib.wmf", TOpenKind::Picture, TDropKind::Picture},
+    // Dropped, a PNG file is a picture as every file the picture dialog takes.
+    {"/home/ana/hoja.PNG", TOpenKind::Other, TDropKind::Picture},
     {"/home/ana/notas.txt", TOpenKind::Document, TDropKind::Document},
     {"/home/ana/carta.rtf", TOpenKind::Document, TDropKind::Document},
     {"/home/ana/prog.cpp", TOpenKind::Document, TDropKind::Document},

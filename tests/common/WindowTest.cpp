@@ -206,3 +206,35 @@ void typeText(QWidget* widget, const QString& text)
 }
 
 } // namespace tometest
+
+// --- toolbars, drops and the X pointer (added for the authoring items) ---
+
+#include <QToolBar>
+#include <QToolButton>
+
+namespace tometest {
+
+bool clickToolButton(QWidget* window, QAction* action)
+{
+    if (!window || !action)
+        return false;
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        QWidget* button = bar->widgetForAction(action);
+        if (!button || !bar->isVisible())
+            continue;
+        if (!button->isVisible()) {
+            // Buttons that the toolbar has no room for are in its extension.
+            auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            if (!more || !more->isVisible())
+                continue;
+            QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+            if (!waitUntil([&] { return button->isVisible(); }, 5000))
+                continue;
+        }
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return true;
+    }
+    return false;
+}
+
+} // namespace tometest

@@ -76,3 +76,14 @@ void saveScreen(const QString& path);
 void typeText(QWidget* widget, const QString& text);
 
 } // namespace tometest
+
+// --- toolbars, drops and the X pointer (added for the authoring items) ---
+
+namespace tometest {
+
+// Clicks the button that shows the action on a toolbar of the window,
+// opening the toolbar's extension first when the button lies in it.
+// Returns false when no toolbar of the window shows the action.
+bool clickToolButton(QWidget* window, QAction* action);
+
+} // namespace tometest

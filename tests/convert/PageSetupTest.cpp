@@ -236,6 +236,53 @@ TEST_F(PageSetup, StoredValuesUseTheirNamesAndKinds)
     EXPECT_EQ(r.MarginLeft(), 4321);
 }
 
+// A printer that writes a PDF file (the one printer of a system without
+// print queues) has that file as its port: the next session, with a new
+// printer object, prints to that file again. A file name that a port
+// cannot hold whole is not kept, and a port that is no file name is not
+// taken for one.
+TEST_F(PageSetup, APrinterThatWritesAFileKeepsTheFileAsItsPort)
+{
+    const QString shortName = folder + "/sesion.pdf";
+    const QString longName = folder + "/" + QString(90, 'x') + ".pdf";
+    struct Case {
+        const char* what;
+        QString file;
+        bool kept;
+    };
+    for (const Case& c : {Case{"a file", shortName, true}, Case{"a file name too long for a port", longName, false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string key = std::string("\\Software\\BM\\filePort") + (c.kept ? "1" : "2");
+        {
+            auto chosen = PdfPrinter(c.file);
+            TPageSetupDialog d(nullptr, chosen.get());
+            d.RegString = key;
+            d.LoadPrinterSettings("P");
+            d.SavePrinterSettings();
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKeyReadOnly(key + "\\PrnSettings_P"));
+            EXPECT_EQ(reg.ReadString("device"), "");
+            EXPECT_EQ(reg.ReadString("port"), c.kept ? c.file.toStdString() : std::string());
+        }
+        QPrinter next(QPrinter::HighResolution);
+        next.setOutputFormat(QPrinter::PdfFormat);
+        TPageSetupDialog d(nullptr, &next);
+        d.RegString = key;
+        ASSERT_TRUE(d.LoadPrinterSettings("P"));
+        EXPECT_EQ(next.outputFileName(), c.kept ? c.file : QString());
+    }
+    // A port of another kind ("LPT1:") names no file.
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\BM\\filePort1\\PrnSettings_P", false));
+    reg.WriteString("port", "LPT1:");
+    QPrinter next(QPrinter::HighResolution);
+    next.setOutputFormat(QPrinter::PdfFormat);
+    TPageSetupDialog d(nullptr, &next);
+    d.RegString = "\\Software\\BM\\filePort1";
+    ASSERT_TRUE(d.LoadPrinterSettings("P"));
+    EXPECT_TRUE(next.outputFileName().isEmpty());
+}
+
 // The print commands load and save the one fixed name. The first load
 // finds nothing; the save that follows stores under that name, and the
 // next load reads it back.

@@ -1,0 +1,179 @@
+// A picture file dragged from another program (a drag source that carries
+// only "text/uri-list", as a file manager's does) and dropped on the page
+// through the X drag protocol, with the pointer moved and released on the
+// display: the insert-picture dialog opens on that file, then the picture
+// properties; answered with OK, the picture stands in the page text, and
+// the book saved and opened again still holds it. Onto the page text and
+// onto empty page space below it.
+#include "AuthoringWindow.h"
+
+#include "book/uNXHrecord.h"
+#include "pageview/uNXHvisu_image.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace pictureDropTest {
+
+using namespace authwin;
+
+namespace {
+
+// An xdotool command, run while this program goes on answering the
+// window system (a drop target must answer the drag source meanwhile).
+bool Pointer(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(10000))
+        return false;
+    const bool ended = tometest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    if (!ended)
+        p.kill();
+    return ended && p.exitCode() == 0;
+}
+
+bool SourceShown()
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^arrastre$"});
+    p.waitForFinished(10000);
+    return !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool IsDialogOf(QWidget* w, const char* className)
+{
+    return QString::fromLatin1(w->metaObject()->className()) == QLatin1String(className);
+}
+
+struct TDropCase {
+    const char* name;
+    bool onText; // on the first line of the text, else on empty page space
+};
+
+void PrintTo(const TDropCase& c, std::ostream* out) { *out << c.name; }
+
+} // namespace
+
+class PictureDropTest : public AuthoringWindowTest, public ::testing::WithParamInterface<TDropCase> {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "xdotool is not installed: no pointer to drag with";
+        OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"Primera pagina"}));
+        ASSERT_NE(Box(), nullptr);
+        Box()->setFocus();
+        ASSERT_TRUE(tometest::waitUntil([&] { return Box()->hasFocus(); }));
+        QImage leaf(60, 40, QImage::Format_RGB32);
+        leaf.fill(Qt::darkGreen);
+        picture = env.dir + "/hoja.png";
+        ASSERT_TRUE(leaf.save(picture, "PNG"));
+    }
+    ~PictureDropTest() override
+    {
+        if (source.state() != QProcess::NotRunning) {
+            source.terminate();
+            if (!source.waitForFinished(10000))
+                source.kill();
+        }
+    }
+    // Drags the file from the other program's window to the point of the
+    // screen and releases it there. The other program goes on running, to
+    // hand over the data when the drop asks for it.
+    void DragFileTo(const QString& file, const QPoint& target)
+    {
+        source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The source's window lies in the screen's free corner, right of
+        // and below the main window.
+        const QRect at(1060, 740, 200, 140);
+        ASSERT_GT(at.left(), form->frameGeometry().right());
+        source.start(QStringLiteral(DRAG_SOURCE_PATH),
+                     {QString::number(at.x()), QString::number(at.y()), QString::number(at.width()),
+                      QString::number(at.height()), file});
+        ASSERT_TRUE(source.waitForStarted(10000));
+        ASSERT_TRUE(tometest::waitUntil(SourceShown, 20000)) << "the drag source did not show";
+        const QPoint from = at.center();
+        ASSERT_TRUE(Pointer({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}));
+        ASSERT_TRUE(Pointer({"mousedown", "1"}));
+        // The pointer crosses the screen in steps, as a hand moves it.
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint p = from + (target - from) * step / 8;
+            ASSERT_TRUE(Pointer({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+        }
+        ASSERT_TRUE(Pointer({"mouseup", "1"}));
+        tometest::waitUntil(
+            [&] {
+                sourceSaid += QString::fromUtf8(source.readAllStandardOutput());
+                return sourceSaid.contains(QStringLiteral("dropped"));
+            },
+            20000);
+    }
+    QProcess source;
+    QString picture;
+    QString sourceSaid;
+};
+
+TEST_P(PictureDropTest, APictureFileDroppedOnThePageIsInsertedThroughThePictureDialogsAndSaved)
+{
+    // Where the user lets go: on the first line of the text, or on empty
+    // space of the page view well below it.
+    QWidget* view = form->Editor();
+    const QPoint target = GetParam().onText ? Box()->mapToGlobal(QPoint(40, 8))
+                                            : view->mapToGlobal(QPoint(view->width() / 2, view->height() * 3 / 4));
+    ASSERT_TRUE(view->rect().contains(view->mapFromGlobal(target)));
+
+    QString fileShown;
+    tometest::ModalAnswer pictures([](QWidget* w) { return IsDialogOf(w, "TFimmagini"); },
+                                   [&](QWidget* w) {
+                                       if (auto* edit = w->findChild<QLineEdit*>(QStringLiteral("EditFileF")))
+                                           fileShown = edit->text();
+                                       tometest::clickButton(w, QStringLiteral("Ok"));
+                                   });
+    tometest::ModalAnswer properties([](QWidget* w) { return IsDialogOf(w, "TFPropImm"); },
+                                     [](QWidget* w) { tometest::clickButton(w, QStringLiteral("Ok")); });
+    DragFileTo(picture, target);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(sourceSaid.contains(QStringLiteral("\ndropped")) || sourceSaid.startsWith(QStringLiteral("dropped")))
+        << "the drag source says: " << sourceSaid.toStdString();
+    ASSERT_TRUE(tometest::waitUntil([&] { return pictures.answered(); }, 20000))
+        << "no insert-picture dialog opened for the dropped file";
+    EXPECT_EQ(fileShown, picture) << "the dialog opens on the dropped file";
+    ASSERT_TRUE(tometest::waitUntil([&] { return properties.answered(); }, 20000))
+        << "no picture properties dialog after the picture was chosen";
+    ASSERT_TRUE(tometest::waitUntil([&] { return !Box()->findChildren<TMyyImage*>().isEmpty(); }, 20000))
+        << "no picture in the page";
+
+    // Saved and opened again, the page holds the 60 x 40 picture.
+    form->SaveAll();
+    TNXHset reloaded;
+    reloaded.SetNXHFileName(file);
+    const int pictureType = static_cast<int>(TOggettiHel::immagineNew);
+    ASSERT_EQ(reloaded.LiveObjectCount(pictureType), 1);
+    TNXHoggetto* placed = nullptr;
+    for (int32_t i = 0; i < reloaded.ObjectCount(pictureType) && !placed; ++i)
+        placed = reloaded.FindObject(pictureType, i);
+    ASSERT_NE(placed, nullptr);
+    TNXHoggetto* image = reloaded.FindObject(static_cast<int>(TOggettiHel::immagine),
+                                             placed->Rec().Get(RecPicture::MainImage));
+    ASSERT_NE(image, nullptr) << "the picture has no image";
+    EXPECT_EQ(image->Rec().Get(RecImage::Width), 60);
+    EXPECT_EQ(image->Rec().Get(RecImage::Height), 40);
+    bool inText = false;
+    for (int32_t i = 0; i < reloaded.ObjectCount(static_cast<int>(TOggettiHel::testoHtml)); ++i)
+        if (TNXHoggetto* page = reloaded.FindObject(static_cast<int>(TOggettiHel::testoHtml), i))
+            if (const TMemoryStream* text = page->MemoryData())
+                inText = inText || text->Bytes().find(authtest::MarkOf(*placed)) != std::string::npos;
+    EXPECT_TRUE(inText) << "no page text names the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PictureDropTest,
+                         ::testing::Values(TDropCase{"OnThePageText", true}, TDropCase{"OnEmptyPageSpace", false}),
+                         [](const ::testing::TestParamInfo<TDropCase>& info) { return info.param.name; });
+
+} // namespace pictureDropTest
