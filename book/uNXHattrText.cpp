@@ -194,6 +194,20 @@ std::string TNXHoggetto::GetAttribute(const std::string& name) const
     return ReadAttribute(name, whole);
 }
 
+bool TNXHoggetto::HasAttribute(const std::string& name) const
+{
+    if (m_type == T(TOggettiHel::custom) || !m_attr)
+        return false;
+    try {
+        const std::string& bytes = m_attr->Bytes();
+        size_t start = 0;
+        std::string value;
+        return AttrText::TextStart(bytes, start) && AttrText::FindEntry(bytes, start, BookText::Lower(name), value);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool TNXHoggetto::SetAttribute(const std::string& name, const std::string& value)
 {
     if (m_type == T(TOggettiHel::custom))

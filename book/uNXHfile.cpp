@@ -334,6 +334,11 @@ std::string UnsupportedText()
 
 } // namespace BookFile
 
+bool HasBookMagic(const std::string& firstBytes)
+{
+    return firstBytes.size() >= 4 && BookText::Upper(firstBytes.substr(0, 4)) == "KOVO";
+}
+
 bool ReadBookHeader(TNXHset& book)
 {
     TStream* s = book.BookFileStream();
@@ -346,7 +351,7 @@ bool ReadBookHeader(TNXHset& book)
         TBookHeader& h = book.Header();
         s->SetPosition(0);
         s->ReadBuffer(h.Data(), kBookHeaderSize);
-        if (BookText::Upper(h.Get(BookHdr::Magic)) != "KOVO") {
+        if (!HasBookMagic(h.Get(BookHdr::Magic))) {
             BookServices::Messages().ShowInfo("Formato no reconocido.");
             return false;
         }

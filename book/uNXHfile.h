@@ -16,6 +16,10 @@ struct TBookDirectory;
 // Where the record area starts for a header byte 1620 of `typeCountByte`.
 constexpr int64_t RecordAreaStart(int typeCountByte) { return 1994 + 12 * static_cast<int64_t>(typeCountByte); }
 
+// Whether a file's first bytes are the book magic "KOVO", in any letter
+// case: the one check of every reader of book files.
+bool HasBookMagic(const std::string& firstBytes);
+
 // Reads and checks the header and the directory from the book's open file
 // stream into the book's header and directory, and sets the blob area
 // start. False (with the version messages where they apply) when the file

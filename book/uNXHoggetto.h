@@ -225,6 +225,8 @@ public:
     // there is no such entry or the stream cannot be read.
     std::string ReadAttribute(const std::string& name, bool& whole) const;
     std::string GetAttribute(const std::string& name) const;
+    // Whether there is an entry of that name (case ignored), empty or not.
+    bool HasAttribute(const std::string& name) const;
     // Replaces the line of that entry, or adds the entry as a new last line.
     bool SetAttribute(const std::string& name, const std::string& value);
     // The object's parameters as text: the properties of a parameter object

@@ -4,6 +4,7 @@
 #include "book/uNXHpicture.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHparagP.h"
+#include "pageview/uNXHvisu_tableLayout.h"
 #include "platform/Streams.h"
 #include "textengine/uTextCanvas.h"
 
@@ -170,7 +171,13 @@ void TMyyRectangleP::Print()
 {
     if (!m_job || !IsSingleLineField(m_object))
         return;
-    const std::string value = m_object->GetAttribute("thevaluetoprint");
+    // The value the field showed on the page printed; a page printed from
+    // the book shows the value its field starts with on the screen.
+    std::string value;
+    if (m_object->HasAttribute("thevaluetoprint"))
+        value = m_object->GetAttribute("thevaluetoprint");
+    else if (m_object->Rec().Get(RecFormField::ShowValue) == 1)
+        value = m_object->Rec().Get(RecFormField::Value);
     if (value.empty())
         return;
     m_job->Canvas().TextOut(m_job->LeftMarginPx() + AbsoluteLeft(), m_job->TopOffset() + AbsoluteTop(), value);
@@ -276,75 +283,37 @@ void TMyyTableP::LayoutCells(int32_t width)
 {
     if (!m_table || !m_job)
         return;
+    // The columns as the screen lays them out (proportional shares of the
+    // free width, fixed pixels at the printer's scale, automatic columns as
+    // wide as their content), so that a printed table has the screen's rows
+    // and columns whatever widths it stores.
     const TObjectRecord& rec = m_table->Rec();
-    const int32_t S = rec.Get(RecTable::CellSpacing);
-    const int cols = static_cast<int>(m_cells.empty() ? 0 : m_cells.front().size());
     m_laidOutWidth = width;
-    int32_t share = width - (cols + 1) * S;
-    if (share < 0)
-        share = 10;
-    const std::string kinds = rec.Get(RecTable::ColumnKinds);
-    auto kindOf = [&](int c) { return c < static_cast<int>(kinds.size()) ? static_cast<uint8_t>(kinds[static_cast<size_t>(c)]) : 0; };
-    auto sizeOf = [&](int c) { return static_cast<int32_t>(rec.Int16At(RecTable::ColumnSizes + 2 * c)); };
-
-    int32_t y = S;
-    for (auto& row : m_cells) {
-        int32_t x = S;
-        int32_t accumulator = 0;
-        int32_t rest = width;
-        TNXHboxP* automatic = nullptr;
-        int32_t rowHeight = 0;
-        for (int c = 0; c < static_cast<int>(row.size()); ++c) {
-            TNXHboxP* cell = row[static_cast<size_t>(c)];
-            switch (kindOf(c)) {
-            case 1: cell->LayoutWidth = sizeOf(c) * m_job->XMultiplier / 100; break;
-            case 2:
-                cell->LayoutWidth = 30;
-                automatic = cell;
-                break;
-            default: {
-                const int32_t v = sizeOf(c) * share;
-                accumulator += v % 100;
-                if (accumulator > 100) {
-                    cell->LayoutWidth = v / 100 + 1;
-                    accumulator -= 100;
-                } else {
-                    cell->LayoutWidth = v / 100;
-                }
-                break;
-            }
-            }
-            rest -= cell->LayoutWidth;
-            if (automatic && rest + 30 > 0)
-                automatic->LayoutWidth = rest + 30;
-            cell->Relayout(x, y);
-            x += cell->Width() + S;
-            rowHeight = std::max(rowHeight, cell->Height());
+    TableLayout::TGrid grid;
+    grid.rows = RowCount();
+    grid.cols = static_cast<int>(m_cells.empty() ? 0 : m_cells.front().size());
+    grid.spacing = rec.Get(RecTable::CellSpacing);
+    for (int c = 0; c < grid.cols; ++c) {
+        const uint8_t kind = rec.ByteAt(RecTable::ColumnKinds.offset + c);
+        const int value = rec.Int16At(RecTable::ColumnSizes + 2 * c);
+        grid.kinds.push_back(kind);
+        grid.values.push_back(kind == TableLayout::Fixed ? value * m_job->XMultiplier / 100 : value);
+    }
+    grid.cells.resize(static_cast<size_t>(grid.rows * grid.cols));
+    const TableLayout::TSize size = TableLayout::Layout(grid, width, [this](int row, int col, int preferred) {
+        TNXHboxP* cell = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
+        cell->LayoutWidth = std::max(preferred, 1);
+        cell->Relayout(cell->Left(), cell->Top());
+        return TableLayout::TSize{cell->Width(), cell->Height()};
+    });
+    for (int row = 0; row < grid.rows; ++row)
+        for (int col = 0; col < grid.cols; ++col) {
+            const TableLayout::TCellBox& box = grid.Cell(row, col);
+            TNXHboxP* cell = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
+            cell->LayoutWidth = box.width;
+            cell->SetBounds(box.x, box.y, box.width, box.height);
         }
-        y += rowHeight + S;
-    }
-    int32_t x = S;
-    for (int c = 0; c < cols; ++c) {
-        int32_t colWidth = 0;
-        for (auto& row : m_cells)
-            colWidth = std::max(colWidth, row[static_cast<size_t>(c)]->Width());
-        for (auto& row : m_cells) {
-            TNXHboxP* cell = row[static_cast<size_t>(c)];
-            cell->LayoutWidth = colWidth;
-            cell->Relayout(x, cell->Top());
-        }
-        x += colWidth + S;
-    }
-    y = S;
-    for (auto& row : m_cells) {
-        int32_t rowHeight = 0;
-        for (TNXHboxP* cell : row)
-            rowHeight = std::max(rowHeight, cell->Height());
-        for (TNXHboxP* cell : row)
-            cell->SetBounds(cell->Left(), y, cell->Width(), rowHeight);
-        y += rowHeight + S;
-    }
-    TNXHboxP::SetBounds(m_left, m_top, x, y);
+    TNXHboxP::SetBounds(m_left, m_top, size.width, size.height);
 }
 
 void TMyyTableP::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height)

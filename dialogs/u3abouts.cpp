@@ -158,14 +158,18 @@ void TFabout::BuildPictures()
     ImageSS->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     ImageSS->setContentsMargins(0, 0, 8, 4);
     ImageSS->setText(QStringLiteral("Se está cargando..."));
-    ImageVorta = AboutPicture(this, "ImageVorta", QRect(59, 6, 286, 233), ProgramPicture(name));
+    // The reading build's logo stands at the top right, beside the program's
+    // picture, clear of the bottom row where the OK button and the maker's
+    // address are.
+    const int pictureLeft = reading ? 22 : 59;
+    ImageVorta = AboutPicture(this, "ImageVorta", QRect(pictureLeft, 6, 286, 233), ProgramPicture(name));
     ImageVorta->setCursor(Qt::PointingHandCursor);
     Image4 = AboutPicture(this, "Image4", QRect(30, 60, 345, 121));
     Image4->hide();
     ImageBM = AboutPicture(this, "ImageBM", QRect(8, 243, 160, 39),
                            LogoPicture(QStringLiteral("Tome"), QSize(160, 39), QColor(28, 78, 140)));
     ImageBM->setCursor(Qt::PointingHandCursor);
-    ImageRd = AboutPicture(this, "ImageRd", QRect(318, 243, 78, 39),
+    ImageRd = AboutPicture(this, "ImageRd", QRect(318, 8, 78, 39),
                            LogoPicture(QStringLiteral("Lectura"), QSize(78, 39), QColor(40, 120, 60)));
     ImageRd->hide();
     Image1 = AboutPicture(this, "Image1", QRect(262, 150, 133, 81),

@@ -1,6 +1,7 @@
 #include "dialogs/uDialogControls.h"
 
 #include "book/uNXHListView.h"
+#include "book/uNXHfile.h"
 #include "foundation/KoSpin.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uListViewStyle.h"
@@ -102,7 +103,7 @@ bool IsBookFile(const std::string& path)
     if (!info.isFile() || info.suffix().toUpper() != QLatin1String("NXH"))
         return false;
     QFile file(info.absoluteFilePath());
-    return file.open(QIODevice::ReadOnly) && file.read(4).toUpper() == QByteArrayLiteral("KOVO");
+    return file.open(QIODevice::ReadOnly) && HasBookMagic(file.read(4).toStdString());
 }
 
 bool SameFile(const std::string& a, const std::string& b)

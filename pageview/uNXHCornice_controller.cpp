@@ -15,11 +15,12 @@
 
 TPageViewController::TPageViewController(TPageViewHost& host, QObject* parent)
     : QObject(parent), m_host(host), m_readingBuild(platform::isReadingProgram()),
-      m_advanceTimer(std::make_unique<QTimer>())
+      m_advanceTimer(new QTimer(this))
 {
+    m_advanceTimer->setObjectName(QStringLiteral("AdvanceTimer"));
     m_advanceTimer->setSingleShot(false);
     m_advanceTimer->setInterval(100);
-    QObject::connect(m_advanceTimer.get(), &QTimer::timeout, this, [this]() { AdvanceTick(m_advanceSource.data()); });
+    QObject::connect(m_advanceTimer, &QTimer::timeout, this, [this]() { AdvanceTick(m_advanceSource.data()); });
 }
 
 TPageViewController::~TPageViewController() = default;
@@ -86,6 +87,10 @@ TNXHoggetto* TPageViewController::GetMainPageObject() const
 void TPageViewController::SetMainPageNumber(int32_t page)
 {
     if (m_errorLatch)
+        return;
+    // A page shown inside a frame of itself would hold that frame again,
+    // one copy deeper at every step: the view stays where it is.
+    if (page >= 0 && m_host.PageHoldsView(page))
         return;
     m_host.PageChanging();
     try {

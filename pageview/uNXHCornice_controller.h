@@ -103,6 +103,9 @@ public:
     virtual void DefocusControl(QWidget* /*control*/) {}
     // Never take the focus (previews) or being an inner view.
     virtual bool FocusBlocked() const { return false; }
+    // The page holds this view (an independent frame's inner view on that
+    // page, directly or through other frames): it is never shown here.
+    virtual bool PageHoldsView(int32_t /*page*/) const { return false; }
 
     // --- links
     // The source is a page view (the timed advance).
@@ -269,7 +272,7 @@ private:
     std::vector<int32_t> m_history;
     int m_delayUnit = 1000;
     int32_t m_nextPreviewId = -1;
-    std::unique_ptr<QTimer> m_advanceTimer;
+    QTimer* m_advanceTimer; // child: the slide timer
     std::unique_ptr<TNXHundoIndiciList> m_pageNumbering;
     QPointer<QObject> m_lastLinkSource;
     QPointer<QObject> m_advanceSource;

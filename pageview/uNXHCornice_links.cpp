@@ -262,6 +262,9 @@ bool TNXHCustomFrameSet::ShowObjectInFrame(TNXHFrame* frame, TNXHoggetto* object
     // In the error state the view shows nothing new.
     if (ErrorLatch())
         return false;
+    // Nor a page inside a frame of itself.
+    if (object->IsPage() && PageHoldsView(object->Index()))
+        return true;
 
     QPointer<TNXHFrame> target(frame);
     if (!IsShowingTmpFrameSet())

@@ -8,6 +8,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "foundation/WKoSplit.h"
 #include "foundation/uNXHsplit.h"
+#include "pageview/uNXHvisu_floating.h"
 #include "textengine/uNXHbox.h"
 
 #include <QApplication>
@@ -473,6 +474,13 @@ void TNXHCustomFrameSet::DefocusControl(QWidget* control) { control->clearFocus(
 bool TNXHCustomFrameSet::IsPageView(QObject* source) const
 {
     return dynamic_cast<TNXHCustomFrameSet*>(source) != nullptr;
+}
+
+bool TNXHCustomFrameSet::PageHoldsView(int32_t page) const
+{
+    // Only the inner view of an independent frame has pages around it.
+    const auto* frame = qobject_cast<const TMyyFloating*>(parentWidget());
+    return frame && frame->InnerView() == this && frame->PageHoldsThis(page);
 }
 
 void TNXHCustomFrameSet::SelectFrame(QWidget* widget)

@@ -21,6 +21,9 @@ public:
     // The page the object names is one that holds this frame (directly or
     // through other frames and independent frames): it is not shown.
     bool ShowsAHolder() const { return m_showsHolder; }
+    // The page holds this frame: it, or a page or view around it, shows
+    // that page.
+    bool PageHoldsThis(int32_t page) const;
 
     void ObjectChanged() override;
     void ApplyObject() override;
@@ -37,7 +40,6 @@ private:
     TNXHCustomFrameSet* OuterView();
     void ApplyModes();
     void GiveRootFrameLooks(TNXHFrame& root);
-    bool PageHoldsThis(int32_t page) const;
 
     TNXHCustomFrameSet* m_inner; // child
     QPointer<TNXHpage> m_registeredOn;

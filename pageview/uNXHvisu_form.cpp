@@ -400,6 +400,11 @@ void TMyyCheckBox::paintEvent(QPaintEvent*)
     p.fillRect(box.adjusted(1, 1, 0, 0), palette().light());
     p.fillRect(box.adjusted(1, 1, -1, -1), Qt::black);
     p.fillRect(box.adjusted(2, 2, -1, -1), m_pressed ? palette().button() : QBrush(Qt::white));
+    // The inner edge of the bottom and right closes the box, as the radio
+    // button's ring closes its circle: a highlight alone beside the white
+    // inside (and a light page) leaves the box open there.
+    p.fillRect(QRect(box.left() + 2, box.bottom() - 1, box.width() - 3, 1), palette().mid());
+    p.fillRect(QRect(box.right() - 1, box.top() + 2, 1, box.height() - 3), palette().mid());
     if (Checked()) {
         p.setPen(Qt::black);
         for (int k = 0; k < 3; ++k) {

@@ -65,6 +65,13 @@ void TMainForm::FindAndOpenBook()
     const std::string name = !m_book->NXHFileName().empty() ? std::string() : FindBookToOpen(m_args, places, &folderScan);
     if (folderScan)
         m_brochure = false;
+    // A book the command line names that is nowhere is reported, before
+    // the window goes on as without a name.
+    if (folderScan && m_book->NXHFileName().empty()) {
+        const std::string named = NamedBook(m_args);
+        if (!named.empty())
+            ShowWarning("No se encontró el archivo: " + named);
+    }
     if (!m_book->NXHFileName().empty()) {
         // The request's book is open.
     } else if (!name.empty()) {

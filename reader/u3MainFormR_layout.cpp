@@ -93,9 +93,10 @@ void TMainForm::LayoutPass()
     } catch (...) {
     }
     try {
-        // A page the book does not have gives the cover page.
+        // A page the book does not have (a number below zero too) gives the
+        // cover page; without one nothing is shown, never a page made up.
         const int32_t cover = m_book->GetCoverPageId() & 0xFFFFFF;
-        Editor->SetMainPageNumber(m_pendingPage < 0 || IsBookPage(m_pendingPage) ? m_pendingPage : cover);
+        Editor->SetMainPageNumber(IsBookPage(m_pendingPage) ? m_pendingPage : IsBookPage(cover) ? cover : -1);
     } catch (...) {
     }
     try {

@@ -83,7 +83,7 @@ bool IsReadableBook(const std::string& file)
     QFile in(QString::fromStdString(file));
     if (!QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly) || in.size() < 80)
         return false;
-    if (in.read(4) != QByteArrayLiteral("KOVO"))
+    if (!HasBookMagic(in.read(4).toStdString()))
         return false;
     in.close();
     // Its header and object directory read as a book's and fit the file.

@@ -12,8 +12,8 @@ bool CopyFileOverTarget(const std::string& source, const std::string& target, st
 // for which no file exists, "-" and the book's file name.
 std::string UpdateBackupName(const std::string& bookFile);
 
-// Whether a file is a book: at least 80 bytes, the book magic "KOVO"
-// first, and its header and object directory read as a book's.
+// Whether a file is a book: at least 80 bytes, the book magic "KOVO" (in any
+// letter case) first, and its header and object directory read as a book's.
 bool IsReadableBook(const std::string& file);
 
 // Whether a downloaded file may replace a book: it is a book.

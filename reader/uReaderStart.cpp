@@ -74,19 +74,24 @@ std::string FirstBookInFolder(const std::string& folder)
     return folder + names.first().toStdString();
 }
 
-std::string FindBookToOpen(const std::vector<std::string>& args, const TBookSearchPlaces& places, bool* folderScan)
+std::string NamedBook(const std::vector<std::string>& args)
 {
-    if (folderScan)
-        *folderScan = false;
-    // The name: what follows the leading switches, up to an empty argument
-    // or the next switch (a name with blanks may come as several arguments).
+    // What follows the leading switches, up to an empty argument or the
+    // next switch (a name with blanks may come as several arguments).
     std::size_t i = 0;
     while (i < args.size() && IsSwitch(args[i]))
         ++i;
     std::string name;
     for (bool first = true; i < args.size() && !args[i].empty() && !IsSwitch(args[i]); ++i, first = false)
         name += (first ? "" : " ") + args[i];
+    return name;
+}
 
+std::string FindBookToOpen(const std::vector<std::string>& args, const TBookSearchPlaces& places, bool* folderScan)
+{
+    if (folderScan)
+        *folderScan = false;
+    std::string name = NamedBook(args);
     if (!name.empty()) {
         const std::string given = name;
         if (!IsAbsolute(name)) {

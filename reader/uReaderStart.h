@@ -27,6 +27,11 @@ struct TBookSearchPlaces {
     std::string currentFolder;
 };
 
+// The book the command line names: the arguments after the leading
+// switches joined with blanks, up to an empty argument or the next switch;
+// empty when it names none.
+std::string NamedBook(const std::vector<std::string>& args);
+
 // The book to open at the first showing: the arguments after the leading
 // switches joined with blanks (up to an empty argument or the next switch),
 // as given, else relative to the current folder, else relative to the

@@ -199,8 +199,8 @@ TEST_F(PrintModel, NumberedParagraphsRestartAfterAnUnnumberedOne)
 
 class PrintTables : public PrintModel {
 protected:
-    // A table of one row per text, `cols` columns, percent columns of the
-    // given size, full width, no spacing or padding.
+    // A table of one row per text, `cols` columns, proportional columns of
+    // the given weight, full width, no spacing or padding.
     TNXHoggetto* Table(int rows, int cols, int percent, int border = 0)
     {
         TNXHoggetto* t = book.NewObject(TOggettiHel::tabellaHtml);
@@ -227,19 +227,21 @@ protected:
     }
 };
 
-TEST_F(PrintTables, PercentColumnsCarryTheirRemainders)
+TEST_F(PrintTables, ProportionalColumnsShareTheWidthAsOnTheScreen)
 {
-    // 33 % of 600 is 198 three times; of 603 it is 198.99: the remainders
-    // 99, 198, 197 pass 100 twice, so the last two columns get 199.
+    // The columns' values are weights of the free width, as the screen lays
+    // them out: 33, 33, 33 of 600 is 200 each; 10, 10, 10 of 600 too (not
+    // 10 % each); of 100 they get 33, 33, 33 and of 101 33, 34, 33 (the
+    // remainders 10, 20, 30 pass the weight sum 30 once, at the second).
     struct Case {
-        int width;
+        int width, weight;
         int second, third;
-    } cases[] = {{600, 198, 396}, {603, 198, 397}};
+    } cases[] = {{600, 33, 200, 400}, {600, 10, 200, 400}, {100, 10, 33, 66}, {101, 10, 33, 67}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.weight));
         printer.canvas.ops.clear();
         Sheet(c.width, 1000);
-        TNXHoggetto* t = Table(1, 3, 33);
+        TNXHoggetto* t = Table(1, 3, c.weight);
         Print(NewPage(book, "p", P() + Mark(*t) + Cells({"a", "b", "c"})));
         ASSERT_NE(printer.FindText("b"), nullptr);
         EXPECT_EQ(printer.FindText("a")->x - Left(), 0);

@@ -192,6 +192,33 @@ TEST_F(FloatingFrameTest, APageNeverShowsItselfInsideItself)
     }
 }
 
+TEST_F(FloatingFrameTest, NoLinkShowsTheHoldingPageInsideTheFrame)
+{
+    // Page 0 holds a frame on page 1; a link that names the frame, and one
+    // followed inside it, ask it to show page 0 itself.
+    TNXHoggetto* f = Frame("marco", pages[1], false, 200, 100);
+    SetText(Page(0), "<Z S0 >" + Mark(f));
+    view.SetMainPageNumber(pages[0]);
+    pvtest::RunQueued();
+    TMyyFloating* floating = Outermost();
+    ASSERT_NE(floating, nullptr);
+    ASSERT_EQ(floating->InnerView()->MainPageNumber(), pages[1]);
+
+    EXPECT_TRUE(view.ShowInTargetFrame("marco", Page(0), -1, 0));
+    pvtest::RunQueued();
+    floating->InnerView()->SetMainPageNumber(pages[0]);
+    pvtest::RunQueued();
+    EXPECT_EQ(floating->InnerView()->MainPageNumber(), pages[1]);
+    EXPECT_EQ(pvtest::Texts(floating->InnerView()->GetMainTextBox()), "dos|");
+    EXPECT_EQ(view.findChildren<TMyyFloating*>().size(), 1);
+    // Any other page shows there.
+    EXPECT_TRUE(view.ShowInTargetFrame("marco", Page(2), -1, 0));
+    pvtest::RunQueued();
+    EXPECT_EQ(pvtest::Texts(floating->InnerView()->GetMainTextBox()), "tres|");
+    floating->InnerView()->SetMainPageNumber(pages[3]);
+    EXPECT_EQ(pvtest::Texts(floating->InnerView()->GetMainTextBox()), "cuatro|");
+}
+
 } // namespace
 
 } // namespace floatingFrameTest

@@ -1,0 +1,133 @@
+#include "ReaderProcess.h"
+
+#include "TestEnv.h"
+#include "WindowTest.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace readerprocess {
+
+namespace {
+
+QString Xdotool(const QStringList& args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QStringList VisibleWindowsOf(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    return Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString WindowTitle(const QString& window) { return Xdotool({"getwindowname", window}).trimmed(); }
+
+QString WhyNotRunnable()
+{
+#ifndef TOMEVIEWER_PATH
+    return QStringLiteral("the reading program is not built");
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return QStringLiteral("xdotool is not installed");
+    return {};
+#endif
+}
+
+TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder)
+{
+#ifdef TOMEVIEWER_PATH
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("TOME_CONFIG_DIR"), tometest::newScratchSubdir(QStringLiteral("readerconfig")));
+    env.remove(QStringLiteral("TOME_MSGBOX_FAIL_UNANSWERED"));
+    // A runtime folder of its own: its request socket is found there.
+    m_runtime = tometest::newScratchSubdir(QStringLiteral("readerruntime"));
+    QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    m_process.setProcessEnvironment(env);
+    m_process.setWorkingDirectory(folder);
+    m_process.start(QStringLiteral(TOMEVIEWER_PATH), args);
+    m_process.waitForStarted(30000);
+#else
+    (void)args;
+    (void)folder;
+#endif
+}
+
+TReaderProcess::~TReaderProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+}
+
+bool TReaderProcess::Running() const { return m_process.state() == QProcess::Running; }
+
+QString TReaderProcess::WaitForWindow(const QString& pattern, int limitMs)
+{
+    const QRegularExpression wanted(QRegularExpression::anchoredPattern(pattern));
+    QString found;
+    tometest::waitUntil(
+        [&] {
+            if (!Running())
+                return true;
+            for (const QString& window : VisibleWindowsOf(m_process.processId()))
+                if (wanted.match(WindowTitle(window)).hasMatch()) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        },
+        limitMs);
+    return found;
+}
+
+bool TReaderProcess::Request(const QByteArray& line)
+{
+    QLocalSocket socket;
+    socket.connectToServer(RequestService());
+    if (!socket.waitForConnected(10000))
+        return false;
+    socket.write(line);
+    socket.flush();
+    const bool written = socket.waitForBytesWritten(10000) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(10000);
+    return written;
+}
+
+QStringList TReaderProcess::WindowTitles() const
+{
+    QStringList titles;
+    for (const QString& window : VisibleWindowsOf(m_process.processId()))
+        titles << WindowTitle(window);
+    return titles;
+}
+
+void TReaderProcess::Press(const QString& window, const QString& key)
+{
+    Xdotool({"windowfocus", "--sync", window});
+    Xdotool({"key", "--clearmodifiers", key});
+}
+
+QString TReaderProcess::Errors()
+{
+    m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
+    return m_errors;
+}
+
+} // namespace readerprocess
