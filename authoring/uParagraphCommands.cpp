@@ -112,8 +112,13 @@ std::string TParagraphCommands::StyleBoxName() const
 
 bool TParagraphCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    // The event's type first: while the box and its line edit are being
+    // destroyed the box is no combo box any more, and the events they send
+    // then are no key presses.
+    if (event->type() != QEvent::KeyPress)
+        return TCommandGroup::eventFilter(watched, event);
     QComboBox* box = StyleBox();
-    if (box && event->type() == QEvent::KeyPress && (watched == box || watched == box->lineEdit())) {
+    if (box && (watched == box || watched == box->lineEdit())) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ParStyleReturn();
