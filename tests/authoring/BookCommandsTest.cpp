@@ -4,6 +4,7 @@
 // Control de ortografía de la página runs the spelling dialog over the
 // page with the system's Spanish dictionary (skipped without it).
 #include "AuthoringFixture.h"
+#include "WhenShown.h"
 
 #include "authoring/u3MainForm.h"
 #include "book/uNXHfile.h"
@@ -30,7 +31,6 @@
 #include <QTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,22 +51,7 @@ struct TBookOptionDialogsRegistered {
     }
 };
 
-// Runs `act` on the active modal dialog of the class once it shows and is
-// ready.
-template <class D>
-void WhenShown(std::function<void(D&)> act, std::function<bool(D&)> ready = [](D&) { return true; })
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [act, ready, attempt] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog || !ready(*dialog)) {
-            QTimer::singleShot(10, *attempt);
-            return;
-        }
-        act(*dialog);
-    };
-    QTimer::singleShot(0, *attempt);
-}
+using tometest::WhenShown;
 
 class BookCommandsTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 // formats reach it, and an import that brings styles refreshes the style box.
 #include "AuthoringFixture.h"
 #include "FakeDialogs.h"
+#include "WhenShown.h"
 
 #include "authoring/u3MainForm.h"
 #include "book/uNXHundo.h"
@@ -25,11 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QStatusBar>
-
-#include <functional>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -57,21 +54,15 @@ protected:
 // into `folder`, without opening it afterwards.
 void ExportThroughTheDialog(QAction* item, const QString& folder, platform::MessageBoxAnswerer& boxes)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [attempt, folder, &boxes] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        auto* edit = dialog ? dialog->findChild<QLineEdit*>("Edit1") : nullptr;
-        if (!edit) {
-            QTimer::singleShot(10, *attempt);
-            return;
-        }
-        edit->setText(folder);
-        boxes.answerNext(platform::msgresult::No); // the folder is not opened
-        dialog->findChild<QPushButton*>("BOk")->click();
-        if (dialog->isVisible())
-            dialog->reject();
-    };
-    QTimer::singleShot(0, *attempt);
+    tometest::WhenShown<QDialog>(
+        [folder, &boxes](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("Edit1")->setText(folder);
+            boxes.answerNext(platform::msgresult::No); // the folder is not opened
+            dialog.findChild<QPushButton*>("BOk")->click();
+            if (dialog.isVisible())
+                dialog.reject();
+        },
+        [](QDialog& dialog) { return dialog.findChild<QLineEdit*>("Edit1") != nullptr; });
     item->trigger();
 }
 

@@ -19,6 +19,7 @@
 #include "dialogs/uRegisterPictureDialogs.h"
 
 #include "TestEnv.h"
+#include "WhenShown.h"
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -49,7 +50,6 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -114,22 +114,7 @@ void TypeOverFirstParagraph(TNXHbox* box, const std::string& markup)
     box->MarkModified();
 }
 
-// Runs `act` on the active modal dialog of the class once it shows and
-// `ready` says so; `done` counts the answered dialogs.
-template <class D>
-void WhenShown(std::function<void(D&)> act, std::function<bool(D&)> ready = [](D&) { return true; })
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [act, ready, attempt] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !ready(*dialog)) {
-            QTimer::singleShot(10, *attempt);
-            return;
-        }
-        act(*dialog);
-    };
-    QTimer::singleShot(0, *attempt);
-}
+using tometest::WhenShown;
 
 // The dialogs the program registers at start, for one test.
 class TRealDialogs {

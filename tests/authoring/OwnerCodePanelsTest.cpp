@@ -5,6 +5,7 @@
 // unchanged while the dialog's own fields change; the book keeps both once
 // saved.
 #include "AuthoringFixture.h"
+#include "WhenShown.h"
 
 #include "../../apps/tomescribe/ExamplesBook.h"
 #include "authoring/u3MainForm.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,21 +43,7 @@ namespace {
 
 using authtest::S;
 
-// Runs `act` on the active modal dialog of the class once it shows.
-template <class D>
-void WhenShown(std::function<void(D&)> act)
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [act, attempt] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            QTimer::singleShot(10, *attempt);
-            return;
-        }
-        act(*dialog);
-    };
-    QTimer::singleShot(0, *attempt);
-}
+using tometest::WhenShown;
 
 bool SheetShown(QTabWidget* tabs, QWidget* sheet)
 {

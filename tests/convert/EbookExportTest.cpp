@@ -268,6 +268,10 @@ protected:
 TEST_F(EbookTabs, WhatTheAuthorEditsReachesTheBookAfterTheExportAndSurvivesSaveAndReopen)
 {
     fixture.book.GetPropertiesObject()->SetProperty("oebms_description", "Una descripci\xF3n vieja");
+    // The export stores the pages, which replaces their objects: the test
+    // keeps ids and indexes, not the objects.
+    const int32_t textId = fixture.text->GetId(), textIndex = fixture.text->Index();
+    const int32_t notesId = fixture.notes->GetId();
     Open(fixture.book);
     EXPECT_EQ(dialog->FormatCode(), 9);
     EXPECT_EQ(dialog->Eidentifier->text(), "123456");
@@ -284,10 +288,10 @@ TEST_F(EbookTabs, WhatTheAuthorEditsReachesTheBookAfterTheExportAndSurvivesSaveA
     dialog->Elanguage->setText("es");
     dialog->MetadataEdits[size_t(MetadataRow("publisher"))]->setText(QString::fromUtf8("  Ediciones Año & Cía "));
     dialog->MetadataEdits[size_t(MetadataRow("description"))]->setText("   ");
-    host->pageToChoose = fixture.text->GetId();
+    host->pageToChoose = textId;
     dialog->GuideChooseButtons[size_t(GuideRow("text"))]->click();
     EXPECT_EQ(dialog->GuidePageLabels[size_t(GuideRow("text"))]->text(), "Texto");
-    host->pageToChoose = fixture.notes->GetId();
+    host->pageToChoose = notesId;
     dialog->GuideChooseButtons[size_t(GuideRow("notes"))]->click();
     dialog->GuideClearButtons[size_t(GuideRow("notes"))]->click();
     EXPECT_EQ(dialog->GuidePageLabels[size_t(GuideRow("notes"))]->text(), "...");
@@ -330,7 +334,7 @@ TEST_F(EbookTabs, WhatTheAuthorEditsReachesTheBookAfterTheExportAndSurvivesSaveA
     EXPECT_EQ(Property(reopened, "oeb_isbn"), "urn:isbn:9788400000000");
     EXPECT_EQ(Property(reopened, "oeb_lang"), "es");
     EXPECT_EQ(Property(reopened, "mobi_cover"), std::to_string(coverIndex));
-    EXPECT_EQ(Property(reopened, "oebgs_text"), std::to_string(fixture.text->Index()));
+    EXPECT_EQ(Property(reopened, "oebgs_text"), std::to_string(textIndex));
     EXPECT_EQ(Property(reopened, "oebgs_notes"), "");
     EXPECT_EQ(Property(reopened, "oebms_description"), "") << "blanks delete the stored text";
     TNXHoggetto* cover = reopened.FindObject(T(TOggettiHel::immagine), coverIndex);

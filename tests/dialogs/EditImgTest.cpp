@@ -89,23 +89,24 @@ protected:
         book.NewBook();
         TNXHset::TImportResult made = book.CreateImageObject(original, false, 8, 6);
         ASSERT_TRUE(made.made);
-        image = made.made.release();
+        TNXHoggetto* image = made.made.release();
         image->Register();
+        imageIndex = image->Index();
         picture = book.NewObject(TOggettiHel::immagineNew);
         TObjectRecord& r = picture->Rec();
-        r.Set(RecPicture::MainImage, image->Index());
+        r.Set(RecPicture::MainImage, imageIndex);
         r.Set(RecPicture::HoverImage, -1);
         r.Set(RecPicture::Width, 8);
         r.Set(RecPicture::Height, 6);
         r.Set(RecPicture::WholeLink, -1);
         char mark[16];
         std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(picture->GetId()));
-        page = dialogfixture::NewPage(book, "Capa", "<Z S0 >antes " + std::string(mark) + " despues");
+        pageIndex = dialogfixture::NewPage(book, "Capa", "<Z S0 >antes " + std::string(mark) + " despues")->Index();
         view.resize(500, 300);
         view.SetLinkedNXHset(&book);
         view.SetReadOnly(false);
         view.SetSaveOnExit(true);
-        view.SetMainPageNumber(page->Index());
+        view.SetMainPageNumber(pageIndex);
         QCoreApplication::processEvents();
     }
     void TearDown() override
@@ -114,6 +115,9 @@ protected:
         WriteSetting("ext\\.gif", "comp", "2");
         SetApplicationChooser(nullptr);
     }
+    // The album's image as the book holds it now: a store or an undo
+    // replaces the object.
+    TNXHoggetto* Image() const { return book.FindObject(T(TOggettiHel::immagine), imageIndex); }
     void Mode(const char* mode) { env.set("TEST_EDIT_MODE", QString::fromLatin1(mode)); }
     TMyyImage* Control()
     {
@@ -161,8 +165,10 @@ protected:
     tometest::ScopedEnv env;
     std::string folder, editor, log, original, edited;
     TNXHset book;
-    TNXHoggetto *image = nullptr, *picture = nullptr;
-    TNXHtesto* page = nullptr;
+    // The page and its image are kept by index: storing the page shown and
+    // undoing a change replace their objects.
+    int32_t imageIndex = -1, pageIndex = -1;
+    TNXHoggetto* picture = nullptr;
     TInsiemeCornici view;
 };
 
@@ -179,14 +185,14 @@ TEST_F(EditImgTest, ThisPictureGetsTheEditedImageAndUndoPutsTheOldOneBack)
     EXPECT_EQ(args[0].rfind(book.GetTempFolder(), 0), 0u) << args[0];
     EXPECT_EQ(book.ObjectCount(T(TOggettiHel::immagine)), images + 1);
     const int32_t now = picture->Rec().Get(RecPicture::MainImage);
-    ASSERT_NE(now, image->Index());
+    ASSERT_NE(now, imageIndex);
     TNXHoggetto* taken = book.FindObject(T(TOggettiHel::immagine), now);
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->ReadDataBytes(), Bytes(edited));
-    EXPECT_EQ(image->ReadDataBytes(), Bytes(original));
+    EXPECT_EQ(Image()->ReadDataBytes(), Bytes(original));
     ASSERT_EQ(book.UndoList().UndoCount(), undos + 1);
     book.UndoList().Undo();
-    EXPECT_EQ(Control()->Object()->Rec().Get(RecPicture::MainImage), image->Index());
+    EXPECT_EQ(Control()->Object()->Rec().Get(RecPicture::MainImage), imageIndex);
 }
 
 TEST_F(EditImgTest, TheImageEverywhereHasItsContentReplacedWithUndo)
@@ -197,12 +203,12 @@ TEST_F(EditImgTest, TheImageEverywhereHasItsContentReplacedWithUndo)
     EXPECT_EQ(dialog->property("RGtipoM").toInt(), 1);
     const int undos = book.UndoList().UndoCount();
     EXPECT_EQ(RunToEnd(*dialog, true), 1);
-    EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), image->Index());
-    EXPECT_EQ(image->ReadDataBytes(), Bytes(edited));
+    EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), imageIndex);
+    EXPECT_EQ(Image()->ReadDataBytes(), Bytes(edited));
     ASSERT_EQ(book.UndoList().UndoCount(), undos + 1);
     book.UndoList().Undo();
-    TNXHoggetto* back = book.FindObject(T(TOggettiHel::immagine), image->Index());
-    EXPECT_EQ(back->ReadDataBytes(), Bytes(original));
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_EQ(Image()->ReadDataBytes(), Bytes(original));
 }
 
 TEST_F(EditImgTest, AnEditedPictureIsThereWhenTheSavedBookIsReadAgain)
@@ -211,7 +217,7 @@ TEST_F(EditImgTest, AnEditedPictureIsThereWhenTheSavedBookIsReadAgain)
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(RunToEnd(*dialog, true), 1);
     const int32_t shown = picture->Rec().Get(RecPicture::MainImage);
-    EXPECT_NE(shown, image->Index());
+    EXPECT_NE(shown, imageIndex);
     view.ClearView();
     EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), shown);
     const std::string file = folder + "editado.nxh";
@@ -219,7 +225,7 @@ TEST_F(EditImgTest, AnEditedPictureIsThereWhenTheSavedBookIsReadAgain)
     TNXHset again;
     ASSERT_TRUE(again.SetNXHFileName(file));
     // The picture the stored page shows.
-    const std::string markup = again.FindObject(T(TOggettiHel::testoHtml), page->Index())->ReadDataBytes();
+    const std::string markup = again.FindObject(T(TOggettiHel::testoHtml), pageIndex)->ReadDataBytes();
     const size_t at = markup.find("<$");
     ASSERT_NE(at, std::string::npos) << markup;
     TNXHoggetto* stored = again.FindObjectById(static_cast<int32_t>(std::stoul(markup.substr(at + 2, 8), nullptr, 16)));
@@ -240,7 +246,7 @@ TEST_F(EditImgTest, AnUnchangedFileOrNoFileLeavesTheBookAsItWas)
         dialog->setProperty("Object", QVariant::fromValue(static_cast<void*>(picture)));
         EXPECT_EQ(RunToEnd(*dialog, true), 2) << mode;
         EXPECT_EQ(book.ObjectCount(T(TOggettiHel::immagine)), images);
-        EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), image->Index());
+        EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), imageIndex);
         EXPECT_EQ(book.UndoList().UndoCount(), 0);
     }
     // A plug-in that writes no picture: no image, and not OK.
@@ -266,7 +272,8 @@ TEST_F(EditImgTest, ABitmapWrittenInsteadIsConvertedAndTaken)
     EXPECT_EQ(RunToEnd(*dialog, true), 1);
     SetClipDialogRunner(nullptr);
     TNXHoggetto* taken = book.FindObject(T(TOggettiHel::immagine), picture->Rec().Get(RecPicture::MainImage));
-    ASSERT_NE(taken, image);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_NE(taken->Index(), imageIndex);
     EXPECT_EQ(taken->ReadDataBytes().substr(0, 3), "GIF");
     EXPECT_EQ(taken->Rec().Get(RecImage::Width), 5);
     // The bitmap is gone; the converted file too, now that the book has it.
@@ -378,7 +385,7 @@ TEST_F(EditImgTest, CancelLeavesTheEditorRunningAndTheBookUnchanged)
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(book.ObjectCount(T(TOggettiHel::immagine)), images);
-    EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), image->Index());
+    EXPECT_EQ(picture->Rec().Get(RecPicture::MainImage), imageIndex);
 }
 
 TEST_F(EditImgTest, NoEditorTellsHowToSetOneAndTheDialogStaysOpen)

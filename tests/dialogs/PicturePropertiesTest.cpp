@@ -179,6 +179,9 @@ TEST_F(PicturePropertiesTest, AFloatingPicturesPlaceIsShownChangedAndKeptAfterRe
     picture->Rec().Set(RecPicture::FloatLeft, 33);
     picture->Rec().Set(RecPicture::FloatTopPercent, static_cast<uint8_t>(20));
     picture->Rec().Set(RecPicture::FloatTop, 0);
+    // The dialog's OK and the save store the picture, which replaces its
+    // object: it is found again by its id.
+    const int32_t pictureId = picture->GetId(), pictureIndex = picture->Index();
     {
         TFPropImm d(nullptr, &editor);
         d.SetPictureObject(picture);
@@ -199,7 +202,7 @@ TEST_F(PicturePropertiesTest, AFloatingPicturesPlaceIsShownChangedAndKeptAfterRe
         EXPECT_EQ(d.result(), 1);
     }
     TNXHset again;
-    TNXHoggetto* reloaded = Reloaded(again, "flotante.nxh", picture->Index());
+    TNXHoggetto* reloaded = Reloaded(again, "flotante.nxh", pictureIndex);
     ASSERT_TRUE(reloaded);
     EXPECT_TRUE(reloaded->IsFloating());
     const TObjectRecord& r = reloaded->Rec();
@@ -209,6 +212,8 @@ TEST_F(PicturePropertiesTest, AFloatingPicturesPlaceIsShownChangedAndKeptAfterRe
 
     // Reopened: the fields show the new place; OK without a change keeps
     // it, and a percentage beyond a byte is held at 255.
+    picture = book.FindObjectById(pictureId);
+    ASSERT_NE(picture, nullptr);
     TFPropImm d(nullptr, &editor);
     d.SetPictureObject(picture);
     ASSERT_TRUE(d.Fill());
@@ -218,6 +223,8 @@ TEST_F(PicturePropertiesTest, AFloatingPicturesPlaceIsShownChangedAndKeptAfterRe
     EXPECT_FALSE(d.CBpercentT->isChecked());
     d.EditLeft->setText(QStringLiteral("900"));
     d.BOk->click();
+    picture = book.FindObjectById(pictureId);
+    ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Rec().Get(RecPicture::FloatLeftPercent), 255);
     EXPECT_EQ(picture->Rec().Get(RecPicture::FloatTop), 120);
     EXPECT_TRUE(picture->IsFloating());

@@ -40,7 +40,8 @@ protected:
         }
         char mark[16];
         std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(table->GetId()));
-        page = book.NewObject(TOggettiHel::testoHtml);
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        pageId = page->GetId();
         page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >antes del cuadro<Z S0 >" + std::string(mark)
                                                             + "<Z S0 >a1<T><Z S0 >b1<T><Z S0 >a2 dos<T><Z S0 >b2<T>"
                                                               "<Z S0 >despues"
@@ -51,9 +52,13 @@ protected:
         view.show();
         Show();
     }
+    // The view stores the page it leaves, which replaces the page's object:
+    // the page is found again by its id each time.
     void Show()
     {
         view.SetMainPageNumber(-1);
+        TNXHoggetto* page = book.FindObjectById(pageId);
+        ASSERT_NE(page, nullptr);
         view.SetMainPageNumber(page->Index());
         pvtest::RunQueued();
     }
@@ -71,7 +76,7 @@ protected:
     MessagesScope scope;
     PageBoxesScope boxes;
     TNXHset book;
-    TNXHoggetto* page = nullptr;
+    int32_t pageId = 0;
     TInsiemeCornici view;
 };
 

@@ -13,6 +13,20 @@ namespace bp = platform::blockpool;
 
 namespace {
 
+// Built with the address sanitizer, the pool hands out plain allocations,
+// which the sanitizer holds back for a while once released.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainBlocks = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPlainBlocks = true;
+#else
+constexpr bool kPlainBlocks = false;
+#endif
+#else
+constexpr bool kPlainBlocks = false;
+#endif
+
 struct Block {
     unsigned char* p;
     size_t size;
@@ -67,7 +81,10 @@ TEST(BlockPool, BlocksOfEverySizeAreAlignedAndApartAndReused)
         std::memset(p, 0x5A, b.size);
         kept.push_back({p, b.size, 0x5A});
     }
-    EXPECT_GT(reused, released.size() / 2);
+    if (kPlainBlocks)
+        EXPECT_EQ(reused, 0u) << "a released block came back at once: it was not a plain allocation";
+    else
+        EXPECT_GT(reused, released.size() / 2);
     ExpectIntact(kept);
     for (const Block& b : kept)
         bp::Release(b.p, b.size);

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -496,7 +497,7 @@ TEST_F(MainFormTest, TheSpecialLinkPopupFollowsTheLinkItWasOpenedOn)
     EXPECT_EQ(popup->actions().front(), follow);
     EXPECT_EQ(follow->text(), "&Seguir el enlace");
     // As the text box leaves it when it opens the popup on a link.
-    popup->setProperty("PopupComponent", QVariant::fromValue(static_cast<QObject*>(form->Editor->GetMainTextBox())));
+    popup->setProperty("PopupComponent", QVariant::fromValue(QPointer<QObject>(form->Editor->GetMainTextBox())));
     form->Editor->SetPopupLink(form->mainNXHset().FindObject(0, pages[2]));
     follow->trigger();
     for (int i = 0; i < 5; ++i)

@@ -5,6 +5,7 @@
 // arrives with the form's text. Without aiosmtpd the test skips.
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
+#include "WhenShown.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -28,7 +29,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -185,23 +185,16 @@ TEST_F(ReaderFormMailTest, AMailFormAsksForTheSettingsAndArrivesWithItsText)
     // Agreed: the e-mail settings come first, as no sender is set.
     bool settingsShown = false;
     const std::string smtp = "127.0.0.1:" + std::to_string(server.port);
-    QTimer::singleShot(0, [&] {
-        const auto fill = std::make_shared<std::function<void()>>();
-        *fill = [&, fill] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != "Femail") {
-                QTimer::singleShot(10, *fill);
-                return;
-            }
+    tometest::WhenShown<QDialog>(
+        [&](QDialog& dialog) {
             settingsShown = true;
-            dialog->findChild<QLineEdit*>("Email")->setText("autor@example.org");
-            dialog->findChild<QLineEdit*>("Esmtp")->setText(QString::fromStdString(smtp));
-            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            dialog.findChild<QLineEdit*>("Email")->setText("autor@example.org");
+            dialog.findChild<QLineEdit*>("Esmtp")->setText(QString::fromStdString(smtp));
+            for (QPushButton* b : dialog.findChildren<QPushButton*>())
                 if (b->text() == "&Ok")
                     b->click();
-        };
-        (*fill)();
-    });
+        },
+        [](QDialog& dialog) { return dialog.objectName() == "Femail"; });
     boxes.clearShown();
     boxes.answerNext({platform::msgresult::Yes, platform::msgresult::Ok});
     button->Button().click();

@@ -43,6 +43,37 @@ uint32_t ReadLe32(const QByteArray& bytes, qsizetype at)
     return v;
 }
 
+uint16_t ReadLe16(const QByteArray& bytes, qsizetype at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(at)) | static_cast<uint8_t>(bytes.at(at + 1)) << 8);
+}
+
+// An e-book with the modification time and date of every archive entry
+// zeroed in its central and local headers, so that two builds of the same
+// files compare equal whatever the clock said while each ran; nothing when
+// the archive's headers cannot be walked. Gives the number of entries.
+std::optional<std::pair<QByteArray, int>> WithoutEntryTimes(QByteArray exe)
+{
+    const qsizetype end = exe.lastIndexOf(QByteArray("PK\x05\x06"));
+    if (end < 0 || end + 22 > exe.size())
+        return std::nullopt;
+    const int count = ReadLe16(exe, end + 10);
+    const qsizetype directory = end - qsizetype(ReadLe32(exe, end + 12));
+    const qsizetype zipStart = directory - qsizetype(ReadLe32(exe, end + 16));
+    qsizetype at = directory;
+    for (int i = 0; i < count; ++i) {
+        if (at < 0 || at + 46 > end || exe.mid(at, 4) != QByteArray("PK\x01\x02"))
+            return std::nullopt;
+        const qsizetype local = zipStart + qsizetype(ReadLe32(exe, at + 42));
+        if (local < 0 || local + 30 > directory || exe.mid(local, 4) != QByteArray("PK\x03\x04"))
+            return std::nullopt;
+        exe.replace(at + 12, 4, QByteArray(4, '\0'));
+        exe.replace(local + 10, 4, QByteArray(4, '\0'));
+        at += 46 + ReadLe16(exe, at + 28) + ReadLe16(exe, at + 30) + ReadLe16(exe, at + 32);
+    }
+    return std::make_pair(exe, count);
+}
+
 void WriteFixtureBook(const QString& path)
 {
     TNXHset book;
@@ -233,7 +264,13 @@ TEST(EbookBuilderTest, AnExecutableThatCannotBeReplacedLeavesTheTmpFileBesideThe
     TEbookBuilder again(fx.plan);
     EXPECT_EQ(again.Build(), TEbookBuilder::TResult::BuiltAsTmp);
     EXPECT_EQ(fx.Q(again.ResultName()), fx.dir + "/salida/mi libro-1.tmp");
-    EXPECT_EQ(tometest::readFile(fx.dir + "/salida/mi libro-1.tmp"), tometest::readFile(fx.dir + "/salida/mi libro.tmp"));
+    // The same e-book: the entries' times aside, as the licence is written
+    // again during each build.
+    const auto first = WithoutEntryTimes(tometest::readFile(fx.dir + "/salida/mi libro.tmp"));
+    const auto second = WithoutEntryTimes(tometest::readFile(fx.dir + "/salida/mi libro-1.tmp"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->second, 3);
+    EXPECT_TRUE(second->first == first->first);
     EXPECT_EQ(fx.Outputs(), (QStringList{"mi libro-1.tmp", "mi libro.exe", "mi libro.tmp"}));
 }
 
