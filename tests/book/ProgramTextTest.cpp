@@ -44,7 +44,6 @@ TEST(ProgramTextTest, TheBooksCodePageTakesTheProgramsWords)
     // A page made in the book is titled in its code page.
     TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
     ASSERT_NE(page, nullptr);
-    page->WriteFreeState();
     EXPECT_EQ(page->Rec().Get(RecPage::Title).rfind("Sin Titulo ", 0), 0u) << page->Rec().Get(RecPage::Title);
 
     // Descriptions mix the program's words with the book's names in one page.
