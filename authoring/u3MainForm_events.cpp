@@ -248,7 +248,7 @@ void TMainForm::DescribeSelection()
         m_ruler->SetMargRight(ConvertUnits(from, to, para->GetRightMargin()));
     }
     if (auto* style = findChild<QComboBox*>(QStringLiteral("ParStyle")))
-        style->setCurrentText(QString::fromStdString(ToUtf8(book, para->GetStyleName())));
+        style->setCurrentText(QString::fromStdString(StyleNameToUtf8(book, para->GetStyleName())));
     TNXHTextAttributes* text = box->GetTextAttributes();
     f.hasTextAttributes = text != nullptr;
     if (text) {

@@ -31,7 +31,6 @@ namespace {
 const char* const kParagraphStyleDialog = "TFstili";
 const char* const kStyleQuestionDialog = "TFstileRif";
 
-int BookCodePageOf(TMainForm& form) { return BookCodePage(&form.mainNXHset()); }
 
 } // namespace
 
@@ -107,7 +106,7 @@ std::string TParagraphCommands::StyleBoxName() const
     QComboBox* box = StyleBox();
     if (!box)
         return {};
-    return platform::Utf8ToCodePage(box->currentText().toStdString(), BookCodePageOf(m_form));
+    return StyleNameFromUtf8(&m_form.mainNXHset(), box->currentText().toStdString());
 }
 
 bool TParagraphCommands::eventFilter(QObject* watched, QEvent* event)
@@ -279,9 +278,8 @@ void TParagraphCommands::RefreshStyleBox()
     TNXHset& book = m_form.mainNXHset();
     box->clear();
     book.MakeStyleNamesUnique();
-    const int codePage = BookCodePage(&book);
     for (const std::string& name : book.StyleNames())
-        box->addItem(QString::fromStdString(platform::CodePageToUtf8(name, codePage)));
+        box->addItem(QString::fromStdString(StyleNameToUtf8(&book, name)));
     box->addItem(QString::fromUtf8(CustomEntry()));
     box->setCurrentIndex(-1);
     box->setEditText(text);
@@ -295,7 +293,7 @@ void TParagraphCommands::ShowEditedStyle(TNXHoggetto* style)
     if (!box || !style)
         return;
     m_suppressStyleClick = true;
-    const QString name = QString::fromStdString(platform::CodePageToUtf8(style->GetName(), BookCodePageOf(m_form)));
+    const QString name = QString::fromStdString(StyleNameToUtf8(&m_form.mainNXHset(), style->GetName()));
     const int at = box->findText(name);
     if (at >= 0)
         box->setCurrentIndex(at);
@@ -338,7 +336,7 @@ void TParagraphCommands::ChooseStyleFromBox()
     const std::string name = StyleBoxName();
     QComboBox* box = StyleBox();
     if (box && box->currentText() == QString::fromUtf8(CustomEntry())) {
-        NewStyleDialog(m_form.mainNXHset().UniqueStyleName("Sin T\xEDtulo"), true);
+        NewStyleDialog(m_form.mainNXHset().UniqueStyleName(ProgramTextIn(&m_form.mainNXHset(), "Sin T\xEDtulo")), true);
         return;
     }
     TNXHParaAttributes* para = ParaAttributes();
@@ -357,7 +355,7 @@ void TParagraphCommands::ChooseStyleFromBox()
         return;
     }
     const QPointer<TNXHbox> alive = SelectedBox();
-    question->setProperty("Label1", QString::fromStdString("Estilo \"" + platform::CodePageToUtf8(name, BookCodePageOf(m_form)) + "\""));
+    question->setProperty("Label1", QString::fromStdString("Estilo \"" + StyleNameToUtf8(&m_form.mainNXHset(), name) + "\""));
     const int answer = question->exec();
     question.reset();
     if (!alive || SelectedBox() != alive) {
@@ -391,7 +389,7 @@ void TParagraphCommands::ParStyleReturn()
     QComboBox* box = StyleBox();
     const std::string name = StyleBoxName();
     if (box && box->currentText() == QString::fromUtf8(CustomEntry())) {
-        NewStyleDialog(m_form.mainNXHset().UniqueStyleName("Sin T\xEDtulo"), true);
+        NewStyleDialog(m_form.mainNXHset().UniqueStyleName(ProgramTextIn(&m_form.mainNXHset(), "Sin T\xEDtulo")), true);
     } else if (!name.empty() && m_form.mainNXHset().FindStyle(name)) {
         ChooseStyleFromBox();
     } else if (!name.empty()) {

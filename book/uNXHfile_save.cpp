@@ -419,7 +419,7 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
                 book.SetExpPrefix(BookFile::SafePrefix(BookText::BaseName(name)).substr(0, 16));
             // An untitled book takes its file's name, without the extension,
             // in the code page of the book's text.
-            if (h.Get(BookHdr::Title) == "Sin T\xEDtulo")
+            if (h.Get(BookHdr::Title) == "Sin T\xEDtulo" || h.Get(BookHdr::Title) == ProgramTextIn(&book, "Sin T\xEDtulo"))
                 h.Set(BookHdr::Title, platform::Utf8ToCodePage(BookFile::ChangeFileExt(BookText::BaseName(name), ""),
                                                                BookCodePage(&book)));
             book.ComputeHeaderSeal();

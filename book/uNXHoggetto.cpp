@@ -291,7 +291,8 @@ void TNXHoggetto::WriteFreeState()
     switch (m_type) {
     case 0: {
         r.Set(RecPage::Subtype, RecPage::Free);
-        r.Set(RecPage::Title, std::string("Sin T\xEDtulo ") + std::to_string(g_untitledCounter++));
+        // The program's words, in the book's own code page.
+        r.Set(RecPage::Title, ProgramTextIn(m_owner, "Sin T\xEDtulo ") + std::to_string(g_untitledCounter++));
         if (m_owner) {
             const TBookHeader& h = m_owner->Header();
             r.Set(RecPage::BackgroundColor, h.Get(BookHdr::BackgroundColor));
@@ -656,7 +657,7 @@ bool TNXHoggetto::IsSameFormat(const TNXHoggetto& other) const
     return m_rec.Get(RecStyle::Format) == other.Rec().Get(RecStyle::Format);
 }
 
-std::string WrongPasswordPageText()
+std::string WrongPasswordPageText(TNXHset* book)
 {
     std::string text;
     if (platform::isReadingProgram()) {
@@ -670,6 +671,7 @@ std::string WrongPasswordPageText()
                "GUARDAR y resta\xFA" "rela. File example: "
                "<Z S0 >[globalpasswords]<Z S0 >pass1=micontrase\xF1" "a<Z S0 >pass2=otracontrase\xF1" "a";
     }
+    text = ProgramTextIn(book, text);
     text.push_back('\0');
     return text;
 }
@@ -693,7 +695,7 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
     m_type = fromImage ? T(TOggettiHel::immagineNew) : source.Type();
     if (!fromImage) {
         if (wrongPassword) {
-            SetMemoryData(std::make_unique<TMemoryStream>(WrongPasswordPageText()));
+            SetMemoryData(std::make_unique<TMemoryStream>(WrongPasswordPageText(m_owner)));
         } else if (source.MemoryData()) {
             SetMemoryData(std::make_unique<TMemoryStream>(source.MemoryData()->Bytes()));
         } else if (source.m_fileData) {

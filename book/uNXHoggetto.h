@@ -446,8 +446,8 @@ public:
 // Makes a protected page readable (its data must be held in memory).
 bool DecodifIfNeeded(TNXHoggetto& page);
 
-// The text of a page whose password is wrong.
-std::string WrongPasswordPageText();
+// The text of a page whose password is wrong, in the book's code page.
+std::string WrongPasswordPageText(TNXHset* book = nullptr);
 
 // The control and printable a type and subtype make.
 TControlKind ControlKindFor(uint8_t type, uint8_t subtype);

@@ -1,6 +1,8 @@
 // Names and descriptions of stored objects: the captions that lists, trees,
 // hints and the link dialog show, in the book's own (Spanish) wording. The
-// texts are book bytes in the Windows Latin code page.
+// texts are book bytes in the book's code page: the program's own words,
+// written here in the Windows Latin code page, are put into that page
+// (In) before they meet the book's names.
 #include "book/uNXHoggetto.h"
 #include "book/uNXHfile.h"
 #include "book/uNXHset.h"
@@ -55,10 +57,10 @@ std::string WindowModeText(uint8_t mode)
     }
 }
 
-std::string TargetKindText(uint8_t kind)
+std::string TargetKindText(TNXHset* book, uint8_t kind)
 {
     switch (kind) {
-    case 0: return "la p\xE1gina";
+    case 0: return ProgramTextIn(book, "la p\xE1gina");
     case 1: return "conjunto de marcos";
     default: return "destino";
     }
@@ -87,6 +89,7 @@ std::string TNXHoggetto::AttributeSuffix() const
 
 std::string TNXHoggetto::GeneratedName() const
 {
+    const auto In = [this](const char* latin) { return ProgramTextIn(m_owner, latin); };
     const uint8_t kind = Subtype();
     if (m_type == T(TOggettiHel::speclink)) {
         const std::string window = m_rec.Get(RecCommand::WindowName);
@@ -99,9 +102,9 @@ std::string TNXHoggetto::GeneratedName() const
         }
         case 2: return "Cierre ventana: " + window;
         case 3: return "Ventana Palabras Claves";
-        case 4: return "p\xE1gina previa";
-        case 5: return "pr\xF3xima p\xE1gina";
-        case 6: return "Importaci\xF3n autom\xE1tica";
+        case 4: return In("p\xE1gina previa");
+        case 5: return In("pr\xF3xima p\xE1gina");
+        case 6: return In("Importaci\xF3n autom\xE1tica");
         case 7: return "Agregar al canasto de compras: ";
         case 8: return "Imprimir marco / ventana actual.";
         case 9: return "Imprimir marco / ventana: " + window;
@@ -123,12 +126,12 @@ std::string TNXHoggetto::GeneratedName() const
     case 11: case 12: return m_attr ? ReadTextAfterHeader(m_attr.get()) : std::string();
     case 13: return referredName();
     case 14: return "Ancla: a" + Num(ref);
-    case 21: return "Referencia a la im\xE1gen: " + referredName();
-    case 22: return "Referencia a la p\xE1gina o al enlace: " + referredName();
-    case 23: return "Todo el texto de la p\xE1gina #: " + referredName();
+    case 21: return In("Referencia a la im\xE1gen: ") + referredName();
+    case 22: return In("Referencia a la p\xE1gina o al enlace: ") + referredName();
+    case 23: return In("Todo el texto de la p\xE1gina #: ") + referredName();
     case 24: return "Referencia al objeto principal: " + referredName();
-    case 25: return "Tama\xF1o de X";
-    case 26: return "Tam\xF1" "ano de Y";
+    case 25: return In("Tama\xF1o de X");
+    case 26: return In("Tam\xF1" "ano de Y");
     case 27: case 28: {
         const std::string data = ReadDataBytes();
         return data.empty() ? "File #" + Num(ref) : data;
@@ -146,6 +149,7 @@ std::string TNXHoggetto::GetDescription() const
 
 std::string TNXHoggetto::AuthoringDescription() const
 {
+    const auto In = [this](const char* latin) { return ProgramTextIn(m_owner, latin); };
     const std::string name = GetName();
     const uint8_t kind = Subtype();
     switch (m_type) {
@@ -163,7 +167,7 @@ std::string TNXHoggetto::AuthoringDescription() const
         }
         if (StartsWith(name, "mailto:")) {
             const std::string a = name.substr(7);
-            return a + "|Enlace al correo electr\xF3nico: " + a;
+            return a + In("|Enlace al correo electr\xF3nico: ") + a;
         }
         if (StartsWith(name, "prog:") || StartsWith(name, "run:"))
             return name;
@@ -190,14 +194,14 @@ std::string TNXHoggetto::AuthoringDescription() const
                     t = BeforeBar(target->GetDescription());
             }
             if (mode == 6) {
-                text = "Se salta en la p\xE1gina corriente a la ancla: ";
+                text = In("Se salta en la p\xE1gina corriente a la ancla: ");
             } else {
-                text = t + "|Aqu\xED nosotros " + WindowModeText(mode);
+                text = t + In("|Aqu\xED nosotros ") + WindowModeText(mode);
                 if (mode == 1)
                     text += window + "\" con";
                 else if (mode == 2 || mode == 3 || mode == 4 || mode == 7)
                     text += " \"" + window + "\" ";
-                text += " " + TargetKindText(m_rec.Get(RecCommand::ShowAs)) + ": " + t;
+                text += " " + TargetKindText(m_owner, m_rec.Get(RecCommand::ShowAs)) + ": " + t;
             }
             const int32_t anchor = m_rec.Get(RecCommand::Anchor);
             if (anchor != -1)
@@ -208,11 +212,11 @@ std::string TNXHoggetto::AuthoringDescription() const
         }
         case 2: text = "Cierre ventana: " + window + "|Cierre ventana: " + window; break;
         case 3: text = "Palabras Claves|Enlace a: Ventana Palabras Claves"; break;
-        case 4: text = "p\xE1gina previa|Enlace a: p\xE1gina previa"; break;
-        case 5: text = "pr\xF3xima p\xE1gina|Enlace a: pr\xF3xima p\xE1gina"; break;
+        case 4: text = In("p\xE1gina previa|Enlace a: p\xE1gina previa"); break;
+        case 5: text = In("pr\xF3xima p\xE1gina|Enlace a: pr\xF3xima p\xE1gina"); break;
         case 6:
-            text = data.empty() ? std::string("Importaci\xF3n autom\xE1tica")
-                                : data + "|Importaci\xF3n autom\xE1tica:" + data;
+            text = data.empty() ? In("Importaci\xF3n autom\xE1tica")
+                                : data + In("|Importaci\xF3n autom\xE1tica:") + data;
             break;
         case 7:
             if (!data.empty()) {
@@ -256,7 +260,7 @@ std::string TNXHoggetto::AuthoringDescription() const
                 "Referencia a la im\xE1gen:", "Referencia a la p\xE1gina o al enlace:",
                 "Todo el texto de la p\xE1gina #:", "Referencia al objeto principal:", "Tama\xF1o de X",
                 "Tam\xF1" "ano de Y"};
-            std::string text = texts[kind - 21];
+            std::string text = In(texts[kind - 21]);
             if (kind <= 24 && Control() && m_owner && m_owner->WrapperSet) {
                 const TNXHoggetto* o = m_owner->WrapperSet->FindObjectById(ref);
                 text += " " + (o ? o->GetName() : std::string());
@@ -265,7 +269,7 @@ std::string TNXHoggetto::AuthoringDescription() const
         }
         case 27: case 28: {
             const std::string data = ReadDataBytes();
-            return std::string(kind == 27 ? "Par\xE1metro: " : "Archivo: ")
+            return In(kind == 27 ? "Par\xE1metro: " : "Archivo: ")
                 + (data.empty() ? "#" + Num(ref) : data);
         }
         default: return {};
@@ -278,15 +282,15 @@ std::string TNXHoggetto::AuthoringDescription() const
         std::string text;
         switch (kind) {
         case 1: case 2: case 3:
-            text = std::string(kind == 1 ? "Casilla de Edit: " : kind == 2 ? "Casilla de contrase\xF1" "a: "
-                                                                           : "Casilla de Archivo: ")
+            text = In(kind == 1 ? "Casilla de Edit: " : kind == 2 ? "Casilla de contrase\xF1" "a: "
+                                                                  : "Casilla de Archivo: ")
                 + name;
             if (m_rec.Get(RecFormField::ShowValue) != 0)
                 text += shown;
             break;
         case 4: text = "Texto: " + name; break;
         case 5: text = "Invisible: " + name + shown; break;
-        case 6: text = "Bot\xF3n de Radio: " + name + shown; break;
+        case 6: text = In("Bot\xF3n de Radio: ") + name + shown; break;
         case 7: text = "Casilla de Check (Visto): " + name; break;
         case 8: text = "Lista: " + name; break;
         case 9: text = "Lista Combo: " + name; break;
@@ -297,7 +301,7 @@ std::string TNXHoggetto::AuthoringDescription() const
     case 21: {
         std::string text;
         if (kind == 1)
-            text = "Casilla de edici\xF3n de Dyn: " + name;
+            text = In("Casilla de edici\xF3n de Dyn: ") + name;
         else if (kind == 11)
             text = "Lista viva, server side";
         else if (kind == 12)
@@ -308,13 +312,13 @@ std::string TNXHoggetto::AuthoringDescription() const
         const int32_t id = m_rec.Get(RecButton::Target);
         const TNXHoggetto* target =
             m_ownerInstance ? ResolveBookId(m_ownerInstance->Owner(), id) : ResolveBookId(m_owner, id);
-        std::string text = target ? target->GetDescription() : std::string("Bot\xF3n");
+        std::string text = target ? target->GetDescription() : In("Bot\xF3n");
         if (kind == 1)
             text += " de entrega";
         else if (kind == 3)
-            text += " de borr\xF3n y cuenta nueva";
+            text += In(" de borr\xF3n y cuenta nueva");
         else if (kind == 4)
-            text += " de borr\xF3n y cuenta nueva [C]";
+            text += In(" de borr\xF3n y cuenta nueva [C]");
         if (!name.empty())
             text += ": " + name;
         return text + AttributeSuffix();

@@ -96,7 +96,7 @@ bool TNXHoggetto::ReplaceContent(TNXHoggetto& source)
         return false;
     }
     if (m_registered) {
-        std::string caption = "Modificar im\xE1gen ";
+        std::string caption = ProgramTextIn(m_owner, "Modificar im\xE1gen ");
         caption += GetName();
         TogBackup::Record(*this, 0, caption);
     }

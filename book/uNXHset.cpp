@@ -395,6 +395,57 @@ void TNXHset::SetCharSet(const std::string& cs)
 
 int BookCodePage(TNXHset* book) { return book ? platform::CodePageOfCharSet(book->GetFontCharSet()) : 1252; }
 
+namespace {
+
+// The names of the two styles every book has, as the program writes them.
+const char* const kDefaultStyleNames[2] = {"[ning\xFAn estilo]", "[ning\xFAn estilo en la tabla]"};
+
+// A text of the program's own (Latin code page) in another code page.
+std::string LatinTextIn(int codePage, const std::string& latinText)
+{
+    if (codePage == 1252)
+        return latinText;
+    return platform::Utf8ToCodePageNearest(platform::CodePageToUtf8(latinText, 1252), codePage);
+}
+
+int TextCodePage(TNXHset* book)
+{
+    const int codePage = BookCodePage(book);
+    return platform::CodePageSupported(codePage) || platform::IsMultiByteCodePage(codePage) ? codePage : 1252;
+}
+
+std::string BookBytesToUtf8(const std::string& bytes, int codePage)
+{
+    return platform::IsMultiByteCodePage(codePage) ? platform::MultiByteToUtf8(bytes, codePage)
+                                                   : platform::CodePageToUtf8(bytes, codePage);
+}
+
+} // namespace
+
+std::string ProgramTextIn(TNXHset* book, const std::string& latinText)
+{
+    return LatinTextIn(TextCodePage(book), latinText);
+}
+
+std::string StyleNameToUtf8(TNXHset* book, const std::string& name)
+{
+    const int codePage = TextCodePage(book);
+    for (const char* own : kDefaultStyleNames)
+        if (name == own || name == LatinTextIn(codePage, own))
+            return platform::CodePageToUtf8(own, 1252);
+    return BookBytesToUtf8(name, codePage);
+}
+
+std::string StyleNameFromUtf8(TNXHset* book, const std::string& shown)
+{
+    // A default style is found by the name the book keeps for it.
+    if (book)
+        for (TNXHoggetto* style : {book->DefaultStyle(), book->DefaultTableStyle()})
+            if (style && StyleNameToUtf8(book, style->GetName()) == shown)
+                return style->GetName();
+    return platform::Utf8ToCodePage(shown, TextCodePage(book));
+}
+
 uint8_t TNXHset::GetFontCharSet()
 {
     if (m_fontCharSet == 255) {
@@ -819,7 +870,7 @@ const std::vector<std::string>& TNXHset::StyleNames()
 void TNXHset::CreateDefaultStyles()
 {
     TNXHoggetto* made[2] = {nullptr, nullptr};
-    const char* names[2] = {"[ning\xFAn estilo]", "[ning\xFAn estilo en la tabla]"};
+    const char* const* names = kDefaultStyleNames;
     for (int k = 0; k < 2; ++k) {
         std::unique_ptr<TNXHoggetto> s = std::make_unique<TNXHoggetto>();
         s->SetOwner(this);

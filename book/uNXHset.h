@@ -393,3 +393,16 @@ int32_t RegisterObject(TNXHset* book, int type, int32_t index, TNXHoggetto* obje
 // The Windows code page of a book's text (from its font character set);
 // 1252 without a book.
 int BookCodePage(TNXHset* book);
+
+// The program's own words, which this layer writes in the Windows Latin
+// code page (1252), in the code page of the book they go into or are shown
+// with: a letter that page lacks becomes its base letter ("Sin Titulo" in a
+// Cyrillic book), never a letter of another alphabet.
+std::string ProgramTextIn(TNXHset* book, const std::string& latinText);
+
+// Style names as the windows show them (UTF-8) and back. The two styles
+// every book has are named in the program's own words ("[ningún estilo]"):
+// whatever code page the book has, those names read as the program wrote
+// them; every other name is read in the book's code page.
+std::string StyleNameToUtf8(TNXHset* book, const std::string& name);
+std::string StyleNameFromUtf8(TNXHset* book, const std::string& shown);

@@ -505,8 +505,12 @@ void TNXHtesto::UpgradeMarkup()
 
 void TNXHtesto::TitleFromText()
 {
-    if (m_rec.Get(RecPage::Title).rfind(kUntitled, 0) != 0)
+    // The placeholder title as the program wrote it: in the book's code
+    // page, or in the Latin page of older books.
+    const std::string current = m_rec.Get(RecPage::Title);
+    if (current.rfind(kUntitled, 0) != 0 && current.rfind(ProgramTextIn(Owner(), kUntitled), 0) != 0)
         return;
+    const std::string continued = ProgramTextIn(Owner(), kContinued);
     const std::string in = TextPart(ReadDataBytes());
     std::string collected;
     bool ended = false;
@@ -525,7 +529,7 @@ void TNXHtesto::TitleFromText()
         }
         if (i + 1 < in.size() && in[i + 1] == 'Z') {
             if (collected.size() > 5) {
-                if (collected != kContinued)
+                if (collected != kContinued && collected != continued)
                     break;
                 collected.clear();
             } else {

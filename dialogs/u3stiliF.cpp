@@ -383,7 +383,7 @@ void TFstili::BuildForm()
     connect(Enome, &QLineEdit::textEdited, this, [this] {
         if (m_loading)
             return;
-        WorkingStyle()->SetName(StyleNameCut(BookSs(Book(), Enome->text())));
+        WorkingStyle()->SetName(StyleNameCut(StyleNameFromUtf8(Book(), Enome->text().toStdString())));
         m_changed = true;
     });
 
@@ -476,7 +476,7 @@ void TFstili::FillControls()
 {
     TLoadingGuard guard(m_loading);
     const TObjectRecord& r = WorkingStyle()->Rec();
-    Enome->setText(BookQs(Book(), WorkingStyle()->GetName()));
+    Enome->setText(QString::fromStdString(StyleNameToUtf8(Book(), WorkingStyle()->GetName())));
     FontName->SetFontName(BookQs(Book(), r.Get(RecStyle::FontName)));
     FontSize->SetValue(r.Get(RecStyle::FontSize));
     FontColor->SetColorValue(static_cast<uint32_t>(r.Get(RecStyle::TextColor)));
@@ -582,7 +582,7 @@ void TFstili::CommitEdited(bool withUndo)
     if (!m_edited)
         return;
     if (withUndo)
-        TogBackup::Record(*m_edited, kUndoStep, kStyleCommitCaption + m_edited->GetName());
+        TogBackup::Record(*m_edited, kUndoStep, ProgramTextIn(Book(), kStyleCommitCaption) + m_edited->GetName());
     // A rename in the list is the style's; the copy carries the rest.
     const std::string name = m_edited->GetName();
     NXHstyleView1->StoreStyle(m_edited);
@@ -749,11 +749,11 @@ void TFstili::BOkClick()
         made = book->NewLooseObject(TOggettiHel::stileParagrafo);
         style = made.get();
     } else {
-        TogBackup::Record(*style, kUndoStep, kStyleCommitCaption + style->GetName());
+        TogBackup::Record(*style, kUndoStep, ProgramTextIn(Book(), kStyleCommitCaption) + style->GetName());
     }
     std::string name = style->GetName();
     if (Mode() != 0) {
-        const std::string typed = StyleNameCut(BookSs(book, Enome->text()));
+        const std::string typed = StyleNameCut(StyleNameFromUtf8(book, Enome->text().toStdString()));
         name = BookText::EqualNoCase(typed, style->GetName()) ? typed : StyleNameCut(book->UniqueStyleName(typed));
     }
     NXHstyleView1->StoreStyle(style);

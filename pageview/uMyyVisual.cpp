@@ -129,7 +129,7 @@ void TMyyVisual::MarkModified()
 void TMyyVisual::CreateUndoStep()
 {
     if (const TUndoRecorder& record = UndoRecorder())
-        record(*this, m_undoCaption);
+        record(*this, ProgramTextIn(Object() ? Object()->Owner() : nullptr, m_undoCaption));
 }
 
 // --- the operations of every object control -------------------------------

@@ -294,7 +294,8 @@ void TNXHCustomFrameSet::ShowGeneratedPage(TNXHFrame& frame, TNXHoggetto& object
         return;
     char id[9];
     std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(object.GetId()));
-    std::string text = "<Z S0 >Presentaci\xF3n de un objeto. Haga click aqu\xED para revisar el objeto:<Z S0 ><$";
+    std::string text =
+        ProgramTextIn(book, "<Z S0 >Presentaci\xF3n de un objeto. Haga click aqu\xED para revisar el objeto:<Z S0 ><$");
     text += id;
     text += ">";
     text += TextToHtml(object.GetName());

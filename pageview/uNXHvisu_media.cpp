@@ -1,4 +1,5 @@
 #include "pageview/uNXHvisu_media.h"
+#include "foundation/uNXHbox_hint.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHpicture.h"
@@ -451,7 +452,8 @@ void TMyyMultimedia::ApplyObject()
     } else if (m_captionLabel) {
         m_captionLabel->setVisible(true);
     }
-    const QString hint = QString::fromStdString(platform::CodePageToUtf8(o->GetDescription(), 1252));
+    // Descriptions are in the book's code page, names and words alike.
+    const QString hint = HintTextFromBook(o->GetDescription());
     setToolTip(hint);
     if (m_player)
         m_player->setToolTip(hint);

@@ -968,7 +968,9 @@ void TMyyTable::ReadCellsText(TMemoryStream& stream, int firstCol, int lastRow, 
 
 TtaBackup* TtaBackup::Record(TMyyTable& table, uint8_t kind, const std::string& caption)
 {
-    return Add(std::make_unique<TtaBackup>(table, kind, caption));
+    // The caption is the program's own words, kept in the book's code page.
+    TNXHoggetto* object = table.TableObject();
+    return Add(std::make_unique<TtaBackup>(table, kind, ProgramTextIn(object ? object->Owner() : nullptr, caption)));
 }
 
 TtaBackup::TtaBackup(TMyyTable& table, uint8_t kind, std::string caption)

@@ -1,5 +1,8 @@
 #include "platform/CodePage.h"
 
+#include <QChar>
+#include <QString>
+
 #include <array>
 #include <bitset>
 #include <cerrno>
@@ -254,6 +257,28 @@ std::string Utf8ToCodePage(const std::string& text, int codePage, char replaceme
         }
         const std::string composed = composeThroughIconv(ch, t.codePage);
         out += composed.empty() ? std::string(1, replacement) : composed;
+    }
+    return out;
+}
+
+std::string Utf8ToCodePageNearest(const std::string& text, int codePage)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t from = i;
+        const char32_t ch = nextUtf8(text, i);
+        const std::string one = Utf8ToCodePage(text.substr(from, i - from), codePage, '\0');
+        if (one.find('\0') == std::string::npos || ch == 0) {
+            out += one;
+            continue;
+        }
+        // The letter without its marks: the first of its canonical decomposition.
+        const QString parts = QChar::decomposition(static_cast<uint>(ch));
+        std::string base;
+        if (!parts.isEmpty() && QChar::decompositionTag(static_cast<uint>(ch)) == QChar::Canonical)
+            base = Utf8ToCodePage(QString(parts.front()).toStdString(), codePage, '\0');
+        out += base.empty() || base.find('\0') != std::string::npos ? std::string("?") : base;
     }
     return out;
 }

@@ -36,6 +36,11 @@ std::string CodePageToUtf8(const std::string& bytes, int codePage);
 // becomes the replacement byte. Invalid UTF-8 sequences are replaced too.
 std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement = '?');
 
+// As Utf8ToCodePage, for the program's own words: a letter the code page
+// cannot show becomes its base letter when the page has that ("í" is "i"
+// in a Cyrillic page), else "?".
+std::string Utf8ToCodePageNearest(const std::string& text, int codePage);
+
 // The byte that stands for one character in the code page, or -1 when the
 // code page has no such character.
 int UnicodeToCodePageByte(char32_t ch, int codePage);

@@ -1,6 +1,7 @@
 // The text commands' state, the font and text queries, the two paragraph
 // operations the commands share, and deleting and replacing the selection.
 #include "textengine/uNXHTextAttributes.h"
+#include "book/uNXHset.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
@@ -164,6 +165,8 @@ TNXHparag* TNXHTextAttributes::MergeParagraphs(int first, int second)
     return result;
 }
 
+std::string OwnWords(const TNXHbox& box, const char* latin) { return ProgramTextIn(box.Model().Book(), latin); }
+
 TboBackup* TNXHTextAttributes::SaveUndoStep(const std::string& caption)
 {
     return TextUndo::RecordBoxStep(m_box, caption);
@@ -258,7 +261,7 @@ void TNXHTextAttributes::DeleteSelection()
     const bool onObject = CaretOnObject();
     TcancelBackup* step = nullptr;
     if (!deleting || onObject || several) {
-        step = TextUndo::RecordDeletionStep(m_box, onObject ? "Borrado de objeto " : "Borrado de selecci\xF3n");
+        step = TextUndo::RecordDeletionStep(m_box, OwnWords(m_box, onObject ? "Borrado de objeto " : "Borrado de selecci\xF3n"));
         deleting = !onObject;
     }
     int32_t link = -1;
@@ -363,7 +366,7 @@ void TNXHTextAttributes::ReplaceSelection(const std::string& text)
         return;
     }
     // Captions are bytes in the book's code page, as the text is.
-    std::string caption = "Replace la selecci\xF3n con: ";
+    std::string caption = OwnWords(m_box, "Replace la selecci\xF3n con: ");
     caption += text;
     TboBackup* step = SaveUndoStep(caption);
     // The embedded objects of the selection go: the step keeps them for

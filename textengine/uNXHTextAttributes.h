@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+class TNXHbox;
+
+// The program's own words for an undo caption (written in the Windows Latin
+// code page) in the code page of the box's book, as captions are kept.
+std::string OwnWords(const TNXHbox& box, const char* latin);
+
 class TboBackup;
 class TcancelBackup;
 class TMyFont;

@@ -274,7 +274,7 @@ void TNXHTextAttributes::SetSize(int32_t size)
         pendingSizeSet = true;
         return;
     }
-    std::string caption = "Aplicar el tama\xF1o de la fuente de tipo ";
+    std::string caption = OwnWords(m_box, "Aplicar el tama\xF1o de la fuente de tipo ");
     caption += std::to_string(size);
     ChangeFont({TFontProp::Size, {size, {}}}, caption);
 }

@@ -122,7 +122,7 @@ void TNXHTextAttributes::InsertParagraphBreak()
 {
     if (m_box.Selection().hasSelection)
         DeleteSelection();
-    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
+    TboBackup* step = SaveUndoStep(OwnWords(m_box, "Inserci\xF3n del p\xE1rrafo "));
     const TNXHcharPos at = BreakParagraphAtCaret();
     if (at.paragraph >= 0)
         TextUndo::SetRestoreSelection(step, at, {at.paragraph + 1, 0});
@@ -178,7 +178,7 @@ bool TNXHTextAttributes::InsertChar(char c)
         caret = CaretPlace();
     }
     if (newStep)
-        SaveUndoStep("Inserci\xF3n del texto ");
+        SaveUndoStep(OwnWords(m_box, "Inserci\xF3n del texto "));
     TBoxUpdate update(model);
 
     const int k = caret.paragraph;
@@ -280,7 +280,7 @@ bool TNXHTextAttributes::InsertObject(TNXHoggetto* object, bool takeFocus)
             m_box.CaretLineUp();
         }
     }
-    SaveUndoStep("Inserci\xF3n del objeto ");
+    SaveUndoStep(OwnWords(m_box, "Inserci\xF3n del objeto "));
     TBoxUpdate update(model);
 
     TNXHcharPos caret = CaretPlace();
@@ -382,7 +382,7 @@ void TNXHTextAttributes::FillLinked(TNXHparag& p, const std::string& text, int32
 void TNXHTextAttributes::InsertLinkedParagraph(const std::string& text, int32_t linkId)
 {
     InsertParagraphBreak();
-    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
+    TboBackup* step = SaveUndoStep(OwnWords(m_box, "Inserci\xF3n del p\xE1rrafo "));
     ClearFlags();
     TNXHboxModel& model = m_box.Model();
     TBoxUpdate update(model);
@@ -409,7 +409,7 @@ void TNXHTextAttributes::InsertIndex(const std::vector<TIndexItem>& items, int m
     if (m_box.Selection().hasSelection)
         DeleteSelection();
     // One undo step for the break and the entries.
-    TboBackup* step = SaveUndoStep("Inserci\xF3n del p\xE1rrafo ");
+    TboBackup* step = SaveUndoStep(OwnWords(m_box, "Inserci\xF3n del p\xE1rrafo "));
     const TNXHcharPos split = BreakParagraphAtCaret();
     if (split.paragraph < 0)
         return;

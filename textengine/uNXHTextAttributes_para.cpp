@@ -49,9 +49,9 @@ std::string FloatText(float value)
     return text;
 }
 
-std::string Caption(const char* head, float value)
+std::string Caption(const TNXHbox& box, const char* head, float value)
 {
-    std::string caption = head;
+    std::string caption = OwnWords(box, head);
     caption += FloatText(value);
     return caption;
 }
@@ -327,7 +327,7 @@ void TNXHParaAttributes::SetAlignment(uint8_t alignment)
 
 void TNXHParaAttributes::SetNumbering(uint8_t numbering)
 {
-    std::string caption = "Enumeraci\xF3n ";
+    std::string caption = OwnWords(m_box, "Enumeraci\xF3n ");
     caption += std::to_string(numbering);
     ChangeStyles(
         caption,
@@ -391,37 +391,37 @@ void TNXHParaAttributes::SetUnits(uint8_t unit)
 
 void TNXHParaAttributes::SetLineHeight(float value)
 {
-    ChangeStyles(Caption("Altura del rengl\xF3n ", value),
+    ChangeStyles(Caption(m_box, "Altura del rengl\xF3n ", value),
                  [value](TNXHParaStyle& st) { st.SetLineHeightInUnits(value); }, TRelayout::Reflow);
 }
 
 void TNXHParaAttributes::SetTopMargin(float value)
 {
-    ChangeStyles(Caption("M\xE1rgen superior ", value), [value](TNXHParaStyle& st) { st.SetTopMarginInUnits(value); },
+    ChangeStyles(Caption(m_box, "M\xE1rgen superior ", value), [value](TNXHParaStyle& st) { st.SetTopMarginInUnits(value); },
                  TRelayout::Reflow);
 }
 
 void TNXHParaAttributes::SetBottomMargin(float value)
 {
-    ChangeStyles(Caption("M\xE1rgen inferior  ", value),
+    ChangeStyles(Caption(m_box, "M\xE1rgen inferior  ", value),
                  [value](TNXHParaStyle& st) { st.SetBottomMarginInUnits(value); }, TRelayout::Reflow);
 }
 
 void TNXHParaAttributes::SetFirstIndent(float value)
 {
-    ChangeStyles(Caption("Sangr\xED" "a (Entrada) del primer rengl\xF3n ", value),
+    ChangeStyles(Caption(m_box, "Sangr\xED" "a (Entrada) del primer rengl\xF3n ", value),
                  [value](TNXHParaStyle& st) { st.SetFirstIndentInUnits(value); }, TRelayout::Reflow);
 }
 
 void TNXHParaAttributes::SetLeftMargin(float value)
 {
-    ChangeStyles(Caption("M\xE1rgen izquierdo ", value), [value](TNXHParaStyle& st) { st.SetLeftMarginInUnits(value); },
+    ChangeStyles(Caption(m_box, "M\xE1rgen izquierdo ", value), [value](TNXHParaStyle& st) { st.SetLeftMarginInUnits(value); },
                  TRelayout::Reflow);
 }
 
 void TNXHParaAttributes::SetRightMargin(float value)
 {
-    ChangeStyles(Caption("M\xE1rgen derecho ", value), [value](TNXHParaStyle& st) { st.SetRightMarginInUnits(value); },
+    ChangeStyles(Caption(m_box, "M\xE1rgen derecho ", value), [value](TNXHParaStyle& st) { st.SetRightMarginInUnits(value); },
                  TRelayout::Reflow);
 }
 
@@ -436,7 +436,7 @@ void TNXHParaAttributes::SetLinkColor(uint32_t color)
 
 void TNXHParaAttributes::SetLinkSize(int32_t size)
 {
-    std::string caption = "Tama\xF1o del enlace ";
+    std::string caption = OwnWords(m_box, "Tama\xF1o del enlace ");
     caption += std::to_string(size);
     ChangeStyles(caption, [size](TNXHParaStyle& st) { st.SetLinkSize(size); }, TRelayout::Rebuild);
 }

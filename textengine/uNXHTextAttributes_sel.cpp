@@ -812,7 +812,7 @@ bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelec
     if (data.Size() == 0)
         return false; // the converter read nothing it could insert
     data.SetPosition(0);
-    const bool inserted = InsertSelection(data, "Inserci\xF3n del clipboard ", false);
+    const bool inserted = InsertSelection(data, OwnWords(m_box, "Inserci\xF3n del clipboard "), false);
     if (book && book->ObjectCount(17) > stylesBefore && view)
         view->DoAddStyle();
     return inserted;

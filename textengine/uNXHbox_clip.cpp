@@ -230,7 +230,7 @@ void TNXHbox::PasteFromClipboard()
             if (stream.Size() > 0) {
                 const int32_t kind = NativeKind(stream);
                 if (kind == 1 || kind == 3)
-                    attributes->InsertSelection(stream, kPasteCaption, false);
+                    attributes->InsertSelection(stream, OwnWords(*this, kPasteCaption), false);
             } else if (clipboard.HasFormat(CF_BITMAP)) {
                 progress.StopTimer();
                 TNXHoggetto* picture = nullptr;

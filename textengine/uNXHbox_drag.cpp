@@ -308,7 +308,7 @@ void TNXHbox::DropText(bool copy)
         }
         m_caret->MoveTo(m_nav.Resolve(place));
         m_caret->ScrollIntoView();
-        attributes->InsertSelection(stream, kDragCaption, false);
+        attributes->InsertSelection(stream, OwnWords(*this, kDragCaption), false);
     } else {
         const QPointer<TNXHbox> fromAlive(from);
         if (!copy) {
@@ -322,7 +322,7 @@ void TNXHbox::DropText(bool copy)
         }
         m_caret->MoveTo(m_nav.Resolve(place));
         m_caret->ScrollIntoView();
-        attributes->InsertSelection(stream, kDragCaption, false);
+        attributes->InsertSelection(stream, OwnWords(*this, kDragCaption), false);
         if (IsObjectBox())
             PostCellDropped(true);
         else if (!hasFocus() && platform::CanFocus(*this))
