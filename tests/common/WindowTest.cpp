@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -188,6 +190,41 @@ void saveScreen(const QString& path)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(path);
+}
+
+// --- file dialogs and message boxes answered as a user does
+
+bool answerFileDialog(QWidget* window, const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    if (!dialog)
+        return false;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return false;
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClicks(name, path);
+    QTest::keyClick(name, Qt::Key_Return);
+    return true;
+}
+
+ModalAnswer::Match fileDialog()
+{
+    return [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; };
+}
+
+bool clickBoxButton(QWidget* window, int standardButton)
+{
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (!box)
+        return false;
+    QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton));
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 } // namespace tometest

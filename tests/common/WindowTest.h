@@ -70,4 +70,17 @@ bool clickButton(QWidget* window, const QString& caption);
 // Saves what the screen shows, for a person looking into a failure.
 void saveScreen(const QString& path);
 
+// --- file dialogs and message boxes answered as a user does
+
+// Types the path into a file dialog's name box and presses Enter; false
+// when the window is no file dialog.
+bool answerFileDialog(QWidget* window, const QString& path);
+
+// A match for a file dialog.
+ModalAnswer::Match fileDialog();
+
+// Clicks the standard button (QMessageBox::Yes, No, Cancel...) of a
+// message box; false when the window is no box or has no such button.
+bool clickBoxButton(QWidget* window, int standardButton);
+
 } // namespace tometest
