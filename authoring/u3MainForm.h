@@ -113,8 +113,9 @@ public:
     bool IsEditSession() const { return EditSession; }
     bool SaveSucceeded() const { return LastSaveSucceeded; }
     int FormLimit() const { return m_formLimit; }
-    // The window's own changed mark and the question whether the book has
-    // unsaved changes (only during an edit session).
+    // The book's one changed state: set by every change (of the page shown
+    // or of the book), cleared by a save or a new book; the status bar and
+    // the question before the book is replaced both read it.
     void SetModified(bool on);
     bool IsModified() const;
     // The recent book files, oldest first.
@@ -429,7 +430,6 @@ private:
     std::string m_lastFileName;
     bool EditSession = false;
     bool LastSaveSucceeded = false;
-    bool m_modifiedMark = false;
     int m_lastWindowState = 0;
     int m_formLimit = 3;
     int m_folderMonitor = 0;

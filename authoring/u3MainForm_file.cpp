@@ -806,6 +806,16 @@ void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, 
         return;
     switch (kind) {
     case TDropKind::Settings:
+        // An untitled book gives way to the start choice after the import:
+        // its changes are asked about first.
+        if (m_mainNXHset->NXHFileName().empty() && CurrentFileName() == kUntitled) {
+            try {
+                if (!AskSaveChanges())
+                    break;
+            } catch (const EAbort&) {
+                break;
+            }
+        }
         ImportFtpConfigFile(first, LowerExtension(first));
         break;
     case TDropKind::Document:
