@@ -13,6 +13,7 @@
 #include "authoring/uInsertCommands.h"
 #include "authoring/uPageCommands.h"
 #include "authoring/uRecentFiles.h"
+#include "authoring/uSearchCommands.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "convert/u3impF.h"
@@ -449,6 +450,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     EditSession = editable;
     if (m_pageCommands)
         m_pageCommands->BookReplaced();
+    if (m_searchCommands)
+        m_searchCommands->BookReplaced();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -485,6 +488,8 @@ void TMainForm::NewBook()
     }
     if (m_pageCommands)
         m_pageCommands->BookReplaced();
+    if (m_searchCommands)
+        m_searchCommands->BookReplaced();
     if (m_editor)
         m_editor->Refocus();
 }
