@@ -452,6 +452,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         m_pageCommands->BookReplaced();
     if (m_searchCommands)
         m_searchCommands->BookReplaced();
+    // The status bar describes the page now shown, not the one before.
+    DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -490,6 +492,8 @@ void TMainForm::NewBook()
         m_pageCommands->BookReplaced();
     if (m_searchCommands)
         m_searchCommands->BookReplaced();
+    // The status bar describes the page now shown, not the one before.
+    DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
 }
