@@ -350,7 +350,9 @@ private:
     void ImportHtmlPage(const std::string& file, bool following);
     void CopyPageFromBook(const std::string& book, int32_t page);
     std::unique_ptr<TFimp> MakeImportDialog();
-    void ImportFollowUp();
+    // After an import: the pages made since `pagesBefore` (LivePages)
+    // join the chapter tree; the status and the focus follow.
+    void ImportFollowUp(const std::vector<bool>& pagesBefore);
     // True, after saying so, while the page view is in its error state.
     bool RefuseWhileLatched();
     bool ImportDocuments(const std::vector<std::string>& files);

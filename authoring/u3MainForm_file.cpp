@@ -175,10 +175,11 @@ std::unique_ptr<TFimp> TMainForm::MakeImportDialog()
     return std::make_unique<TFimp>(this, MakeViewImportHost(m_editor));
 }
 
-// After an import the status follows the selection and the page view has
-// the focus.
-void TMainForm::ImportFollowUp()
+// After an import the pages it made join the chapter tree, the status
+// follows the selection and the page view has the focus.
+void TMainForm::ImportFollowUp(const std::vector<bool>& pagesBefore)
 {
+    AddNewPagesToChapterTree(pagesBefore);
     DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
@@ -200,14 +201,16 @@ void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
     if (m_editor)
         m_editor->ClearView();
     m_mainNXHset->NewBook();
+    ReloadChapterTree();
     SetCurrentFile(file);
     AddRecentFile(file);
     SetModified(false);
     ApplyEditMode(true);
+    const std::vector<bool> pagesBefore = LivePages();
     dialog->PageControl1->setCurrentWidget(dialog->TSpath);
     dialog->show();
     dialog->BOkClick();
-    ImportFollowUp();
+    ImportFollowUp(pagesBefore);
 }
 
 // The files (dropped on the page, or opened) go to the import dialog: the
@@ -226,10 +229,11 @@ bool TMainForm::ImportDocuments(const std::vector<std::string>& files)
     for (size_t i = 1; i < files.size(); ++i)
         if (dialog->AcceptsFile(files[i]))
             dialog->AddFile(files[i]);
-    const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
+    const int countBefore = m_mainNXHset->LiveObjectCount(0);
+    const std::vector<bool> pagesBefore = LivePages();
     dialog->Execute();
-    ImportFollowUp();
-    return m_mainNXHset->LiveObjectCount(0) > pagesBefore;
+    ImportFollowUp(pagesBefore);
+    return m_mainNXHset->LiveObjectCount(0) > countBefore;
 }
 
 // --- an HTML page ---------------------------------------------------------------------
@@ -332,24 +336,27 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
             if (!m_editor || m_editor->ErrorLatch())
                 return;
             m_editor->ShowCoverPage();
-        } else if (m_editor) {
-            if (m_editor->ErrorLatch())
-                return;
-            m_editor->SetMainPageNumber(m_mainNXHset->ObjectCount(0));
+            CopyPageFromBook(book, page);
+            break;
         }
-        CopyPageFromBook(book, page);
-        if (choice == 6) {
-            ImportFollowUp();
-            return;
+        {
+            const std::vector<bool> pagesBefore = LivePages();
+            if (m_editor) {
+                if (m_editor->ErrorLatch())
+                    return;
+                m_editor->SetMainPageNumber(m_mainNXHset->ObjectCount(0));
+            }
+            CopyPageFromBook(book, page);
+            ImportFollowUp(pagesBefore);
         }
-        break;
+        return;
     default:
         return;
     }
     SetModified(true);
     ApplyEditMode(true);
     if (choice == 5)
-        ImportFollowUp();
+        ImportFollowUp(LivePages());
 }
 
 // The link dialog pastes the page of the book at the caret of the page
@@ -370,6 +377,7 @@ void TMainForm::CopyPageFromBook(const std::string& book, int32_t page)
 // leads to listed, for the author to import.
 void TMainForm::ImportHtmlPage(const std::string& file, bool following)
 {
+    const std::vector<bool> pagesBefore = LivePages();
     std::unique_ptr<TFimp> dialog = MakeImportDialog();
     dialog->AddFile(file);
     if (following) {
@@ -380,7 +388,7 @@ void TMainForm::ImportHtmlPage(const std::string& file, bool following)
         dialog->show();
         dialog->BOkClick();
     }
-    ImportFollowUp();
+    ImportFollowUp(pagesBefore);
 }
 
 // --- loading a book ------------------------------------------------------------------
@@ -468,7 +476,6 @@ void TMainForm::NewBook()
         m_editor->ClearView();
     PauseProcessingMessages(20, 20);
     m_mainNXHset->NewBook();
-    ReloadChapterTree();
     if (m_editor)
         m_editor->SetTmpFrameSetMode(false);
     if (m_historyCommands)
@@ -476,6 +483,8 @@ void TMainForm::NewBook()
     if (m_helpViewer) {
         if (m_editor)
             m_editor->ShowCoverPage();
+        // The tree lists the cover page the view made.
+        ReloadChapterTree();
         ApplyEditMode(false);
     } else {
         const std::string lang = ReadSetting("orto", "lang");
@@ -485,6 +494,7 @@ void TMainForm::NewBook()
                                  static_cast<int16_t>(!lang.empty() && end && *end == '\0' ? id : 1034));
         if (m_editor)
             m_editor->ShowCoverPage();
+        ReloadChapterTree();
         SetModified(false);
         ApplyEditMode(true);
     }
@@ -720,10 +730,11 @@ void TMainForm::Newebookimportingdocrtf1Click()
     if (!answer.ok)
         return;
     // The dialog shows while it makes the book from the document.
+    const std::vector<bool> pagesBefore = LivePages();
     std::unique_ptr<TFimp> dialog = MakeImportDialog();
     dialog->show();
     dialog->NewBookFromDocument(answer.fileName);
-    ImportFollowUp();
+    ImportFollowUp(pagesBefore);
 }
 
 // The file commands' items and buttons, and the files dropped on the page.
@@ -839,7 +850,7 @@ void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, 
                     break;
                 }
                 CopyPageFromBook(BookBesidePage(first, book), page);
-                ImportFollowUp();
+                ImportFollowUp(LivePages());
                 break;
             }
         }

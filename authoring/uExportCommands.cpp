@@ -124,6 +124,7 @@ void TExportCommands::RunImportDialog(const QStringList& files)
 {
     TNXHset& book = m_form.mainNXHset();
     const size_t stylesBefore = book.StyleNames().size();
+    const std::vector<bool> pagesBefore = m_form.LivePages();
     if (auto dialog = DialogFactories::Create(kImportDialog, &m_form, m_form.Editor())) {
         if (!files.isEmpty()) {
             dialog->setProperty("PanelImp", true);
@@ -132,6 +133,7 @@ void TExportCommands::RunImportDialog(const QStringList& files)
         dialog->raise();
         dialog->exec();
     }
+    m_form.AddNewPagesToChapterTree(pagesBefore);
     if (book.StyleNames().size() > stylesBefore)
         if (TParagraphCommands* paragraphs = m_form.ParagraphCommands())
             paragraphs->EditorAddStyle();
