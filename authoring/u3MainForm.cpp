@@ -261,7 +261,6 @@ void TMainForm::FormCreate()
     LoadSpellOptions();
 
     SetQuestionCaption("Tomescribe");
-    m_modifiedMark = false;
 
     if (CheckResourcesLimit(false, 0))
         WriteOption("skinf", "");

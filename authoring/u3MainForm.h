@@ -113,8 +113,9 @@ public:
     bool IsEditSession() const { return EditSession; }
     bool SaveSucceeded() const { return LastSaveSucceeded; }
     int FormLimit() const { return m_formLimit; }
-    // The window's own changed mark and the question whether the book has
-    // unsaved changes (only during an edit session).
+    // The book's one changed state: set by every change (of the page shown
+    // or of the book), cleared by a save or a new book; the status bar and
+    // the question before the book is replaced both read it.
     void SetModified(bool on);
     bool IsModified() const;
     // What the window keeps of the book's character sets (hints, entities,
@@ -354,7 +355,10 @@ private:
     std::unique_ptr<TFimp> MakeImportDialog();
     // What ImportFollowUp takes for an import that made the book.
     static constexpr int32_t kImportMadeBook = -1;
-    void ImportFollowUp(int32_t firstNewSlot);
+    // After an import: the page menus take the pages from `firstNewSlot`
+    // (kImportMadeBook: all of them), the pages made since `pagesBefore`
+    // (LivePages) join the chapter tree; the status and the focus follow.
+    void ImportFollowUp(int32_t firstNewSlot, const std::vector<bool>& pagesBefore);
     // True, after saying so, while the page view is in its error state.
     bool RefuseWhileLatched();
     bool ImportDocuments(const std::vector<std::string>& files);
@@ -434,7 +438,6 @@ private:
     std::string m_lastFileName;
     bool EditSession = false;
     bool LastSaveSucceeded = false;
-    bool m_modifiedMark = false;
     int m_lastWindowState = 0;
     int m_formLimit = 3;
     int m_folderMonitor = 0;

@@ -324,12 +324,17 @@ bool TMainForm::HasUnsavedChanges() const
     return (m_editor && m_editor->Modified()) || m_mainNXHset->Modified();
 }
 
+// The book's changed flag is the one changed state of the window: what
+// changes the book without an edit of the page shown (an import, a copied
+// page, a dialog) sets it here, so that no later look at the page can take
+// the mark back.
 void TMainForm::SetModified(bool on)
 {
     if (m_helpViewer)
         return;
-    m_modifiedMark = on;
-    if (!on) {
+    if (on) {
+        m_mainNXHset->SetModified(true);
+    } else {
         if (m_editor)
             m_editor->SetModified(false);
         m_mainNXHset->SetModified(false);
@@ -343,7 +348,7 @@ bool TMainForm::IsModified() const
     // preview) are unsaved changes too.
     if (m_helpViewer)
         return false;
-    return m_modifiedMark || HasUnsavedChanges();
+    return HasUnsavedChanges();
 }
 
 void TMainForm::ShowModifiedState()
@@ -351,7 +356,7 @@ void TMainForm::ShowModifiedState()
     if (m_helpViewer || !m_editor || m_editor->ReadOnly())
         return;
     if (QLabel* panel = StatusPanel(1))
-        panel->setText(m_modifiedMark ? QStringLiteral("HY modificado") : QString());
+        panel->setText(IsModified() ? QStringLiteral("HY modificado") : QString());
     if (QLabel* panel = StatusPanel(2))
         panel->setText(m_editor->Modified() ? QStringLiteral("P modificado") : QString());
 }

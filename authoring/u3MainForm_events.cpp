@@ -176,7 +176,7 @@ void TMainForm::EditorSelectionChange(QObject* /*sender*/, QObject* obj)
 void TMainForm::EditorFrameSetChanged()
 {
     if (!m_helpViewer)
-        SetModified(HasUnsavedChanges());
+        ShowModifiedState();
 }
 
 void TMainForm::EditorClickFrame()
@@ -226,7 +226,7 @@ void TMainForm::DescribeSelection()
         if (QAction* link = Item("LinkButton"))
             link->setToolTip(QStringLiteral("Enlace"));
         EnableCopyCommands(false);
-        SetModified(HasUnsavedChanges());
+        ShowModifiedState();
         return;
     }
     TTextFacts f;
@@ -297,7 +297,7 @@ void TMainForm::DescribeSelection()
     }
     TStatusOutput status = DescribeText(f);
     // The modified state comes before the text box's panels.
-    SetModified(HasUnsavedChanges());
+    ShowModifiedState();
     ApplyStatus(status);
     RefreshDialogItems(true);
 }
@@ -324,7 +324,7 @@ void TMainForm::DescribePicture(QObject* control)
     f.storedWidth = r.Get(RecPicture::UnscaledWidth);
     f.storedHeight = r.Get(RecPicture::UnscaledHeight);
     ApplyStatus(DescribePictureStatus(f));
-    SetModified(HasUnsavedChanges());
+    ShowModifiedState();
     RefreshDialogItems(true);
 }
 
@@ -349,7 +349,7 @@ void TMainForm::DescribeIndependentFrame(QObject* control)
         f.frameName = ToUtf8(m_mainNXHset.get(), object->GetName());
     }
     ApplyStatus(DescribeFrameStatus(f));
-    SetModified(HasUnsavedChanges());
+    ShowModifiedState();
 }
 
 void TMainForm::DescribeOtherObject(QObject* control)

@@ -13,6 +13,7 @@
 #include "authoring/uInsertCommands.h"
 #include "authoring/uPageCommands.h"
 #include "authoring/uRecentFiles.h"
+#include "authoring/uSearchCommands.h"
 #include "book/uNXHset.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "convert/u3impF.h"
@@ -179,8 +180,9 @@ std::unique_ptr<TFimp> TMainForm::MakeImportDialog()
 // After an import the page menus follow the book's pages: a book the import
 // made enters its first pages as an opened book does; an import into the
 // open book enters the pages from the first slot it could have made. The
+// pages made since `pagesBefore` (LivePages) join the chapter tree; the
 // status follows the selection and the page view has the focus.
-void TMainForm::ImportFollowUp(int32_t firstNewSlot)
+void TMainForm::ImportFollowUp(int32_t firstNewSlot, const std::vector<bool>& pagesBefore)
 {
     // A book the import made has taken the code page of its documents.
     FollowBookCharSet();
@@ -192,6 +194,7 @@ void TMainForm::ImportFollowUp(int32_t firstNewSlot)
             m_historyCommands->EnterPages(firstNewSlot);
         }
     }
+    AddNewPagesToChapterTree(pagesBefore);
     DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
@@ -213,14 +216,16 @@ void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
     if (m_editor)
         m_editor->ClearView();
     m_mainNXHset->NewBook();
+    ReloadChapterTree();
     SetCurrentFile(file);
     AddRecentFile(file);
     SetModified(false);
     ApplyEditMode(true);
+    const std::vector<bool> pagesBefore = LivePages();
     dialog->PageControl1->setCurrentWidget(dialog->TSpath);
     dialog->show();
     dialog->BOkClick();
-    ImportFollowUp(kImportMadeBook);
+    ImportFollowUp(kImportMadeBook, pagesBefore);
 }
 
 // The files (dropped on the page, or opened) go to the import dialog: the
@@ -239,11 +244,12 @@ bool TMainForm::ImportDocuments(const std::vector<std::string>& files)
     for (size_t i = 1; i < files.size(); ++i)
         if (dialog->AcceptsFile(files[i]))
             dialog->AddFile(files[i]);
-    const int pagesBefore = m_mainNXHset->LiveObjectCount(0);
+    const int countBefore = m_mainNXHset->LiveObjectCount(0);
     const int32_t slotsBefore = m_mainNXHset->ObjectCount(0);
+    const std::vector<bool> pagesBefore = LivePages();
     dialog->Execute();
-    ImportFollowUp(slotsBefore);
-    return m_mainNXHset->LiveObjectCount(0) > pagesBefore;
+    ImportFollowUp(slotsBefore, pagesBefore);
+    return m_mainNXHset->LiveObjectCount(0) > countBefore;
 }
 
 // --- an HTML page ---------------------------------------------------------------------
@@ -347,17 +353,20 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
             if (!m_editor || m_editor->ErrorLatch())
                 return;
             m_editor->ShowCoverPage();
-        } else if (m_editor) {
-            if (m_editor->ErrorLatch())
-                return;
-            m_editor->SetMainPageNumber(m_mainNXHset->ObjectCount(0));
+            CopyPageFromBook(book, page);
+            break;
         }
-        CopyPageFromBook(book, page);
-        if (choice == 6) {
-            ImportFollowUp(slotsBefore);
-            return;
+        {
+            const std::vector<bool> pagesBefore = LivePages();
+            if (m_editor) {
+                if (m_editor->ErrorLatch())
+                    return;
+                m_editor->SetMainPageNumber(m_mainNXHset->ObjectCount(0));
+            }
+            CopyPageFromBook(book, page);
+            ImportFollowUp(slotsBefore, pagesBefore);
         }
-        break;
+        return;
     }
     default:
         return;
@@ -365,7 +374,7 @@ void TMainForm::OpenHtmlPage(const std::string& file, bool ask)
     SetModified(true);
     ApplyEditMode(true);
     if (choice == 5)
-        ImportFollowUp(kImportMadeBook);
+        ImportFollowUp(kImportMadeBook, LivePages());
 }
 
 // The link dialog pastes the page of the book at the caret of the page
@@ -386,6 +395,7 @@ void TMainForm::CopyPageFromBook(const std::string& book, int32_t page)
 // leads to listed, for the author to import.
 void TMainForm::ImportHtmlPage(const std::string& file, bool following)
 {
+    const std::vector<bool> pagesBefore = LivePages();
     std::unique_ptr<TFimp> dialog = MakeImportDialog();
     dialog->AddFile(file);
     const int32_t slotsBefore = m_mainNXHset->ObjectCount(0);
@@ -397,7 +407,7 @@ void TMainForm::ImportHtmlPage(const std::string& file, bool following)
         dialog->show();
         dialog->BOkClick();
     }
-    ImportFollowUp(slotsBefore);
+    ImportFollowUp(slotsBefore, pagesBefore);
 }
 
 // --- loading a book ------------------------------------------------------------------
@@ -472,6 +482,10 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     EditSession = editable;
     if (m_pageCommands)
         m_pageCommands->BookReplaced();
+    if (m_searchCommands)
+        m_searchCommands->BookReplaced();
+    // The status bar describes the page now shown, not the one before.
+    DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -486,7 +500,6 @@ void TMainForm::NewBook()
         m_editor->ClearView();
     PauseProcessingMessages(20, 20);
     m_mainNXHset->NewBook();
-    ReloadChapterTree();
     if (m_editor)
         m_editor->SetTmpFrameSetMode(false);
     if (m_historyCommands)
@@ -494,6 +507,8 @@ void TMainForm::NewBook()
     if (m_helpViewer) {
         if (m_editor)
             m_editor->ShowCoverPage();
+        // The tree lists the cover page the view made.
+        ReloadChapterTree();
         ApplyEditMode(false);
     } else {
         const std::string lang = ReadSetting("orto", "lang");
@@ -503,11 +518,16 @@ void TMainForm::NewBook()
                                  static_cast<int16_t>(!lang.empty() && end && *end == '\0' ? id : 1034));
         if (m_editor)
             m_editor->ShowCoverPage();
+        ReloadChapterTree();
         SetModified(false);
         ApplyEditMode(true);
     }
     if (m_pageCommands)
         m_pageCommands->BookReplaced();
+    if (m_searchCommands)
+        m_searchCommands->BookReplaced();
+    // The status bar describes the page now shown, not the one before.
+    DescribeSelection();
     if (m_editor)
         m_editor->Refocus();
 }
@@ -734,10 +754,11 @@ void TMainForm::Newebookimportingdocrtf1Click()
     if (!answer.ok)
         return;
     // The dialog shows while it makes the book from the document.
+    const std::vector<bool> pagesBefore = LivePages();
     std::unique_ptr<TFimp> dialog = MakeImportDialog();
     dialog->show();
     dialog->NewBookFromDocument(answer.fileName);
-    ImportFollowUp(kImportMadeBook);
+    ImportFollowUp(kImportMadeBook, pagesBefore);
 }
 
 // The file commands' items and buttons, and the files dropped on the page.
@@ -829,6 +850,16 @@ void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, 
         return;
     switch (kind) {
     case TDropKind::Settings:
+        // An untitled book gives way to the start choice after the import:
+        // its changes are asked about first.
+        if (m_mainNXHset->NXHFileName().empty() && CurrentFileName() == kUntitled) {
+            try {
+                if (!AskSaveChanges())
+                    break;
+            } catch (const EAbort&) {
+                break;
+            }
+        }
         ImportFtpConfigFile(first, LowerExtension(first));
         break;
     case TDropKind::Document:
@@ -844,7 +875,7 @@ void TMainForm::EditorDropFile(QObject*, const std::vector<std::string>& files, 
                 }
                 const int32_t slotsBefore = m_mainNXHset->ObjectCount(0);
                 CopyPageFromBook(BookBesidePage(first, book), page);
-                ImportFollowUp(slotsBefore);
+                ImportFollowUp(slotsBefore, LivePages());
                 break;
             }
         }

@@ -359,8 +359,6 @@ void TMainForm::StoreRemark()
     // A remark is a change of the book: closing asks to save it, also when
     // it was written in preview.
     m_mainNXHset->SetModified(true);
-    if (!m_helpViewer)
-        m_modifiedMark = true;
     ShowModifiedState();
 }
 

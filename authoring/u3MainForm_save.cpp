@@ -275,6 +275,9 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
             SetCurrentFile(target);
             SetModified(false);
             AddRecentFile(target);
+            // Saved pages are named after their first line, and the book
+            // after its file: the tree and the page menus show both.
+            ShowPageNames();
             // The save reminder counts from now.
             if (m_timerSave && m_timerSave->isActive())
                 m_timerSave->start();

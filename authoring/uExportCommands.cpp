@@ -129,6 +129,7 @@ void TExportCommands::RunImportDialog(const QStringList& files)
     TNXHset& book = m_form.mainNXHset();
     const size_t stylesBefore = book.StyleNames().size();
     const int32_t slotsBefore = book.ObjectCount(0);
+    const std::vector<bool> pagesBefore = m_form.LivePages();
     if (auto dialog = DialogFactories::Create(kImportDialog, &m_form, m_form.Editor())) {
         if (!files.isEmpty()) {
             dialog->setProperty("PanelImp", true);
@@ -142,6 +143,7 @@ void TExportCommands::RunImportDialog(const QStringList& files)
     // The page menus take the pages the import made.
     if (THistoryCommands* history = m_form.HistoryCommands())
         history->EnterPages(slotsBefore);
+    m_form.AddNewPagesToChapterTree(pagesBefore);
     if (book.StyleNames().size() > stylesBefore)
         if (TParagraphCommands* paragraphs = m_form.ParagraphCommands())
             paragraphs->EditorAddStyle();

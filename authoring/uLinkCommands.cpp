@@ -35,6 +35,14 @@ const char* const kAlbumDialog = "TFalbum";
 const char* const kSelectFirst = "Primero seleccione una imágen o un bloque de texto!";
 
 bool IsSpecial(const TNXHoggetto* link) { return link && link->Type() == T(TOggettiHel::speclink); }
+
+// A picture's link and its zones' links are kept by the page's copy of the
+// picture: changing one changes the page.
+void MarkPictureLinkChanged(TMyyZona* zone, TMyyImage* picture)
+{
+    if (TMyyImage* owner = zone ? zone->Picture() : picture)
+        owner->MarkModified();
+}
 bool IsPlugin(const TNXHoggetto* link) { return IsSpecial(link) && link->Rec().Get(RecCommand::Kind) == 10; }
 // Links that a page keeps as copies of its own when they are not registered.
 bool IsPageLinkType(const TNXHoggetto& o)
@@ -254,6 +262,7 @@ void TLinkCommands::SetZoneOrPictureLink(TMyyZona* zone, TMyyImage* picture, TNX
         picture->SetLinkObject(OwnedByPage(picture, link));
         m_form.DescribePicture(picture);
     }
+    MarkPictureLinkChanged(zone, picture);
 }
 
 // --- text links -------------------------------------------------------------------------
@@ -392,6 +401,7 @@ void TLinkCommands::LinkZoneClick(QAction* sender)
     QAction* pictureButton = m_form.Item("LinkImmagine");
     if (!zone && sender && sender == pictureButton && pictureButton->isChecked()) {
         picture->SetLinkObject(nullptr);
+        MarkPictureLinkChanged(nullptr, picture);
         m_form.DescribePicture(picture);
         return;
     }
@@ -448,6 +458,7 @@ void TLinkCommands::Removelink1Click()
         if (!scope)
             return;
         picture->SetLinkObject(nullptr);
+        MarkPictureLinkChanged(nullptr, picture);
         m_form.DescribePicture(picture);
         return;
     }
@@ -463,6 +474,7 @@ void TLinkCommands::RemovelinkZoneClick()
     if (m_form.HelpViewerMode() || !SelectedZoneOrPicture(zone, picture) || !zone || !zone->LinkObject())
         return;
     zone->SetLinkObject(nullptr);
+    MarkPictureLinkChanged(zone, nullptr);
 }
 
 int TLinkCommands::EditOrMakeSpecialLink(TNXHoggetto* link, bool propertiesOnly,
@@ -597,6 +609,7 @@ void TLinkCommands::Definiscicollancora1Click()
     if (TNXHoggetto* owned = OwnedByPage(zone, link.get())) {
         link.release(); // the page keeps it
         zone->SetLinkObject(owned);
+        MarkPictureLinkChanged(zone, nullptr);
     }
 }
 

@@ -93,6 +93,14 @@ void TSearchCommands::ApplyStayOnTopOption()
     m_find->setWindowFlag(Qt::WindowStaysOnTopHint, ReadOption("CercaTop") == "1");
 }
 
+void TSearchCommands::BookReplaced()
+{
+    try {
+        Call("ClearBookResults");
+    } catch (const std::exception&) {
+    }
+}
+
 QString TSearchCommands::ActivePage() const
 {
     return m_find ? m_find->property("ActivePage").toString() : QString();

@@ -38,6 +38,9 @@ public:
     void AttachQuickSearch(QLineEdit* box);
 
     QDialog* FindDialog() const { return m_find.get(); }
+    // Another book was opened or made: the find window, when there is one,
+    // forgets what it found in the book before.
+    void BookReplaced();
     // The option "CercaTop": the find window is hidden and stays on top of
     // other windows (true) or is a normal window; a window made later
     // takes the option when it is made.

@@ -277,7 +277,11 @@ void TNXHorderedTree::ReadNodeStream(const std::string& text)
             if (number == -3) {
                 node = MakeNode(parent, -1, TNXHnodeKind::Chapter, -1, caption, "i.nxh");
             } else if (number == -2) {
-                node = MakeNode(parent, -1, TNXHnodeKind::Root, -1, caption, "i.nxh");
+                // The root is named after the book's file as it is now (a
+                // book saved under another name, or first saved, since).
+                const std::string name =
+                    m_book && !m_book->NXHFileName().empty() ? BookText::BaseName(m_book->NXHFileName()) : caption;
+                node = MakeNode(parent, -1, TNXHnodeKind::Root, -1, name, "i.nxh");
             } else if (number == -1 || number < INT32_MIN || number > UINT32_MAX) {
                 node = MakeNode(parent, -1, TNXHnodeKind::None, -1, caption, nullptr);
             } else {

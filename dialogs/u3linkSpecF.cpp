@@ -778,6 +778,9 @@ void TFLinkSpec::ApplyLink(TNXHoggetto* target)
         } else if (auto* zone = qobject_cast<TMyyZona*>(selected)) {
             enter();
             zone->SetLinkObject(link);
+            // The zone's link is kept by the page's copy of its picture.
+            if (TMyyImage* picture = zone->Picture())
+                picture->MarkModified();
         }
         if (m_made && m_made->OwnerInstance())
             (void)m_made.release();

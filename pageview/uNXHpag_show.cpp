@@ -123,6 +123,17 @@ void TNXHpage::SavePage()
             index = m_storedIndex;
         }
     }
+    // A page left as it was shown stays in the book as it is: storing the
+    // copy would give its objects new places and mark the book changed
+    // though nothing was. A book changed meanwhile (a dialog that edited an
+    // object of the page says so through the book) takes the copy still.
+    if (!changed && index >= 0 && m_instance) {
+        TNXHset* book = Book() ? Book() : m_instance->Owner();
+        if (book && !book->Modified()) {
+            m_storedPage = nullptr;
+            return;
+        }
+    }
     // The instance takes the stored page's place; the stored page is
     // deleted only once the instance is in the book.
     if (m_instance)

@@ -565,6 +565,9 @@ void TFcerca::ClearBookResults()
     }
     m_keywordFilter = -1;
     m_keywordPages->clear();
+    // The pages found name pages of the book searched: another book has
+    // other pages under those numbers.
+    m_results->clear();
 }
 
 // --- keyword tab

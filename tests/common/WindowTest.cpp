@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -190,7 +192,7 @@ void saveScreen(const QString& path)
         screen->grabWindow(0).save(path);
 }
 
-// --- typing and reading back (win3) -------------------------------------
+// --- typing -------------------------------------------------------------
 
 void typeText(QWidget* widget, const QString& text)
 {
@@ -207,7 +209,7 @@ void typeText(QWidget* widget, const QString& text)
 
 } // namespace tometest
 
-// --- toolbars, drops and the X pointer (added for the authoring items) ---
+// --- toolbars, drops and the X pointer -----------------------------------
 
 #include <QToolBar>
 #include <QToolButton>
@@ -235,6 +237,41 @@ bool clickToolButton(QWidget* window, QAction* action)
         return true;
     }
     return false;
+}
+
+// --- file dialogs and message boxes answered as a user does
+
+bool answerFileDialog(QWidget* window, const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    if (!dialog)
+        return false;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return false;
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClicks(name, path);
+    QTest::keyClick(name, Qt::Key_Return);
+    return true;
+}
+
+ModalAnswer::Match fileDialog()
+{
+    return [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; };
+}
+
+bool clickBoxButton(QWidget* window, int standardButton)
+{
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (!box)
+        return false;
+    QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton));
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 } // namespace tometest

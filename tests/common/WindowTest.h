@@ -70,14 +70,14 @@ bool clickButton(QWidget* window, const QString& caption);
 // Saves what the screen shows, for a person looking into a failure.
 void saveScreen(const QString& path);
 
-// --- typing and reading back (win3) -------------------------------------
+// --- typing -------------------------------------------------------------
 // Types the text into the widget key by key, as a keyboard does; letters
 // outside ASCII ("é", "П") come as key presses carrying their text.
 void typeText(QWidget* widget, const QString& text);
 
 } // namespace tometest
 
-// --- toolbars, drops and the X pointer (added for the authoring items) ---
+// --- toolbars, drops and the X pointer -----------------------------------
 
 namespace tometest {
 
@@ -85,5 +85,17 @@ namespace tometest {
 // opening the toolbar's extension first when the button lies in it.
 // Returns false when no toolbar of the window shows the action.
 bool clickToolButton(QWidget* window, QAction* action);
+// --- file dialogs and message boxes answered as a user does
+
+// Types the path into a file dialog's name box and presses Enter; false
+// when the window is no file dialog.
+bool answerFileDialog(QWidget* window, const QString& path);
+
+// A match for a file dialog.
+ModalAnswer::Match fileDialog();
+
+// Clicks the standard button (QMessageBox::Yes, No, Cancel...) of a
+// message box; false when the window is no box or has no such button.
+bool clickBoxButton(QWidget* window, int standardButton);
 
 } // namespace tometest
