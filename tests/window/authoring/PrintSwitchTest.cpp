@@ -8,6 +8,7 @@
 
 #include "foundation/u3Utils_settings.h"
 
+#include <QTest>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
