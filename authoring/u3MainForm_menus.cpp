@@ -4,10 +4,12 @@
 #include "authoring/u3MainForm.h"
 
 #include "authoring/u3MainForm_items.h"
+#include "authoring/uToolbarIcons.h"
 #include "authoring/uPopupMenus.h"
 #include "foundation/Fontcomb.h"
 #include "foundation/KoSpin.h"
 #include "foundation/uTB97ext.h"
+#include "platform/IconTheme.h"
 #include "pageview/uNXHCornice.h"
 
 #include <QAction>
@@ -122,6 +124,7 @@ void TMainForm::BuildMenus()
 
 void TMainForm::BuildToolbars()
 {
+    platform::EnsureIconTheme();
     for (const TToolbarDesign& design : kToolbars) {
         auto* bar = new TKoToolBar97(this);
         bar->setObjectName(Q(design.name));
@@ -142,8 +145,11 @@ void TMainForm::BuildToolbars()
         if (d.kind == TItemKind::Separator) {
             action = bar->addSeparator();
         } else if (d.kind == TItemKind::Button) {
+            // The caption is the button's hint: its tool tip, and what it
+            // shows when the theme has no picture for it.
             action = bar->addAction(Q(d.caption));
             action->setToolTip(Q(d.caption));
+            ShowToolbarIcon(action, d.name);
             action->setEnabled(false);
         } else if (d.kind == TItemKind::Box) {
             QWidget* box = nullptr;
