@@ -165,11 +165,12 @@ TNXHtextPos TTextNavigator::HitTest(int mode, int32_t x, int32_t y) const
         return failed;
 
     try {
-        auto bandTop = [&](int i) { return TextTop(m_box.Paragraph(i)); };
-        auto bandBottom = [&](int i) {
-            const TNXHparag& p = m_box.Paragraph(i);
-            return p.bottom + p.Style().GetTopMargin();
-        };
+        // A paragraph's band is the height it takes on the page, its
+        // margins included: the bands of neighbours meet, so a point on a
+        // line's pixels always lands in that line's paragraph (a band that
+        // ran on by the top margin would reach into the lines below).
+        auto bandTop = [&](int i) { return m_box.Paragraph(i).top; };
+        auto bandBottom = [&](int i) { return m_box.Paragraph(i).bottom; };
         auto inBand = [&](int i) { return y >= bandTop(i) && y <= bandBottom(i); };
 
         int lo = first, hi = last, found = -1;
@@ -210,9 +211,11 @@ TNXHtextPos TTextNavigator::HitTest(int mode, int32_t x, int32_t y) const
             return place;
         }
         const int32_t ry = y - TextTop(p);
+        // The line whose rows hold the point: the last one starting at or
+        // above it (line 0 in the top margin, the last in the bottom one).
         int lineIndex = 0;
         for (int i = 0; i < LineCount(p); ++i)
-            if (LineOf(p, i).top < ry)
+            if (LineOf(p, i).top <= ry)
                 lineIndex = i;
         const TNXHline& line = LineOf(p, lineIndex);
         // The last line reaches one past its characters: the paragraph end.

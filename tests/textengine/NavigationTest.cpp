@@ -233,6 +233,51 @@ TEST(HitTestSearch, BandsAndGapsOfALongPage)
         EXPECT_EQ(nav.HitTest(5, 3, c.y).paragraph, c.paragraph) << c.y; // a gap gives the paragraph below
 }
 
+// Paragraphs with space above and below, laid out by the fixed-width
+// measurer: a title with a large size and both margins, text without a
+// top margin under it, and a note with a top margin only. Every pixel row
+// of every line, and every row of a paragraph's margins, hits that
+// paragraph; a line's rows hit that line.
+TEST_F(NavigationTest, EveryRowOfALineHitsThatLineWhateverTheMarginsAround)
+{
+    TNXHboxModel& model = box->Model();
+    model.Paragraph(2).Objects().clear();
+    model.Clear();
+    std::string markup = "<Z S0 s20 t12 b14 >Welcome to the book"
+                         "<Z S0 t0 b8 >This examples book is the first thing the program opens"
+                         "<Z S0 t6 b0 >A note";
+    markup += '\0';
+    TMemoryStream s(markup);
+    for (;;) {
+        const int64_t before = s.Position();
+        TNXHparag& p = model.AddParagraph();
+        if (ReadParagraphMarkup(p, s, 0) || s.Position() == before)
+            break;
+    }
+    model.LayoutAll();
+    ASSERT_EQ(model.ParagraphCount(), 3);
+    ASSERT_GT(model.Paragraph(1).Lines().size(), 1u) << "the text should wrap";
+
+    int rows = 0;
+    for (int k = 0; k < model.ParagraphCount(); ++k) {
+        const TNXHparag& p = model.Paragraph(k);
+        const int32_t textTop = p.top + p.Style().GetTopMargin();
+        for (int l = 0; l < static_cast<int>(p.Lines().size()); ++l) {
+            const TNXHline& line = *p.Lines()[static_cast<size_t>(l)];
+            for (int32_t dy = 0; dy < line.height; ++dy, ++rows) {
+                const TNXHtextPos hit = Nav().HitTest(4, 3, textTop + line.top + dy);
+                ASSERT_EQ(hit.paragraph, k) << "row " << dy << " of line " << l << " of paragraph " << k;
+                ASSERT_EQ(hit.line, l) << "row " << dy << " of line " << l << " of paragraph " << k;
+                EXPECT_EQ(hit.y, textTop + line.top);
+            }
+        }
+        // The margins belong to their paragraph: above its first line, below its last.
+        for (int32_t y = p.top; y <= p.bottom; ++y)
+            ASSERT_EQ(Nav().HitTest(4, 3, y).paragraph, k) << "y " << y;
+    }
+    EXPECT_GT(rows, 60);
+}
+
 enum class Op { CharLeft, CharRight, WordLeft, WordRight, WordLeftW, WordRightW, LineUp, LineDown, ParaUp, ParaDown, LineStart, LineEnd };
 
 TNXHtextPos Move(TTextNavigator& nav, Op op, const TNXHtextPos& p)
