@@ -126,6 +126,13 @@ void PutChar(std::string& out, char c)
     }
 }
 
+// Whether two working fonts draw alike.
+bool SameRunLook(const TMyFont& a, const TMyFont& b)
+{
+    return a.Name == b.Name && a.Style == b.Style && a.Color == b.Color && a.Size == b.Size &&
+           a.Position == b.Position;
+}
+
 void Flush(std::string& out, TStream& stream)
 {
     if (!out.empty()) {
@@ -193,7 +200,13 @@ void WriteParagraphMarkup(const TNXHparag& p, TStream& stream, int mode, int fro
         const TNXHcharRec& r = p.Records()[static_cast<size_t>(i)];
         if (r.fontRun >= 0 && r.fontRun < static_cast<int32_t>(runs.size()) && runs[static_cast<size_t>(r.fontRun)]) {
             const TNXHFontStyle& run = *runs[static_cast<size_t>(r.fontRun)];
-            if (i >= from)
+            TMyFont next;
+            next.Assign(run);
+            // A run that draws as the text before it changes nothing and
+            // writes no tag; the first character of a part written alone
+            // always carries its look.
+            const bool opensPart = i == from && i > 0;
+            if (i >= from && (opensPart || !SameRunLook(working, next)))
                 PutRunTag(out, run);
             working.Assign(run);
         } else if (i == from && i > 0) {

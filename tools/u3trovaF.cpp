@@ -869,9 +869,10 @@ bool TFcerca::ReplaceAllInPage(const std::string& source, int* replaced)
 // One page of the replacement through the book: the page is shown as the
 // book holds it (the page shown is stored and shown again, its caret kept),
 // the book's page is kept as one undo step that outlives the page, and
-// every occurrence is replaced. A page where nothing was replaced keeps no
-// step. False when Cancel ended the command.
-bool TFcerca::ReplaceBookPage(int32_t index, const std::string& source)
+// every occurrence is replaced, from the page's start when asked, else from
+// the caret. A page where nothing was replaced keeps no step. False when
+// Cancel ended the command.
+bool TFcerca::ReplaceBookPage(int32_t index, const std::string& source, bool fromPageStart)
 {
     TNXHset* book = Book();
     if (index < 0 || !book)
@@ -885,6 +886,8 @@ bool TFcerca::ReplaceBookPage(int32_t index, const std::string& source)
     } else {
         ShowPage(index);
     }
+    if (fromPageStart)
+        m_view->GoToPageStart();
     const std::string caption = platform::Utf8ToCodePage("Replace la selecci\u00F3n con: ", BookCodePage(book)) +
                                 BookBytes(m_dest->currentText());
     TPageContentBackup* step = TPageContentBackup::Record(*book, m_view->MainPageNumber(), caption);
@@ -971,8 +974,11 @@ void TFcerca::BSostTutteIpertestoClick()
     walk->button = m_bsostBook;
     walk->hold = std::make_unique<TUndoBookStepsHold>(book);
     try {
-        const int32_t first = m_fromZero->isChecked() ? 0 : m_view->MainPageNumber();
-        if (!ReplaceBookPage(first, walk->source + "?")) {
+        // From "Página 0" the whole of page 0 is done first, wherever the
+        // caret stood in it; from the present page, what follows the caret.
+        const bool fromZero = m_fromZero->isChecked();
+        const int32_t first = fromZero ? 0 : m_view->MainPageNumber();
+        if (!ReplaceBookPage(first, walk->source + "?", fromZero)) {
             EndCommand(m_bsostBook);
             emit BookWalkDone();
             return;

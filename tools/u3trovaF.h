@@ -129,7 +129,7 @@ private:
     void ShowPage(int32_t page);
     bool ReplaceHit(const std::string& question, bool ask, bool withCancel, bool& cancelled);
     bool ReplaceAllInPage(const std::string& question, int* replaced = nullptr);
-    bool ReplaceBookPage(int32_t index, const std::string& source);
+    bool ReplaceBookPage(int32_t index, const std::string& source, bool fromPageStart = false);
     void UpdateReplaceTab();
     void RunPageReplace(QPushButton* button, const std::function<void()>& body);
     void MoveSearchWordUp(QComboBox* source);

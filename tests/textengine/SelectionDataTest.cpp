@@ -315,6 +315,8 @@ TEST_F(SelectionDataTest, CopyIntoAnotherBookRemapsLinksStylesImagesAndObjects)
     EXPECT_TRUE(messages.errors.empty());
 }
 
+// Format tags stand only where the look changes: pasted plain text into
+// plain text writes none.
 TEST_F(SelectionDataTest, TheInsertedTextKeepsItsMarkup)
 {
     a.Load("<Z S0 >one <Y y1 >bold<Y > plain<Z S0 A2 >centred line<Z S0 >last words");
@@ -326,12 +328,12 @@ TEST_F(SelectionDataTest, TheInsertedTextKeepsItsMarkup)
     };
     const Case cases[] = {
         {"inside one paragraph", {0, 2}, {0, 9}, {0, 1}, "<Z S0 >xyz",
-         "<Z S0 >x<Y >e <Y y1 >bold<Y > <Y >yz"},
+         "<Z S0 >xe <Y y1 >bold<Y > yz"},
         {"across paragraphs", {0, 4}, {2, 4}, {0, 2}, "<Z S0 >xyz",
-         "<Z S0 >xy<Y y1 >bold<Y > plain<Z S0 A2 >centred line<Z S0 >last<Y >z"},
+         "<Z S0 >xy<Y y1 >bold<Y > plain<Z S0 A2 >centred line<Z S0 >lastz"},
         {"whole paragraph into an empty one", {1, 0}, {1, 12}, {0, 0}, "<Z S0 >",
-         "<Z S0 ><Y >centred line"},
-        {"at the end", {2, 0}, {2, 4}, {0, 3}, "<Z S0 >xyz", "<Z S0 >xyz<Y >last"},
+         "<Z S0 >centred line"},
+        {"at the end", {2, 0}, {2, 4}, {0, 3}, "<Z S0 >xyz", "<Z S0 >xyzlast"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -351,6 +351,45 @@ TEST_F(EditTest, ReplacingKeepsTheLeadingRecordsAndLinksTheRest)
     EXPECT_EQ(Markup(), "<Z S0 >a<$01000005>12345<%>d");
 }
 
+// Replacing or deleting part of a word keeps the rest of the word in the
+// look it had; a format tag is written only where the look changes.
+TEST_F(EditTest, ReplacingOrDeletingPartOfAWordWritesNoEmptyFormatTag)
+{
+    struct Case {
+        const char* what;
+        const char* markup;
+        int from, to;
+        const char* text; // nullptr: delete
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"shorter, plain", "<Z S0 >las paginas del libro", 4, 10, "HOJA", "<Z S0 >las HOJAs del libro"},
+        {"longer, plain", "<Z S0 >las paginas", 4, 10, "HOJAZOS", "<Z S0 >las HOJAZOSs"},
+        {"shorter, in a bold run", "<Z S0 >las <Y y1 >paginas<Y > del", 4, 10, "HOJA", "<Z S0 >las <Y y1 >HOJAs<Y > del"},
+        {"shorter, from plain into bold", "<Z S0 >ab<Y y1 >cdef<Y >g", 1, 4, "X", "<Z S0 >aX<Y y1 >ef<Y >g"},
+        {"shorter, from bold into plain", "<Z S0 >a<Y y1 >bc<Y >defg", 1, 5, "X", "<Z S0 >a<Y y1 >X<Y >fg"},
+        {"deleted, plain", "<Z S0 >las paginas", 6, 10, nullptr, "<Z S0 >las pas"},
+        {"deleted, from plain into bold", "<Z S0 >ab<Y y1 >cdef<Y >g", 1, 4, nullptr, "<Z S0 >a<Y y1 >ef<Y >g"},
+    };
+    for (const Case& c : cases) {
+        Load(c.markup);
+        Select({0, c.from}, {0, c.to});
+        if (c.text)
+            Attr().ReplaceSelection(c.text);
+        else
+            Attr().DeleteSelection();
+        EXPECT_EQ(Markup(), c.expected) << c.what;
+        // Read back, every character has the look it had before writing.
+        const std::string written = Markup();
+        std::vector<bool> bold;
+        for (int i = 0; i < P(0).TextLength(); ++i)
+            bold.push_back(Bold(FontAt(0, i)));
+        Load(written);
+        for (int i = 0; i < P(0).TextLength(); ++i)
+            EXPECT_EQ(Bold(FontAt(0, i)), bold[static_cast<size_t>(i)]) << c.what << " character " << i;
+    }
+}
+
 TEST_F(EditTest, AReplacementAcrossParagraphsChangesNothing)
 {
     Load("<Z S0 >one<Z S0 >two");

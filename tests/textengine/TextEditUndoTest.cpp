@@ -282,7 +282,7 @@ TEST_F(TextEditUndoTest, ReplacedObjectsLeaveNoLetterOnTheirRecordAndComeBackWit
     };
     // "b", the picture and "c" are replaced: by less, as many and more.
     const Case cases[] = {
-        {"Q", "<Z S0 >aQ<Y >d"}, // the run in effect after the selection ends there
+        {"Q", "<Z S0 >aQd"}, // "d" keeps its look, which is that of "Q": no tag between them
         {"XYZ", "<Z S0 >aXYZd"},
         {"LONGER", "<Z S0 >aLONGERd"},
     };
