@@ -5,6 +5,7 @@
 #include "AuthoringWindow.h"
 
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,8 +53,8 @@ protected:
 TEST_F(ToolbarPicturesTest, At1280PixelsTheMainToolbarsShowPicturesAndNoOverflow)
 {
     OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"uno", "dos"}));
-    if (QIcon::fromTheme(QStringLiteral("document-open")).isNull())
-        GTEST_SKIP() << "no icon theme with \"document-open\" is installed (the setup installs adwaita-icon-theme)";
+    if (QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/Adwaita/index.theme")).isEmpty())
+        GTEST_SKIP() << "the icon theme that the setup installs (adwaita-icon-theme) is missing";
     form->resize(1280, 800);
     ASSERT_TRUE(tometest::waitUntil([&] { return form->width() == 1280; })) << "width " << form->width();
     QCoreApplication::processEvents();
