@@ -3,9 +3,10 @@
 
 class QAction;
 
-// The pictures of the main window's toolbar buttons: each button that has
-// a fitting icon in the desktop's icon theme shows that icon, its hint as
-// tool tip; a button without one keeps its caption.
+// The pictures of the main window's toolbar buttons: a button that has a
+// fitting icon in the desktop's icon theme shows it, with its hint as tool
+// tip; a button without one keeps its caption.
+
 // The freedesktop icon name of a toolbar button; nullptr when it has none.
 const char* ToolbarIconName(const std::string& button);
 
