@@ -2,6 +2,7 @@
 // its tool download mode against files served on the loopback, which hands
 // over the unpacked program's path.
 #include "AuthoringFixture.h"
+#include "LoopbackScript.h"
 #include "authoring/u3Err.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
@@ -64,7 +65,7 @@ TEST(ErrDialogTest, TheReportShowsItsTextAndOkCloses)
 
 TEST(ErrDialogTest, TheToolDownloadHandsOverTheUnpackedProgram)
 {
-    const QString python = QStandardPaths::findExecutable("python3");
+    const QString python = tometest::pythonProgram();
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     authtest::AuthoringEnv env("err-tools");
@@ -73,8 +74,9 @@ TEST(ErrDialogTest, TheToolDownloadHandsOverTheUnpackedProgram)
     QDir().mkpath(root);
     QProcess server;
     server.start(python, {"-c", kErrFileServer, root});
-    ASSERT_TRUE(server.waitForStarted(5000) && server.waitForReadyRead(10000));
-    const std::string base = "http://127.0.0.1:" + QString::fromLatin1(server.readLine()).trimmed().toStdString() + "/";
+    int port = 0;
+    ASSERT_TRUE(tometest::awaitPort(server, port));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
 
     tometest::writeFile(env.dir + "/mobicompiler", "#!/bin/sh\n");
     ASSERT_EQ(ZipFiles((root + "/tool.zip").toStdString(), {(env.dir + "/mobicompiler").toStdString()}),

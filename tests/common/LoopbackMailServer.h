@@ -5,6 +5,8 @@
 // mail program would (headers decoded, body decoded by its transfer
 // encoding and charset). Start() is false without python3 and aiosmtpd;
 // the caller then skips.
+#include "LoopbackScript.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -24,19 +26,13 @@ public:
     // Starts the server in the folder; its port is then `port`.
     bool Start(const QString& folder)
     {
-        for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-            if (python.isEmpty() || QProcess::execute(python, {"-c", "import aiosmtpd"}) != 0)
-                continue;
-            m_python = python;
-            m_folder = folder;
-            QDir().mkpath(folder);
-            m_process.start(python, {"-c", QString::fromLatin1(kServer), folder});
-            if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(15000))
-                return false;
-            port = QString::fromLatin1(m_process.readLine()).trimmed().toInt();
-            return port > 0;
-        }
-        return false;
+        m_python = pythonProgram({"aiosmtpd"});
+        if (m_python.isEmpty())
+            return false;
+        m_folder = folder;
+        QDir().mkpath(folder);
+        m_process.start(m_python, {"-c", QString::fromLatin1(kServer), folder});
+        return awaitPort(m_process, port);
     }
     ~LoopbackMailServer()
     {

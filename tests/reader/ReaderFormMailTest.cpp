@@ -3,6 +3,7 @@
 // settings are asked for first when the sender address is missing, a
 // password goes into the mail only when the reader agrees, and the message
 // arrives with the form's text. Without aiosmtpd the test skips.
+#include "LoopbackScript.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WhenShown.h"
@@ -62,17 +63,12 @@ class MailServer {
 public:
     bool Start()
     {
-        for (const QString& python : {QStandardPaths::findExecutable("python3"), QStringLiteral("/usr/bin/python3")}) {
-            if (python.isEmpty() || QProcess::execute(python, {"-c", "import aiosmtpd"}) != 0)
-                continue;
-            log = tometest::newScratchSubdir("mailserver") + "/log";
-            process.start(python, {"-c", kMailServer, log});
-            if (!process.waitForStarted(5000) || !process.waitForReadyRead(15000))
-                return false;
-            port = QString::fromLatin1(process.readLine()).trimmed().toInt();
-            return port > 0;
-        }
-        return false;
+        const QString python = tometest::pythonProgram({"aiosmtpd"});
+        if (python.isEmpty())
+            return false;
+        log = tometest::newScratchSubdir("mailserver") + "/log";
+        process.start(python, {"-c", kMailServer, log});
+        return tometest::awaitPort(process, port);
     }
     ~MailServer()
     {

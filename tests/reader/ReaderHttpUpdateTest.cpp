@@ -6,6 +6,7 @@
 // or stalled answer ends by itself; a link at the download's name is
 // never written through.
 #include "ReaderTestUtil.h"
+#include "LoopbackScript.h"
 #include "TestEnv.h"
 
 #include "foundation/u3Utils_settings.h"
@@ -114,7 +115,7 @@ public:
     // for plain HTTP.
     bool Start(const QString& folder, const QString& certificate = {})
     {
-        const QString python = QStandardPaths::findExecutable("python3");
+        const QString python = tometest::pythonProgram();
         if (python.isEmpty())
             return false;
         root = folder;
@@ -124,10 +125,7 @@ public:
             args << certificate;
         tls = !certificate.isEmpty();
         process.start(python, args);
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000))
-            return false;
-        port = QString::fromLatin1(process.readLine()).trimmed().toInt();
-        return port > 0;
+        return tometest::awaitPort(process, port);
     }
     ~TUpdateServer()
     {

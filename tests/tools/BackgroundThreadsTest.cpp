@@ -3,6 +3,7 @@
 // each request and answers the status its path names ("/s/302"), and a
 // small SMTP server that records the envelope and the message with the
 // dot-stuffing undone. Without python3 those tests skip.
+#include "LoopbackScript.h"
 #include "TestEnv.h"
 #include "tools/uKoMailThread.h"
 #include "tools/uKoWebThread.h"
@@ -95,15 +96,12 @@ class PythonServer {
 public:
     bool Start(const char* script, const char* name, const QStringList& more = {})
     {
-        const QString python = QStandardPaths::findExecutable("python3");
+        const QString python = tometest::pythonProgram();
         if (python.isEmpty())
             return false;
         log = tometest::newScratchSubdir(name) + "/log";
         process.start(python, QStringList{"-c", script, log} + more);
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000))
-            return false;
-        port = QString::fromLatin1(process.readLine()).trimmed().toInt();
-        return port > 0;
+        return tometest::awaitPort(process, port);
     }
     ~PythonServer()
     {

@@ -4,6 +4,7 @@
 // status; the client stops at a byte limit, ends a stalled answer, and a
 // sink that throws ends the transfer with its message. Without python3 the
 // tests skip.
+#include "LoopbackScript.h"
 #include "TestEnv.h"
 #include "tools/uHttpClient.h"
 #include "tools/uKoWebThread.h"
@@ -75,15 +76,12 @@ class EndlessServer {
 public:
     bool Start()
     {
-        const QString python = QStandardPaths::findExecutable("python3");
+        const QString python = tometest::pythonProgram();
         if (python.isEmpty())
             return false;
         log = tometest::newScratchSubdir("endless") + "/sent.log";
         process.start(python, {"-c", kEndlessServer, log});
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000))
-            return false;
-        port = QString::fromLatin1(process.readLine()).trimmed().toInt();
-        return port > 0;
+        return tometest::awaitPort(process, port);
     }
     ~EndlessServer()
     {

@@ -2,6 +2,7 @@
 // Python's standard HTTP server on the loopback: it checks the login
 // digest itself, records every request, and answers as the protocol says.
 // The pure parts (rights, listings, addresses, digest) are tables.
+#include "LoopbackScript.h"
 #include "TestEnv.h"
 #include "tools/uHttpClient.h"
 #include "tools/uPublishClient.h"
@@ -84,7 +85,7 @@ class PublishServer {
 public:
     bool Start()
     {
-        const QString python = QStandardPaths::findExecutable("python3");
+        const QString python = tometest::pythonProgram();
         if (python.isEmpty())
             return false;
         root = tometest::newScratchSubdir("publish-server");
@@ -96,10 +97,7 @@ public:
                                                       "<!=dos.nxh\"dos\"12\"1.0\"2026>\r\n<p>dos</p>\r\n<!/>\r\n"
                                                       "<!=tres.nxh>\r\n</html>\r\n");
         process.start(python, {"-c", kPublishServer, log, root, kPassword});
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000))
-            return false;
-        port = QString::fromLatin1(process.readLine()).trimmed().toInt();
-        return port > 0;
+        return tometest::awaitPort(process, port);
     }
     ~PublishServer()
     {

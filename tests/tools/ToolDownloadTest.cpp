@@ -3,6 +3,7 @@
 // program does: only files whose SHA-256 the trusted settings give are
 // kept, names stay plain and inside the tools folder, nothing opens
 // without the user's yes.
+#include "LoopbackScript.h"
 #include "TestEnv.h"
 #include "tools/uPublishClient.h"
 #include "tools/uToolDownload.h"
@@ -37,15 +38,12 @@ class FileServer {
 public:
     bool Start()
     {
-        const QString python = QStandardPaths::findExecutable("python3");
+        const QString python = tometest::pythonProgram();
         if (python.isEmpty())
             return false;
         root = tometest::newScratchSubdir("tool-server");
         process.start(python, {"-c", kFileServer, root});
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000))
-            return false;
-        port = QString::fromLatin1(process.readLine()).trimmed().toInt();
-        return port > 0;
+        return tometest::awaitPort(process, port);
     }
     ~FileServer()
     {

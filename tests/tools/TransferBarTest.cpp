@@ -1,11 +1,13 @@
 // The transfer bar, the book list and the section box: the entry split,
 // the sort keys by column, the bar's label and gauge while a transfer
 // waits, the stop button as the only control that acts meanwhile.
+#include "LoopbackScript.h"
 #include "TestEnv.h"
 #include "platform/MessageBox.h"
 #include "tools/uTransferBar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,17 +24,26 @@ namespace transferBarTest {
 
 namespace {
 
-// Answers a GET with headers at once and the body, without a length,
-// seconds later.
+// Answers a GET with headers at once, says so on its output, and sends
+// the body (without a length) only once the client has gone, or after two
+// minutes: the transfer waits for as long as the test needs it to.
 const char* kSlowServer = R"PY(
-import http.server, sys, time
+import http.server, socket, sys
 class H(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.send_response(200)
         self.end_headers()
         self.wfile.flush()
-        time.sleep(3)
-        self.wfile.write(b'tarde')
+        print('waiting', flush=True)
+        self.connection.settimeout(120)
+        try:
+            self.rfile.read(1)
+        except socket.timeout:
+            pass
+        try:
+            self.wfile.write(b'tarde')
+        except OSError:
+            pass
     def log_message(self, *a):
         pass
 s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
@@ -111,13 +122,13 @@ TEST(TransferBarTest, ColumnsSortByNameSizeTimeAndVersion)
 
 TEST(TransferBarTest, WhileATransferWaitsTheBarShowsTheTraceAndOnlyStopActs)
 {
-    const QString python = QStandardPaths::findExecutable("python3");
+    const QString python = tometest::pythonProgram();
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     QProcess server;
     server.start(python, {"-c", kSlowServer});
-    ASSERT_TRUE(server.waitForStarted(5000) && server.waitForReadyRead(10000));
-    const int port = QString::fromLatin1(server.readLine()).trimmed().toInt();
+    int port = 0;
+    ASSERT_TRUE(tometest::awaitPort(server, port));
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/lento";
 
     QWidget form;
@@ -133,7 +144,20 @@ TEST(TransferBarTest, WhileATransferWaitsTheBarShowsTheTraceAndOnlyStopActs)
     std::string body;
     QString labelWhileWaiting;
     bool barShown = false;
-    QTimer::singleShot(800, bar, [&] {
+    // Once the server holds the answer back (the request has reached it and
+    // the transfer waits), look at the bar, type elsewhere and press Stop.
+    // A transfer that never gets there is stopped after two minutes, and
+    // the checks below say what was seen.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(20);
+    bool serverWaits = false;
+    QObject::connect(&poll, &QTimer::timeout, bar, [&] {
+        serverWaits = serverWaits || server.canReadLine() || server.waitForReadyRead(0);
+        if (!serverWaits && waited.elapsed() < 120000)
+            return;
+        poll.stop();
         barShown = bar->isVisible() && bar->StopButton()->isVisible();
         bar->Tick();
         labelWhileWaiting = bar->StatusLabel()->text();
@@ -142,7 +166,9 @@ TEST(TransferBarTest, WhileATransferWaitsTheBarShowsTheTraceAndOnlyStopActs)
         QApplication::sendEvent(other, &press);
         bar->StopButton()->click();
     });
+    poll.start();
     EXPECT_EQ(bar->Client().Download(url, body), publish::TPublishClient::rcCancelled);
+    EXPECT_TRUE(serverWaits) << "the request never reached the server";
     EXPECT_TRUE(barShown);
     EXPECT_EQ(labelWhileWaiting, QString::fromStdString("GET " + url)) << "no length: the trace, not the gauge";
     EXPECT_EQ(bar->Gauge()->value(), 0);

@@ -1,6 +1,7 @@
 // The web sender against a real HTTP server on the loopback: Python's
 // standard library server, started for the test, records each request's
 // method, path, query and body. Without python3 the tests skip.
+#include "LoopbackScript.h"
 #include "TestEnv.h"
 #include "pageview/uNXHvisu_submit.h"
 #include "foundation/tvAPIThing.h"
@@ -50,15 +51,12 @@ class LoopbackServer {
 public:
     bool Start()
     {
-        python = QStandardPaths::findExecutable("python3");
+        python = tometest::pythonProgram();
         if (python.isEmpty())
             return false;
         log = tometest::newScratchSubdir("webserver") + "/requests.log";
         process.start(python, {"-c", kServer, log});
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000))
-            return false;
-        port = QString::fromLatin1(process.readLine()).trimmed().toInt();
-        return port > 0;
+        return tometest::awaitPort(process, port);
     }
     ~LoopbackServer()
     {
