@@ -4,6 +4,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
@@ -174,10 +175,9 @@ TFcerca::TFcerca(QWidget* parent, TNXHCustomFrameSet* view, bool reading)
     m_startup = new QTimer(this);
     m_startup->setSingleShot(true);
     m_startup->setInterval(600);
-    connect(m_startup, &QTimer::timeout, this, [this] {
-        raise();
-        activateWindow();
-    });
+    // Once, a moment after showing, the window comes to the front; not over
+    // a modal window that opened meanwhile, which would wait under it.
+    connect(m_startup, &QTimer::timeout, this, [this] { BringForward(*this); });
     UpdateReplaceTab();
 }
 
