@@ -47,6 +47,8 @@ namespace {
 constexpr int kCercaPagesPerStep = 64;
 constexpr const char* kCercaSection = "finds";
 constexpr int kPageType = static_cast<int>(TOggettiHel::testoHtml);
+// The caption over the keyword tab's page list while no keyword is chosen.
+constexpr const char* kKeywordPagesCaption = "Páges que contienen las palabras claves seleccionadas:";
 
 // "1" ticks, "0" clears, anything else leaves the box alone.
 void CercaReadBox(QCheckBox* box, const std::string& key)
@@ -202,7 +204,7 @@ void TFcerca::BuildKeywordTab()
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    m_label3 = new QLabel(QStringLiteral("Páges que contienen las palabras claves seleccionadas:"), lower);
+    m_label3 = new QLabel(QString::fromUtf8(kKeywordPagesCaption), lower);
     m_label3->setObjectName(QStringLiteral("Label3"));
     m_keywordPages = new QListWidget(lower);
     m_keywordPages->setObjectName(QStringLiteral("NXHListViewPag"));
@@ -565,6 +567,7 @@ void TFcerca::ClearBookResults()
     }
     m_keywordFilter = -1;
     m_keywordPages->clear();
+    m_label3->setText(QString::fromUtf8(kKeywordPagesCaption));
     // The pages found name pages of the book searched: another book has
     // other pages under those numbers.
     m_results->clear();
