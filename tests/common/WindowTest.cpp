@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
@@ -481,6 +482,29 @@ bool clickToolButton(QWidget* window, QAction* action)
 
 // --- file dialogs and message boxes answered as a user does
 
+void waitForFileDialog(QWidget* window)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    if (!dialog)
+        return;
+    // Until the dialog is the active window, its name box cannot hold the
+    // focus, and the dialog writes the name it selects once it has read its
+    // folder (which on a loaded machine comes late) over what was typed.
+    waitUntil([&] { return dialog->isActiveWindow() || !dialog->isVisible(); }, 10000);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!model)
+        return;
+    bool loaded = false;
+    const QString folder = dialog->directory().absolutePath();
+    const QMetaObject::Connection c = QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString& path) {
+        if (QDir(path) == QDir(folder))
+            loaded = true;
+    });
+    waitUntil([&] { return loaded || model->rowCount(model->index(folder)) > 0 || !dialog->isVisible(); }, 5000);
+    QObject::disconnect(c);
+    QCoreApplication::processEvents();
+}
+
 bool answerFileDialog(QWidget* window, const QString& path)
 {
     auto* dialog = qobject_cast<QFileDialog*>(window);
@@ -489,14 +513,12 @@ bool answerFileDialog(QWidget* window, const QString& path)
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name)
         return false;
+    waitForFileDialog(dialog);
+    // Pasted rather than typed key by key: the box's completer would list
+    // the names that start with what was typed once it has read the
+    // folder, and its list would take the Enter.
     name->setFocus();
-    name->selectAll();
-    QTest::keyClick(name, Qt::Key_Delete);
-    QTest::keyClicks(name, path);
-    // The box's completer lists the names that start with what was typed
-    // once the folder has been read, which on a loaded machine may happen
-    // while typing or not at all; its list would take the Enter. A person
-    // sees the list and closes it first.
+    name->setText(path);
     if (QCompleter* completer = name->completer(); completer && completer->popup() && completer->popup()->isVisible())
         completer->popup()->hide();
     QTest::keyClick(name, Qt::Key_Return);

@@ -127,9 +127,14 @@ namespace tometest {
 bool clickToolButton(QWidget* window, QAction* action);
 // --- file dialogs and message boxes answered as a user does
 
-// Types the path into a file dialog's name box and presses Enter; false
-// when the window is no file dialog.
+// Puts the path into a file dialog's name box and presses Enter; false
+// when the window is no file dialog. Waits for the dialog first
+// (waitForFileDialog).
 bool answerFileDialog(QWidget* window, const QString& path);
+
+// Waits, a few seconds at most, until the file dialog is the active window
+// and has read its folder, so that a name put into its name box stays.
+void waitForFileDialog(QWidget* window);
 
 // A match for a file dialog.
 ModalAnswer::Match fileDialog();
