@@ -2,6 +2,7 @@
 
 #include "foundation/DialogsNew.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFrontTimer.h"
 #include "foundation/uHelpKey.h"
 #include "foundation/uMsgDir.h"
 #include "platform/CodePage.h"
@@ -209,10 +210,8 @@ void TFErr::Say(const std::string& line)
 void TFErr::PollDownloadState()
 {
     m_timer->stop();
-    if (isVisible()) {
-        raise();
-        activateWindow();
-    }
+    if (isVisible())
+        BringForward(*this);
     if (!m_toolDownload || m_toolState != 1)
         return;
     m_toolState = 2;

@@ -359,6 +359,10 @@ private:
     // (kImportMadeBook: all of them), the pages made since `pagesBefore`
     // (LivePages) join the chapter tree; the status and the focus follow.
     void ImportFollowUp(int32_t firstNewSlot, const std::vector<bool>& pagesBefore);
+    // Another book replaced the open one: the windows that list what the
+    // book holds (the find window's results and keywords, the keywords
+    // window) forget the book before and follow this one.
+    void FollowReplacedBook();
     // True, after saying so, while the page view is in its error state.
     bool RefuseWhileLatched();
     bool ImportDocuments(const std::vector<std::string>& files);

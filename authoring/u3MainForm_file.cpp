@@ -194,6 +194,9 @@ void TMainForm::ImportFollowUp(int32_t firstNewSlot, const std::vector<bool>& pa
             m_historyCommands->EnterPages(firstNewSlot);
         }
     }
+    // The keywords of a book the import made.
+    if (firstNewSlot == kImportMadeBook)
+        FollowReplacedBook();
     AddNewPagesToChapterTree(pagesBefore);
     DescribeSelection();
     if (m_editor)
@@ -216,6 +219,7 @@ void TMainForm::ImportDocumentIntoNewBook(const std::string& file, bool ask)
     if (m_editor)
         m_editor->ClearView();
     m_mainNXHset->NewBook();
+    FollowReplacedBook();
     ReloadChapterTree();
     SetCurrentFile(file);
     AddRecentFile(file);
@@ -410,6 +414,14 @@ void TMainForm::ImportHtmlPage(const std::string& file, bool following)
     ImportFollowUp(slotsBefore, pagesBefore);
 }
 
+void TMainForm::FollowReplacedBook()
+{
+    if (m_pageCommands)
+        m_pageCommands->BookReplaced();
+    if (m_searchCommands)
+        m_searchCommands->BookReplaced();
+}
+
 // --- loading a book ------------------------------------------------------------------
 
 void TMainForm::FollowBookCharSet()
@@ -480,10 +492,7 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         m_editor->ShowCoverPage();
     ApplyEditMode(editable);
     EditSession = editable;
-    if (m_pageCommands)
-        m_pageCommands->BookReplaced();
-    if (m_searchCommands)
-        m_searchCommands->BookReplaced();
+    FollowReplacedBook();
     // The status bar describes the page now shown, not the one before.
     DescribeSelection();
     if (m_editor)
@@ -522,10 +531,7 @@ void TMainForm::NewBook()
         SetModified(false);
         ApplyEditMode(true);
     }
-    if (m_pageCommands)
-        m_pageCommands->BookReplaced();
-    if (m_searchCommands)
-        m_searchCommands->BookReplaced();
+    FollowReplacedBook();
     // The status bar describes the page now shown, not the one before.
     DescribeSelection();
     if (m_editor)

@@ -1,5 +1,6 @@
 #include "convert/u3ScegliApriHtml.h"
 
+#include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 
 #include <QButtonGroup>
@@ -121,10 +122,11 @@ void TFScegliApriHtml::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
-    // Once, a moment after showing, the dialog comes to the front.
+    // Once, a moment after showing, the dialog comes to the front (while it
+    // is still shown, and not over a window it opened meanwhile).
     QTimer::singleShot(600, this, [this] {
-        raise();
-        activateWindow();
+        if (isVisible())
+            BringForward(*this);
     });
 }
 

@@ -361,7 +361,8 @@ void TFseparato::FrontTick()
 {
     try {
         show();
-        raise();
+        if (!BlockedByAnotherModal(*this))
+            raise();
         Preview->setFocus();
         if (m_pendingAnchor >= 0)
             Preview->GoToAnchor(m_pendingAnchor);

@@ -28,10 +28,7 @@ TFrontTimer::TFrontTimer(QWidget& form, int milliseconds, std::function<void()> 
 void TFrontTimer::Fired()
 {
     m_timer.Stop();
-    if (!BlockedByAnotherModal(m_form)) {
-        m_form.raise();
-        m_form.activateWindow();
-    }
+    BringForward(m_form);
     if (m_afterFront)
         m_afterFront();
 }
@@ -42,4 +39,13 @@ bool BlockedByAnotherModal(const QWidget& form)
     // which then waits for an answer that nobody can give.
     const QWidget* modal = QApplication::activeModalWidget();
     return modal && modal != form.window();
+}
+
+bool BringForward(QWidget& form)
+{
+    if (BlockedByAnotherModal(form))
+        return false;
+    form.raise();
+    form.activateWindow();
+    return true;
 }

@@ -27,6 +27,11 @@ private:
 // then not brought to the front over it.
 bool BlockedByAnotherModal(const QWidget& form);
 
+// Brings the form's window to the front and activates it, unless another
+// modal window is open (it would end up under the form, waiting for an
+// answer nobody can give). True when the form was brought forward.
+bool BringForward(QWidget& form);
+
 // The front timer of a dialog: started when the dialog is shown, its one
 // tick stops it and brings the dialog to the front (not over a modal
 // window that opened after it); then `afterFront` runs.

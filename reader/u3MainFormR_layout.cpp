@@ -5,6 +5,7 @@
 #include "reader/uReaderLayout.h"
 
 #include "foundation/KoTimer.h"
+#include "foundation/uFrontTimer.h"
 #include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
 
@@ -88,8 +89,7 @@ void TMainForm::LayoutPass()
     // 12. The start page; each step on its own.
     m_pendingMode = -1;
     try {
-        raise();
-        activateWindow();
+        BringForward(*this);
     } catch (...) {
     }
     try {

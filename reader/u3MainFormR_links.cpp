@@ -17,6 +17,7 @@
 #include "dialogs/u3separatoF.h"
 #include "dialogs/u3smallLinkF.h"
 #include "foundation/KoTimer.h"
+#include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uLinkSources.h"
@@ -448,6 +449,5 @@ void TMainForm::RequestMacro(const std::string& macro)
         return;
     }
     OpenLinkedBook(link, false);
-    raise();
-    activateWindow();
+    BringForward(*this);
 }

@@ -2,6 +2,7 @@
 
 #include "reader/uReaderFiles.h"
 
+#include "foundation/uFrontTimer.h"
 #include "platform/FileFaults.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ void TFErrR::TimerStep()
     m_timer->stop();
     if (m_state != Pending)
         return;
-    if (isVisible())
+    if (isVisible() && !BlockedByAnotherModal(*this))
         raise();
     m_downloader = BookDownloads::Make();
     if (!m_downloader) {

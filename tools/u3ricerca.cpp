@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
@@ -98,10 +99,7 @@ TFricerca::TFricerca(QWidget* parent, TNXHCustomFrameSet* view) : QDialog(parent
     m_front = new QTimer(this);
     m_front->setSingleShot(true);
     m_front->setInterval(400);
-    connect(m_front, &QTimer::timeout, this, [this] {
-        raise();
-        activateWindow();
-    });
+    connect(m_front, &QTimer::timeout, this, [this] { BringForward(*this); });
     ChooseKind(0);
 }
 

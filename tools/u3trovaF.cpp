@@ -4,6 +4,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
@@ -46,6 +47,8 @@ namespace {
 constexpr int kCercaPagesPerStep = 64;
 constexpr const char* kCercaSection = "finds";
 constexpr int kPageType = static_cast<int>(TOggettiHel::testoHtml);
+// The caption over the keyword tab's page list while no keyword is chosen.
+constexpr const char* kKeywordPagesCaption = "Páges que contienen las palabras claves seleccionadas:";
 
 // "1" ticks, "0" clears, anything else leaves the box alone.
 void CercaReadBox(QCheckBox* box, const std::string& key)
@@ -174,10 +177,9 @@ TFcerca::TFcerca(QWidget* parent, TNXHCustomFrameSet* view, bool reading)
     m_startup = new QTimer(this);
     m_startup->setSingleShot(true);
     m_startup->setInterval(600);
-    connect(m_startup, &QTimer::timeout, this, [this] {
-        raise();
-        activateWindow();
-    });
+    // Once, a moment after showing, the window comes to the front; not over
+    // a modal window that opened meanwhile, which would wait under it.
+    connect(m_startup, &QTimer::timeout, this, [this] { BringForward(*this); });
     UpdateReplaceTab();
 }
 
@@ -202,7 +204,7 @@ void TFcerca::BuildKeywordTab()
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    m_label3 = new QLabel(QStringLiteral("Páges que contienen las palabras claves seleccionadas:"), lower);
+    m_label3 = new QLabel(QString::fromUtf8(kKeywordPagesCaption), lower);
     m_label3->setObjectName(QStringLiteral("Label3"));
     m_keywordPages = new QListWidget(lower);
     m_keywordPages->setObjectName(QStringLiteral("NXHListViewPag"));
@@ -565,6 +567,7 @@ void TFcerca::ClearBookResults()
     }
     m_keywordFilter = -1;
     m_keywordPages->clear();
+    m_label3->setText(QString::fromUtf8(kKeywordPagesCaption));
     // The pages found name pages of the book searched: another book has
     // other pages under those numbers.
     m_results->clear();

@@ -92,11 +92,18 @@ bool PrivateDisplay::start(const std::string& geometry, std::string& why)
 
 PrivateDisplay::~PrivateDisplay()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    // A server that does not end within ten seconds is killed.
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) != 0)
+            return;
+        poll(nullptr, 0, 50);
     }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
 }
 
 } // namespace tometest

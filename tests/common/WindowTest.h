@@ -34,6 +34,12 @@ bool clickMenu(QWidget* window, const QStringList& captions);
 // Answers the next modal window of the given kind that opens: calls
 // answer(window) once from the event loop while the window is shown. The
 // answer must close the window (accept, reject or a button click).
+// A window already open when the answer is made is answered too; the
+// answer waits for the window system to show the window, but not for
+// ever: a window still not exposed a few seconds after it opened is
+// answered all the same. An answer may open further modal windows that
+// other answers take (answers nest). A window the answer leaves open is
+// failed and closed by the watchdog below.
 class ModalAnswer {
 public:
     using Match = std::function<bool(QWidget*)>;
@@ -70,6 +76,40 @@ bool clickButton(QWidget* window, const QString& caption);
 // Saves what the screen shows, for a person looking into a failure.
 void saveScreen(const QString& path);
 
+// --- the watchdog of modal windows ---------------------------------------
+// Every window test runs under a watchdog that the window tests' entry
+// starts. A modal window (or a popup menu) that stays on top longer than
+// the margin, because no pending ModalAnswer takes it or because the
+// answer given did not close it, fails the running test: the failure names
+// the window's class and title and the picture of the screen saved at that
+// moment (its path is printed too), and the window is then closed (its
+// escape button, reject, else hidden) so that the call waiting for it
+// returns and the test ends failing instead of hanging.
+
+// The margin in milliseconds: 20 s, or TOME_MODAL_MARGIN_MS.
+int modalMarginMs();
+
+// Another margin while the object lives (for the watchdog's own tests).
+class ScopedModalMargin {
+public:
+    explicit ScopedModalMargin(int ms);
+    ~ScopedModalMargin();
+    ScopedModalMargin(const ScopedModalMargin&) = delete;
+    ScopedModalMargin& operator=(const ScopedModalMargin&) = delete;
+
+private:
+    int old_;
+};
+
+// Starts the watchdog (once; the entry of the window tests calls it after
+// the application object is made).
+void startModalWatchdog();
+
+// Saves what the screen shows to a file named after the running test and
+// `what`, in the folder for such pictures (the build's Testing folder);
+// returns the file's path.
+QString saveScreenOfTest(const QString& what);
+
 // --- typing -------------------------------------------------------------
 // Types the text into the widget key by key, as a keyboard does; letters
 // outside ASCII ("é", "П") come as key presses carrying their text.
@@ -87,9 +127,14 @@ namespace tometest {
 bool clickToolButton(QWidget* window, QAction* action);
 // --- file dialogs and message boxes answered as a user does
 
-// Types the path into a file dialog's name box and presses Enter; false
-// when the window is no file dialog.
+// Puts the path into a file dialog's name box and presses Enter; false
+// when the window is no file dialog. Waits for the dialog first
+// (waitForFileDialog).
 bool answerFileDialog(QWidget* window, const QString& path);
+
+// Waits, a few seconds at most, until the file dialog is the active window
+// and has read its folder, so that a name put into its name box stays.
+void waitForFileDialog(QWidget* window);
 
 // A match for a file dialog.
 ModalAnswer::Match fileDialog();

@@ -1,9 +1,11 @@
 // Entry of the window test executables: each test process starts a
 // virtual X display of its own and runs Qt on the xcb platform, with a
 // private settings store as in every other test. Without Xvfb the tests
-// are skipped with a message.
+// are skipped with a message. A watchdog fails any test that leaves a
+// modal window open without an answer (WindowTest.h).
 #include "PrivateDisplay.h"
 #include "TestEnv.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        tometest::startModalWatchdog();
         result = RUN_ALL_TESTS();
     }
     return result;

@@ -122,8 +122,7 @@ protected:
     std::string otherPage;
 };
 
-// Off: on the merged main a window of this path waits unanswered.
-TEST_F(ReplaceModifiedBookTest, DISABLED_OpeningAnotherPageAsANewBookAsksToSaveTheCopiedPage)
+TEST_F(ReplaceModifiedBookTest, OpeningAnotherPageAsANewBookAsksToSaveTheCopiedPage)
 {
     CopyPageIntoOpenBook();
 

@@ -28,6 +28,7 @@ void PasteNameAndEnter(QFileDialog* dialog, const QString& text)
 {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
+    tometest::waitForFileDialog(dialog);
     name->setFocus();
     name->setText(text);
     QTest::keyClick(name, Qt::Key_Return);
