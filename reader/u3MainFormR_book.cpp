@@ -83,6 +83,8 @@ void TMainForm::FindAndOpenBook()
             StartLayout(page);
         if (bookSwitches.resetPasswords)
             Resetpasswords1Click(false);
+        if (bookSwitches.passwordRefused)
+            ShowInfo(kCommandLinePasswordText);
     } else {
         // 7. No book: the last one, or an untitled book.
         m_book->NewBook();
