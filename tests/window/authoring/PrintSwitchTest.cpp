@@ -115,12 +115,7 @@ protected:
             ASSERT_NE(file, nullptr) << "the print dialog offers no file";
             ASSERT_TRUE(file->isVisible()) << "the print dialog does not print to a file";
             file->setText(pdf);
-            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-                if (b->isVisible() && (b->text().remove('&') == "Print" || b->text().remove('&') == "Imprimir")) {
-                    b->click();
-                    return;
-                }
-            static_cast<QDialog*>(w)->accept();
+            ASSERT_TRUE(tometest::clickButton(w, QStringLiteral("Aceptar"))) << "the printer setup has no \"Aceptar\"";
         });
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de la impresora"}));
         ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer dialog";
