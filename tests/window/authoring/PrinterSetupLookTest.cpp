@@ -113,10 +113,14 @@ TEST_F(PrinterSetupLookTest, AFirstPrintOpensThePrinterSetupAsASetup)
     tometest::ModalAnswer printDialog(tometest::modalOf<TFprint>(), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     tometest::ModalAnswer setup(tometest::modalOf<QPrintDialog>(), [&](QWidget* w) {
         look = LookOf(w);
+        // A dialog that cannot be answered so is closed: nothing waits on it.
         auto* file = w->findChild<QLineEdit*>(QStringLiteral("filename"));
-        ASSERT_NE(file, nullptr) << "the printer setup offers no file";
-        file->setText(pdf);
-        ASSERT_TRUE(tometest::clickButton(w, QStringLiteral("Aceptar"))) << look.buttons.join(", ").toStdString();
+        if (file)
+            file->setText(pdf);
+        const bool confirmed = file && tometest::clickButton(w, QStringLiteral("Aceptar"));
+        EXPECT_TRUE(confirmed) << look.buttons.join(", ").toStdString();
+        if (!confirmed)
+            static_cast<QDialog*>(w)->reject();
     });
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Imprimir"}));
     ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer setup";

@@ -103,15 +103,18 @@ TSetupSeen LookAt(QWidget* dialog)
     return seen;
 }
 
-// Chooses printing to that PDF file and confirms with the setup's button.
+// Chooses printing to that PDF file and confirms with the setup's button;
+// a dialog that cannot be answered so is closed, so that nothing waits on it.
 void ChooseFile(QWidget* dialog, const QString& pdf)
 {
     auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-    ASSERT_NE(file, nullptr) << "the printer setup offers no file";
-    ASSERT_TRUE(file->isVisible()) << "the printer setup does not print to a file";
-    file->setText(pdf);
-    ASSERT_TRUE(tometest::clickButton(dialog, QStringLiteral("Aceptar")))
-        << "no button \"Aceptar\"; buttons: " << LookAt(dialog).buttons.join(", ").toStdString();
+    if (file && file->isVisible())
+        file->setText(pdf);
+    EXPECT_TRUE(file && file->isVisible()) << "the printer setup does not print to a file";
+    const bool confirmed = file && tometest::clickButton(dialog, QStringLiteral("Aceptar"));
+    EXPECT_TRUE(confirmed) << "no button \"Aceptar\"; buttons: " << LookAt(dialog).buttons.join(", ").toStdString();
+    if (!confirmed)
+        static_cast<QDialog*>(dialog)->reject();
 }
 
 // Answers every message box as a user does (its default button) and keeps
