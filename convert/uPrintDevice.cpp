@@ -173,10 +173,18 @@ double TQPrinterDevice::PageHeightMm() const
 
 void TQPrinterDevice::BeginDoc(const std::string& title)
 {
+    // A printer that writes a file has nowhere to write without its name:
+    // it is not started at all.
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty()) {
+        if (m_printer.printerState() == QPrinter::Active)
+            ResetPrinter(m_printer);
+        throw EPrinterError(kNoOutputFileText);
+    }
     m_printer.setDocName(QString::fromStdString(title));
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(&m_printer)) {
         m_painter.reset();
+        ResetPrinter(m_printer);
         throw EPrinterError("The printer cannot begin the document");
     }
     m_canvas.SetPainter(m_painter.get());
@@ -206,6 +214,21 @@ void TQPrinterDevice::Abort()
 bool TQPrinterDevice::WritesOneFile() const
 {
     return m_printer.outputFormat() == QPrinter::PdfFormat || !m_printer.outputFileName().isEmpty();
+}
+
+void ResetPrinter(QPrinter& printer)
+{
+    // The printer's engines are made anew; the printer's settings carry
+    // over to them.
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        const QString name = printer.printerName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPrinterName(name);
+        return;
+    }
+    const QPrinter::PdfVersion version = printer.pdfVersion();
+    printer.setPdfVersion(version == QPrinter::PdfVersion_1_4 ? QPrinter::PdfVersion_1_6 : QPrinter::PdfVersion_1_4);
+    printer.setPdfVersion(version);
 }
 
 std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi)

@@ -86,6 +86,15 @@ private:
     TPrinterCanvas m_canvas;
 };
 
+// Why a printer that writes a file but has no file name does not start.
+inline constexpr const char* kNoOutputFileText =
+    "La impresora escribe un archivo, pero no tiene nombre de archivo: elíjalo en \"Configuración de la impresora\".";
+
+// Puts a printer back to rest after a document that could not start: such
+// a printer may stay marked as printing and then refuse every change and
+// every later start until the program ends. Its settings stay.
+void ResetPrinter(QPrinter& printer);
+
 // A printer that writes a PDF file at the given resolution on A4 sheets
 // (the tests', the benchmark's, and the print-to-file choice).
 std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi = 600);

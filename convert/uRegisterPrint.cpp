@@ -21,8 +21,11 @@
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
+#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
 #include <map>
 #include <memory>
 #include <optional>
@@ -181,6 +184,23 @@ void CarryTypedValues(const std::map<int32_t, std::string>& values, TNXHtesto* c
     }
 }
 
+// Makes the toolkit's print dialog the printer setup.
+void MakePrinterSetup(QPrintDialog& dialog)
+{
+    // It chooses the printer, its paper and the file a PDF goes to; it
+    // prints nothing, so it asks for no pages and no copies.
+    dialog.setWindowTitle(QString::fromUtf8(kPrinterSetupTitle));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("Aceptar"));
+    // The page range and the copies share the dialog's first tab of options.
+    auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabs"));
+    auto* copies = dialog.findChild<QWidget*>(QStringLiteral("copiesTab"));
+    if (tabs && copies && tabs->indexOf(copies) >= 0)
+        tabs->removeTab(tabs->indexOf(copies));
+}
+
 } // namespace
 
 bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
@@ -188,6 +208,7 @@ bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
     if (PrinterDialogRunner())
         return PrinterDialogRunner()(printer, parent);
     QPrintDialog dialog(&printer, parent);
+    MakePrinterSetup(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

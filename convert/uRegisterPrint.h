@@ -22,10 +22,13 @@ QPrinter& ProgramPrinter();
 // page-setup dialog stores others.
 TPrintSetup& ProgramPrintSetup();
 
-// The printer dialog over the program's printer; false when cancelled.
+// The printer setup over the program's printer; false when cancelled.
 bool ExecPrinterDialog(QWidget* parent);
-// The printer dialog over a printer; false when cancelled.
+// The printer setup over a printer ("Configuración de la impresora": the
+// printer, its paper and its file, confirmed with "Aceptar"); false when
+// cancelled. It prints nothing.
 bool RunPrinterDialog(QPrinter& printer, QWidget* parent);
+inline constexpr const char* kPrinterSetupTitle = "Configuración de la impresora";
 
 // The printer dialog and the device a job draws on; tests replace them
 // (an empty function restores the real one).

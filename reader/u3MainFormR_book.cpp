@@ -4,7 +4,6 @@
 #include "reader/u3MainFormR.h"
 
 #include "reader/uReaderDownload.h"
-#include "reader/uReaderFiles.h"
 #include "reader/uReaderStart.h"
 
 #include "book/uNXHoggetto.h"
@@ -83,6 +82,8 @@ void TMainForm::FindAndOpenBook()
             StartLayout(page);
         if (bookSwitches.resetPasswords)
             Resetpasswords1Click(false);
+        if (bookSwitches.passwordRefused)
+            ShowInfo(kCommandLinePasswordText);
     } else {
         // 7. No book: the last one, or an untitled book.
         m_book->NewBook();
@@ -112,14 +113,11 @@ void TMainForm::FindAndOpenBook()
 
 bool TMainForm::OpenBook(const std::string& file)
 {
-    // 1. A missing file, or one that is no book, changes nothing: the open
-    // book is only let go for another book.
+    // 1. A missing file changes nothing. Any other file goes to the book's
+    // loader, which says what is wrong with a damaged one (as the authoring
+    // program does) and leaves an empty book in its place.
     if (!IsPlainFile(file)) {
         ShowWarning("No se encontró el archivo: " + file);
-        return false;
-    }
-    if (!IsReadableBook(file)) {
-        ShowInfo("Formato no reconocido.");
         return false;
     }
     // 2. The view lets go; the tree is hidden.

@@ -49,6 +49,12 @@ struct TBookSwitches {
     bool resetPasswords = false; // "/RESETPASS"
     bool passwordRefused = false; // "/PASS...": not taken from a command line
 };
+
+// What the reader is told, once, when the command line carries passwords:
+// a command line is visible to every user of the machine, so passwords
+// are only taken when the book asks for them.
+inline constexpr const char* kCommandLinePasswordText =
+    "Las contraseñas no se toman de la línea de comandos: se pedirán al abrir las páginas que las necesiten.";
 TBookSwitches ParseBookSwitches(const std::vector<std::string>& args);
 
 bool IsPlainFile(const std::string& path);

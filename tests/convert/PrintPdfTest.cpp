@@ -9,6 +9,8 @@
 #include "TestEnv.h"
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -156,5 +158,69 @@ TEST_F(PrintPdf, PagesPrintInOrderWithHeaderFooterTablesAndPictures)
 }
 
 } // namespace
+
+} // namespace printPdfTest
+
+namespace printPdfTest {
+
+// A printer whose document could not start prints the next one: a PDF
+// printer without a file is not started at all, one whose start failed is
+// put back to rest, and the file named afterwards gets the document.
+TEST_F(PrintPdf, APrinterWhoseStartFailedPrintsTheNextDocument)
+{
+    const auto printOn = [](QPrinter& printer, const std::string& text) {
+        TQPrinterDevice device(printer);
+        device.BeginDoc("prueba");
+        TMeasureFont font;
+        font.Name = "Arial";
+        font.Size = 14;
+        device.Canvas().SelectFont(font);
+        device.Canvas().TextOut(600, 600, text);
+        device.EndDoc();
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    ASSERT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+
+    // No file: refused before it starts; the printer takes a file afterwards.
+    EXPECT_THROW(printOn(printer, "nada"), EPrinterError);
+    EXPECT_NE(printer.printerState(), QPrinter::Active);
+    const QString first = folder + "/primero.pdf";
+    printer.setOutputFileName(first);
+    ASSERT_EQ(printer.outputFileName(), first) << "the printer refused its file after a failed start";
+    printOn(printer, "primer documento");
+    EXPECT_TRUE(RunTool("pdftotext", {first, "-"}).contains("primer documento"));
+
+    // A file that cannot be made: the start fails, the next file prints.
+    printer.setOutputFileName(folder + "/no/existe/x.pdf");
+    EXPECT_THROW(printOn(printer, "nada"), EPrinterError);
+    const QString second = folder + "/segundo.pdf";
+    printer.setOutputFileName(second);
+    ASSERT_EQ(printer.outputFileName(), second);
+    printOn(printer, "segundo documento");
+    EXPECT_TRUE(RunTool("pdftotext", {second, "-"}).contains("segundo documento"));
+}
+
+TEST_F(PrintPdf, ResetPrinterPutsAPrinterLeftPrintingBackToRestWithItsSettings)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    printer.setPageOrientation(QPageLayout::Landscape);
+    {
+        // What a start without a file leaves behind in the toolkit.
+        QPainter painter;
+        ASSERT_FALSE(painter.begin(&printer));
+    }
+    ASSERT_EQ(printer.printerState(), QPrinter::Active);
+    ResetPrinter(printer);
+    EXPECT_EQ(printer.printerState(), QPrinter::Idle);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    const QString file = folder + "/tras.pdf";
+    printer.setOutputFileName(file);
+    EXPECT_EQ(printer.outputFileName(), file);
+}
 
 } // namespace printPdfTest

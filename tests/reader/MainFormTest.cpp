@@ -246,9 +246,12 @@ TEST_F(MainFormTest, BookSwitchesAfterTheName)
 {
     const QString book = dir + "/claves.nxh";
     const std::vector<int> pages = readertest::WriteBook(book);
+    boxes.answerNext(platform::msgresult::Ok);
     auto form = Open({S(book), "/page=" + std::to_string(pages[2]), "/PASS1=Secreto"});
     EXPECT_EQ(form->Editor->MainPageNumber(), pages[2]);
     EXPECT_EQ(GetPagePassword(1, form->mainNXHset()), "") << "no password is taken from the command line";
+    ASSERT_EQ(boxes.shown().size(), 1u) << "the reader is told that it is not taken";
+    EXPECT_EQ(boxes.shown()[0].text, kCommandLinePasswordText);
 }
 
 TEST_F(MainFormTest, LayoutOfABookAtAPosition)

@@ -303,7 +303,7 @@ TEST_F(ReaderWindowTest, AClientThatHangsUpWhileItsRequestWaitsInABoxIsLetGoSafe
     EXPECT_EQ(macros, (std::vector<std::string>{"SHOW /uno.nxh|1", "SHOW /dos.nxh|2"}));
 }
 
-TEST_F(ReaderWindowTest, ARequestForNoBookOrForAPageTheBookLacksChangesNothing)
+TEST_F(ReaderWindowTest, ARequestForAPageTheBookLacksChangesNothingAndADamagedBookSaysWhy)
 {
     const QString first = dir + "/libro.nxh";
     const QString second = dir + "/otro.nxh";
@@ -314,26 +314,13 @@ TEST_F(ReaderWindowTest, ARequestForNoBookOrForAPageTheBookLacksChangesNothing)
     const QString broken = dir + "/roto.nxh";
     const QString headerOnly = dir + "/cabecera.nxh";
     tometest::writeFile(broken, QByteArray(200, 'x'));
-    tometest::writeFile(headerOnly, QByteArray("KOVO") + QByteArray(196, '\xFF'));
+    tometest::writeFile(headerOnly, tometest::readFile(first).left(2000));
 
     auto form = Open({S(first)});
     const QString name = dir + "/tomeviewer-NeedHelp";
     ASSERT_TRUE(form->StartRequestService(name));
     form->Editor->SetMainPageNumber(pages[1]);
     const std::vector<std::string> history = form->History().Items();
-    const QString caption = form->windowTitle();
-    for (const QString& file : {broken, headerOnly}) {
-        boxes.answerNext(platform::msgresult::Ok);
-        SendAndHangUp(name, "SHOW " + S(file) + "|0\n");
-        LetEventsRun();
-        Settle(*form);
-        EXPECT_EQ(form->CurrentFile(), S(first)) << S(file);
-        EXPECT_EQ(form->mainNXHset().NXHFileName(), S(first)) << S(file);
-        EXPECT_EQ(form->windowTitle(), caption) << S(file);
-        EXPECT_EQ(ShownText(*form), "dos|") << S(file);
-    }
-    ASSERT_EQ(boxes.shown().size(), 2u);
-    EXPECT_EQ(boxes.shown()[0].text, "Formato no reconocido.");
     // Pages the book does not have: the reader stays where it is.
     for (const int page : {99999, pages.back() + 1}) {
         SendAndHangUp(name, "SHOW " + S(first) + "|" + std::to_string(page) + "\n");
@@ -349,6 +336,18 @@ TEST_F(ReaderWindowTest, ARequestForNoBookOrForAPageTheBookLacksChangesNothing)
     Settle(*form);
     EXPECT_EQ(form->CurrentFile(), S(second));
     EXPECT_EQ(ShownText(*form), "a|");
+    EXPECT_TRUE(boxes.shown().empty());
+    // A damaged book is read as the book's loader reads it, whoever asks:
+    // too short for a book, it could not be read, and an empty book stays.
+    for (const QString& file : {broken, headerOnly}) {
+        boxes.answerNext(platform::msgresult::Ok);
+        SendAndHangUp(name, "SHOW " + S(file) + "|0\n");
+        LetEventsRun();
+        Settle(*form);
+        ASSERT_FALSE(boxes.shown().empty()) << S(file);
+        EXPECT_EQ(boxes.shown().back().text, "Error al leer el archivo:  " + S(file));
+        EXPECT_EQ(form->mainNXHset().NXHFileName(), "") << S(file);
+    }
     EXPECT_EQ(boxes.shown().size(), 2u);
 }
 

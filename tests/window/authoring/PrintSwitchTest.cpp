@@ -115,12 +115,10 @@ protected:
             ASSERT_NE(file, nullptr) << "the print dialog offers no file";
             ASSERT_TRUE(file->isVisible()) << "the print dialog does not print to a file";
             file->setText(pdf);
-            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-                if (b->isVisible() && (b->text().remove('&') == "Print" || b->text().remove('&') == "Imprimir")) {
-                    b->click();
-                    return;
-                }
-            static_cast<QDialog*>(w)->accept();
+            if (!tometest::clickButton(w, QStringLiteral("Aceptar"))) {
+                ADD_FAILURE() << "the printer setup has no \"Aceptar\"";
+                static_cast<QDialog*>(w)->reject();
+            }
         });
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de la impresora"}));
         ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer dialog";
