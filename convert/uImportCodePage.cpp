@@ -131,7 +131,10 @@ public:
 private:
     struct TState {
         int32_t font = -1; // -1: the default font
+        int32_t assoc = -1; // "\af": the font of a right-to-left run
+        bool rightToLeft = false;
         int32_t skip = 1;  // "\uc": fallback characters after a "\u" character
+        int32_t TextFont() const { return rightToLeft && assoc >= 0 ? assoc : font; }
         bool passed = false;
         bool fontTable = false;
     };
@@ -155,7 +158,7 @@ private:
         }
         if (m_state.passed || b < 0x80)
             return;
-        const int page = FontPage(m_state.font);
+        const int page = FontPage(m_state.TextFont());
         if (page == 0 || !platform::CodePageByteDefined(b, page))
             return;
         m_letters.Add(platform::CodePageByteToUnicode(b, page));
@@ -237,8 +240,14 @@ private:
             m_fontPages[m_entry] = param;
         } else if (word == "deff" && has) {
             m_defaultFont = param;
+        } else if (word == "af" && has && !m_state.fontTable) {
+            m_state.assoc = param;
+        } else if (word == "rtlch" || word == "ltrch") {
+            m_state.rightToLeft = word == "rtlch";
         } else if (word == "plain") {
             m_state.font = -1;
+            m_state.assoc = -1;
+            m_state.rightToLeft = false;
         } else if (word == "ansicpg" || word == "pc" || word == "pca" || word == "mac") {
             m_declared = RtfDeclaredCodePage(word, has ? param : 0);
         } else if (IsPassedGroupWord(word)) {
