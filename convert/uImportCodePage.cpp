@@ -4,6 +4,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "convert/uHtmlImport.h"
+#include "foundation/uHtmlEntity.h"
 #include "platform/CodePage.h"
 
 #include <QString>
@@ -384,15 +385,18 @@ TDocumentLetters HtmlDocumentLetters(const std::string& bytes, const std::string
         if (c >= 0x80)
             letters.Add(c);
     });
-    // The letters a page writes as numeric references.
+    // The letters a page writes as references, by number or by name.
     bool inTag = false;
     for (size_t at = 0; at < utf8.size(); ++at) {
         if (inTag) {
             inTag = utf8[at] != '>';
         } else if (utf8[at] == '<') {
             inTag = true;
-        } else if (const int32_t ref = NumericReferenceAt(utf8, at); ref >= 0xA0 && ref <= 0x10FFFF) {
-            letters.Add(static_cast<char32_t>(ref));
+        } else if (utf8[at] == '&') {
+            const char* p = utf8.data() + at;
+            const char32_t ch = DecodeEntityCharacter(p, utf8.data() + utf8.size());
+            if (ch >= 0xA0 && ch <= 0x10FFFF)
+                letters.Add(ch);
         }
     }
     letters.declared = declared;
