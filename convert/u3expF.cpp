@@ -279,7 +279,7 @@ TFexp::TFexp(QWidget* parent, std::unique_ptr<TExportHost> host) : QDialog(paren
     connect(BSfoglia, &QToolButton::clicked, this, [this] {
         TKoOpenDialog open(this);
         open.OwnerControl = this;
-        open.SetFilter("Archivos Ejecutables(*.exe,*.com)|*.EXE;*.COM;Todos los archivos(*.*)|*.*");
+        open.SetFilter(kExpProgramFilter);
         if (open.Execute())
             EhcpPath->setText(qs(open.FileName()));
     });

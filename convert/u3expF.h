@@ -48,6 +48,13 @@ class TNXHoggetto;
 class TNXHpictureDisplay;
 enum class TKoListType;
 
+// The filter of the dialog's program pickers (the help compiler, the Mobi
+// compiler). Programs here have no extension: every file is listed first,
+// as in the program options; the executables' entry stays for Windows
+// programs.
+inline constexpr const char* kExpProgramFilter =
+    "Todos los archivos(*.*)|*.*|Archivos Ejecutables(*.exe,*.com)|*.EXE;*.COM;Todos los archivos(*.*)|*.*";
+
 // One export format as the dialog lists it.
 struct TExportFormat {
     int Code;

@@ -484,7 +484,7 @@ void TFexp::SBbrowseMobiGenClick()
     if (answer == idYes) {
         TKoOpenDialog open(this);
         open.OwnerControl = this;
-        open.SetFilter("Archivos Ejecutables(*.exe,*.com)|*.EXE;*.COM;Todos los archivos(*.*)|*.*");
+        open.SetFilter(kExpProgramFilter);
         const std::string current = BookText::FolderOf(m_mobiCompilerPath);
         if (!current.empty() && platform::folderExists(current))
             open.SetInitialDir(current);

@@ -8,6 +8,7 @@
 #include "convert/uNXHexp.h"
 #include "foundation/u3Utils_text.h"
 #include "foundation/uHtmlEntity.h"
+#include "platform/CodePage.h"
 #include "convert/uConvertText.h"
 
 #include <algorithm>
@@ -42,27 +43,6 @@ THtmlImport::THtmlImport(TNXHset& book, std::string fileName, THtmlImportOptions
                          std::function<void()> step)
     : m_book(book), m_fileName(std::move(fileName)), m_options(options), m_step(std::move(step))
 {
-}
-
-int32_t NumericReferenceAt(const std::string& text, size_t at)
-{
-    if (text.compare(at, 2, "&#") != 0)
-        return -1;
-    at += 2;
-    const bool hex = at + 1 < text.size() && (text[at] == 'x' || text[at] == 'X') &&
-                     std::isxdigit(static_cast<unsigned char>(text[at + 1]));
-    if (hex)
-        ++at;
-    int64_t value = -1;
-    while (at < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[at]))
-                                    : std::isdigit(static_cast<unsigned char>(text[at])))) {
-        const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
-        value = std::max<int64_t>(value, 0) * (hex ? 16 : 10) + (d <= '9' ? d - '0' : d - 'a' + 10);
-        if (value > 0x10FFFF)
-            value = 0x110000;
-        ++at;
-    }
-    return static_cast<int32_t>(value);
 }
 
 void THtmlImport::Parse(const std::string& text)
@@ -175,15 +155,45 @@ void THtmlImport::AddMarkupChar(char c)
         StartParagraph();
 }
 
+std::string THtmlImport::EntityBytes(char32_t ch)
+{
+    const int codePage = EntityCodePage();
+    // Codes below 160 keep their byte; so do all up to 255 in the Western
+    // page, whose upper half holds the same characters.
+    if (ch < 0xA0 || (ch <= 0xFF && codePage == 1252))
+        return std::string(1, static_cast<char>(ch));
+    std::string bytes;
+    if (ch <= 0x10FFFF && platform::CodePageSupported(codePage) && !platform::IsMultiByteCodePage(codePage))
+        bytes = platform::UnicodeToCodePageBytes(ch, codePage);
+    if (bytes.empty() || bytes[0] == '\0') {
+        ++ReplacedCharacters;
+        return "?";
+    }
+    return bytes;
+}
+
+std::string THtmlImport::DecodeText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (*p == '&')
+            out += EntityBytes(DecodeEntityCharacter(p, end));
+        else
+            out += *p++;
+    }
+    return out;
+}
+
 void THtmlImport::EntityCharacter()
 {
     const std::string& t = *m_text;
-    const size_t start = m_pos;
     const char* p = t.data() + m_pos;
-    const char c = DecodeEntity(p, t.data() + t.size());
+    const std::string bytes = EntityBytes(DecodeEntityCharacter(p, t.data() + t.size()));
     m_pos = static_cast<size_t>(p - t.data());
-    if (c == '?' && NumericReferenceAt(t, start) > 255)
-        ++ReplacedCharacters;
+    const char c = bytes[0];
     const auto u = static_cast<unsigned char>(c);
     if (c == '&' || c == '<' || c == '>') {
         AddMarkupChar(c);
@@ -200,11 +210,11 @@ void THtmlImport::EntityCharacter()
         m_nbspRun = 0;
         return;
     }
-    if (u == 0xA0 && !atStart) {
+    if (u == 0xA0 && bytes.size() == 1 && !atStart) {
         // In a run of non-breaking spaces every other one is a blank.
         m_markup += (m_nbspRun++ % 2 == 0) ? ' ' : c;
     } else {
-        m_markup += c;
+        m_markup += bytes;
         m_nbspRun = 0;
     }
     if (++m_lineLength > kLongestLine)
@@ -462,7 +472,9 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
         VisitedColor = static_cast<int32_t>(m_attrs.GetAttrColor("VLINK", 0x0000FF));
         if (m_attrs.HasAttr("BACKGROUND"))
             Background = AddImage(m_attrs.GetAttr("BACKGROUND"));
-    } else if (name == "br" || name == "hr" || name == "dl" || name == "dt" || name == "dd" || name == "span") {
+    } else if (name == "br" || name == "hr" || name == "dl" || name == "dt" || name == "dd") {
+        // No "<span": a span is inline, pages mark words and code with it
+        // inside their sentences.
         StartParagraph();
     } else if (name == "ol" || name == "ul") {
         ++m_listDepth;
@@ -656,7 +668,7 @@ void THtmlImport::HeadTag(const std::string& name, bool end, size_t close)
             std::string raw = t.substr(m_titleStart, std::min(tagStart, t.size()) - std::min(m_titleStart, tagStart));
             raw.erase(std::remove_if(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }),
                       raw.end());
-            Title = DecodeEntities(raw);
+            Title = DecodeText(raw);
             Title.erase(std::remove(Title.begin(), Title.end(), '\0'), Title.end());
         }
         m_pos = next;
@@ -699,7 +711,7 @@ void THtmlImport::Meta(size_t close)
                 while (!word.empty() && word.back() == ' ')
                     word.pop_back();
                 if (!word.empty())
-                    Keywords.push_back(DecodeEntities(word));
+                    Keywords.push_back(DecodeText(word));
                 word.clear();
             } else {
                 word += c;

@@ -50,7 +50,7 @@ public:
     TNXHoggetto* Background = nullptr; // image object
     int32_t Language = -1;             // -1: not given
     int SkippedScripts = 0;
-    // Numeric references to characters the book's code page cannot show.
+    // Characters that entities name and the book's code page cannot show.
     int ReplacedCharacters = 0;
     bool PageMarkerSeen = false;
 
@@ -84,6 +84,12 @@ private:
     void HeadStep();
     void TextCharacter(char c);
     void EntityCharacter();
+    // The bytes of a character an entity names, in the code page of the
+    // book's text (the entity code page); "?" when that page lacks it, and
+    // the replaced characters count it.
+    std::string EntityBytes(char32_t ch);
+    // The text with its entities decoded by EntityBytes.
+    std::string DecodeText(const std::string& text);
     void SkipPastClose(size_t from);
     void FloatingFrame(size_t tagStart, size_t tagEnd);
     // The lower-cased tag name at a position just after "<" (or "</").
@@ -183,10 +189,6 @@ private:
     int m_listDepth = 0;          // lists open around the position
     int m_nbspRun = 0;
 };
-
-// The number of the numeric character reference ("&#" decimal, "&#x"
-// hexadecimal) at the position; -1 when none stands there.
-int32_t NumericReferenceAt(const std::string& text, size_t at);
 
 // The character set an HTML file declares: its byte order mark ("utf-8",
 // "utf-16le", "utf-16be"), else the charset of a meta tag or the encoding

@@ -412,7 +412,7 @@ void THtmlImport::Select(size_t tagEnd)
         for (size_t k = close + 1; k < textEnd; ++k)
             if (static_cast<unsigned char>(t[k]) >= 32)
                 text += t[k];
-        text = Trimmed(DecodeEntities(text));
+        text = Trimmed(DecodeText(text));
         // Without a VALUE a browser submits the option's text.
         const std::string value = option.HasAttr("VALUE") ? option.GetAttr("VALUE") : text;
         auto safe = [](std::string s) {
@@ -453,7 +453,7 @@ void THtmlImport::TextArea(size_t tagEnd)
         if (static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\r' || c == '\n')
             text += c;
     }
-    text = DecodeEntities(text);
+    text = DecodeText(text);
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     r.Set(RecFormField::ShowValue, text.empty() ? 0 : 1);
     area->SetMemoryData(std::make_unique<TMemoryStream>(text));

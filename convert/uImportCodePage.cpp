@@ -4,6 +4,7 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "convert/uHtmlImport.h"
+#include "foundation/uHtmlEntity.h"
 #include "platform/CodePage.h"
 
 #include <QString>
@@ -131,7 +132,10 @@ public:
 private:
     struct TState {
         int32_t font = -1; // -1: the default font
+        int32_t assoc = -1; // "\af": the font of a right-to-left run
+        bool rightToLeft = false;
         int32_t skip = 1;  // "\uc": fallback characters after a "\u" character
+        int32_t TextFont() const { return rightToLeft && assoc >= 0 ? assoc : font; }
         bool passed = false;
         bool fontTable = false;
     };
@@ -155,7 +159,7 @@ private:
         }
         if (m_state.passed || b < 0x80)
             return;
-        const int page = FontPage(m_state.font);
+        const int page = FontPage(m_state.TextFont());
         if (page == 0 || !platform::CodePageByteDefined(b, page))
             return;
         m_letters.Add(platform::CodePageByteToUnicode(b, page));
@@ -237,8 +241,14 @@ private:
             m_fontPages[m_entry] = param;
         } else if (word == "deff" && has) {
             m_defaultFont = param;
+        } else if (word == "af" && has && !m_state.fontTable) {
+            m_state.assoc = param;
+        } else if (word == "rtlch" || word == "ltrch") {
+            m_state.rightToLeft = word == "rtlch";
         } else if (word == "plain") {
             m_state.font = -1;
+            m_state.assoc = -1;
+            m_state.rightToLeft = false;
         } else if (word == "ansicpg" || word == "pc" || word == "pca" || word == "mac") {
             m_declared = RtfDeclaredCodePage(word, has ? param : 0);
         } else if (IsPassedGroupWord(word)) {
@@ -375,15 +385,18 @@ TDocumentLetters HtmlDocumentLetters(const std::string& bytes, const std::string
         if (c >= 0x80)
             letters.Add(c);
     });
-    // The letters a page writes as numeric references.
+    // The letters a page writes as references, by number or by name.
     bool inTag = false;
     for (size_t at = 0; at < utf8.size(); ++at) {
         if (inTag) {
             inTag = utf8[at] != '>';
         } else if (utf8[at] == '<') {
             inTag = true;
-        } else if (const int32_t ref = NumericReferenceAt(utf8, at); ref >= 0xA0 && ref <= 0x10FFFF) {
-            letters.Add(static_cast<char32_t>(ref));
+        } else if (utf8[at] == '&') {
+            const char* p = utf8.data() + at;
+            const char32_t ch = DecodeEntityCharacter(p, utf8.data() + utf8.size());
+            if (ch >= 0xA0 && ch <= 0x10FFFF)
+                letters.Add(ch);
         }
     }
     letters.declared = declared;

@@ -69,6 +69,48 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian)
     return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
 }
 
+// Whether the bytes hold some beyond ASCII and all of those form UTF-8
+// characters (shortest forms, no surrogate halves, nothing past U+10FFFF).
+bool HoldsOnlyUtf8Beyond127(const std::string& bytes)
+{
+    bool beyond = false;
+    for (size_t at = 0; at < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        if (b < 0x80) {
+            ++at;
+            continue;
+        }
+        beyond = true;
+        size_t length = 0;
+        char32_t ch = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            ch = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            ch = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            ch = b & 0x07;
+        } else {
+            return false;
+        }
+        if (at + length > bytes.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[at + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            ch = (ch << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && (ch < 0x800 || (ch >= 0xD800 && ch <= 0xDFFF))) ||
+            (length == 4 && (ch < 0x10000 || ch > 0x10FFFF)))
+            return false;
+        at += length;
+    }
+    return beyond;
+}
+
 // Numeric entities above 255 name characters of the book's code page while
 // a file is read.
 class TEntityCodePage {
@@ -128,6 +170,11 @@ std::string DeclaredHtmlCharSet(const std::string& bytes)
 bool HtmlTextAsUtf8(const std::string& bytes, const std::string& fallbackCharSet, std::string& utf8, int& codePage)
 {
     std::string charSet = DeclaredHtmlCharSet(bytes);
+    // A page that names no character set and whose bytes beyond ASCII all
+    // make UTF-8 characters was written in UTF-8: text of a single-byte
+    // page seldom reads so.
+    if (charSet.empty() && HoldsOnlyUtf8Beyond127(bytes))
+        charSet = "utf-8";
     if (charSet.empty())
         charSet = Lower(fallbackCharSet);
     codePage = 0;

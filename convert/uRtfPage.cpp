@@ -51,6 +51,14 @@ bool On(int32_t param)
     return param == kRtfNoParam || param > 0;
 }
 
+// A cell edge in pixels. Edges are kept wider than the parameters, since an
+// edge that does not pass the one before it is moved past it; beyond the
+// parameters' range they are held at its ends.
+int32_t EdgePixels(int64_t twips)
+{
+    return TwipsToPixels(static_cast<int32_t>(std::clamp<int64_t>(twips, INT32_MIN + 1, INT32_MAX)));
+}
+
 
 } // namespace
 
@@ -67,10 +75,13 @@ TRtfTextRules TRtfPage::TextRules()
 {
     TRtfTextRules rules;
     rules.codePage = BookCodePage(Book());
-    rules.sourceCodePage = Header().FontCodePage(State().Font);
+    rules.sourceCodePage = Header().FontCodePage(State().TextFont());
     rules.unicodeSkip = State().UnicodeSkip;
     rules.replaced = &m_conv.ReplacedCharacters;
     rules.footnoteMark = m_kind == FootnoteKind;
+    const int32_t font = State().TextFont();
+    rules.symbolFont = RtfSymbolFontOf(Header().FontName(font < 0 ? Header().DefaultFont() : font));
+    rules.highSurrogate = &m_highSurrogate;
     return rules;
 }
 
@@ -316,6 +327,17 @@ void TRtfPage::TakeStyleFormat(TRtfState& state, int32_t rtfStyle)
     }
 }
 
+void TRtfPage::TakeRunFont(TRtfState& state, bool wasAssociated)
+{
+    const bool associated = state.TextFont() != state.Font;
+    if (associated && !wasAssociated)
+        state.LeftToRightFontName = state.Image.Get(RecStyle::FontName);
+    if (associated)
+        state.Image.Set(RecStyle::FontName, Header().FontName(state.AssocFont));
+    else if (wasAssociated)
+        state.Image.Set(RecStyle::FontName, state.LeftToRightFontName);
+}
+
 void TRtfPage::ApplyWords(const TRtfWords& words)
 {
     const bool winHelp = m_conv.WinHelpMode;
@@ -338,8 +360,18 @@ void TRtfPage::ApplyWords(const TRtfWords& words)
         } else if (n == "ulnone")
             SetBit(r, 4, false);
         else if (n == "f" && has && p >= 0) {
-            r.Set(RecStyle::FontName, Header().FontName(p));
+            if (st.TextFont() == st.Font)
+                r.Set(RecStyle::FontName, Header().FontName(p));
+            else
+                st.LeftToRightFontName = Header().FontName(p);
             st.Font = p;
+        } else if ((n == "af" && has && p >= 0) || n == "rtlch" || n == "ltrch") {
+            const bool wasAssociated = st.TextFont() != st.Font;
+            if (n == "af")
+                st.AssocFont = p;
+            else
+                st.RightToLeft = n == "rtlch";
+            TakeRunFont(st, wasAssociated);
         }
         else if (n == "fs" && has && p >= 0)
             r.Set(RecStyle::FontSize, Clamp16(p / 2));
@@ -379,6 +411,10 @@ void TRtfPage::ApplyWords(const TRtfWords& words)
             if (n == "pard")
                 m_inTable = false;
         } else if (n == "plain") {
+            const bool wasAssociated = st.TextFont() != st.Font;
+            st.RightToLeft = false;
+            st.AssocFont = -1;
+            TakeRunFont(st, wasAssociated);
             st.Font = -1;
             r.Set(RecStyle::FontStyle, 0);
             r.Set(RecStyle::FontSize, 10);
@@ -558,13 +594,13 @@ void TRtfPage::FinishTableGrid()
     // The grid: every right edge of every row, edges closer than a few
     // twips being one. A cell spans the grid columns between the right
     // edge of the cell before it and its own.
-    constexpr int32_t kSameEdge = kSameCellEdge;
-    std::vector<int32_t> all;
+    constexpr int64_t kSameEdge = kSameCellEdge;
+    std::vector<int64_t> all;
     for (const TRowCells& row : m_gridRows)
         all.insert(all.end(), row.edges.begin(), row.edges.end());
     std::sort(all.begin(), all.end());
-    std::vector<int32_t> grid;
-    for (int32_t e : all)
+    std::vector<int64_t> grid;
+    for (int64_t e : all)
         if (grid.empty() || e - grid.back() > kSameEdge)
             grid.push_back(e);
     if (grid.size() > static_cast<size_t>(RecTable::MaxColumns))
@@ -574,9 +610,9 @@ void TRtfPage::FinishTableGrid()
         m_gridRows.clear();
         return;
     }
-    auto spanOf = [&](int32_t from, int32_t to, bool first) {
+    auto spanOf = [&](int64_t from, int64_t to, bool first) {
         int span = 0;
-        for (int32_t g : grid)
+        for (int64_t g : grid)
             if ((first || g > from + kSameEdge) && g <= to + kSameEdge)
                 ++span;
         return span;
@@ -585,7 +621,7 @@ void TRtfPage::FinishTableGrid()
     std::vector<std::pair<size_t, std::string>> inserts;
     std::string cells;
     int rows = 0;
-    const std::vector<int32_t>* lastEdges = nullptr;
+    const std::vector<int64_t>* lastEdges = nullptr;
     for (const TRowCells& rowRead : m_gridRows) {
         if (rowRead.cellEnds.empty())
             continue;
@@ -631,7 +667,7 @@ void TRtfPage::FinishTableGrid()
     TObjectRecord& r = m_table->Rec();
     int32_t before = 0;
     for (int c = 0; c < columns; ++c) {
-        const int32_t width = std::max(1, TwipsToPixels(grid[static_cast<size_t>(c)]) - before);
+        const int32_t width = std::max(1, EdgePixels(grid[static_cast<size_t>(c)]) - before);
         r.SetByteAt(RecTable::ColumnKinds.offset + c, 1);
         r.SetInt16At(RecTable::ColumnSizes + 2 * c, Clamp16(width));
         before += width;
@@ -732,9 +768,10 @@ void TRtfPage::Cellx(int32_t twips)
         row = TRowCells(); // a row definition again, before the cells of the last one ended
     // An edge that does not pass the one before it still closes a cell of
     // its own.
+    int64_t edge = twips;
     if (!row.edges.empty())
-        twips = std::max(twips, row.edges.back() + kSameCellEdge + 1);
-    row.edges.push_back(twips);
+        edge = std::max(edge, row.edges.back() + kSameCellEdge + 1);
+    row.edges.push_back(edge);
     row.backgrounds.push_back(m_cellBackground);
     m_cellBackground = -1;
     m_cellsLeft = static_cast<int>(row.edges.size());

@@ -64,6 +64,9 @@ private:
     void AppendText(const std::string& text);
     int BookStyleOf(TRtfState& state);
     void TakeStyleFormat(TRtfState& state, int32_t rtfStyle);
+    // The image's font name after the run's font changed between its own
+    // and the associated one of a right-to-left run.
+    void TakeRunFont(TRtfState& state, bool wasAssociated);
     void CloseTable();
     // Places the cells of the table read so far on its column grid.
     void FinishTableGrid();
@@ -95,16 +98,18 @@ private:
     int m_columnsKnown = -1;
     int32_t m_cellBackground = -1;
     std::vector<int32_t> m_rowBackgrounds;
-    // The rows of the open table: each cell's right edge (twips), where its
-    // "<T>" ends in the markup, and its background.
+    // The rows of the open table: each cell's right edge (twips, wider than
+    // a parameter: the edges sit at both ends of its range), where its "<T>"
+    // ends in the markup, and its background.
     struct TRowCells {
-        std::vector<int32_t> edges;
+        std::vector<int64_t> edges;
         std::vector<size_t> cellEnds;
         std::vector<int32_t> backgrounds;
     };
     std::vector<TRowCells> m_gridRows;
     bool m_cellStarted = false;
     int32_t m_footnoteCounter = 0;
+    char32_t m_highSurrogate = 0; // the first half of a character beyond 16 bits
     std::string m_annotationAuthor;
     // WinHelp topic fields.
     std::string m_context;

@@ -178,12 +178,98 @@ void SkipFallback(TRtfInput& in, int32_t count)
     }
 }
 
+// A "?" for a character the book's page cannot show, counted.
+void Replaced(std::string& text, const TRtfTextRules& rules)
+{
+    text += '?';
+    if (rules.replaced)
+        ++*rules.replaced;
+}
+
+// Whether what stands at the position is text of its own, not a brace, a
+// control word or a "\u" character.
+bool TextFollows(const TRtfInput& in)
+{
+    const char c = in.Peek();
+    if (in.AtEnd() || c == '{' || c == '}')
+        return false;
+    if (c != '\\')
+        return true;
+    const char next = in.Peek(1);
+    if (next == '\'' || next == '-' || next == '_' || next == '|' || next == '~' || next == '\\' || next == '{' ||
+        next == '}')
+        return true;
+    if (!IsLetter(next) || UnicodeCharAt(in))
+        return false;
+    const std::string name = WordNameAt(in, in.pos + 1);
+    return SpecialText(name) || name == "chftn";
+}
+
+// The characters of the Symbol font's bytes 0x20 to 0xFF (0: none).
+constexpr char16_t kSymbolFontCharacters[224] = {
+    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B, 0x002C, 0x2212,
+    0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003A, 0x003B,
+    0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399,
+    0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9,
+    0x039E, 0x03A8, 0x0396, 0x005B, 0x2234, 0x005D, 0x22A5, 0x005F, 0x0000, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5,
+    0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
+    0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0x0000,
+    // 0x80 to 0x9F stand for nothing
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194, 0x2190, 0x2191,
+    0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260, 0x2261, 0x2248,
+    0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283,
+    0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209, 0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5,
+    0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211,
+    0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA, 0x0000, 0x232A, 0x222B, 0x2320,
+    0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0000,
+};
+static_assert(kSymbolFontCharacters[0xB7 - 0x20] == 0x2022, "the Symbol font's bullet");
+
+// The bullets that lists draw in Wingdings.
+struct TWingdingsBullet {
+    uint8_t byte;
+    char16_t character;
+};
+constexpr TWingdingsBullet kWingdingsBullets[] = {
+    {0x6C, 0x25CF}, {0x6E, 0x25A0}, {0x76, 0x2756}, {0xA7, 0x25AA}, {0xD8, 0x27A2}, {0xFC, 0x2714},
+};
+
 } // namespace
 
 bool TRtfInput::LooksAt(const char* text) const
 {
     const size_t n = std::strlen(text);
     return pos + n <= data.size() && data.compare(pos, n, text) == 0;
+}
+
+// --- symbol fonts ------------------------------------------------------------------
+
+TRtfSymbolFont RtfSymbolFontOf(const std::string& fontName)
+{
+    const std::string name = BookText::Lower(fontName);
+    if (name == "wingdings")
+        return TRtfSymbolFont::Wingdings;
+    for (const char* dingbats : {"wingdings", "webdings", "zapf dingbats", "zapfdingbats", "marlett", "mt extra"})
+        if (name.compare(0, std::strlen(dingbats), dingbats) == 0)
+            return TRtfSymbolFont::Dingbats;
+    return TRtfSymbolFont::Symbol;
+}
+
+char32_t RtfSymbolCharacter(char32_t code, TRtfSymbolFont font)
+{
+    if (code < 0xF020 || code > 0xF0FF)
+        return code;
+    const auto byte = static_cast<uint8_t>(code - 0xF000);
+    char32_t ch = 0;
+    if (font == TRtfSymbolFont::Symbol) {
+        ch = kSymbolFontCharacters[byte - 0x20];
+    } else if (font == TRtfSymbolFont::Wingdings) {
+        for (const TWingdingsBullet& b : kWingdingsBullets)
+            if (b.byte == byte)
+                ch = b.character;
+    }
+    return ch != 0 ? ch : code;
 }
 
 // --- state ------------------------------------------------------------------------
@@ -208,6 +294,9 @@ void TRtfState::Reset()
     Hidden = false;
     UnicodeSkip = 1;
     Font = -1;
+    AssocFont = -1;
+    RightToLeft = false;
+    LeftToRightFontName.clear();
 }
 
 TRtfStateList::TRtfStateList() : m_current(std::make_unique<TRtfState>()) {}
@@ -330,11 +419,18 @@ bool HasWord(const std::string& name, const TRtfWords& words)
 
 void ReadText(TRtfInput& in, int32_t& footnoteCounter, std::string& text, const TRtfTextRules& rules)
 {
+    char32_t ownHigh = 0;
+    char32_t& high = rules.highSurrogate ? *rules.highSurrogate : ownHigh;
     while (!in.AtEnd()) {
         const char c = in.Peek();
         if (c == '\r' || c == '\n') {
             ++in.pos;
             continue;
+        }
+        if (high != 0 && TextFollows(in)) {
+            // A first half whose second never came stands for no character.
+            high = 0;
+            Replaced(text, rules);
         }
         if (c == '{' || c == '}')
             return;
@@ -383,19 +479,32 @@ void ReadText(TRtfInput& in, int32_t& footnoteCounter, std::string& text, const 
                 code += 65536;
             if (in.Peek() == ' ')
                 ++in.pos;
+            char32_t ch = code > 0 && code <= 0xFFFF ? static_cast<char32_t>(code) : 0;
+            if (ch >= 0xD800 && ch <= 0xDBFF) {
+                if (high != 0)
+                    Replaced(text, rules);
+                high = ch;
+                SkipFallback(in, rules.unicodeSkip);
+                continue;
+            }
+            if (high != 0) {
+                if (ch >= 0xDC00 && ch <= 0xDFFF)
+                    ch = 0x10000 + ((high - 0xD800) << 10) + (ch - 0xDC00);
+                else
+                    Replaced(text, rules);
+                high = 0;
+            }
+            ch = RtfSymbolCharacter(ch, rules.symbolFont);
             std::string bytes;
-            if (code > 0 && code <= 0xFFFF && platform::CodePageSupported(rules.codePage) &&
-                !platform::IsMultiByteCodePage(rules.codePage))
-                bytes = platform::UnicodeToCodePageBytes(static_cast<char32_t>(code), rules.codePage);
+            if (ch > 0 && platform::CodePageSupported(rules.codePage) && !platform::IsMultiByteCodePage(rules.codePage))
+                bytes = platform::UnicodeToCodePageBytes(ch, rules.codePage);
             if (!bytes.empty() && bytes[0] != '\0') {
                 for (const char out : bytes)
                     AppendTextByte(text, out);
                 SkipFallback(in, rules.unicodeSkip);
             } else if (code > 0 && FallbackIsQuestionMark(in, rules.unicodeSkip)) {
                 // The character the book's page cannot show.
-                text += '?';
-                if (rules.replaced)
-                    ++*rules.replaced;
+                Replaced(text, rules);
                 SkipFallback(in, rules.unicodeSkip);
             }
             // Otherwise the fallback that follows is the text.

@@ -56,6 +56,14 @@ public:
     bool Hidden = false;     // "\v" text
     int32_t UnicodeSkip = 1; // "\uc": fallback characters after a "\u" character
     int32_t Font = -1;       // "\f": the font of the text; -1 the default font
+    // A right-to-left run ("\rtlch" after "\ltrch") takes its font from
+    // "\af", the font associated with the run, when one is given: its name
+    // in the image and the code page of its bytes.
+    int32_t AssocFont = -1;
+    bool RightToLeft = false;
+    std::string LeftToRightFontName; // the image's font name while "\af" stands in it
+    // The font whose bytes and name the text takes (-1 the default font).
+    int32_t TextFont() const { return RightToLeft && AssocFont >= 0 ? AssocFont : Font; }
 };
 
 // The current state and the states the open groups saved.
@@ -121,6 +129,19 @@ void ReadControlWords(TRtfInput& in, TRtfWords& words);
 int32_t LookupParam(const std::string& name, const TRtfWords& words);
 bool HasWord(const std::string& name, const TRtfWords& words);
 
+// Which characters a symbol font's private code points (U+F020 to U+F0FF,
+// its bytes moved up) stand for.
+enum class TRtfSymbolFont {
+    Symbol,    // the Symbol font's (any font but a dingbat font)
+    Wingdings, // the bullets of Wingdings
+    Dingbats,  // none: the other dingbat fonts
+};
+// The symbol font of a font name.
+TRtfSymbolFont RtfSymbolFontOf(const std::string& fontName);
+// The character a symbol font's private code point stands for; the code
+// point itself when it is none of those or stands for nothing known.
+char32_t RtfSymbolCharacter(char32_t code, TRtfSymbolFont font);
+
 // How ReadText turns the few words that stand for text.
 struct TRtfTextRules {
     int codePage = 1252;      // the text becomes bytes of this page
@@ -128,6 +149,11 @@ struct TRtfTextRules {
     int32_t unicodeSkip = 1;  // fallback characters after a "\u" character
     bool footnoteMark = false; // "\chftn" shows the counter without raising it
     int32_t* replaced = nullptr; // counts the characters the page cannot show
+    TRtfSymbolFont symbolFont = TRtfSymbolFont::Symbol;
+    // The first half of a character beyond 16 bits, written as two "\u"
+    // characters, kept until its second half: the two may stand in two
+    // texts, a "\uc" between them. Null: each half is a character.
+    char32_t* highSurrogate = nullptr;
 };
 // Plain text up to the next brace or control word, ready for markup
 // ("&", "<", ">" as entities). The footnote counter moves with "\chftn".

@@ -57,17 +57,17 @@ void SetKeepUpperChars(bool on) { g_keepUpperChars.store(on); }
 int EntityCodePage() { return g_entityCodePage.load(); }
 void SetEntityCodePage(int codePage) { g_entityCodePage.store(codePage); }
 
-char DecodeEntity(const char*& position, const char* end)
+char32_t DecodeEntityCharacter(const char*& position, const char* end)
 {
     const char* p = position;
     if (p >= end)
         return ' ';
     if (*p != '&') {
         ++position;
-        return *p;
+        return static_cast<unsigned char>(*p);
     }
     ++p; // the "&"
-    char result = ' ';
+    char32_t result = ' ';
     if (p < end && *p == '#') {
         ++p;
         // The number is its digits only: whatever follows them ("&#225gina")
@@ -92,7 +92,7 @@ char DecodeEntity(const char*& position, const char* end)
                     value = 0x110000; // no such character, however many digits follow
                 }
             }
-            result = byteOfCode(value);
+            result = static_cast<char32_t>(value);
         }
     } else if (p < end && *p == '&') {
         // Two ampersands and the character after them.
@@ -102,14 +102,14 @@ char DecodeEntity(const char*& position, const char* end)
         bool found = false;
         for (int i = 0; i < 104; ++i) {
             if (startsWith(p, end, EntityNames[i])) {
-                result = i < 8 ? kMarkup[i % 4] : static_cast<char>(i + 152);
+                result = i < 8 ? static_cast<char32_t>(kMarkup[i % 4]) : static_cast<char32_t>(i + 152);
                 p += std::strlen(EntityNames[i]);
                 found = true;
                 break;
             }
         }
         if (!found && startsWith(p, end, kMacronName)) {
-            result = static_cast<char>(kMacron);
+            result = kMacron;
             p += sizeof kMacronName - 1;
             found = true;
         }
@@ -122,6 +122,11 @@ char DecodeEntity(const char*& position, const char* end)
         ++p;
     position = p;
     return result;
+}
+
+char DecodeEntity(const char*& position, const char* end)
+{
+    return byteOfCode(DecodeEntityCharacter(position, end));
 }
 
 char DecodeEntity(const char*& position)

@@ -17,6 +17,10 @@ extern const char* const EntityNames[104];
 // so a loop over a text stops there.
 char DecodeEntity(const char*& position, const char* end);
 char DecodeEntity(const char*& position);
+// The same entity read as the character it names: the table's names and the
+// numbers up to 255 as the Latin-1 characters of those codes, a number past
+// U+10FFFF as 0x110000; what is no entity gives the same as DecodeEntity.
+char32_t DecodeEntityCharacter(const char*& position, const char* end);
 
 // The text with every "&" entity decoded by DecodeEntity.
 std::string DecodeEntities(const std::string& text);

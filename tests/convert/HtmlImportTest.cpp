@@ -1015,6 +1015,95 @@ TEST_F(HtmlImport, CorpusKeepsEveryWordLibreOfficeReads)
     }
 }
 
+// --- pages of tests/data/imports (made by its make.sh) -----------------------------------------
+
+namespace {
+
+std::string ImportsPage(const char* name)
+{
+    return (qEnvironmentVariable("TOME_TEST_DATA") + "/imports/" + name).toStdString();
+}
+
+// The words of each line of a text, lines without words left out.
+std::vector<std::vector<std::string>> LineWords(const std::string& utf8)
+{
+    std::vector<std::vector<std::string>> lines;
+    size_t at = 0;
+    while (at <= utf8.size()) {
+        size_t end = utf8.find('\n', at);
+        if (end == std::string::npos)
+            end = utf8.size();
+        std::vector<std::string> words = tometest::TextWords(utf8.substr(at, end - at));
+        if (!words.empty())
+            lines.push_back(words);
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// A documentation tool marks words and code with spans inside sentences and
+// code blocks: each line LibreOffice shows is one paragraph of the page, not
+// cut at a span.
+TEST_F(HtmlImport, SpansStayInsideTheirSentences)
+{
+    const std::string input = ImportsPage("sphinx.html");
+    const int32_t page = conv.ImportFiles({input}, false);
+    ASSERT_GE(page, 0);
+    const std::string m = Markup(page);
+    std::vector<std::vector<std::string>> paragraphs;
+    int items = 0;
+    for (const auto& [tag, text] : Paragraphs(m)) {
+        std::vector<std::string> words = Words(platform::CodePageToUtf8(text, 1252));
+        if (words.empty())
+            continue;
+        paragraphs.push_back(words);
+        // A numbered list keeps the bullet of the items of every list.
+        items += tag.find(" N10 ") != std::string::npos ? 1 : 0;
+    }
+    const std::string office = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
+    const std::vector<std::vector<std::string>> lines = LineWords(office);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(paragraphs, lines) << m;
+    EXPECT_EQ(items, 3);
+    EXPECT_NE(m.find("Set the Controller\x92s ready_timeout parameter to wait longer."), std::string::npos) << m;
+}
+
+// A UTF-8 page that names no character set: its bytes beyond ASCII, all
+// UTF-8, are read as UTF-8, as LibreOffice reads them. Bytes that make no
+// UTF-8 keep the book's character set.
+TEST_F(HtmlImport, UndeclaredUtf8PagesAreReadAsUtf8)
+{
+    const std::string input = ImportsPage("leers.pandoc.html");
+    const int32_t page = conv.ImportFiles({input}, false);
+    ASSERT_GE(page, 0);
+    const std::string office = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
+    const std::string got = PlainText(page);
+    EXPECT_EQ(Words(got), Words(office)) << got;
+    EXPECT_NE(got.find("l\xC3\xAA" "ers"), std::string::npos) << got;
+
+    const struct {
+        const char* name;
+        std::string html;
+        std::string text; // UTF-8
+    } cases[] = {
+        {"latin.htm", "<p>Die l\xEA" "ers</p>", "Die l\xC3\xAA" "ers"},                 // windows-1252 bytes
+        {"mixed.htm", "<p>caf\xC3\xA9 y caf\xE9</p>", "caf\xC3\x83\xC2\xA9 y caf\xC3\xA9"}, // not all UTF-8
+        {"short.htm", "<p>caf\xC3</p>", "caf\xC3\x83"},                              // a character cut short
+        {"long.htm", "<p>\xC0\xAF</p>", "\xC3\x80\xC2\xAF"},                        // an overlong form
+        {"ascii.htm", "<p>plain</p>", "plain"},
+        {"emoji.htm", "<p>ok \xF0\x9F\x98\x80 \xE2\x80\x9Cs\xC3\xAD\xE2\x80\x9D</p>",
+         "ok ? \xE2\x80\x9Cs\xC3\xAD\xE2\x80\x9D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Import(c.html, c.name);
+        ASSERT_GE(last, 0);
+        EXPECT_EQ(Words(PlainText(last)), Words(c.text)) << PlainText(last);
+    }
+}
+
 TEST_F(HtmlImport, CorpusWhereLibreOfficeReadsItLive)
 {
     const QString office = OfficeProgram();

@@ -7,6 +7,7 @@
 // the texts themselves are the reference, read through the code page tables
 // kept with the tests.
 #include "ImportFixture.h"
+#include "HtmlFixtureBooks.h"
 
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
@@ -17,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "CodePageReference.h"
 #include "TestEnv.h"
+#include "CorpusWords.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -313,6 +315,7 @@ TEST_F(ImportCodePage, TheLettersChooseThePageAndWithoutLettersTheDeclaration)
         std::string name;
         std::string document;
         uint8_t charSet;
+        int replaced = 0; // letters the page chosen lacks
     } cases[] = {
         {"a.rtf", rtfHead + "\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\'cf\\'f0\\'e8\\par}", 204},
         {"b.rtf", rtfHead + "\\ansicpg1253\\deff0{\\fonttbl{\\f0 Arial;}}Only ASCII here.\\par}", 161},
@@ -331,11 +334,15 @@ TEST_F(ImportCodePage, TheLettersChooseThePageAndWithoutLettersTheDeclaration)
         // Letters in tags are no text: the attribute's Greek counts for nothing.
         {"i.html", "<meta charset=\"utf-8\"><p title=\"\xCE\xB1\xCE\xB2\xCE\xB3\">\xC5\x99\xC5\xAF</p>", 238},
         {"j.html", "<p>no declaration, no letters</p>", 0},
-        // Letters written as numeric references are letters too.
-        {"k.html", "<meta charset=\"iso-8859-1\"><p>&#1055;&#1088;&#x438; caf&#233;</p>", 204},
+        // Letters written as numeric references are letters too, and so
+        // are those written by name: the Cyrillic page lacks the "e" with
+        // its accent.
+        {"k.html", "<meta charset=\"iso-8859-1\"><p>&#1055;&#1088;&#x438; caf&#233;</p>", 204, 1},
+        {"l.html", "<p>&Agrave; &Egrave; &#x43F; caf&eacute;</p>", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        messages.shown.clear();
         const std::string file = folder + c.name;
         tometest::writeFile(QString::fromStdString(file), QByteArray::fromStdString(c.document));
         TNXHset book;
@@ -347,7 +354,101 @@ TEST_F(ImportCodePage, TheLettersChooseThePageAndWithoutLettersTheDeclaration)
         EXPECT_EQ(book.GetFontCharSet(), c.charSet);
         EXPECT_EQ(book.GetCharSet(), c.charSet == 0 ? std::string("iso-8859-1")
                                                     : "windows-" + std::to_string(CodePageOfSet(c.charSet)));
-        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+        if (c.replaced == 0) {
+            EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+        } else {
+            ASSERT_EQ(ReplacementNotes().size(), 1u);
+            EXPECT_EQ(ReplacementNotes()[0].rfind(std::to_string(c.replaced) + " car", 0), 0u) << ReplacementNotes()[0];
+        }
+    }
+}
+
+namespace {
+
+// The text with its runs of blanks and line breaks as one blank, without
+// blanks at its ends.
+QString Simplified(const QString& text)
+{
+    return text.simplified();
+}
+
+// The text as a code page holds it: each character it lacks a "?".
+QString AsCodePageHoldsIt(const QString& text, int codePage)
+{
+    const tometest::CodePageReference table = tometest::ReadCodePageReference(codePage);
+    std::map<char32_t, bool> held;
+    for (const auto& c : table)
+        if (c)
+            held[*c] = true;
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t shown = c < 0x80 || held.count(c) ? c : U'?';
+        out += QString::fromUcs4(&shown, 1);
+    }
+    return out;
+}
+
+} // namespace
+
+// Letters written as entities, named or numbered up to 255, are characters:
+// a Cyrillic book takes each one its code page holds and a "?" for each it
+// lacks, counted with the others, as for any letter of the text. pandoc
+// wrote the page with every letter beyond ASCII as a numeric reference.
+TEST_F(ImportCodePage, EntitiesAreCharactersOfTheBooksCodePage)
+{
+    const std::string page = (qEnvironmentVariable("TOME_TEST_DATA") + "/imports/referencias.pandoc.html").toStdString();
+    const QString office = QString::fromStdString(
+        tometest::WithoutBom(tometest::readFile(QString::fromStdString(page + ".txt")).toStdString()));
+    const QString expected = Simplified(AsCodePageHoldsIt(office, 1251));
+    const int lacking = static_cast<int>(expected.count('?'));
+    ASSERT_EQ(lacking, 3); // the "\u00E9" of "caf\u00E9", the "\u00F1" of "a\u00F1o" and the half
+    TNXHset book;
+    book.NewBook();
+    book.SetFontCharSet(204);
+    htmlfixtures::NewPage(book, "Portada", "<Z S0 >\xD2\xE5\xEA\xF1\xF2");
+    Import(book, page);
+    EXPECT_EQ(book.GetFontCharSet(), 204);
+    const QString imported = Simplified(BookText(book));
+    EXPECT_TRUE(imported.endsWith(expected)) << imported.toStdString() << "\n" << expected.toStdString();
+    ASSERT_EQ(ReplacementNotes().size(), 1u);
+    EXPECT_EQ(ReplacementNotes()[0].rfind("3 caracteres ", 0), 0u) << ReplacementNotes()[0];
+
+    // Named entities and numbers, in the text and in the title.
+    const struct {
+        int charSet;
+        const char* html;
+        const char* title; // UTF-8
+        const char* text;
+        int replaced;
+    } cases[] = {
+        {204, "<title>Caf&eacute; &laquo;1&raquo;</title><p>caf&eacute; &#233; &#xE9; &copy; &frac12; &laquo;x&raquo;</p>",
+         "Caf? \u00AB1\u00BB", "caf? ? ? \u00A9 ? \u00ABx\u00BB", 5},
+        {161, "<title>&Agrave;</title><p>&plusmn;&#177; &eacute; &sup2;</p>", "?", "\u00B1\u00B1 ? \u00B2", 2},
+        {0, "<title>&Agrave;</title><p>caf&eacute; &#233; &frac12;</p>", "\u00C0", "caf\u00E9 \u00E9 \u00BD", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        messages.shown.clear();
+        TNXHset target;
+        target.NewBook();
+        target.SetFontCharSet(static_cast<uint8_t>(c.charSet));
+        htmlfixtures::NewPage(target, "Portada", "<Z S0 >x");
+        const std::string file = folder + "entidades.html";
+        tometest::writeFile(QString::fromStdString(file), QByteArray(c.html));
+        Import(target, file);
+        const int codePage = CodePageOfSet(target.GetFontCharSet());
+        const std::vector<int32_t> pages = LivePageSlots(target);
+        ASSERT_EQ(pages.size(), 2u);
+        TNXHoggetto& imported = *target.ObjectAt(0, pages.back());
+        EXPECT_EQ(Decode(imported.GetName(), codePage).toStdString(), c.title);
+        EXPECT_EQ(Simplified(Decode(imported.GetPlainText(TNXHoggetto::kKeepCase), codePage)).toStdString(), c.text);
+        const std::vector<std::string> notes = ReplacementNotes();
+        if (c.replaced == 0) {
+            EXPECT_TRUE(notes.empty()) << notes.front();
+        } else {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].rfind(std::to_string(c.replaced) + " caracteres ", 0), 0u) << notes[0];
+        }
     }
 }
 

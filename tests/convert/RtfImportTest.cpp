@@ -15,6 +15,8 @@
 #include "platform/JpegImage.h"
 #include "platform/Metafile.h"
 #include "platform/Streams.h"
+#include "CodePageReference.h"
+#include "HtmlFixtureBooks.h"
 #include "CorpusWords.h"
 #include "TestEnv.h"
 
@@ -337,7 +339,7 @@ TEST(RtfReaders, TextRuns)
         {"\\u8364?\\u8220\"x\\u8221\"", 1252, "\x80\x93x\x94", '\0'},
         {"\\u1055?\\u1088?", 1251, "\xCF\xF0", '\0'},
         {"\\u1055?\\u1088?", 1252, "??", '\0'},                    // none in this page: the fallback shows
-        {"\\u-3913?", 1252, "?", '\0'},                            // negative numbers count from 65536
+        {"\\u-3913?", 1252, "\x95", '\0'},                         // negative numbers count from 65536: U+F0B7
         {"a\\'e1\\'3c", 1252, "a\xE1&lt;", '\0'},
         {"\\\\ \\{\\}", 1252, "\\ {}", '\0'},
         {"a\r\nb\\*c", 1252, "ab", '\\'},
@@ -407,7 +409,7 @@ TEST(RtfReaders, TextRunsInTheCodePageOfTheirFont)
         {"\\u1055\\'cf", 1251, 1252, "?", 1},                   // a fallback of the font's page, counted once
         {"\\u1055\\'cf", 1251, 1251, "\xCF", 0},
         {"\\u7879?", 1252, 1258, "\xEA\xF2", 0},                // Vietnamese: a base letter and its tone mark
-        {"\\u61623\\'b7", 0, 1252, "\xB7", 0},                  // a symbol's own fallback shows
+        {"\\u61623\\'b7", 0, 1252, "\x95", 0},                  // the Symbol font's bullet is a bullet
     };
     for (const auto& c : cases) {
         TRtfInput in(c.rtf);
@@ -422,6 +424,56 @@ TEST(RtfReaders, TextRunsInTheCodePageOfTheirFont)
         EXPECT_EQ(text, c.text) << c.rtf;
         EXPECT_EQ(replaced, c.replaced) << c.rtf;
     }
+}
+
+// The private code points of symbol fonts (their bytes moved to U+F0xx)
+// stand for the font's characters; a character beyond 16 bits, written as
+// two halves, is one character however its fallbacks are written.
+TEST(RtfReaders, SymbolFontCodePointsAndCharactersBeyond16Bits)
+{
+    const struct {
+        std::string rtf;
+        int book;
+        TRtfSymbolFont font;
+        std::string text;
+        int replaced;
+    } cases[] = {
+        {"\\u61623?x", 1252, TRtfSymbolFont::Symbol, "\x95x", 0},          // U+F0B7, the bullet
+        {"\\u-3913?x", 1252, TRtfSymbolFont::Symbol, "\x95x", 0},          // the same, written negative
+        {"\\u61537?\\u61527?", 1253, TRtfSymbolFont::Symbol, "\xE1\xD9", 0}, // alpha and omega in Greek
+        {"\\u61537?", 1252, TRtfSymbolFont::Symbol, "?", 1},              // alpha has no Western byte
+        {"\\u61548?", 1253, TRtfSymbolFont::Symbol, "\xEB", 0},            // lambda
+        {"\\u61548?", 1253, TRtfSymbolFont::Wingdings, "?", 1},           // a Wingdings circle is no lambda
+        {"\\u61548?", 1253, TRtfSymbolFont::Dingbats, "?", 1},
+        {"\\u8226\\'95", 1252, TRtfSymbolFont::Symbol, "\x95", 0},       // a bullet written as one
+        {"a\\u-10179?\\u-8704?b", 1252, TRtfSymbolFont::Symbol, "a?b", 1}, // an emoji: one "?"
+        {"\\u55357\\'3f\\u56832\\'3f", 1251, TRtfSymbolFont::Symbol, "?", 1},
+        {"\\u55357?x", 1252, TRtfSymbolFont::Symbol, "?x", 1},            // a first half alone
+        {"\\u56832?x", 1252, TRtfSymbolFont::Symbol, "?x", 1},            // a second half alone
+        {"\\u55357?\\u55357?\\u56832?", 1252, TRtfSymbolFont::Symbol, "??", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        TRtfInput in(c.rtf);
+        int32_t counter = 0;
+        int32_t replaced = 0;
+        char32_t high = 0;
+        std::string text;
+        TRtfTextRules rules;
+        rules.codePage = c.book;
+        rules.sourceCodePage = c.book;
+        rules.symbolFont = c.font;
+        rules.replaced = &replaced;
+        rules.highSurrogate = &high;
+        ReadText(in, counter, text, rules);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+    EXPECT_EQ(RtfSymbolFontOf("Symbol"), TRtfSymbolFont::Symbol);
+    EXPECT_EQ(RtfSymbolFontOf("Times New Roman"), TRtfSymbolFont::Symbol);
+    EXPECT_EQ(RtfSymbolFontOf("WINGDINGS"), TRtfSymbolFont::Wingdings);
+    EXPECT_EQ(RtfSymbolFontOf("Wingdings 2"), TRtfSymbolFont::Dingbats);
+    EXPECT_EQ(RtfSymbolFontOf("Webdings"), TRtfSymbolFont::Dingbats);
 }
 
 TEST(RtfReaders, SkipGroupAndBinaryData)
@@ -618,6 +670,40 @@ TEST_F(RtfImport, TablesBecomeTableObjects)
     std::vector<int32_t> backgrounds(4);
     std::memcpy(backgrounds.data(), cells.data(), 16);
     EXPECT_EQ(backgrounds, (std::vector<int32_t>{-1, 0x0000FF, -1, -1}));
+}
+
+// Cell edges at both ends of the parameters' range (and one beyond it, held
+// at its end): each cell keeps a column of its own, and no edge is read as
+// lying next to another far away from it.
+TEST_F(RtfImport, CellEdgesAtTheEndsOfTheRangeKeepTheirCells)
+{
+    const struct {
+        const char* rtf;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx2147483647\\intbl A\\cell\\row\\par}", {"A"}},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx2147483640\\cellx5\\intbl A\\cell B\\cell\\row\\par}",
+         {"A", "B"}},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx-2147483647\\cellx2147483647\\intbl A\\cell "
+         "B\\cell\\row\\par}",
+         {"A", "B"}},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx1000\\cellx10555555555555550\\intbl A\\cell "
+         "B\\cell\\row\\trowd\\cellx1000\\cellx10555555555555550\\intbl C\\cell D\\cell\\row\\pard fin\\par}",
+         {"A", "B", "C", "D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        const std::string m = Body(c.rtf);
+        ASSERT_EQ(run->ListB.size(), 1u);
+        const TNXHoggetto& table = *run->ListB.front();
+        const int columns = c.cells.size() == 1 ? 1 : 2;
+        EXPECT_EQ(table.Rec().Get(RecTable::Columns), columns);
+        EXPECT_EQ(table.Rec().Get(RecTable::Rows), static_cast<int>(c.cells.size()) / columns);
+        EXPECT_EQ(CellTexts(m, table), c.cells) << m;
+        EXPECT_EQ(table.ReadDataBytes().size(), c.cells.size() * 4);
+        for (int k = 0; k < columns; ++k)
+            EXPECT_GE(table.Rec().Int16At(RecTable::ColumnSizes + 2 * k), 1);
+    }
 }
 
 TEST_F(RtfImport, FootnotesAnnotationsAndHeaderGroups)
@@ -1259,6 +1345,87 @@ TEST_F(RtfImport, MergedCellsStayInTheirColumns)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->Rec().Get(RecTable::Columns), 3);
     EXPECT_EQ(CellTexts(m, *table), (std::vector<std::string>{"t\xEDtulo", "", "", "a", "b", "c", "d", "ef", ""}));
+}
+
+// --- documents of tests/data/imports (made by its make.sh) ------------------------------
+
+namespace {
+
+std::string ImportsDocument(const char* name)
+{
+    return (qEnvironmentVariable("TOME_TEST_DATA") + "/imports/" + name).toStdString();
+}
+
+} // namespace
+
+// LibreOffice writes the bullets that a word processor drew in the Symbol
+// font at its private code point with a "?" fallback, and an emoji as two
+// halves: the import shows a bullet where LibreOffice does, and one "?" for
+// each emoji, which the Western code page cannot hold.
+TEST_F(RtfImport, SymbolFontBulletsAndEmojiAsLibreOfficeShowsThem)
+{
+    const std::string input = ImportsDocument("lista.lo.rtf");
+    const std::string office = WithoutBom(tometest::readFile(QString::fromStdString(input + ".txt")).toStdString());
+    const QString shown = QString::fromStdString(office);
+    const auto bullets = shown.count(QChar(0x2022));
+    int beyond16Bits = 0;
+    for (const char32_t c : shown.toUcs4())
+        beyond16Bits += c > 0xFFFF ? 1 : 0;
+    ASSERT_EQ(bullets, 5);
+    ASSERT_EQ(beyond16Bits, 2);
+
+    TNXHset target;
+    target.SetFontCharSet(0);
+    htmlfixtures::NewPage(target, "Portada", "<Z S0 >Texto");
+    TNXHtortf reader;
+    reader.SetLinkedNXHset(&target);
+    const int32_t first = reader.ImportFiles({input}, false);
+    ASSERT_GE(first, 0);
+    text.SetLinkedNXHset(&target);
+    const std::string got = PlainText(first);
+    EXPECT_EQ(QString::fromStdString(got).count(QChar(0x2022)), bullets) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '?'), beyond16Bits) << got;
+    EXPECT_EQ(reader.ReplacedCharacters, beyond16Bits);
+    std::string missing;
+    EXPECT_TRUE(tometest::KeepsEveryWord(got, office, missing)) << missing << "\n" << got;
+}
+
+// A word processor writes a right-to-left run with the font associated
+// with it ("\af") beside the run's own: the run's bytes are in the code page
+// of that font, and the run shows in it. The text is read through the code
+// page reference table.
+TEST_F(RtfImport, RightToLeftRunsTakeTheAssociatedFont)
+{
+    const std::string input = ImportsDocument("hebreo.word.rtf");
+    const std::string hebrew1 = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";                       // shalom
+    const std::string hebrew2 = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";                       // olam
+    for (const bool newBook : {true, false}) {
+        SCOPED_TRACE(newBook ? "a new book" : "a Hebrew book with text");
+        TNXHset target;
+        target.SetFontCharSet(newBook ? 0 : 177);
+        if (!newBook)
+            htmlfixtures::NewPage(target, "Portada", "<Z S0 >Texto");
+        TNXHtortf reader;
+        reader.SetLinkedNXHset(&target);
+        const int32_t first = reader.ImportFiles({input}, false);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(target.GetFontCharSet(), 177);
+        const std::string m = target.FindObject(0, first)->ReadDataBytes();
+        const tometest::CodePageReference table = tometest::ReadCodePageReference(1255);
+        QString read;
+        for (const unsigned char b : m.substr(0, m.find('\0'))) {
+            const char32_t c = table[b].value_or(U'\uFFFD');
+            read += QString::fromUcs4(&c, 1);
+        }
+        // Tags left out: the paragraphs' texts one after the other.
+        read.remove(QRegularExpression("<[^>]*>"));
+        EXPECT_EQ(read.toStdString(), "Saludo: " + hebrew1 + " y caf?." + hebrew1 + " " + hebrew2);
+        EXPECT_EQ(reader.ReplacedCharacters, 1); // the Hebrew page has no "\xC3\xA9"
+        // The run shows in the font that was associated with it.
+        const size_t font = m.find("F\"Arial (Hebrew)\"");
+        ASSERT_NE(font, std::string::npos) << m;
+        EXPECT_EQ(m.substr(m.find('>', font) + 1, 4), "\xF9\xEC\xE5\xED") << m;
+    }
 }
 
 } // namespace rtfImportTest
