@@ -30,6 +30,7 @@ class TKoPanel;
 class TKoRuler;
 class TKoSingleTimer;
 class TKoToolBar97;
+struct TEditStartRow;
 class TFimp;
 class TNXHconv;
 class TNXHoggetto;
@@ -139,6 +140,9 @@ public:
     void RunDeferredStartAction();
     void CloseSplash();
     void HideEditToolbars();
+    // Editing mode: the page toolbar is enabled, the object toolbars are
+    // those of the selected control (none without one).
+    void ShowEditToolbars();
     void LoadComponentLibrary();
     void SetCurrentFile(const std::string& name);
     void ShowPresentation();
@@ -226,6 +230,11 @@ public:
     void DescribePicture(QObject* control);
     void DescribeIndependentFrame(QObject* control);
     void DescribeOtherObject(QObject* control);
+    // The toolbars, ruler handles, text menus and object menu of a control.
+    void ApplyEditedControl(QObject* obj);
+    void ApplyObjectToolbars(const TEditStartRow& row);
+    // The status description of a control, by its kind.
+    void Describe(QObject* obj);
     bool IsUpdatingControls() const { return UpdatingControls; }
 
     // --- file commands and opening by extension
@@ -433,6 +442,9 @@ private:
     // Window state shared by the command handlers.
     bool CommandReady = true;
     bool UpdatingControls = false;
+    // The kind of control whose toolbars and object menus are shown; -1
+    // when none was applied since the preview.
+    int m_editedKind = -1;
     QPointer<QObject> LastPopupControl;
     bool SaveReminderAllowed = true;
     bool m_rememberedReminder = true;

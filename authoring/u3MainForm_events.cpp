@@ -98,22 +98,12 @@ void TMainForm::ConnectEditorEvents()
             menu->menuAction()->setVisible(false);
 }
 
-void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)
+void TMainForm::ApplyEditedControl(QObject* obj)
 {
-    // Zones and tables start editing without naming themselves: the
-    // toolbars of their picture or cell stay as they are.
-    if (m_helpViewer || !obj)
-        return;
-    if (auto* bar = m_toolbars["ToolbarEdit"].data())
-        bar->SetDisabled(false);
-    const TEditStartRow& row = EditStartRow(ClassifyEdited(obj));
-    const TBar states[] = {row.inserimenti, row.formato, row.parag, row.table, row.image, row.floating};
-    const char* const* bars = EditStartToolbars();
-    for (int i = 0; i < 6; ++i) {
-        TKoToolBar97* bar = m_toolbars.count(bars[i]) ? m_toolbars[bars[i]].data() : nullptr;
-        if (bar && states[i] != TBar::Unchanged)
-            bar->SetDisabled(states[i] == TBar::Off);
-    }
+    const TEditedControl kind = ClassifyEdited(obj);
+    m_editedKind = static_cast<int>(kind);
+    const TEditStartRow& row = EditStartRow(kind);
+    ApplyObjectToolbars(row);
     if (m_ruler) {
         m_ruler->setVisible(true);
         m_ruler->SetShowControls(row.rulerHandles);
@@ -140,7 +130,47 @@ void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)
     if (shown == "Bottone2")
         if (QMenu* menu = Menu("Oggetto1"))
             menu->menuAction()->setVisible(true);
-    switch (row.describe) {
+}
+
+void TMainForm::ApplyObjectToolbars(const TEditStartRow& row)
+{
+    const TBar states[] = {row.inserimenti, row.formato, row.parag, row.table, row.image, row.floating};
+    const char* const* bars = EditStartToolbars();
+    for (int i = 0; i < 6; ++i) {
+        TKoToolBar97* bar = m_toolbars.count(bars[i]) ? m_toolbars[bars[i]].data() : nullptr;
+        if (bar && states[i] != TBar::Unchanged)
+            bar->SetDisabled(states[i] == TBar::Off);
+    }
+}
+
+void TMainForm::ShowEditToolbars()
+{
+    if (TKoToolBar97* bar = m_toolbars["ToolbarEdit"].data())
+        bar->SetDisabled(false);
+    // No plain show: a toolbar in automatic mode shows exactly while it is
+    // enabled, and the next edited control enables its own.
+    QObject* selected = m_editor ? m_editor->SelectedControl() : nullptr;
+    ApplyObjectToolbars(EditStartRow(selected ? ClassifyEdited(selected) : TEditedControl::Other));
+    m_editedKind = -1;
+}
+
+void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)
+{
+    // Zones and tables start editing without naming themselves: the
+    // toolbars of their picture or cell stay as they are.
+    if (m_helpViewer || !obj)
+        return;
+    if (auto* bar = m_toolbars["ToolbarEdit"].data())
+        bar->SetDisabled(false);
+    ApplyEditedControl(obj);
+    Describe(obj);
+    RefreshDialogItems(true);
+    menuBar()->update();
+}
+
+void TMainForm::Describe(QObject* obj)
+{
+    switch (EditStartRow(ClassifyEdited(obj)).describe) {
     case TDescriber::Picture:
         DescribePicture(obj);
         break;
@@ -154,8 +184,6 @@ void TMainForm::EditorEditStart(QObject* /*sender*/, QObject* obj)
         DescribeOtherObject(obj);
         break;
     }
-    RefreshDialogItems(true);
-    menuBar()->update();
 }
 
 void TMainForm::EditorSelectionChange(QObject* /*sender*/, QObject* obj)
@@ -163,6 +191,13 @@ void TMainForm::EditorSelectionChange(QObject* /*sender*/, QObject* obj)
     LastPopupControl = nullptr;
     if (!obj)
         return;
+    // The toolbars and object menus follow the selected control as its
+    // description does, also when it was selected without starting to be
+    // edited (a picture back from a command on its character in the text).
+    if (!m_helpViewer && m_editor && !m_editor->ReadOnly() && static_cast<int>(ClassifyEdited(obj)) != m_editedKind) {
+        ApplyEditedControl(obj);
+        menuBar()->update();
+    }
     if (dynamic_cast<TNXHbox*>(obj))
         DescribeSelection();
     else if (dynamic_cast<TMyyImage*>(obj) || dynamic_cast<TMyyZona*>(obj))

@@ -71,3 +71,21 @@ void TCommandGroup::Refocus()
     if (TInsiemeCornici* editor = m_form.Editor())
         editor->Refocus();
 }
+
+TObjectFocusBack::TObjectFocusBack(TMainForm& form, QWidget* object)
+    : m_form(form), m_object(object), m_page(form.Editor() ? form.Editor()->MainPageNumber() : -1)
+{
+}
+
+TObjectFocusBack::~TObjectFocusBack()
+{
+    QWidget* object = m_object.data();
+    TInsiemeCornici* editor = m_form.Editor();
+    if (!object || !editor || editor->MainPageNumber() != m_page || object->focusPolicy() == Qt::NoFocus
+        || !object->isVisible() || !object->isEnabled())
+        return;
+    // Selected first: the focus may land only once the window is active
+    // again (after a dialog), and the page view's refocus then finds it.
+    editor->SelectControl(object);
+    object->setFocus(Qt::OtherFocusReason);
+}

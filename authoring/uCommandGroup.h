@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -13,6 +14,7 @@
 
 class QAction;
 class QDialog;
+class QWidget;
 class TMainForm;
 class TNXHbox;
 class TNXHoggetto;
@@ -53,4 +55,22 @@ private:
         bool described;
     };
     std::vector<TDialogItem> m_dialogItems;
+};
+
+// A command on an object in the text works on its anchor character, which
+// selects the host text box. When the command ends the object takes the
+// focus back, so that it stays the selected object, its menu and status
+// stay shown and its next command finds it; not when the page shown
+// changed meanwhile or the object went.
+class TObjectFocusBack {
+public:
+    TObjectFocusBack(TMainForm& form, QWidget* object);
+    ~TObjectFocusBack();
+    TObjectFocusBack(const TObjectFocusBack&) = delete;
+    TObjectFocusBack& operator=(const TObjectFocusBack&) = delete;
+
+private:
+    TMainForm& m_form;
+    QPointer<QWidget> m_object;
+    int32_t m_page;
 };

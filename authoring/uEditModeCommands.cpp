@@ -76,9 +76,6 @@ const TEditModeItem kEditModeItems[] = {
     {"Cornicelibera1", S::HideInPreview}, {"Oggetto1", S::HideInPreview},
 };
 
-const char* const kEditModeToolbars[] = {"ToolbarFormato", "ToolbarParag",       "ToolbarEdit",    "ToolBarImage",
-                                         "ToolbarTable",   "ToolbarInserimenti", "ToolbarFloating"};
-
 } // namespace
 
 const TEditModeItem* EditModeItems(std::size_t& count)
@@ -210,11 +207,7 @@ void TEditModeCommands::ApplyMode(bool editing, bool describe)
 
     ShowItemsFor(editing);
     if (editing) {
-        for (const char* name : kEditModeToolbars)
-            if (TKoToolBar97* bar = m_form.m_toolbars[name])
-                bar->setVisible(true);
-        if (TKoToolBar97* bar = m_form.m_toolbars["ToolbarEdit"])
-            bar->SetDisabled(false);
+        m_form.ShowEditToolbars();
         m_form.ShowStatusPanels();
     } else {
         m_form.HideEditToolbars();

@@ -434,14 +434,11 @@ void TLinkCommands::LinkImmagineClick(QAction* sender)
     if (!scope)
         return;
     auto* host = qobject_cast<TNXHbox*>(picture->parentWidget());
+    TObjectFocusBack focusBack(m_form, picture);
     if (!host || !host->SelectObject(picture))
         return;
-    const int32_t pageBefore = m_form.Editor() ? m_form.Editor()->MainPageNumber() : -1;
-    const QPointer<TMyyImage> alive(picture);
     if (DefineTextLink(0, sender) && pictureButton && pictureButton->isCheckable())
         pictureButton->setChecked(!pictureButton->isChecked());
-    if (alive && m_form.Editor() && m_form.Editor()->MainPageNumber() == pageBefore && alive->focusPolicy() != Qt::NoFocus)
-        alive->setFocus();
 }
 
 void TLinkCommands::Removelink1Click()
@@ -538,6 +535,7 @@ void TLinkCommands::DefCollSpecImageClick(QAction* sender)
     if (!scope)
         return;
     auto* host = qobject_cast<TNXHbox*>(picture->parentWidget());
+    TObjectFocusBack focusBack(m_form, picture);
     if (!host || !host->SelectObject(picture))
         return;
     const QPointer<TMyyImage> alive(picture);

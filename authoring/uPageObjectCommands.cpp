@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <optional>
+
 namespace {
 
 const char* const kCommentDialog = "TFcommenti";
@@ -182,9 +184,12 @@ void TPageObjectCommands::QuickLinkToObject(QAction* item)
             ShowInfo("Primero seleccione una imágen o un bloque de texto!");
             return;
         }
-    } else if (auto* visual = qobject_cast<TMyyVisual*>(selected);
-               visual && !qobject_cast<TMyyImage*>(selected) && !visual->FreeStanding()) {
-        // An object in the text: the link goes on its character.
+    }
+    // An object in the text, a picture too: the link goes on its character,
+    // and the object stays selected afterwards.
+    std::optional<TObjectFocusBack> focusBack;
+    if (auto* visual = qobject_cast<TMyyVisual*>(selected); visual && !visual->FreeStanding()) {
+        focusBack.emplace(m_form, visual);
         TNXHbox* host = visual->GetHostBox();
         if (!host || !host->SelectObject(visual))
             return;

@@ -379,6 +379,7 @@ void TPluginMenus::RunZoneLinkPlugin(QAction* item)
     } else if (picture->LinkObject()) {
         links->EditSpecialLinkNow(picture->LinkObject());
     } else if (auto* host = qobject_cast<TNXHbox*>(picture->parentWidget()); host && !picture->FreeStanding()) {
+        TObjectFocusBack focusBack(m_form, picture);
         if (!host->SelectObject(picture))
             return;
         const QPointer<TNXHbox> aliveHost(host);
