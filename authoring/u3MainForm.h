@@ -226,6 +226,9 @@ public:
     void DescribePicture(QObject* control);
     void DescribeIndependentFrame(QObject* control);
     void DescribeOtherObject(QObject* control);
+    // The caret place and the changed marks of the status bar, after a
+    // key typed into a text box of the page view.
+    void ShowCaretPlace();
     bool IsUpdatingControls() const { return UpdatingControls; }
 
     // --- file commands and opening by extension
@@ -318,6 +321,8 @@ private:
     void SetItemEnabled(const char* name, bool on);
     void ApplyStatus(const TStatusOutput& status);
     bool HasUnsavedChanges() const;
+    // Shows the caret place once the typed key has been handled.
+    void FollowTyping();
     // --- creation and showing (u3MainForm.cpp)
     void FormCreate();
     void FormShow();
@@ -429,6 +434,7 @@ private:
     // Window state shared by the command handlers.
     bool CommandReady = true;
     bool UpdatingControls = false;
+    bool m_caretPlacePending = false;
     QPointer<QObject> LastPopupControl;
     bool SaveReminderAllowed = true;
     bool m_rememberedReminder = true;

@@ -1,6 +1,7 @@
 #include "authoring/uCommandScope.h"
 
 #include "authoring/u3MainForm.h"
+#include "book/uNXHset.h"
 #include "foundation/u3Utils_files.h"
 #include "pageview/uNXHCornice.h"
 
@@ -17,6 +18,14 @@ TCommandScope::TCommandScope(TMainForm& form, unsigned options)
     : m_form(form), m_options(options), m_allowed(Allowed(form, options)),
       m_guard(m_allowed ? form.CommandReady : m_dummyReady, form.SaveReminderAllowed)
 {
+    if (m_allowed)
+        m_changedBefore = ChangedState();
+}
+
+std::pair<bool, bool> TCommandScope::ChangedState() const
+{
+    TInsiemeCornici* editor = m_form.Editor();
+    return {editor && editor->Modified(), m_form.mainNXHset().Modified()};
 }
 
 TCommandScope::~TCommandScope()
@@ -26,7 +35,9 @@ TCommandScope::~TCommandScope()
     try {
         if (TInsiemeCornici* editor = m_form.Editor())
             editor->Refocus();
-        if (!(m_options & kNoDescribe))
+        // A command that changed the page or the book is described again
+        // in any case, so that the status shows the change at once.
+        if (!(m_options & kNoDescribe) || ChangedState() != m_changedBefore)
             m_form.DescribeSelection();
     } catch (...) {
     }
