@@ -30,6 +30,7 @@ private:
     static bool Allowed(TMainForm& form, unsigned options);
     // The changed flags of the page view and of the book.
     std::pair<bool, bool> ChangedState() const;
+    void DescribeChange();
     TMainForm& m_form;
     unsigned m_options;
     bool m_allowed;
