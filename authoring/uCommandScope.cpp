@@ -3,11 +3,7 @@
 #include "authoring/u3MainForm.h"
 #include "book/uNXHset.h"
 #include "foundation/u3Utils_files.h"
-#include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
-#include "pageview/uNXHvisu_floating.h"
-#include "pageview/uNXHvisu_image.h"
-#include "textengine/uNXHbox.h"
 
 bool TCommandScope::Allowed(TMainForm& form, unsigned options)
 {
@@ -32,22 +28,6 @@ std::pair<bool, bool> TCommandScope::ChangedState() const
     return {editor && editor->Modified(), m_form.mainNXHset().Modified()};
 }
 
-// A command that changed the page or the book is described in any case,
-// so that the status shows the change at once: the selected control by its
-// kind, as a selection change describes it.
-void TCommandScope::DescribeChange()
-{
-    QWidget* selected = m_form.Editor() ? m_form.Editor()->SelectedControl() : nullptr;
-    if (!selected || dynamic_cast<TNXHbox*>(selected))
-        m_form.DescribeSelection();
-    else if (dynamic_cast<TMyyImage*>(selected) || dynamic_cast<TMyyZona*>(selected))
-        m_form.DescribePicture(selected);
-    else if (dynamic_cast<TMyyFloating*>(selected))
-        m_form.DescribeIndependentFrame(selected);
-    else if (dynamic_cast<TMyyVisual*>(selected))
-        m_form.DescribeOtherObject(selected);
-}
-
 TCommandScope::~TCommandScope()
 {
     if (!*this)
@@ -58,7 +38,7 @@ TCommandScope::~TCommandScope()
         if (!(m_options & kNoDescribe))
             m_form.DescribeSelection();
         else if (ChangedState() != m_changedBefore)
-            DescribeChange();
+            m_form.ShowModifiedState(); // the change shows at once, the rest as the command left it
     } catch (...) {
     }
 }
