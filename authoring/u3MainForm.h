@@ -235,6 +235,9 @@ public:
     void ApplyObjectToolbars(const TEditStartRow& row);
     // The status description of a control, by its kind.
     void Describe(QObject* obj);
+    // The caret place and the changed marks of the status bar, after a
+    // key typed into a text box of the page view.
+    void ShowCaretPlace();
     bool IsUpdatingControls() const { return UpdatingControls; }
 
     // --- file commands and opening by extension
@@ -327,6 +330,8 @@ private:
     void SetItemEnabled(const char* name, bool on);
     void ApplyStatus(const TStatusOutput& status);
     bool HasUnsavedChanges() const;
+    // Shows the caret place once the typed key has been handled.
+    void FollowTyping();
     // --- creation and showing (u3MainForm.cpp)
     void FormCreate();
     void FormShow();
@@ -445,6 +450,7 @@ private:
     // The kind of control whose toolbars and object menus are shown; -1
     // when none was applied since the preview.
     int m_editedKind = -1;
+    bool m_caretPlacePending = false;
     QPointer<QObject> LastPopupControl;
     bool SaveReminderAllowed = true;
     bool m_rememberedReminder = true;

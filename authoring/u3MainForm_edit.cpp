@@ -253,6 +253,10 @@ void TMainForm::EnablePasteCommands()
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Typing goes on without telling the page view of each character: the
+    // status bar follows it here.
+    if ((type == QEvent::KeyPress || type == QEvent::InputMethod) && dynamic_cast<TNXHbox*>(watched))
+        FollowTyping();
     if (type != QEvent::KeyPress && type != QEvent::Wheel)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -337,6 +337,34 @@ void TMainForm::DescribeSelection()
     RefreshDialogItems(true);
 }
 
+void TMainForm::FollowTyping()
+{
+    if (m_caretPlacePending || m_helpViewer)
+        return;
+    m_caretPlacePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_caretPlacePending = false;
+            ShowCaretPlace();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::ShowCaretPlace()
+{
+    if (m_helpViewer || UpdatingControls || !m_editor || m_editor->ReadOnly() || Closing())
+        return;
+    auto* box = dynamic_cast<TNXHbox*>(m_editor->SelectedControl());
+    TNXHParaAttributes* para = box ? box->GetParaAttributes() : nullptr;
+    if (!para || para->NoCurrentParagraph())
+        return;
+    const TNXHcharPos start = box->GetSelStart();
+    if (QLabel* panel = StatusPanel(0))
+        panel->setText(QStringLiteral("%1: %2").arg(start.paragraph).arg(start.character));
+    ShowModifiedState();
+}
+
 void TMainForm::DescribePicture(QObject* control)
 {
     if (m_helpViewer || UpdatingControls)

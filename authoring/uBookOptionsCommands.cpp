@@ -1,6 +1,7 @@
 #include "authoring/uBookOptionsCommands.h"
 
 #include "authoring/u3MainForm.h"
+#include "authoring/uCommandScope.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtoHtml.h"
 #include "foundation/uHtmlEntity.h"
@@ -38,13 +39,11 @@ TBookOptionsCommands::TBookOptionsCommands(TMainForm& form) : TCommandGroup(form
 
 void TBookOptionsCommands::BookOptions(bool passwords)
 {
-    if (m_form.HelpViewerMode() || CheckResources(false) || m_running)
+    // A guarded command: its end gives the focus back and describes the
+    // selection again, so that the status shows what the dialog changed.
+    TCommandScope scope(m_form, TCommandScope::kCheckResources);
+    if (!scope)
         return;
-    m_running = true;
-    struct TDone {
-        bool& running;
-        ~TDone() { running = false; }
-    } done{m_running};
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(kBookOptionsDialog, &m_form, m_form.Editor());
     if (!dialog)
         return;
@@ -58,7 +57,6 @@ void TBookOptionsCommands::BookOptions(bool passwords)
         SetHintCharSet(charSet);
         SetEntityCodePage(platform::CodePageOfCharSet(charSet));
     }
-    Refocus();
 }
 
 void TBookOptionsCommands::CheckSpelling(bool wholeBook)

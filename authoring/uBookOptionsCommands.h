@@ -12,7 +12,4 @@ public:
     void BookOptions(bool passwords);
     // The spelling dialog over the page shown, or over every page.
     void CheckSpelling(bool wholeBook);
-
-private:
-    bool m_running = false;
 };

@@ -302,6 +302,16 @@ TNXHtesto* TPageCommands::ActivePageObject() const
     return page->StoredPage() ? page->StoredPage() : page->PageInstance();
 }
 
+TNXHoggetto* TPageCommands::EditedPageObject() const
+{
+    // The copy the view shows goes back to the book with the page: what the
+    // keywords window writes into the stored page would be lost then.
+    TNXHpage* surface = ActivePageSurface();
+    if (surface && surface->PageInstance())
+        return surface->PageInstance();
+    return ActivePageObject();
+}
+
 void TPageCommands::GoToHeaderOrFooter(bool footer)
 {
     if (m_form.HelpViewerMode())
@@ -375,7 +385,7 @@ void TPageCommands::KeyPageButtonClick()
         m_keywords = DialogFactories::Create(kKeywordsDialog, nullptr, m_form.Editor());
     if (!m_keywords)
         return;
-    if (TNXHtesto* page = ActivePageObject()) {
+    if (TNXHoggetto* page = EditedPageObject()) {
         m_keywords->setProperty("Page", ObjectValue(page));
         m_keywords->show();
         m_keywords->raise();
@@ -386,7 +396,7 @@ void TPageCommands::EditStarted()
 {
     if (!m_keywords || !m_keywords->isVisible())
         return;
-    m_keywords->setProperty("Page", ObjectValue(ActivePageObject()));
+    m_keywords->setProperty("Page", ObjectValue(EditedPageObject()));
 }
 
 void TPageCommands::BookReplaced()

@@ -81,6 +81,9 @@ public:
     // The page surface and the page object of the active text box.
     TNXHpage* ActivePageSurface() const;
     TNXHtesto* ActivePageObject() const;
+    // The page object that the edits of the page shown go into: the copy
+    // the view shows, else the stored page.
+    TNXHoggetto* EditedPageObject() const;
 
     // Hides the link explorer when it is shown.
     void CloseSearchWindow();

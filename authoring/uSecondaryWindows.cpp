@@ -86,6 +86,8 @@ void TSecondaryWindows::KeywordSearch()
         search->KeywordSearch(nullptr);
 }
 
+void TSecondaryWindows::ShowModifiedState() { m_form.ShowModifiedState(); }
+
 void TSecondaryWindows::FilePrint() { m_form.FilePrint(); }
 
 QWidget* TSecondaryWindows::MainWindow() { return &m_form; }

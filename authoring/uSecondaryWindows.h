@@ -34,6 +34,7 @@ public:
     void FollowFileLink(TNXHoggetto* link) override;
     void ShowAbout() override;
     void KeywordSearch() override;
+    void ShowModifiedState() override;
     void FilePrint() override;
     QWidget* MainWindow() override;
     // The delete dialog ("TFCancella": "OnlyUnused", "Objects") when it is

@@ -23,7 +23,11 @@ TToolCommands::TToolCommands(TMainForm& form) : TCommandGroup(form)
 {
     ConnectDialog({"Wordcount1"}, kWordCountDialog, [this](QAction*) { Wordcount1Click(); });
     Connect({"CdRom1", "CreateCDintemporaryfolder1", "BCDROM"}, [this](QAction*) { CdRom1Click(); });
+    // The custom component prototypes entry only gives the focus back: it
+    // is kept out of sight.
     Connect({"Componentipersonalizzati1"}, [this](QAction*) { Refocus(); });
+    if (QAction* prototypes = m_form.Item("Componentipersonalizzati1"))
+        prototypes->setVisible(false);
     m_form.mainNXHtoHtml().OnExpProgress = [this](QObject*, int pag, int tot, int phase) {
         ShowExportProgress(pag, tot, phase);
     };

@@ -586,6 +586,13 @@ void TFexp::BOkClick()
 {
     if (m_cancelPressed || m_running)
         return;
+    {
+        // The choice is checked before the progress window exists, so that
+        // its warning is the window on top.
+        TExportChoice choice = ChoiceFromControls();
+        if (!TExportRun(*m_host, choice, {}).CheckPageChoice(m_formatCode))
+            return;
+    }
     m_running = true;
     QProgressDialog progress(QStringLiteral("Exportando, fase 0: 0%"), QStringLiteral("Cancelar"), 0, 100, this);
     progress.setObjectName("ExportProgress");

@@ -128,6 +128,17 @@ std::vector<int32_t> TExportRun::TickedPages() const
     return pages;
 }
 
+bool TExportRun::CheckPageChoice(int code) const
+{
+    // Every page is unticked when these formats are shown: without a
+    // choice there is no file to write.
+    if ((code == 3 || code == 7) && TickedPages().empty()) {
+        ShowWarning(kExpRunNoPageChosen);
+        return false;
+    }
+    return true;
+}
+
 bool TExportRun::Run(int code, const std::string& folder)
 {
     switch (code) {
@@ -137,12 +148,8 @@ bool TExportRun::Run(int code, const std::string& folder)
     case 2: ExportRtfOneFile(folder); return true;
     case 3:
     case 7:
-        // Every page is unticked when these are shown: without a choice
-        // there is no file to report.
-        if (TickedPages().empty()) {
-            ShowWarning(kExpRunNoPageChosen);
+        if (!CheckPageChoice(code))
             return false;
-        }
         if (code == 7)
             return ExportWordPerPage(folder);
         ExportRtfPerPage(folder);

@@ -59,6 +59,9 @@ public:
     // already reported). Errors of the converters
     // and EExportCancelled go on to the caller.
     bool Run(int code, const std::string& folder);
+    // A format that writes a file a page needs a ticked page: false, after
+    // saying so, when none is.
+    bool CheckPageChoice(int code) const;
 
     // --- the routines
     void ExportHtmlPages(const std::string& folder, std::vector<int32_t>* pageIds,

@@ -23,11 +23,15 @@ TFInsSym::TFInsSym(QWidget* parent, TNXHset* book) : QDialog(parent), m_book(boo
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
+    // Cells as narrow as the fitting makes them (the headers' own minimum
+    // would widen them past the grid's edge).
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->resize(612, 170);
+    StringGrid1->resize(kGridWidth, kGridHeight);
     StringGrid1->viewport()->installEventFilter(this);
     Panel1 = new QLabel(this);
     Panel1->setObjectName("Panel1");
@@ -71,7 +75,11 @@ void TFInsSym::FillGrid()
 {
     QFont font(m_symbolFont);
     StringGrid1->setFont(font);
-    const TGridMetrics m = FitGrid(StringGrid1->width(), StringGrid1->height());
+    // The cells are fitted to the grid's designed size: by now the dialog's
+    // layout has given the grid a size of its own, which would leave most
+    // columns out of sight.
+    const TGridMetrics m = FitGrid(kGridWidth, kGridHeight);
+    m_metrics = m;
     for (int r = 0; r < kRows; ++r)
         StringGrid1->setRowHeight(r, m.rowHeight + 1);
     for (int c = 0; c < kColumns; ++c)
@@ -94,7 +102,7 @@ void TFInsSym::ShowMagnifier(int row, int column)
 {
     if (row < 0 || column < 0)
         return;
-    const TGridMetrics m = FitGrid(StringGrid1->width(), StringGrid1->height());
+    const TGridMetrics& m = m_metrics;
     if (const QTableWidgetItem* cell = StringGrid1->item(row, column))
         Panel1->setText(cell->text());
     Panel1->move(StringGrid1->x() + column * (m.columnWidth + 1) - 13, StringGrid1->y() + row * (m.rowHeight + 1) - 9);

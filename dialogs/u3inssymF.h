@@ -21,6 +21,9 @@ public:
     static constexpr int kColumns = 32;
     static constexpr int kRows = 7;
     static constexpr int kFirstCode = 32;
+    // The grid's designed size, which its cells are fitted to.
+    static constexpr int kGridWidth = 612;
+    static constexpr int kGridHeight = 170;
 
     TFInsSym(QWidget* parent, TNXHset* book);
     ~TFInsSym() override;
@@ -55,5 +58,6 @@ private:
     TNXHset* m_book;
     QString m_symbolFont = QStringLiteral("Arial");
     int m_chosenChar = kFirstCode;
+    TGridMetrics m_metrics = FitGrid(kGridWidth, kGridHeight);
     std::unique_ptr<TFrontTimer> m_front;
 };

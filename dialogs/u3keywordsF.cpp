@@ -5,6 +5,7 @@
 #include "book/uNXHset.h"
 #include "dialogs/uActivePage.h"
 #include "dialogs/uDialogControls.h"
+#include "dialogs/uDialogHost.h"
 #include "dialogs/uDialogText.h"
 #include "dialogs/uInputAsk.h"
 #include "dialogs/uKeywordSlots.h"
@@ -185,6 +186,7 @@ void TFKeywords::MarkModified()
 {
     if (m_editor)
         m_editor->SetModified(true);
+    DialogHost().ShowModifiedState();
 }
 
 void TFKeywords::GlobalSelected()

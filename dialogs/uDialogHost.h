@@ -46,6 +46,9 @@ public:
     virtual void ExecuteProgramLink(const std::string& /*text*/, TNXHoggetto* /*link*/) {}
     virtual void FollowFileLink(TNXHoggetto* /*link*/) {}
     virtual void KeywordSearch() {}
+    // A window that stays open beside the main window marked the page or
+    // the book changed: the main window's status shows it.
+    virtual void ShowModifiedState() {}
     virtual void PrinterSetup() {}
     virtual void PageMargins() {}
     virtual void FilePrint() {}

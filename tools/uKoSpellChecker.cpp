@@ -307,6 +307,9 @@ void TKoHunspellChecker::SetLanguage(int locale)
         return;
     m_language = locale;
     m_codePage = LocaleAnsiCodePage(locale);
+    // The kept dialog names the language it checks.
+    if (m_dialog)
+        m_dialog->setWindowTitle(QString::fromUtf8(DialogCaption().c_str()));
 }
 
 void TKoHunspellChecker::SetUseMS(bool on)

@@ -180,13 +180,16 @@ TEST_F(ToolCommandsTest, ThePublishingItemsWithoutActionStayDisabled)
         }
     // The CD commands only describe the selection again (their toolbar
     // button is hidden in this program).
-    for (const char* name : {"CdRom1", "CreateCDintemporaryfolder1", "Componentipersonalizzati1"}) {
+    for (const char* name : {"CdRom1", "CreateCDintemporaryfolder1"}) {
         QAction* item = window->Item(name);
         ASSERT_NE(item, nullptr) << name;
         EXPECT_TRUE(item->isEnabled()) << name;
         item->trigger();
         EXPECT_TRUE(item->isEnabled()) << name;
     }
+    // The custom component prototypes entry is not shown at all.
+    ASSERT_NE(window->Item("Componentipersonalizzati1"), nullptr);
+    EXPECT_FALSE(window->Item("Componentipersonalizzati1")->isVisible());
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(window->mainNXHset().NXHFileName(), book);
 }
