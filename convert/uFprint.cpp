@@ -542,8 +542,15 @@ void TFprint::PreviewDoLink(TNXHoggetto*)
 void TFprint::StoreOrder()
 {
     NXHorderedTree1->StoreTree();
-    if (!platform::isReadingProgram() && OnMarkModified)
+    if (platform::isReadingProgram())
+        return;
+    // The stored order is a change of the book, so that closing it asks to
+    // save. The book's own flag holds it when the caller gives no handler:
+    // the page view's flag goes as soon as another page is shown.
+    if (OnMarkModified)
         OnMarkModified();
+    else if (TNXHset* book = Book())
+        book->SetModified(true);
 }
 
 void TFprint::BOkClick()
