@@ -36,6 +36,14 @@ std::string NoPrinterText(const std::string& message)
     return std::string(TPageSetupDialog::kNoPrinterText) + " (" + message + ")";
 }
 
+// The page order that the print dialog stores marks the book changed here,
+// with the window's changed state, so that closing asks to save it.
+void MarkOrderChangesOn(TFprint* print, TMainForm* form)
+{
+    if (print)
+        print->OnMarkModified = [form] { form->SetModified(true); };
+}
+
 } // namespace
 
 TPageSetupDialog* TMainForm::MainPageSetup() const
@@ -85,8 +93,10 @@ void TMainForm::FilePrint()
         if (auto dialog = DialogFactories::Create(kPrintDialog, this, m_editor)) {
             TProfilePrintSetup setup(*MainPageSetup());
             dialog->setProperty("Mode", 0);
-            if (auto* print = qobject_cast<TFprint*>(dialog.get()))
+            if (auto* print = qobject_cast<TFprint*>(dialog.get())) {
                 print->SetPrintSetup(&setup.Setup());
+                MarkOrderChangesOn(print, this);
+            }
             dialog->exec();
         }
     });
@@ -102,6 +112,7 @@ void TMainForm::Stampatutte1Click()
         TProfilePrintSetup setup(*MainPageSetup());
         print->SetMode(0);
         print->SetPrintSetup(&setup.Setup());
+        MarkOrderChangesOn(print, this);
         print->show();
         print->BtutteClick();
         print->BOkClick();
@@ -135,6 +146,7 @@ void TMainForm::Ordinepredefinitopagine1Click()
         m_chapterTree->ClearNodes();
     if (auto dialog = DialogFactories::Create(kPrintDialog, this, m_editor)) {
         dialog->setProperty("Mode", 1);
+        MarkOrderChangesOn(qobject_cast<TFprint*>(dialog.get()), this);
         dialog->exec();
     }
     ReloadChapterTree(); // the pages' order may have changed

@@ -6,6 +6,7 @@
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 
@@ -35,6 +36,8 @@ const THistoryPageMenu kHistoryPageMenus[] = {
 constexpr int kHistoryMenuLimit = 16;
 // Pages entered when a book is opened.
 constexpr int32_t kHistoryFirstPages = 15;
+// Said when a menu entry or a history entry names a page that was deleted.
+constexpr const char* kHistoryPageGone = "La página ya no existe: fue borrada del ebook/elibro.";
 
 } // namespace
 
@@ -130,8 +133,39 @@ void THistoryCommands::GoToHistoryEntry(int index)
             TFlagHold updating(m_form.UpdatingControls, true);
             m_combo->setCurrentIndex(index);
         }
+        m_shownEntry = index;
         UpdateButtons();
     }
+}
+
+bool THistoryCommands::PageExists(int32_t page) const
+{
+    const TNXHoggetto* object = page >= 0 ? m_form.mainNXHset().FindObject(0, page) : nullptr;
+    return object && !object->IsFree();
+}
+
+bool THistoryCommands::EntryPageGone(int index) const
+{
+    if (!m_combo || index < 0 || index >= m_combo->count())
+        return false;
+    TNXHset& book = m_form.mainNXHset();
+    std::string file;
+    bool thisBook = false;
+    int32_t page = -2;
+    if (!book.ParseBookLink(m_combo->itemText(index).toStdString(), file, thisBook, page) || page < 0)
+        return false;
+    // Only the open book is known here; another book is looked at when it opens.
+    if (!file.empty() && !thisBook && file != book.NXHFileName())
+        return false;
+    return !PageExists(page);
+}
+
+int THistoryCommands::NearestOpenableEntry(int index, int step) const
+{
+    const int count = m_combo ? m_combo->count() : 0;
+    while (index >= 0 && index < count && EntryPageGone(index))
+        index += step;
+    return index >= 0 && index < count ? index : -1;
 }
 
 void THistoryCommands::UpdateButtons()
@@ -153,7 +187,10 @@ void THistoryCommands::BPrecedenteClick()
         return;
     if (m_form.Editor() && m_form.Editor()->PreviewLinkPending())
         return;
-    NavigateHistory(m_combo->currentIndex() - 1);
+    // Entries of pages deleted meanwhile are passed over.
+    const int index = NearestOpenableEntry(m_combo->currentIndex() - 1, -1);
+    if (index >= 0)
+        NavigateHistory(index);
 }
 
 void THistoryCommands::BseguenteClick()
@@ -163,7 +200,9 @@ void THistoryCommands::BseguenteClick()
         return;
     if (m_form.Editor() && m_form.Editor()->PreviewLinkPending())
         return;
-    NavigateHistory(m_combo->currentIndex() + 1);
+    const int index = NearestOpenableEntry(m_combo->currentIndex() + 1, 1);
+    if (index >= 0)
+        NavigateHistory(index);
 }
 
 void THistoryCommands::HistoryComboClick(int index)
@@ -172,6 +211,15 @@ void THistoryCommands::HistoryComboClick(int index)
         return;
     if (m_form.Editor() && m_form.Editor()->PreviewLinkPending())
         return;
+    if (EntryPageGone(index)) {
+        // The box goes back to the entry shown.
+        if (m_shownEntry >= 0 && m_shownEntry < m_combo->count()) {
+            TFlagHold updating(m_form.UpdatingControls, true);
+            m_combo->setCurrentIndex(m_shownEntry);
+        }
+        ShowInfo(kHistoryPageGone);
+        return;
+    }
     NavigateHistory(index);
 }
 
@@ -337,6 +385,12 @@ void THistoryCommands::GoToPageFromMenu(QAction* entry)
     if (!entry || !editor || editor->InPageChanged())
         return;
     const int32_t page = entry->data().toInt();
+    // An entry left over from a deleted page shows nothing: showing its
+    // index would make a new empty page in the free slot.
+    if (!PageExists(page)) {
+        ShowInfo(kHistoryPageGone);
+        return;
+    }
     if (TPageCommands* pages = m_form.PageCommands())
         pages->ShowPageNumber(page);
     TFlagHold reminder(m_form.SaveReminderAllowed, false);

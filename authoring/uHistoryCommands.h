@@ -68,7 +68,17 @@ protected:
 private:
     void UpdateButtons();
     std::string PageCaption(int32_t page) const;
+    // Whether the page exists in the open book (a live page).
+    bool PageExists(int32_t page) const;
+    // Whether history entry N names a page of the open book that the book
+    // no longer has (a deleted page): opening it would make a new page.
+    bool EntryPageGone(int index) const;
+    // The nearest entry from `index` on, going by `step`, whose page is not
+    // gone; -1 when there is none.
+    int NearestOpenableEntry(int index, int step) const;
 
     QPointer<QComboBox> m_combo;
     bool m_recording = true;
+    // The entry the history last went to: a choice of a gone page goes back to it.
+    int m_shownEntry = -1;
 };

@@ -236,7 +236,7 @@ public:
     std::string GetElementName();
 
     // --- references to other objects
-    // How this object refers to the object `id` (0: not at all; 1 to 16 by
+    // How this object refers to the object `id` (0: not at all; 1 to 17 by
     // the kind of field, see RefersTo in uNXHoggetto_refs.cpp).
     int RefersTo(int32_t id);
     // Adds, once each, the pages, external links and files this object

@@ -13,6 +13,7 @@
 //  12 marker reference              13 prototype file
 //  14 media file                    15 custom media object or its parameters
 //  16 parameter object image or link
+//  17 a frame of the page's frame layout shows the page
 #include "book/uNXHattrText.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
@@ -86,6 +87,49 @@ std::vector<int32_t> PrototypeFileIds(const std::string& data, bool& ok)
     for (size_t i = 0; i < count; ++i)
         ids.push_back(LE32(data, 4 + 4 * i));
     return ids;
+}
+
+// A frame record of a page's frame layout: the has-children byte and the
+// page reference (the index of the page the frame shows, -1 for none).
+constexpr size_t kFrameHasChildren = 32;
+constexpr size_t kFramePageRef = 34;
+constexpr int kShownInFrameCode = 17;
+
+// The live frame layout of a page, when it has one.
+TNXHoggetto* PageFrameLayout(const TNXHoggetto& page)
+{
+    const TNXHset* book = page.Owner();
+    TNXHoggetto* map = book ? book->GetPageFrameMap(page.Index()) : nullptr;
+    return map && !map->IsFree() ? map : nullptr;
+}
+
+// Where in the layout's records the frames that show the page of that
+// index keep their page reference. A frame split into others shows no page.
+std::vector<size_t> FramesShowing(const TNXHoggetto& map, const std::string& records, int32_t pageIndex)
+{
+    std::vector<size_t> found;
+    const int32_t size = map.Rec().Get(RecFrameMap::FrameRecordSize);
+    if (size < static_cast<int32_t>(kFramePageRef + 4))
+        return found;
+    const size_t step = static_cast<size_t>(size);
+    for (size_t at = 0; at + step <= records.size(); at += step) {
+        if (records[at + kFrameHasChildren] != 0)
+            continue;
+        const int32_t ref = LE32(records, at + kFramePageRef);
+        if (ref >= 0 && IdIndex(ref) == pageIndex)
+            found.push_back(at + kFramePageRef);
+    }
+    return found;
+}
+
+// Whether another page's frame layout shows the page `id`: the layout of
+// the page itself always shows it.
+bool OtherPageInFrames(const TNXHoggetto& page, int32_t id)
+{
+    if (IdType(id) != T(TOggettiHel::testoHtml) || IdIndex(id) == page.Index())
+        return false;
+    const TNXHoggetto* map = PageFrameLayout(page);
+    return map && !FramesShowing(*map, map->ReadDataBytes(), IdIndex(id)).empty();
 }
 
 bool ParseDecimalId(const std::string& text, int32_t& id)
@@ -291,7 +335,9 @@ int TNXHoggetto::RefersTo(int32_t id)
         for (const AttrText::TMarkupMark& m : AttrText::MarkupMarks(ReadDataBytes()))
             if (m.id == id)
                 return 1;
-        return markedObjects();
+        if (const int code = markedObjects())
+            return code;
+        return OtherPageInFrames(*this, id) ? kShownInFrameCode : 0;
     }
     case 10:
         return subtype == RecCommand::GoToPage && r.Get(RecCommand::Target) == id ? 10 : 0;
@@ -496,6 +542,14 @@ void TNXHoggetto::RemoveReferencesTo(int32_t id)
         for (RecInt32 f : {RecPage::NextSlide, RecPage::HeaderPage, RecPage::FooterPage})
             if (r.Get(f) == id)
                 r.Set(f, -1);
+        // A frame of the layout that shows the page is left without a page.
+        if (OtherPageInFrames(*this, id)) {
+            TNXHoggetto* map = PageFrameLayout(*this);
+            std::string records = map->ReadDataBytes();
+            for (size_t at : FramesShowing(*map, records, index))
+                PutLE32(records.data() + at, -1);
+            map->SetMemoryData(std::make_unique<TMemoryStream>(std::move(records)));
+        }
         break;
     }
     case 8:

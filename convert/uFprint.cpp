@@ -528,7 +528,8 @@ void TFprint::PagScelteClick()
     if (!item || !book)
         return;
     const int32_t id = item->data(0, Qt::UserRole).toInt();
-    if (id >= 0 && id < kPageIdLimit && book->FindObject(0, id))
+    const TNXHoggetto* page = id >= 0 && id < kPageIdLimit ? book->FindObject(0, id) : nullptr;
+    if (page && !page->IsFree())
         Preview->SetMainPageNumber(id);
 }
 
@@ -542,8 +543,15 @@ void TFprint::PreviewDoLink(TNXHoggetto*)
 void TFprint::StoreOrder()
 {
     NXHorderedTree1->StoreTree();
-    if (!platform::isReadingProgram() && OnMarkModified)
+    if (platform::isReadingProgram())
+        return;
+    // The stored order is a change of the book, so that closing it asks to
+    // save. The book's own flag holds it when the caller gives no handler:
+    // the page view's flag goes as soon as another page is shown.
+    if (OnMarkModified)
         OnMarkModified();
+    else if (TNXHset* book = Book())
+        book->SetModified(true);
 }
 
 void TFprint::BOkClick()
@@ -777,9 +785,11 @@ void TFprint::ShowSelectedInOrderPreview()
     QTreeWidgetItem* node = NXHorderedTree1->currentItem();
     if (TNXHorderedTree::KindOf(node) != TNXHnodeKind::Page)
         return;
+    // A node left over from a deleted page previews nothing: showing its
+    // index would make a new empty page in the free slot.
     const int32_t id = TNXHorderedTree::NodeId(node);
-    if (Book() && id >= 0 && Book()->FindObject(0, id))
-        PreviewOrd->SetMainPageNumber(id);
+    const TNXHoggetto* page = Book() && id >= 0 ? Book()->FindObject(0, id) : nullptr;
+    PreviewOrd->SetMainPageNumber(page && !page->IsFree() ? id : -1);
 }
 
 void TFprint::UpdateOrderButtons()

@@ -39,7 +39,8 @@ public:
     void SetMode(int mode) { m_mode = mode; }
     // The printer and margins of the jobs (the program's by default).
     void SetPrintSetup(TPrintSetup* setup) { m_setup = setup; }
-    // Marks the main window's editor modified (the stored page order).
+    // Marks the book changed once the page order is stored; unset, the
+    // book's own changed flag is set.
     std::function<void()> OnMarkModified;
 
     QTabWidget* Tabs = nullptr;

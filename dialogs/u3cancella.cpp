@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 using tome::text::qs;
 
@@ -54,6 +55,7 @@ const char* const kCancellaKindTexts[] = {
     "en objeto multimedia",
     "en caso de un objeto hecho a pedido",
     "en objeto base de datos local",
+    "como marco de un conjunto de marcos",
 };
 
 
@@ -61,7 +63,7 @@ const char* const kCancellaKindTexts[] = {
 
 std::string ReferenceKindText(int code)
 {
-    if (code < 0 || code > 16)
+    if (code < 0 || code >= static_cast<int>(std::size(kCancellaKindTexts)))
         return {};
     return kCancellaKindTexts[code];
 }

@@ -45,7 +45,7 @@ struct TReferenceReport {
     bool finished = true;
 };
 
-// The text shown for a reference kind of RefersTo (0 to 16).
+// The text shown for a reference kind of RefersTo (0 to 17).
 std::string ReferenceKindText(int code);
 
 // The walk over the book's pages (type 0) and prototype objects (type 12).
