@@ -302,6 +302,12 @@ TNXHtesto* TPageCommands::ActivePageObject() const
     return page->StoredPage() ? page->StoredPage() : page->PageInstance();
 }
 
+TNXHtesto* TPageCommands::EditedPageObject() const
+{
+    TNXHpage* surface = ActivePageSurface();
+    return surface && surface->PageInstance() ? surface->PageInstance() : ActivePageObject();
+}
+
 void TPageCommands::GoToHeaderOrFooter(bool footer)
 {
     if (m_form.HelpViewerMode())
@@ -345,9 +351,7 @@ void TPageCommands::DiPagina1Click(int tag)
     if (!scope)
         return;
     TNXHpage* surface = ActivePageSurface();
-    // The dialog edits the page copy the view shows (its record goes back
-    // to the book with the page).
-    TNXHoggetto* page = surface && surface->PageInstance() ? surface->PageInstance() : ActivePageObject();
+    TNXHoggetto* page = EditedPageObject();
     if (!page)
         return;
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(kPagePropsDialog, &m_form, m_form.Editor());
@@ -375,7 +379,10 @@ void TPageCommands::KeyPageButtonClick()
         m_keywords = DialogFactories::Create(kKeywordsDialog, nullptr, m_form.Editor());
     if (!m_keywords)
         return;
-    if (TNXHtesto* page = ActivePageObject()) {
+    // Keywords go into the page copy the view shows, as the page
+    // properties dialog puts them: a slot written into the stored page
+    // would be overwritten when the copy is stored.
+    if (TNXHtesto* page = EditedPageObject()) {
         m_keywords->setProperty("Page", ObjectValue(page));
         m_keywords->show();
         m_keywords->raise();
@@ -386,7 +393,7 @@ void TPageCommands::EditStarted()
 {
     if (!m_keywords || !m_keywords->isVisible())
         return;
-    m_keywords->setProperty("Page", ObjectValue(ActivePageObject()));
+    m_keywords->setProperty("Page", ObjectValue(EditedPageObject()));
 }
 
 void TPageCommands::BookReplaced()
