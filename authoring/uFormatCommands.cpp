@@ -9,12 +9,16 @@
 #include "platform/CodePage.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uQtTextMeasurer.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QKeyEvent>
+
+#include <cstdlib>
 
 namespace {
 
@@ -28,17 +32,63 @@ bool IsEnterKey(QEvent* event)
 
 bool ListOpen(QComboBox* box) { return box && box->view() && box->view()->isVisible(); }
 
+// The installed style of the family that is bold and italic as asked: the
+// one of regular or bold weight, plain width before condensed or light
+// cuts. Empty when the family is not installed.
+QString FontDialogStyleName(const QString& family, bool bold, bool italic)
+{
+    QString best;
+    int bestDistance = 0;
+    const int wanted = bold ? QFont::Bold : QFont::Normal;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != italic || (QFontDatabase::weight(family, style) >= QFont::DemiBold) != bold)
+            continue;
+        const int distance = std::abs(QFontDatabase::weight(family, style) - wanted);
+        if (best.isEmpty() || distance < bestDistance || (distance == bestDistance && style.size() < best.size())) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The font dialog on the font. Its lists can show only installed fonts
+// and styles, and a font it cannot show starts as another one: what the
+// user leaves as the dialog showed it keeps the value it came with, so
+// that OK without a change gives the font back unchanged.
+bool RunFontDialog(QFont& font, QWidget* parent)
+{
+    QFontDialog dialog(font, parent);
+    const QFont shown = dialog.currentFont();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QFont chosen = dialog.selectedFont();
+    QFont result = font;
+    if (chosen.family() != shown.family()) {
+        result.setFamily(chosen.family());
+        result.setStyleName(QString());
+    }
+    if (chosen.pointSize() != shown.pointSize())
+        result.setPointSize(chosen.pointSize());
+    if (chosen.bold() != shown.bold() || chosen.italic() != shown.italic())
+        result.setStyleName(QString());
+    if (chosen.bold() != shown.bold())
+        result.setBold(chosen.bold());
+    if (chosen.italic() != shown.italic())
+        result.setItalic(chosen.italic());
+    if (chosen.underline() != shown.underline())
+        result.setUnderline(chosen.underline());
+    if (chosen.strikeOut() != shown.strikeOut())
+        result.setStrikeOut(chosen.strikeOut());
+    font = result;
+    return true;
+}
+
 } // namespace
 
 std::function<bool(QFont&, QWidget*)>& TFormatCommands::FontChooser()
 {
-    static std::function<bool(QFont&, QWidget*)> chooser = [](QFont& font, QWidget* parent) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
-        if (ok)
-            font = chosen;
-        return ok;
-    };
+    static std::function<bool(QFont&, QWidget*)> chooser = RunFontDialog;
     return chooser;
 }
 
@@ -129,20 +179,29 @@ void TFormatCommands::SelectFont()
     if (!attributes)
         return;
     const QPointer<TNXHbox> box = SelectedBox();
-    QFont font(QString::fromStdString(
-        platform::CodePageToUtf8(attributes->GetFontName(), BookCodePage(&m_form.mainNXHset()))));
+    // The dialog starts on the installed font that the text is drawn with
+    // (a book's "Arial" is drawn with a font of the same metrics), in the
+    // style of that font that matches the text's bold and italic: the
+    // dialog finds styles by their names, which its own translation of
+    // "Bold" or "Italic" would not match.
+    const std::string bookName = attributes->GetFontName();
+    const QString family = QString::fromStdString(TQtTextMeasurer::SubstituteFamily(
+        platform::CodePageToUtf8(bookName, BookCodePage(&m_form.mainNXHset()))));
+    QFont font(family);
     font.setPointSize(std::max(1, attributes->GetSize()));
     const uint8_t style = attributes->GetStyle();
     font.setBold(style & 1);
     font.setItalic(style & 2);
     font.setUnderline(style & 4);
     font.setStrikeOut(style & 8);
+    font.setStyleName(FontDialogStyleName(family, style & 1, style & 2));
     if (!FontChooser()(font, &m_form) || !box || SelectedBox() != box)
         return;
     attributes = TextAttributes();
     if (!attributes)
         return;
-    attributes->SetFontName(BookFontName(font.family()));
+    // The family the dialog started on, kept, is the text's own font name.
+    attributes->SetFontName(font.family() == family && !bookName.empty() ? bookName : BookFontName(font.family()));
     if (font.pointSize() > 0)
         attributes->SetSize(font.pointSize());
     const uint8_t bits = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0)

@@ -302,14 +302,10 @@ TNXHtesto* TPageCommands::ActivePageObject() const
     return page->StoredPage() ? page->StoredPage() : page->PageInstance();
 }
 
-TNXHoggetto* TPageCommands::EditedPageObject() const
+TNXHtesto* TPageCommands::EditedPageObject() const
 {
-    // The copy the view shows goes back to the book with the page: what the
-    // keywords window writes into the stored page would be lost then.
     TNXHpage* surface = ActivePageSurface();
-    if (surface && surface->PageInstance())
-        return surface->PageInstance();
-    return ActivePageObject();
+    return surface && surface->PageInstance() ? surface->PageInstance() : ActivePageObject();
 }
 
 void TPageCommands::GoToHeaderOrFooter(bool footer)
@@ -355,9 +351,7 @@ void TPageCommands::DiPagina1Click(int tag)
     if (!scope)
         return;
     TNXHpage* surface = ActivePageSurface();
-    // The dialog edits the page copy the view shows (its record goes back
-    // to the book with the page).
-    TNXHoggetto* page = surface && surface->PageInstance() ? surface->PageInstance() : ActivePageObject();
+    TNXHoggetto* page = EditedPageObject();
     if (!page)
         return;
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(kPagePropsDialog, &m_form, m_form.Editor());
@@ -385,7 +379,10 @@ void TPageCommands::KeyPageButtonClick()
         m_keywords = DialogFactories::Create(kKeywordsDialog, nullptr, m_form.Editor());
     if (!m_keywords)
         return;
-    if (TNXHoggetto* page = EditedPageObject()) {
+    // Keywords go into the page copy the view shows, as the page
+    // properties dialog puts them: a slot written into the stored page
+    // would be overwritten when the copy is stored.
+    if (TNXHtesto* page = EditedPageObject()) {
         m_keywords->setProperty("Page", ObjectValue(page));
         m_keywords->show();
         m_keywords->raise();

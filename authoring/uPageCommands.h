@@ -81,9 +81,10 @@ public:
     // The page surface and the page object of the active text box.
     TNXHpage* ActivePageSurface() const;
     TNXHtesto* ActivePageObject() const;
-    // The page object that the edits of the page shown go into: the copy
-    // the view shows, else the stored page.
-    TNXHoggetto* EditedPageObject() const;
+    // The page record that the dialogs of the shown page edit: the copy
+    // the view shows (it goes back to the book when the page is stored),
+    // else the stored page.
+    TNXHtesto* EditedPageObject() const;
 
     // Hides the link explorer when it is shown.
     void CloseSearchWindow();

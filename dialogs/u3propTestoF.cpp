@@ -35,6 +35,9 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr int kPropTestoTitleBytes = 71;
@@ -599,7 +602,10 @@ void TFpropTesto::BOkClick()
 
     const int32_t targetAtShow = r.Get(RecPage::NextSlide);
     if (m_slidesShown) {
-        r.Set(RecPage::SlideDelay, static_cast<int16_t>(Ecambia->text().toInt()));
+        // The stored delay is 16 bits: a larger number is kept at the
+        // nearest value the field holds instead of wrapping round.
+        const qlonglong delay = std::clamp<qlonglong>(Ecambia->text().toLongLong(), INT16_MIN, INT16_MAX);
+        r.Set(RecPage::SlideDelay, static_cast<int16_t>(delay));
         r.Set(RecPage::NextSlide, m_slideTarget ? m_slideTarget->GetId() : -1);
     } else if (targetAtShow == -1) {
         r.Set(RecPage::SlideDelay, static_cast<int16_t>(0));

@@ -277,6 +277,11 @@ void TFslides::SaveChain()
         m_start->Rec().Set(RecPage::NextSlide, -1);
     } else {
         m_start->Rec().Set(RecPage::NextSlide, SlideRowId(ListView1->topLevelItem(0)));
+        // A negative time ends the chain at its page: a start page that
+        // had one would stop the show before its first slide, and the
+        // list would come back empty. It takes the time for new slides.
+        if (m_start->Rec().Get(RecPage::SlideDelay) < 0)
+            m_start->Rec().Set(RecPage::SlideDelay, static_cast<int16_t>(std::clamp(Etempo->Value(), 0, 10000)));
     }
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem* row = ListView1->topLevelItem(i);
