@@ -1,6 +1,6 @@
 #include "authoring/uEbookCommand.h"
 
-#include "authoring/u3Err.h"
+#include "dialogs/u3Err.h"
 #include "authoring/u3MainForm.h"
 #include "authoring/u3Start.h"
 #include "book/uNXHoggetto.h"

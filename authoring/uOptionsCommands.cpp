@@ -6,7 +6,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
-#include "tools/u3opzProg.h"
+#include "dialogs/u3opzProg.h"
 
 #include <QAction>
 #include <QDialog>

@@ -25,7 +25,7 @@
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
-#include "tools/u3ricerca.h"
+#include "dialogs/u3ricerca.h"
 
 #include <QAction>
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
-#include "tools/u3trovaF.h"
+#include "dialogs/u3trovaF.h"
 
 #include <QAction>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "reader/u3MainFormR.h"
-#include "tools/u3trovaF.h"
+#include "dialogs/u3trovaF.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Entry of tomescribe: the program block that runs before and after the
 // main window's message loop.
-#include "authoring/u3Err.h"
+#include "dialogs/u3Err.h"
 #include "authoring/u3MainForm.h"
 #include "authoring/u3Start.h"
 #include "authoring/uStartScreens.h"
@@ -18,7 +18,7 @@
 #include "dialogs/uRegisterFloatDialog.h"
 #include "dialogs/uRegisterSlideDialogs.h"
 #include "dialogs/uRegisterWindowDialogs.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoMailThread.h"
 #include "tools/uKoWebThread.h"

@@ -9,7 +9,7 @@
 #include "dialogs/uRegisterDialogs.h"
 #include "dialogs/uRegisterFileDialogs.h"
 #include "dialogs/uRegisterWindowDialogs.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoMailThread.h"
 #include "tools/uKoWebThread.h"

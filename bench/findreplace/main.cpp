@@ -12,8 +12,8 @@
 #include "convert/uRegisterConvert.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uRegisterPageView.h"
-#include "tools/u3trovaF.h"
-#include "tools/u3wordcount.h"
+#include "dialogs/u3trovaF.h"
+#include "dialogs/u3wordcount.h"
 
 #include <QApplication>
 #include <QCheckBox>

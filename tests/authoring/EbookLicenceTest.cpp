@@ -2,7 +2,7 @@
 // command line, the edited text written in the book's code page behind a
 // fresh command line, and the e-book built on "&Ok".
 #include "AuthoringFixture.h"
-#include "authoring/u3Err.h"
+#include "dialogs/u3Err.h"
 #include "authoring/u3MainForm.h"
 #include "foundation/u3Utils_settings.h"
 #include "platform/MessageBox.h"

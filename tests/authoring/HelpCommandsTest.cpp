@@ -9,7 +9,7 @@
 #include "FakeDialogs.h"
 #include "TestEnv.h"
 
-#include "authoring/u3Err.h"
+#include "dialogs/u3Err.h"
 #include "authoring/u3FormTips.h"
 #include "authoring/u3MainForm.h"
 #include "authoring/u3Start.h"
@@ -31,7 +31,7 @@
 #include "foundation/uHelpRequest.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/MessageBox.h"
-#include "tools/u3wordcount.h"
+#include "dialogs/u3wordcount.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "FakeDialogs.h"
 
 #include "platform/MessageBox.h"
-#include "tools/u3ricerca.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/u3ricerca.h"
+#include "dialogs/uRegisterTools.h"
 
 #include <QAction>
 #include <QApplication>

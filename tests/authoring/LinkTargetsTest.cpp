@@ -20,7 +20,7 @@
 #include "pageview/uNXHvisu_floating.h"
 #include "platform/MessageBox.h"
 #include "textengine/uNXHbox.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -18,8 +18,8 @@
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
 #include "tools/uKoSpellChecker.h"
-#include "tools/u3opzProg.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/u3opzProg.h"
+#include "dialogs/uRegisterTools.h"
 
 #include <QAction>
 #include <QApplication>

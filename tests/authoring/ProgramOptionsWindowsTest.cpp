@@ -10,7 +10,7 @@
 #include "foundation/uDialogFactories.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenCursors.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // character set.
 #include "AuthoringFixture.h"
 
-#include "authoring/u3Err.h"
+#include "dialogs/u3Err.h"
 #include "authoring/u3MainForm.h"
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterAbout.h"
@@ -22,7 +22,7 @@
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/MessageBox.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

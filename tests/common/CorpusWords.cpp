@@ -10,8 +10,10 @@ std::vector<std::string> LetterWords(const std::string& utf8)
 {
     std::vector<std::string> words;
     QString w;
-    for (const QChar c : QString::fromStdString(utf8)) {
-        if (c.isLetterOrNumber()) {
+    // Composed form, with the marks that belong to letters kept in their
+    // word: a letter written as a base and a combining mark is one letter.
+    for (const QChar c : QString::fromStdString(utf8).normalized(QString::NormalizationForm_C)) {
+        if (c.isLetterOrNumber() || c.isMark()) {
             w += c;
         } else if (!w.isEmpty()) {
             words.push_back(w.toStdString());

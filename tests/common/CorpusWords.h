@@ -6,7 +6,8 @@
 
 namespace tometest {
 
-// Words of letters and digits of a UTF-8 text.
+// Words of letters and digits of a UTF-8 text, in the composed form, with
+// the marks that belong to letters.
 std::vector<std::string> LetterWords(const std::string& utf8);
 
 // The same, with the list markers at the starts of lines left out, so that

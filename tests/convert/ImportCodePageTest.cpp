@@ -6,6 +6,7 @@
 // tests/data/languages/src (and two written by hand in code page 1251);
 // the texts themselves are the reference, read through the code page tables
 // kept with the tests.
+#include "CorpusWords.h"
 #include "ImportFixture.h"
 #include "HtmlFixtureBooks.h"
 
@@ -68,41 +69,6 @@ QString SourceText(const std::string& base)
     text.remove(QRegularExpression("^---\\n.*?\\n---\\n", QRegularExpression::DotMatchesEverythingOption));
     text.remove(QRegularExpression("^(# |- )", QRegularExpression::MultilineOption));
     return text;
-}
-
-// Words of letters, digits and the marks that belong to letters, in the
-// composed form, so that a letter written as a base and a combining mark
-// is the same letter.
-std::vector<QString> Words(const QString& text)
-{
-    std::vector<QString> words;
-    QString w;
-    for (const QChar c : text.normalized(QString::NormalizationForm_C) + ' ') {
-        if (c.isLetterOrNumber() || c.isMark()) {
-            w += c;
-        } else if (!w.isEmpty()) {
-            words.push_back(w);
-            w.clear();
-        }
-    }
-    return words;
-}
-
-// Whether the words of the reference stand, in their order, among the words
-// read: the book may show more (the titles of its pages), never less.
-bool KeepsEveryWord(const std::vector<QString>& read, const std::vector<QString>& reference, QString& missing)
-{
-    size_t at = 0;
-    for (const QString& w : reference) {
-        while (at < read.size() && read[at] != w)
-            ++at;
-        if (at == read.size()) {
-            missing = w;
-            return false;
-        }
-        ++at;
-    }
-    return true;
 }
 
 // The code page of a font character set, as the format defines the sets.
@@ -230,8 +196,8 @@ std::vector<std::string> DocumentsOf(const std::string& base)
 TEST_F(ImportCodePage, ANewBookTakesTheCodePageOfTheDocumentAndKeepsItsTextThroughASave)
 {
     for (const TLanguage& language : kLanguages) {
-        const std::vector<QString> written = Words(SourceText(language.base));
-        ASSERT_GE(written.size(), 8u) << language.base;
+        const std::string written = SourceText(language.base).toStdString();
+        ASSERT_GE(tometest::LetterWords(written).size(), 8u) << language.base;
         for (const std::string& name : DocumentsOf(language.base)) {
             SCOPED_TRACE(name);
             messages.shown.clear();
@@ -239,10 +205,10 @@ TEST_F(ImportCodePage, ANewBookTakesTheCodePageOfTheDocumentAndKeepsItsTextThrou
             book.NewBook();
             Import(book, Document(name));
             EXPECT_EQ(book.GetFontCharSet(), language.charSet);
-            QString missing;
+            std::string missing;
             const QString imported = BookText(book);
-            EXPECT_TRUE(KeepsEveryWord(Words(imported), written, missing))
-                << "\"" << missing.toStdString() << "\" is missing from\n" << imported.toStdString();
+            EXPECT_TRUE(tometest::KeepsEveryWord(imported.toStdString(), written, missing))
+                << "\"" << missing << "\" is missing from\n" << imported.toStdString();
             EXPECT_TRUE(ReplacementNotes().empty()) << ReplacementNotes().front();
 
             // Saved and opened again, the book reads the same.

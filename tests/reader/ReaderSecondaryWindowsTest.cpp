@@ -21,7 +21,7 @@
 #include "reader/uReaderSearch.h"
 #include "reader/uReaderSecondaryWindows.h"
 #include "textengine/uNXHbox.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -26,7 +26,7 @@
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uTextMeasurer.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 
 #include <QAction>
 #include <QComboBox>

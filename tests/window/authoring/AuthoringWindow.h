@@ -5,7 +5,7 @@
 #include "AuthoringFixture.h"
 #include "WindowTest.h"
 
-#include "authoring/u3Err.h"
+#include "dialogs/u3Err.h"
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterAbout.h"
 #include "dialogs/uRegisterBookOptionDialogs.h"
@@ -20,7 +20,7 @@
 #include "dialogs/uRegisterWindowDialogs.h"
 #include "tools/uKoMailThread.h"
 #include "tools/uKoWebThread.h"
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 
 namespace authwin {
 

@@ -1,4 +1,4 @@
-#include "authoring/u3Err.h"
+#include "dialogs/u3Err.h"
 
 #include "foundation/DialogsNew.h"
 #include "foundation/u3Utils_settings.h"

@@ -1,4 +1,4 @@
-#include "tools/u3ricerca.h"
+#include "dialogs/u3ricerca.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"

@@ -1,4 +1,4 @@
-#include "tools/u3trovaF.h"
+#include "dialogs/u3trovaF.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"

@@ -9,7 +9,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
-#include "tools/u3ricerca.h"
+#include "dialogs/u3ricerca.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

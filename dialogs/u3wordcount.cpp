@@ -1,4 +1,4 @@
-#include "tools/u3wordcount.h"
+#include "dialogs/u3wordcount.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"

@@ -1,16 +1,18 @@
 // The report window through the dialog factory table: its report mode, and
 // its tool download mode against files served on the loopback, which hands
 // over the unpacked program's path.
-#include "AuthoringFixture.h"
 #include "LoopbackScript.h"
-#include "authoring/u3Err.h"
+#include "TestEnv.h"
+#include "dialogs/u3Err.h"
 #include "foundation/u3Utils_settings.h"
+#include "platform/Registry.h"
 #include "foundation/uDialogFactories.h"
 #include "tools/u3zip.h"
 #include "tools/uToolDownload.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -36,6 +38,20 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )PY";
 
+// A private settings store in a scratch folder of the test's own.
+struct ErrEnv {
+    explicit ErrEnv(const char* name)
+    {
+        dir = tometest::newScratchSubdir(QString::fromUtf8(name));
+        env.set("TOME_CONFIG_DIR", dir + "/config");
+        QDir().mkpath(dir + "/config");
+        SettingsStore::reset();
+    }
+    ~ErrEnv() { SettingsStore::reset(); }
+    QString dir;
+    tometest::ScopedEnv env;
+};
+
 bool ErrWaitFor(const std::function<bool()>& done)
 {
     QElapsedTimer timer;
@@ -49,7 +65,7 @@ bool ErrWaitFor(const std::function<bool()>& done)
 
 TEST(ErrDialogTest, TheReportShowsItsTextAndOkCloses)
 {
-    authtest::AuthoringEnv env("err-report");
+    ErrEnv env("err-report");
     RegisterErrDialog();
     std::unique_ptr<QDialog> dialog = DialogFactories::Create("TFErr", nullptr, nullptr);
     ASSERT_TRUE(dialog);
@@ -68,7 +84,7 @@ TEST(ErrDialogTest, TheToolDownloadHandsOverTheUnpackedProgram)
     const QString python = tometest::pythonProgram();
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
-    authtest::AuthoringEnv env("err-tools");
+    ErrEnv env("err-tools");
     env.env.set("XDG_DATA_HOME", env.dir + "/data");
     const QString root = env.dir + "/servidor";
     QDir().mkpath(root);

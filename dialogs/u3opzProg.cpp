@@ -1,4 +1,4 @@
-#include "tools/u3opzProg.h"
+#include "dialogs/u3opzProg.h"
 
 #include "foundation/DialogsNew.h"
 #include "foundation/u3Utils_settings.h"

@@ -6,7 +6,7 @@
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
 #include "platform/MessageBox.h"
-#include "tools/u3opzProg.h"
+#include "dialogs/u3opzProg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
-#include "tools/u3wordcount.h"
+#include "dialogs/u3wordcount.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
-#include "tools/u3trovaF.h"
+#include "dialogs/u3trovaF.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>

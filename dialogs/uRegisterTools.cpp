@@ -1,12 +1,12 @@
-#include "tools/uRegisterTools.h"
+#include "dialogs/uRegisterTools.h"
 
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/ProgramKind.h"
-#include "tools/u3opzProg.h"
-#include "tools/u3ricerca.h"
-#include "tools/u3trovaF.h"
-#include "tools/u3wordcount.h"
+#include "dialogs/u3opzProg.h"
+#include "dialogs/u3ricerca.h"
+#include "dialogs/u3trovaF.h"
+#include "dialogs/u3wordcount.h"
 
 #include <QDialog>
 
