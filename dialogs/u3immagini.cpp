@@ -469,7 +469,7 @@ void TFimmagini::Prepare()
     } else if (Mode == 3) {
         PageControl1->setCurrentIndex(diskTab);
         EditFileF->setText(qs(StartFile));
-        DiskSearch();
+        DiskSearchFromTop();
     } else {
         const bool images = book && book->LiveObjectCount(kImmaginiImageType) > 0;
         PageControl1->setCurrentIndex(images ? albumTab : diskTab);
@@ -626,13 +626,17 @@ namespace {
 
 // A typed name with a folder: a listing of another folder starts the search
 // from its top (the new listing's first entry is not skipped).
-void ImmaginiSearchFiles(TKoFileListView* list, const std::string& typed)
+// Lists the typed name's folder and chooses the next entry that the name
+// matches. `fromTop` starts the search at the first entry whatever the list
+// had chosen: a file named when the dialog opens is found even when it is
+// the first entry of a folder the list already showed.
+void ImmaginiSearchFiles(TKoFileListView* list, const std::string& typed, bool fromTop = false)
 {
     const std::string before = list->Directory();
     const bool busy = list->signalsBlocked();
     list->blockSignals(true);
     SearchFileList(list, typed.substr(0, typed.find_last_of('/') == std::string::npos ? 0 : typed.find_last_of('/') + 1));
-    if (list->Directory() != before) {
+    if (fromTop || list->Directory() != before) {
         list->clearSelection();
         list->setCurrentItem(nullptr);
     }
@@ -646,6 +650,12 @@ void ImmaginiSearchFiles(TKoFileListView* list, const std::string& typed)
 void TFimmagini::DiskSearch()
 {
     ImmaginiSearchFiles(FileListF, ss(EditFileF->text()));
+    DiskPreview();
+}
+
+void TFimmagini::DiskSearchFromTop()
+{
+    ImmaginiSearchFiles(FileListF, ss(EditFileF->text()), true);
     DiskPreview();
 }
 

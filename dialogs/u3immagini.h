@@ -71,6 +71,8 @@ public:
     void OtherBookPreview();
     void OtherBookImagePreview();
     void DiskSearch();
+    // The same search from the list's first entry (the file named on opening).
+    void DiskSearchFromTop();
     void OtherBookFileSearch();
     void BOkClick();
     void BClipartClick();

@@ -8,14 +8,19 @@
 #include "AuthoringWindow.h"
 
 #include "book/uNXHrecord.h"
+#include "foundation/uflview_controls.h"
 #include "pageview/uNXHvisu_image.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTreeWidgetItem>
 
 namespace pictureDropTest {
 
@@ -87,16 +92,20 @@ protected:
     // hand over the data when the drop asks for it.
     void DragFileTo(const QString& file, const QPoint& target)
     {
-        source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The source's window lies in the screen's free corner, right of
-        // and below the main window.
+        // and below the main window. A second drag starts from the same
+        // window, as a user drags the same file again.
         const QRect at(1060, 740, 200, 140);
-        ASSERT_GT(at.left(), form->frameGeometry().right());
-        source.start(QStringLiteral(DRAG_SOURCE_PATH),
-                     {QString::number(at.x()), QString::number(at.y()), QString::number(at.width()),
-                      QString::number(at.height()), file});
-        ASSERT_TRUE(source.waitForStarted(10000));
-        ASSERT_TRUE(tometest::waitUntil(SourceShown, 20000)) << "the drag source did not show";
+        if (source.state() == QProcess::NotRunning) {
+            source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            ASSERT_GT(at.left(), form->frameGeometry().right());
+            source.start(QStringLiteral(DRAG_SOURCE_PATH),
+                         {QString::number(at.x()), QString::number(at.y()), QString::number(at.width()),
+                          QString::number(at.height()), file});
+            ASSERT_TRUE(source.waitForStarted(10000));
+            ASSERT_TRUE(tometest::waitUntil(SourceShown, 20000)) << "the drag source did not show";
+        }
+        const int before = static_cast<int>(sourceSaid.count(QStringLiteral("dropped")));
         const QPoint from = at.center();
         ASSERT_TRUE(Pointer({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}));
         ASSERT_TRUE(Pointer({"mousedown", "1"}));
@@ -109,7 +118,7 @@ protected:
         tometest::waitUntil(
             [&] {
                 sourceSaid += QString::fromUtf8(source.readAllStandardOutput());
-                return sourceSaid.contains(QStringLiteral("dropped"));
+                return sourceSaid.count(QStringLiteral("dropped")) > before;
             },
             20000);
     }
@@ -170,6 +179,69 @@ TEST_P(PictureDropTest, APictureFileDroppedOnThePageIsInsertedThroughThePictureD
             if (const TMemoryStream* text = page->MemoryData())
                 inText = inText || text->Bytes().find(authtest::MarkOf(*placed)) != std::string::npos;
     EXPECT_TRUE(inText) << "no page text names the picture";
+}
+
+// The same picture dropped a second time, after the first dialog was
+// cancelled: the dialog opens in the folder it last showed, where the
+// picture is the first file, and has it chosen and ready for Ok.
+class PictureDropAgainTest : public PictureDropTest {};
+
+TEST_F(PictureDropAgainTest, APictureDroppedAgainAfterCancelIsChosenInTheDialogAndInserted)
+{
+    ASSERT_TRUE(QDir().mkpath(env.dir + "/fotos"));
+    const QString first = env.dir + "/fotos/abeto.png";
+    ASSERT_TRUE(QFile::copy(picture, first));
+    ASSERT_TRUE(QFile::copy(picture, env.dir + "/fotos/hoja.png"));
+    const QPoint target = Box()->mapToGlobal(QPoint(40, 8));
+
+    // What the dialog shows for the dropped file: the name typed, the entry
+    // chosen in the disk list, and whether Ok can be pressed.
+    struct TShown {
+        QString typed, chosen;
+        bool okEnabled = false;
+    };
+    auto read = [](QWidget* w, TShown& shown) {
+        if (auto* edit = w->findChild<QLineEdit*>(QStringLiteral("EditFileF")))
+            shown.typed = edit->text();
+        if (auto* list = w->findChild<TKoFileListView*>(QStringLiteral("FileListF")))
+            for (QTreeWidgetItem* item : list->selectedItems())
+                shown.chosen += QString::fromStdString(list->GetItemPath(item));
+        if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("BOk")))
+            shown.okEnabled = ok->isEnabled();
+    };
+    for (int drop = 1; drop <= 2; ++drop) {
+        SCOPED_TRACE(drop == 1 ? "first drop, then Cancelar" : "second drop, then Ok");
+        TShown shown;
+        tometest::ModalAnswer pictures([](QWidget* w) { return IsDialogOf(w, "TFimmagini"); },
+                                       [&](QWidget* w) {
+                                           read(w, shown);
+                                           tometest::clickButton(w, drop == 1 ? QStringLiteral("Cancelar")
+                                                                              : QStringLiteral("Ok"));
+                                       });
+        tometest::ModalAnswer properties([](QWidget* w) { return IsDialogOf(w, "TFPropImm"); },
+                                         [](QWidget* w) { tometest::clickButton(w, QStringLiteral("Ok")); });
+        DragFileTo(first, target);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(tometest::waitUntil([&] { return pictures.answered(); }, 20000))
+            << "no insert-picture dialog opened for the dropped file";
+        EXPECT_EQ(shown.typed, first);
+        EXPECT_EQ(shown.chosen, first) << "the dropped file is not the chosen entry";
+        EXPECT_TRUE(shown.okEnabled) << "Ok is disabled";
+        if (drop == 1) {
+            ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(Box()->findChildren<TMyyImage*>().isEmpty()) << "Cancelar inserted a picture";
+        } else {
+            ASSERT_TRUE(tometest::waitUntil([&] { return properties.answered(); }, 20000))
+                << "no picture properties dialog after the picture was chosen";
+        }
+    }
+    ASSERT_TRUE(tometest::waitUntil([&] { return !Box()->findChildren<TMyyImage*>().isEmpty(); }, 20000))
+        << "no picture in the page";
+    form->SaveAll();
+    TNXHset reloaded;
+    reloaded.SetNXHFileName(file);
+    EXPECT_EQ(reloaded.LiveObjectCount(static_cast<int>(TOggettiHel::immagineNew)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, PictureDropTest,
