@@ -3,6 +3,7 @@
 // cut short says that it could not be read, an empty file opens as a new
 // book of that name, and only a file that does not start as a book is
 // "Formato no reconocido.".
+#include "BoxesAnswered.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -22,38 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace damagedBookTest {
-
-namespace {
-
-// Answers every message box as a user does (its default button) and keeps
-// what each said, while it lives.
-class TSaidBoxes {
-public:
-    TSaidBoxes()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || box == m_last)
-                return;
-            m_last = box;
-            texts.push_back(box->text().toStdString());
-            QAbstractButton* button = box->defaultButton();
-            if (!button)
-                button = box->buttons().value(0);
-            if (button)
-                button->click();
-        });
-        m_timer.start();
-    }
-    std::vector<std::string> texts;
-
-private:
-    QTimer m_timer;
-    QPointer<QMessageBox> m_last;
-};
-
-} // namespace
 
 class DamagedBookTest : public ::testing::Test {
 protected:
@@ -101,7 +70,7 @@ TEST_F(DamagedBookTest, EachDamagedBookSaysWhatTheLoaderSaysOfIt)
                 text.replace(at, 1, path);
             expected.push_back(text);
         }
-        TSaidBoxes boxes;
+        readertest::TBoxesAnswered boxes;
         std::unique_ptr<TMainForm> form = readertest::MakeWindow({path});
         ASSERT_TRUE(tometest::showAndActivate(form.get())) << c.name;
         readertest::Settle(*form);

@@ -1,6 +1,7 @@
 // A password on the reading program's command line ("/PASS1=clave") is not
 // taken, since every user of the machine can read a command line: the
 // reader is told so once, and the book's page still asks for it.
+#include "BoxesAnswered.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -21,38 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace passwordSwitchTest {
-
-namespace {
-
-// Answers every message box as a user does (its default button) and keeps
-// what each said, while it lives.
-class TToldBoxes {
-public:
-    TToldBoxes()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || box == m_last)
-                return;
-            m_last = box;
-            texts.push_back(box->text().toStdString());
-            QAbstractButton* button = box->defaultButton();
-            if (!button)
-                button = box->buttons().value(0);
-            if (button)
-                button->click();
-        });
-        m_timer.start();
-    }
-    std::vector<std::string> texts;
-
-private:
-    QTimer m_timer;
-    QPointer<QMessageBox> m_last;
-};
-
-} // namespace
 
 class PasswordSwitchTest : public ::testing::Test {
 protected:
@@ -89,7 +58,7 @@ TEST_F(PasswordSwitchTest, PasswordsOnTheCommandLineAreRefusedWithOneWord)
         {{path.toStdString(), "/PAGE=0"}, {}},
     };
     for (const Case& c : cases) {
-        TToldBoxes boxes;
+        readertest::TBoxesAnswered boxes;
         std::unique_ptr<TMainForm> form = readertest::MakeWindow(c.args);
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
         readertest::Settle(*form);
