@@ -478,7 +478,6 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         if (m_mainNXHset->NXHFileName().empty())
             SetCurrentFile(kUntitled);
     }
-    SetModified(false);
     if (m_historyCommands) {
         m_historyCommands->ClearPageMenus();
         m_historyCommands->FillPageMenus();
@@ -490,6 +489,9 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     ApplyBookLanguage();
     if (m_editor)
         m_editor->ShowCoverPage();
+    // The book is as its file holds it, also when the view had to make
+    // the cover page of a book the file could not give (a failed load).
+    SetModified(false);
     ApplyEditMode(editable);
     EditSession = editable;
     FollowReplacedBook();
