@@ -385,11 +385,12 @@ void TDragBorderGroup::SetSizing(bool on)
             HideChild(handle);
         if (QWidget* window = m_control->parentWidget()) {
             m_band = new TXorOverlay(window);
-            // The handle is hidden now: the band holds the mouse for it
-            // until the button is released.
+            // A pressed handle is hidden now: the band holds the mouse for it
+            // until the button is released. A control that moves itself
+            // keeps the mouse it holds.
             m_band->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             m_band->installEventFilter(this);
-            if (m_band->isVisible())
+            if (m_band->isVisible() && PressedHandle())
                 m_band->grabMouse();
         }
         DrawBand();
@@ -445,6 +446,9 @@ bool TDragBorderGroup::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (TDragBorder* handle = PressedHandle())
             handle->EndDrag();
+        // Whatever the drag was, the release ends the band's hold.
+        if (m_band && QWidget::mouseGrabber() == m_band)
+            m_band->releaseMouse();
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -275,8 +275,9 @@ void TMyyZona::mouseMoveEvent(QMouseEvent* event)
         m_moving = true;
         m_grip = m_pressPoint;
         setCursor(Qt::ClosedHandCursor);
-        grabMouse();
         Borders().SetSizing(true);
+        // The zone holds the mouse until the release, over the band too.
+        grabMouse();
     }
     if (m_moving) {
         const QPoint place = pos() + at - m_grip;
