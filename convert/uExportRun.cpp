@@ -40,7 +40,7 @@ std::string ExpRunWithExtension(const std::string& path, const std::string& exte
     return path.substr(0, dot) + extension;
 }
 
-// A file a page writes nothing without a page.
+// An export of the ticked pages writes nothing without one.
 const char* const kExpRunNoPageChosen = "No se ha elegido ninguna página para exportar.";
 
 // Puts back the page the page view showed, also when an export ends early.
@@ -130,9 +130,11 @@ std::vector<int32_t> TExportRun::TickedPages() const
 
 bool TExportRun::CheckPageChoice(int code) const
 {
-    // Every page is unticked when these formats are shown: without a
-    // choice there is no file to write.
-    if ((code == 3 || code == 7) && TickedPages().empty()) {
+    // The word-processor and text formats write only the ticked pages:
+    // without one there is no file to write (the per-page formats show
+    // every page unticked).
+    const bool pagesOnly = code == 2 || code == 3 || code == 4 || code == 5 || code == 6 || code == 7;
+    if (pagesOnly && TickedPages().empty()) {
         ShowWarning(kExpRunNoPageChosen);
         return false;
     }
@@ -141,19 +143,15 @@ bool TExportRun::CheckPageChoice(int code) const
 
 bool TExportRun::Run(int code, const std::string& folder)
 {
+    if (!CheckPageChoice(code))
+        return false;
     switch (code) {
     case 0: ExportHtmlSite(folder); return true;
     case 1:
     case 11: ExportHelpProject(folder, code); return true;
     case 2: ExportRtfOneFile(folder); return true;
-    case 3:
-    case 7:
-        if (!CheckPageChoice(code))
-            return false;
-        if (code == 7)
-            return ExportWordPerPage(folder);
-        ExportRtfPerPage(folder);
-        return true;
+    case 3: ExportRtfPerPage(folder); return true;
+    case 7: return ExportWordPerPage(folder);
     case 4: ExportWinHelp(folder); return true;
     case 5: ExportText(folder); return true;
     case 6: return ExportWordOneFile(folder);

@@ -59,8 +59,8 @@ public:
     // already reported). Errors of the converters
     // and EExportCancelled go on to the caller.
     bool Run(int code, const std::string& folder);
-    // A format that writes a file a page needs a ticked page: false, after
-    // saying so, when none is.
+    // A format that writes only the ticked pages (RTF, WinHelp, text,
+    // Word) needs one: false, after saying so, when none is.
     bool CheckPageChoice(int code) const;
 
     // --- the routines

@@ -286,6 +286,32 @@ TEST_F(ExportDialog, OneFilePerPageWithNoPageTickedSaysSoAndReportsNoFiles)
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList({"*.doc"}, QDir::Files).size(), 1);
 }
 
+// The one-file exports of the ticked pages (RTF, WinHelp, text, Word) open
+// with every page ticked; with all of them unticked the export says so,
+// writes nothing and runs no conversion.
+TEST_F(ExportDialog, OneFileWithEveryPageUntickedSaysSoAndWritesNothing)
+{
+    for (int code : {2, 4, 5, 6}) {
+        SCOPED_TRACE(code);
+        boxes.clearShown();
+        dialog->SelectFormatByFile("Libro.rtf");
+        dialog->SetFormat(code);
+        dialog->show();
+        dialog->Edit1->setText(QString::fromStdString(folder));
+        ASSERT_GT(Ticked(), 0);
+        dialog->BscegliTutte->click(); // "None"
+        ASSERT_EQ(Ticked(), 0);
+        boxes.answerNext(platform::msgresult::Ok);
+        dialog->BOk->click();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "No se ha elegido ninguna página para exportar.");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(host->fake.sources.empty());
+    }
+}
+
 TEST_F(ExportDialog, CancelMidwayStopsAtTheNextReport)
 {
     dialog->SelectFormatByFile("x.doc");
