@@ -346,12 +346,16 @@ TEST_F(ExportRun, CompilersGetTheProjectAsOneArgument)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(ExportRun, TextOfNoTickedPageStillWritesItsFile)
+// With no page ticked a text export says so and writes nothing.
+TEST_F(ExportRun, TextOfNoTickedPageSaysSoAndWritesNoFile)
 {
     Tick({});
     choice.Eprinc = "Libro.txt";
-    Run().ExportText(folder);
-    EXPECT_TRUE(Exists("Libro.txt"));
+    boxes.answerNext(platform::msgresult::Ok);
+    EXPECT_FALSE(Run().Run(5, folder));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "No se ha elegido ninguna página para exportar.");
+    EXPECT_FALSE(Exists("Libro.txt"));
     Tick({fixture.text});
     Run().ExportText(folder);
     EXPECT_NE(tometest::readFile(QString::fromStdString(folder + "Libro.txt")).indexOf("El texto del cap"), -1);
