@@ -121,7 +121,7 @@ protected:
     ~ZoneDragTest() override
     {
         // A button still held by a failed run is let go.
-        if (!QStandardPaths::findExecutable("xdotool").isEmpty())
+        if (buttonDown)
             QProcess::execute(QStringLiteral("xdotool"), {"mouseup", "1"});
     }
     TMyyImage* Picture()
@@ -135,6 +135,7 @@ protected:
         const QList<TMyyZona*> all = picture ? picture->findChildren<TMyyZona*>() : QList<TMyyZona*>();
         return all.size() == 1 ? all.front() : nullptr;
     }
+    bool buttonDown = false;
 };
 
 TEST_F(ZoneDragTest, TheZoneFollowsTheDragAndTheMouseWorksAfterTheRelease)
@@ -150,6 +151,7 @@ TEST_F(ZoneDragTest, TheZoneFollowsTheDragAndTheMouseWorksAfterTheRelease)
         << "the click did not select the picture";
     const QPoint from = zone->mapToGlobal(QPoint(20, 10));
     ASSERT_TRUE(MoveTo(from));
+    buttonDown = true;
     ASSERT_TRUE(Pointer({"mousedown", "1"}));
     Settle();
     std::vector<int> followed;
@@ -159,8 +161,11 @@ TEST_F(ZoneDragTest, TheZoneFollowsTheDragAndTheMouseWorksAfterTheRelease)
         followed.push_back(zone->x());
     }
     ASSERT_TRUE(Pointer({"mouseup", "1"}));
+    buttonDown = false;
     Settle();
-    EXPECT_EQ(followed.back(), 100) << "the zone stopped following the pointer at x " << followed.back();
+    // Each step of the pointer moved the zone with it.
+    const std::vector<int> expected{20, 30, 40, 50, 60, 70, 80, 90, 100};
+    EXPECT_EQ(followed, expected) << "the zone stopped following the pointer at x " << followed.back();
     EXPECT_EQ(zone->pos(), QPoint(100, 10));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr)
         << "the mouse is still held by "
