@@ -272,7 +272,8 @@ protected:
                 if (!tometest::waitUntil(
                         [&] {
                             const QRect r = list->visualItemRect(item);
-                            return !r.isEmpty() && list->viewport()->rect().contains(QPoint(r.left() + 12, r.center().y()));
+                            return !r.isEmpty()
+                                   && list->viewport()->rect().contains(QPoint(r.left() + 12, r.center().y()));
                         },
                         5000))
                     return "the page list does not show \"" + c.title + "\"";
@@ -294,8 +295,9 @@ protected:
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(box->isVisible()) << "the page box is not shown";
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_End);
+        for (int i = box->text().size(); i > 0; --i)
+            QTest::keyClick(box, Qt::Key_Backspace);
         tometest::typeText(box, QString::number(page));
         QTest::keyClick(box, Qt::Key_Return);
         ASSERT_TRUE(tometest::waitUntil([&] { return Editor()->MainPageNumber() == page; }, 5000))
