@@ -124,16 +124,19 @@ int32_t TNXHFrame::ShownPageIndex(int pageMode) const
         return -1;
     if (TNXHoggetto* stored = surface->StoredPage())
         return stored->Index();
-    TNXHoggetto* instance = surface->PageInstance();
-    if (!instance)
-        return -1;
-    // A new page counts once it is in the book.
     TNXHset* book = m_frameSet ? m_frameSet->LinkedNXHset() : nullptr;
-    const bool inBook = book && instance->Index() >= 0
-                        && book->FindObject(T(TOggettiHel::testoHtml), instance->Index()) == instance;
+    TNXHoggetto* instance = surface->PageInstance();
+    // A new page counts once it is in the book.
     if (pageMode == 0 && surface->NewPage() && !surface->Stored())
         return -1;
-    return inBook ? instance->Index() : -1;
+    if (instance && book && instance->Index() >= 0
+        && book->FindObject(T(TOggettiHel::testoHtml), instance->Index()) == instance)
+        return instance->Index();
+    // A page of the book left unchanged stays in its place as it was: the
+    // frame still shows that page, unless it went from the book meanwhile.
+    const int32_t shown = surface->StoredPageIndex();
+    TNXHoggetto* page = book && shown >= 0 ? book->FindObject(T(TOggettiHel::testoHtml), shown) : nullptr;
+    return page && !page->IsFree() ? shown : -1;
 }
 
 void TNXHFrame::MoveSurfaceTo(TNXHFrame& other)

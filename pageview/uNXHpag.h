@@ -297,6 +297,9 @@ private:
     QPointer<TNXHbox> m_box;
     uint8_t m_scrollMode = 3;
     bool m_newPage = false;
+    // The record of a new page as it was shown: a new page left unedited
+    // and with its record as it came is not made a page of the book.
+    std::string m_newPageRecord;
     bool m_framesOnly = false;
     bool m_modified = false;
     bool m_animated = true;

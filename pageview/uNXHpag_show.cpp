@@ -2,6 +2,7 @@
 #include "pageview/uNXHpag.h"
 
 #include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
@@ -9,6 +10,13 @@
 #include "textengine/uNXHbox.h"
 
 #include <QMenu>
+
+namespace {
+std::string RecordBytes(const TNXHoggetto& page)
+{
+    return std::string(reinterpret_cast<const char*>(page.Rec().Data()), TObjectRecord::Size());
+}
+} // namespace
 
 TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
 {
@@ -27,9 +35,11 @@ TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
         m_storedPage = stored;
         m_storedIndex = stored->Index();
         m_newPage = false;
+        m_newPageRecord.clear();
     } else {
         std::unique_ptr<TNXHtesto> fresh;
-        if (!page) {
+        const bool blank = !page;
+        if (blank) {
             fresh = std::make_unique<TNXHtesto>();
             fresh->SetOwner(Book());
             fresh->Delete();
@@ -43,6 +53,8 @@ TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
         m_storedPage = nullptr;
         m_storedIndex = -1;
         m_newPage = true;
+        // A page handed over is kept whatever happens to it.
+        m_newPageRecord = blank && m_instance ? RecordBytes(*m_instance) : std::string();
     }
 
     m_textHeld = false;
@@ -122,6 +134,14 @@ void TNXHpage::SavePage()
         } else if (m_storedPage->Registered()) {
             index = m_storedIndex;
         }
+    }
+    // A new page that nobody wrote in nor gave properties is no page of the
+    // book: a frame that shows no page (its page deleted, or set to a new
+    // page that was never written) makes none when it is left.
+    if (m_newPage && !m_modified && m_instance && !m_instance->Registered() && !m_newPageRecord.empty()
+        && RecordBytes(*m_instance) == m_newPageRecord) {
+        m_storedPage = nullptr;
+        return;
     }
     // A page left as it was shown stays in the book as it is: storing the
     // copy would give its objects new places and mark the book changed
