@@ -10,6 +10,7 @@
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
+#include "textengine/uNXHundo_steps.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -1014,6 +1015,7 @@ void TtaBackup::SaveDeletedRows(int first, int count)
     if (!m_table)
         return;
     m_table->WriteCellsText(m_removedText, 0, first + count - 1, first, m_table->GetColCount() - 1);
+    SaveCellObjects(first, first + count - 1, 0, m_table->GetColCount() - 1);
     for (int r = first; r < first + count; ++r)
         for (int c = 0; c < m_table->GetColCount(); ++c)
             if (TNXHbox* cell = m_table->CellBox(r, c))
@@ -1028,10 +1030,45 @@ void TtaBackup::SaveDeletedColumns(int first, int count)
     if (!m_table)
         return;
     m_table->WriteCellsText(m_removedText, first, m_table->GetRowCount() - 1, 0, first + count - 1);
+    SaveCellObjects(0, m_table->GetRowCount() - 1, first, first + count - 1);
     for (int r = 0; r < m_table->GetRowCount(); ++r)
         for (int c = first; c < first + count; ++c)
             if (TNXHbox* cell = m_table->CellBox(r, c))
                 m_removedNumbers.push_back(cell->GetUndoIndex());
+}
+
+void TtaBackup::SaveCellObjects(int firstRow, int lastRow, int firstCol, int lastCol)
+{
+    TNXHbox* first = m_table->CellBox(firstRow, firstCol);
+    if (!first)
+        return;
+    std::vector<int32_t> numbers;
+    for (int r = firstRow; r <= lastRow; ++r)
+        for (int c = firstCol; c <= lastCol; ++c)
+            if (TNXHbox* cell = m_table->CellBox(r, c))
+                for (int i = 0; i < cell->Model().ParagraphCount(); ++i)
+                    cell->Model().Paragraph(i).CollectObjectUndoIndexes(numbers, 0, -1);
+    if (!numbers.empty())
+        WriteEmbeddedObjects(first->Model(), numbers, m_removedObjects);
+}
+
+void TtaBackup::RestoreCells(TMyyTable& table, int firstRow, int lastRow, int firstCol, int lastCol)
+{
+    std::vector<std::unique_ptr<TNXHoggetto>> made;
+    TNXHbox* first = table.CellBox(firstRow, firstCol);
+    if (first && m_removedObjects.Size() > 0) {
+        m_removedObjects.Seek(0, TSeekOrigin::soBeginning);
+        made = RemakeEmbeddedObjects(first->Model(), m_removedObjects);
+    }
+    m_removedText.Seek(0, TSeekOrigin::soBeginning);
+    table.ReadCellsText(m_removedText, firstCol, lastRow, firstRow, lastCol);
+    std::vector<int32_t> adopted;
+    for (int r = firstRow; r <= lastRow; ++r)
+        for (int c = firstCol; c <= lastCol; ++c)
+            if (TNXHbox* cell = table.CellBox(r, c))
+                for (int i = 0; i < cell->Model().ParagraphCount(); ++i)
+                    cell->Model().Paragraph(i).CollectObjectUndoIndexes(adopted, 0, -1);
+    HandOverRemade(made, adopted);
 }
 
 QObject* TtaBackup::Restore()
@@ -1094,9 +1131,9 @@ QObject* TtaBackup::Restore()
         table->UpdateHeader();
     m_removedText.Seek(0, TSeekOrigin::soBeginning);
     if (m_change == DeletedRows)
-        table->ReadCellsText(m_removedText, 0, m_first + m_count - 1, m_first, table->GetColCount() - 1);
+        RestoreCells(*table, m_first, m_first + m_count - 1, 0, table->GetColCount() - 1);
     else if (m_change == DeletedColumns)
-        table->ReadCellsText(m_removedText, m_firstCol, table->GetRowCount() - 1, 0, m_firstCol + m_count - 1);
+        RestoreCells(*table, 0, table->GetRowCount() - 1, m_firstCol, m_firstCol + m_count - 1);
     table->LayoutTable(table->LastLayoutWidth(), true);
     const TObjectRecord& r = object->Rec();
     if (r.Get(RecTable::WidthInPercent) && (!percentBefore || percentValue != r.Get(RecTable::WidthPercent)))

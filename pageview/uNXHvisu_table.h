@@ -194,11 +194,19 @@ public:
     TChange Change() const { return m_change; }
 
 private:
+    // The objects held in the cells of rows first..lastRow, columns
+    // firstCol..lastCol go with those cells: the step keeps them.
+    void SaveCellObjects(int firstRow, int lastRow, int firstCol, int lastCol);
+    // Reads the saved text back into those cells; the saved objects are
+    // made again first, and each one that a cell took in is handed to it.
+    void RestoreCells(TMyyTable& table, int firstRow, int lastRow, int firstCol, int lastCol);
+
     QPointer<TMyyTable> m_table;
     TObjectRecord m_record;
     bool m_hasData = false;
     bool m_hasAttributes = false;
     TMemoryStream m_removedText;
+    TMemoryStream m_removedObjects;
     std::vector<int32_t> m_removedNumbers;
     TChange m_change = Content;
     int m_first = 0;

@@ -273,10 +273,19 @@ void TNXHbox::FocusGained()
 {
     if (ReadOnly() || Inactive())
         return;
-    // A cell that takes the focus selects its table.
+    // A cell that takes the focus selects its table. Selecting the table
+    // starts no edit of another box: the cell, coming back to the focus,
+    // keeps the text it had selected, as any other box does.
     if (!dynamic_cast<TTableControl*>(this))
-        if (TNXHbox* table = ParentTable(*this))
+        if (TNXHbox* table = ParentTable(*this)) {
+            const TTextSelection kept = m_selection;
             table->SetSelected(true);
+            if (kept.hasSelection && !m_selection.hasSelection) {
+                m_selection = kept;
+                m_selection.shown = false;
+                ShowSelection();
+            }
+        }
     if (Page() && !platform::isReadingProgram())
         Page()->StopSpellThread();
     if (TPageViewServices* view = GetFrameSet()) {

@@ -72,9 +72,30 @@ void FreeEmbeddedObject(TNXHoggetto* object)
         delete object;
 }
 
-// Writes the numbered embedded objects of the box: for each its control
-// number, its type, the object and, for a table, its cells' numbers; -1
-// ends the list. Numbers no object answers are skipped.
+// The paragraphs from `at` on (`count` of them) own the page objects they
+// took in; a made object that no paragraph took goes with its control.
+void HandOverToParagraphs(TNXHboxModel& model, std::vector<std::unique_ptr<TNXHoggetto>>& made, int at, int count)
+{
+    std::vector<int32_t> adopted;
+    for (int i = at; i < at + count && i < model.ParagraphCount(); ++i)
+        model.Paragraph(i).CollectObjectUndoIndexes(adopted, 0, -1);
+    HandOverRemade(made, adopted);
+}
+
+} // namespace
+
+void HandOverRemade(std::vector<std::unique_ptr<TNXHoggetto>>& made, const std::vector<int32_t>& adopted)
+{
+    for (auto& object : made) {
+        const int32_t number = object->GetControlNumber();
+        if (number >= 0 && std::find(adopted.begin(), adopted.end(), number) != adopted.end())
+            object.release();
+    }
+    made.clear();
+}
+
+// --- embedded objects kept by a step ----------------------------------------------
+
 void WriteEmbeddedObjects(TNXHboxModel& model, const std::vector<int32_t>& numbers, TMemoryStream& stream)
 {
     for (int32_t number : numbers) {
@@ -94,9 +115,6 @@ void WriteEmbeddedObjects(TNXHboxModel& model, const std::vector<int32_t>& numbe
     stream.WriteInteger(-1); // the end of the objects
 }
 
-// Reads what WriteEmbeddedObjects wrote: each object is made again under
-// its old number with its control on the box's page, unless its control
-// is still there (then that control's own object stays). The objects made.
 std::vector<std::unique_ptr<TNXHoggetto>> RemakeEmbeddedObjects(TNXHboxModel& model, TMemoryStream& saved)
 {
     TPageSurfaceServices* page = model.Page();
@@ -141,23 +159,6 @@ std::vector<std::unique_ptr<TNXHoggetto>> RemakeEmbeddedObjects(TNXHboxModel& mo
     }
     return made;
 }
-
-// The paragraphs from `at` on (`count` of them) own the page objects they
-// took in; a made object that no paragraph took goes with its control.
-void HandOverRemade(TNXHboxModel& model, std::vector<std::unique_ptr<TNXHoggetto>>& made, int at, int count)
-{
-    std::vector<int32_t> adopted;
-    for (int i = at; i < at + count && i < model.ParagraphCount(); ++i)
-        model.Paragraph(i).CollectObjectUndoIndexes(adopted, 0, -1);
-    for (auto& object : made) {
-        const int32_t number = object->GetControlNumber();
-        if (number >= 0 && std::find(adopted.begin(), adopted.end(), number) != adopted.end())
-            object.release();
-    }
-    made.clear();
-}
-
-} // namespace
 
 // --- table cell numbers ----------------------------------------------------------
 
@@ -280,7 +281,7 @@ QObject* TboBackup::Restore()
     const int read = InsertParagraphs(model, *saved, at, kMarkupWhole, kind, top);
     for (int i = at; i < at + read; ++i)
         model.Paragraph(i).RemoveObjectUndoIndexes(numbers);
-    HandOverRemade(model, made, at, read);
+    HandOverToParagraphs(model, made, at, read);
 
     // What is left was added by the undone command.
     for (int32_t number : numbers)
@@ -351,7 +352,7 @@ QObject* TcancelBackup::Restore()
             saved->Seek(0, TSeekOrigin::soBeginning);
             std::vector<std::unique_ptr<TNXHoggetto>> made = RemakeEmbeddedObjects(model, *saved);
             const int read = InsertParagraphs(model, *saved, at, kMarkupStored, kind, top);
-            HandOverRemade(model, made, at, read);
+            HandOverToParagraphs(model, made, at, read);
 
             model.ReflowRange(m_savedStart, m_savedEnd, true, oldBottom + 1, top);
 

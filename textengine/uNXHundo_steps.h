@@ -7,11 +7,14 @@
 #include "textengine/uNXHtextPos.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TMemoryStream;
 class TNXHbox;
+class TNXHboxModel;
+class TNXHoggetto;
 class TPageSurfaceServices;
 class TStream;
 class TTableControl;
@@ -80,3 +83,15 @@ void WriteTableCellIds(TTableControl& table, TStream& stream);
 // number back and is put under it in the page's numbering. A block that
 // does not fit is skipped.
 void ReadTableCellIds(TTableControl& table, TMemoryStream& stream, TPageSurfaceServices* page);
+
+// The embedded objects of a box under the given control numbers: for each
+// its control number, its type, the object and, for a table, its cells'
+// numbers; -1 ends the list. Numbers no object answers are skipped.
+void WriteEmbeddedObjects(TNXHboxModel& model, const std::vector<int32_t>& numbers, TMemoryStream& stream);
+// Reads such a list: each object is made again under its old number with
+// its control on the box's page, unless its control is still there (then
+// that control's own object stays). The objects made, still owned here.
+std::vector<std::unique_ptr<TNXHoggetto>> RemakeEmbeddedObjects(TNXHboxModel& model, TMemoryStream& saved);
+// The made objects whose numbers paragraphs took in belong to those
+// paragraphs from now on; the others go with their controls.
+void HandOverRemade(std::vector<std::unique_ptr<TNXHoggetto>>& made, const std::vector<int32_t>& adopted);
