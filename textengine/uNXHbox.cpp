@@ -273,10 +273,17 @@ void TNXHbox::FocusGained()
 {
     if (ReadOnly() || Inactive())
         return;
-    // A cell that takes the focus selects its table.
+    // A cell that takes the focus selects its table. A cell that gets the
+    // focus back (after a menu or a dialog had it) is still the view's
+    // selected control: it is no other box whose selection the table's
+    // selection clears, and it keeps the text selected in it.
     if (!dynamic_cast<TTableControl*>(this))
-        if (TNXHbox* table = ParentTable(*this))
+        if (TNXHbox* table = ParentTable(*this)) {
+            TPageViewServices* view = GetFrameSet();
+            if (view && view->SelectedControl() == this)
+                view->SelectControl(nullptr);
             table->SetSelected(true);
+        }
     if (Page() && !platform::isReadingProgram())
         Page()->StopSpellThread();
     if (TPageViewServices* view = GetFrameSet()) {
