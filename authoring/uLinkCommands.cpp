@@ -8,6 +8,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtoHtml.h"
+#include "dialogs/u3CollegaF.h"
 #include "foundation/u3Utils_text.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uMsgDir.h"
@@ -198,12 +199,25 @@ TNXHoggetto* TLinkCommands::OwnedByPage(QWidget* control, TNXHoggetto* object)
     return object;
 }
 
-bool TLinkCommands::RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool hideAnchor, TNXHoggetto** chosen)
+bool TLinkCommands::RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool hideAnchor, TNXHoggetto** chosen,
+                                  const std::function<void(TNXHoggetto*)>& apply, bool* applied)
 {
     *chosen = nullptr;
+    if (applied)
+        *applied = false;
     auto dialog = DialogFactories::Create(kLinkDialog, &m_form, m_form.Editor());
     if (!dialog)
         return false;
+    // The dialog's "Ok" on a page of the book shows that page in the editor
+    // before the dialog closes: the link goes on the selection first, so
+    // that the page holding it is stored as changed when the editor leaves
+    // it.
+    if (auto* linkDialog = qobject_cast<TFCollega*>(dialog.get()); linkDialog && apply)
+        linkDialog->OnLink = [&apply, applied](TFCollega&, TNXHoggetto* object) {
+            if (applied)
+                *applied = true;
+            apply(object);
+        };
     dialog->setProperty("Mode", mode);
     dialog->setProperty("PreferredTab", tab);
     dialog->setProperty("InitialTarget", ObjectValue(target));
@@ -280,9 +294,14 @@ bool TLinkCommands::DefineTextLink(int kind, QAction* /*sender*/)
             result = true;
         } else {
             TNXHoggetto* chosen = nullptr;
-            result = RunLinkDialog(0, kind, nullptr, false, &chosen);
-            if (result && chosen && box && SelectedBox() == box)
-                LinkChosen(chosen);
+            bool applied = false;
+            auto apply = [this, &box](TNXHoggetto* object) {
+                if (object && box && SelectedBox() == box)
+                    LinkChosen(object);
+            };
+            result = RunLinkDialog(0, kind, nullptr, false, &chosen, apply, &applied);
+            if (result && !applied)
+                apply(chosen);
         }
         if (result)
             ToggleLinkButton();
@@ -408,10 +427,20 @@ void TLinkCommands::LinkZoneClick(QAction* sender)
     TNXHoggetto* preset = zone ? zone->LinkObject() : picture->LinkObject();
     if (IsSpecial(preset))
         preset = nullptr;
-    const QPointer<QWidget> target = zone ? static_cast<QWidget*>(zone) : picture;
+    // The link goes on the zone or picture the command was given on, also
+    // when the dialog has moved the editor's selection meanwhile.
+    const QPointer<TMyyZona> aliveZone(zone);
+    const QPointer<TMyyImage> alivePicture(picture);
     TNXHoggetto* chosen = nullptr;
-    if (RunLinkDialog(0, 0, preset, false, &chosen) && chosen && target)
-        LinkChosen(chosen);
+    bool applied = false;
+    auto apply = [this, zone, &aliveZone, &alivePicture](TNXHoggetto* object) {
+        if (!object || (zone ? !aliveZone : !alivePicture))
+            return;
+        SetZoneOrPictureLink(aliveZone.data(), alivePicture.data(), object);
+        Refocus();
+    };
+    if (RunLinkDialog(0, 0, preset, false, &chosen, apply, &applied) && !applied)
+        apply(chosen);
 }
 
 void TLinkCommands::LinkImmagineClick(QAction* sender)

@@ -63,7 +63,12 @@ private:
     // The link object that a text box, zone or picture of this page can
     // hold: a registered one itself, else the page's own copy.
     TNXHoggetto* OwnedByPage(QWidget* control, TNXHoggetto* object);
-    bool RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool hideAnchor, TNXHoggetto** chosen);
+    // The link dialog; `apply` (when given) sets each target on the
+    // selection as soon as the dialog has it, before the dialog may show
+    // the target page in the editor (its "Ok"). `applied` tells whether it
+    // ran: a dialog that cannot call it leaves the caller to set the link.
+    bool RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool hideAnchor, TNXHoggetto** chosen,
+                       const std::function<void(TNXHoggetto*)>& apply = {}, bool* applied = nullptr);
     bool RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** result);
     // The link of the selected zone or picture; false without either.
     bool SelectedZoneOrPicture(TMyyZona*& zone, TMyyImage*& picture);

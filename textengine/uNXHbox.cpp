@@ -273,12 +273,16 @@ void TNXHbox::FocusGained()
 {
     if (ReadOnly() || Inactive())
         return;
-    // A cell that takes the focus selects its table. Selecting the table
-    // starts no edit of another box: the cell, coming back to the focus,
-    // keeps the text it had selected, as any other box does.
+    // A cell that takes the focus selects its table. A cell that gets the
+    // focus back (after a menu or a dialog had it) is still the view's
+    // selected control and keeps the text selected in it, as any other box
+    // does: selecting the table starts no edit of another box.
     if (!dynamic_cast<TTableControl*>(this))
         if (TNXHbox* table = ParentTable(*this)) {
             const TTextSelection kept = m_selection;
+            TPageViewServices* view = GetFrameSet();
+            if (view && view->SelectedControl() == this)
+                view->SelectControl(nullptr);
             table->SetSelected(true);
             if (kept.hasSelection && !m_selection.hasSelection) {
                 m_selection = kept;
