@@ -779,9 +779,14 @@ void TLinkCommands::FollowLinkAtCaret()
         return;
     TReminderPause pause(m_form.SaveReminderAllowed);
     try {
+        // The text box that holds the link is its source: the link's
+        // target is named as its page sees it (a special link's target
+        // may be an id of that page's own), which the page view alone
+        // cannot resolve.
         TNXHTextAttributes* text = TextAttributes();
+        TNXHbox* box = SelectedBox();
         if (TNXHoggetto* link = text ? text->GetLink() : nullptr)
-            m_form.EditorDoLink(&m_form, m_form.Editor(), link);
+            m_form.EditorDoLink(&m_form, box ? static_cast<QObject*>(box) : m_form.Editor(), link);
     } catch (...) {
     }
     Refocus();
