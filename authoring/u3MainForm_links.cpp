@@ -135,8 +135,9 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
                 OpenLinkedBook(text);
             else if (kind.kind != TLinkTextKind::Plain)
                 ExecuteProgramLink(text, object);
-            else
-                CarryOut(DecidePlainLink(text, BookFolderOf(*m_mainNXHset)));
+            else if (const TLinkDecision d = DecidePlainLink(text, BookFolderOf(*m_mainNXHset));
+                     d.action != TLinkAction::NotFound) // only a missing "run:" file is said
+                CarryOut(d);
             break;
         }
         case TLinkStep::FileLink:

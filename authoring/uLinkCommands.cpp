@@ -32,6 +32,13 @@ const char* const kLinkDialog = "TFCollega";
 const char* const kSpecialLinkDialog = "TFLinkSpec";
 const char* const kPluginRunDialog = "TFeditImg";
 const char* const kEditScopeDialog = "TFeditLink";
+
+// "Propiedades del enlace..." of the picture menu, the picture's pop-up and
+// the zone's pop-up: they edit the link there is and never make one.
+bool IsLinkPropertiesEntry(const QAction* item)
+{
+    return item && item->objectName().startsWith(QLatin1String("Linkproperties"));
+}
 const char* const kAlbumDialog = "TFalbum";
 const char* const kSelectFirst = "Primero seleccione una imágen o un bloque de texto!";
 
@@ -115,13 +122,18 @@ TLinkCommands::TLinkCommands(TMainForm& form) : TCommandGroup(form)
     Connect({"Collegamentoautoreferente1"}, [this](QAction*) { SelfReferringLink(false); });
     Connect({"Collegamentoautokey1"}, [this](QAction*) { SelfReferringLink(true); });
     ConnectDialog({"LinkZone", "DefCollZone"}, kLinkDialog, [this](QAction* item) { LinkZoneClick(item); });
-    ConnectDialog({"DefCollSpecZone", "Linkproperties2"}, kSpecialLinkDialog,
-                  [this](QAction* item) { DefCollSpecZoneClick(item); });
+    ConnectDialog({"DefCollSpecZone"}, kSpecialLinkDialog, [this](QAction* item) { DefCollSpecZoneClick(item); });
+    // The link properties are offered only for a link: the picture and
+    // zone menus enable them as they open.
+    ConnectDialog({"Linkproperties2"}, kSpecialLinkDialog, [this](QAction* item) { DefCollSpecZoneClick(item); },
+                  true);
     Connect({"Definiscicollancora1"}, [this](QAction*) { Definiscicollancora1Click(); });
     ConnectDialog({"LinkImmagine", "Definiscicollegamento1", "DefCollImage"}, kLinkDialog,
                   [this](QAction* item) { LinkImmagineClick(item); });
-    ConnectDialog({"Definiscicollegamentospeciale1", "DefCollSpecImage", "Linkproperties1", "Linkproperties3"},
-                  kSpecialLinkDialog, [this](QAction* item) { DefCollSpecImageClick(item); });
+    ConnectDialog({"Definiscicollegamentospeciale1", "DefCollSpecImage"}, kSpecialLinkDialog,
+                  [this](QAction* item) { DefCollSpecImageClick(item); });
+    ConnectDialog({"Linkproperties1", "Linkproperties3"}, kSpecialLinkDialog,
+                  [this](QAction* item) { DefCollSpecImageClick(item); }, true);
     Connect({"Removelink1", "Removelink2"}, [this](QAction*) { Removelink1Click(); });
     Connect({"RemovelinkZone"}, [this](QAction*) { RemovelinkZoneClick(); });
     Connect({"Removelink4"}, [this](QAction*) { RemoveTextLink(SelectedBox()); });
@@ -541,7 +553,7 @@ void TLinkCommands::DefCollSpecZoneClick(QAction* sender)
     }
     const QPointer<QWidget> target = zone ? static_cast<QWidget*>(zone) : picture;
     TNXHoggetto* link = zone ? zone->LinkObject() : picture->LinkObject();
-    const bool properties = sender && sender->objectName() == QLatin1String("Linkproperties2");
+    const bool properties = IsLinkPropertiesEntry(sender);
     EditOrMakeSpecialLink(link, properties, [&](TNXHoggetto* chosen, bool) {
         if (target)
             SetZoneOrPictureLink(zone, zone ? nullptr : picture, chosen);
@@ -570,7 +582,7 @@ void TLinkCommands::DefCollSpecImageClick(QAction* sender)
     const QPointer<TMyyImage> alive(picture);
     const QPointer<TNXHbox> aliveHost(host);
     TNXHTextAttributes* text = host->GetTextAttributes();
-    const bool properties = sender && sender->objectName() == QLatin1String("Linkproperties1");
+    const bool properties = IsLinkPropertiesEntry(sender);
     const int outcome = EditOrMakeSpecialLink(text ? text->GetLink() : nullptr, properties,
                                               [&](TNXHoggetto* chosen, bool made) {
         // The dialog may have put a new link on the picture itself.

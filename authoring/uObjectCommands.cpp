@@ -430,7 +430,7 @@ void TObjectCommands::SavePictureFile()
     request.fileName = name;
     if (const size_t dot = name.rfind('.'); dot != std::string::npos)
         request.defaultExt = name.substr(dot + 1);
-    request.filter = "Im\xE1genes|*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.ico;*.wmf;*.emf|Todos los archivos|*.*";
+    request.filter = "Im\xC3\xA1genes|*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.ico;*.wmf;*.emf|Todos los archivos|*.*";
     request.overwritePrompt = true;
     const TFileDialogAnswer answer = RunFileDialog(request);
     if (answer.ok && !answer.fileName.empty() && !image->SaveDataToFile(answer.fileName))

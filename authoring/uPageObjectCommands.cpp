@@ -133,9 +133,7 @@ void TPageObjectCommands::LinkToNextPage()
         ShowInfo("El programa no puede encontrar la siguiente página. Podría emplearse CTRL + para agregar "
                  "una página.");
     if (TNXHTextAttributes* text = TextAttributes())
-        text->InsertLinkedParagraph("(contin\xFA"
-                                    "a...)",
-                                    MakeObjectId(0, index));
+        text->InsertLinkedParagraph(ProgramTextIn(&book, "(contin\xFA" "a...)"), MakeObjectId(0, index));
 }
 
 // --- quick links -------------------------------------------------------------------------

@@ -28,8 +28,12 @@ TFemail::TFemail(QWidget* parent) : QDialog(parent)
                                  this);
     Email = new QLineEdit(this);
     Email->setObjectName("Email");
-    auto* note = new QLabel(QString::fromUtf8("Se configura una sola vez; se puede cambiar despu\xC3\xA9s en el men\xC3\xBA "
-                                              "Herramientas, Opciones de Email."),
+    // The note names the menu that holds the command; the reading program
+    // shows none.
+    auto* note = new QLabel(platform::isReadingProgram()
+                                ? QStringLiteral("Se configura una sola vez.")
+                                : QString::fromUtf8("Se configura una sola vez; se puede cambiar despu\xC3\xA9s en el men\xC3\xBA "
+                                                    "Opciones, Opciones de Email."),
                             this);
     note->setWordWrap(true);
     Button1 = DialogButton(this, "Button1", QStringLiteral("&Ok"));

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace {
 
@@ -317,7 +318,23 @@ TLinkDecision DecideParameterDocument(const std::string& parameterFile)
 
 // --- carrying out --------------------------------------------------------------------------
 
-bool TLinkLauncher::OpenDocument(const std::string& pathOrUrl) { return platform::openDocument(pathOrUrl); }
+bool TLinkLauncher::OpenDocument(const std::string& pathOrUrl, const std::function<void(int result)>& answered)
+{
+    if (!answered)
+        return platform::openDocument(pathOrUrl);
+    struct TState {
+        bool returned = false;
+        bool refused = false;
+    };
+    const auto state = std::make_shared<TState>();
+    platform::openDocument(pathOrUrl, [state, answered](int result) {
+        if (!state->returned)
+            state->refused = result <= 32;
+        answered(result);
+    });
+    state->returned = true;
+    return !state->refused;
+}
 
 long long TLinkLauncher::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                                       const std::string& folder)
@@ -328,7 +345,8 @@ long long TLinkLauncher::StartProgram(const std::string& program, const std::vec
 TLinkLauncher& LinkLauncher() { return g_launcher ? *g_launcher : g_realLauncher; }
 void SetLinkLauncher(TLinkLauncher* launcher) { g_launcher = launcher; }
 
-bool CarryOut(const TLinkDecision& d, const std::function<void(const std::string&)>& saveCopy)
+bool CarryOut(const TLinkDecision& d, const std::function<void(const std::string&)>& saveCopy,
+              const TOpenFailureReport& report)
 {
     switch (d.action) {
     case TLinkAction::Nothing:
@@ -337,7 +355,10 @@ bool CarryOut(const TLinkDecision& d, const std::function<void(const std::string
         ShowWarning(d.message);
         return false;
     case TLinkAction::NotFound:
-        ShowError(d.message);
+        if (report)
+            report(platform::OpenResult::FileNotFound, d.target);
+        else
+            ShowError(d.message);
         return false;
     default:
         break;
@@ -346,9 +367,18 @@ bool CarryOut(const TLinkDecision& d, const std::function<void(const std::string
         return false;
     switch (d.action) {
     case TLinkAction::Open:
-        return LinkLauncher().OpenDocument(d.target);
+        if (!report)
+            return LinkLauncher().OpenDocument(d.target);
+        return LinkLauncher().OpenDocument(d.target, [report, target = d.target](int result) {
+            if (result <= 32)
+                report(result, target);
+        });
     case TLinkAction::Start:
-        return LinkLauncher().StartProgram(d.target, d.arguments, d.folder) > 0;
+        if (LinkLauncher().StartProgram(d.target, d.arguments, d.folder) > 0)
+            return true;
+        if (report)
+            report(platform::OpenResult::Failed, d.target);
+        return false;
     case TLinkAction::SaveCopy:
         if (saveCopy)
             saveCopy(d.target);
@@ -416,7 +446,7 @@ void ExecuteProgramLink(const std::string& text, const TProgramLinkContext& cont
             ForgetMissingCdFolder();
         }
         const TLinkDecision d = DecideFileLink(link.kind, path, folder);
-        const bool opened = CarryOut(d, context.saveCopy);
+        const bool opened = CarryOut(d, context.saveCopy, context.reportFailure);
         if (opened && link.kind == TLinkTextKind::RunM && context.afterRunM)
             context.afterRunM();
         return;
@@ -434,8 +464,15 @@ void ExecuteProgramLink(const std::string& text, const TProgramLinkContext& cont
                 if (AskYesNo(LinkTexts::AskOpen(d.target)) != idYes)
                     return;
                 const std::string file = CreateParameterFile(book, d.target, LinkParameters(context.link));
-                if (!file.empty())
-                    LinkLauncher().OpenDocument(file);
+                if (!file.empty()) {
+                    if (context.reportFailure)
+                        LinkLauncher().OpenDocument(file, [report = context.reportFailure, file](int result) {
+                            if (result <= 32)
+                                report(result, file);
+                        });
+                    else
+                        LinkLauncher().OpenDocument(file);
+                }
                 return;
             }
             const std::string program = FindReferencedProgram(ref, folder);
@@ -464,7 +501,8 @@ void ExecuteProgramLink(const std::string& text, const TProgramLinkContext& cont
             if (file.empty())
                 return;
             d.arguments.back() = file;
-            LinkLauncher().StartProgram(d.target, d.arguments, d.folder);
+            if (LinkLauncher().StartProgram(d.target, d.arguments, d.folder) <= 0 && context.reportFailure)
+                context.reportFailure(platform::OpenResult::Failed, d.target);
         } catch (const std::exception&) {
         }
         return;

@@ -105,7 +105,10 @@ TLinkDecision DecideParameterDocument(const std::string& parameterFile);
 class TLinkLauncher {
 public:
     virtual ~TLinkLauncher() = default;
-    virtual bool OpenDocument(const std::string& pathOrUrl);
+    // Hands the document or address to the desktop; false when it was
+    // refused at once. `answered`, when given, hears the desktop's answer
+    // (platform::OpenResult numbers), maybe later.
+    virtual bool OpenDocument(const std::string& pathOrUrl, const std::function<void(int result)>& answered = {});
     virtual long long StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                                    const std::string& folder);
 };
@@ -114,9 +117,17 @@ public:
 TLinkLauncher& LinkLauncher();
 void SetLinkLauncher(TLinkLauncher* launcher);
 
+// Reports a document or program that could not be opened or started:
+// the result (platform::OpenResult numbers) and the target.
+using TOpenFailureReport = std::function<void(int result, const std::string& target)>;
+
 // Asks where the decision says so, then opens, starts or says why not.
 // SaveCopy goes to the callback. True when something was opened or started.
-bool CarryOut(const TLinkDecision& decision, const std::function<void(const std::string&)>& saveCopy = {});
+// With a report, a missing file and a desktop that cannot open the target
+// (also when it answers later) go to the report instead of the decision's
+// own message.
+bool CarryOut(const TLinkDecision& decision, const std::function<void(const std::string&)>& saveCopy = {},
+              const TOpenFailureReport& report = {});
 
 // What a program link needs of its program.
 struct TProgramLinkContext {
@@ -128,6 +139,9 @@ struct TProgramLinkContext {
     std::function<void(const std::string&)> saveCopy;
     // "runm:": said after the file was opened.
     std::function<void()> afterRunM;
+    // Files, documents and programs that could not be opened or started;
+    // without it only a missing "run:", "runm:" or "save:" file is said.
+    TOpenFailureReport reportFailure;
 };
 // "run:", "runm:", "save:", "prog:" and "dump:" texts. Errors while writing
 // a parameter file or starting a program are swallowed.

@@ -314,12 +314,19 @@ void TMyyZona::mouseReleaseEvent(QMouseEvent* event)
     }
     m_pressed = false;
     if (event->button() == Qt::RightButton && !ReadOnly()) {
+        // Focused and selected first, so that the zone is the object of
+        // the menu's commands: once the menu is open the focus waits for it.
+        setFocus(Qt::MouseFocusReason);
+        if (alive && !Inactive())
+            if (TPageViewServices* view = m_picture->GetFrameSet())
+                view->SelectControl(this);
+        if (!alive)
+            return;
         if (QMenu* menu = m_popup.data()) {
             // Held weakly: a control that goes while its menu is open reads as none.
             menu->setProperty("PopupComponent", QVariant::fromValue(QPointer<QObject>(this)));
             menu->popup(event->globalPosition().toPoint());
         }
-        setFocus(Qt::MouseFocusReason);
         return;
     }
     if (Selected() && !moved)

@@ -217,7 +217,15 @@ void TFormDesktop::AskMailSettings()
         dialog->exec();
 }
 
-bool TFormDesktop::Open(const std::string& address) { return platform::openDocument(address); }
+bool TFormDesktop::Open(const std::string& address)
+{
+    // The desktop may answer after the form has gone: the box needs nothing of it.
+    platform::openDocument(address, [](int result) {
+        if (result <= 32)
+            TFormDesktop::Current().TellError(kNoBrowser);
+    });
+    return true;
+}
 
 std::string TFormDesktop::AskTextFile(const std::string& title)
 {

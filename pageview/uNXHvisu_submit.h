@@ -102,6 +102,7 @@ public:
     // Shows the e-mail settings dialog ("email1", "smtp1") modally.
     virtual void AskMailSettings();
     // Opens an address with the desktop's handler; false when it cannot.
+    // The defaults say so themselves, also when the desktop answers later.
     virtual bool Open(const std::string& address);
     // The file to write a text-file form to; empty when cancelled.
     virtual std::string AskTextFile(const std::string& title);

@@ -16,6 +16,7 @@
 #include "book/uNXHset.h"
 #include "dialogs/u3separatoF.h"
 #include "dialogs/u3smallLinkF.h"
+#include "dialogs/uShellError.h"
 #include "foundation/KoTimer.h"
 #include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
@@ -205,7 +206,7 @@ void TMainForm::FollowPlainLink(TNXHoggetto* link, int32_t anchor, QObject* obj)
         else if (kind.kind != TLinkTextKind::Plain)
             ExecuteProgramLink(text, link);
         else
-            CarryOut(DecidePlainLink(text, BookFolderOf(*m_book)));
+            CarryOut(DecidePlainLink(text, BookFolderOf(*m_book)), {}, ReportShellExecuteError);
     } else if (link->Type() == T(TOggettiHel::genLink)) {
         FollowFileLink(link);
     }
@@ -289,6 +290,7 @@ void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link)
             ShowError("Error al escribir el archivo:" + target + "; " + error);
     };
     context.afterRunM = [] { ShowInfo("Se está cargando..."); };
+    context.reportFailure = ReportShellExecuteError;
     ::ExecuteProgramLink(text, context);
 }
 

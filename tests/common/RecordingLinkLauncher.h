@@ -11,7 +11,7 @@ namespace tometest {
 
 class RecordingLinkLauncher : public TLinkLauncher {
 public:
-    bool OpenDocument(const std::string& pathOrUrl) override
+    bool OpenDocument(const std::string& pathOrUrl, const std::function<void(int)>& /*answered*/ = {}) override
     {
         calls.push_back("open " + pathOrUrl);
         return true;

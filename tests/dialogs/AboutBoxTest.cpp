@@ -25,7 +25,7 @@ namespace {
 
 class AboutLauncher : public TLinkLauncher {
 public:
-    bool OpenDocument(const std::string& pathOrUrl) override
+    bool OpenDocument(const std::string& pathOrUrl, const std::function<void(int)>& /*answered*/ = {}) override
     {
         calls.push_back(pathOrUrl);
         return true;

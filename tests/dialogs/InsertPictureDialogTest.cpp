@@ -340,7 +340,7 @@ public:
 
 class TPageLauncher : public TLinkLauncher {
 public:
-    bool OpenDocument(const std::string& pathOrUrl) override
+    bool OpenDocument(const std::string& pathOrUrl, const std::function<void(int)>& /*answered*/ = {}) override
     {
         opened.push_back(pathOrUrl);
         return true;

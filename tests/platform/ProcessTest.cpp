@@ -85,6 +85,29 @@ TEST(Process, OpenDocumentGivesPathsAsFileUrlsAndUrlsAsThey)
     EXPECT_EQ(catcher.urls[3].toString(), "http://example.com/a?b=c");
 }
 
+// The desktop opener's exit codes (xdg-open's) as the open results that
+// the programs' messages go by.
+TEST(Process, OpenerExitCodesBecomeOpenResults)
+{
+    EXPECT_EQ(platform::openResultOfExitCode(0), platform::OpenResult::Opened);
+    EXPECT_GT(platform::OpenResult::Opened, 32);
+    EXPECT_EQ(platform::openResultOfExitCode(2), platform::OpenResult::FileNotFound);
+    EXPECT_EQ(platform::openResultOfExitCode(3), platform::OpenResult::NoProgram);
+    EXPECT_EQ(platform::openResultOfExitCode(4), platform::OpenResult::NoProgram);
+    EXPECT_EQ(platform::openResultOfExitCode(1), platform::OpenResult::Failed);
+    EXPECT_EQ(platform::openResultOfExitCode(127), platform::OpenResult::Failed);
+    for (int code = 1; code < 256; ++code)
+        EXPECT_LE(platform::openResultOfExitCode(code), 32) << code;
+}
+
+// Without a desktop session the answer comes before the call returns.
+TEST(Process, OpenDocumentAnswersAnEmptyNameAtOnce)
+{
+    int answer = -1;
+    platform::openDocument("", [&](int result) { answer = result; });
+    EXPECT_EQ(answer, platform::OpenResult::FileNotFound);
+}
+
 } // namespace processTest
 
 #include "ProcessTest.moc"
