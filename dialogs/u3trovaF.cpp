@@ -858,7 +858,10 @@ bool TFcerca::ReplaceAllInPage(const std::string& source, int* replaced)
 {
     const std::string what = BookBytes(m_src->currentText());
     const std::string question = ss(QStringLiteral("Replace ")) + source + " (-> " + ss(m_dest->currentText()) + ") ?";
-    while (m_view->FindNext(what)) {
+    // Each find starts after the hit before it, so the page cannot give
+    // more hits than it holds places of the word now: the walk ends there
+    // whatever the replacement text holds.
+    for (int left = m_view->MostHitsInActivePage(what); left > 0 && m_view->FindNext(what); --left) {
         bool cancelled = false;
         const bool done = ReplaceHit(question, m_confT->isChecked(), true, cancelled);
         if (done && replaced)
