@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,15 @@ protected:
             authtest::WriteBook(env.dir + "/buscar.nxh", {"gato uno", "dos", "tres", "cuatro perro"}, &pages);
         ASSERT_EQ(pages, (std::vector<int32_t>{0, 1, 2, 3}));
         OpenWindowOn(name);
+    }
+
+    // The X pointer, left on the menu bar by the menu's click, goes where
+    // no window is: the hint of a toolbar button that lies under it would
+    // take the status bar as soon as the main window is entered again.
+    static void PointerAway()
+    {
+        QCursor::setPos(QPoint(1279, 899));
+        QCoreApplication::processEvents();
     }
 
     QDialog* Find() { return form->SearchCommands() ? form->SearchCommands()->FindDialog() : nullptr; }
@@ -54,6 +64,7 @@ protected:
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", item}));
         ASSERT_TRUE(tometest::waitUntil([&] { return Find() && Find()->isVisible(); })) << "no find window";
         ASSERT_EQ(Find()->property("ActivePage").toString(), QString::fromLatin1(tab));
+        PointerAway();
     }
 
     // Clicks the button and waits until the command it runs has ended.
