@@ -270,3 +270,34 @@ TEST_F(ReplaceInTableCellTest, ReplaceThroughTheBookAsksOnceForEachWordAndEnds)
 }
 
 } // namespace replaceInTableCellTest
+
+namespace replaceInTableCellTest {
+
+// Without the question, the same replacement runs at once and ends.
+TEST_F(ReplaceInTableCellTest, ReplaceAllInThePageWithoutQuestionsReplacesTheCellsWordAndEnds)
+{
+    OpenWindowOn(file);
+    form->Editor()->SetMainPageNumber(kObjectsPage);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->Editor()->MainPageNumber(), kObjectsPage);
+    OpenReplaceTab();
+    auto* confirmAll = In<QCheckBox>("CBconfT");
+    Click(confirmAll);
+    ASSERT_FALSE(confirmAll->isChecked());
+
+    auto* all = In<QPushButton>("BsostTutte");
+    Click(all);
+    ASSERT_TRUE(tometest::waitUntil([&] { return all->isEnabled(); })) << "the replacement never ended";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CellText(1, 0), "TABLA|");
+    EXPECT_EQ(Count(authtest::Texts(Box()), "TABLA"), 2) << authtest::Texts(Box());
+
+    SaveAndStartAgain();
+    EXPECT_EQ(CellText(1, 0), "TABLA|");
+    const std::map<int32_t, std::string> after = StoredPages(file);
+    ASSERT_TRUE(after.count(kObjectsPage));
+    EXPECT_EQ(ObjectMarksNumbered(after.at(kObjectsPage)),
+              ObjectMarksNumbered(ReplacedEverywhere(before.at(kObjectsPage), "tabla", "TABLA")));
+}
+
+} // namespace replaceInTableCellTest
