@@ -77,11 +77,13 @@ TFKeywords::TFKeywords(QWidget* parent, TInsiemeCornici* editor) : QDialog(paren
     NXHListViewPag->SetObjects(T(TOggettiHel::testoHtml));
     NXHListViewPag->setAcceptDrops(false);
     NXHListViewPag->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Only the pages that hold the selected keyword in a slot.
+    // Only the pages that hold the selected keyword in a slot; a page the
+    // editor shows as it holds them now.
     NXHListViewPag->OnFilter = [this](TNXHListView*, TNXHoggetto* page, bool& accept) {
+        const TNXHoggetto& held = EditedPage(m_editor, *page);
         bool holds = false;
         for (int slot = 0; slot < KeywordSlots::kCount; ++slot)
-            holds = holds || KeywordSlots::Get(*page, slot) == m_selectedKeyword;
+            holds = holds || KeywordSlots::Get(held, slot) == m_selectedKeyword;
         accept = accept && holds;
     };
     NXHListViewKW->OnReload = [this](TNXHListView* list) {
@@ -235,6 +237,14 @@ void TFKeywords::RemoveFromPage()
         KeywordSlots::Set(*m_page, row->data(Qt::UserRole).toInt(), -1);
     FillKeyList();
     MarkModified();
+    PageKeywordsChanged();
+}
+
+// The page list shows the page's keywords as they are now.
+void TFKeywords::PageKeywordsChanged()
+{
+    if (CBListaPag->isChecked())
+        NXHListViewPag->Reload();
 }
 
 void TFKeywords::AddToPage()
@@ -245,6 +255,7 @@ void TFKeywords::AddToPage()
     if (KeywordSlots::Add(*m_page, keyword->Index())) {
         FillKeyList();
         MarkModified();
+        PageKeywordsChanged();
     }
 }
 

@@ -70,6 +70,7 @@ private:
     void FillKeyList();
     void ReloadGlobal();
     void MarkModified();
+    void PageKeywordsChanged();
 
     QPointer<TInsiemeCornici> m_editor;
     TNXHoggetto* m_page = nullptr;

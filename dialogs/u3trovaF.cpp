@@ -17,18 +17,18 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -382,25 +382,27 @@ void TFcerca::ShowPage(int32_t page)
 
 void TFcerca::TitleText(const QString& text) { m_title->setText(text); }
 
+// The main window whose status bar the window writes: its owner, else
+// the window of the view it searches (it is made without a parent).
+QWidget* TFcerca::MainWindow() const
+{
+    if (parentWidget())
+        return parentWidget()->window();
+    return m_view ? m_view->window() : nullptr;
+}
+
+// A simple text in the main window's status bar, as a hint shows there; an
+// empty text puts the bar back to its panels.
 void TFcerca::SetStatus(const std::string& text)
 {
     m_status = qs(text);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* main = qobject_cast<QMainWindow*>(w)) {
-            main->statusBar()->showMessage(m_status);
-            return;
-        }
+    if (QWidget* main = MainWindow()) {
+        QStatusTipEvent tip(m_status);
+        QCoreApplication::sendEvent(main, &tip);
+    }
 }
 
-void TFcerca::StatusToPanels()
-{
-    m_status.clear();
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* main = qobject_cast<QMainWindow*>(w)) {
-            main->statusBar()->clearMessage();
-            return;
-        }
-}
+void TFcerca::StatusToPanels() { SetStatus({}); }
 
 void TFcerca::AddHistory(QComboBox* box)
 {
@@ -708,12 +710,9 @@ void TFcerca::BContinuaNellIpertestoClick()
     walk->c = BookBytes(m_edit5->currentText());
     walk->d = BookBytes(m_edit6->currentText());
     walk->button = m_bookFind;
-    // the pages after the one shown, then from page 0 up to it
-    const int32_t shown = m_view->MainPageNumber();
+    // the pages after the one shown, up to the last: no wrap-around
     const int32_t count = book->ObjectCount(kPageType);
-    for (int32_t i = shown + 1; i < count; ++i)
-        walk->order.push_back(i);
-    for (int32_t i = 0; i < std::min(shown, count); ++i)
+    for (int32_t i = std::max(m_view->MainPageNumber() + 1, 0); i < count; ++i)
         walk->order.push_back(i);
     m_walk = walk.release();
     QTimer::singleShot(0, this, &TFcerca::RunWalkStep);
@@ -779,6 +778,8 @@ void TFcerca::FinishBookFind(int32_t found, const std::string& word)
                 m_view->FindInActivePage(word);
             }
         } else {
+            // the end of the book: the search starts over from page 0
+            ShowPage(0);
             SetStatus(kBookDone);
         }
     } catch (...) {
@@ -858,7 +859,10 @@ bool TFcerca::ReplaceAllInPage(const std::string& source, int* replaced)
 {
     const std::string what = BookBytes(m_src->currentText());
     const std::string question = ss(QStringLiteral("Replace ")) + source + " (-> " + ss(m_dest->currentText()) + ") ?";
-    while (m_view->FindNext(what)) {
+    // Each find starts after the hit before it, so the page cannot give
+    // more hits than it holds places of the word now: the walk ends there
+    // whatever the replacement text holds.
+    for (int left = m_view->MostHitsInActivePage(what); left > 0 && m_view->FindNext(what); --left) {
         bool cancelled = false;
         const bool done = ReplaceHit(question, m_confT->isChecked(), true, cancelled);
         if (done && replaced)

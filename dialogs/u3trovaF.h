@@ -119,6 +119,7 @@ private:
     void BuildWordTab();
     void BuildReplaceTab();
     void ReadSearchOptions();
+    QWidget* MainWindow() const;
     void SetStatus(const std::string& text);
     void StatusToPanels();
     void AddHistory(QComboBox* box);

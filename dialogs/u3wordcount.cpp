@@ -2,9 +2,11 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "dialogs/uActivePage.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uHelpKey.h"
 #include "pageview/uNXHCornice.h"
+#include "pageview/uNXHpag.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
@@ -128,7 +130,12 @@ void TFwordcount::CountSelectionAndPage()
         words = CountTextWords(bytes.substr(0, bytes.find('\0')), m_flags, paragraphs, characters);
     }
     WordCountShow(m_sel, words, paragraphs, characters);
-    if (TNXHbox* box = m_view ? m_view->GetActiveTextBox() : nullptr) {
+    // The page of the active box with all its text, its table cells
+    // included, wherever in it the caret stands.
+    TNXHbox* box = m_view ? m_view->GetActiveTextBox() : nullptr;
+    if (TNXHpage* page = SurfaceOfBox(box); page && page->TextBox())
+        box = page->TextBox();
+    if (box) {
         m_pagePars = m_pageChars = 0;
         m_pageWords = CountTextWords(box->GetPlainText(), m_flags, m_pagePars, m_pageChars);
         WordCountShow(m_page, m_pageWords, m_pagePars, m_pageChars);

@@ -31,3 +31,12 @@ bool PageStillThere(TInsiemeCornici* view, const TNXHoggetto* page)
     const TNXHoggetto* stored = book->FindObject(T(TOggettiHel::testoHtml), page->Index());
     return stored == page && !page->IsFree();
 }
+
+const TNXHoggetto& EditedPage(TInsiemeCornici* view, const TNXHoggetto& stored)
+{
+    if (view)
+        for (TNXHpage* surface : view->GetPageList())
+            if (surface && surface->StoredPage() == &stored && surface->PageInstance())
+                return *surface->PageInstance();
+    return stored;
+}

@@ -13,3 +13,7 @@ TNXHpage* SurfaceOfBox(TNXHbox* box);
 TNXHoggetto* ActivePageObject(TInsiemeCornici* view);
 // True when the object is a page shown by the view or a live page of its book.
 bool PageStillThere(TInsiemeCornici* view, const TNXHoggetto* page);
+// The page as the view edits it when the view shows that stored page (the
+// instance holds what was changed since the page was stored), else the
+// stored page itself.
+const TNXHoggetto& EditedPage(TInsiemeCornici* view, const TNXHoggetto& stored);

@@ -403,6 +403,11 @@ public:
     bool FindInActivePage(const std::string& text);
     bool FindInMainPage(const std::string& text);
     bool FindNext(const std::string& text);
+    // The most hits a walk of FindNext calls over the active box's page can
+    // give, however the text found is replaced meanwhile: each find starts
+    // after the place found before, so each hit takes a place of the text
+    // as it stood at the start (TNXHpage::CountMatches).
+    int MostHitsInActivePage(const std::string& text);
     // The active page checks its spelling again in the background.
     void StartBackgroundSpellCheck();
     // The spelling dialog from the start of the active box's selection.

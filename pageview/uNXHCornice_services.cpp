@@ -39,6 +39,12 @@ bool TNXHCustomFrameSet::FindNext(const std::string& text)
     return page->FindText(text);
 }
 
+int TNXHCustomFrameSet::MostHitsInActivePage(const std::string& text)
+{
+    TNXHpage* page = PageOf(GetActiveTextBox());
+    return page ? page->CountMatches(text) : 0;
+}
+
 void TNXHCustomFrameSet::StartBackgroundSpellCheck()
 {
     if (TNXHpage* page = PageOf(GetActiveTextBox()))

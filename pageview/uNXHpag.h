@@ -186,6 +186,11 @@ public:
     // The first place from `from` on where `what` occurs in `text` under
     // the options (bit 0 whole words, bit 1 match case); -1 when none.
     static int MatchInText(const std::string& text, const std::string& what, int from, uint8_t options);
+    // How many places of the page's text (its paragraphs and table cells,
+    // without header and footer) hold the text, capitals ignored and places
+    // that overlap counted each: no find over the page, from wherever it
+    // starts and whatever the options, has more hits than that.
+    int CountMatches(const std::string& what);
     // The text of the next paragraph of the walk (empty for a header or
     // footer paragraph unless mode is 5); false when the walk is done.
     bool NextParagraphText(int mode, std::string& text);

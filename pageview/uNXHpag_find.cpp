@@ -138,6 +138,21 @@ bool TNXHpage::SetSearchStart(TNXHbox* box, TNXHcharPos start, TNXHcharPos secon
     return true;
 }
 
+int TNXHpage::CountMatches(const std::string& what)
+{
+    int count = 0;
+    if (what.empty() || !TextBox())
+        return count;
+    PrepareSearch();
+    std::string text;
+    while (NextParagraphText(0, text))
+        for (int at = MatchInText(text, what, 0, 0); at >= 0; at = MatchInText(text, what, at + 1, 0))
+            ++count;
+    m_currentWalker = nullptr;
+    m_rootWalker.reset();
+    return count;
+}
+
 bool TNXHpage::FindText(const std::string& what)
 {
     if (!TextBox()) {
@@ -173,6 +188,16 @@ bool TNXHpage::FindText(const std::string& what)
         if (box->focusPolicy() != Qt::NoFocus && box->isVisible())
             box->setFocus();
         box->RefreshCaretPosition();
+        // The box that holds the hit is the view's box from now on, also
+        // while another window is active and the focus does not come: the
+        // replacement acts on its selection and the next find starts there.
+        if (found >= 0)
+            if (TPageViewServices* view = box->GetFrameSet(); view && view->SelectedControl() != box) {
+                if (box->ReadOnly() || box->Inactive())
+                    view->SelectControl(box);
+                else
+                    view->DoEditStart(box);
+            }
     }
     m_currentWalker = nullptr;
     m_rootWalker.reset();

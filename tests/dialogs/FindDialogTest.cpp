@@ -1,6 +1,6 @@
 // The find window over a page view of a small book: the page-search
-// button's states, the book search with its "and"/"or" terms and its wrap
-// to page 0, whole words in the page filter, the three replacements (one
+// button's states, the book search with its "and"/"or" terms over the
+// pages after the page shown and page 0 at its end, whole words in the page filter, the three replacements (one
 // undo step per replacement), Cancel, and the reading program's build.
 #include "tests/pageview/PageViewFakes.h"
 
@@ -98,24 +98,25 @@ TEST_F(FindDialogTest, PageSearchCaptionStates)
     EXPECT_EQ(dialog.PageFindCaption().toStdString(), TFcerca::kPageFindFresh);
 }
 
-TEST_F(FindDialogTest, BookSearchTermsAndWrap)
+TEST_F(FindDialogTest, BookSearchTermsAndTheEndOfTheBook)
 {
     TFcerca dialog(nullptr, &view, false);
     struct Case {
         int from;
         const char *a, *b, *c, *d;
-        int expected; // page shown afterwards; -1 when the search completes
+        int expected; // page shown afterwards
+        bool done;    // the search reached the end of the book
     };
     const Case cases[] = {
-        {0, "dos", "", "", "", 2},         // the next page holding it
-        {2, "dos", "", "", "", 4},         // a substring: "doscientos"
-        {4, "dos", "", "", "", 0},         // wraps to page 0
-        {0, "ocho", "nueve", "", "", 4},   // "and": both words
-        {0, "ocho", "", "", "", 3},        //
-        {0, "cinco", "nueve", "seis", "", 2}, // "or": the second pair
-        {0, "zzz", "", "", "", -1},        // nowhere
-        {1, "cinco", "", "", "", -1},      // only in the page shown
-        {0, "", "", "seis", "", 2},        // moved up into the empty first box
+        {0, "dos", "", "", "", 2, false},         // the next page holding it
+        {2, "dos", "", "", "", 4, false},         // a substring: "doscientos"
+        {4, "dos", "", "", "", 0, true},          // no wrap-around: page 0 at the end
+        {0, "ocho", "nueve", "", "", 4, false},   // "and": both words
+        {0, "ocho", "", "", "", 3, false},        //
+        {0, "cinco", "nueve", "seis", "", 2, false}, // "or": the second pair
+        {0, "zzz", "", "", "", 0, true},          // nowhere
+        {1, "cinco", "", "", "", 0, true},        // only in the page shown
+        {0, "", "", "seis", "", 2, false},        // moved up into the empty first box
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + "/" + c.b + "/" + c.c + "/" + c.d + " from " + std::to_string(c.from));
@@ -126,13 +127,11 @@ TEST_F(FindDialogTest, BookSearchTermsAndWrap)
         dialog.findChild<QComboBox*>("Edit6")->setEditText(c.d);
         dialog.BContinuaNellIpertestoClick();
         Settle(dialog);
-        if (c.expected >= 0) {
-            EXPECT_EQ(view.MainPageNumber(), c.expected);
-            EXPECT_NE(dialog.StatusText().toStdString(), TFcerca::kBookDone);
-        } else {
-            EXPECT_EQ(view.MainPageNumber(), c.from);
+        EXPECT_EQ(view.MainPageNumber(), c.expected);
+        if (c.done)
             EXPECT_EQ(dialog.StatusText().toStdString(), TFcerca::kBookDone);
-        }
+        else
+            EXPECT_NE(dialog.StatusText().toStdString(), TFcerca::kBookDone);
         EXPECT_TRUE(dialog.findChild<QPushButton*>("BContinuaNellIpertesto")->isEnabled());
     }
 }

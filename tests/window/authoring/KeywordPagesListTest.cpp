@@ -1,0 +1,123 @@
+// The keywords window's "Páginas que contienen" list follows the page
+// being edited: a keyword just given to it lists it, one just taken from
+// it no longer does, before the book is saved; after saving and starting
+// again the list reads the same from the saved book.
+#include "AuthoringWindow.h"
+
+#include "book/uNXHListView.h"
+#include "dialogs/u3keywordsF.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace keywordPagesListTest {
+
+using namespace authwin;
+
+const std::string kZero(1, '\0');
+
+// The captions of a tree list's rows, each followed by ';'.
+std::string TreeRows(QTreeWidget* list)
+{
+    std::string rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows += authtest::S(list->topLevelItem(i)->text(0)) + ";";
+    return rows;
+}
+
+class KeywordPagesListTest : public AuthoringWindowTest {
+protected:
+    KeywordPagesListTest() : AuthoringWindowTest("keywordpages") {}
+
+    TFKeywords* OpenKeywordsWindow()
+    {
+        EXPECT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Palabras claves"}));
+        EXPECT_TRUE(tometest::waitUntil([] { return TFKeywords::Existing() && TFKeywords::Existing()->isVisible(); }))
+            << "the keywords window did not show";
+        return TFKeywords::Existing();
+    }
+
+    // A click on the global keyword's row; the page list then shows the
+    // pages that hold it (its box ticked once).
+    std::string PagesHolding(TFKeywords* window, const char* keyword)
+    {
+        const QList<QTreeWidgetItem*> found =
+            window->NXHListViewKW->findItems(QString::fromLatin1(keyword), Qt::MatchExactly, 0);
+        if (found.size() != 1)
+            return "(no keyword row)";
+        QTreeWidget* list = window->NXHListViewKW;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+        if (!tometest::waitUntil([&] { return list->currentItem() == found.front(); }))
+            return "(not selected)";
+        if (!window->CBListaPag->isChecked())
+            QTest::mouseClick(window->CBListaPag, Qt::LeftButton, {}, QPoint(6, window->CBListaPag->height() / 2));
+        QCoreApplication::processEvents();
+        return TreeRows(window->NXHListViewPag);
+    }
+};
+
+TEST_F(KeywordPagesListTest, ThePageListShowsThePageBeingEditedWithTheKeywordsItHoldsNow)
+{
+    // "Portada" holds "arte"; "Segunda" holds "historia".
+    file = authtest::S(env.dir + "/claves.nxh");
+    {
+        TNXHset book;
+        book.NewBook();
+        std::vector<TNXHoggetto*> pages;
+        for (const char* name : {"Portada", "Segunda", "Tercera"}) {
+            TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+            page->SetName(name);
+            page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + std::string(name) + kZero));
+            for (int slot = 0; slot < 20; ++slot)
+                page->Rec().SetInt32At(RecPage::Keywords + 4 * slot, -1);
+            pages.push_back(page);
+        }
+        std::vector<int32_t> keywords;
+        for (const char* name : {"arte", "historia"}) {
+            TNXHoggetto* keyword = book.NewObject(TOggettiHel::keyword);
+            keyword->SetName(name);
+            keywords.push_back(keyword->Index());
+        }
+        pages[0]->Rec().SetInt32At(RecPage::Keywords + 0, keywords[0]);
+        pages[1]->Rec().SetInt32At(RecPage::Keywords + 0, keywords[1]);
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+    }
+    OpenWindowOn(file);
+    ASSERT_EQ(form->Editor()->MainPageNumber(), 0);
+
+    TFKeywords* window = OpenKeywordsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(PagesHolding(window, "historia"), "Segunda;");
+    ASSERT_EQ(PagesHolding(window, "arte"), "Portada;");
+
+    // "historia" given to the page shown...
+    ASSERT_EQ(PagesHolding(window, "historia"), "Segunda;");
+    QTest::mouseClick(window->AddKeyGloToPage, Qt::LeftButton);
+    ASSERT_EQ(window->KeyList->count(), 2) << "the page did not get the keyword";
+    EXPECT_EQ(PagesHolding(window, "historia"), "Portada;Segunda;");
+    // ...and "arte" taken from it.
+    const QList<QListWidgetItem*> arte = window->KeyList->findItems(QStringLiteral("arte"), Qt::MatchExactly);
+    ASSERT_EQ(arte.size(), 1);
+    QTest::mouseClick(window->KeyList->viewport(), Qt::LeftButton, {},
+                      window->KeyList->visualItemRect(arte.front()).center());
+    QTest::mouseClick(window->CancellaParolaChiave, Qt::LeftButton);
+    ASSERT_EQ(window->KeyList->count(), 1) << "the keyword was not taken from the page";
+    EXPECT_EQ(PagesHolding(window, "arte"), "");
+    EXPECT_EQ(PagesHolding(window, "historia"), "Portada;Segunda;");
+
+    // Saved, and the program started again on the saved book.
+    window->close();
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return !form->IsModified(); })) << "the book was not saved";
+    form.reset();
+    OpenWindowOn(file);
+    window = OpenKeywordsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PagesHolding(window, "historia"), "Portada;Segunda;");
+    EXPECT_EQ(PagesHolding(window, "arte"), "");
+}
+
+} // namespace keywordPagesListTest

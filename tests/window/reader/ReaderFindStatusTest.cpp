@@ -1,0 +1,134 @@
+// The reading program's find window writes the end of its searches into
+// the main window's status bar, and its book search tests only the pages
+// after the page shown, then shows page 0.
+#include "ReaderTestUtil.h"
+#include "TestEnv.h"
+#include "WindowTest.h"
+
+#include "dialogs/uRegisterTools.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/ProgramKind.h"
+#include "reader/u3MainFormR.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace readerFindStatusTest {
+
+class ReaderFindStatusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterPageViewServices();
+        RegisterToolDialogs();
+    }
+    void SetUp() override
+    {
+        readertest::ClearReaderSettings();
+        const QString dir = tometest::newScratchSubdir("readerfind");
+        path = dir + "/libro.nxh";
+        readertest::TBookPlan plan;
+        plan.pages = {"uno gato", "dos", "tres"};
+        pages = readertest::WriteBook(path, plan);
+        ASSERT_EQ(pages.size(), 3u);
+        platform::setProgramKind(platform::ProgramKind::Reading);
+        form = readertest::OpenWindow({path.toStdString()});
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        readertest::Settle(*form);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        platform::setProgramKind(platform::ProgramKind::Authoring);
+    }
+
+    // The X pointer, left on the menu bar by the menu's click, goes where
+    // no window is: the hint of a toolbar button that lies under it would
+    // take the status bar as soon as the main window is entered again.
+    static void PointerAway()
+    {
+        QCursor::setPos(QPoint(1279, 899));
+        QCoreApplication::processEvents();
+    }
+
+    static QDialog* Find()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("Fcerca") && w->isVisible())
+                return qobject_cast<QDialog*>(w);
+        return nullptr;
+    }
+
+    void Type(const QString& text)
+    {
+        auto* box = Find() ? Find()->findChild<QComboBox*>(QStringLiteral("Edit2")) : nullptr;
+        ASSERT_NE(box, nullptr);
+        box->lineEdit()->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        tometest::typeText(box->lineEdit(), text);
+    }
+
+    void Run(const char* name)
+    {
+        auto* button = Find() ? Find()->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(tometest::waitUntil([&] { return button->isEnabled(); })) << name << " never ended";
+        QCoreApplication::processEvents();
+    }
+
+    // A hint in the status bar, as a menu item under the mouse gives.
+    void ShowHint(const char* text)
+    {
+        QStatusTipEvent tip(QString::fromLatin1(text));
+        QCoreApplication::sendEvent(form.get(), &tip);
+        ASSERT_EQ(Status(), text);
+    }
+
+    std::string Status() { return form->statusBar()->currentMessage().toStdString(); }
+
+    QString path;
+    std::vector<int> pages;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(ReaderFindStatusTest, TheEndOfEachSearchShowsInTheStatusBarAndTheBookSearchEndsOnPageZero)
+{
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Buscar", "Buscar"}));
+    ASSERT_TRUE(tometest::waitUntil([] { return Find() != nullptr; })) << "no find window";
+    PointerAway();
+
+    ShowHint("antes");
+    Type(QStringLiteral("zorro"));
+    Run("BCNellaPagina");
+    EXPECT_EQ(Status(), "Búsqueda de página completa");
+
+    // A word found after the page shown.
+    form->Editor->SetMainPageNumber(pages[0]);
+    QCoreApplication::processEvents();
+    Type(QStringLiteral("tres"));
+    Run("BContinuaNellIpertesto");
+    EXPECT_EQ(form->Editor->MainPageNumber(), pages[2]);
+    EXPECT_EQ(Status(), "");
+
+    // A word only on a page before the page shown.
+    ShowHint("antes");
+    Type(QStringLiteral("dos"));
+    Run("BContinuaNellIpertesto");
+    EXPECT_EQ(form->Editor->MainPageNumber(), 0);
+    EXPECT_EQ(Status(), "Búsqueda de hipertexto completa");
+    EXPECT_EQ(Find()->property("StatusText").toString().toStdString(), "Búsqueda de hipertexto completa");
+}
+
+} // namespace readerFindStatusTest
