@@ -245,7 +245,7 @@ bool TLinkCommands::RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool h
     return true;
 }
 
-bool TLinkCommands::RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** result)
+bool TLinkCommands::RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** result, QWidget* holder)
 {
     if (result)
         *result = nullptr;
@@ -258,6 +258,18 @@ bool TLinkCommands::RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** 
         return false;
     if (result)
         *result = ObjectOf(dialog->property("ClosedObject"));
+    // A link the dialog made is the dialog's until a page takes it (the
+    // dialog puts it on a text selection itself, not always on a zone or a
+    // picture): the page of the control it is for takes it now, before the
+    // dialog goes with it.
+    if (result && *result && !(*result)->Registered() && !(*result)->OwnerInstance()) {
+        if (!holder && m_form.Editor()) {
+            holder = m_form.Editor()->SelectedControl();
+            if (!holder)
+                holder = m_form.Editor()->GetActiveTextBox();
+        }
+        *result = OwnedByPage(holder, *result);
+    }
     return true;
 }
 
@@ -516,7 +528,7 @@ void TLinkCommands::RemovelinkZoneClick()
 }
 
 int TLinkCommands::EditOrMakeSpecialLink(TNXHoggetto* link, bool propertiesOnly,
-                                         const std::function<void(TNXHoggetto*, bool made)>& apply)
+                                         const std::function<void(TNXHoggetto*, bool made)>& apply, QWidget* holder)
 {
     if (IsSpecial(link)) {
         if (IsPlugin(link)) {
@@ -533,7 +545,7 @@ int TLinkCommands::EditOrMakeSpecialLink(TNXHoggetto* link, bool propertiesOnly,
     if (propertiesOnly)
         return kSpecialKept;
     TNXHoggetto* made = nullptr;
-    if (!RunSpecialDialog(0, nullptr, &made))
+    if (!RunSpecialDialog(0, nullptr, &made, holder))
         return kSpecialCancelled;
     if (made)
         apply(made, true);
@@ -552,12 +564,20 @@ void TLinkCommands::DefCollSpecZoneClick(QAction* sender)
         return;
     }
     const QPointer<QWidget> target = zone ? static_cast<QWidget*>(zone) : picture;
+    // The dialog puts a new link on the editor's selected control: the zone
+    // whose pop-up menu gave the command is selected again (the menu took
+    // the selection away).
+    if (zone && m_form.Editor() && m_form.Editor()->SelectedControl() != zone)
+        m_form.Editor()->SelectControl(zone);
     TNXHoggetto* link = zone ? zone->LinkObject() : picture->LinkObject();
     const bool properties = IsLinkPropertiesEntry(sender);
-    EditOrMakeSpecialLink(link, properties, [&](TNXHoggetto* chosen, bool) {
-        if (target)
-            SetZoneOrPictureLink(zone, zone ? nullptr : picture, chosen);
-    });
+    EditOrMakeSpecialLink(
+        link, properties,
+        [&](TNXHoggetto* chosen, bool) {
+            if (target)
+                SetZoneOrPictureLink(zone, zone ? nullptr : picture, chosen);
+        },
+        target.data());
 }
 
 void TLinkCommands::DefCollSpecImageClick(QAction* sender)

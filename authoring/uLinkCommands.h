@@ -69,7 +69,11 @@ private:
     // ran: a dialog that cannot call it leaves the caller to set the link.
     bool RunLinkDialog(int mode, int tab, TNXHoggetto* target, bool hideAnchor, TNXHoggetto** chosen,
                        const std::function<void(TNXHoggetto*)>& apply = {}, bool* applied = nullptr);
-    bool RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** result);
+    // A link the dialog made that no page took yet is taken by the page
+    // of `holder` (the control it is made for; nil: the selected control,
+    // else the text box being edited) before the dialog goes with it; a
+    // link no page can take comes back nil.
+    bool RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** result, QWidget* holder = nullptr);
     // The link of the selected zone or picture; false without either.
     bool SelectedZoneOrPicture(TMyyZona*& zone, TMyyImage*& picture);
     void SetZoneOrPictureLink(TMyyZona* zone, TMyyImage* picture, TNXHoggetto* link);
@@ -78,8 +82,9 @@ private:
     // special-links dialog; without one a new one is made, unless only its
     // properties were asked for. `apply` sets a changed or new link.
     enum { kSpecialKept, kSpecialMade, kSpecialCancelled };
+    // `holder` is the control the link is for (see RunSpecialDialog).
     int EditOrMakeSpecialLink(TNXHoggetto* link, bool propertiesOnly,
-                              const std::function<void(TNXHoggetto*, bool made)>& apply);
+                              const std::function<void(TNXHoggetto*, bool made)>& apply, QWidget* holder = nullptr);
     bool HasSelection(TNXHbox* box) const;
     // The two edits inside a command that holds the guard already.
     void EditSpecialLinkNow(TNXHoggetto* link);

@@ -232,6 +232,9 @@ public:
     TNXHoggetto* ResolveId(int id) override;
     int32_t PageLocalId(TNXHoggetto& object) override;
     int32_t AddPageLocalLink(TNXHoggetto& link) override;
+    // The page instance shown: the controls on the page resolve their
+    // link ids through it and hand it the links made for them.
+    TNXHtesto* PageObject() const override { return m_instance; }
     TNXHundoIndiciList* ControlNumbering() override { return m_numbering.get(); }
     int32_t NumberInView() const override { return m_numberInView; }
     bool Modified() const override { return m_modified; }

@@ -12,6 +12,7 @@
 #include "textengine/uParagraphBox.h"
 #include "textengine/uTextCanvas.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -363,11 +364,20 @@ void TParagraphPainter::PlaceControl(TNXHoggetto& object, QObject& control, int 
                 inline_->ApplyObject();
         if (widget)
             widget->show();
-        // A form field placed for typing takes the focus.
+        // A form field placed for typing takes the focus, once the painting
+        // is over: a focus change selects and unselects controls, which
+        // shows and takes away their handles, and the widgets being painted
+        // must stay as they are until they are flushed to the screen.
         auto* visual = dynamic_cast<TDragCustomControl*>(&control);
         if (visual && kind != TControlKind::Table && object.FocusWhenPlaced() &&
             visual->focusPolicy() != Qt::NoFocus && visual->isEnabled() && visual->isVisible()) {
-            visual->setFocus();
+            QMetaObject::invokeMethod(
+                visual,
+                [placed = QPointer<QWidget>(visual)] {
+                    if (placed && placed->isVisible() && placed->isEnabled())
+                        placed->setFocus();
+                },
+                Qt::QueuedConnection);
             visual->move(x, visual->y());
             object.SetPlaceControl(false);
             object.SetFocusWhenPlaced(false);

@@ -10,6 +10,7 @@
 #include "textengine/uNXHattr.h"
 #include "textengine/uNXHparag_paint.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -462,11 +463,15 @@ TEST_F(ParagraphPaintTest, EmbeddedControlsArePlacedAtTheirCharacterAndMarkedWhe
     Paint(nullptr, &host);
     EXPECT_FALSE(control->Borders().Marked());
 
-    // A field placed for typing takes the focus; both flags are spent.
+    // A field placed for typing takes the focus once the painting is
+    // over (a focus change shows and hides handles, which must not happen
+    // while widgets are painted); both flags are spent at once.
     host.show();
     memo->SetFocusWhenPlaced(true);
     control->move(-20000, 0);
     Paint(nullptr, &host);
+    EXPECT_NE(host.focusWidget(), control) << "the focus moved while painting";
+    QCoreApplication::processEvents();
     EXPECT_EQ(host.focusWidget(), control);
     EXPECT_EQ(control->x(), 14);
     EXPECT_FALSE(memo->FocusWhenPlaced());
