@@ -167,17 +167,8 @@ void TMainForm::SetSkinBackground(const QImage& image)
         m_ruler->SetBackground(image);
     if (m_leftBorder)
         m_leftBorder->SetBackground(image);
-    for (QToolBar* bar : findChildren<QToolBar*>()) {
-        QPalette palette = bar->palette();
-        if (image.isNull()) {
-            palette = QApplication::palette(bar);
-            bar->setAutoFillBackground(false);
-        } else {
-            palette.setBrush(QPalette::Window, QBrush(image));
-            bar->setAutoFillBackground(true);
-        }
-        bar->setPalette(palette);
-    }
+    for (TKoToolBar97* bar : findChildren<TKoToolBar97*>())
+        bar->SetBackground(image);
     update();
 }
 

@@ -91,6 +91,11 @@ void TEbookCommand::SaveSFXebook1Click(TMainForm& form)
     if (!save.Execute())
         return;
     form.ShowStatusSimple(QStringLiteral("Exportando fase 1: "));
+    // However the build ends, the status bar goes back to its panels.
+    struct TStatusScope {
+        TMainForm& form;
+        ~TStatusScope() { form.ShowStatusPanels(); }
+    } const status{form};
 
     TNXHoggetto* properties = book.GetPropertiesObject();
     ebook::TEbookPlan plan;

@@ -1,6 +1,7 @@
 #pragma once
 // A toolbar that can be kept hidden, kept shown, or shown only while it is
-// not disabled.
+// not disabled, and can show a picture behind its buttons.
+#include <QImage>
 #include <QToolBar>
 
 enum TVisibleMode { vmEverInvisible, vmEverVisible, vmAuto };
@@ -14,9 +15,20 @@ public:
     bool Disabled() const { return m_disabled; }
     void SetDisabled(bool disabled);
 
+    // A picture tiled behind the buttons, its tiles lined up with the
+    // window's corner so that neighbouring toolbars continue one pattern;
+    // the null image brings back the plain look. The words of buttons
+    // without a picture are drawn light on a dark background.
+    const QImage& Background() const { return m_background; }
+    void SetBackground(const QImage& image);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void Apply();
 
     TVisibleMode m_visibleMode = vmAuto;
     bool m_disabled = false;
+    QImage m_background;
 };

@@ -1,10 +1,13 @@
 #include "pageview/uRegisterPageView.h"
 
+#include "book/uNXHoggetto.h"
+#include "book/uNXHpicture.h"
 #include "book/uNXHservices.h"
 #include "pageview/uMyyVisualFactory.h"
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHundo_visual.h"
+#include "textengine/uNXHbox.h"
 
 void RegisterPageViewServices()
 {
@@ -12,4 +15,9 @@ void RegisterPageViewServices()
     RegisterObjectControls();
     RegisterFrameTreeWriter();
     RegisterVisualUndo();
+    // A text box's background picture comes from the book's picture cache.
+    TNXHbox::SetPictureSource([](TNXHoggetto& picture) -> const QImage* {
+        const TNXHpicture* shown = picture.GetPicture();
+        return shown && !shown->Empty() ? &shown->Image() : nullptr;
+    });
 }

@@ -66,7 +66,7 @@ void TPicture::Assign(const TPicture& source)
     m_image = source.m_image;
 }
 
-QImage TPicture::Image() const
+const QImage& TPicture::Image() const
 {
     return m_image;
 }

@@ -40,7 +40,7 @@ public:
 
     // The picture as it is drawn (a GIF's first frame, composed when the
     // picture was loaded).
-    QImage Image() const;
+    const QImage& Image() const;
     int Width() const;
     int Height() const;
 

@@ -116,6 +116,24 @@ void TDragCustomControl::SetBounds(int left, int top, int width, int height)
         m_borders->SetBoundsRect(left, top, width, height);
 }
 
+void TDragCustomControl::moveEvent(QMoveEvent* event)
+{
+    TKoTransCustomControl::moveEvent(event);
+    FollowGeometry();
+}
+
+void TDragCustomControl::resizeEvent(QResizeEvent* event)
+{
+    TKoTransCustomControl::resizeEvent(event);
+    FollowGeometry();
+}
+
+void TDragCustomControl::FollowGeometry()
+{
+    if (!m_borders->Sizing())
+        m_borders->SetBoundsRect(x(), y(), width(), height());
+}
+
 void TDragCustomControl::Click()
 {
     if (!IsTextBox() && !m_readOnly && !m_inactive && isVisible() && isEnabled() && !hasFocus())

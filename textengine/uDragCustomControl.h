@@ -67,8 +67,13 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The handles and outline follow the control wherever it goes and
+    // whatever size it takes, not only through SetBounds.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FollowGeometry();
     void UpdateHandles();
     void OnFocusChanged(QWidget* old, QWidget* now);
 

@@ -99,8 +99,11 @@ void TBoxBackgroundPainter::PaintPicture(TNXHoggetto& object, const QImage& grap
         Fill(PaletteRelative(m_box.BackColor()));
 
     const uint8_t mode = m_box.BackPictureMode();
-    const int tileWidth = object.Rec().Get(RecPicture::Width);
-    const int tileHeight = object.Rec().Get(RecPicture::Height);
+    // An image of the book keeps its size in its own record; a picture
+    // placed on a page in the picture record.
+    const bool image = object.Type() == static_cast<int>(TOggettiHel::immagine);
+    const int tileWidth = image ? object.Rec().Get(RecImage::Width) : object.Rec().Get(RecPicture::Width);
+    const int tileHeight = image ? object.Rec().Get(RecImage::Height) : object.Rec().Get(RecPicture::Height);
     int ox = 0;
     int oy = 0;
     if (tileWidth != 0 && tileHeight != 0) {

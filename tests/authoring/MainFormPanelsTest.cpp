@@ -8,11 +8,13 @@
 #include "authoring/uHistoryCommands.h"
 #include "book/uNXHorderedTree.h"
 #include "convert/uNXHtoHtml.h"
+#include "foundation/uTB97ext.h"
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/u3propTestoF.h"
 #include "dialogs/uDialogHost.h"
 #include "dialogs/uRegisterDialogs.h"
 #include "dialogs/uRegisterPageDialogs.h"
+#include "foundation/uTB97ext.h"
 #include "foundation/KoRuler.h"
 #include "foundation/KoTimer.h"
 #include "foundation/u3Utils_text.h"
@@ -504,9 +506,9 @@ TEST_F(MainFormPanelsTest, ASkinIsSetKeptAfterARestartAndCleared)
     EXPECT_EQ(ReadOption("skinf"), authtest::S(picture));
     EXPECT_EQ(ruler()->Background().pixelColor(3, 3), QColor(10, 120, 200));
     EXPECT_FALSE(form->SkinImage().isNull());
-    QToolBar* bar = form->findChild<QToolBar*>("ToolbarFile");
+    TKoToolBar97* bar = form->findChild<TKoToolBar97*>("ToolbarFile");
     ASSERT_NE(bar, nullptr);
-    EXPECT_FALSE(bar->palette().brush(QPalette::Window).textureImage().isNull());
+    EXPECT_EQ(bar->Background().pixelColor(3, 3), QColor(10, 120, 200));
 
     // A new window applies the stored skin at creation.
     boxes.answerNext({No, No});
@@ -522,8 +524,8 @@ TEST_F(MainFormPanelsTest, ASkinIsSetKeptAfterARestartAndCleared)
     form->Skin1Click();
     EXPECT_EQ(ReadOption("skinf"), "");
     EXPECT_TRUE(ruler()->Background().isNull());
-    EXPECT_TRUE(bar = form->findChild<QToolBar*>("ToolbarFile"));
-    EXPECT_TRUE(bar->palette().brush(QPalette::Window).textureImage().isNull());
+    EXPECT_TRUE(bar = form->findChild<TKoToolBar97*>("ToolbarFile"));
+    EXPECT_TRUE(bar->Background().isNull());
 }
 
 TEST_F(MainFormPanelsTest, TheHiddenDebuggerSwitchTogglesItsOption)
