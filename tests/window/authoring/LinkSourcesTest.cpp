@@ -16,11 +16,13 @@
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/u3datiFinestra.h"
 #include "dialogs/uFiles.h"
+#include "foundation/KoSpin.h"
 #include "dialogs/u3linkSpecF.h"
 #include "convert/u3ScegliApriHtml.h"
 #include "book/uNXHListView.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uNXHvisu_floating.h"
+#include "pageview/uNXHvisu_icons.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uNXHTextAttributes.h"
@@ -618,6 +620,9 @@ TEST_P(LinkSourcesTest, IsKeptSavedAndFollowed)
         ClickInto(first);
         QTest::keyClick(Box(), Qt::Key_End);
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Insertar", "Ancla"}));
+        // The new anchor shows and takes the focus, as the user sees.
+        ASSERT_TRUE(tometest::waitUntil([] { return qobject_cast<TMyyBelPanel*>(QApplication::focusWidget()); }, 5000))
+            << "the new anchor did not take the focus";
         QCoreApplication::processEvents();
         if (onFramedPage) {
             form->Editor()->SetMainPageNumber(ids.cover);
