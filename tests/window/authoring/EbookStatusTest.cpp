@@ -22,18 +22,9 @@ using namespace authwin;
 using tometest::ModalAnswer;
 
 // Takes the folder that the finished build opens, instead of the desktop.
-class FolderOpener : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls.push_back(url); }
-};
-
 class EbookStatusTest : public AuthoringWindowTest {
 protected:
     EbookStatusTest() : AuthoringWindowTest("ebookstatus") {}
-    ~EbookStatusTest() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     // The text the status bar shows: its single text when that is shown,
     // else its panels joined by "|".
@@ -58,8 +49,13 @@ TEST_F(EbookStatusTest, TheStatusBarShowsItsPanelsAgainOnceTheEbookIsBuilt)
     for (const char* name : {"tomesfx", "tomeviewer", "!!licenseE.txt"})
         ASSERT_TRUE(QFile::copy(shipped + name, env.dir + "/prog/EbookUtils/" + name)) << name;
     OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"uno dos"}));
-    FolderOpener opener;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
+    // The desktop's opener, first on the path: it notes what it was given.
+    const QString bin = env.dir + "/bin";
+    const QString opened = env.dir + "/abierto.txt";
+    QDir().mkpath(bin);
+    tometest::writeFile(bin + "/xdg-open", QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit 0\n").arg(opened).toUtf8());
+    QFile::setPermissions(bin + "/xdg-open", QFile::permissions(bin + "/xdg-open") | QFile::ExeOwner);
+    env.env.set("PATH", bin + ":" + qEnvironmentVariable("PATH"));
     ASSERT_TRUE(tometest::waitUntil([&] { return Shown().startsWith(QStringLiteral("0: 0|")); }, 5000))
         << Shown().toStdString();
 
@@ -79,7 +75,11 @@ TEST_F(EbookStatusTest, TheStatusBarShowsItsPanelsAgainOnceTheEbookIsBuilt)
     ASSERT_TRUE(licence.answered());
     EXPECT_EQ(duringBuild.toStdString(), "Exportando fase 1: ");
     EXPECT_TRUE(QFileInfo(target).isFile()) << "no e-book";
-    ASSERT_TRUE(tometest::waitUntil([&] { return opener.urls.size() == 1; }, 5000)) << "the folder was not opened";
+    ASSERT_TRUE(tometest::waitUntil([&] { return QFileInfo(opened).size() > 0; }, 10000)) << "the folder was not opened";
+    QFile note(opened);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(note.readAll())).canonicalFilePath(), QFileInfo(env.dir).canonicalFilePath())
+        << "the opened folder";
     QCoreApplication::processEvents();
     EXPECT_TRUE(Shown().startsWith(QStringLiteral("0: 0|"))) << "after the build the status bar says "
                                                              << Shown().toStdString();
@@ -87,4 +87,3 @@ TEST_F(EbookStatusTest, TheStatusBarShowsItsPanelsAgainOnceTheEbookIsBuilt)
 
 } // namespace ebookStatusTest
 
-#include "EbookStatusTest.moc"
