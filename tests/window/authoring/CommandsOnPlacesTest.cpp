@@ -7,6 +7,7 @@
 // was, the picture in its cell included. Each result is saved, the program
 // starts again and the book is read back.
 #include "AuthoringWindow.h"
+#include "CrossBook.h"
 
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHrecord.h"
@@ -103,17 +104,6 @@ Where WordOf(Place p)
 
 const std::string kZero(1, '\0');
 
-QByteArray Png(QColor colour, int w, int h)
-{
-    QByteArray png;
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 // The cover "uno": a paragraph, a 2 x 2 table whose first cell of the
 // second row holds a 30 x 20 picture after its word, a floating frame
 // showing the page "marco", a last line. The page "marco" and a third page.
@@ -126,7 +116,7 @@ std::string WriteBook(const QString& file, int32_t& framedPage)
     image->Rec().Set(RecImage::FileName, std::string("sello.png"));
     image->Rec().Set(RecImage::Width, 30);
     image->Rec().Set(RecImage::Height, 20);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(Png(Qt::darkRed, 30, 20).toStdString()));
+    image->SetMemoryData(std::make_unique<TMemoryStream>(crossbook::Png(Qt::darkRed, 30, 20).toStdString()));
     TNXHoggetto* picture = authtest::AddPictureWithZone(book, -1);
     ZoneRecords::Store(picture->Rec(), {});
     picture->Rec().Set(RecPicture::MainImage, image->Index());
@@ -134,20 +124,8 @@ std::string WriteBook(const QString& file, int32_t& framedPage)
     picture->Rec().Set(RecPicture::Height, 20);
     TNXHoggetto* table = authtest::AddTable2x2(book);
 
-    TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
-    frame->SetSubtype(RecFormField::FloatingFrame);
+    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
     TObjectRecord& r = frame->Rec();
-    r.Set(RecFormField::Name, std::string("lateral"));
-    r.Set(RecFloatingFrame::ScrollBars, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::MarginHeight, static_cast<uint8_t>(2));
-    r.Set(RecFloatingFrame::MarginWidth, static_cast<uint8_t>(3));
-    r.Set(RecFloatingFrame::BorderColor, 0x00808080);
-    r.FillRange(117, 60, 0);
-    r.Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::LinksInside, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::SizeInPercent, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::Width, static_cast<int16_t>(300));
-    r.Set(RecFloatingFrame::Height, static_cast<int16_t>(90));
 
     TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
     cover->Rec().Set(RecPage::Title, std::string("uno"));

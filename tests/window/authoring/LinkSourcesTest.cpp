@@ -9,6 +9,7 @@
 // again, the book is read back, and the link found where it was put and
 // followed.
 #include "AuthoringWindow.h"
+#include "CrossBook.h"
 
 #include "RecordingLinkLauncher.h"
 #include "book/uNXHrecord.h"
@@ -119,24 +120,13 @@ struct BookIds {
     int32_t targetId = 0, fileId = 0, addressId = 0, hojaId = 0, mapaId = 0;
 };
 
-QByteArray Png(QColor colour, int w, int h)
-{
-    QByteArray png;
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 TNXHoggetto* AddImage(TNXHset& book, const char* name, QColor colour, int w, int h)
 {
     TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
     image->Rec().Set(RecImage::FileName, std::string(name));
     image->Rec().Set(RecImage::Width, w);
     image->Rec().Set(RecImage::Height, h);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(Png(colour, w, h).toStdString()));
+    image->SetMemoryData(std::make_unique<TMemoryStream>(crossbook::Png(colour, w, h).toStdString()));
     return image;
 }
 
@@ -162,20 +152,8 @@ std::string WriteBook(const QString& file, BookIds& ids)
 
     TNXHoggetto* table = authtest::AddTable2x2(book);
 
-    TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
-    frame->SetSubtype(RecFormField::FloatingFrame);
+    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
     TObjectRecord& r = frame->Rec();
-    r.Set(RecFormField::Name, std::string("lateral"));
-    r.Set(RecFloatingFrame::ScrollBars, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::MarginHeight, static_cast<uint8_t>(2));
-    r.Set(RecFloatingFrame::MarginWidth, static_cast<uint8_t>(3));
-    r.Set(RecFloatingFrame::BorderColor, 0x00808080);
-    r.FillRange(117, 60, 0);
-    r.Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::LinksInside, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::SizeInPercent, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::Width, static_cast<int16_t>(300));
-    r.Set(RecFloatingFrame::Height, static_cast<int16_t>(90));
 
     const std::string z(1, '\0');
     TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
