@@ -2,6 +2,7 @@
 // activation, hints and the save reminder.
 #include "authoring/u3MainForm.h"
 #include "authoring/uSecondaryWindows.h"
+#include "authoring/uToolbarRowKeeper.h"
 #include "authoring/u3demoF.h"
 
 #include "authoring/u3Start.h"
@@ -242,7 +243,7 @@ void TMainForm::FormCreate()
     if (ReadOption("NotSaveTool") == "0") {
         const std::string state = ReadRegString(SettingsKey() + "toolbar", "State");
         if (state != "notfound" && !state.empty())
-            restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+            restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)), kToolbarLayoutVersion);
     }
 
     try {
@@ -368,6 +369,8 @@ void TMainForm::HideEditToolbars()
             bar->SetDisabled(true);
         }
     }
+    if (m_rowKeeper)
+        m_rowKeeper->setVisible(false);
     if (m_ruler)
         m_ruler->setVisible(false);
 }

@@ -30,6 +30,7 @@ class TKoPanel;
 class TKoRuler;
 class TKoSingleTimer;
 class TKoToolBar97;
+class TToolbarRowKeeper;
 struct TEditStartRow;
 class TFimp;
 class TNXHconv;
@@ -432,6 +433,11 @@ private:
     std::map<std::string, QPointer<QMenu>> m_menus;
     std::map<std::string, QPointer<QMenu>> m_popups;
     std::map<std::string, QPointer<TKoToolBar97>> m_toolbars;
+    // The layout of the toolbars that the window saves and restores: a
+    // state saved by a window whose toolbars lay in other rows is not
+    // restored.
+    static constexpr int kToolbarLayoutVersion = 1;
+    QPointer<TToolbarRowKeeper> m_rowKeeper; // holds the edited control's row open in editing mode
     QPointer<QMenu> m_fileMenu;
     std::vector<QPointer<QLabel>> m_statusPanels;
     QPointer<QLabel> m_statusSimple;

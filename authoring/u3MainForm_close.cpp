@@ -103,7 +103,7 @@ void TMainForm::FormDestroy()
         StoreRemarksWidth();
         if (!m_lastFileName.empty() && QFileInfo(QString::fromStdString(m_lastFileName)).isFile())
             WriteOption("LastFile", m_lastFileName);
-        WriteRegString(SettingsKey() + "toolbar", "State", saveState().toBase64().toStdString());
+        WriteRegString(SettingsKey() + "toolbar", "State", saveState(kToolbarLayoutVersion).toBase64().toStdString());
         if (!FormPlacementsStopped()) {
             const std::string key = SettingsKey() + "forms\\MainForm";
             WriteRegString(key, "Left", std::to_string(x()));

@@ -3,6 +3,7 @@
 // the book changed.
 #include "authoring/u3MainForm.h"
 #include "authoring/uPageCommands.h"
+#include "authoring/uToolbarRowKeeper.h"
 
 #include "authoring/uSelectionStatus.h"
 #include "book/uNXHoggetto.h"
@@ -147,6 +148,8 @@ void TMainForm::ShowEditToolbars()
 {
     if (TKoToolBar97* bar = m_toolbars["ToolbarEdit"].data())
         bar->SetDisabled(false);
+    if (m_rowKeeper)
+        m_rowKeeper->setVisible(true);
     // No plain show: a toolbar in automatic mode shows exactly while it is
     // enabled, and the next edited control enables its own.
     QObject* selected = m_editor ? m_editor->SelectedControl() : nullptr;

@@ -5,6 +5,7 @@
 
 #include "authoring/u3MainForm_items.h"
 #include "authoring/uToolbarIcons.h"
+#include "authoring/uToolbarRowKeeper.h"
 #include "authoring/uPopupMenus.h"
 #include "foundation/Fontcomb.h"
 #include "foundation/KoSpin.h"
@@ -35,13 +36,20 @@ const TToolbarDesign kToolbars[] = {
     {"ToolbarFile", "Principal", Qt::TopToolBarArea, false},
     {"ToolbarEdit", "Página", Qt::TopToolBarArea, false},
     {"ToolbarHistory", "Páginas navegadas", Qt::TopToolBarArea, false},
-    {"ToolbarFormato", "Formato", Qt::TopToolBarArea, true},
+    // One row for the toolbars of the edited control: the one of a table,
+    // a picture or a floating frame comes and goes beside the text ones
+    // without adding a row.
+    {"ToolbarTable", "Tabla", Qt::TopToolBarArea, true},
+    {"ToolBarImage", "Imágen", Qt::TopToolBarArea, false},
+    {"ToolbarFloating", "Marcos flotantes", Qt::TopToolBarArea, false},
+    {"ToolbarFormato", "Formato", Qt::TopToolBarArea, false},
     {"ToolbarParag", "Párrafos", Qt::TopToolBarArea, false},
     {"ToolbarInserimenti", "Inserciones", Qt::TopToolBarArea, false},
-    {"ToolBarImage", "Imágen", Qt::TopToolBarArea, true},
-    {"ToolbarFloating", "Marcos flotantes", Qt::TopToolBarArea, false},
-    {"ToolbarTable", "Tabla", Qt::TopToolBarArea, false},
 };
+
+// The toolbars of the edited control's row, which the row keeper holds open.
+const char* const kEditedControlRow[] = {"ToolbarTable", "ToolBarImage", "ToolbarFloating",
+                                         "ToolbarFormato", "ToolbarParag", "ToolbarInserimenti"};
 
 } // namespace
 
@@ -134,6 +142,10 @@ void TMainForm::BuildToolbars()
         addToolBar(design.area, bar);
         m_toolbars[design.name] = bar;
     }
+    m_rowKeeper = new TToolbarRowKeeper(this);
+    for (const char* name : kEditedControlRow)
+        m_rowKeeper->Keep(m_toolbars[name].data());
+    addToolBar(Qt::TopToolBarArea, m_rowKeeper);
     std::size_t count = 0;
     const TMainFormItem* items = MainFormItems(count);
     for (std::size_t i = 0; i < count; ++i) {

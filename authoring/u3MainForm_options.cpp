@@ -167,8 +167,9 @@ void TMainForm::SetSkinBackground(const QImage& image)
         m_ruler->SetBackground(image);
     if (m_leftBorder)
         m_leftBorder->SetBackground(image);
-    for (TKoToolBar97* bar : findChildren<TKoToolBar97*>())
-        bar->SetBackground(image);
+    for (auto& [name, bar] : m_toolbars)
+        if (bar)
+            bar->SetBackground(image);
     update();
 }
 
