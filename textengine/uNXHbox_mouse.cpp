@@ -271,8 +271,19 @@ void TNXHbox::mouseReleaseEvent(QMouseEvent* event)
         m_selection.made = true;
         m_selection.hasSelection = !(m_selection.anchor.CharPos() == m_selection.end.CharPos());
     }
-    if (!m_selection.hasSelection)
+    if (!m_selection.hasSelection) {
         ClickWithoutSelection(point, event->button());
+    } else if (event->button() == Qt::RightButton) {
+        // A right click on a selection opens the text's own menu on it;
+        // the selection stays for the menu's commands.
+        if (ReadOnly())
+            if (TPageViewServices* view = GetFrameSet())
+                view->DoClick();
+        const QPointer<TNXHbox> self(this);
+        ShowContextMenu(0, m_nav.HitTest(m_pressKind, point.x(), point.y()), Qt::RightButton);
+        if (!self)
+            return;
+    }
 
     m_textAttributes->ClearFlags();
     if (TPageViewServices* view = GetFrameSet()) {
