@@ -19,6 +19,7 @@
 #include "textengine/uNXHTextAttributes.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -28,6 +29,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <functional>
+#include <memory>
 
 namespace frameTargetLinkTest {
 
@@ -256,6 +258,36 @@ protected:
         return r;
     }
 
+    // Right-clicks the widget and chooses the entry of its pop-up menu.
+    void ChooseFromPopup(QWidget* widget, QPoint at, const char* popupName, const char* entry)
+    {
+        QMenu* popup = form->Popup(popupName);
+        ASSERT_NE(popup, nullptr) << popupName;
+        struct TState {
+            bool done = false, chosen = false;
+        };
+        auto state = std::make_shared<TState>();
+        const QMetaObject::Connection c = QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, entry, state] {
+            QMetaObject::invokeMethod(
+                popup,
+                [popup, entry, state] {
+                    for (QAction* a : popup->actions())
+                        if (a->objectName() == QLatin1String(entry) && a->isEnabled()) {
+                            state->chosen = true;
+                            popup->setActiveAction(a);
+                        }
+                    state->done = true;
+                    QTest::keyClick(popup, state->chosen ? Qt::Key_Return : Qt::Key_Escape);
+                },
+                Qt::QueuedConnection);
+        });
+        QTest::mouseClick(widget, Qt::RightButton, {}, at);
+        const bool shown = tometest::waitUntil([&] { return state->done; });
+        QObject::disconnect(c);
+        ASSERT_TRUE(shown) << "no pop-up menu " << popupName;
+        ASSERT_TRUE(state->chosen) << entry << " is not offered in " << popupName;
+    }
+
     // Turns reading mode on through the menu's item.
     void ReadingMode()
     {
@@ -385,7 +417,6 @@ TEST_F(FrameTargetLinkTest, ALinkNamingAnIndependentFrameShowsItsTargetInsideIt)
     EXPECT_EQ(r.Display, SpecialLink::NamedTarget);
     EXPECT_EQ(r.Name, "lateral");
 
-    ASSERT_NO_FATAL_FAILURE(FollowWord(kFloating));
     auto inner = [&]() -> TNXHCustomFrameSet* {
         const QList<TMyyFloating*> all = form->Editor()->findChildren<TMyyFloating*>();
         return all.size() == 1 ? all[0]->InnerView() : nullptr;
@@ -394,9 +425,26 @@ TEST_F(FrameTargetLinkTest, ALinkNamingAnIndependentFrameShowsItsTargetInsideIt)
         TNXHCustomFrameSet* view = inner();
         return view ? TextOfFrame(view->RootFrame()) : std::string("(no independent frame)");
     };
-    EXPECT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Destino final", 0) == 0; }, 5000))
-        << "the independent frame shows " << innerText();
-    EXPECT_EQ(form->Editor()->MainPageNumber(), kFloating) << "the link replaced the page";
+    // While editing, "Seguir enlace" of the word's pop-up menu.
+    {
+        SCOPED_TRACE("editing, Seguir enlace");
+        ASSERT_NO_FATAL_FAILURE(StartOn(kFloating));
+        ASSERT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Lateral", 0) == 0; }, 5000)) << innerText();
+        TNXHbox* box = BoxShowing(kFloating);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(box, PointOf(box, "enlazar"), "PopupSpecLink", "Seguicollegamento1"));
+        EXPECT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Destino final", 0) == 0; }, 5000))
+            << "the independent frame shows " << innerText();
+        EXPECT_EQ(form->Editor()->MainPageNumber(), kFloating) << "the link replaced the page";
+    }
+    // In reading mode, a click on the word.
+    {
+        SCOPED_TRACE("reading mode, click");
+        ASSERT_NO_FATAL_FAILURE(FollowWord(kFloating));
+        EXPECT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Destino final", 0) == 0; }, 5000))
+            << "the independent frame shows " << innerText();
+        EXPECT_EQ(form->Editor()->MainPageNumber(), kFloating) << "the link replaced the page";
+    }
 }
 
 } // namespace frameTargetLinkTest
