@@ -46,6 +46,20 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// While the page is edited, a link shown "in a frame" whose name is an
+// independent frame's shows its target inside that frame: the frame's
+// view is read-only, so the editor's own frames stay as they are. False
+// when the name is no independent frame's.
+bool ShowInIndependentFrameWhileEditing(TInsiemeCornici& editor, const std::string& name, TNXHoggetto* target,
+                                        int32_t anchor, bool frameSet)
+{
+    auto* frame = dynamic_cast<TNXHFrame*>(editor.FindFrame(name));
+    TNXHCustomFrameSet* owner = frame ? frame->View() : nullptr;
+    if (!owner || owner == &editor || !owner->ReadOnly())
+        return false;
+    return editor.ShowObjectInFrame(frame, target, anchor, frameSet ? 1 : 0);
+}
+
 class TFlagScope {
 public:
     TFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
@@ -120,6 +134,9 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
             followPage(object, -1);
             break;
         case TLinkStep::FollowTarget:
+            if (facts.type == T(TOggettiHel::speclink) && facts.kind == 1 && facts.placement == 1 && !facts.readOnly &&
+                target && ShowInIndependentFrameWhileEditing(*m_editor, facts.targetName, target, plan.anchor, frameSet))
+                break;
             if (target && target->Type() == T(TOggettiHel::testoHtml))
                 followPage(target, plan.anchor);
             else if (target && target->Type() == T(TOggettiHel::internetLink))

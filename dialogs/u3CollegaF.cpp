@@ -263,6 +263,10 @@ void TFCollega::FormShow()
     CBframes->setChecked(nested);
     for (TInsiemeCornici* view : {Preview, PreviewTmp, PreviewAI, PreviewMod})
         view->SetShowNested(nested);
+    // The previews show the anchors of their pages, to be clicked, exactly
+    // when an anchor can be chosen.
+    for (TInsiemeCornici* view : {Preview, PreviewTmp, PreviewAI, PreviewMod})
+        view->AnchorPreview = anchorPanel;
     if (Mode == 3) {
         NXHListViewPag->parentWidget()->setVisible(false);
         for (QPushButton* b : {Bback, Bcover, Bsummary, SpeedButton7})

@@ -116,7 +116,11 @@ public:
 
 TFLinkSpec::TFLinkSpec(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_editor(editor)
 {
+    // The frame map's own book: it holds the blank page that the map's
+    // frames stand on, never a page of the open book.
     m_frameBook = std::make_unique<TNXHset>();
+    m_frameBook->SetUndoDeep(0);
+    m_frameBook->NewBook();
     BuildForm();
     new TFormPlacement(this, "TFLinkSpec");
     m_front = std::make_unique<TFrontTimer>(*this, 600);
@@ -244,6 +248,8 @@ void TFLinkSpec::BuildForm()
     InsiemeCorniciFrame->setObjectName("InsiemeCorniciFrame");
     InsiemeCorniciFrame->SetReadOnly(true);
     InsiemeCorniciFrame->SetShowNested(true);
+    // Frames only: a click on a frame chooses it.
+    InsiemeCorniciFrame->SetShowFramesOnly(true);
     InsiemeCorniciFrame->SetLinkedNXHset(m_frameBook.get());
     TScornice->layout()->addWidget(InsiemeCorniciFrame);
 
@@ -365,7 +371,8 @@ void TFLinkSpec::BuildForm()
     InsiemeCorniciFrame->OnClickFrame = [this](QObject*) {
         if (TNXHFrame* f = InsiemeCorniciFrame->SelectedFrame()) {
             std::string name = f->FrameName();
-            if (!InsiemeCorniciFrame->HasChildFrames() && m_editor)
+            // The page's own frame: the root of a page that is not split.
+            if (!f->HasChildFrames() && !f->ParentFrame() && m_editor)
                 name = "Pag" + std::to_string(m_editor->MainPageNumber());
             EditNome->setText(BookQs(Book(), name));
         }
@@ -443,15 +450,7 @@ void TFLinkSpec::FormShow()
     PageControl2->setCurrentWidget(TStipo);
     {
         TLoadingGuard loading(m_loading);
-        // The frame map shows the editor's frames.
-        if (m_editor) {
-            TMemoryStream frames;
-            m_editor->SaveFrameTree(frames);
-            frames.SetPosition(0);
-            InsiemeCorniciFrame->SetFrameMargins(false);
-            InsiemeCorniciFrame->LoadFrameTree(frames, false);
-            InsiemeCorniciFrame->SetFrameMargins(true);
-        }
+        CopyEditorFrames();
         static std::mt19937 random{std::random_device{}()};
         Eproductcode->setText(QStringLiteral("id%1").arg(std::uniform_int_distribution<int>(0, 99999)(random)));
         setWindowTitle(QString::fromUtf8("Enlaces especiales:"));
@@ -522,6 +521,25 @@ void TFLinkSpec::FormShow()
     SpecTabShown(PageControl1, TSplugin, false);
     PageControl1Change();
     m_front->Start();
+}
+
+void TFLinkSpec::CopyEditorFrames()
+{
+    // The map stands on a blank page of its own book, so that a page that
+    // is not split shows its single frame and leaving the map stores
+    // nothing; a split page's frames are read over it.
+    InsiemeCorniciFrame->SetMainPageNumber(0);
+    if (!m_editor)
+        return;
+    TMemoryStream frames;
+    m_editor->SaveFrameTree(frames);
+    frames.SetPosition(0);
+    InsiemeCorniciFrame->SetFrameMargins(false);
+    InsiemeCorniciFrame->LoadFrameTree(frames, false);
+    InsiemeCorniciFrame->SetFrameMargins(true);
+    // The page's own frame keeps the name it has in the editor.
+    if (TNXHFrame* root = InsiemeCorniciFrame->RootFrame())
+        root->SetFrameName("Pag" + std::to_string(m_editor->MainPageNumber()));
 }
 
 void TFLinkSpec::PageControl1Change()

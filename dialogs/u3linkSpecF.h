@@ -136,6 +136,8 @@ private:
     void FlashEmpty(QLineEdit* field);
     int RunTargetDialog(TFCollega& dialog);
     void SelectTab(TLinkSpecPlace place);
+    // The frame map shows the editor's frame tree.
+    void CopyEditorFrames();
 
     TInsiemeCornici* m_editor;
     std::unique_ptr<TNXHset> m_frameBook;

@@ -113,6 +113,10 @@ int32_t TNXHCustomFrameSet::ResolveSpecialLinkPage(QObject* source, TNXHoggetto&
 
 TNXHoggetto* TNXHCustomFrameSet::FindLocalLink(QObject* source, const TNXHoggetto* link)
 {
+    // A control that posts the object it shows (an anchor clicked in a
+    // preview) names its page's own copy of it.
+    if (auto* control = dynamic_cast<TMyyVisual*>(source); control && control->Object() == link)
+        return control->Object();
     TPageSurfaceServices* page = PageSurfaceOf(source);
     if (!page)
         return nullptr;
