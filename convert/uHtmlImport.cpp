@@ -187,6 +187,14 @@ std::string THtmlImport::DecodeText(const std::string& text)
     return out;
 }
 
+size_t THtmlImport::ScanAttributes(THtmlAttributes& attrs, size_t at)
+{
+    const size_t close = attrs.Scan(*m_text, at);
+    // Values hold references as the text does ("q?a=1&amp;b=2").
+    attrs.DecodeValues([this](char32_t ch) { return EntityBytes(ch); });
+    return close;
+}
+
 void THtmlImport::EntityCharacter()
 {
     const std::string& t = *m_text;
@@ -366,7 +374,7 @@ void THtmlImport::BodyTag(const std::string& name, bool end, size_t nameEnd)
             tagEnd = close + 1;
     } else {
         // Without its ">" the tag has no attributes.
-        const size_t close = m_attrs.Scan(t, m_pos + 1);
+        const size_t close = ScanAttributes(m_attrs, m_pos + 1);
         if (close != m_pos + 1)
             tagEnd = close + 1;
     }
@@ -648,7 +656,7 @@ void THtmlImport::HeadStep()
     if (end) {
         close = std::min(t.find('>', nameEnd), t.size());
     } else {
-        const size_t found = m_attrs.Scan(t, m_pos + 1);
+        const size_t found = ScanAttributes(m_attrs, m_pos + 1);
         if (found != m_pos + 1)
             close = found;
     }
@@ -711,7 +719,7 @@ void THtmlImport::Meta(size_t close)
                 while (!word.empty() && word.back() == ' ')
                     word.pop_back();
                 if (!word.empty())
-                    Keywords.push_back(DecodeText(word));
+                    Keywords.push_back(word);
                 word.clear();
             } else {
                 word += c;

@@ -88,6 +88,9 @@ private:
     // book's text (the entity code page); "?" when that page lacks it, and
     // the replaced characters count it.
     std::string EntityBytes(char32_t ch);
+    // Reads the attributes of the tag at `at` (just after "<") with their
+    // values decoded by EntityBytes; the position of its ">" (Scan).
+    size_t ScanAttributes(THtmlAttributes& attrs, size_t at);
     // The text with its entities decoded by EntityBytes.
     std::string DecodeText(const std::string& text);
     void SkipPastClose(size_t from);

@@ -387,7 +387,9 @@ void THtmlImport::Select(size_t tagEnd)
 {
     const std::string& t = *m_text;
     const int size = m_attrs.GetAttrInt("SIZE", 1);
-    std::unique_ptr<TNXHoggetto> list(MakeObject(T(TOggettiHel::inputStat), size == 1 ? 9 : 8));
+    // One visible row is a drop-down list; SIZE counts the rows of a list.
+    const bool dropDown = size <= 1;
+    std::unique_ptr<TNXHoggetto> list(MakeObject(T(TOggettiHel::inputStat), dropDown ? 9 : 8));
     TObjectRecord& r = list->Rec();
     r.Set(RecFormField::Name, m_attrs.GetAttr("NAME").substr(0, 79));
     r.Set(RecFormField::Value, std::string());
@@ -395,7 +397,8 @@ void THtmlImport::Select(size_t tagEnd)
     r.Set(RecFormField::Checked, 0);
     r.Set(RecFormField::Columns, 0);
     r.Set(RecFormField::MultiSelect, m_attrs.HasAttr("MULTIPLE") ? 1 : 0);
-    r.Set(RecFormField::Width, ByteValue(size));
+    // The same byte is a drop-down's width in characters: 0 is the default.
+    r.Set(RecFormField::Width, dropDown ? 0 : ByteValue(size));
 
     const size_t end = FindNoCase(t, "</select", tagEnd);
     const size_t stop = end == std::string::npos ? t.size() : end;
@@ -404,7 +407,7 @@ void THtmlImport::Select(size_t tagEnd)
     THtmlAttributes option;
     for (size_t at = FindNoCase(t, "<option", tagEnd); at != std::string::npos && at < stop;
          at = FindNoCase(t, "<option", at + 7)) {
-        const size_t close = option.Scan(t, at + 1);
+        const size_t close = ScanAttributes(option, at + 1);
         if (close == at + 1)
             break;
         const size_t textEnd = std::min(t.find('<', close + 1), stop);
@@ -502,7 +505,7 @@ void THtmlImport::Note(const std::string& text)
 void THtmlImport::LinkMark()
 {
     const std::string& t = *m_text;
-    const size_t close = m_attrs.Scan(t, m_pos + 1);
+    const size_t close = ScanAttributes(m_attrs, m_pos + 1);
     m_pos = close == m_pos + 1 ? t.size() : close + 1;
     std::unique_ptr<TNXHoggetto> mark(MakeObject(T(TOggettiHel::shortObj), 15));
     mark->Rec().Set(RecMarker::Reference, m_attrs.GetAttrInt("ORDER", 0));
@@ -671,7 +674,7 @@ void THtmlImport::OwnStyles(size_t from)
 void THtmlImport::OwnTable()
 {
     const std::string& t = *m_text;
-    const size_t close = m_attrs.Scan(t, m_pos + 1);
+    const size_t close = ScanAttributes(m_attrs, m_pos + 1);
     m_pos = close == m_pos + 1 ? t.size() : close + 1;
     std::unique_ptr<TNXHoggetto> table(MakeObject(T(TOggettiHel::tabellaHtml), 2));
     TObjectRecord& r = table->Rec();

@@ -6,6 +6,7 @@
 #include "convert/uHt2State.h"
 #include "foundation/u3Utils_text.h"
 #include "foundation/uConvert.h"
+#include "foundation/uHtmlEntity.h"
 #include "convert/uConvertText.h"
 
 #include <QDir>
@@ -183,6 +184,48 @@ void THtmlAttributes::Store(std::string& name, std::string& value)
     m_values.push_back(value);
     name.clear();
     value.clear();
+}
+
+void THtmlAttributes::DecodeValues(const std::function<std::string(char32_t)>& bytesOf)
+{
+    for (std::string& value : m_values)
+        value = DecodeAttributeValue(value, bytesOf);
+}
+
+std::string DecodeAttributeValue(const std::string& value, const std::function<std::string(char32_t)>& bytesOf)
+{
+    auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    out.reserve(value.size());
+    const char* p = value.data();
+    const char* end = p + value.size();
+    while (p < end) {
+        if (*p != '&') {
+            out += *p++;
+            continue;
+        }
+        const char* next = p + 1;
+        bool reference = false;
+        if (next < end && *next == '#') {
+            const bool hex = next + 2 < end && (next[1] == 'x' || next[1] == 'X') &&
+                             std::isxdigit(static_cast<unsigned char>(next[2]));
+            reference = hex || (next + 1 < end && std::isdigit(static_cast<unsigned char>(next[1])));
+        } else if (next < end && std::isalpha(static_cast<unsigned char>(*next))) {
+            const char* after = p;
+            DecodeEntityCharacter(after, end);
+            // A known name: taken when ";" ends it, or when no letter,
+            // digit or "=" follows it.
+            reference = after > next && (after[-1] == ';' || after == end || (!isAlnum(*after) && *after != '='));
+        }
+        if (!reference) {
+            out += *p++;
+            continue;
+        }
+        const char32_t ch = DecodeEntityCharacter(p, end);
+        if (ch >= 32)
+            out += bytesOf(ch);
+    }
+    return out;
 }
 
 const std::string* THtmlAttributes::Find(const std::string& name) const

@@ -3,6 +3,7 @@
 // style declarations of a "style" attribute, and the style sheets a page
 // links, mapped onto the book's named styles.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     // "#RRGGBB" as a colour (red in the low byte); the fallback otherwise.
     uint32_t GetAttrColor(const std::string& name, uint32_t fallback) const;
 
+    // Decodes the character references of every value (DecodeAttributeValue).
+    void DecodeValues(const std::function<std::string(char32_t)>& bytesOf);
+
     const std::vector<std::string>& Names() const { return m_names; }
     const std::vector<std::string>& Values() const { return m_values; }
 
@@ -37,6 +41,13 @@ private:
     std::vector<std::string> m_names;
     std::vector<std::string> m_values;
 };
+
+// An attribute value with its character references decoded as a browser
+// reads them: numeric references, and named ones that end with ";" or are
+// followed by neither a letter, a digit nor "=" (so "?a=1&copy=2" and a
+// bare "&" keep their ampersand). `bytesOf` writes each decoded character;
+// control characters are left out.
+std::string DecodeAttributeValue(const std::string& value, const std::function<std::string(char32_t)>& bytesOf);
 
 // Style declarations ("name: value; ...") applied to a formatting state;
 // with `linkPart` only the link size, colour and style bits change.

@@ -142,13 +142,15 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     row->addWidget(Editor, 1);
     setCentralWidget(m_panel);
 
-    // Status bar: panel 0 empty, panel 1 width 30, panel 2 the promotional text.
+    // Status bar: panel 0 empty, panel 1 width 30, panel 2 the promotional
+    // text. A simple text (a hint, the end of a search) takes the whole bar:
+    // the panels step aside while it shows.
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(bar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        bar->addPermanentWidget(m_panels[i], i == 2 ? 1 : 0);
+        bar->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
     m_panels[1]->setFixedWidth(30);
     setStatusBar(bar);

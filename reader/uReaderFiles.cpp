@@ -1,6 +1,8 @@
 #include "reader/uReaderFiles.h"
 
 #include "book/uNXHfile.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "platform/Streams.h"
 #include "platform/FileFaults.h"
@@ -27,6 +29,23 @@ std::string ReaderFilesNameOf(const std::string& file)
 {
     return QFileInfo(QString::fromStdString(file)).fileName().toStdString();
 }
+
+// What a trial opening of a file would say goes nowhere while it lives.
+class TQuietBookMessages : public TBookMessages {
+public:
+    TQuietBookMessages() : m_before(&BookServices::Messages()) { BookServices::SetMessages(this); }
+    ~TQuietBookMessages() override { BookServices::SetMessages(m_before); }
+    TQuietBookMessages(const TQuietBookMessages&) = delete;
+    TQuietBookMessages& operator=(const TQuietBookMessages&) = delete;
+    void ShowInfo(const std::string&) override {}
+    void ShowWarning(const std::string&) override {}
+    void ShowError(const std::string&) override {}
+    int AskYesNo(const std::string&) override { return idNo; }
+    int AskYesNoAll(const std::string&) override { return idNo; }
+
+private:
+    TBookMessages* m_before;
+};
 
 } // namespace
 
@@ -76,7 +95,25 @@ std::string UpdateBackupName(const std::string& bookFile)
     }
 }
 
-bool IsAcceptedBookUpdate(const std::string& file) { return IsReadableBook(file); }
+bool IsAcceptedBookUpdate(const std::string& file)
+{
+    if (!IsReadableBook(file))
+        return false;
+    // Opened as the reader would open it: a file whose header passes but
+    // whose objects are zeros or lie outside it is no edition of the book.
+    TQuietBookMessages quiet;
+    try {
+        TNXHset trial;
+        if (!LoadBook(trial, file) || !trial.LoadWarnings().empty())
+            return false;
+        for (int32_t i = 0; i < trial.ObjectCount(0); ++i)
+            if (const TNXHoggetto* page = trial.ObjectAt(0, i); page && !page->IsFree())
+                return true;
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
 
 bool IsReadableBook(const std::string& file)
 {

@@ -16,7 +16,9 @@ std::string UpdateBackupName(const std::string& bookFile);
 // letter case) first, and its header and object directory read as a book's.
 bool IsReadableBook(const std::string& file);
 
-// Whether a downloaded file may replace a book: it is a book.
+// Whether a downloaded file may replace a book: it opens as a book (every
+// object reads whole from it) and holds a page. The trial opening says
+// nothing to the user.
 bool IsAcceptedBookUpdate(const std::string& file);
 
 // Where an update of a book downloads to: a name beside the book that

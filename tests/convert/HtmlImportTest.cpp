@@ -502,6 +502,116 @@ TEST_F(HtmlImport, FormsAndTheirFields)
     EXPECT_EQ(objects[10]->Rec().Get(RecFormStart::Action), "ana@example.org");
 }
 
+// Reads an HTML file as a browser does (Python's own parser, the file's
+// declared character set) and prints, one a line, "tag name=value" for the
+// addresses and values of links, pictures, forms, fields and options.
+const char* kAttributeLister = R"PY(
+import html.parser, re, sys
+raw = open(sys.argv[1], 'rb').read()
+m = re.search(rb'charset=([A-Za-z0-9_-]+)', raw)
+text = raw.decode(m.group(1).decode() if m else 'utf-8')
+class Lister(html.parser.HTMLParser):
+    def handle_starttag(self, tag, attrs):
+        for name, value in attrs:
+            if (tag, name) in (('a', 'href'), ('img', 'src'), ('form', 'action'), ('input', 'value'), ('option', 'value')):
+                sys.stdout.write(tag + ' ' + name + '=' + (value or '') + '\n')
+Lister().feed(text)
+)PY";
+
+// Character references in attribute values are read as the text's are:
+// the addresses, fields, options and captions hold the characters, the
+// book saved and opened again keeps them, and its HTML export gives a
+// browser the addresses and values of the page it came from.
+TEST_F(HtmlImport, ReferencesInAttributeValuesAreCharacters)
+{
+    Write("pic&1.gif", std::string(htmlfixtures::kGif, sizeof htmlfixtures::kGif - 1));
+    const std::string page =
+        "<a href=\"q.cgi?x=1&amp;y=2\">q</a> "
+        "<a href=\"http://example.org/b?caf&#233;=1&#x26;d=&eacute;\">b</a> "
+        "<a href=\"http://example.org/c?a=1&b=2&copy=3&notit;\">c</a> "
+        "<img src=\"pic&amp;1.gif\" alt=\"A &lt;B&gt;\">"
+        "<form method=get action=\"envia.cgi?k=1&amp;l=2\">"
+        "<input name=\"n&amp;m\" value=\"caf&#233;\">"
+        "<select name=s><option value=\"a&amp;b\">x</select>"
+        "<input type=submit value=\"Enviar &amp; ya\"></form>";
+    const std::string markup = Import(page);
+    EXPECT_EQ(markup.find("[i]"), std::string::npos) << markup;
+    std::vector<TNXHoggetto*> objects;
+    for (size_t k = 0; TNXHoggetto* o = Object(markup, k); ++k)
+        objects.push_back(o);
+    ASSERT_EQ(objects.size(), 8u) << markup;
+    EXPECT_EQ(objects[0]->GetName(), "q.cgi?x=1&y=2");
+    EXPECT_EQ(objects[1]->GetName(), "http://example.org/b?caf\xE9=1&d=\xE9");
+    EXPECT_EQ(objects[2]->GetName(), "http://example.org/c?a=1&b=2&copy=3&notit;");
+    EXPECT_EQ(objects[3]->Type(), T(TOggettiHel::immagineNew));
+    EXPECT_EQ(objects[3]->Rec().Get(RecPicture::AltText), "A <B>");
+    EXPECT_EQ(objects[4]->Rec().Get(RecFormStart::Action), "envia.cgi?k=1&l=2");
+    EXPECT_EQ(objects[5]->Rec().Get(RecFormField::Name), "n&m");
+    EXPECT_EQ(objects[5]->Rec().Get(RecFormField::Value), "caf\xE9");
+    EXPECT_EQ(objects[6]->ReadDataBytes(), "x\na&b\n\n");
+    EXPECT_EQ(objects[7]->Rec().Get(RecButton::Caption), "Enviar & ya");
+
+    // Saved, opened again and exported as HTML.
+    const std::string file = folder + "/importado.nxh";
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset reopened;
+    ASSERT_TRUE(LoadBook(reopened, file));
+    TNXHtoHtml exporter;
+    exporter.SetLinkedNXHset(&reopened);
+    const QString site = QString::fromStdString(folder + "/sitio");
+    QDir().mkpath(site);
+    exporter.SetExportPath(site.toStdString());
+    exporter.ExportPages({last});
+    SetKeepUpperChars(false);
+    const QStringList pages = QDir(site).entryList({"*.htm", "*.html"}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    const QString python = HasProgram("python3") ? QStandardPaths::findExecutable("python3") : QString();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed: its HTML parser reads the export";
+    // The page, the site's start page that leads to it and its search page.
+    std::string listed;
+    for (const QString& name : pages) {
+        const std::optional<QByteArray> read = RunProgram(python, {"-c", kAttributeLister, site + "/" + name});
+        ASSERT_TRUE(read) << name.toStdString();
+        listed += QString::fromUtf8(*read).toStdString();
+    }
+    for (const char* expected : {"a href=q.cgi?x=1&y=2\n", "a href=http://example.org/b?café=1&d=é\n",
+                                 "a href=http://example.org/c?a=1&b=2&copy=3&notit;\n",
+                                 "form action=envia.cgi?k=1&l=2\n", "input value=café\n", "option value=a&b\n",
+                                 "input value=Enviar & ya\n"})
+        EXPECT_NE(listed.find(expected), std::string::npos) << expected << " in:\n" << listed;
+    // The picture went with the page.
+    const size_t img = listed.find("img src=");
+    ASSERT_NE(img, std::string::npos) << listed;
+    const std::string src = listed.substr(img + 8, listed.find('\n', img) - img - 8);
+    EXPECT_TRUE(QFileInfo::exists(site + "/" + QString::fromStdString(src))) << src;
+}
+
+// A select without SIZE is a drop-down of the default width; SIZE above one
+// gives a list of that many rows. Kept so in the saved book.
+TEST_F(HtmlImport, SelectSizeIsRowsOfAListAndNoDropDownWidth)
+{
+    const std::string markup =
+        Import("<form><select name=a><option>x</select><select name=b size=1><option>y</select>"
+               "<select name=c size=4><option>z</select></form>");
+    const std::string file = folder + "/listas.nxh";
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    TNXHset reopened;
+    ASSERT_TRUE(LoadBook(reopened, file));
+    const struct {
+        size_t nth;
+        int subtype, width;
+    } expected[] = {{1, 9, 0}, {2, 9, 0}, {3, 8, 4}};
+    for (const auto& e : expected) {
+        TNXHoggetto* imported = Object(markup, e.nth);
+        ASSERT_NE(imported, nullptr) << e.nth;
+        TNXHoggetto* field = reopened.FindObjectById(imported->GetId());
+        ASSERT_NE(field, nullptr) << e.nth;
+        EXPECT_EQ(field->Subtype(), e.subtype) << e.nth;
+        EXPECT_EQ(field->Rec().Get(RecFormField::Width), e.width) << e.nth;
+    }
+}
+
 TEST_F(HtmlImport, ScriptsOfForeignPagesAreLeftOutAndCounted)
 {
     const std::string page = "<head><script>var h = '<b>';</script></head><body>a<script>alert(1)</script>b"
@@ -732,7 +842,7 @@ TEST_F(HtmlImport, ExportedSitesComeBack)
         coverObjects.push_back(o);
     ASSERT_EQ(coverObjects.size(), 2u);
     EXPECT_EQ(coverObjects[0], importedSecond);
-    EXPECT_EQ(coverObjects[1]->GetName(), "http://example.org/?a=1&#38;b=&#34;2&#34;");
+    EXPECT_EQ(coverObjects[1]->GetName(), "http://example.org/?a=1&b=\"2\"");
     const std::string secondMarkup = Markup(first + 1);
     TNXHoggetto* table = Object(secondMarkup, 0);
     ASSERT_NE(table, nullptr);

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,21 @@ if len(sys.argv) > 2:
 print(server.server_address[1], flush=True)
 server.serve_forever()
 )PY";
+
+// The book file's header is this long; the object directory follows it,
+// three int32 (offset, record size, count) for each object type.
+constexpr int kHeader = 1978;
+
+// The book with one field of a type's directory entry moved by `by`.
+QByteArray DirectoryEntrySet(QByteArray book, int type, int field, int by)
+{
+    const int at = kHeader + 12 * type + 4 * field;
+    int32_t v = 0;
+    std::memcpy(&v, book.constData() + at, 4);
+    v += by;
+    std::memcpy(book.data() + at, &v, 4);
+    return book;
+}
 
 class TUpdateServer {
 public:
@@ -242,6 +258,15 @@ TEST_F(ReaderHttpUpdateTest, AnAnswerThatIsNoCompleteBookLeavesTheBookAsItWas)
         {"html404", newBook, "HTTP 404 Not Found"},
         {"status404", newBook, "HTTP 404 Not Found"},
         {"short", newBook, ""},
+        // The header passes; what follows it is no book.
+        {"plain", newBook.left(80) + QByteArray(newBook.size() - 80, '\0'), ""},
+        {"plain", newBook.left(kHeader) + QByteArray(newBook.size() - kHeader, '\0'), ""},
+        // Cut short, sent whole: the pages lie past its end.
+        {"plain", newBook.left(newBook.size() - 40), ""},
+        // The object directory names more pages than the records hold, or
+        // puts them past the record area.
+        {"plain", DirectoryEntrySet(newBook, 0, 2, 1), ""},
+        {"plain", DirectoryEntrySet(newBook, 0, 0, 1 << 20), ""},
     };
     int requests = 0;
     for (const auto& r : refused) {

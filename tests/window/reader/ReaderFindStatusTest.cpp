@@ -15,6 +15,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QLabel>
+#include <QImage>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -98,6 +101,33 @@ protected:
 
     std::string Status() { return form->statusBar()->currentMessage().toStdString(); }
 
+    // What the status bar shows of its simple text, read from the screen:
+    // empty when the text is not the bar's or a panel covers the room the
+    // text needs, or when that room is painted in the bar's background
+    // alone.
+    std::string Drawn(const QString& text)
+    {
+        QStatusBar* bar = form->statusBar();
+        if (!tometest::waitUntil([&] { return bar->currentMessage() == text; }, 5000))
+            return "message: " + bar->currentMessage().toStdString();
+        QCoreApplication::processEvents();
+        const QRect room(0, 0, std::min(bar->width(), bar->fontMetrics().horizontalAdvance(text) + 8), bar->height());
+        for (QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->geometry().intersects(room) && child->objectName() != "qt_size_grip")
+                return "covered by " + child->objectName().toStdString();
+        const QImage shot = bar->grab().toImage();
+        const QRgb background = bar->palette().color(bar->backgroundRole()).rgb();
+        const double scale = shot.devicePixelRatio();
+        const int right = std::min(shot.width(), static_cast<int>(room.width() * scale));
+        int inked = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < right; ++x)
+                if (qGray(shot.pixel(x, y)) + 60 < qGray(background))
+                    ++inked;
+        // A line of text inks far more than a few pixels.
+        return inked > 20 ? text.toStdString() : "nothing inked";
+    }
+
     QString path;
     std::vector<int> pages;
     std::unique_ptr<TMainForm> form;
@@ -129,6 +159,36 @@ TEST_F(ReaderFindStatusTest, TheEndOfEachSearchShowsInTheStatusBarAndTheBookSear
     EXPECT_EQ(form->Editor->MainPageNumber(), 0);
     EXPECT_EQ(Status(), "Búsqueda de hipertexto completa");
     EXPECT_EQ(Find()->property("StatusText").toString().toStdString(), "Búsqueda de hipertexto completa");
+}
+
+// The simple texts of the bar are read on the screen: a toolbar hint under
+// the pointer and the ends of both searches take the whole bar.
+TEST_F(ReaderFindStatusTest, SimpleTextsAreDrawnInTheStatusBar)
+{
+    auto* toolbar = form->findChild<QToolBar*>(QStringLiteral("ToolbarFile"));
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* cover = toolbar->widgetForAction(form->Item("CoverButton"));
+    ASSERT_NE(cover, nullptr);
+    QCursor::setPos(cover->mapToGlobal(cover->rect().center()));
+    EXPECT_EQ(Drawn(QStringLiteral("Tapa")), "Tapa");
+    PointerAway();
+
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Buscar", "Buscar"}));
+    ASSERT_TRUE(tometest::waitUntil([] { return Find() != nullptr; })) << "no find window";
+    PointerAway();
+    Type(QStringLiteral("zorro"));
+    Run("BCNellaPagina");
+    EXPECT_EQ(Drawn(QStringLiteral("Búsqueda de página completa")), "Búsqueda de página completa");
+    Run("BContinuaNellIpertesto");
+    EXPECT_EQ(Drawn(QStringLiteral("Búsqueda de hipertexto completa")), "Búsqueda de hipertexto completa");
+
+    // A new search puts the panels back; the promotional text shows again.
+    Type(QStringLiteral("uno"));
+    Run("BCNellaPagina");
+    EXPECT_EQ(Status(), "");
+    auto* promotion = form->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+    ASSERT_NE(promotion, nullptr);
+    EXPECT_TRUE(tometest::waitUntil([&] { return promotion->isVisible(); }, 5000));
 }
 
 } // namespace readerFindStatusTest
