@@ -226,10 +226,15 @@ void TObjectCommands::PictureProperties(QAction* item)
     dialog->setProperty("Control", ControlValue(picture));
     dialog->setProperty("Object", ObjectValue(picture->Object()));
     dialog->setProperty("Rollover", item && item->objectName() == QLatin1String("Rollover1"));
-    dialog->exec();
+    const bool accepted = dialog->exec() == QDialog::Accepted;
     dialog.reset();
     if (alive)
         alive->setVisible(true);
+    // The status bar and the commands describe the selection as the dialog
+    // left it (its size, its link).
+    if (accepted && alive && m_form.Editor())
+        if (QWidget* selected = m_form.Editor()->SelectedControl())
+            m_form.Editor()->SelectControl(selected);
     Refocus();
 }
 

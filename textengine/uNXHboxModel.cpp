@@ -286,8 +286,12 @@ void TNXHboxModel::ShiftParagraphsBelow(int32_t delta, int first)
 {
     TBoxUpdate update(*this);
     const int32_t oldTextBottom = TextBottom();
+    // What the text left below its new bottom is painted again, from the
+    // first row the text no longer covers (the bottom is one past the last
+    // row).
     if (!IsObjectBox() && m_page)
-        InvalidateTransparent(0, oldTextBottom + 1 + delta, m_width, oldTextBottom + 1 + m_page->ClientHeight());
+        InvalidateTransparent(0, oldTextBottom + std::min<int32_t>(delta, 0), m_width,
+                              oldTextBottom + 1 + m_page->ClientHeight());
     for (int i = std::max(first, 0); i < ParagraphCount(); ++i)
         Paragraph(i).MoveBy(delta);
     const int32_t textBottom = TextBottom();
