@@ -23,6 +23,49 @@ namespace {
 
 constexpr int kCellStartWidth = 3000;
 constexpr int kFirstFit = 30000;
+// The last fit of a table that only reported its least width: the next fit
+// lays it out whatever the width.
+constexpr int kRefit = -2;
+// The widest line a table is measured for.
+constexpr int kWidestLine = 1 << 16;
+
+// One layout of the outermost table lays out every table inside it once;
+// the least widths of cells are measured once per such layout.
+int g_layoutDepth = 0;
+uint64_t g_layoutRun = 0;
+// While set, a table asked to fit a width only reports its least width.
+bool g_measuringLeast = false;
+
+class TLayoutRun {
+public:
+    TLayoutRun() : m_least(g_measuringLeast)
+    {
+        if (g_layoutDepth++ == 0)
+            ++g_layoutRun;
+        g_measuringLeast = false;
+    }
+    ~TLayoutRun()
+    {
+        --g_layoutDepth;
+        g_measuringLeast = m_least;
+    }
+    TLayoutRun(const TLayoutRun&) = delete;
+    TLayoutRun& operator=(const TLayoutRun&) = delete;
+
+private:
+    bool m_least;
+};
+
+class TLeastScope {
+public:
+    TLeastScope() : m_was(g_measuringLeast) { g_measuringLeast = true; }
+    ~TLeastScope() { g_measuringLeast = m_was; }
+    TLeastScope(const TLeastScope&) = delete;
+    TLeastScope& operator=(const TLeastScope&) = delete;
+
+private:
+    bool m_was;
+};
 constexpr int32_t kPictureWord = 0x3000000;
 
 std::string EmptyCellMarkup() { return std::string("<Z S1 ><T>") + '\0'; }
@@ -374,20 +417,73 @@ void TMyyTable::RecordFromGrid(const TableLayout::TGrid& g)
         m_preferred.push_back(box.preferred);
 }
 
+int TMyyTable::LeastCellWidth(int row, int col)
+{
+    const size_t at = static_cast<size_t>(row * GetColCount() + col);
+    if (m_leastRun != g_layoutRun || g_layoutDepth == 0) {
+        m_leastRun = g_layoutDepth ? g_layoutRun : 0;
+        m_least.assign(static_cast<size_t>(GetRowCount() * GetColCount()), -1);
+    }
+    if (at >= m_least.size())
+        return 0;
+    if (m_least[at] < 0) {
+        TLeastScope least;
+        m_least[at] = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)]->Model().MinimumWidth();
+    }
+    return m_least[at];
+}
+
+int TMyyTable::RequestedWidth(int available) const
+{
+    const TObjectRecord& r = m_table->Rec();
+    if (r.Get(RecTable::WidthInPercent)) {
+        const int percent = r.Get(RecTable::WidthPercent);
+        return percent > 100 ? available : available * percent / 100;
+    }
+    return m_lastLayoutWidth >= 30 ? m_lastLayoutWidth : r.Get(RecTable::WidthPixels);
+}
+
+int TMyyTable::LeastExtent()
+{
+    const TableLayout::TGrid start = GridFromRecord();
+    auto measure = [this](int row, int col, int preferred) { return std::max(preferred, LeastCellWidth(row, col)); };
+    auto widthAt = [&](int available) {
+        TableLayout::TGrid grid = start;
+        return TableLayout::Measure(grid, RequestedWidth(available), measure).width;
+    };
+    if (!m_table->Rec().Get(RecTable::WidthInPercent))
+        return widthAt(0); // as wide whatever the line
+    // The least line the table fits in: it grows no faster than the line.
+    if (const int widest = widthAt(kWidestLine); widest > kWidestLine)
+        return widest;
+    int low = 0, high = kWidestLine;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (widthAt(mid) <= mid)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
 void TMyyTable::LayoutTable(int width, bool header)
 {
     if (!m_table)
         return;
+    TLayoutRun run;
     m_lastLayoutWidth = width;
     const bool was = m_layingOut;
     m_layingOut = true;
     TableLayout::TGrid grid = GridFromRecord();
-    const TableLayout::TSize size = TableLayout::Layout(grid, width, [this](int row, int col, int preferred) {
-        TNXHbox* cell = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
-        cell->Model().SetLayoutWidth(std::max(preferred, 1));
-        cell->Model().FitToContent(20, 0);
-        return TableLayout::TSize{cell->Model().Width(), cell->Model().Height()};
-    });
+    const TableLayout::TSize size = TableLayout::LayoutOnce(
+        grid, width, [this](int row, int col, int preferred) { return std::max(preferred, LeastCellWidth(row, col)); },
+        [this](int row, int col, int preferred) {
+            TNXHbox* cell = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
+            cell->Model().SetLayoutWidth(std::max(preferred, 1));
+            cell->Model().FitToContent(20, 0);
+            return TableLayout::TSize{cell->Model().Width(), cell->Model().Height()};
+        });
     RecordFromGrid(grid);
     for (int row = 0; row < grid.rows; ++row)
         for (int c = 0; c < grid.cols; ++c) {
@@ -404,6 +500,19 @@ void TMyyTable::FitToWidth(int32_t available)
 {
     if (!m_table)
         return;
+    if (g_measuringLeast) {
+        // A cell around the table is measured: the table reports the least
+        // line it fits in, and lays itself out at the next fit.
+        if (m_lastFit == -1)
+            return;
+        if (m_extentRun != g_layoutRun || g_layoutDepth == 0) {
+            m_extentRun = g_layoutDepth ? g_layoutRun : 0;
+            m_extent = LeastExtent();
+        }
+        TNXHbox::SetBounds(x(), y(), m_extent, height());
+        m_lastFit = kRefit;
+        return;
+    }
     QWidget* selected = nullptr;
     if (TPageViewServices* view = GetFrameSet())
         selected = view->SelectedControl();
@@ -411,17 +520,8 @@ void TMyyTable::FitToWidth(int32_t available)
     if (available == m_lastFit && !Selected() && !holdsSelected)
         return;
     m_layingOut = true;
-    if (m_lastFit != -1) {
-        const TObjectRecord& r = m_table->Rec();
-        int width;
-        if (r.Get(RecTable::WidthInPercent)) {
-            const int percent = r.Get(RecTable::WidthPercent);
-            width = percent > 100 ? available : available * percent / 100;
-        } else {
-            width = m_lastLayoutWidth >= 30 ? m_lastLayoutWidth : r.Get(RecTable::WidthPixels);
-        }
-        LayoutTable(width, true);
-    }
+    if (m_lastFit != -1)
+        LayoutTable(RequestedWidth(available), true);
     m_lastFit = available;
     m_layingOut = false;
 }

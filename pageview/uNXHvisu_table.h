@@ -160,6 +160,12 @@ private:
     TableLayout::TGrid GridFromRecord() const;
     void RecordFromGrid(const TableLayout::TGrid& grid);
     void ShiftColumnRecord(int from, int by);
+    // The least width a cell takes (measured once per layout of the
+    // outermost table); the width the table is laid out at for a line; the
+    // least line the table fits in.
+    int LeastCellWidth(int row, int col);
+    int RequestedWidth(int available) const;
+    int LeastExtent();
     void Refocus(TNXHbox* cell);
 
     TNXHoggetto* m_table = nullptr;
@@ -173,6 +179,10 @@ private:
     QPointer<QWidget> m_rememberedControl;
     TNXHtextPos m_anchorPlace;
     std::vector<int> m_preferred; // each cell's last preferred width
+    std::vector<int> m_least;     // each cell's least width, -1 when not measured
+    uint64_t m_leastRun = 0;
+    uint64_t m_extentRun = 0;
+    int m_extent = 0;
 };
 
 // The undo step of a table: its record and streams, and the cells of the

@@ -6,6 +6,8 @@ namespace TableLayout {
 
 namespace {
 
+uint64_t g_passes = 0;
+
 void LayOutAt(TGrid& g, int row, int col, int preferred, const TLayOutCell& layOut)
 {
     TCellBox& cell = g.Cell(row, col);
@@ -17,11 +19,15 @@ void LayOutAt(TGrid& g, int row, int col, int preferred, const TLayOutCell& layO
 
 } // namespace
 
-TSize Layout(TGrid& g, int width, const TLayOutCell& layOut)
+uint64_t LayoutPasses() { return g_passes; }
+
+namespace {
+
+// Steps 1 to 6: the width of every column; each cell is laid out at its
+// column's width (its height is what the last lay-out answered).
+void ColumnWidths(TGrid& g, int width, const TLayOutCell& layOut)
 {
     const int S = g.spacing, R = g.rows, C = g.cols;
-    if (R <= 0 || C <= 0)
-        return {S, S};
     g.kinds.resize(static_cast<size_t>(C), Proportional);
     g.values.resize(static_cast<size_t>(C), 10);
     g.cells.resize(static_cast<size_t>(R * C));
@@ -115,7 +121,14 @@ TSize Layout(TGrid& g, int width, const TLayOutCell& layOut)
         for (int r = 0; r < R; ++r)
             LayOutAt(g, r, stretched, leftOver, layOut);
 
-    // 7. Final places: the cells of a row as tall as its tallest.
+}
+
+// Step 7: the cells of a row as tall as its tallest, each column as wide as
+// its cells.
+TSize PlaceCells(TGrid& g)
+{
+    const int S = g.spacing, R = g.rows, C = g.cols;
+    int x = S;
     int y = S;
     for (int r = 0; r < R; ++r) {
         int h = 0;
@@ -132,6 +145,62 @@ TSize Layout(TGrid& g, int width, const TLayOutCell& layOut)
         y += h + S;
     }
     return {x, y};
+}
+
+} // namespace
+
+TSize Layout(TGrid& g, int width, const TLayOutCell& layOut)
+{
+    ++g_passes;
+    if (g.rows <= 0 || g.cols <= 0)
+        return {g.spacing, g.spacing};
+    ColumnWidths(g, width, layOut);
+    return PlaceCells(g);
+}
+
+TSize Measure(TGrid& g, int width, const TMeasureCell& measure)
+{
+    if (g.rows <= 0 || g.cols <= 0)
+        return {g.spacing, g.spacing};
+    for (TCellBox& cell : g.cells)
+        cell.preferred = -1;
+    ColumnWidths(g, width, [&measure](int row, int col, int preferred) {
+        return TSize{measure(row, col, preferred), 0};
+    });
+    return PlaceCells(g);
+}
+
+TSize LayoutOnce(TGrid& g, int width, const TMeasureCell& measure, const TLayOutCell& layOut)
+{
+    ++g_passes;
+    if (g.rows <= 0 || g.cols <= 0)
+        return {g.spacing, g.spacing};
+    for (TCellBox& cell : g.cells)
+        cell.preferred = -1;
+    ColumnWidths(g, width, [&measure](int row, int col, int preferred) {
+        return TSize{measure(row, col, preferred), 0};
+    });
+    // Every cell of a column is now as wide as the column: each is laid
+    // out once at that width. A cell that still comes out wider than its
+    // measure said widens its column, whose other cells follow.
+    for (int c = 0; c < g.cols; ++c) {
+        int column = 0;
+        for (int r = 0; r < g.rows; ++r)
+            column = std::max(column, g.Cell(r, c).width);
+        int widest = column;
+        for (int r = 0; r < g.rows; ++r) {
+            LayOutAt(g, r, c, column, layOut);
+            widest = std::max(widest, g.Cell(r, c).width);
+        }
+        if (widest == column)
+            continue;
+        for (int r = 0; r < g.rows; ++r)
+            if (g.Cell(r, c).width != widest)
+                LayOutAt(g, r, c, widest, layOut);
+        for (int r = 0; r < g.rows; ++r)
+            g.Cell(r, c).width = widest;
+    }
+    return PlaceCells(g);
 }
 
 } // namespace TableLayout

@@ -43,4 +43,21 @@ using TLayOutCell = std::function<TSize(int row, int col, int preferredWidth)>;
 // measured width), cells placed; the table's size is returned.
 TSize Layout(TGrid& grid, int width, const TLayOutCell& layOut);
 
+// Answers the width a cell takes when laid out at a preferred width,
+// without laying it out.
+using TMeasureCell = std::function<int(int row, int col, int preferredWidth)>;
+
+// The same layout with the cells only measured: the size the table would
+// take (cell heights are those the grid holds).
+TSize Measure(TGrid& grid, int width, const TMeasureCell& measure);
+
+// The same layout with the column widths found from measures, then each
+// cell laid out once at its column's width: a cell that holds another
+// table lays that table out once, however deep the nesting.
+TSize LayoutOnce(TGrid& grid, int width, const TMeasureCell& measure, const TLayOutCell& layOut);
+
+// How many grid layouts have run in this process (a seam for tests and
+// benchmarks: the work a page's tables cost).
+uint64_t LayoutPasses();
+
 } // namespace TableLayout

@@ -237,6 +237,21 @@ void TNXHboxModel::FitToContent(int left, int top)
         m_view->RefreshCaret();
 }
 
+int32_t TNXHboxModel::MinimumWidth()
+{
+    if (m_paragraphs.empty())
+        return 0;
+    const int32_t layoutWidth = m_pageClientWidth;
+    const int32_t contentWidth = m_contentWidth;
+    m_pageClientWidth = 1;
+    m_contentWidth = 1;
+    LayoutAll();
+    const int32_t least = m_contentWidth;
+    m_pageClientWidth = layoutWidth;
+    m_contentWidth = contentWidth;
+    return least;
+}
+
 int TNXHboxModel::GetScrollX() const
 {
     return IsObjectBox() || !m_page ? 0 : m_page->HorzPosition();

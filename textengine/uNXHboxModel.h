@@ -121,6 +121,10 @@ public:
     void SetBounds(int left, int top, int width, int height);
     // A cell box takes the size of its text.
     void FitToContent(int left, int top);
+    // The least width the text takes: what cannot break (a word, an
+    // object) with its margins. The lines are left broken at that width
+    // until the box is laid out again.
+    int32_t MinimumWidth();
     int GetScrollX() const;
     int GetViewWidth() const;
 
