@@ -340,10 +340,11 @@ void TMyyVisual::mouseMoveEvent(QMouseEvent* event)
             grabMouse();
         } else {
             m_pressed = false;
-            if (TNXHbox* host = ReadOnly() ? nullptr : GetHostBox()) {
-                host->SelectObject(this);
-                host->BeginDrag();
-            }
+            if (TNXHbox* host = ReadOnly() ? nullptr : GetHostBox())
+                if (host->SelectObject(this))
+                    host->DragSelectedObject(event->modifiers());
+            // The box holds the mouse now: this control gets no more of it.
+            return;
         }
     }
     if (m_moving)
@@ -374,6 +375,9 @@ void TMyyVisual::mouseReleaseEvent(QMouseEvent* event)
     if (m_moving)
         EndMove();
     m_pressed = false;
+    // A drag of the host's text that never started ends with the button.
+    if (TNXHbox* host = GetHostBox(); host && host->Dragging() && !host->TextDragRunning())
+        host->EndDrag();
     if (event->button() == Qt::RightButton)
         RightButtonUp(event->globalPosition().toPoint());
     else if (ReadOnly() || Inactive())

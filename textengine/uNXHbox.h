@@ -287,6 +287,13 @@ public:
     // Starts dragging the selection; the drag runs until the mouse is
     // released (or Escape is pressed).
     virtual void DragSelection();
+    // Starts dragging the anchor character of an embedded control that the
+    // control has just selected (SelectObject), with the left button and
+    // the keys held: the box takes the mouse from the control, so that the
+    // moves and the release reach the drag.
+    void DragSelectedObject(Qt::KeyboardModifiers modifiers);
+    // Some box's text (or embedded object) is being dragged.
+    static bool AnyTextDrag();
 
     // --- context menus (uNXHbox_menus.cpp)
     // The misspelled word the spelling menu was last made for: its

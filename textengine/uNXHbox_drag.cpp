@@ -33,6 +33,8 @@ constexpr int kScrollMargin = 30;
 
 // The box the dragged text was last over, in whichever page.
 QPointer<TNXHbox> g_dragOverBox;
+// The box whose text is being dragged.
+QPointer<TNXHbox> g_dragSourceBox;
 
 bool IsTable(const TNXHbox* box) { return dynamic_cast<const TTableControl*>(box) != nullptr; }
 
@@ -101,9 +103,25 @@ void TNXHbox::DragSelection()
     if (platform::isReadingProgram() || !m_selection.hasSelection)
         return;
     m_textDrag = true;
+    g_dragSourceBox = this;
     DoStartDrag();
     setCursor(Qt::DragMoveCursor);
 }
+
+void TNXHbox::DragSelectedObject(Qt::KeyboardModifiers modifiers)
+{
+    m_dragButton = Qt::LeftButton;
+    m_dragShift = modifiers;
+    BeginDrag();
+    DragSelection();
+    if (!m_textDrag) {
+        EndDrag();
+        return;
+    }
+    grabMouse(cursor());
+}
+
+bool TNXHbox::AnyTextDrag() { return g_dragSourceBox && g_dragSourceBox->m_textDrag; }
 
 void TNXHbox::DragMoveTo(const QPoint& globalPoint)
 {
@@ -147,6 +165,10 @@ void TNXHbox::EndTextDrag()
         m_dragTarget->DropCaret().SetCaretVisible(false);
     m_dragTarget = nullptr;
     g_dragOverBox = nullptr;
+    if (g_dragSourceBox == this)
+        g_dragSourceBox = nullptr;
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
 }
 
 void TNXHbox::DoEndDrag() { m_selection.dragCandidate = false; }
