@@ -67,6 +67,18 @@ TNXHpage* PageSurfaceOf(QWidget* control)
     return nullptr;
 }
 
+// What the properties of a link may change: its record, its data and its
+// HTML parameters.
+std::string LinkState(const TNXHoggetto& link)
+{
+    std::string state(reinterpret_cast<const char*>(link.Rec().Data()), TObjectRecord::Size());
+    state += link.ReadDataBytes();
+    state += '\0';
+    if (const TMemoryStream* code = link.AttrStream())
+        state += code->Bytes();
+    return state;
+}
+
 std::string FirstLine(const TNXHoggetto& link)
 {
     const TMemoryStream* data = link.MemoryData();
@@ -254,7 +266,14 @@ bool TLinkCommands::RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** 
         return false;
     dialog->setProperty("Kind", kind);
     dialog->setProperty("EditedObject", ObjectValue(link));
-    if (dialog->exec() != QDialog::Accepted)
+    // A link edited here changes where it is: the page that keeps it is
+    // told, also when the dialog changed its target and was then left.
+    const QPointer<QWidget> editedFor(holder);
+    const std::string before = link ? LinkState(*link) : std::string();
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (link && LinkState(*link) != before)
+        LinkChangedInPlace(link, editedFor.data());
+    if (!accepted)
         return false;
     if (result)
         *result = ObjectOf(dialog->property("ClosedObject"));
@@ -301,6 +320,23 @@ void TLinkCommands::SetZoneOrPictureLink(TMyyZona* zone, TMyyImage* picture, TNX
         m_form.DescribePicture(picture);
     }
     MarkPictureLinkChanged(zone, picture);
+}
+
+void TLinkCommands::LinkChangedInPlace(TNXHoggetto* link, QWidget* holder)
+{
+    TInsiemeCornici* editor = m_form.Editor();
+    TNXHpage* page = nullptr;
+    if (TNXHtesto* owner = link ? link->OwnerInstance() : nullptr; owner && editor)
+        for (TNXHpage* shown : editor->findChildren<TNXHpage*>())
+            if (shown->PageInstance() == owner)
+                page = shown;
+    if (!page)
+        page = PageSurfaceOf(holder);
+    if (page)
+        page->SetModified(true);
+    if (editor)
+        editor->SetModified(true);
+    m_form.SetModified(true);
 }
 
 // --- text links -------------------------------------------------------------------------
@@ -533,13 +569,16 @@ int TLinkCommands::EditOrMakeSpecialLink(TNXHoggetto* link, bool propertiesOnly,
     if (IsSpecial(link)) {
         if (IsPlugin(link)) {
             bool done = false;
+            const std::string before = LinkState(*link);
             TNXHoggetto* changed = EditPluginLink(link, std::string(), done);
             if (done) {
+                if (changed == link && LinkState(*link) != before)
+                    LinkChangedInPlace(link, holder);
                 apply(changed, false);
                 return kSpecialKept;
             }
         }
-        RunSpecialDialog(2, link, nullptr);
+        RunSpecialDialog(2, link, nullptr, holder);
         return kSpecialKept;
     }
     if (propertiesOnly)
@@ -608,7 +647,7 @@ void TLinkCommands::DefCollSpecImageClick(QAction* sender)
         // The dialog may have put a new link on the picture itself.
         if (aliveHost && SelectedBox() == aliveHost && (!made || !aliveHost->GetTextAttributes()->GetLink()))
             LinkChosen(chosen);
-    });
+    }, host);
     if (outcome != kSpecialKept)
         if (QAction* button = m_form.Item("LinkImmagine")) {
             button->setCheckable(true);
@@ -690,14 +729,17 @@ void TLinkCommands::EditSpecialLinkNow(TNXHoggetto* link)
     const QPointer<TNXHbox> box = SelectedBox();
     if (IsPlugin(link)) {
         bool done = false;
+        const std::string before = LinkState(*link);
         TNXHoggetto* changed = EditPluginLink(link, std::string(), done);
         if (done) {
+            if (changed == link && LinkState(*link) != before)
+                LinkChangedInPlace(link, box.data());
             if (changed != link && box && SelectedBox() == box && box->SelectLinkAtCaret() != -1)
                 LinkChosen(changed);
             return;
         }
     }
-    RunSpecialDialog(2, link, nullptr);
+    RunSpecialDialog(2, link, nullptr, box.data());
 }
 
 TNXHoggetto* TLinkCommands::EditPluginLink(TNXHoggetto* link, const std::string& id, bool& done)

@@ -74,6 +74,10 @@ private:
     // else the text box being edited) before the dialog goes with it; a
     // link no page can take comes back nil.
     bool RunSpecialDialog(int kind, TNXHoggetto* link, TNXHoggetto** result, QWidget* holder = nullptr);
+    // A link changed where it is (its properties): the page that keeps it
+    // (else the page of `holder`), the page view and the book are marked
+    // changed, so that Guardar stores it.
+    void LinkChangedInPlace(TNXHoggetto* link, QWidget* holder);
     // The link of the selected zone or picture; false without either.
     bool SelectedZoneOrPicture(TMyyZona*& zone, TMyyImage*& picture);
     void SetZoneOrPictureLink(TMyyZona* zone, TMyyImage* picture, TNXHoggetto* link);
