@@ -403,7 +403,10 @@ TEST_F(ExportRun, TheConversionWaitsForTheOfficeProgramWithoutRunningEvents)
     const std::string source = bin.toStdString() + "/fuente.rtf";
     tometest::writeFile(QString::fromStdString(source), "{\\rtf1 x}");
     bool ran = false;
-    QTimer::singleShot(0, [&ran] { ran = true; });
+    // The timer lives with this test: should the conversion let it pass,
+    // it must not fire later, in another test, on a variable that is gone.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&ran] { ran = true; });
     TSofficeConverter office;
     EXPECT_EQ(office.Convert({source}, {folder + "fuente.doc"}, "doc", {}, 3), 1);
     EXPECT_TRUE(Exists("fuente.doc"));

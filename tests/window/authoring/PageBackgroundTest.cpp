@@ -4,6 +4,7 @@
 // again when the saved book is opened in a new main window.
 #include "AuthoringWindow.h"
 
+#include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "dialogs/u3immagini.h"
 #include "dialogs/u3propTestoF.h"
