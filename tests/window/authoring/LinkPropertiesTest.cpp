@@ -15,6 +15,7 @@
 #include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHspecLink.h"
+#include "convert/u3ScegliApriHtml.h"
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/u3datiFinestra.h"
 #include "dialogs/u3linkSpecF.h"
