@@ -295,6 +295,9 @@ void TMainForm::ConfigureMenus()
     };
     for (const auto& [slot, name] : popupSlots)
         m_editor->SetPopup(slot, Popup(name));
+    // The header and footer popup is opened by the text it is asked for,
+    // not by itself: the view's slot does not switch that back.
+    Popup("PopupHeader")->setProperty("AutoPopup", false);
 
     // This program's menu configuration.
     for (const char* name : {"Prendiipertestodallarete2", "Internet2", "Mostrademo1", "Moduli1", "Internet1", "Meta1",

@@ -54,7 +54,7 @@ public:
     virtual QWidget* SelectedControl() const { return nullptr; }
     // The popup menu of inactive controls (objects of a header or footer
     // page) while the page is edited; nil when the view has none.
-    virtual QMenu* PopupInactive() const { return nullptr; }
+    virtual QMenu* PopupInactive() const { return BoxMenu(TBoxMenu::Inactive); }
 
     // --- what the page surface and its text box tell the view
     // A box loaded or moved: the owner follows it with its ruler.
@@ -106,6 +106,7 @@ public:
         SpecLink, // a command link's
         GenLink,  // a page, internet or file link's
         Drop,     // "&Mover", "&Copiar", "-", "&Anular" for a selection dropped with the right button
+        Inactive, // header and footer text, and the objects of a header or footer page, while the page is edited
     };
     // Nil when the view has no such menu.
     virtual QMenu* BoxMenu(TBoxMenu /*which*/) const { return nullptr; }

@@ -158,6 +158,8 @@ QMenu* TNXHCustomFrameSet::BoxMenu(TBoxMenu which) const
         return Popup(PopupGenLink);
     case TBoxMenu::Drop:
         return DragPopup();
+    case TBoxMenu::Inactive:
+        return Popup(PopupInactive);
     }
     return nullptr;
 }

@@ -315,7 +315,10 @@ void TNXHbox::ClickWithoutSelection(const QPoint& point, Qt::MouseButton button)
         if (link == -1) {
             if (ReadOnly() && view)
                 view->DoClick();
-            ShowContextMenu(0, near, button);
+            // On a header or footer, the menu is the one of the header and
+            // footer, not the one of the editable text nearest to it.
+            const bool onHeader = any.paragraph >= 0 && KindOf(any) != kParagBody;
+            ShowContextMenu(0, onHeader ? any : near, button);
         } else {
             if (!ReadOnly() && !hasFocus() && platform::CanFocus(*this))
                 setFocus(Qt::MouseFocusReason);

@@ -84,6 +84,8 @@ public:
             return genLink;
         case TBoxMenu::Drop:
             return drop;
+        case TBoxMenu::Inactive:
+            return inactive;
         }
         return nullptr;
     }
