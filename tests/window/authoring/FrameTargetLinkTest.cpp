@@ -4,7 +4,9 @@
 // and leaving the dialog, with Ok or Cancel, shows no error. The link is
 // saved; after a new start, in reading mode, a click on the word shows
 // the target inside the named frame (a frame of the split page, or an
-// independent frame of the page), and the page around it stays.
+// independent frame of the page), and the page around it stays. An
+// independent frame, whose view is always read-only, shows the target
+// from "Seguir enlace" while the page is edited too.
 #include "AuthoringWindow.h"
 
 #include "book/uNXHListView.h"
@@ -148,7 +150,7 @@ void ChooseTab(QWidget* dialog, const QString& caption)
 }
 
 // A click where the user sees the frame in the dialog's frame map.
-void ClickMapFrame(TFLinkSpec* d, TNXHFrame* frame)
+void ClickMapFrame(TNXHFrame* frame)
 {
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(tometest::waitUntil([&] { return frame->isVisible() && frame->width() > 20; }, 5000))
@@ -157,7 +159,6 @@ void ClickMapFrame(TFLinkSpec* d, TNXHFrame* frame)
     QWidget* under = target->childAt(target->rect().center());
     QWidget* hit = under ? under : target;
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(target, target->rect().center()));
-    (void)d;
 }
 
 void ClickPageInList(QWidget* dialog, int32_t pageIndex)
@@ -303,7 +304,6 @@ protected:
     struct TDialogSeen {
         bool special = false, pages = false;
         std::vector<std::string> names; // EditNome after each click
-        int mapFrames = 0;
     };
     void MakeFrameLink(int32_t page, const std::vector<std::string>& clicks, bool ok, TDialogSeen& seen,
                        const std::string& typed = {})
@@ -321,7 +321,7 @@ protected:
                 EXPECT_NE(frame, nullptr) << "no frame " << name << " in the map";
                 if (!frame)
                     continue;
-                ClickMapFrame(d, frame);
+                ClickMapFrame(frame);
                 seen.names.push_back(authtest::S(d->EditNome->text()));
             }
             if (!typed.empty()) {
