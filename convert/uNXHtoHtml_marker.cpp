@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -94,6 +95,8 @@ void TNXHtoHtml::CollectLinkedFiles(const std::string& startFile, std::vector<st
                 const size_t close = attrs.Scan(text, at + 1);
                 if (close == at + 1)
                     continue;
+                // "a&amp;b.htm" names the file "a&b.htm" (file names are UTF-8).
+                attrs.DecodeValues([](char32_t ch) { return QString::fromUcs4(&ch, 1).toStdString(); });
                 if (BookText::StartsWithNoCase(text.substr(at + 1, 5), "base ")) {
                     const std::string href = attrs.GetAttr("HREF");
                     if (href.find("http:") == std::string::npos)

@@ -209,7 +209,9 @@ TEST(HtmlAttributes, LinkedPagesOverLevelsStayInTheFolder)
     QDir().mkpath(site + "/sub");
     tometest::writeFile(site + "/index.htm",
                         "<html><body><a href=\"a.htm\">a</a> <A HREF='sub/B.html#x'>b</A> <a href=\"../out.htm\">o</a>"
-                        "<a href=\"http://example.org/y.htm\">y</a><img src=\"pic.gif\"><frame src=\"f.txt\"></body>");
+                        "<a href=\"http://example.org/y.htm\">y</a><img src=\"pic.gif\"><frame src=\"f.txt\">"
+                        "<a href=\"d&amp;e.htm\">d</a></body>");
+    tometest::writeFile(site + "/d&e.htm", "de");
     tometest::writeFile(site + "/a.htm", "<a href=\"index.htm\">i</a><a href=\"c.htm\">c</a>");
     tometest::writeFile(site + "/c.htm", "fin");
     tometest::writeFile(site + "/f.txt", "texto");
@@ -221,12 +223,13 @@ TEST(HtmlAttributes, LinkedPagesOverLevelsStayInTheFolder)
     std::vector<std::string> files;
     int steps = 0;
     TNXHtoHtml::CollectLinkedFiles(start, files, [&] { ++steps; }, 2);
-    EXPECT_EQ(files, (std::vector<std::string>{canon + "/a.htm", canon + "/sub/B.html", canon + "/f.txt"}));
-    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(files, (std::vector<std::string>{canon + "/a.htm", canon + "/sub/B.html", canon + "/f.txt",
+                                               canon + "/d&e.htm"}));
+    EXPECT_EQ(steps, 5);
     files.clear();
     TNXHtoHtml::CollectLinkedFiles(start, files, nullptr, 3);
     EXPECT_EQ(files, (std::vector<std::string>{canon + "/a.htm", canon + "/sub/B.html", canon + "/f.txt",
-                                               canon + "/c.htm"}));
+                                               canon + "/d&e.htm", canon + "/c.htm"}));
 }
 
 } // namespace htmlAttrTest
