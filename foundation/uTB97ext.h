@@ -2,7 +2,10 @@
 // A toolbar that can be kept hidden, kept shown, or shown only while it is
 // not disabled, and can show a picture behind its buttons.
 #include <QImage>
+#include <QPointer>
 #include <QToolBar>
+
+class QStyle;
 
 enum TVisibleMode { vmEverInvisible, vmEverVisible, vmAuto };
 
@@ -18,7 +21,9 @@ public:
     // A picture tiled behind the buttons, its tiles lined up with the
     // window's corner so that neighbouring toolbars continue one pattern;
     // the null image brings back the plain look. The words of buttons
-    // without a picture are drawn light on a dark background.
+    // without a picture are drawn light on a dark background, the face of
+    // a pressed button takes the picture's colour so that its words stay
+    // readable, and disabled pictures of buttons fade into the background.
     const QImage& Background() const { return m_background; }
     void SetBackground(const QImage& image);
 
@@ -31,4 +36,6 @@ private:
     TVisibleMode m_visibleMode = vmAuto;
     bool m_disabled = false;
     QImage m_background;
+    // The look of the buttons on the picture (owned by the toolbar).
+    QPointer<QStyle> m_skinStyle;
 };

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -133,6 +135,46 @@ bool clickMenu(QWidget* window, const QStringList& captions)
         }
     }
     return true;
+}
+
+bool chooseFromComboList(QComboBox* combo, int row)
+{
+    if (!combo || row < 0 || row >= combo->count() || row == combo->currentIndex())
+        return false;
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    QAbstractItemView* view = combo->view();
+    if (!waitUntil([&] { return view->isVisible(); }, 10000))
+        return false;
+    if (!QTest::qWaitForWindowExposed(view->window(), 10000))
+        return false;
+    const QModelIndex entry = combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex());
+    view->scrollTo(entry);
+    QCoreApplication::processEvents();
+    const QPoint at = view->visualRect(entry).center();
+    // Two places on the entry: whichever the pointer already stands on,
+    // one of the moves reaches the list.
+    for (const QPoint& p : {at + QPoint(3, 0), at})
+        QCursor::setPos(view->viewport()->mapToGlobal(p));
+    if (!waitUntil([&] { return view->currentIndex() == entry; }, 10000)) {
+        combo->hidePopup();
+        return false;
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    return waitUntil([&] { return !view->isVisible(); }, 10000);
+}
+
+bool movePointerAway()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCursor::setPos(screen ? screen->geometry().bottomRight() : QPoint(1279, 899));
+    return waitUntil(
+        [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->underMouse())
+                    return false;
+            return true;
+        },
+        10000);
 }
 
 struct ModalAnswer::State {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QMenu;
 
 namespace tometest {
@@ -72,6 +73,19 @@ ModalAnswer::Match messageBoxSaying(const QString& words);
 
 // Presses the button with that caption (without '&') in a window.
 bool clickButton(QWidget* window, const QString& caption);
+
+// Opens the combo box's list with a click and clicks the entry of the row,
+// as a hand does: the pointer is moved onto the entry and the click made
+// once the list shows the entry under the pointer (the pointer's move
+// reaches the program later, as an event of the window system, and the
+// list takes no click in its first moments without a move). The entry must
+// not be the box's current one. True once the list has closed on it.
+bool chooseFromComboList(QComboBox* combo, int row);
+
+// Moves the X pointer to the screen's far corner, where no window lies, and
+// waits until no window of the program has the pointer inside any more
+// (the leave reaches the program later, as an event of the window system).
+bool movePointerAway();
 
 // Saves what the screen shows, for a person looking into a failure.
 void saveScreen(const QString& path);

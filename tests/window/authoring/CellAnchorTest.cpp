@@ -106,9 +106,8 @@ TEST_F(CellAnchorTest, TheAnchorGoesInAtTheCaretOfTheTextOrOfACellAndIsThereAfte
         const size_t anchorsInText = AnchorsIn(Box()).size();
 
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Insertar", "Ancla"})) << "no Insertar > Ancla to click";
-        // The window is drawn with the anchor in it.
+        // The window is drawn with the anchor in it (a synchronous paint).
         form->repaint();
-        QTest::qWait(50);
         QCoreApplication::processEvents();
 
         // The anchor is the one object added, at the caret; it takes the

@@ -36,11 +36,7 @@ protected:
     // The X pointer, left on the menu bar by the menu's click, goes where
     // no window is: the hint of a toolbar button that lies under it would
     // take the status bar as soon as the main window is entered again.
-    static void PointerAway()
-    {
-        QCursor::setPos(QPoint(1279, 899));
-        QCoreApplication::processEvents();
-    }
+    static void PointerAway() { ASSERT_TRUE(tometest::movePointerAway()) << "the pointer did not leave the windows"; }
 
     QDialog* Find() { return form->SearchCommands() ? form->SearchCommands()->FindDialog() : nullptr; }
 

@@ -150,16 +150,9 @@ TEST_F(FontBoxTest, AFontChosenForOneWordIsDrawnOnThatWordOnly)
     })) << "the double click chose " << box->GetSelStart().character << ".." << box->GetSelEnd().character;
     TFFontComboBox* fonts = FontBox();
     ASSERT_NE(fonts, nullptr);
-    QTest::mouseClick(fonts, Qt::LeftButton, Qt::NoModifier, QPoint(fonts->width() / 2, fonts->height() / 2));
-    ASSERT_TRUE(tometest::waitUntil([&] { return fonts->view()->isVisible(); }, 5000)) << "the list did not open";
     const int wanted = fonts->findText(QStringLiteral("DejaVu Serif"));
     ASSERT_GE(wanted, 0);
-    const QModelIndex entry = fonts->model()->index(wanted, 0);
-    fonts->view()->scrollTo(entry);
-    const QPoint at = fonts->view()->visualRect(entry).center();
-    QTest::mouseMove(fonts->view()->viewport(), at);
-    QTest::mouseClick(fonts->view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(tometest::waitUntil([&] { return !fonts->view()->isVisible(); }, 5000));
+    ASSERT_TRUE(tometest::chooseFromComboList(fonts, wanted)) << "the list did not take the click";
     ClickInto(1);
     ASSERT_TRUE(tometest::waitUntil([&] { return fonts->FontName() == QStringLiteral("Arial"); }));
 

@@ -49,9 +49,12 @@ protected:
         ASSERT_TRUE(socket.waitForConnected(10000));
         socket.write(line);
         socket.flush();
-        socket.waitForBytesWritten(10000);
-        socket.disconnectFromServer();
-        QTest::qWait(300);
+        // The service lets the client go once it has read the line and
+        // then acts on it from the event queue: the request is done once
+        // the client is let go and the queue is run.
+        ASSERT_TRUE(tometest::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 15000))
+            << "the service did not take the request";
+        QCoreApplication::sendPostedEvents();
         readertest::Settle(form);
     }
 

@@ -79,7 +79,9 @@ TEST_F(ReaderFormAndAboutLookTest, ACheckBoxShowsAllFourEdgesOfItsBox)
     ASSERT_EQ(boxes.size(), 1);
     TMyyCheckBox* check = boxes.front();
     ASSERT_TRUE(check->isVisible());
-    QTest::qWait(200);
+    // Painted and handed to the display now: the grab below goes to the
+    // display after the painting.
+    form->repaint();
 
     // What the screen shows around the control, as a user sees it.
     const QPoint at = check->mapTo(form.get(), QPoint(0, 0));
