@@ -311,6 +311,7 @@ void TNXHbox::paintEvent(QPaintEvent* event)
         m_paintMeasurer = std::make_unique<TQtTextMeasurer>();
     TQtTextCanvas canvas(painter, m_paintMeasurer.get());
     const QRect r = event->rect();
+    painter.setClipRect(r); // nothing is drawn outside it
     PaintRect(canvas, TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
     // The caret in its drawn phase, over the text.
     canvas.SetPen({clBlack, 1, TPenStyle::psClear});
