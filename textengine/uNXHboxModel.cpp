@@ -239,8 +239,9 @@ void TNXHboxModel::FitToContent(int left, int top)
 
 int32_t TNXHboxModel::MinimumWidth()
 {
-    if (m_paragraphs.empty())
-        return 0;
+    // A box that is not laid out now (see FitToContent) keeps its width.
+    if (!m_page || Updating() || m_paragraphs.empty())
+        return m_width;
     const int32_t layoutWidth = m_pageClientWidth;
     const int32_t contentWidth = m_contentWidth;
     m_pageClientWidth = 1;

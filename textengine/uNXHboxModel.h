@@ -123,7 +123,8 @@ public:
     void FitToContent(int left, int top);
     // The least width the text takes: what cannot break (a word, an
     // object) with its margins. The lines are left broken at that width
-    // until the box is laid out again.
+    // until the box is laid out again; a box that FitToContent would leave
+    // as it is answers its present width.
     int32_t MinimumWidth();
     int GetScrollX() const;
     int GetViewWidth() const;

@@ -155,7 +155,10 @@ void TBoxBackgroundPainter::PaintBoundary(int x1, int y1, int x2, int y2)
 {
     const int w = m_box.BoundaryWidth();
     TPageViewServices* view = m_box.GetFrameSet();
-    if (!view || (w == 0 && view->ReadOnly()) || m_box.Inactive() || !view->ShowBoundaries())
+    // A table and its cells keep the borders of their record where their
+    // objects are inactive (in a header or footer).
+    const bool table = TableControlOf(m_box.Model().OwnerObject()) != nullptr;
+    if (!view || (w == 0 && view->ReadOnly()) || (m_box.Inactive() && !table) || !view->ShowBoundaries())
         return;
     if (w > 0 || dynamic_cast<TTableControl*>(&m_box)) {
         for (int n = 0; n < w; ++n) {
@@ -308,6 +311,7 @@ void TNXHbox::paintEvent(QPaintEvent* event)
         m_paintMeasurer = std::make_unique<TQtTextMeasurer>();
     TQtTextCanvas canvas(painter, m_paintMeasurer.get());
     const QRect r = event->rect();
+    painter.setClipRect(r); // nothing is drawn outside it
     PaintRect(canvas, TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
     // The caret in its drawn phase, over the text.
     canvas.SetPen({clBlack, 1, TPenStyle::psClear});

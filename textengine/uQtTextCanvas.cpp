@@ -255,6 +255,29 @@ void TQtTextCanvas::ThinLine(int x1, int y1, int x2, int y2)
 {
     // Every pixel from the start up to, not including, the end.
     const std::vector<int>& pattern = PenPattern(m_pen.Style);
+    // A solid level or upright line is cut to the clip first: a border
+    // thousands of pixels long costs what is painted of it.
+    if (pattern.empty() && (x1 == x2 || y1 == y2) && (x1 != x2 || y1 != y2) && m_painter.hasClipping()) {
+        const QRect clip = m_painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        const bool level = y1 == y2;
+        const int fixed = level ? y1 : x1;
+        if (fixed < (level ? clip.top() : clip.left()) || fixed > (level ? clip.bottom() : clip.right()))
+            return;
+        const int a = level ? x1 : y1, b = level ? x2 : y2;
+        // The pixels from a up to, not including, b.
+        int low = a < b ? a : b + 1, high = a < b ? b - 1 : a;
+        low = std::max(low, level ? clip.left() : clip.top());
+        high = std::min(high, level ? clip.right() : clip.bottom());
+        if (low > high)
+            return;
+        QList<QPoint> points;
+        points.reserve(high - low + 1);
+        for (int v = low; v <= high; ++v)
+            points.push_back(level ? QPoint(v, fixed) : QPoint(fixed, v));
+        m_painter.setPen(QPen(ToQColor(m_pen.Color), 0));
+        m_painter.drawPoints(points.constData(), static_cast<int>(points.size()));
+        return;
+    }
     const bool gaps = m_brush.Style == TBrushStyle::bsSolid;
     QList<QPoint> on, off;
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);

@@ -88,6 +88,38 @@ TEST(QtTextCanvasTest, LinesLeaveOutTheirEndPoint)
     EXPECT_EQ(s.At(13, 13), kWhite);
 }
 
+TEST(QtTextCanvasTest, AClippedLineDrawsWhatTheWholeLineDrawsInsideTheClip)
+{
+    // Level and upright lines each way, running into, through and past the
+    // clip, and a slanted one.
+    const struct {
+        int x1, y1, x2, y2;
+    } lines[] = {{0, 10, 39, 10}, {39, 12, 0, 12}, {15, 0, 15, 39}, {17, 39, 17, 0}, {0, 15, 10, 15},
+                 {12, 30, 12, 22}, {25, 5, 25, 16}, {2, 2, 38, 30},  {10, 20, 11, 20}, {20, 25, 19, 25}};
+    for (const auto& l : lines) {
+        Surface whole, clipped;
+        whole.Paint([&](TQtTextCanvas& c) {
+            c.SetPen({clBlack, 1, TPenStyle::psSolid});
+            c.MoveTo(l.x1, l.y1);
+            c.LineTo(l.x2, l.y2);
+        });
+        {
+            QPainter p(&clipped.image);
+            p.setClipRect(QRect(8, 8, 16, 16));
+            TQtTextCanvas c(p);
+            c.SetPen({clBlack, 1, TPenStyle::psSolid});
+            c.MoveTo(l.x1, l.y1);
+            c.LineTo(l.x2, l.y2);
+        }
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inside = x >= 8 && x < 24 && y >= 8 && y < 24;
+                ASSERT_EQ(clipped.At(x, y), inside ? whole.At(x, y) : kWhite)
+                    << "line " << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(QtTextCanvasTest, ASolidBrushFillsTheGapsOfADottedPenAndAClearOneLeavesThem)
 {
     for (bool solid : {true, false}) {
