@@ -280,15 +280,23 @@ void TMyyZona::mouseMoveEvent(QMouseEvent* event)
         grabMouse();
     }
     if (m_moving) {
-        const QPoint place = pos() + at - m_grip;
-        move(place);
-        Borders().SetBoundsRect(place.x(), place.y(), width(), height());
+        const QRect place = InsidePicture(pos() + at - m_grip);
+        move(place.topLeft());
+        Borders().SetBoundsRect(place.x(), place.y(), place.width(), place.height());
         return;
     }
     if (!m_hintShown && LinkObject()) {
         m_hintShown = true;
         setToolTip(HintTextFromBook(m_link->GetDescription()));
     }
+}
+
+QRect TMyyZona::InsidePicture(const QPoint& place) const
+{
+    const QSize area = m_picture->size();
+    return QRect(QPoint(std::clamp(place.x(), 0, std::max(0, area.width() - width())),
+                        std::clamp(place.y(), 0, std::max(0, area.height() - height()))),
+                 size());
 }
 
 void TMyyZona::mouseReleaseEvent(QMouseEvent* event)

@@ -96,6 +96,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The zone's rectangle moved to the place asked for, as far as it stays
+    // inside its picture: a zone dragged beyond an edge stops there.
+    QRect InsidePicture(const QPoint& place) const;
+
     TMyyImage* m_picture;
     mutable TNXHoggetto* m_link = nullptr;
     int32_t m_linkId = -1; // the record's id while it is not resolved yet

@@ -314,6 +314,8 @@ public:
     void DragDrop(QObject* source, const QPoint& point);
     void DoStartDrag() {}
     void DoEndDrag();
+    // An editable, active box: the only kind that takes dropped text.
+    bool TakesDrops() const;
     // The drag started by DragSelection is running.
     bool TextDragRunning() const { return m_textDrag; }
     // Ends a running drag without a drop.

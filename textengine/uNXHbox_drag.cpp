@@ -188,7 +188,7 @@ void TNXHbox::DragOver(QObject* source, const QPoint& point, bool& accept)
 {
     accept = false;
     auto* from = qobject_cast<TNXHbox*>(source);
-    if (m_insideDragOver || !from || IsTable(from) || IsTable(this))
+    if (m_insideDragOver || !from || IsTable(from) || IsTable(this) || !TakesDrops())
         return;
     accept = true;
     TNXHtextPos hit = m_nav.HitTest(4, point.x(), point.y());
@@ -210,6 +210,11 @@ void TNXHbox::DragOver(QObject* source, const QPoint& point, bool& accept)
     }
     m_insideDragOver = false;
 }
+
+// Text dropped into a box that shows its page read-only (an independent
+// frame's page, the reading program) or that the page does not edit (a
+// header or footer object) could not be kept: such a box takes no drop.
+bool TNXHbox::TakesDrops() const { return !ReadOnly() && !Inactive(); }
 
 void TNXHbox::AutoScrollTo(const QPoint& point)
 {
@@ -235,7 +240,7 @@ void TNXHbox::AutoScrollTo(const QPoint& point)
 void TNXHbox::DragDrop(QObject* source, const QPoint& point)
 {
     auto* from = qobject_cast<TNXHbox*>(source);
-    if (!from || IsTable(from) || IsTable(this))
+    if (!from || IsTable(from) || IsTable(this) || !TakesDrops())
         return;
     const TNXHtextPos hit = m_nav.HitTest(4, point.x(), point.y());
     if (hit.paragraph < 0)

@@ -16,6 +16,7 @@
 #include "textengine/uNXHparag.h"
 
 #include <QApplication>
+#include <QMenu>
 
 namespace objectsPageDragTest {
 
@@ -93,7 +94,7 @@ protected:
     TMyyImage* Picture()
     {
         const QList<TMyyImage*> all = form->Editor()->findChildren<TMyyImage*>();
-        return all.size() == 1 ? all.front() : nullptr;
+        return all.isEmpty() ? nullptr : all.front();
     }
     TMyyTable* Table()
     {
@@ -215,6 +216,63 @@ TEST_F(ObjectsPageDragTest, ThePictureMovesIntoATableCell)
     EXPECT_EQ(Text(Cell(1, 1)), "En# el texto");
     EXPECT_EQ(Anchor().first, Cell(1, 1));
     EXPECT_EQ(Text(Box(), kPictureParagraph), pictureLine.substr(0, pictureLine.size() - 1));
+}
+
+TEST_F(ObjectsPageDragTest, ThePictureDraggedWithCtrlIsCopied)
+{
+    const std::string pictureLine = Text(Box(), kPictureParagraph);
+    const std::string intro = Text(Box(), kTableIntro);
+    {
+        THeldButton button;
+        TMyyImage* picture = Picture();
+        ASSERT_TRUE(Pointer({"keydown", "ctrl"}));
+        const bool dragged = DragFromTo(button, picture->mapToGlobal(picture->rect().center()),
+                                        [&] { return PointOf(Box(), {kTableIntro, 0}); });
+        const bool released = button.Release();
+        ASSERT_TRUE(Pointer({"keyup", "ctrl"}));
+        ASSERT_TRUE(dragged && released);
+    }
+    auto pictures = [&] { return form->Editor()->findChildren<TMyyImage*>().size(); };
+    EXPECT_TRUE(tometest::waitUntil([&] { return Text(Box(), kTableIntro) == "#" + intro; }, 5000))
+        << "the paragraph holds \"" << Text(Box(), kTableIntro) << "\"";
+    EXPECT_EQ(Text(Box(), kPictureParagraph), pictureLine);
+    EXPECT_TRUE(tometest::waitUntil([&] { return pictures() == 2; }, 5000)) << pictures() << " pictures shown";
+
+    StartAgain();
+    EXPECT_EQ(Text(Box(), kPictureParagraph), pictureLine);
+    EXPECT_EQ(Text(Box(), kTableIntro), "#" + intro);
+    EXPECT_TRUE(tometest::waitUntil([&] { return pictures() == 2; }, 5000)) << pictures() << " pictures shown";
+}
+
+TEST_F(ObjectsPageDragTest, TextDraggedWithTheRightButtonIntoACellMovesThroughTheDropMenu)
+{
+    ClickInto(Cell(1, 0), {0, 0});
+    ClickInto(Box(), {kTableIntro, 4});
+    Box()->SetSelection({kTableIntro, 4}, {kTableIntro, 9});
+    QCoreApplication::processEvents();
+    {
+        THeldButton button;
+        ASSERT_TRUE(MoveTo(PointOf(Box(), {kTableIntro, 6}, 2)));
+        ASSERT_TRUE(button.Press(3));
+        ASSERT_TRUE(MoveTo(PointOf(Box(), {kTableIntro, 6}, 2) + QPoint(10, 6)));
+        ASSERT_TRUE(MoveTo(PointOf(Cell(0, 0), {0, 6})));
+        ASSERT_TRUE(button.Release());
+    }
+    ASSERT_TRUE(tometest::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
+        << "no drop menu";
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* move = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Mover"))
+            move = a;
+    ASSERT_NE(move, nullptr) << "the drop menu has no Mover";
+    ASSERT_TRUE(ClickAt(menu->mapToGlobal(menu->actionGeometry(move).center())));
+    EXPECT_TRUE(tometest::waitUntil([&] { return Text(Cell(0, 0)) == "Objetotabla"; }, 5000))
+        << "the cell holds \"" << Text(Cell(0, 0)) << "\"";
+    EXPECT_EQ(Text(Box(), kTableIntro), "Una  con tres columnas; escriba en cualquiera de sus celdas:");
+    StartAgain();
+    EXPECT_EQ(Text(Cell(0, 0)), "Objetotabla");
+    EXPECT_EQ(Text(Box(), kTableIntro), "Una  con tres columnas; escriba en cualquiera de sus celdas:");
 }
 
 TEST_F(ObjectsPageDragTest, TextDraggedIntoACellMovesAndOneUndoPutsItBack)
