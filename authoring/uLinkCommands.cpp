@@ -133,7 +133,10 @@ TLinkCommands::TLinkCommands(TMainForm& form) : TCommandGroup(form)
     });
     Connect({"Collegamentoautoreferente1"}, [this](QAction*) { SelfReferringLink(false); });
     Connect({"Collegamentoautokey1"}, [this](QAction*) { SelfReferringLink(true); });
-    ConnectDialog({"LinkZone", "DefCollZone"}, kLinkDialog, [this](QAction* item) { LinkZoneClick(item); });
+    // The toolbar's zone link is for a selected zone only: the picture's
+    // description enables it.
+    ConnectDialog({"LinkZone"}, kLinkDialog, [this](QAction* item) { LinkZoneClick(item); }, true);
+    ConnectDialog({"DefCollZone"}, kLinkDialog, [this](QAction* item) { LinkZoneClick(item); });
     ConnectDialog({"DefCollSpecZone"}, kSpecialLinkDialog, [this](QAction* item) { DefCollSpecZoneClick(item); });
     // The link properties are offered only for a link: the picture and
     // zone menus enable them as they open.

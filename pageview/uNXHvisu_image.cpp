@@ -219,6 +219,12 @@ void TMyyZona::SetSelected(bool on)
     TDragCustomControl::SetSelected(on);
     setCursor(ReadOnly() ? platform::ScreenCursor(2, Qt::PointingHandCursor)
                      : on ? QCursor(Qt::OpenHandCursor) : platform::ScreenCursor(8, Qt::CrossCursor));
+    // A zone starts editing without naming itself, which leaves the page
+    // view without a selected control: the zone that has the focus back
+    // (after a menu, say) is the object of the commands again.
+    if (on && hasFocus() && !ReadOnly() && !Inactive())
+        if (TPageViewServices* view = m_picture->GetFrameSet())
+            view->SelectControl(this);
 }
 
 void TMyyZona::BeginSizing()
