@@ -740,3 +740,27 @@ bool DecodifIfNeeded(TNXHoggetto& page)
         return now->Bytes().compare(0, 4, "<Z S") == 0;
     return true;
 }
+
+bool MakePageReadable(TNXHoggetto& page, bool upgrade)
+{
+    if (page.Type() != T(TOggettiHel::testoHtml))
+        return true;
+    if (upgrade && page.IsPage() && page.Registered() && page.DataStream() &&
+        page.Rec().Get(RecPage::MarkupFormat) == 1)
+        static_cast<TNXHtesto&>(page).UpgradeMarkup();
+    if (!page.MemoryData())
+        return true;
+    return DecodifIfNeeded(page);
+}
+
+std::string ReadPageMarkup(TNXHoggetto& page, bool upgrade, bool* readable)
+{
+    const bool ok = MakePageReadable(page, upgrade);
+    if (readable)
+        *readable = ok;
+    if (!ok)
+        return std::string("<Z S0 >") + '\0';
+    if (const TMemoryStream* memory = page.MemoryData())
+        return memory->Bytes();
+    return page.ReadDataBytes();
+}

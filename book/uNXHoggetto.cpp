@@ -684,11 +684,9 @@ void TNXHoggetto::Assign(TNXHoggetto& source)
     std::string replacedText;
     bool wrongPassword = false;
     if (source.IsPage()) {
-        if (source.Registered() && source.DataStream() && source.Rec().Get(RecPage::MarkupFormat) == 1)
-            static_cast<TNXHtesto&>(source).UpgradeMarkup();
         // A page that cannot be made readable is copied as a page that says
         // so; the stored page keeps its enciphered bytes.
-        if (!DecodifIfNeeded(source))
+        if (!MakePageReadable(source, true))
             wrongPassword = true;
     }
     const bool fromImage = source.Type() == 5;

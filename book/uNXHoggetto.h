@@ -446,6 +446,20 @@ public:
 // Makes a protected page readable (its data must be held in memory).
 bool DecodifIfNeeded(TNXHoggetto& page);
 
+// Makes a page's text readable where it is: old markup upgraded (when
+// asked, for a page of the book), a protected page deciphered with the
+// book's passwords, as showing it in the editor does. True for objects
+// that are not pages; false when the page's password is not known or
+// wrong, and the page then keeps its enciphered bytes.
+bool MakePageReadable(TNXHoggetto& page, bool upgrade);
+
+// The one reading of a page's stored text: its paragraph markup as the
+// editor shows it, read through MakePageReadable, up to and with its zero
+// byte when it has one. A page that cannot be deciphered gives the text
+// of an empty page, never its enciphered bytes; `readable` (when given)
+// tells which of the two it was.
+std::string ReadPageMarkup(TNXHoggetto& page, bool upgrade, bool* readable = nullptr);
+
 // The text of a page whose password is wrong, in the book's code page.
 std::string WrongPasswordPageText(TNXHset* book = nullptr);
 

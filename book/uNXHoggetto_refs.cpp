@@ -122,6 +122,22 @@ std::vector<size_t> FramesShowing(const TNXHoggetto& map, const std::string& rec
     return found;
 }
 
+// The page references of the frames of a layout that show a page, in
+// layout order.
+std::vector<int32_t> PagesInFrames(const TNXHoggetto& map)
+{
+    std::vector<int32_t> pages;
+    const int32_t size = map.Rec().Get(RecFrameMap::FrameRecordSize);
+    if (size < static_cast<int32_t>(kFramePageRef + 4))
+        return pages;
+    const std::string records = map.ReadDataBytes();
+    const size_t step = static_cast<size_t>(size);
+    for (size_t at = 0; at + step <= records.size(); at += step)
+        if (records[at + kFrameHasChildren] == 0 && LE32(records, at + kFramePageRef) >= 0)
+            pages.push_back(LE32(records, at + kFramePageRef));
+    return pages;
+}
+
 // Whether another page's frame layout shows the page `id`: the layout of
 // the page itself always shows it.
 bool OtherPageInFrames(const TNXHoggetto& page, int32_t id)
@@ -221,19 +237,6 @@ void RemoveCustomParamReferences(TNXHoggetto& media, int32_t id)
 
 namespace {
 
-// Makes a page's text readable: old markup is upgraded, a protected page
-// deciphered. False when it cannot be read.
-bool PrepareText(TNXHoggetto& o, bool upgrade)
-{
-    if (o.Type() != T(TOggettiHel::testoHtml))
-        return true;
-    if (upgrade && o.IsPage() && o.Registered() && o.DataStream() && o.Rec().Get(RecPage::MarkupFormat) == 1)
-        static_cast<TNXHtesto&>(o).UpgradeMarkup();
-    if (!o.MemoryData())
-        return true;
-    return DecodifIfNeeded(o);
-}
-
 // The text of the attribute stream after its header (empty without one).
 std::string AttributeText(const TNXHoggetto& o)
 {
@@ -260,7 +263,7 @@ bool AttributeHasMark(const TNXHoggetto& o, int32_t id)
 
 int TNXHoggetto::RefersTo(int32_t id)
 {
-    if (IsFree() || !PrepareText(*this, true))
+    if (IsFree() || !MakePageReadable(*this, true))
         return 0;
     if (m_type != T(TOggettiHel::custom) && AttributeHasMark(*this, id))
         return 6;
@@ -377,7 +380,7 @@ int TNXHoggetto::RefersTo(int32_t id)
 
 void TNXHoggetto::CollectLinkedPages(std::vector<int32_t>& list)
 {
-    if (IsFree() || !PrepareText(*this, false))
+    if (IsFree() || !MakePageReadable(*this, false))
         return;
     const TNXHset* book = m_owner;
     if (!book)
@@ -409,6 +412,12 @@ void TNXHoggetto::CollectLinkedPages(std::vector<int32_t>& list)
         reach(r.Get(RecPage::NextSlide));
         reach(r.Get(RecPage::HeaderPage));
         reach(r.Get(RecPage::FooterPage));
+        // The other pages its frame layout shows (the same reach that
+        // makes it refer to them).
+        if (const TNXHoggetto* map = PageFrameLayout(*this))
+            for (int32_t ref : PagesInFrames(*map))
+                if (IdIndex(ref) != m_index)
+                    reach(static_cast<int32_t>(IdIndex(ref)));
         break;
     case 10:
         if (Subtype() == RecCommand::GoToPage)
@@ -464,7 +473,7 @@ void TNXHoggetto::CollectLinkedPages(std::vector<int32_t>& list)
 
 void TNXHoggetto::RemoveReferencesTo(int32_t id)
 {
-    if (IsFree() || !PrepareText(*this, false))
+    if (IsFree() || !MakePageReadable(*this, false))
         return;
     TNXHset* book = m_owner;
     TObjectRecord& r = m_rec;

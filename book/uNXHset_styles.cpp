@@ -52,12 +52,13 @@ int TNXHset::ReplaceStyleInPages(int32_t from, int32_t to)
         auto* page = static_cast<TNXHtesto*>(FindObject(0, i));
         if (!page || page->IsFree() || !page->HasData())
             continue;
-        const uint8_t slot = page->Rec().Get(RecPage::PasswordSlot);
-        if (slot >= 1 && slot <= 127)
-            continue; // still enciphered
         page->UpgradeMarkup();
+        bool readable = true;
+        const std::string markup = ReadPageMarkup(*page, false, &readable);
+        if (!readable)
+            continue; // its password is not known: it cannot be changed
         int changed = 0;
-        std::string text = StyleReplacedMarkup(page->ReadDataBytes(), from, to, changed);
+        std::string text = StyleReplacedMarkup(markup, from, to, changed);
         if (changed == 0)
             continue;
         page->SetMemoryData(std::make_unique<TMemoryStream>(std::move(text)));

@@ -20,19 +20,6 @@
 
 namespace {
 
-// Makes a page's text readable: old markup is upgraded (when asked), a
-// protected page deciphered. False when it cannot be read.
-bool MakeReadable(TNXHoggetto& o, bool upgrade)
-{
-    if (o.Type() != T(TOggettiHel::testoHtml))
-        return true;
-    if (upgrade && o.IsPage() && o.Registered() && o.DataStream() && o.Rec().Get(RecPage::MarkupFormat) == 1)
-        static_cast<TNXHtesto&>(o).UpgradeMarkup();
-    if (!o.MemoryData())
-        return true;
-    return DecodifIfNeeded(o);
-}
-
 bool IsHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -613,7 +600,7 @@ void TNXHtesto::AddKeywords(const std::vector<std::string>& names, TReportList* 
 
 bool TNXHtesto::ReplaceStyle(int oldIndex, int newIndex)
 {
-    if (!DataStream() || !MakeReadable(*this, true))
+    if (!DataStream() || !MakePageReadable(*this, true))
         return false;
     const std::string in = ReadDataBytes();
     std::string out;
@@ -650,7 +637,7 @@ bool TNXHtesto::ReplaceStyle(int oldIndex, int newIndex)
 
 std::string TNXHoggetto::GetPlainText(int flags)
 {
-    if (!MakeReadable(*this, false))
+    if (!MakePageReadable(*this, false))
         return {};
     const bool oldMarkup = m_type == T(TOggettiHel::testoHtml) && m_rec.Get(RecPage::MarkupFormat) == 1;
     return StripTags(ReadDataBytes(), oldMarkup, (flags & kKeepCase) != 0);
@@ -659,7 +646,7 @@ std::string TNXHoggetto::GetPlainText(int flags)
 std::string TNXHoggetto::MatchSearchWords(const std::string& a, const std::string& b, int flags,
                                           const std::string& c, const std::string& d)
 {
-    if (!DataStream() || !MakeReadable(*this, true))
+    if (!DataStream() || !MakePageReadable(*this, true))
         return {};
     std::string w1 = a, w2 = b, w3 = c, w4 = d;
     if (w1.empty() && w2.empty()) {

@@ -11,6 +11,7 @@
 #include "convert/uOfficeConvert.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
+#include "platform/CodePage.h"
 #include "platform/FileFaults.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -145,6 +146,28 @@ bool TExportRun::Run(int code, const std::string& folder)
 {
     if (!CheckPageChoice(code))
         return false;
+    std::vector<TNXHconv*> converters{&m_host.HtmlConverter(), &m_host.RtfConverter(), &m_host.TextConverter()};
+    for (TNXHconv* c : converters)
+        c->UnreadablePages.clear();
+    const bool done = RunFormat(code, folder);
+    // Pages whose password is not known were written without their text:
+    // the export says so rather than passing for complete.
+    std::vector<std::string> unreadable;
+    for (TNXHconv* c : converters)
+        for (const std::string& name : c->UnreadablePages)
+            if (std::find(unreadable.begin(), unreadable.end(), name) == unreadable.end())
+                unreadable.push_back(name);
+    if (!unreadable.empty()) {
+        std::string text = "No se conoce la contraseña de estas páginas; se exportaron sin su texto:";
+        for (const std::string& name : unreadable)
+            text += "\r\n" + platform::CodePageToUtf8(name, BookCodePage(m_host.Book()));
+        ShowInfo(text);
+    }
+    return done;
+}
+
+bool TExportRun::RunFormat(int code, const std::string& folder)
+{
     switch (code) {
     case 0: ExportHtmlSite(folder); return true;
     case 1:

@@ -91,6 +91,7 @@ public:
     const std::vector<std::string>& NotCopied() const { return m_notCopied; }
 
 private:
+    bool RunFormat(int code, const std::string& folder);
     void Progress(int pag, int tot, int phase);
     std::string MainName(const std::string& folder) const;
     bool ConvertToDoc(const std::string& tempFolder, const std::vector<std::string>& names, const std::string& folder);

@@ -409,8 +409,12 @@ bool BookHoldsNoText(TNXHset& book)
         TNXHoggetto* page = book.ObjectAt(0, i);
         if (!page || page->IsFree())
             continue;
+        bool readable = true;
+        const std::string markup = ReadPageMarkup(*page, false, &readable);
+        if (!readable)
+            return false; // its text is there, enciphered
         bool inTag = false;
-        for (const char c : page->ReadDataBytes()) {
+        for (const char c : markup) {
             if (inTag)
                 inTag = c != '>';
             else if (c == '<')

@@ -6,6 +6,8 @@
 #include "platform/Folders.h"
 #include "platform/Streams.h"
 
+#include <algorithm>
+
 namespace {
 TMarkupObjectLookup* g_lookup = nullptr;
 
@@ -61,6 +63,18 @@ void TNXHconv::ReportProgress(int pag, int tot, int phase)
 {
     if (OnExpProgress)
         OnExpProgress(this, pag, tot, phase);
+}
+
+std::string TNXHconv::ReadPageText(TNXHoggetto& page, bool upgrade)
+{
+    bool readable = true;
+    std::string markup = ReadPageMarkup(page, upgrade, &readable);
+    if (!readable) {
+        const std::string name = page.GetName();
+        if (std::find(UnreadablePages.begin(), UnreadablePages.end(), name) == UnreadablePages.end())
+            UnreadablePages.push_back(name);
+    }
+    return markup;
 }
 
 TNXHoggetto* TNXHconv::ResolveMarkupId(uint32_t id) const

@@ -102,6 +102,12 @@ public:
     // The object that a markup reference names, or nullptr.
     TNXHoggetto* ResolveMarkupId(uint32_t id) const;
 
+    // A page's markup as the editor shows it (deciphered with the book's
+    // passwords), for writing it out. A page whose text cannot be read
+    // gives an empty page and its name is noted in UnreadablePages, once.
+    std::string ReadPageText(TNXHoggetto& page, bool upgrade = true);
+    std::vector<std::string> UnreadablePages;
+
 protected:
     // Reports progress through OnExpProgress.
     void ReportProgress(int pag, int tot, int phase);

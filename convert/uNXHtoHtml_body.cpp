@@ -58,17 +58,11 @@ void THtmlBodyWriter::Write(int kind, bool mainPage)
         return;
     m_buffer += FrameBreakout(mainPage);
 
-    // The text ends at its zero byte or at the end of the data.
-    const char* begin = nullptr;
-    size_t size = 0;
-    if (TMemoryStream* memory = m_page.MemoryData()) {
-        begin = memory->Memory();
-        size = static_cast<size_t>(memory->Size());
-    } else {
-        m_text = m_page.ReadDataBytes();
-        begin = m_text.data();
-        size = m_text.size();
-    }
+    // The text as the editor shows it, deciphered; it ends at its zero
+    // byte or at the end of the data.
+    m_text = m_writer.ReadPageText(m_page);
+    const char* begin = m_text.data();
+    const size_t size = m_text.size();
     const void* zero = size ? std::memchr(begin, 0, size) : nullptr;
     m_cursor = begin;
     m_end = zero ? static_cast<const char*>(zero) : begin + size;
@@ -225,8 +219,9 @@ void THtmlBodyWriter::WalkText()
         m_buffer += ParagraphEnd();
     else
         m_buffer += "&#160;";
-    if (FormsOpened > 0)
+    if (FormOpen)
         m_buffer += "</form>";
+    FormOpen = false;
 }
 
 std::string THtmlBodyWriter::CharacterPiece(unsigned char c)

@@ -53,6 +53,19 @@ public:
     bool BlankRun = false;
     int ListCounter = 1;
     int FormsOpened = 0;
+    // A form is open, started at this depth of open tables (0: outside
+    // any): a form started in a cell ends with the cell, so that the
+    // markup nests.
+    bool FormOpen = false;
+    size_t FormDepth = 0;
+    // "</form>" when the open form started in the cell that now closes.
+    std::string CloseFormOfCell()
+    {
+        if (!FormOpen || FormDepth == 0 || FormDepth != Tables.size())
+            return {};
+        FormOpen = false;
+        return "</form>";
+    }
     struct TOpenTable {
         TNXHoggetto* Table;
         int Cells;

@@ -278,7 +278,9 @@ void WriteMarker(THtmlBodyWriter& body, TNXHoggetto& marker)
     case 14: {
         TNXHoggetto* link = body.CurrentLink;
         out += CloseLink(body);
-        out += "<a name=\"an" + std::to_string(marker.Rec().Get(RecMarker::Reference)) + "\"></a>";
+        // XHTML (the e-book's pages) names an anchor by its id.
+        out += std::string(body.Mode() == 3 ? "<a id=\"an" : "<a name=\"an") +
+               std::to_string(marker.Rec().Get(RecMarker::Reference)) + "\"></a>";
         if (link) {
             body.CurrentLink = link;
             out += LinkOpenTag(body, *link) + ">";
@@ -486,18 +488,23 @@ void WriteFormField(THtmlBodyWriter& body, TNXHoggetto& field)
                    std::to_string(marginWidth) + "\"";
         else
             out += " frameborder=\"0\"";
+        // XHTML 1.1 (the e-book's pages) has no name on a frame: its id.
         if (!name.empty())
-            out += " name=\"" + name + "\"";
+            out += (body.Mode() == 3 ? " id=\"" : " name=\"") + name + "\"";
         const std::string unit = r.Get(RecFloatingFrame::SizeInPercent) == 1 ? "%" : "";
         out += " height=\"" + std::to_string(r.Get(RecFloatingFrame::Height)) + unit + "\" width=\"" +
                std::to_string(r.Get(RecFloatingFrame::Width)) + unit + "\"";
         TNXHoggetto* page = body.Book().FindObjectById(r.Get(RecFloatingFrame::Page));
         if (IsLive(page)) {
             // A page of the site keeps its frame set; another is shown alone.
+            // An e-book has one file per page, the one its own pages name:
+            // the frame shows that file, which the export then writes.
+            const bool ebook = body.Mode() == 3;
             const bool sitePage = r.Get(RecFloatingFrame::NestedFrames) != 0;
-            if (!sitePage)
+            if (!sitePage || ebook)
                 AddOnce(body.Lists().TwinList, page);
-            out += " src=\"" + HtmlHrefValue(body.Writer().ObjectAddress(page, sitePage ? 0 : 1)) + "\"";
+            const int variant = ebook ? 3 : sitePage ? 0 : 1;
+            out += " src=\"" + HtmlHrefValue(body.Writer().ObjectAddress(page, variant)) + "\"";
         }
         out += std::string(" scrolling=\"") + (r.Get(RecFloatingFrame::ScrollBars) == 1 ? "yes" : "no") + "\"";
         if (body.Mode() != 3) {
@@ -572,7 +579,7 @@ void WriteFormStart(THtmlBodyWriter& body, TNXHoggetto& form)
     buffer.resize(from);
     const TObjectRecord& r = form.Rec();
     std::string out;
-    if (body.FormsOpened > 0)
+    if (body.FormOpen)
         out += "</form>";
     out += "<form ";
     const uint8_t kind = form.Subtype();
@@ -593,6 +600,8 @@ void WriteFormStart(THtmlBodyWriter& body, TNXHoggetto& form)
     out += ExtraAttributes(body, form) + ">\n" + taken;
     buffer += out;
     ++body.FormsOpened;
+    body.FormOpen = true;
+    body.FormDepth = body.Tables.size();
 }
 
 bool CountsInMode(THtmlBodyWriter& body, uint8_t subtype)
@@ -669,7 +678,7 @@ std::string CloseTopTable(THtmlBodyWriter& body)
     if (body.Tables.empty())
         return {};
     std::string out = body.CellEmpty ? "&#160;" : "";
-    out += "\n" + body.CloseParagraph(false) + "</td></tr></table>";
+    out += "\n" + body.CloseParagraph(false) + body.CloseFormOfCell() + "</td></tr></table>";
     body.CellEmpty = false;
     const bool paragraphWasOpen = body.Tables.back().ParagraphWasOpen;
     body.Tables.pop_back();
@@ -846,10 +855,10 @@ std::string TNXHdefaultObjectWriter::WriteTableCell(THtmlBodyWriter& body)
     if (a < columns * rows) {
         const int column = a % columns;
         if (column != 0) {
-            out += body.CloseParagraph(body.CellEmpty) + "</td>\n";
+            out += body.CloseParagraph(body.CellEmpty) + body.CloseFormOfCell() + "</td>\n";
         } else {
             if (a > 0)
-                out += body.CloseParagraph(body.CellEmpty) + "</td></tr>\n";
+                out += body.CloseParagraph(body.CellEmpty) + body.CloseFormOfCell() + "</td></tr>\n";
             out += "<tr>\n";
         }
         body.State().Reset();
@@ -858,10 +867,14 @@ std::string TNXHdefaultObjectWriter::WriteTableCell(THtmlBodyWriter& body)
         if (column < RecTable::MaxColumns) {
             const uint8_t kind = r.ByteAt(RecTable::ColumnKinds.offset + column);
             const int16_t width = r.Int16At(RecTable::ColumnSizes + 2 * column);
+            // XHTML 1.1 (the e-book's pages) gives a cell its width by style.
+            const bool xhtml = body.Mode() == 3;
             if (kind == 0)
-                out += " width=\"" + std::to_string(width) + "%\"";
+                out += xhtml ? " style=\"width:" + std::to_string(width) + "%\""
+                             : " width=\"" + std::to_string(width) + "%\"";
             else if (kind == 1)
-                out += " width=\"" + std::to_string(width) + "\"";
+                out += xhtml ? " style=\"width:" + std::to_string(width) + "px\""
+                             : " width=\"" + std::to_string(width) + "\"";
         }
         const uint8_t valign = r.Get(RecTable::Alignment);
         out += std::string(" valign=\"") + kVAlignNames[valign < 3 ? valign : 0] + "\"";

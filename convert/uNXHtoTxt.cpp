@@ -232,7 +232,7 @@ TNXHtesto* TNXHtoTxt::FindPage(int32_t pageIndex) const
 
 void TNXHtoTxt::WritePageText(TNXHtesto& page, TStream& file)
 {
-    TMemoryStream markup(page.ReadDataBytes());
+    TMemoryStream markup(ReadPageText(page));
     CurrentPage = &page;
     ControlIndexList = nullptr;
     MarkupToText(markup, file);

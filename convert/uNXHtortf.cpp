@@ -355,7 +355,7 @@ std::string TNXHtortf::PageBody(TNXHtesto& page, int mode)
     TNXHundoIndiciList* list = ControlIndexList;
     if (!ClipboardMode && page.Rec().Get(RecPage::MarkupFormat) == 1)
         page.UpgradeMarkup();
-    TMemoryStream markup(page.ReadDataBytes());
+    TMemoryStream markup(ReadPageText(page, false));
     TMemoryStream out;
     CurrentPage = &page;
     ControlIndexList = nullptr;

@@ -18,25 +18,27 @@ std::unique_ptr<TNXHset> SnapshotBook(TNXHset& book)
                 ? std::make_unique<TNXHtesto>()
                 : std::make_unique<TNXHoggetto>();
             object->SetType(static_cast<uint8_t>(type));
+            const bool page = type == static_cast<int>(TOggettiHel::testoHtml);
             if (source) {
+                // A page is read as the editor shows it, deciphered here on
+                // the GUI thread: the search off it never asks for a
+                // password. One that cannot be read is empty in the copy.
+                bool readable = true;
+                std::string text;
+                if (!source->IsFree())
+                    text = page ? ReadPageMarkup(*source, false, &readable) : source->ReadDataBytes();
                 object->Rec() = source->Rec();
                 if (!source->IsFree()) {
-                    object->SetMemoryData(std::make_unique<TMemoryStream>(source->ReadDataBytes()));
+                    if (!readable) {
+                        object->Rec().Set(RecPage::PasswordSlot, 0);
+                        text = std::string(1, '\0');
+                    }
+                    object->SetMemoryData(std::make_unique<TMemoryStream>(std::move(text)));
                     if (TMemoryStream* attr = source->AttrStream())
                         object->SetAttrStream(std::make_unique<TMemoryStream>(attr->Bytes()));
                 }
             } else {
                 object->ResetToFree();
-            }
-            // A page still enciphered reads as empty here: the search off
-            // the GUI thread never asks for a password.
-            const bool page = type == static_cast<int>(TOggettiHel::testoHtml);
-            if (page && source && !source->IsFree()) {
-                const uint8_t slot = object->Rec().Get(RecPage::PasswordSlot);
-                if (slot != 0 && slot <= 128) {
-                    object->Rec().Set(RecPage::PasswordSlot, 0);
-                    object->SetMemoryData(std::make_unique<TMemoryStream>(std::string(1, '\0')));
-                }
             }
             copy->RegisterObject(type, index, object.release());
         }

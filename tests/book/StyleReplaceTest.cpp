@@ -47,12 +47,22 @@ TEST_F(StyleReplaceTest, TagsOfTheStyleNameTheReplacementAndKeepTheirOverrides)
 {
     TNXHoggetto* a = Page("<Z S5 c00FF00 y1 >uno<Z S12 >dos<Z S5 >S5 &lt;Z S5 tres");
     TNXHoggetto* b = Page("<Z S7 >nada");
-    TNXHoggetto* locked = Page("<Z S5 >cifrada", 3);
+    // Two pages still enciphered: the book knows the password of the
+    // first, which is read as the editor shows it and changed; the second
+    // cannot be read and is left as it is.
+    passwords.passwords[4] = "clave";
+    const std::string known = FakePasswords::Xor(std::string("<Z S5 >conocida") + '\0', "clave");
+    const std::string unknown = FakePasswords::Xor(std::string("<Z S5 >cifrada") + '\0', "otra");
+    TNXHoggetto* opened = Page("", 4);
+    opened->SetMemoryData(std::make_unique<TMemoryStream>(known));
+    TNXHoggetto* locked = Page("", 3);
+    locked->SetMemoryData(std::make_unique<TMemoryStream>(unknown));
     book.SetModified(false);
-    EXPECT_EQ(book.ReplaceStyleInPages(5, 3), 1);
+    EXPECT_EQ(book.ReplaceStyleInPages(5, 3), 2);
     EXPECT_EQ(Text(a), "<Z S3 c00FF00 y1 >uno<Z S12 >dos<Z S3 >S5 &lt;Z S5 tres");
     EXPECT_EQ(Text(b), "<Z S7 >nada");
-    EXPECT_EQ(Text(locked), "<Z S5 >cifrada") << "an enciphered page is left as it is";
+    EXPECT_EQ(Text(opened), "<Z S3 >conocida");
+    EXPECT_EQ(locked->ReadDataBytes(), unknown) << "an enciphered page whose password is not known is left as it is";
     EXPECT_TRUE(Style(5)->IsFree());
     EXPECT_FALSE(Style(3)->IsFree());
     EXPECT_TRUE(book.Modified());

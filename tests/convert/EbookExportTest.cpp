@@ -189,6 +189,47 @@ TEST_F(EbookExport, AsOpf20ZippedItPassesEpubcheck)
     EXPECT_FALSE(output.contains("ERROR")) << output.toStdString();
 }
 
+// A floating frame of an e-book page names the file the e-book writes for
+// the page it shows, which the export writes and the package lists, also
+// when that page was not ticked; the package passes epubcheck.
+TEST_F(EbookExport, AFloatingFrameShowsAFileOfThePackage)
+{
+    TNXHoggetto* frame = b.book.NewObject(TOggettiHel::inputStat);
+    frame->SetSubtype(RecFormField::FloatingFrame);
+    frame->Rec().Set(RecFormField::Name, std::string("lateral"));
+    frame->Rec().Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
+    frame->Rec().Set(RecFloatingFrame::Width, static_cast<int16_t>(300));
+    frame->Rec().Set(RecFloatingFrame::Height, static_cast<int16_t>(90));
+    frame->Rec().Set(RecFloatingFrame::HolderPage, b.menu->GetId());
+    frame->Rec().Set(RecFloatingFrame::Page, b.notes->GetId());
+    frame->Rec().Set(RecFloatingFrame::Image, -1);
+    htmlfixtures::SetText(b.menu, "<Z S0 >Men\xFA principal<Z S0 >" + htmlfixtures::Ref(frame) + "<Z S0 >fin");
+    for (auto& entry : choice.Entries)
+        entry.Ticked = entry.Data != b.notes->GetId();
+    choice.Eprinc = "libro.opf";
+    choice.EbookSettings.Strict = true;
+    choice.EbookSettings.NoScripts = true;
+    choice.EbookSettings.UseToc = true;
+    choice.EbookSettings.TocToNcx = true;
+    Run(1);
+
+    const QString shown = QString::fromStdString(host->html.ObjectFileName(b.notes, 3));
+    const QString menu = QString::fromStdString(host->html.ObjectFileName(b.menu, 3));
+    const QByteArray page = tometest::readFile(folder + "/" + menu);
+    EXPECT_TRUE(page.contains("<iframe") && page.contains("src=\"" + shown.toUtf8() + "\"")) << page.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + shown)) << FilesOf(folder, {"*"}).join(" ").toStdString();
+    const QByteArray opf = tometest::readFile(folder + "/libro.opf");
+    EXPECT_TRUE(opf.contains("href=\"" + shown.toUtf8() + "\"")) << opf.toStdString();
+
+    if (!HaveEpubcheck())
+        GTEST_SKIP() << "epubcheck or zip is not installed: the e-book was not checked";
+    const QString epub = folder + "/../ebook-frame.epub";
+    QString output;
+    ASSERT_TRUE(ZipAsEpub(folder, "libro.opf", epub, output)) << output.toStdString();
+    EXPECT_EQ(RunEpubcheck(epub, output), 0) << output.toStdString() << "\n" << page.toStdString();
+    EXPECT_FALSE(output.contains("ERROR")) << output.toStdString();
+}
+
 TEST_F(EbookExport, TheCompilerGetsThePackageAndTheOptionsAsArguments)
 {
     const QString log = folder + "/../compiler-arguments.txt";

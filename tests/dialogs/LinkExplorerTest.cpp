@@ -10,6 +10,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Streams.h"
 #include "dialogs/u3ricerca.h"
+#include "book/uPagePasswords.h"
+#include "pageview/uNXHframeTree.h"
+#include "TestEnv.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -135,7 +138,11 @@ TEST_F(LinkExplorerTest, BookEditedWhileSearching)
 
 TEST_F(LinkExplorerTest, EncipheredPagesAreNotOpenedByTheWorker)
 {
-    // a protected page not yet opened: the worker passes it by, asking nothing
+    // a protected page not yet opened whose password the book does not
+    // know: it is passed by, and nobody is asked anything
+    TMemoryStream text(std::string("<Z S0 >") + LinkMark(target) + "ir<%>" + std::string(1, '\0'));
+    ASSERT_TRUE(EncodeProtectedPage(text, "desconocida"));
+    pages[5]->SetMemoryData(std::make_unique<TMemoryStream>(text.Bytes()));
     pages[5]->Rec().Set(RecPage::PasswordSlot, 1);
     TFricerca dialog(nullptr, &view);
     dialog.StartLinkSearch();
@@ -144,6 +151,69 @@ TEST_F(LinkExplorerTest, EncipheredPagesAreNotOpenedByTheWorker)
     expected.erase(expected.begin() + 5);
     EXPECT_EQ(Sorted(dialog.LinkingPages()), expected);
     EXPECT_TRUE(scope.messages.shown.empty());
+}
+
+// A page split into frames reaches the pages its frames show, and each of
+// them lists it as linking to it: both lists come from the same links.
+TEST_F(LinkExplorerTest, AFrameSetReachesThePagesItsFramesShow)
+{
+    TNXHoggetto* split = pages[13];
+    TNXHoggetto* shown = pages[12];
+    TNonVisCornice root;
+    auto frame = [](const std::string& name, int32_t page) {
+        TFrameRecord r;
+        r.SetName(name);
+        r.SetKind(page < 0 ? 1 : 0);
+        r.SetPercent(50);
+        r.SetPageRef(page);
+        return r;
+    };
+    root.Record() = frame("Pag", -1);
+    root.AddChild().Record() = frame("izquierda", shown->Index());
+    root.AddChild().Record() = frame("derecha", split->Index());
+    TMemoryStream records;
+    ASSERT_TRUE(root.WriteFrameTree(records));
+    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
+    map->Rec().Set(RecFrameMap::FrameRecordSize, 58);
+    map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
+    split->Rec().Set(RecPage::FrameMap, map->Index());
+
+    view.SetMainPageNumber(split->Index());
+    TFricerca dialog(nullptr, &view);
+    dialog.StartLinkSearch();
+    Settle(dialog);
+    EXPECT_EQ(dialog.ReachedObjects(), std::vector<int32_t>{shown->GetId()});
+
+    dialog.FollowItem(shown->GetId());
+    Settle(dialog);
+    EXPECT_EQ(view.MainPageNumber(), shown->Index());
+    EXPECT_EQ(dialog.LinkingPages(), std::vector<int32_t>{split->GetId()});
+}
+
+// A page with a password that was never shown is read deciphered, as the
+// editor shows it: its links count in both lists.
+TEST_F(LinkExplorerTest, AProtectedPageNeverShownIsReadWithTheBooksPassword)
+{
+    RegisterPagePasswords();
+    book.SetFileNameField((tometest::newScratchSubdir("explorador") + "/libro.nxh").toStdString());
+    SetPagePassword(2, book, "clave");
+    TNXHoggetto* secret = pages[13]; // links nowhere so far
+    TMemoryStream text(std::string("<Z S0 >") + LinkMark(target) + "ir<%>" + std::string(1, '\0'));
+    ASSERT_TRUE(EncodeProtectedPage(text, "clave"));
+    secret->SetMemoryData(std::make_unique<TMemoryStream>(text.Bytes()));
+    secret->Rec().Set(RecPage::PasswordSlot, 2);
+
+    TFricerca dialog(nullptr, &view);
+    dialog.StartLinkSearch();
+    Settle(dialog);
+    std::vector<int32_t> expected = Ids(0, 12);
+    expected.push_back(secret->GetId());
+    EXPECT_EQ(Sorted(dialog.LinkingPages()), expected);
+    EXPECT_TRUE(scope.messages.shown.empty());
+
+    dialog.FollowItem(secret->GetId());
+    Settle(dialog);
+    EXPECT_EQ(dialog.ReachedObjects(), std::vector<int32_t>{target->GetId()});
 }
 
 TEST_F(LinkExplorerTest, ObjectSearchAndItsStop)
