@@ -140,21 +140,6 @@ void TNXHboxP::Relayout(int32_t x, int32_t y)
     SetBounds(x, y, WidestLine, next + CellPadding);
 }
 
-int32_t TNXHboxP::MinimumWidth()
-{
-    if (!m_job || LayoutHeld() || m_paragraphs.empty())
-        return m_width;
-    const int32_t layoutWidth = LayoutWidth, widestLine = WidestLine;
-    LayoutWidth = WidestLine = 1;
-    int32_t next = m_paragraphs.front()->Top;
-    for (auto& p : m_paragraphs)
-        next = p->Layout(next);
-    const int32_t least = WidestLine;
-    LayoutWidth = layoutWidth;
-    WidestLine = widestLine;
-    return least;
-}
-
 void TNXHboxP::Print()
 {
     if (!m_job)

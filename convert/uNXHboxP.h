@@ -29,10 +29,6 @@ public:
     void LoadText(TMemoryStream* stream, TMemoryStream* header, TMemoryStream* footer);
     // Lays the paragraphs out again and sets the bounds (cells of tables).
     void Relayout(int32_t x, int32_t y);
-    // The least width the text takes (what cannot break, with its
-    // margins); the lines stay broken at that width until the next
-    // Relayout. A box Relayout would leave answers its present width.
-    int32_t MinimumWidth();
 
     TNXHset* Book() const;
     bool IsCellBox() const { return TableObject != nullptr; }
