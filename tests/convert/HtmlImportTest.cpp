@@ -216,6 +216,26 @@ TEST_F(HtmlImport, TagTable)
     }
 }
 
+TEST_F(HtmlImport, APageOfTablesNestedHundredsDeepImportsWhole)
+{
+    constexpr int kDepth = 300;
+    std::string html = "<html><body>";
+    for (int d = 0; d < kDepth; ++d)
+        html += "<table border=1><tr><td>nivel" + std::to_string(d) + "</td><td>";
+    html += "fondo";
+    for (int d = 0; d < kDepth; ++d)
+        html += "</td></tr></table>";
+    const std::string markup = Import(html + "despues</body></html>");
+    ASSERT_NE(markup.find("fondo"), std::string::npos);
+    EXPECT_NE(markup.find("nivel299"), std::string::npos);
+    EXPECT_NE(markup.find("despues"), std::string::npos);
+    int tables = 0;
+    for (int i = 0; i < book.ObjectCount(8); ++i)
+        if (const TNXHoggetto* o = book.ObjectAt(8, i); o && !o->IsFree())
+            ++tables;
+    EXPECT_EQ(tables, kDepth);
+}
+
 TEST_F(HtmlImport, TheHeadGivesTitleKeywordsColoursAndHeadText)
 {
     const std::string html =
