@@ -170,7 +170,7 @@ std::vector<TNXHoggetto*> EmbeddedObjectsOf(TNXHoggetto* page)
     TNXHset* book = page ? page->Owner() : nullptr;
     if (!book || !page->Registered() || page->IsFree() || !page->DataStream())
         return list;
-    for (const AttrText::TMarkupMark& mark : AttrText::MarkupMarks(page->ReadDataBytes())) {
+    for (const AttrText::TMarkupMark& mark : AttrText::MarkupMarks(ReadPageMarkup(*page, false))) {
         if (!IsOwnedKind(IdType(mark.id)))
             continue;
         TNXHoggetto* o = book->FindObjectById(mark.id);
@@ -326,7 +326,7 @@ void TNXHtesto::FreeLocalLinks()
 void TNXHtesto::Delete()
 {
     if (m_registered && m_owner && DataStream()) {
-        for (const AttrText::TMarkupMark& mark : AttrText::MarkupMarks(ReadDataBytes())) {
+        for (const AttrText::TMarkupMark& mark : AttrText::MarkupMarks(ReadPageMarkup(*this, false))) {
             if (!IsOwnedKind(IdType(mark.id)))
                 continue;
             TNXHoggetto* o = m_owner->FindObjectById(mark.id);
