@@ -330,6 +330,7 @@ public:
     bool Modified() const override { return m_controller->Modified(); }
     void SetModified(bool on) override { m_controller->SetModified(on); }
     bool PageSwitching() const { return m_controller->PageSwitching(); }
+    bool Building() const { return m_controller->Building(); }
     bool InPageChanged() const { return m_controller->InPageChanged(); }
     TNotifyEvent OnPageChanging;
     bool RecordHistory() const { return m_controller->RecordHistory(); }

@@ -84,10 +84,32 @@ TNXHoggetto* TPageViewController::GetMainPageObject() const
     return page && !page->IsFree() ? page : nullptr;
 }
 
+namespace {
+// Sets a flag for its lifetime, however the scope is left.
+class TBuildingScope {
+public:
+    explicit TBuildingScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TBuildingScope() { m_flag = false; }
+    TBuildingScope(const TBuildingScope&) = delete;
+    TBuildingScope& operator=(const TBuildingScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+} // namespace
+
 void TPageViewController::SetMainPageNumber(int32_t page)
 {
     if (m_errorLatch)
         return;
+    // The frames being made now (a password question of one of their pages
+    // waits for its answer) are not pulled down under the frame that asks:
+    // the last page asked for meanwhile is shown once they are made.
+    if (m_building) {
+        m_deferred = true;
+        m_deferredPage = page;
+        return;
+    }
     // A page shown inside a frame of itself would hold that frame again,
     // one copy deeper at every step: the view stays where it is.
     if (page >= 0 && m_host.PageHoldsView(page))
@@ -101,7 +123,12 @@ void TPageViewController::SetMainPageNumber(int32_t page)
         m_selected = nullptr;
         m_lastTextBox = nullptr;
         m_pageSwitching = true;
-        if (BuildPageFrames(page)) {
+        bool built = false;
+        {
+            TBuildingScope building(m_building);
+            built = BuildPageFrames(page);
+        }
+        if (built) {
             m_selected = nullptr;
             m_lastTextBox = nullptr;
             m_pageSwitching = false;
@@ -113,6 +140,7 @@ void TPageViewController::SetMainPageNumber(int32_t page)
         m_errorLatch = false;
         m_pageSwitching = false;
     } catch (...) {
+        m_deferred = false;
         // From now on the view ignores every page change: what it shows is
         // half built, and only saving and leaving is safe.
         m_inPageChanged = false;
@@ -120,6 +148,10 @@ void TPageViewController::SetMainPageNumber(int32_t page)
         m_errorLatch = true;
         if (!BookServices::ProgramClosing())
             BookServices::Messages().ShowError(PageViewText::UnknownError);
+    }
+    if (m_deferred && !m_building) {
+        m_deferred = false;
+        SetMainPageNumber(m_deferredPage);
     }
 }
 

@@ -165,6 +165,9 @@ public:
     int32_t MainPageNumber() const { return m_mainPage; }
     bool ErrorLatch() const { return m_errorLatch; }
     bool PageSwitching() const { return m_pageSwitching; }
+    // True while the frames of a page are being made (a page's password may
+    // be asked meanwhile); a page asked for then is shown once they are made.
+    bool Building() const { return m_building; }
     bool InPageChanged() const { return m_inPageChanged; }
     bool ShownNested() const { return m_shownNested; }
     bool Modified() const { return m_modified; }
@@ -264,6 +267,9 @@ private:
     int32_t m_mainPage = -2;
     bool m_errorLatch = false;
     bool m_pageSwitching = false;
+    bool m_building = false;
+    bool m_deferred = false;   // a page was asked for while frames were made
+    int32_t m_deferredPage = -1;
     bool m_inPageChanged = false;
     bool m_shownNested = false;
     bool m_modified = false;

@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -448,6 +449,12 @@ void TMainForm::RequestMacro(const std::string& macro)
         m_pendingLink = link;
         m_layoutTimer->Reset();
         m_layoutTimer->SetEnabled(true);
+        return;
+    }
+    if (Editor->Building()) {
+        // The view is making a page's frames and waits for a password: the
+        // request is followed once the page stands, never under it.
+        QTimer::singleShot(100, this, [this, macro] { RequestMacro(macro); });
         return;
     }
     OpenLinkedBook(link, false);
