@@ -162,7 +162,7 @@ struct Expected {
     const char* selects = nullptr; // class of the control the gesture selects
     bool follows = false;         // the link leads to the target page
     bool dialog = false;          // a properties dialog opens
-    QString thenClick;            // an entry then clicked, which another right click no longer offers
+    QString thenClick{};          // an entry then clicked, which another right click no longer offers
 };
 
 struct Case {
@@ -431,18 +431,21 @@ TEST_P(GesturesOnPlacesTest, TheGestureGivesItsResult)
     } else {
         ExpectSelected(e.selects);
     }
-    if (!e.word.empty())
+    if (!e.word.empty()) {
         EXPECT_TRUE(tometest::waitUntil([&] { return SelectedWord() == e.word; }, 5000))
             << "selected \"" << SelectedWord() << "\"";
-    if (e.follows)
+    }
+    if (e.follows) {
         EXPECT_TRUE(tometest::waitUntil([&] { return form->Editor()->MainPageNumber() == ids.target; }, 5000))
             << "the link was not followed; the view shows page " << form->Editor()->MainPageNumber();
-    else if (e.menu.isEmpty() || c.gesture == Gesture::Right)
+    } else if (e.menu.isEmpty() || c.gesture == Gesture::Right) {
         EXPECT_EQ(form->Editor()->MainPageNumber(), cover) << "the gesture left the page";
-    if (e.dialog)
+    }
+    if (e.dialog) {
         EXPECT_TRUE(tometest::waitUntil([&] { return properties.answered(); }, 5000)) << "no properties dialog opened";
-    else
+    } else {
         EXPECT_FALSE(properties.answered()) << "a dialog opened: " << dialogClass.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, GesturesOnPlacesTest, ::testing::ValuesIn(AllCases()), CaseName);
