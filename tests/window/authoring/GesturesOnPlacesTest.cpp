@@ -423,9 +423,11 @@ TEST_P(GesturesOnPlacesTest, TheGestureGivesItsResult)
             ASSERT_TRUE(tometest::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
                 << "no menu opened again";
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            for (QAction* a : menu->actions())
-                if (a->text().remove(QLatin1Char('&')) == e.thenClick)
+            for (QAction* a : menu->actions()) {
+                if (a->text().remove(QLatin1Char('&')) == e.thenClick) {
                     EXPECT_FALSE(a->isEnabled()) << "\"" << e.thenClick.toStdString() << "\" did nothing";
+                }
+            }
         }
         menu->close();
     } else {
