@@ -216,15 +216,18 @@ void TMyyZona::SetSelected(bool on)
 {
     if (on == Selected())
         return;
+    TPageViewServices* view = m_picture->GetFrameSet();
+    const bool named = view && view->SelectedControl() == this;
     TDragCustomControl::SetSelected(on);
     setCursor(ReadOnly() ? platform::ScreenCursor(2, Qt::PointingHandCursor)
                      : on ? QCursor(Qt::OpenHandCursor) : platform::ScreenCursor(8, Qt::CrossCursor));
     // A zone starts editing without naming itself, which leaves the page
     // view without a selected control: the zone that has the focus back
-    // (after a menu, say) is the object of the commands again.
-    if (on && hasFocus() && !ReadOnly() && !Inactive())
-        if (TPageViewServices* view = m_picture->GetFrameSet())
-            view->SelectControl(this);
+    // (after a menu, say) is the object of the commands again, and so is
+    // the zone the view already named, which a focus loss passes through
+    // the selected state again while its menu is open.
+    if (on && (hasFocus() || named) && !ReadOnly() && !Inactive() && view)
+        view->SelectControl(this);
 }
 
 void TMyyZona::BeginSizing()

@@ -205,11 +205,7 @@ std::vector<Case> AllCases()
         {Place::Page, Kind::LinkedWord, G::Double, {"", "", {}, nullptr, true}},
         {Place::Page, Kind::Picture, G::Right, {"", "PopupMenuImmagine", {kCut, kCopy, kFollow, kRemoveLink}, "TMyyImage", false, false, kRemoveLink}},
         {Place::Page, Kind::Picture, G::Double, {"", "", {}, nullptr, true}},
-        // The zone's menu acts on the zone it opened on; which control the
-        // view names as selected once the menu is open is not checked here:
-        // the zone control the right click selected does not stay the
-        // view's selected control (an open fault).
-        {Place::Page, Kind::Zone, G::Right, {"", "PopupMenuZona", {kCut, kCopy, kFollow, kRemoveLink}, nullptr, false, false, kRemoveLink}},
+        {Place::Page, Kind::Zone, G::Right, {"", "PopupMenuZona", {kCut, kCopy, kFollow, kRemoveLink}, "TMyyZona", false, false, kRemoveLink}},
         {Place::Page, Kind::Zone, G::Double, {"", "", {}, nullptr, true}},
         {Place::Page, Kind::FloatingFrame, G::Right, {"", "PopupMenuFloating", {kProperties, kEdit}, "TMyyFloating"}},
         // The frame's page covers the whole frame: a double click on the
@@ -228,7 +224,7 @@ std::vector<Case> AllCases()
         {Place::Cell, Kind::LinkedWord, G::Double, {"", "", {}, nullptr, true}},
         {Place::Cell, Kind::Picture, G::Right, {"", "PopupMenuImmagine", {kCut, kCopy, kFollow, kRemoveLink}, "TMyyImage", false, false, kRemoveLink}},
         {Place::Cell, Kind::Picture, G::Double, {"", "", {}, nullptr, true}},
-        {Place::Cell, Kind::Zone, G::Right, {"", "PopupMenuZona", {kCut, kCopy, kFollow, kRemoveLink}, nullptr, false, false, kRemoveLink}},
+        {Place::Cell, Kind::Zone, G::Right, {"", "PopupMenuZona", {kCut, kCopy, kFollow, kRemoveLink}, "TMyyZona", false, false, kRemoveLink}},
         {Place::Cell, Kind::Zone, G::Double, {"", "", {}, nullptr, true}},
         // In the page a floating frame shows.
         {Place::Frame, Kind::Word, G::Right, {"", "PopupMenuFloating", {kProperties, kEdit}, "TMyyFloating"}},
