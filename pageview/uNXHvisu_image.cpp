@@ -216,7 +216,7 @@ void TMyyZona::SetSelected(bool on)
 {
     if (on == Selected())
         return;
-    TPageViewServices* view = m_picture->GetFrameSet();
+    TPageViewServices* view = on ? m_picture->GetFrameSet() : nullptr;
     const bool named = view && view->SelectedControl() == this;
     TDragCustomControl::SetSelected(on);
     setCursor(ReadOnly() ? platform::ScreenCursor(2, Qt::PointingHandCursor)
