@@ -165,14 +165,6 @@ TEST_F(ReaderFindStatusTest, TheEndOfEachSearchShowsInTheStatusBarAndTheBookSear
 // the pointer and the ends of both searches take the whole bar.
 TEST_F(ReaderFindStatusTest, SimpleTextsAreDrawnInTheStatusBar)
 {
-    auto* toolbar = form->findChild<QToolBar*>(QStringLiteral("ToolbarFile"));
-    ASSERT_NE(toolbar, nullptr);
-    QWidget* cover = toolbar->widgetForAction(form->Item("CoverButton"));
-    ASSERT_NE(cover, nullptr);
-    QCursor::setPos(cover->mapToGlobal(cover->rect().center()));
-    EXPECT_EQ(Drawn(QStringLiteral("Tapa")), "Tapa");
-    PointerAway();
-
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Buscar", "Buscar"}));
     ASSERT_TRUE(tometest::waitUntil([] { return Find() != nullptr; })) << "no find window";
     PointerAway();
@@ -189,6 +181,17 @@ TEST_F(ReaderFindStatusTest, SimpleTextsAreDrawnInTheStatusBar)
     auto* promotion = form->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel2"));
     ASSERT_NE(promotion, nullptr);
     EXPECT_TRUE(tometest::waitUntil([&] { return promotion->isVisible(); }, 5000));
+
+    // The hint of a toolbar button under the pointer, last: the button's
+    // leave, which clears its hint, reaches the program later, as an event
+    // of the window system.
+    auto* toolbar = form->findChild<QToolBar*>(QStringLiteral("ToolbarFile"));
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* cover = toolbar->widgetForAction(form->Item("CoverButton"));
+    ASSERT_NE(cover, nullptr);
+    QCursor::setPos(cover->mapToGlobal(cover->rect().center()));
+    EXPECT_EQ(Drawn(QStringLiteral("Tapa")), "Tapa");
+    PointerAway();
 }
 
 } // namespace readerFindStatusTest
