@@ -189,6 +189,10 @@ TDragBorderGroup::~TDragBorderGroup()
 {
     if (m_sizing)
         g_sizing = false;
+    // The band tells nothing more to a group that is going: its own
+    // destruction sends events through the filter.
+    if (m_band)
+        m_band->removeEventFilter(this);
     delete m_band.data();
     for (auto& handle : m_handles)
         delete handle.data();
