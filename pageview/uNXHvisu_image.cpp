@@ -314,6 +314,9 @@ void TMyyZona::mouseReleaseEvent(QMouseEvent* event)
     TDragCustomControl::mouseReleaseEvent(event);
     if (!alive)
         return;
+    // Any release ends the zone's hold of the mouse.
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
     if (m_ignoreRelease) {
         m_ignoreRelease = false;
         m_pressed = false;
