@@ -384,12 +384,16 @@ private:
     void ForwardDelete();
     void HandleDoubleClickRelease(const QPoint& point);
     void Hover(const TNXHtextPos& place, const QPoint& point);
+    // The place before or after the hit character, whichever edge x is
+    // nearer to.
+    TNXHtextPos NearestEdge(const TNXHtextPos& hit, int x);
     void ClickWithoutSelection(const QPoint& point, Qt::MouseButton button);
     QPoint m_pressPoint;
     uint8_t m_pressKind = 0;
     Qt::MouseButton m_dragButton = Qt::NoButton;
     Qt::KeyboardModifiers m_dragShift;
     bool m_dblClickPending = false;
+    bool m_dblClickAfterLink = false;
     bool m_noMouseDownYet = true;
     int32_t m_hoveredLink = -1;
     QPoint m_lastRelease;

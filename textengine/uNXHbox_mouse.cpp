@@ -49,6 +49,11 @@ uint8_t KindOf(const TNXHtextPos& place) { return place.paragraphRef ? place.par
 
 QWidget* ViewWidgetOf(TPageViewServices* view) { return dynamic_cast<QWidget*>(view); }
 
+// Set when a click has followed a link, until the next press: the second
+// click of a double click that began on the link lands on whatever the
+// link showed, and must not select there.
+bool gClickFollowedLink = false;
+
 } // namespace
 
 // --- press ---------------------------------------------------------------------------
@@ -56,6 +61,7 @@ QWidget* ViewWidgetOf(TPageViewServices* view) { return dynamic_cast<QWidget*>(v
 void TNXHbox::mousePressEvent(QMouseEvent* event)
 {
     m_noMouseDownYet = false;
+    gClickFollowedLink = false;
     if (m_model->Updating() || m_dblClickPending) {
         event->accept();
         return;
@@ -123,14 +129,10 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
     if (ReadOnly()) {
         place = m_nav.HitTest(kHitAll, point.x(), point.y());
     } else if (m_selection.buttonDown && !m_selection.selecting) {
-        place = m_selection.pressPlace;
-        const TNXHtextPos hit = m_nav.HitTest(m_pressKind, point.x(), point.y());
-        if (hit.paragraph >= 0 && IsBefore(place.CharPos(), hit.CharPos())) {
-            ++place.character;
-            place = m_nav.Resolve(place);
-        }
+        // A selection starts at the edge of a character nearest the press.
+        place = NearestEdge(m_selection.pressPlace, m_pressPoint.x());
     } else if (m_selection.selecting) {
-        place = m_nav.HitTest(m_pressKind, point.x(), point.y());
+        place = NearestEdge(m_nav.HitTest(m_pressKind, point.x(), point.y()), point.x());
     } else {
         place = m_nav.HitTest(kHitAll, point.x(), point.y());
     }
@@ -175,6 +177,16 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
     Hover(place, point);
 }
 
+TNXHtextPos TNXHbox::NearestEdge(const TNXHtextPos& hit, int x)
+{
+    if (hit.paragraph < 0 || hit.character < 0 || !hit.paragraphRef ||
+        hit.character >= hit.paragraphRef->TextLength() || 2 * x <= hit.x + hit.xEnd)
+        return hit;
+    TNXHtextPos after = hit;
+    ++after.character;
+    return m_nav.Resolve(after);
+}
+
 void TNXHbox::Hover(const TNXHtextPos& place, const QPoint& point)
 {
     int32_t link = -1;
@@ -208,11 +220,16 @@ void TNXHbox::Hover(const TNXHtextPos& place, const QPoint& point)
 void TNXHbox::DblClick()
 {
     m_dblClickPending = true;
+    m_dblClickAfterLink = gClickFollowedLink;
+    gClickFollowedLink = false;
     TDragCustomControl::DblClick();
 }
 
 void TNXHbox::HandleDoubleClickRelease(const QPoint& point)
 {
+    // The first click followed a link: this one is done.
+    if (m_dblClickAfterLink)
+        return;
     const TNXHtextPos hit = m_nav.HitTest(4, point.x(), point.y());
     const TNXHtextPos any = m_nav.HitTest(kHitAll, point.x(), point.y());
     if (any.paragraph >= 0 && TTextNavigator::IsPointOnPosition(point.x(), point.y(), any) &&
@@ -225,15 +242,19 @@ void TNXHbox::HandleDoubleClickRelease(const QPoint& point)
     }
     if (Inactive() || hit.paragraph < 0 || hit.character < 0)
         return;
+    // Header and footer text is only shown: the word nearest to it in the
+    // text below is not the one pointed at.
+    if (any.paragraph >= 0 && KindOf(any) != kParagBody)
+        return;
     m_selection.buttonDown = false;
     HideSelection();
     m_selection.anchor = m_nav.WordLeft(hit, true);
     m_selection.end = m_nav.WordRight(hit, true);
     m_nav.ClearBoundary();
-    m_selection.hasSelection = true;
-    m_selection.shown = true;
-    m_caret->SetCaretVisible(false);
+    m_selection.hasSelection = !(m_selection.anchor.CharPos() == m_selection.end.CharPos());
+    m_selection.shown = m_selection.hasSelection;
     m_caret->SetPosition(m_selection.anchor);
+    m_caret->SetCaretVisible(!m_selection.hasSelection && !ReadOnly());
     ShowSelection();
     m_textAttributes->ClearFlags();
     if (TPageViewServices* view = GetFrameSet())
@@ -326,6 +347,7 @@ void TNXHbox::ClickWithoutSelection(const QPoint& point, Qt::MouseButton button)
             const int type = object ? object->Type() : -1;
             if (ReadOnly()) {
                 FollowLinkId(link);
+                gClickFollowedLink = button == Qt::LeftButton;
             } else if (type == T(TOggettiHel::testoHtml) || type == T(TOggettiHel::internetLink) ||
                        type == T(TOggettiHel::genLink)) {
                 if (view)
@@ -343,6 +365,7 @@ void TNXHbox::ClickWithoutSelection(const QPoint& point, Qt::MouseButton button)
                 ShowContextMenu(1, near, button);
             } else {
                 FollowLinkId(link);
+                gClickFollowedLink = button == Qt::LeftButton;
             }
         }
     } else {

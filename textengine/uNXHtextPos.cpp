@@ -328,6 +328,12 @@ TNXHtextPos TTextNavigator::WordLeft(TNXHtextPos place, bool wordMode)
     }
     while (i > 0 && DelimiterAt(s, i))
         --i;
+    if (i == 0 && wordMode) {
+        // A word selected by a double click starts at its paragraph's
+        // first character, never before it.
+        place.character = 0;
+        return Resolve(place);
+    }
     if (i == 0) {
         if (place.paragraph <= FirstEditable()) {
             Mark(TBoundary::Left);
@@ -368,6 +374,8 @@ TNXHtextPos TTextNavigator::WordRight(TNXHtextPos place, bool wordMode)
         place.character = i;
         return Resolve(place);
     }
+    if (wordMode) // a word selection ends with its paragraph
+        return place;
     if (place.paragraph >= LastEditable()) {
         Mark(TBoundary::Right);
         return place;

@@ -131,12 +131,14 @@ public:
         e.setCommitString(text);
         QApplication::sendEvent(box, &e);
     }
-    // A point inside the character at a place.
+    // A point inside the character at a place (in its left half).
     QPoint At(int paragraph, int character)
     {
         const TNXHtextPos p = box->Navigator().Resolve(TNXHcharPos{paragraph, character});
         return {p.x + 2, p.y + 5};
     }
+    // A point in the right half of the character at a place.
+    QPoint RightHalf(int paragraph, int character) { return At(paragraph, character) + QPoint(3, 0); }
     void Mouse(QEvent::Type type, QPoint point, Qt::MouseButton button = Qt::LeftButton)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
@@ -538,14 +540,27 @@ TEST_F(KeysTest, AClickPlacesTheCaretAndADragPastTheThresholdSelects)
     EXPECT_EQ(SelEnd(), (TNXHcharPos{1, 2}));
     EXPECT_GE(kview.switches, 1);
 
-    // Dragging to the right starts after the character pressed on; typing
-    // then replaces what was selected.
-    Mouse(QEvent::MouseButtonPress, At(0, 3));
-    Mouse(QEvent::MouseMove, At(0, 6));
-    Mouse(QEvent::MouseMove, At(0, 7));
-    Mouse(QEvent::MouseButtonRelease, At(0, 7));
-    QTest::keyClicks(box, "-");
-    EXPECT_EQ(P(0).text, "one - three");
+    // A selection runs between the character edges nearest the press and
+    // the pointer, whichever half of a character they are on; typing then
+    // replaces what was selected.
+    struct Drag {
+        QPoint from, to;
+        const char* typed;
+    };
+    const Drag drags[] = {
+        {At(0, 4), RightHalf(0, 6), "one - three"},       // left half of "t" to right half of "o"
+        {RightHalf(0, 3), At(0, 7), "one - three"},       // right half of the blank before "two"
+        {RightHalf(0, 7), At(0, 4) - QPoint(2, 0), "one -three"}, // leftwards
+    };
+    for (const Drag& d : drags) {
+        Load(kThree);
+        Mouse(QEvent::MouseButtonPress, d.from);
+        Mouse(QEvent::MouseMove, (d.from + d.to) / 2);
+        Mouse(QEvent::MouseMove, d.to);
+        Mouse(QEvent::MouseButtonRelease, d.to);
+        QTest::keyClicks(box, "-");
+        EXPECT_EQ(P(0).text, d.typed) << d.from.x() << " to " << d.to.x();
+    }
 }
 
 TEST_F(KeysTest, PressingInsideTheSelectionDragsItOnceTheMouseMoves)
@@ -591,6 +606,57 @@ TEST_F(KeysTest, ADoubleClickSelectsTheWord)
     Click(At(1, 1));
     EXPECT_FALSE(HasSelection());
     EXPECT_EQ(Caret(), (TNXHcharPos{1, 1}));
+}
+
+TEST_F(KeysTest, ADoubleClickSelectsTheWholeWordAndNothingBeyondItsParagraph)
+{
+    struct Case {
+        int paragraph, character;
+        TNXHcharPos start, end;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 0}, {0, 4}},  // first letter of the box's first word
+        {0, 1, {0, 0}, {0, 4}},  // its second letter
+        {0, 2, {0, 0}, {0, 4}},
+        {1, 1, {1, 0}, {1, 5}},  // a later paragraph's first word: not the break before
+        {1, 0, {1, 0}, {1, 5}},
+        {1, 8, {1, 5}, {1, 9}},  // its last word: not the break after
+        {2, 2, {2, 0}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        Load(kThree);
+        const QPoint p = At(c.paragraph, c.character);
+        Click(p);
+        Mouse(QEvent::MouseButtonDblClick, p);
+        Mouse(QEvent::MouseButtonRelease, p);
+        EXPECT_EQ(SelStart(), c.start) << c.paragraph << "," << c.character;
+        EXPECT_EQ(SelEnd(), c.end) << c.paragraph << "," << c.character;
+    }
+    // Right of a paragraph's last line: its last word, without the break.
+    Load(kThree);
+    const QPoint beyond = At(1, 8) + QPoint(60, 0);
+    Click(beyond);
+    Mouse(QEvent::MouseButtonDblClick, beyond);
+    Mouse(QEvent::MouseButtonRelease, beyond);
+    EXPECT_EQ(SelStart(), (TNXHcharPos{1, 5}));
+    EXPECT_EQ(SelEnd(), (TNXHcharPos{1, 9}));
+}
+
+TEST_F(KeysTest, ADoubleClickOnHeaderTextSelectsNothing)
+{
+    std::string body = std::string(kThree) + '\0';
+    std::string header = std::string("<Z S0 >cabecera arriba") + '\0';
+    TMemoryStream main(body);
+    TMemoryStream top(header);
+    Model().Clear();
+    Model().LoadText(kParagBody, &main, nullptr, &top);
+    ASSERT_EQ(Model().HeaderCount(), 1);
+    ASSERT_EQ(P(0).kind, kParagHeader);
+    const QPoint p = At(0, 10);
+    Click(p);
+    Mouse(QEvent::MouseButtonDblClick, p);
+    Mouse(QEvent::MouseButtonRelease, p);
+    EXPECT_FALSE(HasSelection()) << "selected from " << SelStart().paragraph << "," << SelStart().character;
 }
 
 TEST_F(KeysTest, HoveringShowsTheCursorOfTheTextAndTheHintOfALink)
@@ -675,6 +741,50 @@ TEST_F(KeysTest, ADoubleClickOnALinkFollowsIt)
     ASSERT_EQ(kview.posted.size(), 1u);
     EXPECT_EQ(kview.posted[0].second, Object(kPageLink));
     EXPECT_FALSE(HasSelection());
+}
+
+TEST_F(KeysTest, TheClickThatCompletesADoubleClickOnAFollowedLinkDoesNothingMore)
+{
+    Load("<Z S0 >go <$00000003>there<%> now");
+    box->SetReadOnly(true);
+    const QPoint p = At(0, 5);
+    Click(p);
+    ASSERT_EQ(kview.posted.size(), 1u);
+    Mouse(QEvent::MouseButtonDblClick, p);
+    Mouse(QEvent::MouseButtonRelease, p);
+    EXPECT_EQ(kview.posted.size(), 1u) << "the link was followed twice";
+    EXPECT_FALSE(HasSelection());
+
+    // The second click lands on another box (the page the link showed):
+    // no word there is selected.
+    auto* other = new TNXHbox(&kpage, &book, &measurer);
+    other->SetPage(&kpage);
+    other->Model().SetBounds(0, 0, 200, 10);
+    other->Model().SetLayoutWidth(200);
+    other->SetReadOnly(true);
+    {
+        TMemoryStream markup(std::string(kThree) + '\0');
+        other->Model().LoadText(kParagBody, &markup, nullptr, nullptr);
+    }
+    Click(p);
+    ASSERT_EQ(kview.posted.size(), 2u);
+    const QPoint q = At(0, 1);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(q), QPointF(other->mapToGlobal(q)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(other, &dbl);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(q), QPointF(other->mapToGlobal(q)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(other, &up);
+    EXPECT_FALSE(other->Selection().hasSelection);
+
+    // An ordinary double click on that box selects its word again.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(q), QPointF(other->mapToGlobal(q)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(other, &press);
+    QApplication::sendEvent(other, &up);
+    QApplication::sendEvent(other, &dbl);
+    QApplication::sendEvent(other, &up);
+    EXPECT_TRUE(other->Selection().hasSelection);
 }
 
 // --- following the link at the caret

@@ -329,6 +329,11 @@ TEST_F(NavigationTest, CaretMovements)
         {Op::WordLeft, 0, 1, 0, 1, 0, B::Left},
         {Op::WordLeftW, 0, 9, 0, 7, 0, B::None},
         {Op::WordLeftW, 0, 7, 0, 7, 0, B::None},       // a double click on a word's first character
+        {Op::WordLeftW, 0, 1, 0, 0, 0, B::None},       // on the box's first word: its first letter too
+        {Op::WordLeftW, 1, 1, 1, 0, 0, B::None},       // a later paragraph's first word: not the break before
+        {Op::WordLeftW, 1, 0, 1, 0, 0, B::None},
+        {Op::WordRightW, 0, 16, 0, 16, 1, B::None},    // nor the break after the last word
+        {Op::WordRightW, 1, 20, 1, 23, 1, B::None},
         {Op::LineDown, 0, 2, 0, 13, 1, B::None},        // same x on the next line
         {Op::LineDown, 0, 13, 1, 2, 0, B::None},
         {Op::LineDown, 1, 16, 1, 16, 1, B::TableDown},
