@@ -62,7 +62,12 @@ void TBookOptionsCommands::BookOptions(bool passwords)
 void TBookOptionsCommands::CheckSpelling(bool wholeBook)
 {
     TInsiemeCornici* editor = m_form.Editor();
-    if (!editor || m_form.HelpViewerMode())
+    if (!editor)
+        return;
+    // A guarded command: its end refocuses the page and describes the
+    // selection again, which also shows the undo steps the replacements made.
+    TCommandScope scope(m_form);
+    if (!scope)
         return;
     try {
         if (wholeBook)
@@ -73,5 +78,4 @@ void TBookOptionsCommands::CheckSpelling(bool wholeBook)
         editor->AutoSpellCheck = false;
         ShowError("Some problems with spell check");
     }
-    Refocus();
 }

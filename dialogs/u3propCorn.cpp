@@ -121,7 +121,8 @@ void TFpropCorn::BuildAdvancedPage()
     auto* top = new QHBoxLayout(TSavanzato);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Escoger un marco (o drag&&drop los bordes para crear uno nuevo):"),
+    // A label with no field to focus shows its text as it is, "&" included.
+    left->addWidget(new QLabel(QStringLiteral("Escoger un marco (o drag&drop los bordes para crear uno nuevo):"),
                                TSavanzato));
     InsiemeCorniciFrame = PropCornView(TSavanzato, "InsiemeCorniciFrame", m_bookMod.get(), false);
     InsiemeCorniciFrame->SetShowFramesOnly(true);

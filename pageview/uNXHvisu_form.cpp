@@ -455,7 +455,8 @@ void TMyyButton::ApplyObject()
         resize(w, v.fieldHeight);
         Borders().SetHandleMode(0);
         m_button->setGeometry(0, 0, w, v.fieldHeight);
-        m_button->setText(FieldText(caption));
+        // The value is text: an "&" in it is shown, not taken as a key letter.
+        m_button->setText(FieldText(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         m_button->setToolTip(ReadOnly() && !linked ? QString() : hint);
         setToolTip(QString());
         m_button->show();

@@ -260,6 +260,10 @@ void TNXHbox::PasteFromClipboard()
             }
         }
     }
+    // What a cell took in (a table above all) is laid out again with the
+    // whole table, as a drop into a cell is: the row grows with its cells.
+    if (IsObjectBox())
+        PostCellDropped(false);
     if (view)
         view->SelectControl(this);
 }

@@ -447,4 +447,33 @@ TEST_F(FrameSetDialogTest, ADamagedTemplateIsReportedAndChangesNothing)
     EXPECT_FALSE(FrameTemplates::Load(*d.InsiemeCorniciFrame, FrameTemplates::UserFolder() + "no.frm", true));
 }
 
+// What a label shows: with a field to focus, "&&" is one "&" and a lone
+// "&" marks the key letter; without one, the text as it is.
+QString ShownText(const QLabel& label)
+{
+    if (!label.buddy())
+        return label.text();
+    QString shown;
+    const QString text = label.text();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+TEST_F(FrameSetDialogTest, TheLabelsShowOneAmpersandWhereTheCaptionMeansOne)
+{
+    TFpropCorn d(nullptr, &editor);
+    bool found = false;
+    for (const QLabel* label : d.findChildren<QLabel*>()) {
+        const QString shown = ShownText(*label);
+        EXPECT_FALSE(shown.contains(QStringLiteral("&&"))) << shown.toStdString();
+        if (shown.contains(QStringLiteral("drag")))
+            found = shown.contains(QStringLiteral("(o drag&drop los bordes"));
+    }
+    EXPECT_TRUE(found) << "no label tells of dragging the borders";
+}
+
 } // namespace frameSetDialogTest

@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -433,6 +434,31 @@ TEST_F(FormPageTest, ResetAndClearButtonsAndTheEditorsSubmitSendingNothing)
     s->Object()->Rec().Set(RecButton::Subtype, 3); // reset
     s->SubmitForm();
     EXPECT_EQ(EditNamed("a")->Edit().text(), "x y");
+}
+
+// A button's value is its text: an "&" in it (an imported
+// value="Enviar &amp; ya") is shown and marks no key letter.
+TEST_F(FormPageTest, AnAmpersandInAButtonsValueIsShownAsItIs)
+{
+    view.SetReadOnly(true);
+    view.SetMainPageNumber(page->Index());
+    TMyyButton* t = ButtonNamed("t");
+    ASSERT_NE(t, nullptr);
+    t->Object()->Rec().Set(RecButton::Caption, std::string("Enviar & ya"));
+    t->ObjectChanged();
+    const QPushButton* shown = t->findChild<QPushButton*>();
+    ASSERT_NE(shown, nullptr);
+    // A push button shows "&&" as one "&" and takes a lone "&" as the mark
+    // of its key letter.
+    const QString text = shown->text();
+    QString drawn;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        drawn += text[i];
+    }
+    EXPECT_EQ(drawn.toStdString(), "Enviar & ya");
+    EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << "the button took Alt+" << text.toStdString();
 }
 
 TEST_F(FormPageTest, EachControlShowsTheViewsMenuAndADoubleClickAsksForItsProperties)

@@ -4,8 +4,9 @@
 // like a character, and the text takes clicks and mouse selections after
 // the release; selected text dragged from the page's text into a cell and
 // from one cell into another moves, with one undo step that Deshacer
-// takes back in both places. Every result is saved and read back by a new
-// main window.
+// takes back in both places; a table copied and pasted into a cell is laid
+// out as it is from the stored page. Every result is saved and read back by
+// a new main window.
 #include "AuthoringWindow.h"
 #include "PointerDrag.h"
 
@@ -242,6 +243,79 @@ TEST_F(ObjectsPageDragTest, ThePictureDraggedWithCtrlIsCopied)
     EXPECT_EQ(Text(Box(), kPictureParagraph), pictureLine);
     EXPECT_EQ(Text(Box(), kTableIntro), "#" + intro);
     EXPECT_TRUE(tometest::waitUntil([&] { return pictures() == 2; }, 5000)) << pictures() << " pictures shown";
+}
+
+// A table copied and pasted into a cell by the keys is laid out as the
+// page lays it out from its stored text after a new start: the inner table
+// as wide and tall, its row of the outer table as tall as its cells.
+TEST_F(ObjectsPageDragTest, ATablePastedIntoACellIsLaidOutAsAfterANewStart)
+{
+    struct TSizes {
+        QSize inner, cell, outer;
+        int innerBottom = 0;
+    };
+    // The box whose text holds the table.
+    auto host = [](QWidget* table) -> QWidget* {
+        for (QWidget* w = table->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<TNXHbox*>(w))
+                return w;
+        return nullptr;
+    };
+    auto outerTable = [&]() -> TMyyTable* {
+        for (TMyyTable* t : form->Editor()->findChildren<TMyyTable*>())
+            if (host(t) == Box())
+                return t;
+        return nullptr;
+    };
+    auto innerTable = [&]() -> TMyyTable* {
+        TMyyTable* outer = outerTable();
+        TNXHbox* cell = outer ? outer->CellBox(1, 1) : nullptr;
+        for (TMyyTable* t : form->Editor()->findChildren<TMyyTable*>())
+            if (cell && host(t) == cell)
+                return t;
+        return nullptr;
+    };
+    auto sizes = [&] {
+        TSizes s;
+        TMyyTable* inner = innerTable();
+        TMyyTable* outer = outerTable();
+        if (!inner || !outer)
+            return s;
+        s.inner = inner->size();
+        s.cell = outer->CellBox(1, 1)->size();
+        s.outer = outer->size();
+        s.innerBottom = inner->y() + inner->height();
+        return s;
+    };
+
+    TMyyTable* outer = Table();
+    ASSERT_NE(outer, nullptr);
+    const TNXHcharPos at = Box()->FindObjectPosition(outer, outer->TableObject()).CharPos();
+    ClickInto(Cell(1, 0), {0, 0});
+    // The table selected in the page's text, copied by the keys and pasted
+    // into a cell by the keys.
+    ClickInto(Box(), {kTableIntro, 1});
+    Box()->SetSelection(at, {at.paragraph, at.character + 1});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Box()->Selection().hasSelection);
+    ASSERT_TRUE(Pointer({"key", "ctrl+c"}));
+    ClickInto(Cell(1, 1), {0, 0});
+    ASSERT_TRUE(Pointer({"key", "ctrl+v"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return innerTable() != nullptr; }, 5000)) << "no table pasted into the cell";
+    ASSERT_TRUE(WaitStill(innerTable()));
+    const TSizes pasted = sizes();
+    EXPECT_LE(pasted.innerBottom, pasted.cell.height()) << "the cell cuts the pasted table off";
+
+    StartAgain();
+    ASSERT_NE(innerTable(), nullptr) << "the pasted table was not saved";
+    const TSizes stored = sizes();
+    EXPECT_EQ(pasted.inner, stored.inner) << "the pasted table is " << pasted.inner.width() << " x "
+                                          << pasted.inner.height() << ", from its stored text "
+                                          << stored.inner.width() << " x " << stored.inner.height();
+    EXPECT_EQ(pasted.cell, stored.cell) << "the cell is " << pasted.cell.width() << " x " << pasted.cell.height()
+                                        << ", from the stored text " << stored.cell.width() << " x "
+                                        << stored.cell.height();
+    EXPECT_EQ(pasted.outer, stored.outer);
 }
 
 TEST_F(ObjectsPageDragTest, TextDraggedWithTheRightButtonIntoACellMovesThroughTheDropMenu)

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QToolButton>
 
 namespace skinTest {
