@@ -27,6 +27,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/ModalFront.h"
 #include "platform/QtText.h"
 #include "tools/uCursorSet.h"
 #include "tools/uKoSpellChecker.h"
@@ -110,6 +111,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     : QMainWindow(parent), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("MainForm"));
+    platform::keepModalWindowsInFront();
     g_closing = false;
     g_closeRequested = false;
     m_mainNXHset = std::make_unique<TNXHset>();

@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
@@ -76,6 +77,7 @@ TFricerca::TFricerca(QWidget* parent, TNXHCustomFrameSet* view) : QDialog(parent
     layout->addWidget(m_tabs, 1);
     BuildSearchTab();
     BuildLinksTab();
+    new TFormPlacement(this, "TFricerca");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* ok = RicercaButton(this, "BOk", QStringLiteral("&Ok"));

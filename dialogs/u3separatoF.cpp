@@ -113,12 +113,14 @@ TFseparato::TFseparato(TInsiemeCornici* mainEditor, QWidget* parent)
     };
     BPrecedente = button("BPrecedente", QStringLiteral("Previo"));
     Bseguente = button("Bseguente", QString::fromUtf8("Próximo"));
+    // The toolbar shows and hides its buttons through their actions.
     PrintButton = button("PrintButton", QStringLiteral("Imprimir"));
-    PrintButton->setVisible(false);
+    ToolbarFile->actions().constLast()->setVisible(false);
+    ToolbarFile->addSeparator()->setVisible(false);
     CoverButton = button("CoverButton", QStringLiteral("Tapa"));
     SummaryButton = button("SummaryButton", QStringLiteral("Contenidos"));
     CercaKeyButton = button("CercaKeyButton", QStringLiteral("Buscar por palabra clave"));
-    CercaKeyButton->setVisible(false);
+    ToolbarFile->actions().constLast()->setVisible(false);
     ToolbarHistory = new QToolBar(QString::fromUtf8("Páginas ya navegadas"), Panel1);
     ToolbarHistory->setObjectName("ToolbarHistory");
     HistoryCombo = new QComboBox(ToolbarHistory);
@@ -259,6 +261,9 @@ void TFseparato::ApplyKind(int kind)
         Panel1->setVisible(false);
         menuBar()->setVisible(false);
         setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+        // A click anywhere in it closes it, once the click has done its
+        // part (a link it hit is followed first).
+        QGuiApplication::instance()->installEventFilter(this);
     }
 }
 
@@ -615,9 +620,17 @@ void TFseparato::changeEvent(QEvent* event)
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
-void TFseparato::mousePressEvent(QMouseEvent* event)
+bool TFseparato::eventFilter(QObject* watched, QEvent* event)
 {
-    QMainWindow::mousePressEvent(event);
-    if (m_kind == Popup)
-        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+    if (event->type() == QEvent::MouseButtonRelease && m_kind == Popup && !m_closing) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this)
+            QMetaObject::invokeMethod(
+                this, [this] {
+                    if (!m_closing && isVisible())
+                        close();
+                },
+                Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
@@ -129,6 +130,7 @@ TFcerca::TFcerca(QWidget* parent, TNXHCustomFrameSet* view, bool reading)
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setMinimumSize(242, 350);
     resize(341, 453);
+    new TFormPlacement(this, "TFcerca");
 
     auto* layout = new QVBoxLayout(this);
     auto* strip = new QWidget(this);

@@ -39,8 +39,10 @@ void TFormPlacement::Restore()
 {
     int left = 0, top = 0;
     try {
-        if (ParseWhole(ReadSetting(m_section, "Left"), left) && ParseWhole(ReadSetting(m_section, "Top"), top))
+        if (ParseWhole(ReadSetting(m_section, "Left"), left) && ParseWhole(ReadSetting(m_section, "Top"), top)) {
             m_form->move(left, top);
+            m_pending = QPoint(left, top);
+        }
     } catch (const std::exception&) {
         // The form keeps the place the window system gives it.
     }
@@ -58,9 +60,38 @@ void TFormPlacement::Store()
     }
 }
 
+void TFormPlacement::PutFrameInPlace()
+{
+    if (!m_pending || !m_form->isVisible())
+        return;
+    const QPoint frame = m_form->frameGeometry().topLeft();
+    // Without a frame the window already stands where it should.
+    if (frame == m_form->geometry().topLeft())
+        return;
+    const QPoint wanted = *m_pending;
+    m_pending.reset();
+    if (frame != wanted)
+        m_form->move(wanted);
+}
+
 bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_form && event->type() == QEvent::Hide && !m_form->isMinimized())
-        Store();
+    if (watched == m_form) {
+        switch (event->type()) {
+        case QEvent::Hide:
+            m_pending.reset();
+            if (!m_form->isMinimized())
+                Store();
+            break;
+        // The first events after the window reached the screen.
+        case QEvent::Move:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            PutFrameInPlace();
+            break;
+        default:
+            break;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "platform/TomeApplication.h"
 
 #include "platform/DisplayCheck.h"
+#include "platform/ModalFront.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -23,6 +24,7 @@ TomeApplication::TomeApplication(int& argc, char** argv)
     : QApplication((checkDisplayBeforeStart(argc, argv), argc), argv)
 {
     displayFound();
+    keepModalWindowsInFront();
 }
 
 bool TomeApplication::notify(QObject* receiver, QEvent* event)

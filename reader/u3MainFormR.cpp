@@ -19,6 +19,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/ModalFront.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     // 1. Creating; the designed top is kept for the first layout pass.
     m_creating = true;
     setObjectName(QStringLiteral("MainForm"));
+    platform::keepModalWindowsInFront();
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();

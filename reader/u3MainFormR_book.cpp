@@ -74,16 +74,18 @@ void TMainForm::FindAndOpenBook()
     if (!m_book->NXHFileName().empty()) {
         // The request's book is open.
     } else if (!name.empty()) {
-        // 6. The book and the switches that act on it.
-        OpenBook(name);
+        // 6. The book and the switches that act on it. The refusal of
+        // passwords comes before the book, so that it is answered before a
+        // page of the book asks for one.
         const TBookSwitches bookSwitches = ParseBookSwitches(m_args);
+        if (bookSwitches.passwordRefused)
+            ShowInfo(kCommandLinePasswordText);
+        OpenBook(name);
         int page = 0;
         if (!bookSwitches.page.empty() && ParseInt(bookSwitches.page, page))
             StartLayout(page);
         if (bookSwitches.resetPasswords)
             Resetpasswords1Click(false);
-        if (bookSwitches.passwordRefused)
-            ShowInfo(kCommandLinePasswordText);
     } else {
         // 7. No book: the last one, or an untitled book.
         m_book->NewBook();

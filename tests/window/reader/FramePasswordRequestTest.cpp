@@ -20,6 +20,7 @@
 #include "reader/uReaderHistory.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
+#include "textengine/uNXHparag.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,0 +1,98 @@
+#include "platform/ModalFront.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool isModalWindow(const QWidget* w) { return w->isWindow() && w->windowModality() != Qt::NonModal; }
+
+class ModalFront : public QObject {
+public:
+    explicit ModalFront(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
+
+    static constexpr const char* kName = "tome-modal-front";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !isModalWindow(w))
+            return false;
+        if (type == QEvent::Show)
+            modalShown(w);
+        else
+            modalHidden(w);
+        return false;
+    }
+
+private:
+    // The show event comes before the window is mapped: the windows on top
+    // step back first, so the new window opens above them.
+    void modalShown(QWidget* modal)
+    {
+        forget();
+        if (std::find(modals_.begin(), modals_.end(), modal) == modals_.end())
+            modals_.emplace_back(modal);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == modal || !top->isVisible() || isModalWindow(top) ||
+                !top->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                continue;
+            QWindow* window = top->windowHandle();
+            if (!window || !window->flags().testFlag(Qt::WindowStaysOnTopHint))
+                continue;
+            window->setFlag(Qt::WindowStaysOnTopHint, false);
+            stepped_.emplace_back(top);
+        }
+    }
+
+    void modalHidden(QWidget* modal)
+    {
+        modals_.erase(std::remove(modals_.begin(), modals_.end(), modal), modals_.end());
+        forget();
+        if (!modals_.empty())
+            return;
+        for (const QPointer<QWidget>& top : stepped_) {
+            // A window whose own wish changed meanwhile keeps it.
+            if (!top || !top->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                continue;
+            if (QWindow* window = top->windowHandle())
+                window->setFlag(Qt::WindowStaysOnTopHint, true);
+        }
+        stepped_.clear();
+    }
+
+    // Windows deleted or hidden without a hide event (destroyed) drop out.
+    void forget()
+    {
+        modals_.erase(std::remove_if(modals_.begin(), modals_.end(),
+                                     [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); }),
+                      modals_.end());
+    }
+
+    std::vector<QPointer<QWidget>> modals_;
+    std::vector<QPointer<QWidget>> stepped_;
+};
+
+} // namespace
+
+void keepModalWindowsInFront()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->findChild<QObject*>(QString::fromLatin1(ModalFront::kName), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new ModalFront(app));
+}
+
+} // namespace platform

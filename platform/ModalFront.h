@@ -1,0 +1,14 @@
+#pragma once
+// While a modal window (a dialog or a message box) is shown, the windows
+// that stay on top of the others (the start-up splash, the find window)
+// step back, so that the box the user must answer is never hidden under
+// them and takes the clicks and keys; they stay on top again once the
+// last modal window has closed.
+
+namespace platform {
+
+// Watches the application's windows from now on; calling it again does
+// nothing. Needs the application object.
+void keepModalWindowsInFront();
+
+} // namespace platform

@@ -1,0 +1,242 @@
+#include "WindowManager.h"
+
+#include "TestEnv.h"
+#include "WindowTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tometest {
+
+namespace {
+
+QString runXprop(const QStringList& args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xprop"), args);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(2000);
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The window ids of a WINDOW list property of the root window.
+std::vector<unsigned long> rootWindowList(const char* property)
+{
+    const QString out = runXprop({QStringLiteral("-root"), QString::fromLatin1(property)});
+    std::vector<unsigned long> ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(out.section(QLatin1Char('#'), 1)); it.hasNext();)
+        ids.push_back(it.next().captured(0).toULong(nullptr, 16));
+    return ids;
+}
+
+// A configuration of its own: new windows take the focus, the focus does
+// not follow the pointer, one desktop.
+const char* const kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
+} // namespace
+
+WindowManager* WindowManager::shared(std::string& why)
+{
+    static std::unique_ptr<WindowManager> manager;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto candidate = std::unique_ptr<WindowManager>(new WindowManager);
+        if (candidate->start(failure))
+            manager = std::move(candidate);
+    }
+    why = failure;
+    return manager.get();
+}
+
+bool WindowManager::start(std::string& why)
+{
+    if (!std::getenv("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        why = "no display of the test's own";
+        return false;
+    }
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (program.isEmpty()) {
+        why = "openbox is not installed";
+        return false;
+    }
+    for (const char* tool : {"xprop", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            why = std::string(tool) + " is not installed";
+            return false;
+        }
+    const QString home = newScratchSubdir(QStringLiteral("windowmanager"));
+    const QString config = home + QStringLiteral("/rc.xml");
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) {
+            why = "cannot write the window manager's configuration";
+            return false;
+        }
+        file.write(kConfig);
+    }
+    const QByteArray programBytes = program.toLocal8Bit();
+    const QByteArray configBytes = config.toLocal8Bit();
+    const QByteArray homeBytes = home.toLocal8Bit();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        why = "fork failed";
+        return false;
+    }
+    if (pid == 0) {
+        // Nothing of the user's: its folders point into the scratch folder.
+        setenv("HOME", homeBytes.constData(), 1);
+        setenv("XDG_CONFIG_HOME", homeBytes.constData(), 1);
+        setenv("XDG_CACHE_HOME", homeBytes.constData(), 1);
+        setenv("XDG_DATA_HOME", homeBytes.constData(), 1);
+        setenv("XDG_CONFIG_DIRS", homeBytes.constData(), 1);
+        const int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execl(programBytes.constData(), "openbox", "--sm-disable", "--config-file", configBytes.constData(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    pid_ = pid;
+    // It has taken the screen once it names its check window on the root.
+    const bool taken = waitUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            return !rootWindowList("_NET_SUPPORTING_WM_CHECK").empty();
+        },
+        30000);
+    if (pid_ < 0) {
+        why = "openbox ended at its start";
+        return false;
+    }
+    if (!taken) {
+        why = "openbox did not take the screen within 30 s";
+        return false;
+    }
+    return true;
+}
+
+WindowManager::~WindowManager()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) != 0)
+            return;
+        poll(nullptr, 0, 50);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+}
+
+std::vector<unsigned long> WindowManager::stacking() const { return rootWindowList("_NET_CLIENT_LIST_STACKING"); }
+
+unsigned long WindowManager::topmost() const
+{
+    const std::vector<unsigned long> ids = stacking();
+    return ids.empty() ? 0 : ids.back();
+}
+
+QString WindowManager::title(unsigned long window)
+{
+    const QString id = QStringLiteral("0x") + QString::number(window, 16);
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        const QString out = runXprop({QStringLiteral("-id"), id, QString::fromLatin1(property)});
+        const qsizetype open = out.indexOf(QLatin1Char('"'));
+        const qsizetype close = out.lastIndexOf(QLatin1Char('"'));
+        if (open >= 0 && close > open)
+            return out.mid(open + 1, close - open - 1).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    }
+    return {};
+}
+
+QStringList WindowManager::stackingTitles() const
+{
+    QStringList titles;
+    for (unsigned long id : stacking())
+        titles << title(id);
+    return titles;
+}
+
+unsigned long WindowManager::windowOf(const QWidget* widget)
+{
+    return widget && widget->isWindow() ? static_cast<unsigned long>(widget->winId()) : 0;
+}
+
+namespace {
+
+void runXdotool(const QStringList& args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(2000);
+    }
+}
+
+} // namespace
+
+void WindowManager::pressKey(const QString& key) { runXdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key}); }
+
+void WindowManager::typeKeys(const QString& text)
+{
+    runXdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void WindowManager::clickAt(int x, int y)
+{
+    runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
+                QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool WindowManager::waitForTopmost(const QString& titlePattern, QString* seen, int limitMs) const
+{
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(titlePattern));
+    QString last;
+    const bool found = waitUntil(
+        [&] {
+            last = title(topmost());
+            return pattern.match(last).hasMatch();
+        },
+        limitMs);
+    if (seen)
+        *seen = found ? last : stackingTitles().join(QStringLiteral(" < "));
+    return found;
+}
+
+} // namespace tometest

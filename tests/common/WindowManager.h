@@ -1,0 +1,62 @@
+#pragma once
+// A real window manager on the test process's display, as on a user's
+// desktop: it draws frames, stacks the windows and gives the focus. One is
+// started for the whole test process, the first time a test asks for it,
+// with a configuration of its own (no user's settings), and stays until the
+// process ends. Tests that need it skip with a message when it is missing.
+//
+// What the window manager stacks is read from the root window
+// (_NET_CLIENT_LIST_STACKING) with xprop, as another program sees it.
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class QWidget;
+
+namespace tometest {
+
+class WindowManager {
+public:
+    // The process's window manager, started on first use; nullptr, with a
+    // reason, when it cannot run (openbox or xprop missing, no display).
+    static WindowManager* shared(std::string& why);
+
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager();
+
+    // The managed windows from the bottom to the top.
+    std::vector<unsigned long> stacking() const;
+    // The window on top of all (0 when none).
+    unsigned long topmost() const;
+    // The title of a window (its _NET_WM_NAME, else WM_NAME).
+    static QString title(unsigned long window);
+    // The titles of the managed windows from the bottom to the top.
+    QStringList stackingTitles() const;
+    // The X window of a top-level widget of this process.
+    static unsigned long windowOf(const QWidget* widget);
+
+    // Waits until the window on top has this title (a regular expression
+    // over the whole title); false, saying what is stacked, when it has not
+    // within the limit.
+    bool waitForTopmost(const QString& titlePattern, QString* seen = nullptr, int limitMs = 20000) const;
+
+    // Real key events to whatever window has the keyboard focus, as a
+    // keyboard sends them (xdotool's key names: "Return", "Escape",
+    // "alt+f4"); and a text typed key by key.
+    static void pressKey(const QString& key);
+    static void typeKeys(const QString& text);
+    // A real click of the left button at a point of the screen.
+    static void clickAt(int x, int y);
+
+private:
+    WindowManager() = default;
+    bool start(std::string& why);
+
+    pid_t pid_ = -1;
+};
+
+} // namespace tometest

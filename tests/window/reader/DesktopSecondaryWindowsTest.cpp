@@ -1,0 +1,110 @@
+// The reading program's windows opened by links, under a real window
+// manager: a new window shows its toolbar without the print and keyword
+// search buttons, and a popup stands on top and closes when it is clicked.
+#include "ReaderTestUtil.h"
+#include "TestEnv.h"
+#include "WindowManager.h"
+#include "WindowTest.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHset.h"
+#include "book/uNXHspecLink.h"
+#include "dialogs/u3separatoF.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/ProgramKind.h"
+#include "reader/u3MainFormR.h"
+#include "reader/uReaderSecondaryWindows.h"
+#include "textengine/uNXHbox.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QPointer>
+#include <QToolBar>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace desktopSecondaryWindowsTest {
+
+using tometest::WindowManager;
+
+class DesktopSecondaryWindowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override
+    {
+        std::string why;
+        wm = WindowManager::shared(why);
+        if (!wm)
+            GTEST_SKIP() << "no window manager: " << why;
+        readertest::ClearReaderSettings();
+        const QString path = tometest::newScratchSubdir("desktopwindows") + "/libro.nxh";
+        readertest::WriteBook(path);
+        platform::setProgramKind(platform::ProgramKind::Reading);
+        form = readertest::OpenWindow({path.toStdString()});
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        platform::setProgramKind(platform::ProgramKind::Authoring);
+    }
+
+    // Follows a special link to a page of the book, as a click on it in the
+    // page's text does; returns the window it opened.
+    TFseparato* FollowTo(uint8_t display, int page)
+    {
+        TNXHset& book = form->mainNXHset();
+        TNXHoggetto* link = book.NewObject(TOggettiHel::speclink);
+        TSpecialLinkRecord r;
+        r.Subtype = SpecialLink::LinkToTarget;
+        r.Display = display;
+        r.Target = book.FindObject(0, page)->GetId();
+        r.Write(link->Rec());
+        const size_t before = form->SecondaryWindows()->Windows().size();
+        form->EditorDoLink(form->Editor, form->Editor->GetMainTextBox(), link);
+        const std::vector<TFseparato*> windows = form->SecondaryWindows()->Windows();
+        TFseparato* opened = windows.size() > before ? windows.back() : nullptr;
+        if (opened)
+            tometest::waitUntil([&] { return opened->isVisible() && opened->windowHandle()->isExposed(); });
+        return opened;
+    }
+
+    WindowManager* wm = nullptr;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(DesktopSecondaryWindowsTest, ANewWindowHidesPrintAndKeywordSearchAndAPopupClosesWhenClicked)
+{
+    // A new-window link: its toolbar holds the history and the book's
+    // pages, nothing else.
+    TFseparato* window = FollowTo(SpecialLink::NewBrowserWindow, 1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    QStringList shown;
+    for (QAction* action : window->ToolbarFile->actions()) {
+        QWidget* w = window->ToolbarFile->widgetForAction(action);
+        if (!action->isVisible() || (w && !w->isVisible()))
+            continue;
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        shown << (action->isSeparator() ? QStringLiteral("|") : button ? button->text() : action->text());
+    }
+    EXPECT_EQ(shown.join(", ").toStdString(), "Previo, Próximo, Tapa, Contenidos");
+    window->close();
+
+    // A popup stands on top and a click on its page closes it.
+    QPointer<TFseparato> popup = FollowTo(SpecialLink::Popup, 2);
+    ASSERT_FALSE(popup.isNull());
+    ASSERT_EQ(popup->WindowKind(), TFseparato::Popup);
+    const unsigned long id = WindowManager::windowOf(popup);
+    ASSERT_TRUE(tometest::waitUntil([&] { return wm->topmost() == id; }))
+        << "the popup is not on top; stacked: " << wm->stackingTitles().join(" < ").toStdString();
+    ASSERT_TRUE(popup && popup->isVisible()) << "the popup closed before it was clicked";
+    const QPoint middle = popup->Preview->mapToGlobal(popup->Preview->rect().center());
+    WindowManager::clickAt(middle.x(), middle.y());
+    EXPECT_TRUE(tometest::waitUntil([&] { return !popup || !popup->isVisible(); }, 5000))
+        << "the popup stays open after a click on it";
+}
+
+} // namespace desktopSecondaryWindowsTest
