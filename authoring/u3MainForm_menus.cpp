@@ -11,6 +11,7 @@
 #include "foundation/KoSpin.h"
 #include "foundation/uTB97ext.h"
 #include "platform/IconTheme.h"
+#include "platform/MenuBarLetters.h"
 #include "pageview/uNXHCornice.h"
 
 #include <QAction>
@@ -20,6 +21,9 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QStatusBar>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -80,6 +84,9 @@ QMenu* TMainForm::Popup(const std::string& name) const
 void TMainForm::BuildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    // The menus of the menu bar and their submenus: their entries' keys
+    // belong to the window.
+    std::set<std::string> barMenus;
     std::size_t count = 0;
     const TMainFormItem* items = MainFormItems(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -110,6 +117,8 @@ void TMainForm::BuildMenus()
             menu->setObjectName(Q(d.name));
             m_menus[d.name] = menu;
             action = menu->menuAction();
+            if (container.empty() || barMenus.count(container))
+                barMenus.insert(d.name);
             break;
         }
         case TItemKind::Separator:
@@ -118,6 +127,12 @@ void TMainForm::BuildMenus()
         default:
             action = parentMenu->addAction(Q(d.caption));
             action->setEnabled(false);
+            // The entry's key works wherever the entry stands: in its menu,
+            // or in a popup that holds it for now (the shared Insert
+            // entries move into the popups as they open). A key is one
+            // shortcut of the action, however many widgets show it.
+            if (barMenus.count(container))
+                addAction(action);
             break;
         }
         if (*d.name) {
@@ -128,6 +143,7 @@ void TMainForm::BuildMenus()
     }
     m_fileMenu = Menu("FileMenu");
     m_recentSeparator = Item("Nrecent");
+    new platform::TMenuBarLetters(menuBar());
 }
 
 void TMainForm::BuildToolbars()

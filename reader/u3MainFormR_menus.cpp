@@ -11,6 +11,7 @@
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
+#include "platform/MenuBarLetters.h"
 #include "textengine/uNXHbox.h"
 
 #include <QAction>
@@ -128,6 +129,7 @@ void TMainForm::BuildMenus()
     QMenu* maker = bar->addMenu(QStringLiteral("&Brightmoor"));
     maker->setObjectName(QStringLiteral("Brightmoor7"));
     AddItem(maker, "N21", QStringLiteral("?"), false);
+    new platform::TMenuBarLetters(bar);
 }
 
 void TMainForm::BuildToolbars()
