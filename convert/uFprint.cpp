@@ -34,12 +34,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <string>
 
 namespace {
 
 // A caption of the list or tree is being edited (its editor is open).
 
 constexpr int32_t kPageIdLimit = 0x1000000;
+
+// Said after printing, with the names of the pages left out, one a line.
+constexpr const char* kPrintLeftOutLocked = "No se conoce la contraseña de estas páginas; no se imprimieron:";
 
 // A page's name as the lists show it: the book's bytes read in its code page.
 QString PageCaption(const TNXHoggetto& page)
@@ -564,6 +568,7 @@ void TFprint::BOkClick()
         if (TNXHoggetto* p = Preview->GetMainPageObject())
             AddPage(p->GetId());
     StoreOrder();
+    std::vector<std::string> leftOut;
     {
         TPrintingState printing(BOk, ProgressBar1);
         const std::vector<int32_t> ids = ChosenIds();
@@ -591,8 +596,18 @@ void TFprint::BOkClick()
             const bool first = allInOne ? i == 0 : true;
             const bool last = allInOne ? i + 1 == ids.size() : true;
             job.Riempi(page, m_setup, first, last);
+            if (job.LeftOutLocked())
+                leftOut.push_back(platform::CodePageToUtf8(page->GetName(), BookCodePage(book)));
             ProgressBar1->setValue(static_cast<int>((2 * i + 2) * 100 / (2 * ids.size())));
         }
+    }
+    // Pages whose password is not known are not printed: the user hears
+    // which, as after an export.
+    if (!leftOut.empty()) {
+        std::string text = kPrintLeftOutLocked;
+        for (const std::string& name : leftOut)
+            text += "\r\n" + name;
+        ShowInfo(text);
     }
     accept();
 }

@@ -239,8 +239,10 @@ void TNXHpageP::Riempi(TNXHoggetto* page, TPrintSetup* setup, bool first, bool l
         ShowInfo("Invalid use of TNXHpageP.Riempi");
         return;
     }
-    if (page->Type() == T(TOggettiHel::testoHtml) && page->DataStream() && !DecodifIfNeeded(*page))
+    if (page->Type() == T(TOggettiHel::testoHtml) && page->DataStream() && !DecodifIfNeeded(*page)) {
+        m_leftOutLocked = true;
         return;
+    }
     m_setup = setup;
     if (!taken) {
         m_ownedInstance = page->CreatePageInstance(false, nullptr, nullptr);

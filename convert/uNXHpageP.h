@@ -163,6 +163,8 @@ public:
 
     // Prints the page; `first` starts a run of jobs, `last` ends it.
     void Riempi(TNXHoggetto* page, TPrintSetup* setup, bool first, bool last);
+    // The page was left out: its password is not known.
+    bool LeftOutLocked() const { return m_leftOutLocked; }
 
     int32_t LeftMarginPx();
     int32_t TopOffset();
@@ -197,6 +199,7 @@ private:
     TNXHtesto* m_instance = nullptr;
     std::unique_ptr<TNXHtesto> m_ownedInstance;
     bool m_instanceOwned = false;
+    bool m_leftOutLocked = false;
     QObject* m_root = nullptr;
     int32_t m_leftMargin = -1;
     int32_t m_topOffset = -1;

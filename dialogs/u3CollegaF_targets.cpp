@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,12 +22,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 // The kinds of address that an address without ":" takes as a prefix.
 const char* const kTargetAddressPrefixes[] = {"http://", "mailto:", "ftp://", "prog:", "run:", "save:"};
+
+// A text that starts with "/" or "~/" names a file of this computer (with
+// "~" its user's home folder), not a web address.
+bool IsLocalPath(const QString& text) { return text.startsWith('/') || text.startsWith(QLatin1String("~/")); }
+
+QString ExpandedLocalPath(const QString& path)
+{
+    return path.startsWith(QLatin1String("~/")) ? QDir::homePath() + path.mid(1) : path;
+}
 
 // The filter choices of the disk list: caption and mask.
 struct TTargetFilter {
@@ -204,10 +215,21 @@ void TFCollega::BaggiungiInternetLinkClick()
     TNXHset* book = Book();
     if (!book)
         return;
-    std::string text = BookSs(book, ECercaUrl->text());
-    if (text.find(':') == std::string::npos) {
-        const int kind = std::clamp(RGtipoIndIntern->ItemIndex(), 0, 5);
-        text = kTargetAddressPrefixes[kind] + text;
+    const int kind = std::clamp(RGtipoIndIntern->ItemIndex(), 0, 5);
+    const QString typed = ECercaUrl->text();
+    std::string text;
+    if (IsLocalPath(typed)) {
+        // A local file: the address kinds make it a file address, which the
+        // reading program opens through the desktop and an exported page's
+        // browser follows; the program kinds take the path after their
+        // prefix.
+        const QString path = ExpandedLocalPath(typed);
+        text = kind <= 2 ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString()
+                         : kTargetAddressPrefixes[kind] + BookSs(book, path);
+    } else {
+        text = BookSs(book, typed);
+        if (text.find(':') == std::string::npos)
+            text = kTargetAddressPrefixes[kind] + text;
     }
     std::unique_ptr<TNXHoggetto> link = book->CreateLinkObject(text.substr(0, 127));
     TNXHoggetto* entry = link.get();

@@ -409,5 +409,11 @@ void TNXHbox::DropFiles(const QStringList& files, const QPoint& point)
     }
     if (!hasFocus() && platform::CanFocus(*this))
         setFocus(Qt::OtherFocusReason);
+    // A drop from another program comes while that program's window is
+    // active: the focus reaches this box only once ours is active again,
+    // after the file has been handled. The box is the one edited from now
+    // on, as after a click, so that the file goes in at its caret.
+    view->SelectControl(this);
+    view->SwitchSelectionBox(this);
     view->DoDropFile(files, this);
 }

@@ -3,8 +3,10 @@
 // through the X drag protocol, with the pointer moved and released on the
 // display: the insert-picture dialog opens on that file, then the picture
 // properties; answered with OK, the picture stands in the page text, and
-// the book saved and opened again still holds it. Onto the page text and
-// onto empty page space below it.
+// the book saved and opened again still holds it. Onto the page text, onto
+// empty page space below it, and onto a table cell while the page's caret
+// stands at the start of the page: the picture goes in where it was
+// dropped.
 #include "AuthoringWindow.h"
 
 #include "book/uNXHrecord.h"
@@ -55,12 +57,38 @@ bool IsDialogOf(QWidget* w, const char* className)
     return QString::fromLatin1(w->metaObject()->className()) == QLatin1String(className);
 }
 
+enum class TDropPlace { Text, EmptySpace, Cell };
+
 struct TDropCase {
     const char* name;
-    bool onText; // on the first line of the text, else on empty page space
+    TDropPlace place; // the first line of the text, empty page space, or a cell right of its word
 };
 
 void PrintTo(const TDropCase& c, std::ostream* out) { *out << c.name; }
+
+// A page of a line, a 2 x 2 table of words and a last line.
+std::string WriteTableBook(const QString& file)
+{
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* table = authtest::AddTable2x2(book);
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    page->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >Primera pagina<Z S0 >" + authtest::MarkOf(*table) +
+        "<Z S0 >uno<T><Z S0 >dos<T><Z S0 >tres<T><Z S0 >cuatro<T><Z S0 >Ultima linea" + std::string(1, '\0')));
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+// The first cell box of the page whose text is that word.
+TNXHbox* CellWith(TNXHbox* page, const std::string& word)
+{
+    for (TNXHbox* box : page->findChildren<TNXHbox*>())
+        if (box != page && authtest::Texts(box) == word + "|")
+            return box;
+    return nullptr;
+}
 
 } // namespace
 
@@ -70,7 +98,7 @@ protected:
     {
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
             GTEST_SKIP() << "xdotool is not installed: no pointer to drag with";
-        OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"Primera pagina"}));
+        OpenWindowOn(WriteTableBook(env.dir + "/libro.nxh"));
         ASSERT_NE(Box(), nullptr);
         Box()->setFocus();
         ASSERT_TRUE(tometest::waitUntil([&] { return Box()->hasFocus(); }));
@@ -132,8 +160,16 @@ TEST_P(PictureDropTest, APictureFileDroppedOnThePageIsInsertedThroughThePictureD
     // Where the user lets go: on the first line of the text, or on empty
     // space of the page view well below it.
     QWidget* view = form->Editor();
-    const QPoint target = GetParam().onText ? Box()->mapToGlobal(QPoint(40, 8))
-                                            : view->mapToGlobal(QPoint(view->width() / 2, view->height() * 3 / 4));
+    const TDropPlace place = GetParam().place;
+    TNXHbox* cell = CellWith(Box(), "tres");
+    ASSERT_NE(cell, nullptr) << "no cell holds \"tres\"";
+    // The page's caret stands at the start of the page, away from the cell.
+    ASSERT_EQ(Box()->Caret().Place().paragraph, 0);
+    ASSERT_EQ(Box()->Caret().Place().character, 0);
+    const QPoint target = place == TDropPlace::Text ? Box()->mapToGlobal(QPoint(40, 8))
+                          : place == TDropPlace::Cell
+                              ? cell->mapToGlobal(QPoint(cell->width() - 6, cell->height() / 2))
+                              : view->mapToGlobal(QPoint(view->width() / 2, view->height() * 3 / 4));
     ASSERT_TRUE(view->rect().contains(view->mapFromGlobal(target)));
 
     QString fileShown;
@@ -173,12 +209,24 @@ TEST_P(PictureDropTest, APictureFileDroppedOnThePageIsInsertedThroughThePictureD
     ASSERT_NE(image, nullptr) << "the picture has no image";
     EXPECT_EQ(image->Rec().Get(RecImage::Width), 60);
     EXPECT_EQ(image->Rec().Get(RecImage::Height), 40);
-    bool inText = false;
+    std::string stored;
     for (int32_t i = 0; i < reloaded.ObjectCount(static_cast<int>(TOggettiHel::testoHtml)); ++i)
         if (TNXHoggetto* page = reloaded.FindObject(static_cast<int>(TOggettiHel::testoHtml), i))
             if (const TMemoryStream* text = page->MemoryData())
-                inText = inText || text->Bytes().find(authtest::MarkOf(*placed)) != std::string::npos;
-    EXPECT_TRUE(inText) << "no page text names the picture";
+                if (text->Bytes().find(authtest::MarkOf(*placed)) != std::string::npos)
+                    stored = text->Bytes();
+    ASSERT_FALSE(stored.empty()) << "no page text names the picture";
+    // Where the picture stands in the stored text: in the first line, where
+    // the pointer was, or in the cell right after its word, before the cell
+    // ends.
+    const size_t at = stored.find(authtest::MarkOf(*placed));
+    const size_t tres = stored.find("tres");
+    if (place == TDropPlace::Text) {
+        EXPECT_LT(at, stored.find("uno")) << stored;
+    } else if (place == TDropPlace::Cell) {
+        EXPECT_GT(at, tres) << stored;
+        EXPECT_LT(at, stored.find("<T>", tres)) << stored;
+    }
 }
 
 // The same picture dropped a second time, after the first dialog was
@@ -245,7 +293,9 @@ TEST_F(PictureDropAgainTest, APictureDroppedAgainAfterCancelIsChosenInTheDialogA
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, PictureDropTest,
-                         ::testing::Values(TDropCase{"OnThePageText", true}, TDropCase{"OnEmptyPageSpace", false}),
+                         ::testing::Values(TDropCase{"OnThePageText", TDropPlace::Text},
+                                           TDropCase{"OnEmptyPageSpace", TDropPlace::EmptySpace},
+                                           TDropCase{"OnATableCell", TDropPlace::Cell}),
                          [](const ::testing::TestParamInfo<TDropCase>& info) { return info.param.name; });
 
 } // namespace pictureDropTest
