@@ -20,6 +20,7 @@
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
 
+#include "platform/DialogKeyboard.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +66,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     // 1. Creating; the designed top is kept for the first layout pass.
     m_creating = true;
     setObjectName(QStringLiteral("MainForm"));
+    platform::installDialogKeyboard();
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();
