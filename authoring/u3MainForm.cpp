@@ -25,6 +25,7 @@
 #include "foundation/uTB97ext.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/DialogKeyboard.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/ModalFront.h"
@@ -113,6 +114,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     platform::keepModalWindowsInFront();
     g_closing = false;
+    platform::installDialogKeyboard();
     g_closeRequested = false;
     m_mainNXHset = std::make_unique<TNXHset>();
     m_mainNXHset->MaxCacheImg = 60;

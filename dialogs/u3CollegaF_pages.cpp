@@ -34,6 +34,7 @@ TInsiemeCornici* PagesPreview(QWidget* parent, const char* name, TNXHset* book)
     v->setObjectName(name);
     v->SetReadOnly(true);
     v->setFocusPolicy(Qt::NoFocus);
+    v->SetNoAutoFocus(true);
     v->SetLinkedNXHset(book);
     return v;
 }

@@ -52,6 +52,7 @@ TInsiemeCornici* PickerPreview(QWidget* parent, const char* name)
     v->setObjectName(name);
     v->SetReadOnly(true);
     v->setFocusPolicy(Qt::NoFocus);
+    v->SetNoAutoFocus(true);
     return v;
 }
 

@@ -129,6 +129,7 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
     NXHframeSet1->setObjectName("NXHframeSet1");
     NXHframeSet1->SetReadOnly(true);
     NXHframeSet1->setFocusPolicy(Qt::NoFocus);
+    NXHframeSet1->SetNoAutoFocus(true);
     NXHframeSet1->setMinimumSize(200, 150);
     cbpreview = new QCheckBox(QStringLiteral("vista previa"), this);
     cbpreview->setObjectName("cbpreview");

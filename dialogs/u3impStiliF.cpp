@@ -105,6 +105,8 @@ void TFimpStili::BuildForm()
     split->addWidget(PanelStiliAI);
     NXHstyleView1 = new TNXHstyleView(this);
     NXHstyleView1->setObjectName("NXHstyleView1");
+    NXHstyleView1->SetNoAutoFocus(true);
+    NXHstyleView1->setFocusPolicy(Qt::NoFocus);
     NXHstyleView1->setMinimumSize(220, 160);
     auto* top = new QHBoxLayout;
     top->addWidget(split, 1);

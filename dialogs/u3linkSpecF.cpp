@@ -247,6 +247,8 @@ void TFLinkSpec::BuildForm()
     InsiemeCorniciFrame = new TInsiemeCornici(TScornice);
     InsiemeCorniciFrame->setObjectName("InsiemeCorniciFrame");
     InsiemeCorniciFrame->SetReadOnly(true);
+    InsiemeCorniciFrame->SetNoAutoFocus(true);
+    InsiemeCorniciFrame->setFocusPolicy(Qt::NoFocus);
     InsiemeCorniciFrame->SetShowNested(true);
     // Frames only: a click on a frame chooses it.
     InsiemeCorniciFrame->SetShowFramesOnly(true);

@@ -111,6 +111,8 @@ void TFmultimedia::BuildCustomPage()
     PreviewPage = new TInsiemeCornici(TabSheet1);
     PreviewPage->setObjectName("PreviewPage");
     PreviewPage->SetReadOnly(true);
+    PreviewPage->SetNoAutoFocus(true);
+    PreviewPage->setFocusPolicy(Qt::NoFocus);
     BEditaFile = DialogButton(TabSheet1, "BEditaFile", QStringLiteral("Editar archivo..."));
     right->addWidget(PreviewPicture, 1);
     right->addWidget(PreviewPage, 1);

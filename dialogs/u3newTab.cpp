@@ -87,6 +87,8 @@ TFnewTab::TFnewTab(QWidget* parent, TInsiemeCornici* editor)
     Preview = new TInsiemeCornici(this);
     Preview->setObjectName("Preview");
     Preview->SetReadOnly(true);
+    Preview->SetNoAutoFocus(true);
+    Preview->setFocusPolicy(Qt::NoFocus);
     Preview->SetAnimated(true);
     Preview->setMinimumSize(260, 160);
 

@@ -104,6 +104,7 @@ TFopzProg::TFopzProg(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("BOk"));
+    ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
     cancel->setObjectName(QStringLiteral("BAnnulla"));
     buttons->addWidget(ok);
@@ -190,7 +191,7 @@ void TFopzProg::BuildEditor()
     grid->addWidget(reset, row++, 0);
     connect(m_sugg, &QCheckBox::toggled, m_autohide, &QCheckBox::setEnabled);
     connect(reset, &QPushButton::clicked, this, [] {
-        if (AskYesNo("Cierre el programa inmediatamente para que \"reset\" haga efecto. ¿Quiere seguir con \"reset\"?")
+        if (AskYesNoDefaultNo("Cierre el programa inmediatamente para que \"reset\" haga efecto. ¿Quiere seguir con \"reset\"?")
             == idYes) {
             DeleteSettingsSection("forms");
             // The windows open now must not write them back.

@@ -57,6 +57,10 @@ TInsiemeCornici* PropCornView(QWidget* parent, const char* name, TNXHset* book, 
     auto* v = new TInsiemeCornici(parent);
     v->setObjectName(name);
     v->SetReadOnly(readOnly);
+    if (readOnly) {
+        v->SetNoAutoFocus(true);
+        v->setFocusPolicy(Qt::NoFocus);
+    }
     v->SetLinkedNXHset(book);
     return v;
 }

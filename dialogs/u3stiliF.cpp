@@ -1,4 +1,5 @@
 #include "dialogs/u3stiliF.h"
+#include "dialogs/uButtonGroupArrows.h"
 
 #include "book/uNXHListView.h"
 #include "book/uNXHoggetto.h"
@@ -167,6 +168,7 @@ QWidget* TFstili::BuildParagraphPage()
     m_alignGroup->addButton(RightAlign, 1);
     m_alignGroup->addButton(CenterAlign, 2);
     m_alignGroup->addButton(JustifyAlign, 3);
+    new TButtonGroupArrows(m_alignGroup);
     SEindent = StyleLength(page, "SEindent");
     SEsx = StyleLength(page, "SEsx");
     SEdx = StyleLength(page, "SEdx");
@@ -291,6 +293,8 @@ void TFstili::BuildForm()
 
     NXHstyleView1 = new TNXHstyleView(this);
     NXHstyleView1->setObjectName("NXHstyleView1");
+    NXHstyleView1->SetNoAutoFocus(true);
+    NXHstyleView1->setFocusPolicy(Qt::NoFocus);
     NXHstyleView1->setMinimumSize(300, 140);
 
     auto* top = new QHBoxLayout;

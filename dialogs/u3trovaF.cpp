@@ -273,6 +273,9 @@ void TFcerca::BuildWordTab()
     layout->addWidget(m_results, 1);
     m_tabs->addTab(m_tabWord, QStringLiteral("Palabra"));
 
+    // An editable combo box hands its keys straight to its line edit,
+    // past the line edit's filters: the box itself is watched too.
+    m_edit2->installEventFilter(this);
     m_edit2->lineEdit()->installEventFilter(this);
     connect(m_pageFind, &QPushButton::clicked, this, &TFcerca::BCNellaPaginaClick);
     connect(m_bookFind, &QPushButton::clicked, this, &TFcerca::BContinuaNellIpertestoClick);
@@ -331,8 +334,10 @@ void TFcerca::BuildReplaceTab()
     layout->addStretch(1);
     m_tabs->addTab(m_tabReplace, QStringLiteral("Remplazar"));
 
-    m_src->lineEdit()->installEventFilter(this);
-    m_dest->lineEdit()->installEventFilter(this);
+    for (QComboBox* box : {m_src, m_dest}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
     connect(m_bcerca2, &QPushButton::clicked, this, &TFcerca::Bcerca2Click);
     connect(m_bsost, &QPushButton::clicked, this, &TFcerca::BsostClick);
     connect(m_bsostTutte, &QPushButton::clicked, this, &TFcerca::BsostTutteClick);
@@ -537,13 +542,14 @@ bool TFcerca::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            auto is = [watched](QComboBox* box) { return watched == box || watched == box->lineEdit(); };
             if (watched == m_edit1)
                 BCercaClick();
-            else if (watched == m_edit2->lineEdit())
+            else if (is(m_edit2))
                 BCNellaPaginaClick();
-            else if (watched == m_src->lineEdit())
+            else if (is(m_src))
                 m_dest->setFocus();
-            else if (watched == m_dest->lineEdit())
+            else if (is(m_dest))
                 BsostClick();
             else
                 return QDialog::eventFilter(watched, event);

@@ -101,6 +101,7 @@ TFTrovaFile::TFTrovaFile(QWidget* parent)
     InsiemeCornici1->setObjectName("InsiemeCornici1");
     InsiemeCornici1->SetReadOnly(true);
     InsiemeCornici1->setFocusPolicy(Qt::NoFocus);
+    InsiemeCornici1->SetNoAutoFocus(true);
     InsiemeCornici1->SetLinkedNXHset(NXHset1.get());
     InsiemeCornici1->hide();
     LabelFN = new QLabel(this);

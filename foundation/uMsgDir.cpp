@@ -86,6 +86,13 @@ int AskYesNo(const std::string& text)
         {questionCaption(), text, platform::MessageIcon::Question, {idYes, idNo}});
 }
 
+int AskYesNoDefaultNo(const std::string& text)
+{
+    platform::MessageBoxRequest request{questionCaption(), text, platform::MessageIcon::Question, {idYes, idNo}};
+    request.defaultButton = idNo;
+    return platform::showMessageBox(request);
+}
+
 int AskYesNoCancel(const std::string& text)
 {
     return platform::showMessageBox(

@@ -26,6 +26,8 @@ void ShowInfo(const std::string& text);     // "Information", OK; failures swall
 void ShowWarning(const std::string& text);  // "Warning!", OK
 void ShowError(const std::string& text);    // "Error!", OK
 int AskYesNo(const std::string& text);      // question caption; idYes or idNo
+// The same with No as the answer that Return gives.
+int AskYesNoDefaultNo(const std::string& text);
 int AskYesNoCancel(const std::string& text);// question caption; idYes, idNo or idCancel
 int AskYesNoAll(const std::string& text);   // "Information"; idYes, idNo or idAll
 

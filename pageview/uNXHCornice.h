@@ -9,6 +9,7 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uWheelSteps.h"
 #include "platform/Controls.h"
+#include "platform/DialogKeyboard.h"
 #include "textengine/uNXHtextPos.h"
 
 #include <QPointer>
@@ -336,7 +337,13 @@ public:
     bool RecordHistory() const { return m_controller->RecordHistory(); }
     void SetRecordHistory(bool on) { m_controller->SetRecordHistory(on); }
     bool NoAutoFocus() const { return m_controller->NoAutoFocus(); }
-    void SetNoAutoFocus(bool on) { m_controller->SetNoAutoFocus(on); }
+    // A view that never takes the keyboard focus (a dialog's preview): its
+    // controls pass the focus on as well.
+    void SetNoAutoFocus(bool on)
+    {
+        m_controller->SetNoAutoFocus(on);
+        setProperty(platform::kNoKeyboardFocus, on);
+    }
     bool Embedded() const { return m_controller->Embedded(); }
     void SetEmbedded(bool on) { m_controller->SetEmbedded(on); }
     bool ModeSwitching = false;

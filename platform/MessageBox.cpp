@@ -155,7 +155,7 @@ int showMessageBox(const MessageBoxRequest& request)
         QPushButton* b = box.addButton(which);
         if (code == msgresult::All)
             b->setText(QStringLiteral("&All"));
-        if (!first)
+        if (!first || code == request.defaultButton)
             first = b;
     }
     if (first)

@@ -25,6 +25,7 @@ struct MessageBoxRequest {
     std::string text;                // UTF-8; CR, LF and CR LF break the line
     MessageIcon icon = MessageIcon::None;
     std::vector<int> buttons;        // msgresult codes, in the order shown
+    int defaultButton = msgresult::None; // the button Return presses; None: the first
 };
 
 // Shows the box and waits for the answer. Returns the pressed button's code;

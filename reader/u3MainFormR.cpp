@@ -21,6 +21,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/ModalFront.h"
 
+#include "platform/DialogKeyboard.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,6 +68,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     m_creating = true;
     setObjectName(QStringLiteral("MainForm"));
     platform::keepModalWindowsInFront();
+    platform::installDialogKeyboard();
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();

@@ -1,0 +1,222 @@
+#include "platform/DialogKeyboard.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool insideKeyboardFree(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kNoKeyboardFocus).toBool())
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+// Widgets that hold controls of their own and are walked into.
+bool isContainer(const QWidget* w)
+{
+    return qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w)
+        || qobject_cast<const QGroupBox*>(w) || qobject_cast<const QScrollArea*>(w);
+}
+
+bool isControl(const QWidget* w) { return w->focusPolicy() != Qt::NoFocus && !isContainer(w); }
+
+struct Placed {
+    QWidget* widget;
+    QRect rect;
+};
+
+// Two widgets stand on one line when their middles are closer than half
+// the height of the lower one.
+bool readsBefore(const Placed& a, const Placed& b)
+{
+    const int halfHeight = std::min(a.rect.height(), b.rect.height()) / 2;
+    if (std::abs(a.rect.center().y() - b.rect.center().y()) <= halfHeight || a.rect.top() == b.rect.top())
+        return a.rect.left() < b.rect.left();
+    return a.rect.top() < b.rect.top();
+}
+
+// Reading order of the children of one widget; an insertion sort, since
+// the order of places is not transitive in every layout.
+std::vector<QWidget*> childrenInReadingOrder(QWidget* parent)
+{
+    std::vector<Placed> placed;
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow())
+            continue;
+        Placed p{w, w->geometry()};
+        auto at = placed.end();
+        while (at != placed.begin() && readsBefore(p, *(at - 1)))
+            --at;
+        placed.insert(at, p);
+    }
+    std::vector<QWidget*> out;
+    out.reserve(placed.size());
+    for (const Placed& p : placed)
+        out.push_back(p.widget);
+    return out;
+}
+
+void collectControls(QWidget* parent, std::vector<QWidget*>& out)
+{
+    if (QLayout* layout = parent->layout())
+        layout->activate();
+    for (QWidget* child : childrenInReadingOrder(parent)) {
+        if (insideKeyboardFree(child))
+            continue;
+        if (isControl(child)) {
+            out.push_back(child);
+            continue;
+        }
+        collectControls(child, out);
+    }
+}
+
+QPushButton* okButton(QWidget* dialog)
+{
+    const auto buttons = dialog->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons)
+        if (b->objectName() == QLatin1String("BOk"))
+            return b;
+    for (QPushButton* b : buttons) {
+        QString text = b->text();
+        text.remove(QLatin1Char('&'));
+        if (text.compare(QLatin1String("Ok"), Qt::CaseInsensitive) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
+void makeOkDefault(QWidget* dialog)
+{
+    const auto buttons = dialog->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons)
+        if (b->isDefault())
+            return;
+    if (QPushButton* ok = okButton(dialog))
+        ok->setDefault(true);
+}
+
+void multiLineFieldsPassTab(QWidget* dialog)
+{
+    for (QPlainTextEdit* e : dialog->findChildren<QPlainTextEdit*>())
+        e->setTabChangesFocus(true);
+    for (QTextEdit* e : dialog->findChildren<QTextEdit*>())
+        e->setTabChangesFocus(true);
+}
+
+// Qt's own dialogs order their controls themselves.
+bool isOurDialog(const QWidget* w)
+{
+    if (!qobject_cast<const QDialog*>(w))
+        return false;
+    const char* name = w->metaObject()->className();
+    return name[0] != 'Q' || qstrcmp(name, "QDialog") == 0;
+}
+
+bool takesTab(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() && w->isEnabled()
+        && !insideKeyboardFree(w);
+}
+
+// The next control in the tab chain that may keep the focus.
+QWidget* nextTaker(QWidget* from, bool forward)
+{
+    QWidget* w = from;
+    for (;;) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return nullptr;
+        if (w->window() == from->window() && takesTab(w))
+            return w;
+    }
+}
+
+class DialogKeyboardFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->isWindow() && isOurDialog(w)) {
+                multiLineFieldsPassTab(w);
+                makeOkDefault(w);
+                orderTabsByPlace(w);
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w)
+                return focusIn(w, static_cast<QFocusEvent*>(event)->reason());
+        }
+        return false;
+    }
+
+private:
+    bool focusIn(QWidget* w, Qt::FocusReason reason)
+    {
+        if (!insideKeyboardFree(w)) {
+            m_last = w;
+            return false;
+        }
+        QWidget* target = nullptr;
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            target = nextTaker(w, reason == Qt::TabFocusReason);
+        else if (m_last && m_last->window() == w->window() && m_last->isVisible() && m_last->isEnabled())
+            target = m_last;
+        else
+            target = nextTaker(w, true);
+        if (!target)
+            return false;
+        target->setFocus(reason);
+        return true;
+    }
+
+    QPointer<QWidget> m_last;
+};
+
+} // namespace
+
+void installDialogKeyboard()
+{
+    static QPointer<DialogKeyboardFilter> installed;
+    if (installed || !qApp)
+        return;
+    installed = new DialogKeyboardFilter(qApp);
+    qApp->installEventFilter(installed);
+}
+
+void orderTabsByPlace(QWidget* window)
+{
+    std::vector<QWidget*> controls;
+    collectControls(window, controls);
+    for (size_t i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+} // namespace platform

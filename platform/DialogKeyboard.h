@@ -1,0 +1,29 @@
+#pragma once
+// The keyboard rules that every dialog window of the programs follows,
+// applied in one place when a dialog of ours is shown:
+// - Tab and Shift+Tab go through the controls in screen order (rows from
+//   top to bottom, each row from left to right, a panel's controls
+//   together), so Ok and Cancelar under the fields come after them;
+// - a multi-line field takes no Tab as text: Tab moves on;
+// - without a default button of its own, the dialog's Ok button is the
+//   default, so Return in a field presses Ok;
+// - the controls inside a widget marked with kNoKeyboardFocus (a preview)
+//   never keep the keyboard focus: a Tab passes over them and a focus
+//   given to them goes back to where it was.
+// Qt's own dialogs (file, colour, message boxes) keep their own order.
+class QWidget;
+
+namespace platform {
+
+// The dynamic property (bool) that marks a widget whose controls never take
+// the keyboard focus.
+inline constexpr const char* kNoKeyboardFocus = "tomeNoKeyboardFocus";
+
+// Installs the rules for the whole program; calling it again does nothing.
+void installDialogKeyboard();
+
+// Sets the tab order of the window's controls from their places on the
+// screen.
+void orderTabsByPlace(QWidget* window);
+
+} // namespace platform

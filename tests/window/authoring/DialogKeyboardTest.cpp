@@ -1,0 +1,406 @@
+// The dialogs of the authoring program used with the keyboard only, as a
+// keyboard user does: real key presses on the X display (xdotool), one
+// program start for the whole table. Tab and Shift+Tab go round every
+// control in screen order and leave multi-line fields; Ok and Cancelar come
+// after the fields; previews never keep the focus; Return presses Ok, or
+// runs the find window's command; the arrow keys walk a group of exclusive
+// buttons; Escape closes the dialog.
+#include "AuthoringWindow.h"
+#include "RealPointer.h"
+
+#include "foundation/uFormPlacement.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <vector>
+
+namespace dialogKeyboardTest {
+
+using namespace authwin;
+using tometest::waitUntil;
+
+class DialogKeyboardTest : public AuthoringWindowTest {
+protected:
+    DialogKeyboardTest() : AuthoringWindowTest("dialogkeys") {}
+};
+
+// One key press, or a chord such as "shift+Tab", on the X display.
+bool Key(const char* keys)
+{
+    return realPointer::Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(keys)});
+}
+
+// Types the text on the X display.
+bool Type(const QString& text)
+{
+    return realPointer::Xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
+}
+
+QWidget* Focus() { return QApplication::focusWidget(); }
+
+QString NameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(nothing)");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+QString NamesOf(const std::vector<QWidget*>& widgets)
+{
+    QStringList names;
+    for (const QWidget* w : widgets)
+        names << NameOf(w);
+    return names.join(QStringLiteral(", "));
+}
+
+// Presses the key and waits until the focus has left the widget that had
+// it; false when it stays.
+bool KeyMovesFocus(const char* keys)
+{
+    QWidget* before = Focus();
+    return Key(keys) && waitUntil([&] { return Focus() != before; }, 3000);
+}
+
+bool InsidePreview(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->inherits("TNXHCustomFrameSet"))
+            return true;
+    return false;
+}
+
+// Goes round the dialog with Tab (or Shift+Tab) until the focus is back
+// where it started; the controls met, the first one first.
+std::vector<QWidget*> GoRound(bool forward)
+{
+    std::vector<QWidget*> met{Focus()};
+    for (int presses = 0; presses < 80; ++presses) {
+        QWidget* at = Focus();
+        if (!KeyMovesFocus(forward ? "Tab" : "shift+Tab")) {
+            ADD_FAILURE() << (forward ? "Tab" : "Shift+Tab") << " stays in " << NameOf(at).toStdString()
+                          << " after " << NamesOf(met).toStdString();
+            return met;
+        }
+        if (Focus() == met.front())
+            return met;
+        met.push_back(Focus());
+    }
+    ADD_FAILURE() << "the focus never came back: " << NamesOf(met).toStdString();
+    return met;
+}
+
+QStringList MultiLineTexts(QWidget* dialog)
+{
+    QStringList texts;
+    for (auto* e : dialog->findChildren<QPlainTextEdit*>())
+        texts << e->toPlainText();
+    for (auto* e : dialog->findChildren<QTextEdit*>())
+        texts << e->toPlainText();
+    return texts;
+}
+
+int IndexOf(const std::vector<QWidget*>& round, const QString& name)
+{
+    for (size_t i = 0; i < round.size(); ++i)
+        if (round[i]->objectName() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Tab and Shift+Tab go round the dialog the same way, never into a
+// preview, with Ok and Cancelar after every control above them, and type
+// nothing into its fields. Returns the round, starting where the focus was.
+std::vector<QWidget*> CheckRound(QWidget* dialog, const QString& ok = QStringLiteral("BOk"),
+                                 const QString& cancel = QStringLiteral("BAnnulla"))
+{
+    const QStringList textsBefore = MultiLineTexts(dialog);
+    const std::vector<QWidget*> forward = GoRound(true);
+    const std::vector<QWidget*> backward = GoRound(false);
+    EXPECT_EQ(MultiLineTexts(dialog), textsBefore) << "Tab was typed into a field";
+    std::vector<QWidget*> expectedBack{forward.front()};
+    expectedBack.insert(expectedBack.end(), forward.rbegin(), forward.rend() - 1);
+    EXPECT_EQ(NamesOf(backward), NamesOf(expectedBack)) << "Shift+Tab does not go back the way Tab went";
+    for (QWidget* w : forward)
+        EXPECT_FALSE(InsidePreview(w)) << "a preview took the focus: " << NameOf(w).toStdString();
+
+    const int okAt = IndexOf(forward, ok);
+    const int cancelAt = IndexOf(forward, cancel);
+    EXPECT_GE(okAt, 0) << "Tab never reaches " << ok.toStdString() << ": " << NamesOf(forward).toStdString();
+    EXPECT_EQ(cancelAt, okAt + 1) << NamesOf(forward).toStdString();
+    if (okAt >= 0 && cancelAt == okAt + 1) {
+        // After Cancelar the round starts again at the dialog's first
+        // control: the top-most or the left-most one.
+        QWidget* first = forward[static_cast<size_t>(cancelAt + 1) % forward.size()];
+        const QPoint at = first->mapToGlobal(QPoint(0, 0));
+        bool topMost = true;
+        bool leftMost = true;
+        for (QWidget* w : forward) {
+            const QPoint p = w->mapToGlobal(QPoint(0, 0));
+            topMost = topMost && at.y() <= p.y();
+            leftMost = leftMost && at.x() <= p.x();
+        }
+        EXPECT_TRUE(topMost || leftMost) << "after Cancelar comes " << NameOf(first).toStdString() << ": "
+                                         << NamesOf(forward).toStdString();
+    }
+    return forward;
+}
+
+// Escape closes the dialog.
+void CloseByEscape(QWidget* dialog)
+{
+    QPointer<QWidget> open(dialog);
+    Key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }, 5000)) << "Escape left the dialog open";
+    if (open && open->isVisible())
+        open->close();
+}
+
+// Tab until the focus is on the named control; false when a round passes.
+bool TabTo(const QString& name)
+{
+    for (int presses = 0; presses < 60; ++presses) {
+        if (NameOf(Focus()) == name)
+            return true;
+        if (!KeyMovesFocus("Tab"))
+            return false;
+    }
+    return false;
+}
+
+TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    OpenWindowOn(authtest::WriteBook(env.dir + "/teclas.nxh", {"Hola mundo claro", "segunda"}));
+    ASSERT_TRUE(Box());
+
+    {
+        SCOPED_TRACE("Opciones de Hipertexto, Información");
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFopzHyp"); },
+                                     [](QWidget* dialog) {
+                                         auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+                                         ASSERT_TRUE(tabs);
+                                         EXPECT_EQ(tabs->currentIndex(), 0);
+                                         const std::vector<QWidget*> round = CheckRound(dialog);
+                                         QStringList fields;
+                                         for (const char* name : {"Etitolo", "Eautori", "Esocieta", "Ecopyright",
+                                                                  "Evers", "Memo1", "BOk", "BAnnulla"})
+                                             if (IndexOf(round, QString::fromLatin1(name)) >= 0)
+                                                 fields << QString::fromLatin1(name);
+                                         QStringList inOrder = fields;
+                                         std::sort(inOrder.begin(), inOrder.end(), [&](const QString& a, const QString& b) {
+                                             return IndexOf(round, a) < IndexOf(round, b);
+                                         });
+                                         EXPECT_EQ(inOrder.join(","), QStringLiteral("Etitolo,Eautori,Esocieta,Ecopyright,"
+                                                                                     "Evers,Memo1,BOk,BAnnulla"))
+                                             << NamesOf(round).toStdString();
+                                         CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Propiedades del corriente hipertexto"}));
+        EXPECT_TRUE(answer.answered());
+    }
+    {
+        SCOPED_TRACE("Propiedades de la Página, fondo");
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFpropTesto"); },
+                                     [](QWidget* dialog) {
+                                         // The keywords are on the first tab.
+                                         auto* keywords = dialog->findChild<QPlainTextEdit*>(QStringLiteral("MemoK"));
+                                         ASSERT_TRUE(keywords);
+                                         const std::vector<QWidget*> round = CheckRound(dialog);
+                                         if (keywords->isVisible()) {
+                                             EXPECT_GE(IndexOf(round, QStringLiteral("MemoK")), 0)
+                                                 << NamesOf(round).toStdString();
+                                         }
+                                         CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Propiedades de la página"}));
+        EXPECT_TRUE(answer.answered());
+    }
+    {
+        SCOPED_TRACE("Opciones de Programa: Return is Ok, the reset question says No");
+        bool accepted = false;
+        tometest::ModalAnswer reset(tometest::messageBoxSaying(QStringLiteral("reset")), [](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_TRUE(message);
+            EXPECT_EQ(message->defaultButton(), message->button(QMessageBox::No));
+            Key("Return");
+            waitUntil([&] { return !box->isVisible(); }, 5000);
+        });
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFopzProg"); },
+                                     [&](QWidget* dialog) {
+                                         ASSERT_TRUE(TabTo(QStringLiteral("BdelReg")))
+                                             << "Tab never reaches the reset button";
+                                         Key("space");
+                                         EXPECT_TRUE(waitUntil([&] { return reset.answered(); }, 5000));
+                                         EXPECT_FALSE(FormPlacementsStopped()) << "Return in the question reset";
+                                         ASSERT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); }, 5000));
+                                         ASSERT_TRUE(KeyMovesFocus("Tab"));
+                                         while (!qobject_cast<QLineEdit*>(Focus()) && !qobject_cast<QAbstractSpinBox*>(Focus()))
+                                             if (!KeyMovesFocus("Tab"))
+                                                 break;
+                                         ASSERT_TRUE(Focus()) << "no field";
+                                         QPointer<QWidget> open(dialog);
+                                         Key("Return");
+                                         accepted = waitUntil([&] { return !open || !open->isVisible(); }, 5000);
+                                         if (open && open->isVisible())
+                                             CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Opciones", "Opciones de Programa"}));
+        EXPECT_TRUE(answer.answered());
+        EXPECT_TRUE(accepted) << "Return in a field did not press Ok";
+        EXPECT_FALSE(FormPlacementsStopped());
+    }
+    {
+        SCOPED_TRACE("Estilos: the list first, alignment by arrows");
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFstili"); },
+                                     [](QWidget* dialog) {
+                                         EXPECT_TRUE(waitUntil([] { return NameOf(Focus()) == "NXHstili"; }, 3000))
+                                             << "first focus: " << NameOf(Focus()).toStdString();
+                                         CheckRound(dialog);
+                                         CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Formato", "Estilos"}));
+        EXPECT_TRUE(answer.answered());
+    }
+    {
+        SCOPED_TRACE("Estilo nuevo: the name first, alignment by arrows");
+        tometest::ModalAnswer answer(
+            [](QWidget* w) { return w->inherits("TFstili"); },
+            [](QWidget* dialog) {
+                EXPECT_TRUE(waitUntil([] { return NameOf(Focus()) == "Enome"; }, 3000))
+                    << "first focus: " << NameOf(Focus()).toStdString();
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("Enome"));
+                ASSERT_TRUE(name);
+                Key("ctrl+a");
+                Key("Z");
+                EXPECT_TRUE(waitUntil([&] { return name->text() == "Z"; }, 3000)) << name->text().toStdString();
+                auto* tabs = dialog->findChild<QTabWidget*>();
+                ASSERT_TRUE(tabs);
+                // Tab to the page tabs, then right to "Párrafo".
+                ASSERT_TRUE(TabTo(QStringLiteral("qt_tabwidget_tabbar")));
+                Key("Right");
+                ASSERT_TRUE(waitUntil([&] { return tabs->currentIndex() == 1; }, 3000));
+                auto* left = dialog->findChild<QAbstractButton*>(QStringLiteral("LeftAlign"));
+                auto* right = dialog->findChild<QAbstractButton*>(QStringLiteral("RightAlign"));
+                auto* centre = dialog->findChild<QAbstractButton*>(QStringLiteral("CenterAlign"));
+                auto* justify = dialog->findChild<QAbstractButton*>(QStringLiteral("JustifyAlign"));
+                ASSERT_TRUE(left && right && centre && justify);
+                const QStringList group{"LeftAlign", "RightAlign", "CenterAlign", "JustifyAlign"};
+                for (int presses = 0; presses < 30 && !group.contains(NameOf(Focus())); ++presses)
+                    if (!KeyMovesFocus("Tab"))
+                        break;
+                ASSERT_TRUE(group.contains(NameOf(Focus()))) << "Tab never reaches the alignment";
+                for (QAbstractButton* expected : {right, centre, justify, left}) {
+                    const QString from = NameOf(Focus());
+                    Key("Right");
+                    if (from == NameOf(expected))
+                        continue;
+                    EXPECT_TRUE(waitUntil([&] { return Focus() == expected && expected->isChecked(); }, 3000))
+                        << "Right from " << from.toStdString() << " does not choose " << NameOf(expected).toStdString()
+                        << "; focus on " << NameOf(Focus()).toStdString();
+                }
+                for (QAbstractButton* b : {right, centre, justify})
+                    EXPECT_FALSE(b->isChecked()) << NameOf(b).toStdString();
+                CloseByEscape(dialog);
+            });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Formato", "Estilo nuevo"}));
+        EXPECT_TRUE(answer.answered());
+    }
+    {
+        SCOPED_TRACE("Tabla nueva: the pattern list keeps the focus");
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        Box()->setFocus();
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFnewTab"); },
+                                     [](QWidget* dialog) {
+                                         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+                                         ASSERT_TRUE(list);
+                                         EXPECT_TRUE(waitUntil([&] { return Focus() == list; }, 5000))
+                                             << "first focus: " << NameOf(Focus()).toStdString();
+                                         for (int row = 1; row <= 3; ++row) {
+                                             Key("Down");
+                                             EXPECT_TRUE(waitUntil([&] { return list->currentRow() == row; }, 3000))
+                                                 << "Down did not reach row " << row << "; focus on "
+                                                 << NameOf(Focus()).toStdString();
+                                         }
+                                         CheckRound(dialog);
+                                         CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Insertar", "Tabla"}));
+        EXPECT_TRUE(answer.answered());
+    }
+    {
+        SCOPED_TRACE("Enlace a: arrows walk the page list");
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        Box()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return Focus() == Box(); }, 3000));
+        Key("ctrl+Home");
+        Key("shift+End");
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFCollega"); },
+                                     [](QWidget* dialog) {
+                                         auto* pages = dialog->findChild<QWidget*>(QStringLiteral("NXHListViewPag"));
+                                         ASSERT_TRUE(pages);
+                                         auto* list = qobject_cast<QAbstractItemView*>(pages);
+                                         ASSERT_TRUE(list);
+                                         for (int presses = 0; presses < 20 && Focus() != pages; ++presses)
+                                             if (!KeyMovesFocus("Tab"))
+                                                 break;
+                                         ASSERT_EQ(Focus(), pages) << "Tab never reaches the page list";
+                                         const int rows = list->model()->rowCount();
+                                         ASSERT_GE(rows, 2);
+                                         Key("Home");
+                                         ASSERT_TRUE(waitUntil([&] { return list->currentIndex().row() == 0; }, 3000));
+                                         for (int row = 1; row < rows; ++row) {
+                                             Key("Down");
+                                             EXPECT_TRUE(waitUntil([&] { return list->currentIndex().row() == row; }, 3000))
+                                                 << "Down did not reach row " << row << "; focus on "
+                                                 << NameOf(Focus()).toStdString();
+                                             EXPECT_EQ(Focus(), pages);
+                                         }
+                                         CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Insertar", "Enlace"}));
+        EXPECT_TRUE(answer.answered());
+    }
+    {
+        SCOPED_TRACE("Buscar / Remplazar: Return moves on, then replaces");
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        Box()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return Focus() == Box(); }, 3000));
+        Key("ctrl+Home");
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Buscar / Remplazar"}));
+        QWidget* find = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("TFcerca") && w->isVisible() && w->isActiveWindow())
+                    find = w;
+            return find != nullptr;
+        }));
+        auto* source = find->findChild<QComboBox*>(QStringLiteral("EsostSrc"));
+        auto* target = find->findChild<QComboBox*>(QStringLiteral("EsostDest"));
+        ASSERT_TRUE(source && target);
+        ASSERT_TRUE(waitUntil([&] { return Focus() == source || (Focus() && source->isAncestorOf(Focus())); }, 3000))
+            << NameOf(Focus()).toStdString();
+        Type(QStringLiteral("mundo"));
+        ASSERT_TRUE(waitUntil([&] { return source->currentText() == "mundo"; }, 3000));
+        Key("Return");
+        EXPECT_TRUE(waitUntil([&] { return Focus() == target || (Focus() && target->isAncestorOf(Focus())); }, 3000))
+            << "Return in the search box left the focus on " << NameOf(Focus()).toStdString();
+        Type(QStringLiteral("Chau"));
+        ASSERT_TRUE(waitUntil([&] { return target->currentText() == "Chau"; }, 3000));
+        Key("Return");
+        EXPECT_TRUE(waitUntil([&] { return authtest::Texts(Box()).find("Hola Chau claro") != std::string::npos; }, 5000))
+            << authtest::Texts(Box());
+        find->close();
+    }
+}
+
+} // namespace dialogKeyboardTest
