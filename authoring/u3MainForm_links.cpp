@@ -188,7 +188,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
                 windows->ShowLinkTarget(*object, target, box);
             break;
         case TLinkStep::GoToAnchor:
-            m_editor->GoToAnchor(plan.anchor);
+            m_editor->GoToAnchor(plan.anchor, obj);
             break;
         case TLinkStep::CloseMainWindow:
             ShowInfo("Cierre ventana: Programa de Lectura");

@@ -236,7 +236,7 @@ void TFdemo::PreviewDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
             windows->ShowLinkTarget(*object, target, box);
         break;
     case TLinkStep::GoToAnchor:
-        Preview->GoToAnchor(plan.anchor);
+        Preview->GoToAnchor(plan.anchor, obj);
         break;
     case TLinkStep::CloseMainWindow:
         // The whole window: here, the presentation window.

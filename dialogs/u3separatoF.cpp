@@ -549,7 +549,7 @@ void TFseparato::SpecialLinkClicked(QObject* source, TNXHoggetto& link)
                 w->ShowTarget(nullptr, target, r.Anchor, Normal, r.Appear);
             break;
         case CurrentWithAnchor: BasicLink(source, target, r.Anchor); break;
-        case AnchorOnly: Preview->GoToAnchor(r.Anchor); break;
+        case AnchorOnly: Preview->GoToAnchor(r.Anchor, source); break;
         case SpecialLink::Popup:
         case MouseOverPopup:
             if (!box)

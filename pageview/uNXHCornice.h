@@ -376,6 +376,10 @@ public:
     void GoToPageStart();
     // Moves to an anchor of the page shown; false when it has none such.
     bool GoToAnchor(int number);
+    // A link's jump to an anchor of its own page: the page of the frame
+    // that holds the link's source (a frame's page of a split page, or
+    // the page of an independent frame's view); without one, as above.
+    bool GoToAnchor(int number, QObject* source);
     // Builds the frames of the page shown again (ShowNested changed).
     bool BuildPageFrames(int32_t page) { return m_controller->BuildPageFrames(page); }
 

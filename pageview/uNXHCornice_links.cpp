@@ -130,6 +130,16 @@ TNXHoggetto* TNXHCustomFrameSet::FindLocalLink(QObject* source, const TNXHoggett
     return nullptr;
 }
 
+bool TNXHCustomFrameSet::GoToAnchor(int number, QObject* source)
+{
+    if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(source))
+        return view->GoToAnchor(number);
+    TPageSurfaceServices* surface = number >= 0 ? PageSurfaceOf(source) : nullptr;
+    if (TNXHpage* page = surface ? surface->ControlPage() : nullptr)
+        return page->GoToAnchor(number);
+    return GoToAnchor(number);
+}
+
 void TNXHCustomFrameSet::PrintForLink(QObject* source) { PrintCurrentPage(true, source); }
 
 TNXHbox* TNXHCustomFrameSet::PageBoxForSource(QObject* source)

@@ -130,6 +130,9 @@ public:
     int NextAnchorNumber() const;
     bool HasAnchors() const { return !m_anchors.empty(); }
     bool GoToAnchor(int number);
+    // The text box of the page (its own or a table cell's) whose text
+    // holds the object; nil when none does.
+    TNXHbox* BoxHoldingObject(const TNXHoggetto* object) const;
     void AddAutoAction(QWidget* panel);
     void RemoveAutoAction(QWidget* panel);
     void RunAutoActions();

@@ -56,6 +56,19 @@ int TNXHpage::NextAnchorNumber() const
     return next;
 }
 
+TNXHbox* TNXHpage::BoxHoldingObject(const TNXHoggetto* object) const
+{
+    if (!m_box || !object)
+        return nullptr;
+    if (m_box->Model().FindObjectPosition(object).paragraph >= 0)
+        return m_box.data();
+    // The text of a table cell, at any depth.
+    for (TNXHbox* box : m_box->findChildren<TNXHbox*>())
+        if (box->Model().FindObjectPosition(object).paragraph >= 0)
+            return box;
+    return nullptr;
+}
+
 bool TNXHpage::GoToAnchor(int number)
 {
     if (number < 0)
@@ -64,23 +77,22 @@ bool TNXHpage::GoToAnchor(int number)
         TNXHoggetto* o = ObjectOfControl(panel.data());
         if (!o || o->Rec().Get(RecMarker::Reference) != number)
             continue;
-        // The panel sits on the box whose text anchors it once painted;
-        // until then it is the page's own text box.
-        TNXHbox* box = qobject_cast<TNXHbox*>(panel->parentWidget());
-        if (!box)
-            box = m_box.data();
-        if (box) {
+        // The box whose text holds the anchor: the page's own or a cell's,
+        // whether or not its line has been painted yet.
+        if (TNXHbox* box = BoxHoldingObject(o)) {
             const TNXHcharPos at = box->Model().FindObjectPosition(o);
-            if (at.paragraph >= 0) {
-                box->SetSelection(at, at);
-                box->RepaintInParent();
-                if (box->focusPolicy() != Qt::NoFocus && box->isVisible() && box->isEnabled())
-                    box->setFocus();
-                box->RefreshCaretPosition();
-                if (m_readOnly)
-                    box->Caret().ScrollToTop();
-                else if (TPageViewServices* view = GetFrameSet())
+            box->SetSelection(at, at);
+            box->RepaintInParent();
+            if (box->focusPolicy() != Qt::NoFocus && box->isVisible() && box->isEnabled())
+                box->setFocus();
+            box->RefreshCaretPosition();
+            if (m_readOnly) {
+                box->Caret().ScrollToTop();
+            } else {
+                if (TPageViewServices* view = GetFrameSet())
                     view->SelectControl(box);
+                // The caret's line comes into view, in a cell as in the text.
+                box->Caret().EnsureVisible();
             }
         }
         return true;

@@ -141,7 +141,7 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
         FollowPlainLink(target, plan.anchor, obj);
         break;
     case TLinkStep::GoToAnchor:
-        Editor->GoToAnchor(plan.anchor);
+        Editor->GoToAnchor(plan.anchor, obj);
         break;
     case TLinkStep::CloseMainWindow:
         close();

@@ -219,12 +219,17 @@ void TNXHbox::InvalidateRect(int left, int top, int right, int bottom)
     TKoTransCustomControl::InvalidateTransparent(this, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
 }
 
+namespace {
+// Where a control waits, left of the box, until its line is painted.
+constexpr int kParkedX = -20000;
+} // namespace
+
 void TNXHbox::InvalidateAll() { update(); }
 
 void TNXHbox::ParkControl(TNXHoggetto& object)
 {
     if (auto* w = qobject_cast<QWidget*>(object.Control()))
-        w->move(-20000, w->y());
+        w->move(kParkedX, w->y());
 }
 
 void TNXHbox::AdoptControl(TNXHoggetto& object)
@@ -335,8 +340,14 @@ void TNXHbox::ScrollRectIntoView(QWidget* control, int x, int y, int height, int
             return;
         if ((page = dynamic_cast<TPageSurfaceServices*>(parent)))
             break;
-        x += control->x();
-        y += control->y();
+        // A control in a box's text (a table) whose line has not been
+        // painted since it was made or laid out again is hidden or parked
+        // aside: it stands where the layout puts it.
+        QPoint at = control->pos();
+        if (auto* host = qobject_cast<TNXHbox*>(parent); host && (control->isHidden() || at.x() <= kParkedX))
+            host->LaidOutPlaceOf(control, at);
+        x += at.x();
+        y += at.y();
         control = parent;
     }
     if (!page)

@@ -104,6 +104,10 @@ public:
     // The place of the anchor character of a control (or, without one, of
     // an object); paragraph -1 when it is not in the box's text.
     TNXHtextPos FindObjectPosition(const QWidget* control, const TNXHoggetto* object) const;
+    // Where the layout puts a control that stands in the text (its
+    // top-left corner, box coordinates), painted yet or not; false for a
+    // control the text does not hold.
+    bool LaidOutPlaceOf(const QWidget* control, QPoint& at) const;
     // The screen point of the last press on the box or on a control in it:
     // where a drag of its text or of an embedded object starts from.
     QPoint DragOrigin() const { return m_dragOrigin; }

@@ -23,6 +23,23 @@ TNXHtextPos TNXHbox::FindObjectPosition(const QWidget* control, const TNXHoggett
     return none;
 }
 
+bool TNXHbox::LaidOutPlaceOf(const QWidget* control, QPoint& at) const
+{
+    const TNXHtextPos anchor = FindObjectPosition(control, nullptr);
+    if (anchor.paragraph < 0 || !anchor.paragraphRef)
+        return false;
+    const TNXHtextPos place = m_model->PlaceOf(anchor.CharPos());
+    const TNXHparag& paragraph = *anchor.paragraphRef;
+    if (place.lineHeight < 0 || place.line < 0 || place.line >= static_cast<int>(paragraph.Lines().size()) ||
+        place.character >= static_cast<int>(paragraph.Records().size()))
+        return false;
+    // As painting places it: its ascent on the line's base line.
+    const TNXHline& line = *paragraph.Lines()[static_cast<size_t>(place.line)];
+    const TNXHcharRec& record = paragraph.Records()[static_cast<size_t>(place.character)];
+    at = QPoint(place.x, place.y + line.ascent - record.ascent);
+    return true;
+}
+
 bool TNXHbox::SelectObject(QWidget* control)
 {
     if (!control)

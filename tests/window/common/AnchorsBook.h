@@ -1,0 +1,223 @@
+#pragma once
+// A book of anchors for the window tests of both programs: anchors in a
+// page's text, in a table cell and in the page of a split page's frame, a
+// long way down their pages, and the links a user makes to them.
+//
+// "Origen" links to the anchors of "Destino uno" as the special links'
+// "Normal" choices do (the target page with its anchor, or the page
+// replaced); "Destino uno" jumps to its own anchors ("Ancla"); "Marcos" is
+// split into "izquierda", showing "Lado" (its own anchors and jumps to
+// them), and "derecha", showing "Enlaces", whose links show "Destino uno"
+// at an anchor in the frame "izquierda" ("en marco o ventana").
+#include "book/uNXHfile.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHset.h"
+#include "book/uNXHspecLink.h"
+#include "pageview/uNXHframeTree.h"
+#include "platform/Streams.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace anchorsbook {
+
+// The anchor numbers: in the text and in a cell of "Destino uno", of "Lado".
+constexpr int kTextAnchor = 0;
+constexpr int kCellAnchor = 1;
+constexpr int kSideTextAnchor = 2;
+constexpr int kSideCellAnchor = 3;
+
+// One link word: the word shown, its page, the anchor it leads to.
+struct TLinkWord {
+    std::string word;
+    uint8_t display; // SpecialLink::Replace, NamedTarget, CurrentWithAnchor, AnchorOnly
+    int anchor;
+};
+
+struct TAnchorsBook {
+    int32_t origin = -1, target = -1, split = -1, side = -1, links = -1;
+};
+
+inline std::string ObjectMark(const TNXHoggetto& o)
+{
+    char m[16];
+    std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o.GetId()));
+    return m;
+}
+
+// A link run as the text stores it.
+inline std::string LinkRun(const TNXHoggetto& link, const std::string& word)
+{
+    char m[16];
+    std::snprintf(m, sizeof m, "<$%08x>", static_cast<unsigned>(link.GetId()));
+    return m + word + "<%>";
+}
+
+inline TNXHoggetto* NewAnchor(TNXHset& book, int number)
+{
+    TNXHoggetto* anchor = book.NewObject(TOggettiHel::shortObj);
+    anchor->SetSubtype(14);
+    anchor->Rec().Set(RecMarker::Reference, number);
+    return anchor;
+}
+
+// A 3 x 3 table at 80 % of the width; its cells follow it in the markup.
+inline TNXHoggetto* NewTable3x3(TNXHset& book)
+{
+    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
+    TObjectRecord& t = table->Rec();
+    t.Set(RecTable::Rows, 3);
+    t.Set(RecTable::Columns, 3);
+    t.Set(RecTable::WidthInPercent, 1);
+    t.Set(RecTable::WidthPercent, 80);
+    t.Set(RecTable::CellPadding, 1);
+    t.Set(RecTable::CellSpacing, 2);
+    t.Set(RecTable::Border, 1);
+    t.Set(RecTable::Background, -1);
+    for (int c = 0; c < 50; ++c) {
+        t.SetByteAt(RecTable::ColumnKinds.offset + c, 0);
+        t.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
+    }
+    return table;
+}
+
+inline std::string Lines(const std::string& word, int from, int count)
+{
+    std::string text;
+    for (int i = from; i < from + count; ++i)
+        text += "<Z S0 >" + word + " " + std::to_string(i);
+    return text;
+}
+
+// 55 lines, a text anchor, a table whose middle cell holds the cell
+// anchor, 40 more lines.
+inline std::string LongPageText(TNXHset& book, const std::string& word, int textAnchor, int cellAnchor)
+{
+    std::string text = Lines(word, 1, 55);
+    text += "<Z S0 >texto " + ObjectMark(*NewAnchor(book, textAnchor)) + " ancla en el texto";
+    text += "<Z S0 >" + ObjectMark(*NewTable3x3(book));
+    for (int cell = 0; cell < 9; ++cell)
+        text += cell == 4 ? "<Z S0 >centro " + ObjectMark(*NewAnchor(book, cellAnchor)) + " fin<T>"
+                          : "<Z S0 >celda " + std::to_string(cell) + "<T>";
+    return text + Lines(word, 56, 40);
+}
+
+inline TNXHoggetto* NewSpecialLink(TNXHset& book, uint8_t display, int32_t target, int anchor,
+                                   const std::string& frame = {})
+{
+    TNXHoggetto* link = book.NewObject(TOggettiHel::speclink);
+    TSpecialLinkRecord s;
+    s.Subtype = SpecialLink::LinkToTarget;
+    s.Display = display;
+    s.Target = target;
+    s.Anchor = anchor;
+    s.Name = frame;
+    s.Write(link->Rec());
+    return link;
+}
+
+inline std::string LinkLines(TNXHset& book, const std::vector<TLinkWord>& words, int32_t target,
+                             const std::string& frame = {})
+{
+    std::string text;
+    for (const TLinkWord& w : words)
+        text += "<Z S0 >ir " + LinkRun(*NewSpecialLink(book, w.display, target, w.anchor, frame), w.word) + " ahora";
+    return text;
+}
+
+inline TFrameRecord FrameRecord(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
+{
+    TFrameRecord r;
+    r.SetName(name);
+    r.SetKind(kind);
+    r.SetSizeUnit(unit);
+    r.SetPercent(size);
+    r.SetPixelSize(size);
+    r.SetPageRef(page);
+    return r;
+}
+
+// The link words of each page.
+inline const std::vector<TLinkWord>& OriginWords()
+{
+    static const std::vector<TLinkWord> words{
+        {"saltotexto", SpecialLink::CurrentWithAnchor, kTextAnchor},
+        {"saltocelda", SpecialLink::CurrentWithAnchor, kCellAnchor},
+        {"cambiotexto", SpecialLink::Replace, kTextAnchor},
+        {"cambiocelda", SpecialLink::Replace, kCellAnchor},
+    };
+    return words;
+}
+inline const std::vector<TLinkWord>& TargetWords()
+{
+    static const std::vector<TLinkWord> words{
+        {"anclatexto", SpecialLink::AnchorOnly, kTextAnchor},
+        {"anclacelda", SpecialLink::AnchorOnly, kCellAnchor},
+    };
+    return words;
+}
+inline const std::vector<TLinkWord>& SideWords()
+{
+    static const std::vector<TLinkWord> words{
+        {"ladotexto", SpecialLink::AnchorOnly, kSideTextAnchor},
+        {"ladocelda", SpecialLink::AnchorOnly, kSideCellAnchor},
+    };
+    return words;
+}
+inline const std::vector<TLinkWord>& FrameWords()
+{
+    static const std::vector<TLinkWord> words{
+        {"marcotexto", SpecialLink::NamedTarget, kTextAnchor},
+        {"marcocelda", SpecialLink::NamedTarget, kCellAnchor},
+    };
+    return words;
+}
+
+// Builds the book and saves it under that name.
+inline TAnchorsBook WriteAnchorsBook(const std::string& name)
+{
+    TNXHset book;
+    book.NewBook();
+    book.Header().Set(BookHdr::Title, std::string("Libro de anclas"));
+    auto newPage = [&](const char* title) {
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetName(title);
+        page->Rec().Set(RecPage::Title, std::string(title));
+        return page;
+    };
+    TNXHoggetto* origin = newPage("Origen");
+    TNXHoggetto* target = newPage("Destino uno");
+    TNXHoggetto* split = newPage("Marcos");
+    TNXHoggetto* side = newPage("Lado");
+    TNXHoggetto* links = newPage("Enlaces");
+    const std::string end(1, '\0');
+    origin->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Origen" + LinkLines(book, OriginWords(), target->GetId()) + end));
+    target->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Destino uno" + LinkLines(book, TargetWords(), -1) +
+                                                          LongPageText(book, "linea", kTextAnchor, kCellAnchor) + end));
+    side->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Lado" + LinkLines(book, SideWords(), -1) +
+                                                        LongPageText(book, "fila", kSideTextAnchor, kSideCellAnchor) + end));
+    links->SetMemoryData(
+        std::make_unique<TMemoryStream>("<Z S0 >Enlaces" + LinkLines(book, FrameWords(), target->GetId(), "izquierda") + end));
+    split->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Marcos" + end));
+
+    TNonVisCornice root;
+    root.Record() = FrameRecord("Pag1", 1, 0, 100, -1);
+    root.AddChild().Record() = FrameRecord("izquierda", 1, 0, 50, side->Index());
+    root.AddChild().Record() = FrameRecord("derecha", 3, 2, 0, links->Index());
+    TMemoryStream records;
+    root.WriteFrameTree(records);
+    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
+    map->Rec().Set(RecFrameMap::FrameRecordSize, TFrameRecord::kSize);
+    map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
+    split->Rec().Set(RecPage::FrameMap, map->Index());
+
+    book.Header().Set(BookHdr::CoverPage, origin->Index());
+    TAnchorsBook pages{origin->Index(), target->Index(), split->Index(), side->Index(), links->Index()};
+    SaveBook(book, name, 2, false);
+    return pages;
+}
+
+} // namespace anchorsbook
