@@ -292,8 +292,9 @@ TEST_P(ExportCrossing, EveryFormatWritesThePagesTextAndItsLinksResolve)
                 line = line.trimmed();
                 if (line.startsWith('['))
                     break;
-                if (!line.isEmpty())
+                if (!line.isEmpty()) {
                     EXPECT_TRUE(QFileInfo::exists(folder + "/" + line)) << line.toStdString();
+                }
             }
             const QString hhc = QString::fromLatin1(tometest::readFile(folder + "/Ayuda.hhc"));
             static const QRegularExpression local(QStringLiteral("name=\"Local\" value=\"([^\"]*)\""));

@@ -8,9 +8,11 @@
 #include "foundation/u3Utils_settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 namespace spellingUndoTest {
 

@@ -19,6 +19,7 @@
 #include "reader/u3MainFormR.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
+#include "textengine/uNXHparag.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -13,9 +13,11 @@
 #include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
