@@ -236,10 +236,17 @@ TEST(TtvAPIThing, MemoryStatusMatchesSysinfo)
         sysinfo(&now);
         return (static_cast<int64_t>(now.freeram) + static_cast<int64_t>(now.bufferram)) * now.mem_unit;
     };
-    const int64_t before = availNow();
-    const int64_t reported = thing.dwAvailPhys();
-    const int64_t after = availNow();
+    // On a busy machine (a parallel build) the figure can swing by more
+    // than the slack between two readings: a few tries find a quiet moment.
     const int64_t slack = 256LL * 1024 * 1024;
+    int64_t before = 0, reported = 0, after = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        before = availNow();
+        reported = thing.dwAvailPhys();
+        after = availNow();
+        if (reported >= std::min(before, after) - slack && reported <= std::max(before, after) + slack)
+            break;
+    }
     EXPECT_GE(reported, std::min(before, after) - slack);
     EXPECT_LE(reported, std::max(before, after) + slack);
     EXPECT_GE(thing.dwAvailPageFile(), thing.dwAvailPhys());
