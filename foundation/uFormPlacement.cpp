@@ -80,8 +80,12 @@ bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Hide:
             m_pending.reset();
-            if (!m_form->isMinimized())
+            if (!m_form->isMinimized()) {
                 Store();
+                // Shown again, the frame comes back where it was hidden,
+                // whatever place the window system gives the window.
+                m_pending = m_form->pos();
+            }
             break;
         // The first events after the window reached the screen.
         case QEvent::Move:

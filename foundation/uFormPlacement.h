@@ -3,7 +3,8 @@
 // settings: section "forms\" + the form's name, values "Left" and "Top",
 // the place of the window's frame. Made by the form when it is created:
 // the position stored last time is taken at once, and the position is
-// stored whenever the form is hidden.
+// stored whenever the form is hidden; a form hidden and shown again
+// comes back to that place too.
 //
 // The window system tells the size of the frame that a window manager
 // draws only once the window is on the screen; until then the stored

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -36,8 +37,11 @@ void TMainForm::LayoutPass()
     Editor->SetMainPageNumber(-1);
     // 2 and 3. What the book asks.
     const TReaderLayout l = ComputeReaderLayout(m_pendingMode, m_pendingSettings);
-    // 4. Hidden while it changes.
-    hide();
+    // 4. Not drawn while it changes. A shown window stays mapped: one
+    // unmapped and mapped again at once can be lost by a window manager
+    // still taking it in or letting it go, and then never comes back.
+    const bool drawing = updatesEnabled();
+    setUpdatesEnabled(false);
     // 5. Window size items.
     for (const char* name : {"Resize1", "Resize2", "Resize3", "Resize4", "Resize5"})
         if (QAction* item = Item(name))
@@ -76,8 +80,8 @@ void TMainForm::LayoutPass()
             move(x(), m_savedTop);
         break;
     }
-    // 11. Shown again in the chosen state (the first showing is not repeated).
-    if (!isVisible()) {
+    // 11. Shown in the chosen state (the first showing is not repeated).
+    {
         const bool allowed = m_firstShowAllowed;
         m_firstShowAllowed = false;
         if (l.maximised)
@@ -86,6 +90,7 @@ void TMainForm::LayoutPass()
             showNormal();
         m_firstShowAllowed = allowed;
     }
+    setUpdatesEnabled(drawing);
     // 12. The start page; each step on its own.
     m_pendingMode = -1;
     try {
@@ -119,8 +124,16 @@ void TMainForm::ApplyWindowFlags(bool borderless, bool systemMenuOnly)
         flags |= Qt::WindowMinMaxButtonsHint;
     if (borderless)
         flags |= Qt::FramelessWindowHint;
-    if (flags != windowFlags())
+    if (flags == windowFlags())
+        return;
+    // A shown window changes its frame in place rather than being hidden
+    // and shown again.
+    if (QWindow* window = windowHandle(); window && isVisible()) {
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
         setWindowFlags(flags);
+    }
 }
 
 void TMainForm::ReadOnlySetup()

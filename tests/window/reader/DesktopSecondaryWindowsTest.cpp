@@ -43,7 +43,9 @@ protected:
         readertest::WriteBook(path);
         platform::setProgramKind(platform::ProgramKind::Reading);
         form = readertest::OpenWindow({path.toStdString()});
-        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        // Shown by its first showing; the window manager maps it.
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }))
+            << "the main window was not shown";
     }
     void TearDown() override
     {

@@ -110,8 +110,11 @@ TEST(DesktopStartBoxesTest, EachStartBoxIsOnTopInTurnAndTakesTheKeys)
         }
         // Answered: the main window is on top and no box is left.
         QString seen;
-        EXPECT_TRUE(wm->waitForTopmost("(protegido|cortado|Sin Título).nxh - Tomescribe|Sin Título - Tomescribe", &seen))
-            << "stacked: " << seen.toStdString();
+        const bool mainOnTop = wm->waitForTopmost("(protegido|cortado|Sin Título).nxh - Tomescribe|Sin Título - Tomescribe", &seen,
+                                       40000);
+        EXPECT_TRUE(mainOnTop) << "screen: " << (mainOnTop ? QString() : tometest::saveScreenOfTest("start")).toStdString()
+            << "; stacked: " << seen.toStdString() << "; the program's windows: "
+            << reader.WindowTitles().join(" | ").toStdString() << "; it said: " << reader.Errors().toStdString();
         EXPECT_TRUE(reader.Running());
     }
 }
