@@ -21,6 +21,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHframeTree.h"
+#include "platform/ModalFront.h"
 #include "pageview/uNXHpag.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
@@ -611,10 +612,7 @@ void TPageCommands::ApplyStayOnTopOption()
     const bool onTop = ReadOption("CercaTop") == "1";
     if (m_search->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
-    const bool shown = m_search->isVisible();
-    m_search->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (shown)
-        m_search->show();
+    platform::setStaysOnTop(m_search.get(), onTop);
 }
 
 // --- frames -----------------------------------------------------------------------------------

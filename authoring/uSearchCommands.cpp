@@ -8,6 +8,7 @@
 #include "foundation/uDialogFactories.h"
 #include "pageview/uNXHCornice.h"
 #include "dialogs/u3trovaF.h"
+#include "platform/ModalFront.h"
 
 #include <QAction>
 #include <QDialog>
@@ -119,7 +120,7 @@ void TSearchCommands::OpenFind(const char* tab, bool find)
     if (find) {
         const bool onTop = m_form.isMaximized();
         if (m_find->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
-            m_find->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            platform::setStaysOnTop(m_find.get(), onTop);
     }
     m_find->setProperty("ActivePage", QString::fromLatin1(tab));
     m_find->show();

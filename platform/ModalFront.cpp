@@ -95,4 +95,17 @@ void keepModalWindowsInFront()
     app->installEventFilter(new ModalFront(app));
 }
 
+void setStaysOnTop(QWidget* window, bool onTop)
+{
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    QWindow* handle = window->windowHandle();
+    if (!window->isVisible() || !handle) {
+        window->setWindowFlags(flags);
+        return;
+    }
+    window->overrideWindowFlags(flags);
+    handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
 } // namespace platform
