@@ -191,7 +191,7 @@ bool DoubleClickAt(const QPoint& at)
 bool DragTo(const QPoint& from, const QPoint& to)
 {
     THeldButton button;
-    const QPoint first = from + QPoint(to.x() >= from.x() ? 6 : -6, 0);
+    const QPoint first = from + QPoint(to.x() >= from.x() ? 9 : -9, 0);
     return MoveTo(from) && button.Press() && MoveTo(first) && (first == to || MoveTo(to)) && button.Release();
 }
 
