@@ -177,22 +177,17 @@ std::vector<int> LettersOf(const std::string& word)
     return letters;
 }
 
-// The pointer moved onto the point and clicked twice, in one command (the
-// point must differ from where the pointer is).
+// The pointer moved onto the point and clicked twice.
 bool DoubleClickAt(const QPoint& at)
 {
-    return Pointer({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
-                    "--delay", "80", "1"});
+    return MoveTo(at) && Pointer({"click", "--repeat", "2", "--delay", "80", "1"});
 }
 
-// A press at one point, moves on past the drag threshold to another,
-// and the release there. Each move goes somewhere new (a move onto where
-// the pointer already is never ends).
+// A press at one point, a drag to another and the release there.
 bool DragTo(const QPoint& from, const QPoint& to)
 {
     THeldButton button;
-    const QPoint first = from + QPoint(to.x() >= from.x() ? 9 : -9, 0);
-    return MoveTo(from) && button.Press() && MoveTo(first) && (first == to || MoveTo(to)) && button.Release();
+    return DragFromTo(button, from, [to] { return to; }) && button.Release();
 }
 
 class WordSelectionTest : public AuthoringWindowTest {
