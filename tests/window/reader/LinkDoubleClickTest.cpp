@@ -1,6 +1,7 @@
-// In the reading program, a double click with the display's pointer on a
-// linked word: the first click follows the link, and the click that
-// completes the double click selects nothing on the page now shown.
+// In the reading program, with the display's pointer: a double click on a
+// linked word follows the link on the first click, and the click that
+// completes the double click selects nothing on the page now shown; a
+// drag that starts on the header's text selects nothing of the text.
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -54,6 +55,12 @@ protected:
                 ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >paginadestino alcanzado aqui" +
                                                                 std::string(1, '\0')));
         };
+        plan.extra = [extra = plan.extra](TNXHset& book, const std::vector<int>& pages) {
+            extra(book, pages);
+            book.FindObject(0, pages[2])
+                ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Cabecera de pagina" + std::string(1, '\0')));
+            book.FindObject(0, pages[0])->Rec().Set(RecPage::HeaderPage, book.FindObject(0, pages[2])->GetId());
+        };
         pages = readertest::WriteBook(path, plan);
         platform::setProgramKind(platform::ProgramKind::Reading);
     }
@@ -72,9 +79,10 @@ TEST_F(LinkDoubleClickTest, TheClickCompletingADoubleClickOnAFollowedLinkSelects
     TNXHbox* box = form->Editor->GetMainTextBox();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(WaitStill(box));
-    const size_t at = box->Model().Paragraph(0).text.find("destino");
-    ASSERT_NE(at, std::string::npos) << box->Model().Paragraph(0).text;
-    const TNXHtextPos p = box->Navigator().Resolve(TNXHcharPos{0, static_cast<int>(at) + 2});
+    const int body = box->Model().HeaderCount();
+    const size_t at = box->Model().Paragraph(body).text.find("destino");
+    ASSERT_NE(at, std::string::npos) << box->Model().Paragraph(body).text;
+    const TNXHtextPos p = box->Navigator().Resolve(TNXHcharPos{body, static_cast<int>(at) + 2});
     ASSERT_TRUE(MoveTo(box->mapToGlobal(QPoint(p.x + 2, p.y + p.lineHeight / 2))));
     ASSERT_TRUE(Pointer({"click", "--repeat", "2", "--delay", "80", "1"}));
 
@@ -83,9 +91,31 @@ TEST_F(LinkDoubleClickTest, TheClickCompletingADoubleClickOnAFollowedLinkSelects
     Settle();
     TNXHbox* shown = form->Editor->GetMainTextBox();
     ASSERT_NE(shown, nullptr);
-    ASSERT_EQ(shown->Model().Paragraph(0).text, "paginadestino alcanzado aqui");
+    ASSERT_EQ(shown->Model().Paragraph(shown->Model().HeaderCount()).text, "paginadestino alcanzado aqui");
     EXPECT_FALSE(shown->Selection().hasSelection)
         << "the second click selected " << shown->GetSelStart().character << "-" << shown->GetSelEnd().character;
+}
+
+TEST_F(LinkDoubleClickTest, ADragStartedOnTheHeaderSelectsNoText)
+{
+    std::unique_ptr<TMainForm> form = readertest::OpenWindow({path.toStdString()});
+    ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    readertest::Settle(*form);
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(WaitStill(box));
+    ASSERT_GE(box->Model().HeaderCount(), 1);
+    ASSERT_EQ(box->Model().Paragraph(0).text, "Cabecera de pagina");
+    const int body = box->Model().HeaderCount();
+    const TNXHtextPos from = box->Navigator().Resolve(TNXHcharPos{0, 2});
+    const TNXHtextPos to = box->Navigator().Resolve(TNXHcharPos{body, 8});
+    THeldButton button;
+    ASSERT_TRUE(DragFromTo(button, box->mapToGlobal(QPoint(from.x + 2, from.y + from.lineHeight / 2)),
+                           [&] { return box->mapToGlobal(QPoint(to.x + 2, to.y + to.lineHeight / 2)); }));
+    ASSERT_TRUE(button.Release());
+    EXPECT_FALSE(box->Selection().hasSelection)
+        << "the drag selected " << box->GetSelStart().paragraph << "," << box->GetSelStart().character << " to "
+        << box->GetSelEnd().paragraph << "," << box->GetSelEnd().character;
 }
 
 } // namespace linkDoubleClickTest
