@@ -75,6 +75,14 @@ void TNXHbox::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_pressKind = KindOf(hit);
+    if (ReadOnly() && KindOf(any) != kParagBody) {
+        // Header and footer text is only shown: a press there starts no
+        // selection of the text below it, and ends the one there was.
+        if (button != Qt::RightButton && m_selection.hasSelection)
+            ClearSelection();
+        TDragCustomControl::mousePressEvent(event);
+        return;
+    }
     if (!(ReadOnly() || (!Inactive() && KindOf(any) == kParagBody)) || hit.paragraph < 0) {
         TDragCustomControl::mousePressEvent(event);
         return;

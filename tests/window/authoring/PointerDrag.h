@@ -5,6 +5,7 @@
 #include "WindowTest.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QPoint>
 #include <QPointer>
 #include <QProcess>
@@ -36,8 +37,12 @@ inline void Settle()
     QCoreApplication::processEvents();
 }
 
+// Moves the pointer onto the point. A move onto where the pointer already
+// is makes no motion for --sync to wait for, so it is not made.
 inline bool MoveTo(const QPoint& at)
 {
+    if (QCursor::pos() == at)
+        return true;
     const bool moved =
         Pointer({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
     Settle();

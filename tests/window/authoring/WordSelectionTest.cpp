@@ -1,0 +1,360 @@
+// Double clicks on words with real pointer events on the display: on the
+// first, second and last letter of the first, a middle and the last word
+// of a box's first paragraph and of a later one, in the page's text, in a
+// table cell and in the page a floating frame shows, each select exactly
+// that word (with the blanks after it), never a letter less or a
+// paragraph break more; on the header's text nothing is selected. A word
+// so selected, dragged elsewhere, moves alone, as the saved book shows.
+// A mouse selection starts at the character edge nearest the press, and
+// the click that completes a double click on a followed link does nothing
+// on the page the link showed.
+#include "AuthoringWindow.h"
+#include "CrossBook.h"
+#include "PointerDrag.h"
+
+#include "book/uNXHrecord.h"
+#include "pageview/uNXHvisu_floating.h"
+#include "pageview/uNXHvisu_table.h"
+#include "textengine/uNXHparag.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <sstream>
+#include <vector>
+
+namespace wordSelectionTest {
+
+using namespace authwin;
+using namespace pointerdrag;
+
+const std::string kZero(1, '\0');
+
+// The texts of the book: two paragraphs in each box, three words in each.
+const std::string kPage0 = "Objeto segundo tercero";
+const std::string kPage1 = "cola medio final";
+const std::string kPageLast = "Una tabla fin";
+const std::string kCell0 = "Imagenes celda uno";
+const std::string kCell1 = "Los dos tres";
+const std::string kFrame0 = "Marco flotante aqui";
+const std::string kFrame1 = "En otra linea";
+const std::string kHeader = "Cabecera de pagina";
+
+struct BookPages {
+    int32_t cover = -1;
+    int32_t target = -1;
+};
+
+// The cover has a header page, two paragraphs, a 2 x 2 table whose first
+// cell holds two paragraphs, a floating frame and a last paragraph. The
+// frame shows a page of two paragraphs and a link to the target page.
+std::string WriteBook(const QString& file, BookPages& pages)
+{
+    TNXHset book;
+    book.NewBook();
+    auto page = [&](const char* title, const std::string& markup) {
+        TNXHoggetto* p = book.NewObject(TOggettiHel::testoHtml);
+        p->Rec().Set(RecPage::Title, std::string(title));
+        p->SetMemoryData(std::make_unique<TMemoryStream>(markup + kZero));
+        return p;
+    };
+    TNXHoggetto* cover = page("portada", "");
+    TNXHoggetto* target = page("destino", "<Z S0 >pagina de destino");
+    TNXHoggetto* framed = page("marco", "<Z S0 >" + kFrame0 + "<Z S0 >" + kFrame1 + "<Z S0 >ir al " +
+                                            authtest::MarkOf(*target) + "destino<%> ya");
+    TNXHoggetto* header = page("cabecera", "<Z S0 >" + kHeader);
+    TNXHoggetto* table = authtest::AddTable2x2(book);
+    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
+    cover->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >" + kPage0 + "<Z S0 >" + kPage1 + "<Z S0 >" + authtest::MarkOf(*table) + "<Z S0 >" + kCell0 +
+        "<Z S0 >" + kCell1 + "<T><Z S0 >celda b<T><Z S0 >celda c<T><Z S0 >celda d<T><Z S0 >" +
+        authtest::MarkOf(*frame) + "<Z S0 >" + kPageLast + kZero));
+    cover->Rec().Set(RecPage::HeaderPage, header->GetId());
+    frame->Rec().Set(RecFloatingFrame::HolderPage, cover->Index());
+    frame->Rec().Set(RecFloatingFrame::Page, framed->Index());
+    pages.cover = cover->Index();
+    pages.target = target->Index();
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+int ParagraphOf(TNXHbox* box, const std::string& text)
+{
+    for (int i = 0; box && i < box->Model().ParagraphCount(); ++i)
+        if (box->Model().Paragraph(i).text == text)
+            return i;
+    return -1;
+}
+
+// The middle of a character as the box lays it out, on the screen.
+QPoint OnCharacter(TNXHbox* box, int paragraph, int character)
+{
+    const TNXHtextPos at = box->Navigator().Resolve(TNXHcharPos{paragraph, character});
+    const TNXHtextPos next = box->Navigator().Resolve(TNXHcharPos{paragraph, character + 1});
+    const int right = next.line == at.line && next.x > at.x ? next.x : at.x + 6;
+    return box->mapToGlobal(QPoint((at.x + right) / 2, at.y + at.lineHeight / 2));
+}
+
+// A word of a text by its number: where it starts and where its blanks
+// after it end.
+struct Word {
+    int start = 0, end = 0;
+    std::string text;
+};
+Word WordOf(const std::string& text, int number)
+{
+    Word w;
+    int n = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        while (i < text.size() && text[i] != ' ')
+            ++i;
+        const size_t wordEnd = i;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        if (n++ == number) {
+            w.start = static_cast<int>(start);
+            w.end = static_cast<int>(i);
+            w.text = text.substr(start, wordEnd - start);
+            return w;
+        }
+    }
+    return w;
+}
+int WordCount(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string w;
+    int n = 0;
+    while (in >> w)
+        ++n;
+    return n;
+}
+
+// What a box has selected: "p,a-b" or "none".
+std::string SelectionOf(TNXHbox* box)
+{
+    if (!box || !box->Selection().hasSelection)
+        return "none";
+    const TNXHcharPos a = box->GetSelStart();
+    const TNXHcharPos b = box->GetSelEnd();
+    std::ostringstream out;
+    if (a.paragraph == b.paragraph)
+        out << a.paragraph << "," << a.character << "-" << b.character;
+    else
+        out << a.paragraph << "," << a.character << "-" << b.paragraph << "," << b.character;
+    return out.str();
+}
+
+// The paragraphs of a stored page text, markup left out: "|" before each
+// (a table's cells follow its paragraph).
+std::string PlainParagraphs(const std::string& stored)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < stored.size() && stored[i] != '\0') {
+        if (stored.compare(i, 3, "<Z ") == 0) {
+            out += '|';
+            i = stored.find('>', i) + 1;
+        } else if (stored[i] == '<') {
+            i = stored.find('>', i) + 1;
+        } else {
+            out += stored[i++];
+        }
+    }
+    return out;
+}
+
+// The first, second and last letter of a word, each once.
+std::vector<int> LettersOf(const std::string& word)
+{
+    std::vector<int> letters{0};
+    for (int letter : {1, static_cast<int>(word.size()) - 1})
+        if (letter > letters.back())
+            letters.push_back(letter);
+    return letters;
+}
+
+// The pointer moved onto the point and clicked twice.
+bool DoubleClickAt(const QPoint& at)
+{
+    return MoveTo(at) && Pointer({"click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+// A press at one point, a drag to another and the release there.
+bool DragTo(const QPoint& from, const QPoint& to)
+{
+    THeldButton button;
+    return DragFromTo(button, from, [to] { return to; }) && button.Release();
+}
+
+class WordSelectionTest : public AuthoringWindowTest {
+protected:
+    WordSelectionTest() : AuthoringWindowTest("words") {}
+
+    void SetUp() override
+    {
+        if (!HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
+        OpenWindowOn(WriteBook(env.dir + "/palabras.nxh", pages));
+        form->resize(1200, 880);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(tometest::waitUntil([&] { return Table() && FrameBox() && Floating()->isVisible(); }))
+            << "the cover shows no table and frame";
+        // A first click into a cell shows the table's toolbar, which moves
+        // the page: it is made before any point is taken.
+        ASSERT_TRUE(ClickAt(OnCharacter(Cell(), 0, 1)));
+        ASSERT_TRUE(WaitStill(Box()));
+    }
+
+    template <class T>
+    T* One()
+    {
+        const QList<T*> all = form->Editor()->findChildren<T*>();
+        return all.size() == 1 ? all.front() : nullptr;
+    }
+    TMyyTable* Table() { return One<TMyyTable>(); }
+    TMyyFloating* Floating() { return One<TMyyFloating>(); }
+    TNXHbox* Cell() { return Table() ? Table()->CellBox(0, 0) : nullptr; }
+    TNXHbox* FrameBox()
+    {
+        TMyyFloating* f = Floating();
+        return f && f->InnerView() ? f->InnerView()->GetMainTextBox() : nullptr;
+    }
+
+    // Double clicks a letter and waits for the box to show the expected
+    // selection; the message says what it showed instead.
+    void ExpectDoubleClick(TNXHbox* box, const char* where, int paragraph, int character, const std::string& expected)
+    {
+        ASSERT_TRUE(DoubleClickAt(OnCharacter(box, paragraph, character)));
+        const bool shown = tometest::waitUntil([&] { return SelectionOf(box) == expected; }, 3000);
+        EXPECT_TRUE(shown) << where << ": a double click on character " << character << " of \""
+                           << box->Model().Paragraph(paragraph).text << "\" selected " << SelectionOf(box)
+                           << ", expected " << expected;
+    }
+
+    // Every letter case of every word of a paragraph.
+    void DoubleClickEveryWord(TNXHbox* box, const char* where, const std::string& text)
+    {
+        const int paragraph = ParagraphOf(box, text);
+        ASSERT_GE(paragraph, 0) << where << ": no paragraph \"" << text << "\"";
+        for (int n = 0; n < WordCount(text); ++n) {
+            const Word w = WordOf(text, n);
+            const std::string expected =
+                std::to_string(paragraph) + "," + std::to_string(w.start) + "-" + std::to_string(w.end);
+            for (int letter : LettersOf(w.text))
+                ExpectDoubleClick(box, where, paragraph, w.start + letter, expected);
+        }
+    }
+
+    // Double clicks the second letter of the word, then drags it onto the
+    // first letter of the word `before`.
+    void DragWord(TNXHbox* box, const std::string& from, int number, const std::string& to, int beforeNumber)
+    {
+        const int p = ParagraphOf(box, from);
+        const int q = ParagraphOf(box, to);
+        ASSERT_GE(p, 0) << "no paragraph \"" << from << "\"";
+        ASSERT_GE(q, 0) << "no paragraph \"" << to << "\"";
+        const Word w = WordOf(from, number);
+        ExpectDoubleClick(box, "drag", p, w.start + 1,
+                          std::to_string(p) + "," + std::to_string(w.start) + "-" + std::to_string(w.end));
+        const TNXHtextPos at = box->Navigator().Resolve(TNXHcharPos{q, WordOf(to, beforeNumber).start});
+        ASSERT_TRUE(DragTo(OnCharacter(box, p, w.start + 1),
+                           box->mapToGlobal(QPoint(at.x + 1, at.y + at.lineHeight / 2))));
+    }
+
+    std::string Paragraphs(TNXHbox* box)
+    {
+        std::string all;
+        for (int i = box->Model().HeaderCount(); i < box->Model().ParagraphCount(); ++i)
+            all += "|" + box->Model().Paragraph(i).text;
+        return all;
+    }
+
+    BookPages pages;
+};
+
+TEST_F(WordSelectionTest, ADoubleClickSelectsTheWordUnderThePointerAndADragMovesItAlone)
+{
+    // The header's text is shown, not edited: a double click there selects
+    // nothing, not the word of the text below it.
+    ASSERT_TRUE(ClickAt(OnCharacter(Box(), ParagraphOf(Box(), kPage1), 2)));
+    ASSERT_EQ(SelectionOf(Box()), "none");
+    ASSERT_EQ(ParagraphOf(Box(), kHeader), 0) << "no header text on the page";
+    for (int n = 0; n < WordCount(kHeader); ++n) {
+        const Word w = WordOf(kHeader, n);
+        for (int letter : LettersOf(w.text))
+            ExpectDoubleClick(Box(), "header", 0, w.start + letter, "none");
+    }
+
+    DoubleClickEveryWord(Box(), "page", kPage0);
+    DoubleClickEveryWord(Box(), "page", kPage1);
+    DoubleClickEveryWord(Cell(), "cell", kCell0);
+    DoubleClickEveryWord(Cell(), "cell", kCell1);
+    DoubleClickEveryWord(FrameBox(), "floating frame", kFrame0);
+    DoubleClickEveryWord(FrameBox(), "floating frame", kFrame1);
+
+    // A drag selection pressed on the left half of the first letter starts
+    // before it; one pressed on the right half of a letter, after it.
+    {
+        const int p = ParagraphOf(Box(), kPageLast);
+        const TNXHtextPos u = Box()->Navigator().Resolve(TNXHcharPos{p, 0});
+        const TNXHtextPos n = Box()->Navigator().Resolve(TNXHcharPos{p, 1});
+        const TNXHtextPos a = Box()->Navigator().Resolve(TNXHcharPos{p, 8});
+        const TNXHtextPos blank = Box()->Navigator().Resolve(TNXHcharPos{p, 9});
+        const int y = u.y + u.lineHeight / 2;
+        struct Drag {
+            int fromX, toX;
+            std::string selected;
+        };
+        const Drag drags[] = {
+            {n.x - 2, (a.x + blank.x) / 2 + 1, std::to_string(p) + ",1-9"}, // "na tabla"
+            {u.x + 1, blank.x - 1, std::to_string(p) + ",0-9"},             // "Una tabla"
+        };
+        for (const Drag& d : drags) {
+            ASSERT_TRUE(DragTo(Box()->mapToGlobal(QPoint(d.fromX, y)), Box()->mapToGlobal(QPoint(d.toX, y))));
+            EXPECT_TRUE(tometest::waitUntil([&] { return SelectionOf(Box()) == d.selected; }, 3000))
+                << "a drag from x " << d.fromX << " (\"U\" spans " << u.x << "-" << n.x << ") to " << d.toX
+                << " selected " << SelectionOf(Box()) << ", expected " << d.selected;
+        }
+    }
+
+    // Dragged words move alone: no paragraph joins another.
+    DragWord(Box(), kPage1, 0, kPageLast, 2);          // "cola " before "fin"
+    DragWord(Box(), kPage0, 0, "Una tabla cola fin", 2); // "Objeto " before "cola"
+    DragWord(Cell(), kCell1, 0, kCell0, 2);            // "Los " before "uno"
+    DragWord(Cell(), "Imagenes celda Los uno", 0, "dos tres", 1);
+    const std::string page = "|segundo tercero|medio final|";
+    const std::string last = "|Una tabla Objeto cola fin";
+    const std::string cell = "|celda Los uno|dos Imagenes tres";
+    EXPECT_TRUE(tometest::waitUntil([&] { return Paragraphs(Box()).find(page) == 0; }, 3000)) << Paragraphs(Box());
+    EXPECT_NE(Paragraphs(Box()).find(last), std::string::npos) << Paragraphs(Box());
+    EXPECT_EQ(Paragraphs(Cell()), cell);
+
+    // Saved, the page's stored text holds the words where they were moved.
+    form->SaveAll();
+    TNXHset reloaded;
+    reloaded.SetNXHFileName(file);
+    TNXHoggetto* cover = reloaded.FindObject(static_cast<int>(TOggettiHel::testoHtml), pages.cover);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(cover->MemoryData(), nullptr);
+    const std::string stored = PlainParagraphs(cover->MemoryData()->Bytes());
+    EXPECT_EQ(stored, page + cell + "|celda b|celda c|celda d|" + last) << cover->MemoryData()->Bytes();
+}
+
+TEST_F(WordSelectionTest, TheClickThatCompletesADoubleClickOnAFollowedLinkSelectsNothing)
+{
+    const int p = ParagraphOf(FrameBox(), "ir al destino ya");
+    ASSERT_GE(p, 0);
+    ASSERT_TRUE(DoubleClickAt(OnCharacter(FrameBox(), p, 8)));
+    ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->MainPageNumber() == pages.target; }, 5000))
+        << "the link was not followed";
+    Settle();
+    // The second click fell on the page now shown: nothing of it is selected.
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(SelectionOf(Box()), "none") << "on \"" << Paragraphs(Box()) << "\"";
+}
+
+} // namespace wordSelectionTest
