@@ -340,6 +340,48 @@ TableLayout::TGrid PrintGrid(const TObjectRecord& rec, int rows, int cols, int m
 
 } // namespace
 
+void TMyyTableP::KeepLeastWidths(TableLayout::TGrid& grid, int width)
+{
+    // A sheet does not scroll: a proportional column whose share of the
+    // free width is narrower than its cells' least width keeps that least
+    // width, and the other proportional columns share what is left. A
+    // table nested in a cell then takes the room its words need instead
+    // of twice its widest column at every level, and fits its cell.
+    std::vector<int> least(static_cast<size_t>(grid.cols), 0);
+    for (int c = 0; c < grid.cols; ++c)
+        for (int r = 0; r < grid.rows; ++r)
+            least[static_cast<size_t>(c)] = std::max(least[static_cast<size_t>(c)], LeastCellWidth(r, c));
+    int free = width - (grid.cols + 1) * grid.spacing;
+    if (free < 0)
+        free = 10;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int shared = free;
+        int64_t weights = 0;
+        for (int c = 0; c < grid.cols; ++c) {
+            const uint8_t kind = grid.kinds[static_cast<size_t>(c)];
+            if (kind == TableLayout::Proportional)
+                weights += grid.values[static_cast<size_t>(c)];
+            else if (kind == TableLayout::Fixed)
+                shared -= grid.values[static_cast<size_t>(c)];
+            else
+                shared -= std::max(30, least[static_cast<size_t>(c)]);
+        }
+        if (weights <= 0)
+            return;
+        for (int c = 0; c < grid.cols; ++c) {
+            if (grid.kinds[static_cast<size_t>(c)] != TableLayout::Proportional)
+                continue;
+            const int64_t share = int64_t(grid.values[static_cast<size_t>(c)]) * shared / weights;
+            if (least[static_cast<size_t>(c)] > share) {
+                grid.kinds[static_cast<size_t>(c)] = TableLayout::Fixed;
+                grid.values[static_cast<size_t>(c)] = least[static_cast<size_t>(c)];
+                changed = true;
+            }
+        }
+    }
+}
+
 int TMyyTableP::LeastExtent()
 {
     const int cols = m_cells.empty() ? 0 : static_cast<int>(m_cells.front().size());
@@ -347,7 +389,9 @@ int TMyyTableP::LeastExtent()
     auto measure = [this](int row, int col, int preferred) { return std::max(preferred, LeastCellWidth(row, col)); };
     auto widthAt = [&](int available) {
         TableLayout::TGrid grid = start;
-        return TableLayout::Measure(grid, RequestedWidth(available), measure).width;
+        const int width = RequestedWidth(available);
+        KeepLeastWidths(grid, width);
+        return TableLayout::Measure(grid, width, measure).width;
     };
     if (m_table->Rec().Get(RecTable::WidthInPercent) == 0)
         return widthAt(0); // as wide whatever the line
@@ -393,6 +437,7 @@ void TMyyTableP::LayoutCells(int32_t width)
     m_laidOutWidth = width;
     const int cols = m_cells.empty() ? 0 : static_cast<int>(m_cells.front().size());
     TableLayout::TGrid grid = PrintGrid(m_table->Rec(), RowCount(), cols, m_job->XMultiplier);
+    KeepLeastWidths(grid, width);
     const TableLayout::TSize size = TableLayout::LayoutOnce(
         grid, width, [this](int row, int col, int preferred) { return std::max(preferred, LeastCellWidth(row, col)); },
         [this](int row, int col, int preferred) {

@@ -2,6 +2,7 @@
 // The printables of the objects embedded in a page's text: pictures, tables,
 // and placeholders that keep the room of buttons, media and form fields.
 #include "convert/uNXHboxP.h"
+#include "pageview/uNXHvisu_tableLayout.h"
 
 #include <vector>
 
@@ -68,6 +69,7 @@ private:
     int32_t RequestedWidth(int32_t available) const;
     int LeastCellWidth(int row, int col);
     int LeastExtent();
+    void KeepLeastWidths(TableLayout::TGrid& grid, int width);
 
     TNXHoggetto* m_table = nullptr;
     std::vector<std::vector<TNXHboxP*>> m_cells; // Qt children of the table printable
