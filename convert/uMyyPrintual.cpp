@@ -257,24 +257,169 @@ void TMyyTableP::LoadCells(TNXHboxP& box, TMemoryStream& stream)
         }
 }
 
-void TMyyTableP::SetAvailableWidth(int32_t w)
+namespace {
+
+// One layout of the outermost table printable lays out every table inside
+// it once; the least widths of cells are measured once per such layout.
+int g_printLayoutDepth = 0;
+uint64_t g_printLayoutRun = 0;
+// While set, a table asked for a width only reports its least width.
+bool g_printMeasuringLeast = false;
+constexpr int32_t kPrintRefit = -2;
+
+class TPrintLayoutRun {
+public:
+    TPrintLayoutRun() : m_least(g_printMeasuringLeast)
+    {
+        if (g_printLayoutDepth++ == 0)
+            ++g_printLayoutRun;
+        g_printMeasuringLeast = false;
+    }
+    ~TPrintLayoutRun()
+    {
+        --g_printLayoutDepth;
+        g_printMeasuringLeast = m_least;
+    }
+    TPrintLayoutRun(const TPrintLayoutRun&) = delete;
+    TPrintLayoutRun& operator=(const TPrintLayoutRun&) = delete;
+
+private:
+    bool m_least;
+};
+
+} // namespace
+
+int32_t TMyyTableP::RequestedWidth(int32_t w) const
 {
-    if (w == m_lastAvailable || !m_table)
-        return;
-    m_busy = true;
-    if (m_lastAvailable != -1) {
-        const TObjectRecord& rec = m_table->Rec();
-        if (rec.Get(RecTable::WidthInPercent) != 0) {
-            const int percent = rec.Get(RecTable::WidthPercent);
-            LayoutCells(percent > 100 ? w : percent * w / 100);
-        } else if (m_laidOutWidth < 30) {
-            // Like every other size: width × multiplier div 100.
-            LayoutCells(static_cast<int32_t>(static_cast<int64_t>(rec.Get(RecTable::WidthPixels)) *
-                                             m_job->XMultiplier / 100));
-        } else {
-            LayoutCells(m_laidOutWidth);
+    const TObjectRecord& rec = m_table->Rec();
+    if (rec.Get(RecTable::WidthInPercent) != 0) {
+        const int percent = rec.Get(RecTable::WidthPercent);
+        return percent > 100 ? w : percent * w / 100;
+    }
+    if (m_laidOutWidth < 30) // like every other size: width x multiplier div 100
+        return static_cast<int32_t>(static_cast<int64_t>(rec.Get(RecTable::WidthPixels)) * m_job->XMultiplier / 100);
+    return m_laidOutWidth;
+}
+
+int TMyyTableP::LeastCellWidth(int row, int col)
+{
+    const int cols = m_cells.empty() ? 0 : static_cast<int>(m_cells.front().size());
+    if (m_leastRun != g_printLayoutRun || g_printLayoutDepth == 0) {
+        m_leastRun = g_printLayoutDepth ? g_printLayoutRun : 0;
+        m_least.assign(static_cast<size_t>(RowCount() * cols), -1);
+    }
+    const size_t at = static_cast<size_t>(row * cols + col);
+    if (at >= m_least.size())
+        return 0;
+    if (m_least[at] < 0) {
+        const bool was = g_printMeasuringLeast;
+        g_printMeasuringLeast = true;
+        m_least[at] = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)]->MinimumWidth();
+        g_printMeasuringLeast = was;
+    }
+    return m_least[at];
+}
+
+namespace {
+
+TableLayout::TGrid PrintGrid(const TObjectRecord& rec, int rows, int cols, int multiplier)
+{
+    TableLayout::TGrid grid;
+    grid.rows = rows;
+    grid.cols = cols;
+    grid.spacing = rec.Get(RecTable::CellSpacing);
+    for (int c = 0; c < grid.cols; ++c) {
+        const uint8_t kind = rec.ByteAt(RecTable::ColumnKinds.offset + c);
+        const int value = rec.Int16At(RecTable::ColumnSizes + 2 * c);
+        grid.kinds.push_back(kind);
+        grid.values.push_back(kind == TableLayout::Fixed ? value * multiplier / 100 : value);
+    }
+    grid.cells.resize(static_cast<size_t>(grid.rows * grid.cols));
+    return grid;
+}
+
+} // namespace
+
+void TMyyTableP::KeepLeastWidths(TableLayout::TGrid& grid, int width)
+{
+    // A sheet does not scroll: a proportional column whose share of the
+    // free width is narrower than its cells' least width keeps that least
+    // width, and the other proportional columns share what is left. A
+    // table nested in a cell then takes the room its words need instead
+    // of twice its widest column at every level, and fits its cell.
+    std::vector<int> least(static_cast<size_t>(grid.cols), 0);
+    for (int c = 0; c < grid.cols; ++c)
+        for (int r = 0; r < grid.rows; ++r)
+            least[static_cast<size_t>(c)] = std::max(least[static_cast<size_t>(c)], LeastCellWidth(r, c));
+    int free = width - (grid.cols + 1) * grid.spacing;
+    if (free < 0)
+        free = 10;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int shared = free;
+        int64_t weights = 0;
+        for (int c = 0; c < grid.cols; ++c) {
+            const uint8_t kind = grid.kinds[static_cast<size_t>(c)];
+            if (kind == TableLayout::Proportional)
+                weights += grid.values[static_cast<size_t>(c)];
+            else if (kind == TableLayout::Fixed)
+                shared -= grid.values[static_cast<size_t>(c)];
+            else
+                shared -= std::max(30, least[static_cast<size_t>(c)]);
+        }
+        if (weights <= 0)
+            return;
+        for (int c = 0; c < grid.cols; ++c) {
+            if (grid.kinds[static_cast<size_t>(c)] != TableLayout::Proportional)
+                continue;
+            const int64_t share = int64_t(grid.values[static_cast<size_t>(c)]) * shared / weights;
+            if (least[static_cast<size_t>(c)] > share) {
+                grid.kinds[static_cast<size_t>(c)] = TableLayout::Fixed;
+                grid.values[static_cast<size_t>(c)] = least[static_cast<size_t>(c)];
+                changed = true;
+            }
         }
     }
+}
+
+int TMyyTableP::LeastExtent()
+{
+    const int cols = m_cells.empty() ? 0 : static_cast<int>(m_cells.front().size());
+    const TableLayout::TGrid start = PrintGrid(m_table->Rec(), RowCount(), cols, m_job->XMultiplier);
+    auto measure = [this](int row, int col, int preferred) { return std::max(preferred, LeastCellWidth(row, col)); };
+    auto widthAt = [&](int available) {
+        TableLayout::TGrid grid = start;
+        const int width = RequestedWidth(available);
+        KeepLeastWidths(grid, width);
+        return TableLayout::Measure(grid, width, measure).width;
+    };
+    if (m_table->Rec().Get(RecTable::WidthInPercent) == 0)
+        return widthAt(0); // as wide whatever the line
+    return TableLayout::LeastLine(widthAt);
+}
+
+void TMyyTableP::SetAvailableWidth(int32_t w)
+{
+    if (!m_table || !m_job)
+        return;
+    if (g_printMeasuringLeast) {
+        // A cell around the table is measured: the table reports the least
+        // line it fits in, and lays itself out at the next width asked.
+        if (m_lastAvailable == -1)
+            return;
+        if (m_extentRun != g_printLayoutRun || g_printLayoutDepth == 0) {
+            m_extentRun = g_printLayoutDepth ? g_printLayoutRun : 0;
+            m_extent = LeastExtent();
+        }
+        TNXHboxP::SetBounds(m_left, m_top, m_extent, Height());
+        m_lastAvailable = kPrintRefit;
+        return;
+    }
+    if (w == m_lastAvailable)
+        return;
+    m_busy = true;
+    if (m_lastAvailable != -1)
+        LayoutCells(RequestedWidth(w));
     m_lastAvailable = w;
     m_busy = false;
 }
@@ -283,29 +428,24 @@ void TMyyTableP::LayoutCells(int32_t width)
 {
     if (!m_table || !m_job)
         return;
+    TPrintLayoutRun run;
     // The columns as the screen lays them out (proportional shares of the
     // free width, fixed pixels at the printer's scale, automatic columns as
     // wide as their content), so that a printed table has the screen's rows
-    // and columns whatever widths it stores.
-    const TObjectRecord& rec = m_table->Rec();
+    // and columns whatever widths it stores; each cell is laid out once at
+    // its column's width.
     m_laidOutWidth = width;
-    TableLayout::TGrid grid;
-    grid.rows = RowCount();
-    grid.cols = static_cast<int>(m_cells.empty() ? 0 : m_cells.front().size());
-    grid.spacing = rec.Get(RecTable::CellSpacing);
-    for (int c = 0; c < grid.cols; ++c) {
-        const uint8_t kind = rec.ByteAt(RecTable::ColumnKinds.offset + c);
-        const int value = rec.Int16At(RecTable::ColumnSizes + 2 * c);
-        grid.kinds.push_back(kind);
-        grid.values.push_back(kind == TableLayout::Fixed ? value * m_job->XMultiplier / 100 : value);
-    }
-    grid.cells.resize(static_cast<size_t>(grid.rows * grid.cols));
-    const TableLayout::TSize size = TableLayout::Layout(grid, width, [this](int row, int col, int preferred) {
-        TNXHboxP* cell = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
-        cell->LayoutWidth = std::max(preferred, 1);
-        cell->Relayout(cell->Left(), cell->Top());
-        return TableLayout::TSize{cell->Width(), cell->Height()};
-    });
+    const int cols = m_cells.empty() ? 0 : static_cast<int>(m_cells.front().size());
+    TableLayout::TGrid grid = PrintGrid(m_table->Rec(), RowCount(), cols, m_job->XMultiplier);
+    KeepLeastWidths(grid, width);
+    const TableLayout::TSize size = TableLayout::LayoutOnce(
+        grid, width, [this](int row, int col, int preferred) { return std::max(preferred, LeastCellWidth(row, col)); },
+        [this](int row, int col, int preferred) {
+            TNXHboxP* cell = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
+            cell->LayoutWidth = std::max(preferred, 1);
+            cell->Relayout(cell->Left(), cell->Top());
+            return TableLayout::TSize{cell->Width(), cell->Height()};
+        });
     for (int row = 0; row < grid.rows; ++row)
         for (int col = 0; col < grid.cols; ++col) {
             const TableLayout::TCellBox& box = grid.Cell(row, col);

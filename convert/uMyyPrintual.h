@@ -2,6 +2,7 @@
 // The printables of the objects embedded in a page's text: pictures, tables,
 // and placeholders that keep the room of buttons, media and form fields.
 #include "convert/uNXHboxP.h"
+#include "pageview/uNXHvisu_tableLayout.h"
 
 #include <vector>
 
@@ -65,11 +66,20 @@ public:
     int32_t LaidOutWidth() const { return m_laidOutWidth; }
 
 private:
+    int32_t RequestedWidth(int32_t available) const;
+    int LeastCellWidth(int row, int col);
+    int LeastExtent();
+    void KeepLeastWidths(TableLayout::TGrid& grid, int width);
+
     TNXHoggetto* m_table = nullptr;
     std::vector<std::vector<TNXHboxP*>> m_cells; // Qt children of the table printable
     int32_t m_laidOutWidth = 0;
     int32_t m_lastAvailable = -1;
     bool m_busy = false;
+    std::vector<int> m_least; // each cell's least width, -1 when not measured
+    uint64_t m_leastRun = 0;
+    uint64_t m_extentRun = 0;
+    int m_extent = 0;
 };
 
 // Shared by the form-field printables and the page view: the height of a

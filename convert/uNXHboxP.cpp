@@ -140,6 +140,37 @@ void TNXHboxP::Relayout(int32_t x, int32_t y)
     SetBounds(x, y, WidestLine, next + CellPadding);
 }
 
+int32_t TNXHboxP::MinimumWidth()
+{
+    if (!m_job || LayoutHeld() || m_paragraphs.empty())
+        return m_width;
+    // Laid out on the narrowest line first, so that the objects in the
+    // text (tables among them) take their least widths.
+    const int32_t layoutWidth = LayoutWidth, widestLine = WidestLine;
+    LayoutWidth = WidestLine = 1;
+    int32_t next = m_paragraphs.front()->Top;
+    for (auto& p : m_paragraphs)
+        next = p->Layout(next);
+    LayoutWidth = layoutWidth;
+    WidestLine = widestLine;
+    // The least width keeps every word on a line of its own: a line holds
+    // a character only while room is left after it, and a word carries
+    // the blank that ends it.
+    int32_t least = 1;
+    for (const auto& p : m_paragraphs) {
+        const int32_t indents = p->LeftIndent() + p->RightIndent() + std::max(p->FirstIndent(), 0);
+        const auto& records = p->Records();
+        int32_t word = 0;
+        for (size_t i = 0; i < p->Text.size() && i < records.size(); ++i) {
+            word += records[i].width;
+            least = std::max(least, word + indents + 1);
+            if (p->Text[i] == ' ')
+                word = 0;
+        }
+    }
+    return least;
+}
+
 void TNXHboxP::Print()
 {
     if (!m_job)

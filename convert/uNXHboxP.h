@@ -29,6 +29,10 @@ public:
     void LoadText(TMemoryStream* stream, TMemoryStream* header, TMemoryStream* footer);
     // Lays the paragraphs out again and sets the bounds (cells of tables).
     void Relayout(int32_t x, int32_t y);
+    // The least width the text takes without breaking a word (with its
+    // margins); the lines stay broken at the narrowest width until the
+    // next Relayout. A box Relayout would leave answers its present width.
+    int32_t MinimumWidth();
 
     TNXHset* Book() const;
     bool IsCellBox() const { return TableObject != nullptr; }

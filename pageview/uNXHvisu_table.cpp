@@ -26,8 +26,6 @@ constexpr int kFirstFit = 30000;
 // The last fit of a table that only reported its least width: the next fit
 // lays it out whatever the width.
 constexpr int kRefit = -2;
-// The widest line a table is measured for.
-constexpr int kWidestLine = 1 << 16;
 
 // One layout of the outermost table lays out every table inside it once;
 // the least widths of cells are measured once per such layout.
@@ -453,18 +451,7 @@ int TMyyTable::LeastExtent()
     };
     if (!m_table->Rec().Get(RecTable::WidthInPercent))
         return widthAt(0); // as wide whatever the line
-    // The least line the table fits in: it grows no faster than the line.
-    if (const int widest = widthAt(kWidestLine); widest > kWidestLine)
-        return widest;
-    int low = 0, high = kWidestLine;
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (widthAt(mid) <= mid)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return low;
+    return TableLayout::LeastLine(widthAt);
 }
 
 void TMyyTable::LayoutTable(int width, bool header)

@@ -21,6 +21,22 @@ void LayOutAt(TGrid& g, int row, int col, int preferred, const TLayOutCell& layO
 
 uint64_t LayoutPasses() { return g_passes; }
 
+int LeastLine(const std::function<int(int line)>& widthOnLine)
+{
+    constexpr int kWidestLine = 1 << 16;
+    if (const int widest = widthOnLine(kWidestLine); widest > kWidestLine)
+        return widest;
+    int low = 0, high = kWidestLine;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (widthOnLine(mid) <= mid)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
 namespace {
 
 // Steps 1 to 6: the width of every column; each cell is laid out at its

@@ -56,6 +56,11 @@ TSize Measure(TGrid& grid, int width, const TMeasureCell& measure);
 // table lays that table out once, however deep the nesting.
 TSize LayoutOnce(TGrid& grid, int width, const TMeasureCell& measure, const TLayOutCell& layOut);
 
+// The least line width a table fits in, given the width it takes on a
+// line of each width (which grows no faster than the line); when it does
+// not fit the widest line, the width it takes there.
+int LeastLine(const std::function<int(int line)>& widthOnLine);
+
 // How many grid layouts have run in this process (a seam for tests and
 // benchmarks: the work a page's tables cost).
 uint64_t LayoutPasses();

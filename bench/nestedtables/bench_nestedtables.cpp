@@ -1,14 +1,17 @@
 // Opens pages whose tables nest 5, 10, 20, 40, 80 and 300 deep (each table
 // two rows of two cells, the first row holding a word and the next table)
-// in an offscreen page view, editable and read-only, and prints for each
-// depth the time to show the page and the table layouts it took per
-// table. The goal: both grow linearly with the depth, so the layouts per
+// in an offscreen page view, editable and read-only, and prints them to a
+// PDF file, and tells for each depth the time to show (or print) the page
+// and the table layouts it took per table. The goal: both grow linearly with the depth, so the layouts per
 // table stay the same and the time per level stays flat. Once, it checks
 // that the page shown is real: every table is there and the deepest cell
 // holds its word.
 //   bench_nestedtables
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "book/uNXHset.h"
+#include "convert/uNXHpageP.h"
+#include "convert/uPrintDevice.h"
+#include "convert/uRegisterPrint.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_table.h"
 #include "pageview/uNXHvisu_tableLayout.h"
@@ -19,7 +22,11 @@
 #include "textengine/uNXHparag.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +48,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     RegisterPageViewServices();
+    RegisterPrintServices();
+    const std::string pdf = QDir::temp().filePath(QStringLiteral("bench_nestedtables.pdf")).toStdString();
     std::printf("Goal: linear in the depth (the same layouts per table and the same time per level at every depth)\n");
     std::printf("%8s %10s %12s %14s %16s\n", "depth", "mode", "time (ms)", "ms per level", "layouts/table");
     bool checked = false;
@@ -76,6 +85,24 @@ int main(int argc, char** argv)
             std::printf("%8d %10s %12.1f %14.3f %16.2f\n", depth, reading ? "reading" : "editing", ms, ms / depth,
                         static_cast<double>(passes) / depth);
         }
+        // The same page printed to a PDF file.
+        TNXHset book;
+        book.NewBook();
+        TNXHoggetto* page = book.FindObject(0, tometest::NestedTablesPage(book, depth));
+        const uint64_t before = TableLayout::LayoutPasses();
+        const Clock::time_point start = Clock::now();
+        {
+            std::unique_ptr<QPrinter> printer = MakePdfPrinter(pdf, 600);
+            TQPrinterDevice device(*printer);
+            TPrintSetup setup{1000, 1000, 1000, 1000, &device};
+            TNXHpageP job;
+            job.Riempi(page, &setup, true, true);
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const uint64_t passes = TableLayout::LayoutPasses() - before;
+        std::printf("%8d %10s %12.1f %14.3f %16.2f\n", depth, "printing", ms, ms / depth,
+                    static_cast<double>(passes) / depth);
     }
+    QFile::remove(QString::fromStdString(pdf));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "book/uNXHpicture.h"
 #include "convert/uRegisterPrint.h"
+#include "pageview/uNXHvisu_tableLayout.h"
 #include "platform/MessageBox.h"
 
 #include <QImage>
@@ -247,6 +248,45 @@ TEST_F(PrintTables, ProportionalColumnsShareTheWidthAsOnTheScreen)
         EXPECT_EQ(printer.FindText("a")->x - Left(), 0);
         EXPECT_EQ(printer.FindText("b")->x - Left(), c.second);
         EXPECT_EQ(printer.FindText("c")->x - Left(), c.third);
+    }
+}
+
+TEST_F(PrintTables, TablesNestedInCellsAreEachLaidOutAFewTimesWhateverTheDepth)
+{
+    // Each table two rows of two cells, 100 % wide, with spacing and
+    // padding; the first row holds a word and the next table. Printing
+    // lays each table out a few times, not twice as often as the table
+    // around it.
+    for (const int depth : {3, 8, 14}) {
+        SCOPED_TRACE(depth);
+        printer.canvas.ops.clear();
+        Sheet(800, 2900);
+        std::vector<TNXHoggetto*> tables;
+        for (int d = 0; d < depth; ++d) {
+            TNXHoggetto* t = Table(2, 2, 10, 1);
+            t->Rec().Set(RecTable::CellPadding, 2);
+            t->Rec().Set(RecTable::CellSpacing, 2);
+            tables.push_back(t);
+        }
+        std::string inner = P() + "fondo";
+        for (int d = depth - 1; d >= 0; --d)
+            inner = P() + Mark(*tables[static_cast<size_t>(d)]) + P() + "n" + std::to_string(d) + "<T>" + inner
+                    + "<T>" + Cells({"a", "b"});
+        const uint64_t before = TableLayout::LayoutPasses();
+        Print(NewPage(book, "p", P() + "antes" + inner + P() + "despues"));
+        const uint64_t passes = TableLayout::LayoutPasses() - before;
+        EXPECT_LE(passes, static_cast<uint64_t>(3 * depth)) << passes << " table layouts";
+        // Every level's word is printed, in order (a narrow cell may print
+        // a word a character at a time).
+        std::string printed;
+        for (const std::string& t : AllTexts())
+            printed += t;
+        std::string expected = "antes";
+        for (int d = 0; d < depth; ++d)
+            expected += "n" + std::to_string(d);
+        expected += "fondo";
+        EXPECT_EQ(printed.substr(0, expected.size()), expected);
+        EXPECT_EQ(printed.substr(printed.size() - 7), "despues");
     }
 }
 
