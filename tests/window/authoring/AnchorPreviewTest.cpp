@@ -189,8 +189,9 @@ TEST_F(AnchorPreviewTest, TheClickedAnchorOfThePreviewIsStoredAndFollowed)
         EXPECT_EQ(r.Anchor, c.anchor);
         EXPECT_EQ(r.Display, c.display);
 
-        ASSERT_NO_FATAL_FAILURE(tometest::ChooseFromPopup(form->Popup("PopupSpecLink"), box,
-                                                           tometest::PointOfWord(box, "enlazar"), "Seguicollegamento1"));
+        const QPoint word = tometest::PointOfWord(box, "enlazar");
+        ASSERT_NO_FATAL_FAILURE(
+            tometest::ChooseFromPopup(form->Popup("PopupSpecLink"), box, word, "Seguicollegamento1"));
         auto atAnchor = [&] {
             auto* selected = qobject_cast<TNXHbox*>(form->Editor()->SelectedControl());
             if (form->Editor()->MainPageNumber() != kTarget || !selected)

@@ -8,6 +8,7 @@
 // independent frame, whose view is always read-only, shows the target
 // from "Seguir enlace" while the page is edited too.
 #include "AuthoringWindow.h"
+#include "BookPieces.h"
 #include "LinkDialogs.h"
 #include "PopupMenus.h"
 #include "WordClicks.h"
@@ -81,20 +82,8 @@ std::string WriteFramesBook(const QString& file)
     map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
     framed->Rec().Set(RecPage::FrameMap, map->Index());
 
-    TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
-    frame->SetSubtype(RecFormField::FloatingFrame);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book);
     TObjectRecord& r = frame->Rec();
-    r.Set(RecFormField::Name, std::string("lateral"));
-    r.Set(RecFloatingFrame::ScrollBars, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::MarginHeight, static_cast<uint8_t>(2));
-    r.Set(RecFloatingFrame::MarginWidth, static_cast<uint8_t>(3));
-    r.Set(RecFloatingFrame::BorderColor, 0x00808080);
-    r.FillRange(117, 60, 0);
-    r.Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::LinksInside, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::SizeInPercent, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::Width, static_cast<int16_t>(300));
-    r.Set(RecFloatingFrame::Height, static_cast<int16_t>(90));
     r.Set(RecFloatingFrame::HolderPage, floating->Index());
     r.Set(RecFloatingFrame::Page, side->Index());
     floating->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Flotante con enlazar para probar<Z S0 >" +
@@ -333,8 +322,9 @@ TEST_F(FrameTargetLinkTest, ALinkNamingAnIndependentFrameShowsItsTargetInsideIt)
         ASSERT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Lateral", 0) == 0; }, 5000)) << innerText();
         TNXHbox* box = BoxShowing(kFloating);
         ASSERT_NE(box, nullptr);
-        ASSERT_NO_FATAL_FAILURE(tometest::ChooseFromPopup(form->Popup("PopupSpecLink"), box,
-                                                           tometest::PointOfWord(box, "enlazar"), "Seguicollegamento1"));
+        const QPoint word = tometest::PointOfWord(box, "enlazar");
+        ASSERT_NO_FATAL_FAILURE(
+            tometest::ChooseFromPopup(form->Popup("PopupSpecLink"), box, word, "Seguicollegamento1"));
         EXPECT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Destino final", 0) == 0; }, 5000))
             << "the independent frame shows " << innerText();
         EXPECT_EQ(form->Editor()->MainPageNumber(), kFloating) << "the link replaced the page";
