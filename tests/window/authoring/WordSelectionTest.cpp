@@ -9,7 +9,7 @@
 // the click that completes a double click on a followed link does nothing
 // on the page the link showed.
 #include "AuthoringWindow.h"
-#include "CrossBook.h"
+#include "BookPieces.h"
 #include "PointerDrag.h"
 
 #include "book/uNXHrecord.h"
@@ -64,7 +64,7 @@ std::string WriteBook(const QString& file, BookPages& pages)
                                             authtest::MarkOf(*target) + "destino<%> ya");
     TNXHoggetto* header = page("cabecera", "<Z S0 >" + kHeader);
     TNXHoggetto* table = authtest::AddTable2x2(book);
-    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book);
     cover->SetMemoryData(std::make_unique<TMemoryStream>(
         "<Z S0 >" + kPage0 + "<Z S0 >" + kPage1 + "<Z S0 >" + authtest::MarkOf(*table) + "<Z S0 >" + kCell0 +
         "<Z S0 >" + kCell1 + "<T><Z S0 >celda b<T><Z S0 >celda c<T><Z S0 >celda d<T><Z S0 >" +
