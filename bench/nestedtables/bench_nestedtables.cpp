@@ -8,14 +8,12 @@
 // holds its word.
 //   bench_nestedtables
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
-#include "book/uNXHoggetto.h"
-#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_table.h"
 #include "pageview/uNXHvisu_tableLayout.h"
 #include "pageview/uRegisterPageView.h"
-#include "platform/Streams.h"
+#include "tests/common/TablePages.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
 #include "textengine/uNXHparag.h"
@@ -24,52 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-TNXHoggetto* NewTable(TNXHset& book)
-{
-    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-    TObjectRecord& r = table->Rec();
-    r.Set(RecTable::Rows, 2);
-    r.Set(RecTable::Columns, 2);
-    r.Set(RecTable::WidthInPercent, 1);
-    r.Set(RecTable::WidthPercent, 100);
-    r.Set(RecTable::CellPadding, 1);
-    r.Set(RecTable::CellSpacing, 2);
-    r.Set(RecTable::Border, 1);
-    r.Set(RecTable::Background, -1);
-    r.Set(RecTable::Byte219, 0);
-    for (int c = 0; c < 50; ++c) {
-        r.SetByteAt(RecTable::ColumnKinds.offset + c, 0);
-        r.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
-    }
-    return table;
-}
-
-std::string Mark(const TNXHoggetto& o)
-{
-    char mark[16];
-    std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(o.GetId()));
-    return mark;
-}
-
-int32_t NestedPage(TNXHset& book, int depth)
-{
-    std::vector<TNXHoggetto*> tables;
-    for (int d = 0; d < depth; ++d)
-        tables.push_back(NewTable(book));
-    std::string inner = "<Z S0 >fondo";
-    for (int d = depth - 1; d >= 0; --d)
-        inner = "<Z S0 >" + Mark(*tables[static_cast<size_t>(d)]) + "<Z S0 >nivel " + std::to_string(d) + "<T>"
-                + inner + "<T><Z S0 >a<T><Z S0 >b<T>";
-    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
-    page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >antes" + inner + "<Z S0 >despues" + std::string(1, '\0')));
-    return page->Index();
-}
 
 std::string Texts(TNXHbox* box)
 {
@@ -92,7 +48,7 @@ int main(int argc, char** argv)
         for (const bool reading : {false, true}) {
             TNXHset book;
             book.NewBook();
-            const int32_t page = NestedPage(book, depth);
+            const int32_t page = tometest::NestedTablesPage(book, depth);
             TInsiemeCornici view;
             view.resize(800, 600);
             view.SetLinkedNXHset(&book);

@@ -1,6 +1,8 @@
 #pragma once
 // A private settings store and program folder for each test, the page
 // view's services installed once, and small books written to files.
+#include "BookPieces.h"
+#include "TablePages.h"
 #include "TestEnv.h"
 
 #include "authoring/u3MainForm.h"
@@ -22,8 +24,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -94,47 +94,22 @@ inline std::string Texts(TNXHbox* box)
 }
 
 // The markup that names an object of the book.
-inline std::string MarkOf(const TNXHoggetto& o)
-{
-    char m[16];
-    std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o.GetId()));
-    return m;
-}
+inline std::string MarkOf(const TNXHoggetto& o) { return tometest::ObjectMark(o); }
 
 // A 200 x 100 picture without image whose one zone links to `zoneLink`.
 inline TNXHoggetto* AddPictureWithZone(TNXHset& book, int32_t zoneLink)
 {
-    TNXHoggetto* picture = book.NewObject(TOggettiHel::immagineNew);
-    TObjectRecord& p = picture->Rec();
-    p.Set(RecPicture::MainImage, -1);
-    p.Set(RecPicture::HoverImage, -1);
-    p.Set(RecPicture::Align, RecPicture::AlignMiddle);
-    p.Set(RecPicture::Width, 200);
-    p.Set(RecPicture::Height, 100);
-    p.Set(RecPicture::WholeLink, -1);
-    ZoneRecords::Store(p, {});
-    ZoneRecords::Write(p, 0, {zoneLink, 10, 10, 40, 20});
+    TNXHoggetto* picture = tometest::AddEmptyPicture(book, 200, 100);
+    ZoneRecords::Write(picture->Rec(), 0, {zoneLink, 10, 10, 40, 20});
     return picture;
 }
 
 // A 2 x 2 table object; its cells come in the page's markup after it.
 inline TNXHoggetto* AddTable2x2(TNXHset& book)
 {
-    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-    TObjectRecord& t = table->Rec();
-    t.Set(RecTable::Rows, 2);
-    t.Set(RecTable::Columns, 2);
-    t.Set(RecTable::WidthInPercent, 1);
-    t.Set(RecTable::WidthPercent, 80);
-    t.Set(RecTable::CellPadding, 1);
-    t.Set(RecTable::CellSpacing, 2);
-    t.Set(RecTable::Border, 1);
-    t.Set(RecTable::Background, -1);
-    for (int c = 0; c < 50; ++c) {
-        t.SetByteAt(RecTable::ColumnKinds.offset + c, 0);
-        t.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
-    }
-    return table;
+    tometest::TTableShape shape;
+    shape.widthPercent = 80;
+    return tometest::NewTable(book, shape);
 }
 
 // The authoring window offscreen on a book file, opened again at will.

@@ -3,6 +3,7 @@
 // one edited through its popup and through the frame menu, both kept after
 // save and reopen; Cancel; the editor jumping to the page a frame shows.
 #include "AuthoringFixture.h"
+#include "BookPieces.h"
 #include "FakeDialogs.h"
 
 #include "authoring/u3MainForm.h"
@@ -72,20 +73,9 @@ protected:
         DialogFactories::Unregister("TFFloat");
         TNXHset book;
         book.NewBook();
-        TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
-        frame->SetSubtype(RecFormField::FloatingFrame);
+        TNXHoggetto* frame = tometest::AddFloatingFrame(book, "lateral", 40, 180);
         TObjectRecord& r = frame->Rec();
-        r.Set(RecFormField::Name, std::string("lateral"));
-        r.Set(RecFloatingFrame::ScrollBars, static_cast<uint8_t>(0));
-        r.Set(RecFloatingFrame::MarginHeight, static_cast<uint8_t>(2));
-        r.Set(RecFloatingFrame::MarginWidth, static_cast<uint8_t>(3));
-        r.Set(RecFloatingFrame::BorderColor, 0x00808080);
-        r.FillRange(117, 60, 0);
-        r.Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
-        r.Set(RecFloatingFrame::LinksInside, static_cast<uint8_t>(0));
         r.Set(RecFloatingFrame::SizeInPercent, static_cast<uint8_t>(1));
-        r.Set(RecFloatingFrame::Width, static_cast<int16_t>(40));
-        r.Set(RecFloatingFrame::Height, static_cast<int16_t>(180));
         frame->SetAttrStream(std::make_unique<TMemoryStream>(code));
         const char* names[] = {"cero", "uno", "dos"};
         for (int i = 0; i < 3; ++i) {

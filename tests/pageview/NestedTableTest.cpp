@@ -3,6 +3,7 @@
 #include "PageViewFakes.h"
 #include "PageViewTestUtil.h"
 
+#include "TablePages.h"
 #include "TestEnv.h"
 #include "book/uNXHfile.h"
 #include "pageview/uMyyVisual.h"
@@ -11,60 +12,12 @@
 #include "pageview/uNXHundo_visual.h"
 #include "pageview/uNXHvisu_table.h"
 #include "pageview/uNXHvisu_tableLayout.h"
-#include "platform/Streams.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace nestedTableTest {
 
 namespace {
-
-const std::string kZero(1, '\0');
-
-TNXHoggetto* NewTable(TNXHset& book)
-{
-    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-    TObjectRecord& r = table->Rec();
-    r.Set(RecTable::Rows, 2);
-    r.Set(RecTable::Columns, 2);
-    r.Set(RecTable::WidthInPercent, 1);
-    r.Set(RecTable::WidthPercent, 100);
-    r.Set(RecTable::CellPadding, 1);
-    r.Set(RecTable::CellSpacing, 2);
-    r.Set(RecTable::Border, 1);
-    r.Set(RecTable::Background, -1);
-    r.Set(RecTable::Byte219, 0);
-    for (int c = 0; c < 50; ++c) {
-        r.SetByteAt(RecTable::ColumnKinds.offset + c, TableLayout::Proportional);
-        r.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
-    }
-    return table;
-}
-
-std::string Mark(const TNXHoggetto& o)
-{
-    char mark[16];
-    std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(o.GetId()));
-    return mark;
-}
-
-// A page of tables nested `depth` deep: each table has two rows of two
-// cells; the first row holds a word and the next table.
-int32_t NestedPage(TNXHset& book, int depth)
-{
-    std::vector<TNXHoggetto*> tables;
-    for (int d = 0; d < depth; ++d)
-        tables.push_back(NewTable(book));
-    std::string inner = "<Z S0 >fondo";
-    for (int d = depth - 1; d >= 0; --d)
-        inner = "<Z S0 >" + Mark(*tables[static_cast<size_t>(d)]) + "<Z S0 >nivel " + std::to_string(d) + "<T>" + inner
-                + "<T><Z S0 >a<T><Z S0 >b<T>";
-    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
-    page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >antes" + inner + "<Z S0 >despues" + kZero));
-    return page->Index();
-}
 
 class NestedTableTest : public ::testing::Test {
 protected:
@@ -82,7 +35,7 @@ protected:
     TShown Show(TInsiemeCornici& view, TNXHset& book, int depth, bool readOnly)
     {
         book.NewBook();
-        const int32_t page = NestedPage(book, depth);
+        const int32_t page = tometest::NestedTablesPage(book, depth);
         view.resize(600, 400);
         view.SetLinkedNXHset(&book);
         view.SetReadOnly(readOnly);

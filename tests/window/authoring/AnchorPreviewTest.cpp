@@ -5,8 +5,10 @@
 // table cell, fills the anchor number; the link is saved with it and,
 // after a new start, "Seguir enlace" leads to that anchor.
 #include "AuthoringWindow.h"
+#include "LinkDialogs.h"
+#include "PopupMenus.h"
+#include "WordClicks.h"
 
-#include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHspecLink.h"
 #include "convert/u3ScegliApriHtml.h"
@@ -17,13 +19,8 @@
 #include "textengine/uNXHparag.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QRadioButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 
 #include <memory>
 
@@ -81,43 +78,6 @@ TMyyBelPanel* ShownAnchor(QWidget* dialog, int number)
     return nullptr;
 }
 
-void ChooseTab(QWidget* dialog, const QString& caption)
-{
-    auto* tabs = dialog->findChild<QTabWidget*>("PageControl1");
-    ASSERT_NE(tabs, nullptr);
-    int index = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i).trimmed() == caption && tabs->isTabVisible(i))
-            index = i;
-    ASSERT_GE(index, 0) << "no tab " << caption.toStdString();
-    QTabBar* bar = tabs->tabBar();
-    const QRect place = bar->tabRect(index);
-    if (bar->rect().contains(place))
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, place.center());
-    else
-        tabs->setCurrentIndex(index);
-    ASSERT_EQ(tabs->currentIndex(), index);
-}
-
-void ClickPageInList(QWidget* dialog, int32_t pageIndex)
-{
-    auto* list = dialog->findChild<TNXHListView*>("NXHListViewPag");
-    ASSERT_NE(list, nullptr);
-    QTreeWidgetItem* item = nullptr;
-    auto find = [&] {
-        item = nullptr;
-        for (QTreeWidgetItemIterator it(list); *it && !item; ++it)
-            if (TNXHoggetto* o = list->ItemObject(*it); o && o->IsPage() && o->Index() == pageIndex)
-                item = *it;
-        return item && list->isVisible();
-    };
-    ASSERT_TRUE(tometest::waitUntil(find, 5000)) << "the page is not in the list";
-    list->scrollToItem(item);
-    const QRect row = list->visualItemRect(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.x() + 30, row.center().y()));
-    ASSERT_TRUE(list->SelectedObject() && list->SelectedObject()->Index() == pageIndex);
-}
-
 struct TCase {
     const char* name;
     int32_t source;  // the page whose word gets the link
@@ -141,62 +101,6 @@ protected:
         ASSERT_EQ(form->Editor()->MainPageNumber(), page);
     }
 
-    static QPoint PointOf(TNXHbox* box, const std::string& word)
-    {
-        for (int p = 0; box && p < box->Model().ParagraphCount(); ++p) {
-            const size_t at = box->Model().Paragraph(p).text.find(word);
-            if (at != std::string::npos) {
-                const TNXHtextPos pos = box->Navigator().Resolve(TNXHcharPos{p, static_cast<int>(at) + 2});
-                return QPoint(pos.x + 1, pos.y + 3);
-            }
-        }
-        return QPoint(-1, -1);
-    }
-
-    void DoubleClickWord(TNXHbox* box, const std::string& word)
-    {
-        ASSERT_NE(box, nullptr);
-        const QPoint point = PointOf(box, word);
-        ASSERT_GE(point.x(), 0) << word << " is not in " << authtest::Texts(box);
-        QTest::mouseClick(box, Qt::LeftButton, {}, point);
-        QTest::mousePress(box, Qt::LeftButton, {}, point);
-        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), QPointF(box->mapToGlobal(point)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &twice);
-        QTest::mouseRelease(box, Qt::LeftButton, {}, point);
-        ASSERT_TRUE(tometest::waitUntil([&] { return box->Selection().hasSelection; }))
-            << "the double click selected nothing";
-    }
-
-    void ChooseFromPopup(QWidget* widget, QPoint at, const char* popupName, const char* entry)
-    {
-        QMenu* popup = form->Popup(popupName);
-        ASSERT_NE(popup, nullptr) << popupName;
-        struct TState {
-            bool done = false, chosen = false;
-        };
-        auto state = std::make_shared<TState>();
-        const QMetaObject::Connection c = QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, entry, state] {
-            QMetaObject::invokeMethod(
-                popup,
-                [popup, entry, state] {
-                    for (QAction* a : popup->actions())
-                        if (a->objectName() == QLatin1String(entry) && a->isEnabled()) {
-                            state->chosen = true;
-                            popup->setActiveAction(a);
-                        }
-                    state->done = true;
-                    QTest::keyClick(popup, state->chosen ? Qt::Key_Return : Qt::Key_Escape);
-                },
-                Qt::QueuedConnection);
-        });
-        QTest::mouseClick(widget, Qt::RightButton, {}, at);
-        const bool shown = tometest::waitUntil([&] { return state->done; });
-        QObject::disconnect(c);
-        ASSERT_TRUE(shown) << "no pop-up menu " << popupName;
-        ASSERT_TRUE(state->chosen) << entry << " is not offered in " << popupName;
-    }
-
     // What the link dialog showed: the anchor number before and after the
     // click on the anchor, the anchor's size.
     struct TSeen {
@@ -210,7 +114,7 @@ protected:
         tometest::ModalAnswer linkSpec(tometest::modalOf<TFLinkSpec>(), [&](QWidget* w) {
             auto* d = static_cast<TFLinkSpec*>(w);
             seen.special = true;
-            ChooseTab(d, QString::fromUtf8(c.tab));
+            tometest::ChooseDialogTab(d, QString::fromUtf8(c.tab));
             if (d->PageControl1->currentWidget() == d->TSnormal)
                 QTest::mouseClick(d->RGnormal->Item(0), Qt::LeftButton, {}, QPoint(6, d->RGnormal->Item(0)->height() / 2));
             EXPECT_TRUE(tometest::clickButton(w, QStringLiteral("Ok")));
@@ -220,7 +124,7 @@ protected:
             seen.pages = true;
             seen.mode = d->Mode;
             if (d->Mode != 3)
-                ClickPageInList(w, kTarget);
+                tometest::ClickPageInLinkList(w, kTarget);
             seen.before = d->AnchorValue();
             seen.anchorShown = tometest::waitUntil([&] {
                 TMyyBelPanel* a = ShownAnchor(w, c.anchor);
@@ -236,7 +140,7 @@ protected:
             EXPECT_TRUE(tometest::clickButton(w, QStringLiteral("Ok")));
         });
         TNXHbox* box = form->Editor()->GetMainTextBox();
-        ASSERT_NO_FATAL_FAILURE(DoubleClickWord(box, "enlazar"));
+        ASSERT_NO_FATAL_FAILURE(tometest::DoubleClickWord(box, "enlazar"));
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : box, Qt::Key_F5);
         ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
@@ -276,7 +180,7 @@ TEST_F(AnchorPreviewTest, TheClickedAnchorOfThePreviewIsStoredAndFollowed)
         ASSERT_NO_FATAL_FAILURE(StartOn(c.source));
         TNXHbox* box = form->Editor()->GetMainTextBox();
         ASSERT_NE(box, nullptr);
-        QTest::mouseClick(box, Qt::LeftButton, {}, PointOf(box, "enlazar"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, tometest::PointOfWord(box, "enlazar"));
         QCoreApplication::processEvents();
         TNXHoggetto* link = box->GetTextAttributes()->GetLink();
         ASSERT_NE(link, nullptr) << "the word has no link after a new start";
@@ -285,7 +189,9 @@ TEST_F(AnchorPreviewTest, TheClickedAnchorOfThePreviewIsStoredAndFollowed)
         EXPECT_EQ(r.Anchor, c.anchor);
         EXPECT_EQ(r.Display, c.display);
 
-        ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(box, PointOf(box, "enlazar"), "PopupSpecLink", "Seguicollegamento1"));
+        const QPoint word = tometest::PointOfWord(box, "enlazar");
+        ASSERT_NO_FATAL_FAILURE(
+            tometest::ChooseFromPopup(form->Popup("PopupSpecLink"), box, word, "Seguicollegamento1"));
         auto atAnchor = [&] {
             auto* selected = qobject_cast<TNXHbox*>(form->Editor()->SelectedControl());
             if (form->Editor()->MainPageNumber() != kTarget || !selected)

@@ -7,7 +7,7 @@
 // was, the picture in its cell included. Each result is saved, the program
 // starts again and the book is read back.
 #include "AuthoringWindow.h"
-#include "CrossBook.h"
+#include "BookPieces.h"
 
 #include "authoring/uSearchCommands.h"
 #include "book/uNXHrecord.h"
@@ -21,12 +21,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
-#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,8 +100,6 @@ Where WordOf(Place p)
     return {"", 0, 0};
 }
 
-const std::string kZero(1, '\0');
-
 // The cover "uno": a paragraph, a 2 x 2 table whose first cell of the
 // second row holds a 30 x 20 picture after its word, a floating frame
 // showing the page "marco", a last line. The page "marco" and a third page.
@@ -112,33 +108,21 @@ std::string WriteBook(const QString& file, int32_t& framedPage)
     TNXHset book;
     book.NewBook();
     book.Header().Set(BookHdr::Title, std::string("Cruce de comandos"));
-    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
-    image->Rec().Set(RecImage::FileName, std::string("sello.png"));
-    image->Rec().Set(RecImage::Width, 30);
-    image->Rec().Set(RecImage::Height, 20);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(crossbook::Png(Qt::darkRed, 30, 20).toStdString()));
-    TNXHoggetto* picture = authtest::AddPictureWithZone(book, -1);
-    ZoneRecords::Store(picture->Rec(), {});
+    TNXHoggetto* image = tometest::AddImage(book, "sello.png", Qt::darkRed, 30, 20);
+    TNXHoggetto* picture = tometest::AddEmptyPicture(book, 30, 20);
     picture->Rec().Set(RecPicture::MainImage, image->Index());
-    picture->Rec().Set(RecPicture::Width, 30);
-    picture->Rec().Set(RecPicture::Height, 20);
     TNXHoggetto* table = authtest::AddTable2x2(book);
 
-    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book);
     TObjectRecord& r = frame->Rec();
 
-    TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
-    cover->Rec().Set(RecPage::Title, std::string("uno"));
-    cover->SetMemoryData(std::make_unique<TMemoryStream>(
+    TNXHoggetto* cover = tometest::AddTitledPage(
+        book, "uno",
         "<Z S0 >texto llano con palabra unica<Z S0 >" + authtest::MarkOf(*table)
-        + "<Z S0 >celda alfa<T><Z S0 >celda beta<T><Z S0 >gamma " + authtest::MarkOf(*picture)
-        + " foto<T><Z S0 >celda delta<T><Z S0 >marco " + authtest::MarkOf(*frame) + "<Z S0 >ultima linea" + kZero));
-    TNXHoggetto* framed = book.NewObject(TOggettiHel::testoHtml);
-    framed->Rec().Set(RecPage::Title, std::string("marco"));
-    framed->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >texto del marco con omega<Z S0 >otra linea" + kZero));
-    TNXHoggetto* third = book.NewObject(TOggettiHel::testoHtml);
-    third->Rec().Set(RecPage::Title, std::string("tres"));
-    third->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >pagina tres" + kZero));
+            + "<Z S0 >celda alfa<T><Z S0 >celda beta<T><Z S0 >gamma " + authtest::MarkOf(*picture)
+            + " foto<T><Z S0 >celda delta<T><Z S0 >marco " + authtest::MarkOf(*frame) + "<Z S0 >ultima linea");
+    TNXHoggetto* framed = tometest::AddTitledPage(book, "marco", "<Z S0 >texto del marco con omega<Z S0 >otra linea");
+    tometest::AddTitledPage(book, "tres", "<Z S0 >pagina tres");
     r.Set(RecFloatingFrame::HolderPage, cover->Index());
     r.Set(RecFloatingFrame::Page, framed->Index());
     framedPage = framed->Index();

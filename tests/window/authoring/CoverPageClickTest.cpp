@@ -3,11 +3,11 @@
 // first pixel row on, so a double-click there selects the word under the
 // pointer, and Ctrl+B makes that word bold, not the title.
 #include "AuthoringWindow.h"
+#include "WordClicks.h"
 
 #include "apps/tomescribe/ExamplesBook.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 namespace coverPageClickTest {
@@ -61,12 +61,7 @@ TEST_F(CoverPageClickTest, TheFirstLineUnderTheTitleTakesClicksFromItsTopRowsAnd
     // A double-click 3 pixels into the line selects the word there: the
     // events a window system gives a widget for one.
     const QPoint point(x, at.y + 3);
-    QTest::mouseClick(box, Qt::LeftButton, {}, point);
-    QTest::mousePress(box, Qt::LeftButton, {}, point);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), QPointF(box->mapToGlobal(point)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &twice);
-    QTest::mouseRelease(box, Qt::LeftButton, {}, point);
+    tometest::DoubleClickAt(box, point);
     QCoreApplication::processEvents();
     ASSERT_TRUE(box->Selection().hasSelection);
     const TNXHcharPos from = box->GetSelStart(), to = box->GetSelEnd();

@@ -8,7 +8,7 @@
 // test checks that nothing was lost or changed. Every result is saved,
 // the program starts again and the book is read back.
 #include "AuthoringWindow.h"
-#include "CrossBook.h"
+#include "BookPieces.h"
 #include "PointerDrag.h"
 
 #include "book/uNXHrecord.h"
@@ -139,15 +139,11 @@ std::string WriteBook(const QString& file, int32_t& framedPage)
     TNXHset book;
     book.NewBook();
     book.Header().Set(BookHdr::Title, std::string("Cruce de arrastres"));
-    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
-    image->Rec().Set(RecImage::FileName, std::string("hoja.png"));
-    image->Rec().Set(RecImage::Width, 200);
-    image->Rec().Set(RecImage::Height, 100);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(crossbook::Png(Qt::darkGreen, 200, 100).toStdString()));
+    TNXHoggetto* image = tometest::AddImage(book, "hoja.png", Qt::darkGreen, 200, 100);
     TNXHoggetto* picture = authtest::AddPictureWithZone(book, ZoneRecords::kNoLink);
     picture->Rec().Set(RecPicture::MainImage, image->Index());
     TNXHoggetto* table = authtest::AddTable2x2(book);
-    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book);
 
     TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
     cover->Rec().Set(RecPage::Title, std::string("uno"));

@@ -3,6 +3,7 @@
 // frames toolbar is enabled, and that toolbar's properties button opens
 // the frame's dialog, whose change is kept in the book saved and reopened.
 #include "AuthoringWindow.h"
+#include "BookPieces.h"
 
 #include "book/uNXHrecord.h"
 #include "foundation/uTB97ext.h"
@@ -11,9 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
-#include <QImage>
 #include <QLabel>
 #include <QStatusBar>
 #include <QLineEdit>
@@ -34,34 +33,10 @@ std::string WriteFrameBook(const QString& file)
 {
     TNXHset book;
     book.NewBook();
-    TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
-    frame->SetSubtype(RecFormField::FloatingFrame);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book, "lateral", 300, 120);
     TObjectRecord& r = frame->Rec();
-    r.Set(RecFormField::Name, std::string("lateral"));
-    r.Set(RecFloatingFrame::ScrollBars, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::MarginHeight, static_cast<uint8_t>(2));
-    r.Set(RecFloatingFrame::MarginWidth, static_cast<uint8_t>(3));
-    r.Set(RecFloatingFrame::BorderColor, 0x00808080);
-    r.FillRange(117, 60, 0);
-    r.Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::LinksInside, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::SizeInPercent, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::Width, static_cast<int16_t>(300));
-    r.Set(RecFloatingFrame::Height, static_cast<int16_t>(120));
 
-    QByteArray png;
-    {
-        QImage leaf(40, 30, QImage::Format_RGB32);
-        leaf.fill(Qt::darkGreen);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        leaf.save(&buffer, "PNG");
-    }
-    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
-    image->Rec().Set(RecImage::FileName, std::string("hoja.png"));
-    image->Rec().Set(RecImage::Width, 40);
-    image->Rec().Set(RecImage::Height, 30);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(png.toStdString()));
+    TNXHoggetto* image = tometest::AddImage(book, "hoja.png", Qt::darkGreen, 40, 30);
     TNXHoggetto* picture = authtest::AddPictureWithZone(book, -1);
     picture->Rec().Set(RecPicture::MainImage, image->Index());
 

@@ -8,8 +8,11 @@
 // independent frame, whose view is always read-only, shows the target
 // from "Seguir enlace" while the page is edited too.
 #include "AuthoringWindow.h"
+#include "BookPieces.h"
+#include "LinkDialogs.h"
+#include "PopupMenus.h"
+#include "WordClicks.h"
 
-#include "book/uNXHListView.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHspecLink.h"
 #include "dialogs/u3CollegaF.h"
@@ -21,14 +24,9 @@
 #include "textengine/uNXHTextAttributes.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <memory>
@@ -84,20 +82,8 @@ std::string WriteFramesBook(const QString& file)
     map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
     framed->Rec().Set(RecPage::FrameMap, map->Index());
 
-    TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
-    frame->SetSubtype(RecFormField::FloatingFrame);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book);
     TObjectRecord& r = frame->Rec();
-    r.Set(RecFormField::Name, std::string("lateral"));
-    r.Set(RecFloatingFrame::ScrollBars, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::MarginHeight, static_cast<uint8_t>(2));
-    r.Set(RecFloatingFrame::MarginWidth, static_cast<uint8_t>(3));
-    r.Set(RecFloatingFrame::BorderColor, 0x00808080);
-    r.FillRange(117, 60, 0);
-    r.Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::LinksInside, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::SizeInPercent, static_cast<uint8_t>(0));
-    r.Set(RecFloatingFrame::Width, static_cast<int16_t>(300));
-    r.Set(RecFloatingFrame::Height, static_cast<int16_t>(90));
     r.Set(RecFloatingFrame::HolderPage, floating->Index());
     r.Set(RecFloatingFrame::Page, side->Index());
     floating->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Flotante con enlazar para probar<Z S0 >" +
@@ -131,24 +117,6 @@ std::string TextOfFrame(TNXHFrame* frame)
     return page ? authtest::Texts(page->TextBox()) : std::string("(no page)");
 }
 
-void ChooseTab(QWidget* dialog, const QString& caption)
-{
-    auto* tabs = dialog->findChild<QTabWidget*>("PageControl1");
-    ASSERT_NE(tabs, nullptr);
-    int index = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i).trimmed() == caption && tabs->isTabVisible(i))
-            index = i;
-    ASSERT_GE(index, 0) << "no tab " << caption.toStdString();
-    QTabBar* bar = tabs->tabBar();
-    const QRect place = bar->tabRect(index);
-    if (bar->rect().contains(place))
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, place.center());
-    else
-        tabs->setCurrentIndex(index);
-    ASSERT_EQ(tabs->currentIndex(), index);
-}
-
 // A click where the user sees the frame in the dialog's frame map.
 void ClickMapFrame(TNXHFrame* frame)
 {
@@ -159,26 +127,6 @@ void ClickMapFrame(TNXHFrame* frame)
     QWidget* under = target->childAt(target->rect().center());
     QWidget* hit = under ? under : target;
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(target, target->rect().center()));
-}
-
-void ClickPageInList(QWidget* dialog, int32_t pageIndex)
-{
-    auto* list = dialog->findChild<TNXHListView*>("NXHListViewPag");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(tometest::waitUntil([&] {
-        for (QTreeWidgetItemIterator it(list); *it; ++it)
-            if (TNXHoggetto* o = list->ItemObject(*it); o && o->IsPage() && o->Index() == pageIndex)
-                return list->isVisible();
-        return false;
-    }, 5000)) << "the page is not in the list";
-    QTreeWidgetItem* item = nullptr;
-    for (QTreeWidgetItemIterator it(list); *it && !item; ++it)
-        if (TNXHoggetto* o = list->ItemObject(*it); o && o->IsPage() && o->Index() == pageIndex)
-            item = *it;
-    list->scrollToItem(item);
-    const QRect row = list->visualItemRect(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.x() + 30, row.center().y()));
-    ASSERT_TRUE(list->SelectedObject() && list->SelectedObject()->Index() == pageIndex);
 }
 
 class FrameTargetLinkTest : public AuthoringWindowTest {
@@ -205,34 +153,6 @@ protected:
         return nullptr;
     }
 
-    static QPoint PointOf(TNXHbox* box, const std::string& word)
-    {
-        for (int p = 0; box && p < box->Model().ParagraphCount(); ++p) {
-            const size_t at = box->Model().Paragraph(p).text.find(word);
-            if (at != std::string::npos) {
-                const TNXHtextPos pos =
-                    box->Navigator().Resolve(TNXHcharPos{p, static_cast<int>(at) + 2});
-                return QPoint(pos.x + 1, pos.y + 3);
-            }
-        }
-        return QPoint(-1, -1);
-    }
-
-    void DoubleClickWord(TNXHbox* box, const std::string& word)
-    {
-        ASSERT_NE(box, nullptr);
-        const QPoint point = PointOf(box, word);
-        ASSERT_GE(point.x(), 0) << word << " is not in " << authtest::Texts(box);
-        QTest::mouseClick(box, Qt::LeftButton, {}, point);
-        QTest::mousePress(box, Qt::LeftButton, {}, point);
-        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), QPointF(box->mapToGlobal(point)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &twice);
-        QTest::mouseRelease(box, Qt::LeftButton, {}, point);
-        ASSERT_TRUE(tometest::waitUntil([&] { return box->Selection().hasSelection; }))
-            << "the double click selected nothing";
-    }
-
     void Save()
     {
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
@@ -250,43 +170,13 @@ protected:
         EXPECT_NE(box, nullptr);
         if (!box)
             return r;
-        QTest::mouseClick(box, Qt::LeftButton, {}, PointOf(box, "enlazar"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, tometest::PointOfWord(box, "enlazar"));
         QCoreApplication::processEvents();
         TNXHoggetto* link = box->GetTextAttributes()->GetLink();
         EXPECT_NE(link, nullptr) << "the word has no link after a new start";
         if (link && link->Type() == static_cast<int>(TOggettiHel::speclink))
             r = TSpecialLinkRecord::Read(link->Rec());
         return r;
-    }
-
-    // Right-clicks the widget and chooses the entry of its pop-up menu.
-    void ChooseFromPopup(QWidget* widget, QPoint at, const char* popupName, const char* entry)
-    {
-        QMenu* popup = form->Popup(popupName);
-        ASSERT_NE(popup, nullptr) << popupName;
-        struct TState {
-            bool done = false, chosen = false;
-        };
-        auto state = std::make_shared<TState>();
-        const QMetaObject::Connection c = QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, entry, state] {
-            QMetaObject::invokeMethod(
-                popup,
-                [popup, entry, state] {
-                    for (QAction* a : popup->actions())
-                        if (a->objectName() == QLatin1String(entry) && a->isEnabled()) {
-                            state->chosen = true;
-                            popup->setActiveAction(a);
-                        }
-                    state->done = true;
-                    QTest::keyClick(popup, state->chosen ? Qt::Key_Return : Qt::Key_Escape);
-                },
-                Qt::QueuedConnection);
-        });
-        QTest::mouseClick(widget, Qt::RightButton, {}, at);
-        const bool shown = tometest::waitUntil([&] { return state->done; });
-        QObject::disconnect(c);
-        ASSERT_TRUE(shown) << "no pop-up menu " << popupName;
-        ASSERT_TRUE(state->chosen) << entry << " is not offered in " << popupName;
     }
 
     // Turns reading mode on through the menu's item.
@@ -313,7 +203,7 @@ protected:
         tometest::ModalAnswer linkSpec(tometest::modalOf<TFLinkSpec>(), [&](QWidget* w) {
             auto* d = static_cast<TFLinkSpec*>(w);
             seen.special = true;
-            ChooseTab(d, QStringLiteral("en marco o ventana"));
+            tometest::ChooseDialogTab(d, QStringLiteral("en marco o ventana"));
             for (const std::string& name : clicks) {
                 // The single frame of a page that is not split is the map's root.
                 TNXHFrame* frame = name.empty() ? d->InsiemeCorniciFrame->RootFrame()
@@ -332,7 +222,7 @@ protected:
         });
         tometest::ModalAnswer pageDialog(tometest::modalOf<TFCollega>(), [&](QWidget* w) {
             seen.pages = true;
-            ClickPageInList(w, kTarget);
+            tometest::ClickPageInLinkList(w, kTarget);
             EXPECT_TRUE(tometest::clickButton(w, QStringLiteral("Ok")));
         });
         if (form->Editor()->MainPageNumber() != page) {
@@ -341,7 +231,7 @@ protected:
         }
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
         TNXHbox* box = BoxShowing(page);
-        ASSERT_NO_FATAL_FAILURE(DoubleClickWord(box, "enlazar"));
+        ASSERT_NO_FATAL_FAILURE(tometest::DoubleClickWord(box, "enlazar"));
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : box, Qt::Key_F5);
         ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
@@ -357,7 +247,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ReadingMode());
         TNXHbox* box = BoxShowing(page);
         ASSERT_NE(box, nullptr);
-        const QPoint at = PointOf(box, "enlazar");
+        const QPoint at = tometest::PointOfWord(box, "enlazar");
         ASSERT_GE(at.x(), 0);
         QTest::mouseClick(box, Qt::LeftButton, {}, at);
     }
@@ -432,7 +322,9 @@ TEST_F(FrameTargetLinkTest, ALinkNamingAnIndependentFrameShowsItsTargetInsideIt)
         ASSERT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Lateral", 0) == 0; }, 5000)) << innerText();
         TNXHbox* box = BoxShowing(kFloating);
         ASSERT_NE(box, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(box, PointOf(box, "enlazar"), "PopupSpecLink", "Seguicollegamento1"));
+        const QPoint word = tometest::PointOfWord(box, "enlazar");
+        ASSERT_NO_FATAL_FAILURE(
+            tometest::ChooseFromPopup(form->Popup("PopupSpecLink"), box, word, "Seguicollegamento1"));
         EXPECT_TRUE(tometest::waitUntil([&] { return innerText().rfind("Destino final", 0) == 0; }, 5000))
             << "the independent frame shows " << innerText();
         EXPECT_EQ(form->Editor()->MainPageNumber(), kFloating) << "the link replaced the page";

@@ -7,6 +7,7 @@
 // and every other page stay, and no page is made in its place. Each case
 // is saved, and the book is read back and opened in a new main window.
 #include "AuthoringWindow.h"
+#include "BookPieces.h"
 
 #include "apps/tomescribe/ExamplesBook.h"
 #include "authoring/uSearchCommands.h"
@@ -442,20 +443,8 @@ class AFloatingFrameOnTheCover : public ASplitCover {
 protected:
     void AddToBook(TNXHset& book) override
     {
-        TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
-        frame->SetSubtype(RecFormField::FloatingFrame);
+        TNXHoggetto* frame = tometest::AddFloatingFrame(book, "portada", 300, 120);
         TObjectRecord& r = frame->Rec();
-        r.Set(RecFormField::Name, std::string("portada"));
-        r.Set(RecFloatingFrame::ScrollBars, static_cast<uint8_t>(0));
-        r.Set(RecFloatingFrame::MarginHeight, static_cast<uint8_t>(2));
-        r.Set(RecFloatingFrame::MarginWidth, static_cast<uint8_t>(3));
-        r.Set(RecFloatingFrame::BorderColor, 0x00808080);
-        r.FillRange(117, 60, 0);
-        r.Set(RecFloatingFrame::NestedFrames, static_cast<uint8_t>(0));
-        r.Set(RecFloatingFrame::LinksInside, static_cast<uint8_t>(0));
-        r.Set(RecFloatingFrame::SizeInPercent, static_cast<uint8_t>(0));
-        r.Set(RecFloatingFrame::Width, static_cast<int16_t>(300));
-        r.Set(RecFloatingFrame::Height, static_cast<int16_t>(120));
         r.Set(RecFloatingFrame::HolderPage, kWriting);
         r.Set(RecFloatingFrame::Page, kCover);
         TNXHoggetto* page = book.FindObject(0, kWriting);

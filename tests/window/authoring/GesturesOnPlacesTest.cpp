@@ -5,7 +5,7 @@
 // the entries it must offer and the control it selects, the link
 // followed, or the properties dialog of a form field.
 #include "AuthoringWindow.h"
-#include "CrossBook.h"
+#include "BookPieces.h"
 #include "PointerGestures.h"
 
 #include "book/uNXHrecord.h"
@@ -34,36 +34,6 @@ struct BookIds {
     int32_t cellMapa = -1;
 };
 
-TNXHoggetto* AddImage(TNXHset& book, const char* name, QColor colour, int w, int h)
-{
-    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
-    image->Rec().Set(RecImage::FileName, std::string(name));
-    image->Rec().Set(RecImage::Width, w);
-    image->Rec().Set(RecImage::Height, h);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(crossbook::Png(colour, w, h).toStdString()));
-    return image;
-}
-
-// A 60 x 40 picture; the text links it to a page (its anchor character
-// carries the link, as the picture link command stores it).
-TNXHoggetto* AddPicture(TNXHset& book, const char* name)
-{
-    TNXHoggetto* p = authtest::AddPictureWithZone(book, -1);
-    ZoneRecords::Store(p->Rec(), {});
-    p->Rec().Set(RecPicture::MainImage, AddImage(book, name, Qt::darkGreen, 60, 40)->Index());
-    p->Rec().Set(RecPicture::Width, 60);
-    p->Rec().Set(RecPicture::Height, 40);
-    return p;
-}
-
-// A 200 x 100 picture whose one zone (40 x 20 at 10, 10) links to a page.
-TNXHoggetto* AddZonePicture(TNXHset& book, const char* name, int32_t link)
-{
-    TNXHoggetto* p = authtest::AddPictureWithZone(book, link);
-    p->Rec().Set(RecPicture::MainImage, AddImage(book, name, Qt::darkBlue, 200, 100)->Index());
-    return p;
-}
-
 std::string Link(const TNXHoggetto& page, const std::string& words)
 {
     return authtest::MarkOf(page) + words + "<%>";
@@ -79,23 +49,20 @@ std::string WriteBook(const QString& file, BookIds& ids)
     book.NewBook();
     TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
     cover->Rec().Set(RecPage::Title, std::string("uno"));
-    TNXHoggetto* target = book.NewObject(TOggettiHel::testoHtml);
-    target->Rec().Set(RecPage::Title, std::string("destino"));
-    target->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >pagina de destino" + kZero));
-    TNXHoggetto* framed = book.NewObject(TOggettiHel::testoHtml);
-    framed->Rec().Set(RecPage::Title, std::string("marco"));
-    framed->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >palabra del marco<Z S0 >ir al " +
-                                                          Link(*target, "destino") + " marcado" + kZero));
-    TNXHoggetto* header = book.NewObject(TOggettiHel::testoHtml);
-    header->Rec().Set(RecPage::Title, std::string("cabecera"));
-    header->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >texto de cabecera" + kZero));
+    TNXHoggetto* target = tometest::AddTitledPage(book, "destino", "<Z S0 >pagina de destino");
+    TNXHoggetto* framed = tometest::AddTitledPage(
+        book, "marco", "<Z S0 >palabra del marco<Z S0 >ir al " + Link(*target, "destino") + " marcado");
+    TNXHoggetto* header = tometest::AddTitledPage(book, "cabecera", "<Z S0 >texto de cabecera");
 
-    TNXHoggetto* picture = AddPicture(book, "hoja.png");
-    TNXHoggetto* mapa = AddZonePicture(book, "mapa.png", target->GetId());
-    TNXHoggetto* cellPicture = AddPicture(book, "hoja2.png");
-    TNXHoggetto* cellMapa = AddZonePicture(book, "mapa2.png", target->GetId());
+    // 60 x 40 pictures that the text links to a page (their anchor
+    // characters carry the links, as the picture link command stores
+    // them), and 200 x 100 pictures whose one zone links to a page.
+    TNXHoggetto* picture = tometest::AddColouredPicture(book, "hoja.png", Qt::darkGreen, 60, 40);
+    TNXHoggetto* mapa = tometest::AddZonePicture(book, "mapa.png", Qt::darkBlue, target->GetId());
+    TNXHoggetto* cellPicture = tometest::AddColouredPicture(book, "hoja2.png", Qt::darkGreen, 60, 40);
+    TNXHoggetto* cellMapa = tometest::AddZonePicture(book, "mapa2.png", Qt::darkBlue, target->GetId());
     TNXHoggetto* table = authtest::AddTable2x2(book);
-    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book);
     TNXHoggetto* field = book.NewObject(TOggettiHel::inputStat);
     {
         TObjectRecord& r = field->Rec();

@@ -7,19 +7,18 @@
 // is followed to its page. The quick link to a page ("Enlace especial
 // rápida a") links a word of the text and a word of a table cell alike.
 #include "AuthoringWindow.h"
+#include "LinkDialogs.h"
+#include "PopupMenus.h"
+#include "WordClicks.h"
 
 #include "apps/tomescribe/ExamplesBook.h"
 #include "book/uNXHspecLink.h"
-#include "dialogs/u3CollegaF.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uNXHTextAttributes.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -27,8 +26,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include "book/uNXHListView.h"
 
 namespace linkDialogOkTest {
 
@@ -93,39 +90,13 @@ protected:
     }
     TNXHbox* BoxOf(Source s) { return s == Source::CellWord ? Cell() : Box(); }
 
-    // The paragraph and character where the word starts in the box.
-    static TNXHcharPos Find(TNXHbox* box, const std::string& word)
-    {
-        for (int p = 0; box && p < box->Model().ParagraphCount(); ++p) {
-            const size_t at = box->Model().Paragraph(p).text.find(word);
-            if (at != std::string::npos)
-                return TNXHcharPos{p, static_cast<int>(at)};
-        }
-        return TNXHcharPos{-1, -1};
-    }
     static std::string WordOf(Source s) { return s == Source::CellWord ? "datos" : "practicar"; }
 
-    static QPoint PointAt(TNXHbox* box, TNXHcharPos at)
-    {
-        const TNXHtextPos p = box->Navigator().Resolve(TNXHcharPos{at.paragraph, at.character + 2});
-        return QPoint(p.x + 1, p.y + 3);
-    }
-
-    // A double click on the word, as the window system gives it.
+    // A double click on the word, as the window system gives it, that
+    // selects the word.
     void DoubleClickWord(TNXHbox* box, const std::string& word)
     {
-        ASSERT_NE(box, nullptr);
-        const TNXHcharPos at = Find(box, word);
-        ASSERT_GE(at.paragraph, 0) << word << " is not in " << authtest::Texts(box);
-        const QPoint point = PointAt(box, at);
-        QTest::mouseClick(box, Qt::LeftButton, {}, point);
-        QTest::mousePress(box, Qt::LeftButton, {}, point);
-        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), QPointF(box->mapToGlobal(point)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &twice);
-        QTest::mouseRelease(box, Qt::LeftButton, {}, point);
-        ASSERT_TRUE(tometest::waitUntil([&] { return box->Selection().hasSelection; }))
-            << "the double click selected nothing";
+        ASSERT_NO_FATAL_FAILURE(tometest::DoubleClickWord(box, word));
         ASSERT_EQ(box->GetTextAttributes()->GetSelectionText().rfind(word, 0), 0u)
             << box->GetTextAttributes()->GetSelectionText();
     }
@@ -134,41 +105,11 @@ protected:
     void ClickIntoWord(TNXHbox* box, const std::string& word)
     {
         ASSERT_NE(box, nullptr);
-        const TNXHcharPos at = Find(box, word);
-        ASSERT_GE(at.paragraph, 0) << word << " is not in " << authtest::Texts(box);
-        QTest::mouseClick(box, Qt::LeftButton, {}, PointAt(box, at));
+        const QPoint point = tometest::PointOfWord(box, word);
+        ASSERT_GE(point.x(), 0) << word << " is not in " << authtest::Texts(box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, point);
         ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->SelectedControl() == box; }))
             << "the click did not put the caret into the text box";
-    }
-
-    // Right-clicks the widget and chooses the entry of its pop-up menu.
-    void ChooseFromPopup(QWidget* widget, QPoint at, const char* popupName, const char* entry)
-    {
-        QMenu* popup = form->Popup(popupName);
-        ASSERT_NE(popup, nullptr) << popupName;
-        struct TState {
-            bool done = false, chosen = false;
-        };
-        auto state = std::make_shared<TState>();
-        const QMetaObject::Connection c = QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, entry, state] {
-            QMetaObject::invokeMethod(
-                popup,
-                [popup, entry, state] {
-                    for (QAction* a : popup->actions())
-                        if (a->objectName() == QLatin1String(entry) && a->isEnabled()) {
-                            state->chosen = true;
-                            popup->setActiveAction(a);
-                        }
-                    state->done = true;
-                    QTest::keyClick(popup, state->chosen ? Qt::Key_Return : Qt::Key_Escape);
-                },
-                Qt::QueuedConnection);
-        });
-        QTest::mouseClick(widget, Qt::RightButton, {}, at);
-        const bool shown = tometest::waitUntil([&] { return state->done; });
-        QObject::disconnect(c);
-        ASSERT_TRUE(shown) << "no pop-up menu " << popupName;
-        ASSERT_TRUE(state->chosen) << entry << " is not offered in " << popupName;
     }
 
     // The zone of the picture at that point of the picture.
@@ -198,7 +139,7 @@ protected:
         case Source::Zone:
             QTest::mouseClick(Picture(), Qt::LeftButton, {}, QPoint(120, 80));
             ASSERT_NE(ZoneAt(ZonePoint(s)), nullptr);
-            ChooseFromPopup(ZoneAt(ZonePoint(s)), QPoint(5, 5), "PopupMenuZona", "DefCollZone");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuZona"), ZoneAt(ZonePoint(s)), QPoint(5, 5), "DefCollZone");
             break;
         case Source::NewZone: {
             // Added from the picture's pop-up menu where it was clicked.
@@ -206,7 +147,7 @@ protected:
             QTest::mouseClick(picture, Qt::LeftButton, {}, kNewZoneAt);
             ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->SelectedControl() == picture; }));
             const std::vector<TMyyZona*> before = picture->Zones();
-            ChooseFromPopup(picture, kNewZoneAt, "PopupMenuImmagine", "AggiungiZona2");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuImmagine"), picture, kNewZoneAt, "AggiungiZona2");
             ASSERT_TRUE(tometest::waitUntil([&] { return picture->Zones().size() == before.size() + 1; }));
             TMyyZona* made = nullptr;
             for (TMyyZona* z : picture->Zones())
@@ -216,7 +157,7 @@ protected:
             // A point of the new zone that no older zone covers.
             newZonePoint = made->pos() + QPoint(5, 5);
             ASSERT_EQ(ZoneAt(ZonePoint(s)), made);
-            ChooseFromPopup(ZoneAt(ZonePoint(s)), QPoint(5, 5), "PopupMenuZona", "DefCollZone");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuZona"), ZoneAt(ZonePoint(s)), QPoint(5, 5), "DefCollZone");
             break;
         }
         }
@@ -258,13 +199,7 @@ protected:
             // A double click on a link follows it.
             TNXHbox* box = BoxOf(s);
             ASSERT_NE(box, nullptr);
-            const QPoint point = PointAt(box, Find(box, WordOf(s)));
-            QTest::mouseClick(box, Qt::LeftButton, {}, point);
-            QTest::mousePress(box, Qt::LeftButton, {}, point);
-            QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), QPointF(box->mapToGlobal(point)),
-                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(box, &twice);
-            QTest::mouseRelease(box, Qt::LeftButton, {}, point);
+            tometest::DoubleClickAt(box, tometest::PointOfWord(box, WordOf(s)));
             break;
         }
         case Source::Picture:
@@ -272,62 +207,10 @@ protected:
             break;
         case Source::Zone:
         case Source::NewZone:
-            ChooseFromPopup(ZoneAt(ZonePoint(s)), QPoint(5, 5), "PopupMenuZona", "SeguiCollZone");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuZona"), ZoneAt(ZonePoint(s)), QPoint(5, 5), "SeguiCollZone");
             break;
         }
     }
-};
-
-// Answers the link dialog: the page chosen in the page list with a click,
-// then the button.
-class TLinkDialogAnswer {
-public:
-    TLinkDialogAnswer(int32_t page, const QString& button)
-        : m_answer(tometest::modalOf<TFCollega>(), [this, page, button](QWidget* w) { Answer(*static_cast<TFCollega*>(w), page, button); })
-    {
-    }
-    bool answered() const { return m_answer.answered(); }
-    std::string failure;
-
-private:
-    void Answer(TFCollega& d, int32_t page, const QString& button)
-    {
-        TNXHListView* list = d.NXHListViewPag;
-        // The dialog settles its page list a moment after it shows; the
-        // choice is made on the settled list.
-        bool reloaded = false;
-        const QMetaObject::Connection c =
-            QObject::connect(list->model(), &QAbstractItemModel::modelReset, &d, [&reloaded] { reloaded = true; });
-        tometest::waitUntil([&] { return reloaded; }, 3000);
-        QObject::disconnect(c);
-        QTreeWidgetItem* item = nullptr;
-        tometest::waitUntil([&] {
-            for (int i = 0; i < list->topLevelItemCount() && !item; ++i) {
-                TNXHoggetto* o = list->ItemObject(list->topLevelItem(i));
-                if (o && o->IsPage() && o->Index() == page)
-                    item = list->topLevelItem(i);
-            }
-            return item != nullptr;
-        });
-        if (!item) {
-            failure = "the page is not in the dialog's list";
-            d.BAnnulla->click();
-            return;
-        }
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        if (!tometest::waitUntil([&] { return list->SelectedObject() && list->SelectedObject()->Index() == page && d.BOk->isEnabled(); })) {
-            failure = "the click did not choose the page";
-            d.BAnnulla->click();
-            return;
-        }
-        if (!tometest::clickButton(&d, button)) {
-            failure = "no button " + button.toStdString();
-            d.BAnnulla->click();
-        }
-    }
-
-    tometest::ModalAnswer m_answer;
 };
 
 // One source and one of the two buttons.
@@ -351,11 +234,11 @@ TEST_P(LinkDialogOkCase, LinksTheSelectionAndTheLinkIsSavedAndFollowed)
     }
 
     {
-        TLinkDialogAnswer answer(kStyles, jump ? QStringLiteral("Ok") : QStringLiteral("Ok, pero no se salta ahora"));
+        tometest::TLinkDialogAnswer answer(kStyles, jump ? QStringLiteral("Ok") : QStringLiteral("Ok, pero no se salta ahora"));
         SelectAndCommand(source);
         ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered() && !QApplication::activeModalWidget(); }))
             << "the link dialog did not open";
-        ASSERT_EQ(answer.failure, "");
+        ASSERT_EQ(answer.failure(), "");
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(tometest::waitUntil([&] { return form->Editor()->MainPageNumber() == (jump ? kStyles : home); }))

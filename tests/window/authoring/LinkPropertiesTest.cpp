@@ -9,7 +9,8 @@
 // Guardar stores it, and after a new start the link is read back with its
 // new kind and name and is followed.
 #include "AuthoringWindow.h"
-#include "CrossBook.h"
+#include "LinkPlacesBook.h"
+#include "PopupMenus.h"
 
 #include "RecordingLinkLauncher.h"
 #include "book/uNXHListView.h"
@@ -31,7 +32,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -114,16 +114,6 @@ struct BookIds {
     int32_t targetId = 0, otherId = 0, hojaId = 0, mapaId = 0;
 };
 
-TNXHoggetto* AddImage(TNXHset& book, const char* name, QColor colour, int w, int h)
-{
-    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
-    image->Rec().Set(RecImage::FileName, std::string(name));
-    image->Rec().Set(RecImage::Width, w);
-    image->Rec().Set(RecImage::Height, h);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(crossbook::Png(colour, w, h).toStdString()));
-    return image;
-}
-
 // The cover "uno": a paragraph with the word "palabra", a picture "hoja"
 // in the text, a picture "mapa" with one zone, a 2 x 2 table, an anchor
 // and a last line. The pages "destino" and "tercera" are link targets.
@@ -133,46 +123,26 @@ std::string WriteBook(const QString& file, BookIds& ids)
     book.NewBook();
     book.Header().Set(BookHdr::Title, std::string("Propiedades de enlaces"));
 
-    TNXHoggetto* hoja = authtest::AddPictureWithZone(book, -1);
-    ZoneRecords::Store(hoja->Rec(), {});
-    hoja->Rec().Set(RecPicture::MainImage, AddImage(book, "hoja.png", Qt::darkGreen, 60, 40)->Index());
-    hoja->Rec().Set(RecPicture::Width, 60);
-    hoja->Rec().Set(RecPicture::Height, 40);
-
-    TNXHoggetto* mapa = authtest::AddPictureWithZone(book, -1);
-    mapa->Rec().Set(RecPicture::MainImage, AddImage(book, "mapa.png", Qt::darkBlue, 200, 100)->Index());
-
-    TNXHoggetto* table = authtest::AddTable2x2(book);
+    const tometest::TLinkPlaces places = tometest::AddLinkPlaces(book);
 
     TNXHoggetto* anchor = book.NewObject(TOggettiHel::shortObj);
     anchor->SetSubtype(14);
     anchor->Rec().Set(RecMarker::Reference, 0);
 
-    const std::string z(1, '\0');
-    TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
-    cover->Rec().Set(RecPage::Title, std::string("uno"));
-    cover->SetMemoryData(std::make_unique<TMemoryStream>(
-        "<Z S0 >enlace en palabra aqui<Z S0 >antes " + authtest::MarkOf(*hoja) + " despues<Z S0 >mapa "
-        + authtest::MarkOf(*mapa) + " fin<Z S0 >" + authtest::MarkOf(*table)
-        + "<Z S0 >celda uno<T><Z S0 >celda dos<T><Z S0 >celda tres<T><Z S0 >celda cuatro<T><Z S0 >ancla "
-        + authtest::MarkOf(*anchor) + " aqui<Z S0 >ultima linea de la tapa" + z));
-    TNXHoggetto* target = book.NewObject(TOggettiHel::testoHtml);
-    target->Rec().Set(RecPage::Title, std::string("destino"));
-    target->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >pagina de destino" + z));
-    TNXHoggetto* other = book.NewObject(TOggettiHel::testoHtml);
-    other->Rec().Set(RecPage::Title, std::string("tercera"));
-    other->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >la tercera pagina" + z));
+    TNXHoggetto* cover = tometest::AddLinkPlacesCover(book, places, "ancla " + authtest::MarkOf(*anchor) + " aqui");
+    TNXHoggetto* target = tometest::AddLinkTargetPage(book);
+    TNXHoggetto* other = tometest::AddTitledPage(book, "tercera", "<Z S0 >la tercera pagina");
     // The zone links to the third page until the test links it anew (a
     // zone without a link is an empty slot).
-    ZoneRecords::Write(mapa->Rec(), 0, {other->GetId(), 10, 10, 40, 20});
+    ZoneRecords::Write(places.mapa->Rec(), 0, {other->GetId(), 10, 10, 40, 20});
 
     ids.cover = cover->Index();
     ids.target = target->Index();
     ids.other = other->Index();
     ids.targetId = target->GetId();
     ids.otherId = other->GetId();
-    ids.hojaId = hoja->GetId();
-    ids.mapaId = mapa->GetId();
+    ids.hojaId = places.hoja->GetId();
+    ids.mapaId = places.mapa->GetId();
     const std::string name = authtest::S(file);
     EXPECT_TRUE(SaveBook(book, name, 2, false));
     return name;
@@ -237,94 +207,33 @@ protected:
     // "hoja" is 60 x 40, "mapa" 200 x 100.
     TMyyImage* PictureOf(int32_t id)
     {
-        const int width = id == ids.hojaId ? 60 : 200;
-        for (TMyyImage* p : form->Editor()->findChildren<TMyyImage*>())
-            if (p->isVisible() && p->Object() && p->Object()->Rec().Get(RecPicture::Width) == width)
-                return p;
-        return nullptr;
+        const int width = id == ids.hojaId ? tometest::kHojaWidth : tometest::kMapaWidth;
+        return tometest::ShownPictureOfWidth(form->Editor(), width);
     }
     TMyyZona* Zone()
     {
         TMyyImage* mapa = PictureOf(ids.mapaId);
         return mapa && !mapa->Zones().empty() ? mapa->Zones().front() : nullptr;
     }
-    TMyyTable* Table()
-    {
-        const QList<TMyyTable*> all = form->Editor()->findChildren<TMyyTable*>();
-        return all.size() == 1 ? all[0] : nullptr;
-    }
-    struct Place {
-        TNXHbox* box = nullptr;
-        int paragraph = 0, character = 0;
-    };
+    using Place = tometest::TWordPlace;
     Place TextPlace(Source s)
     {
         if (s == Source::Cell)
-            return {Table() ? Table()->CellBox(0, 0) : nullptr, 0, 6}; // "uno"
-        return {Box(), 0, 10};                                         // "palabra"
+            return tometest::FirstCellWord(form->Editor()); // "uno"
+        return tometest::CoverWord(Box());                  // "palabra"
     }
-    static QPoint PointIn(const Place& p)
-    {
-        const TNXHtextPos at = p.box->Navigator().Resolve(TNXHcharPos{p.paragraph, p.character + 2});
-        return QPoint(at.x + 1, at.y + 4);
-    }
-
     // Double-clicks the word, as a mouse does.
     void SelectWord(const Place& p)
     {
-        ASSERT_NE(p.box, nullptr);
-        const TNXHtextPos at = p.box->Navigator().Resolve(TNXHcharPos{p.paragraph, p.character});
-        const QPoint point(at.x + 3, at.y + 4);
-        QTest::mouseClick(p.box, Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseDClick(p.box, Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseRelease(p.box, Qt::LeftButton, Qt::NoModifier, point);
-        ASSERT_TRUE(tometest::waitUntil([&] { return p.box->GetSelStart().character != p.box->GetSelEnd().character; }))
-            << "the double click selected nothing";
+        ASSERT_NO_FATAL_FAILURE(tometest::DoubleClickWordAt(p));
         ASSERT_EQ(form->Editor()->SelectedControl(), p.box);
     }
     // Puts the caret into the word with a click.
     void ClickInto(const Place& p)
     {
         ASSERT_NE(p.box, nullptr);
-        QTest::mouseClick(p.box, Qt::LeftButton, Qt::NoModifier, PointIn(p));
+        QTest::mouseClick(p.box, Qt::LeftButton, Qt::NoModifier, tometest::PointIn(p));
         ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->SelectedControl() == p.box; }, 5000));
-    }
-
-    // Right-clicks the widget at the point and chooses the entry of the
-    // pop-up menu that opens.
-    void ChooseFromPopup(QWidget* widget, QPoint at, const char* popupName, const char* entry)
-    {
-        ASSERT_NE(widget, nullptr);
-        QMenu* popup = form->Popup(popupName);
-        ASSERT_NE(popup, nullptr) << popupName;
-        struct TState {
-            bool done = false, chosen = false;
-            QStringList offered;
-        };
-        auto state = std::make_shared<TState>();
-        const QMetaObject::Connection c = QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, entry, state] {
-            QMetaObject::invokeMethod(
-                popup,
-                [popup, entry, state] {
-                    for (QAction* a : popup->actions()) {
-                        state->offered << a->objectName() + (a->isEnabled() ? "" : "(off)");
-                        if (a->objectName() == QLatin1String(entry) && a->isEnabled() && a->isVisible()) {
-                            state->chosen = true;
-                            popup->setActiveAction(a);
-                        }
-                    }
-                    state->done = true;
-                    QTest::keyClick(popup, state->chosen ? Qt::Key_Return : Qt::Key_Escape);
-                },
-                Qt::QueuedConnection);
-        });
-        QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
-        const bool shown = tometest::waitUntil([&] { return state->done; }, 5000);
-        QObject::disconnect(c);
-        ASSERT_TRUE(shown) << "no pop-up menu " << popupName;
-        ASSERT_TRUE(state->chosen) << entry << " is not offered in " << popupName << ": "
-                                   << state->offered.join(' ').toStdString();
-        QCoreApplication::processEvents();
     }
 
     void ClickPicture()
@@ -375,7 +284,7 @@ protected:
             ClickZone();
             if (HasFatalFailure())
                 return;
-            ChooseFromPopup(Zone(), QPoint(5, 5), "PopupMenuZona", "DefCollSpecZone");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuZona"), Zone(), QPoint(5, 5), "DefCollSpecZone");
         }
         ASSERT_TRUE(tometest::waitUntil([&] { return target.answered() && !QApplication::activeModalWidget(); }, 8000))
             << "the link target dialog did not open";
@@ -401,8 +310,8 @@ protected:
             ClickInto(p);
             if (HasFatalFailure())
                 return;
-            ChooseFromPopup(p.box, PointIn(p), plain ? "PopupGenLink" : "PopupSpecLink",
-                            plain ? "Editafile1" : "Proprietcollegamento1");
+            tometest::ChooseFromPopup(form->Popup(plain ? "PopupGenLink" : "PopupSpecLink"), p.box, tometest::PointIn(p),
+                                      plain ? "Editafile1" : "Proprietcollegamento1");
             break;
         }
         case Source::WordFormatMenu:
@@ -421,13 +330,13 @@ protected:
             ClickPicture();
             if (HasFatalFailure())
                 return;
-            ChooseFromPopup(PictureOf(ids.hojaId), QPoint(20, 20), "PopupMenuImmagine", "Linkproperties3");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuImmagine"), PictureOf(ids.hojaId), QPoint(20, 20), "Linkproperties3");
             break;
         case Source::Zone:
             ClickZone();
             if (HasFatalFailure())
                 return;
-            ChooseFromPopup(Zone(), QPoint(5, 5), "PopupMenuZona", "Linkproperties2");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuZona"), Zone(), QPoint(5, 5), "Linkproperties2");
             break;
         }
     }
@@ -565,7 +474,7 @@ protected:
             ClickZone();
             if (HasFatalFailure())
                 return;
-            ChooseFromPopup(Zone(), QPoint(5, 5), "PopupMenuZona", "SeguiCollZone");
+            tometest::ChooseFromPopup(form->Popup("PopupMenuZona"), Zone(), QPoint(5, 5), "SeguiCollZone");
         }
         QCoreApplication::processEvents();
     }

@@ -9,7 +9,8 @@
 // again, the book is read back, and the link found where it was put and
 // followed.
 #include "AuthoringWindow.h"
-#include "CrossBook.h"
+#include "LinkPlacesBook.h"
+#include "PopupMenus.h"
 
 #include "RecordingLinkLauncher.h"
 #include "book/uNXHrecord.h"
@@ -30,13 +31,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -120,16 +118,6 @@ struct BookIds {
     int32_t targetId = 0, fileId = 0, addressId = 0, hojaId = 0, mapaId = 0;
 };
 
-TNXHoggetto* AddImage(TNXHset& book, const char* name, QColor colour, int w, int h)
-{
-    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
-    image->Rec().Set(RecImage::FileName, std::string(name));
-    image->Rec().Set(RecImage::Width, w);
-    image->Rec().Set(RecImage::Height, h);
-    image->SetMemoryData(std::make_unique<TMemoryStream>(crossbook::Png(colour, w, h).toStdString()));
-    return image;
-}
-
 // The cover "uno": a paragraph with the word "palabra", a picture "hoja"
 // in the text, a picture "mapa" with one zone, a 2 x 2 table, a floating
 // frame showing the page "marco", and a last line. The page "destino" is
@@ -141,37 +129,17 @@ std::string WriteBook(const QString& file, BookIds& ids)
     book.NewBook();
     book.Header().Set(BookHdr::Title, std::string("Cruce de enlaces"));
 
-    TNXHoggetto* hoja = authtest::AddPictureWithZone(book, -1);
-    ZoneRecords::Store(hoja->Rec(), {});
-    hoja->Rec().Set(RecPicture::MainImage, AddImage(book, "hoja.png", Qt::darkGreen, 60, 40)->Index());
-    hoja->Rec().Set(RecPicture::Width, 60);
-    hoja->Rec().Set(RecPicture::Height, 40);
+    const tometest::TLinkPlaces places = tometest::AddLinkPlaces(book);
 
-    TNXHoggetto* mapa = authtest::AddPictureWithZone(book, -1);
-    mapa->Rec().Set(RecPicture::MainImage, AddImage(book, "mapa.png", Qt::darkBlue, 200, 100)->Index());
-
-    TNXHoggetto* table = authtest::AddTable2x2(book);
-
-    TNXHoggetto* frame = crossbook::AddFloatingFrame(book);
+    TNXHoggetto* frame = tometest::AddFloatingFrame(book);
     TObjectRecord& r = frame->Rec();
 
-    const std::string z(1, '\0');
-    TNXHoggetto* cover = book.NewObject(TOggettiHel::testoHtml);
-    cover->Rec().Set(RecPage::Title, std::string("uno"));
-    cover->SetMemoryData(std::make_unique<TMemoryStream>(
-        "<Z S0 >enlace en palabra aqui<Z S0 >antes " + authtest::MarkOf(*hoja) + " despues<Z S0 >mapa "
-        + authtest::MarkOf(*mapa) + " fin<Z S0 >" + authtest::MarkOf(*table)
-        + "<Z S0 >celda uno<T><Z S0 >celda dos<T><Z S0 >celda tres<T><Z S0 >celda cuatro<T><Z S0 >marco "
-        + authtest::MarkOf(*frame) + "<Z S0 >ultima linea de la tapa" + z));
-    TNXHoggetto* target = book.NewObject(TOggettiHel::testoHtml);
-    target->Rec().Set(RecPage::Title, std::string("destino"));
-    target->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >pagina de destino" + z));
-    TNXHoggetto* framed = book.NewObject(TOggettiHel::testoHtml);
-    framed->Rec().Set(RecPage::Title, std::string("marco"));
-    framed->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >texto del marco visible<Z S0 >otra linea" + z));
+    TNXHoggetto* cover = tometest::AddLinkPlacesCover(book, places, "marco " + authtest::MarkOf(*frame));
+    TNXHoggetto* target = tometest::AddLinkTargetPage(book);
+    TNXHoggetto* framed = tometest::AddTitledPage(book, "marco", "<Z S0 >texto del marco visible<Z S0 >otra linea");
     // The zone links to the frame's page until the test links it anew (a
     // zone without a link is an empty slot).
-    ZoneRecords::Write(mapa->Rec(), 0, {framed->GetId(), 10, 10, 40, 20});
+    ZoneRecords::Write(places.mapa->Rec(), 0, {framed->GetId(), 10, 10, 40, 20});
     r.Set(RecFloatingFrame::HolderPage, cover->Index());
     r.Set(RecFloatingFrame::Page, framed->Index());
 
@@ -196,8 +164,8 @@ std::string WriteBook(const QString& file, BookIds& ids)
     ids.targetId = target->GetId();
     ids.fileId = embedded->GetId();
     ids.addressId = registered->GetId();
-    ids.hojaId = hoja->GetId();
-    ids.mapaId = mapa->GetId();
+    ids.hojaId = places.hoja->GetId();
+    ids.mapaId = places.mapa->GetId();
     const std::string name = authtest::S(file);
     EXPECT_TRUE(SaveBook(book, name, 2, false));
     return name;
@@ -266,21 +234,13 @@ protected:
     // 200 x 100 (a save may give objects new ids).
     TMyyImage* PictureOf(int32_t id)
     {
-        const int width = id == ids.hojaId ? 60 : 200;
-        for (TMyyImage* p : form->Editor()->findChildren<TMyyImage*>())
-            if (p->isVisible() && p->Object() && p->Object()->Rec().Get(RecPicture::Width) == width)
-                return p;
-        return nullptr;
+        const int width = id == ids.hojaId ? tometest::kHojaWidth : tometest::kMapaWidth;
+        return tometest::ShownPictureOfWidth(form->Editor(), width);
     }
     TMyyZona* Zone()
     {
         TMyyImage* mapa = PictureOf(ids.mapaId);
         return mapa && !mapa->Zones().empty() ? mapa->Zones().front() : nullptr;
-    }
-    TMyyTable* Table()
-    {
-        const QList<TMyyTable*> all = form->Editor()->findChildren<TMyyTable*>();
-        return all.size() == 1 ? all[0] : nullptr;
     }
     TMyyFloating* Floating()
     {
@@ -290,15 +250,12 @@ protected:
 
     // The text box that holds the source word, its paragraph and the first
     // character of the word.
-    struct Place {
-        TNXHbox* box = nullptr;
-        int paragraph = 0, character = 0;
-    };
+    using Place = tometest::TWordPlace;
     Place TextPlace(Source s)
     {
         switch (s) {
-        case Source::Word: return {Box(), 0, 10};      // "palabra"
-        case Source::Cell: return {Table() ? Table()->CellBox(0, 0) : nullptr, 0, 6}; // "uno"
+        case Source::Word: return tometest::CoverWord(Box()); // "palabra"
+        case Source::Cell: return tometest::FirstCellWord(form->Editor()); // "uno"
         case Source::FramePage: return {Box(), 0, 10}; // "marco"
         default: return {};
         }
@@ -322,22 +279,14 @@ protected:
     // Double-clicks the word, as a mouse does.
     void SelectWord(const Place& p)
     {
-        ASSERT_NE(p.box, nullptr);
-        const TNXHtextPos at = p.box->Navigator().Resolve(TNXHcharPos{p.paragraph, p.character});
-        const QPoint point(at.x + 3, at.y + 4);
-        QTest::mouseClick(p.box, Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseDClick(p.box, Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseRelease(p.box, Qt::LeftButton, Qt::NoModifier, point);
-        ASSERT_TRUE(tometest::waitUntil([&] { return p.box->GetSelStart().character != p.box->GetSelEnd().character; }))
-            << "the double click selected nothing";
+        ASSERT_NO_FATAL_FAILURE(tometest::DoubleClickWordAt(p));
         ASSERT_EQ(form->Editor()->SelectedControl(), p.box) << "the word's text box is not the selected control";
     }
     // Puts the caret into the word with a click.
     void ClickInto(const Place& p)
     {
         ASSERT_NE(p.box, nullptr);
-        const TNXHtextPos at = p.box->Navigator().Resolve(TNXHcharPos{p.paragraph, p.character + 2});
-        QTest::mouseClick(p.box, Qt::LeftButton, Qt::NoModifier, QPoint(at.x + 1, at.y + 4));
+        QTest::mouseClick(p.box, Qt::LeftButton, Qt::NoModifier, tometest::PointIn(p));
         ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->SelectedControl() == p.box; }, 5000));
     }
 
@@ -350,45 +299,14 @@ protected:
 
     // Opens the zone's pop-up menu with the right button and chooses the
     // entry by its name.
-    bool ZonePopup(const char* entry)
+    void ZonePopup(const char* entry)
     {
         TMyyZona* zone = Zone();
-        if (!zone) {
-            ADD_FAILURE() << "no zone on the picture (picture " << (PictureOf(ids.mapaId) ? "shown" : "missing") << ")";
-            return false;
-        }
+        ASSERT_NE(zone, nullptr) << "no zone on the picture (picture " << (PictureOf(ids.mapaId) ? "shown" : "missing")
+                                 << ")";
         QTest::mouseClick(zone, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCoreApplication::processEvents();
-        QMenu* popup = form->Popup("PopupMenuZona");
-        if (!popup)
-            return false;
-        bool found = false;
-        const QMetaObject::Connection chosen = QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, entry, &found] {
-            QMetaObject::invokeMethod(
-                popup,
-                [popup, entry, &found] {
-                    for (QAction* a : popup->actions())
-                        if (a->objectName() == QLatin1String(entry) && a->isEnabled() && a->isVisible()) {
-                            popup->setActiveAction(a);
-                            found = true;
-                        }
-                    if (found) {
-                        QTest::keyClick(popup, Qt::Key_Return);
-                    } else {
-                        QStringList offered;
-                        for (QAction* a : popup->actions())
-                            offered << a->objectName() + (a->isEnabled() ? "" : "(off)");
-                        ADD_FAILURE() << "the zone's pop-up offers " << offered.join(' ').toStdString();
-                        popup->close();
-                    }
-                },
-                Qt::QueuedConnection);
-        });
-        QTest::mouseClick(zone, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
-        tometest::waitUntil([&] { return !popup->isVisible(); }, 5000);
-        QObject::disconnect(chosen);
-        QCoreApplication::processEvents();
-        return found;
+        tometest::ChooseFromPopup(form->Popup("PopupMenuZona"), zone, QPoint(5, 5), entry);
     }
 
     // Selects the source and runs the command that makes a link of the
@@ -408,7 +326,7 @@ protected:
             ASSERT_TRUE(tometest::clickMenu(form.get(),
                                             {QString::fromUtf8("Imágen"), IsSpecial(k) ? "Definir enlace especial" : "Definir enlace"}));
         } else {
-            ASSERT_TRUE(ZonePopup(IsSpecial(k) ? "DefCollSpecZone" : "DefCollZone")) << "the zone's pop-up entry";
+            ASSERT_NO_FATAL_FAILURE(ZonePopup(IsSpecial(k) ? "DefCollSpecZone" : "DefCollZone"));
         }
         QCoreApplication::processEvents();
     }
@@ -569,7 +487,7 @@ protected:
             ClickPicture(PictureOf(ids.hojaId), QPoint(20, 20));
             ASSERT_TRUE(tometest::clickMenu(form.get(), {QString::fromUtf8("Imágen"), "Seguir enlace"}));
         } else {
-            ASSERT_TRUE(ZonePopup("SeguiCollZone")) << "the zone's pop-up offers no Seguir enlace";
+            ASSERT_NO_FATAL_FAILURE(ZonePopup("SeguiCollZone"));
         }
         QCoreApplication::processEvents();
     }

@@ -4,9 +4,9 @@
 // The book is saved, opened again by a new main window, and the zone's
 // "Seguir enlace" follows the link; the other zone keeps its own link.
 #include "AuthoringWindow.h"
+#include "LinkDialogs.h"
 
 #include "apps/tomescribe/ExamplesBook.h"
-#include "book/uNXHListView.h"
 #include "book/uNXHspecLink.h"
 #include "pageview/uNXHvisu_image.h"
 
@@ -14,10 +14,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 
 namespace zoneSpecialLinkTest {
 
@@ -37,44 +34,6 @@ int32_t PageTitled(TNXHset& book, const std::string& ending)
 }
 
 bool OfClass(QWidget* w, const char* name) { return QLatin1String(w->metaObject()->className()) == QLatin1String(name); }
-
-// Shows the tab of the dialog's link kinds with that caption, by a click
-// on its tab when the bar shows it.
-void ChooseTab(QWidget* dialog, const QString& caption)
-{
-    auto* tabs = dialog->findChild<QTabWidget*>("PageControl1");
-    ASSERT_NE(tabs, nullptr);
-    int index = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i).trimmed() == caption)
-            index = i;
-    ASSERT_GE(index, 0) << "no tab " << caption.toStdString();
-    QTabBar* bar = tabs->tabBar();
-    const QRect place = bar->tabRect(index);
-    if (bar->rect().contains(place))
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, place.center());
-    else
-        tabs->setCurrentIndex(index);
-    ASSERT_EQ(tabs->currentIndex(), index);
-}
-
-// Clicks the page in the page dialog's list of pages.
-void ClickPageInList(QWidget* dialog, TNXHoggetto* page)
-{
-    auto* list = dialog->findChild<TNXHListView*>("NXHListViewPag");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(tometest::waitUntil([&] { return list->isVisible(); }, 5000)) << "the list of pages is not shown";
-    QTreeWidgetItem* item = nullptr;
-    for (QTreeWidgetItemIterator it(list); *it && !item; ++it)
-        if (list->ItemObject(*it) == page)
-            item = *it;
-    ASSERT_NE(item, nullptr) << "the page is not in the list";
-    list->scrollToItem(item);
-    // On the title, near its left end: the row is wider than the list.
-    const QRect row = list->visualItemRect(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.x() + 30, row.center().y()));
-    ASSERT_EQ(list->SelectedObject(), page);
-}
 
 struct TCase {
     const char* name;
@@ -164,7 +123,7 @@ TEST_F(ZoneSpecialLinkTest, TheZonesSpecialLinkIsSavedAndFollowedAfterOpeningThe
         bool special = false, pages = false;
         tometest::ModalAnswer linkSpec([](QWidget* w) { return OfClass(w, "TFLinkSpec"); }, [&](QWidget* w) {
             special = true;
-            ChooseTab(w, QString::fromUtf8(c.tab));
+            tometest::ChooseDialogTab(w, QString::fromUtf8(c.tab));
             if (c.closeMain) {
                 for (QCheckBox* box : w->findChildren<QCheckBox*>())
                     if (box->text() == QLatin1String("principal") && !box->isChecked())
@@ -174,7 +133,7 @@ TEST_F(ZoneSpecialLinkTest, TheZonesSpecialLinkIsSavedAndFollowedAfterOpeningThe
         });
         tometest::ModalAnswer pageDialog([](QWidget* w) { return OfClass(w, "TFCollega"); }, [&](QWidget* w) {
             pages = true;
-            ClickPageInList(w, styles);
+            tometest::ClickPageInLinkList(w, stylesPage);
             EXPECT_TRUE(tometest::clickButton(w, QString::fromUtf8(c.okButton ? c.okButton : "Cancelar")));
         });
         ChooseInZoneMenu(ZoneAt(10), "DefCollSpecZone");

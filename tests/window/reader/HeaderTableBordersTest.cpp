@@ -1,7 +1,9 @@
 // The reading window draws a table of a page's header page with the
 // borders of its record, as it draws the same table in the page's text:
 // what the screen shows is read back from the X display.
+#include "EdgeColour.h"
 #include "ReaderTestUtil.h"
+#include "TablePages.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
 
@@ -16,69 +18,34 @@
 #include "reader/u3MainFormR.h"
 
 #include <QGuiApplication>
-#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
 
 namespace headerTableBordersTest {
 
 namespace {
 
-TNXHoggetto* NewTable(TNXHset& book)
+// The table's record: 2 x 2 cells with borders of 2 pixels, 80% wide.
+tometest::TTableShape Bordered()
 {
-    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-    TObjectRecord& r = table->Rec();
-    r.Set(RecTable::Rows, 2);
-    r.Set(RecTable::Columns, 2);
-    r.Set(RecTable::WidthInPercent, 1);
-    r.Set(RecTable::WidthPercent, 80);
-    r.Set(RecTable::CellPadding, 2);
-    r.Set(RecTable::CellSpacing, 3);
-    r.Set(RecTable::Border, 2);
-    r.Set(RecTable::Background, -1);
-    return table;
+    tometest::TTableShape shape;
+    shape.widthPercent = 80;
+    shape.cellPadding = 2;
+    shape.cellSpacing = 3;
+    shape.border = 2;
+    shape.proportionalColumns = false;
+    return shape;
 }
 
-std::string TableText(const TNXHoggetto& table)
-{
-    char mark[16];
-    std::snprintf(mark, sizeof mark, "<$%08X>", static_cast<unsigned>(table.GetId()));
-    return "<Z S0 >" + std::string(mark) + "<Z S0 >uno<T><Z S0 >dos<T><Z S0 >tres<T><Z S0 >cuatro<T>";
-}
-
-// The colour most pixels of a widget's left and top edges show on the
-// screen, and the share of them that show it.
-struct TEdge {
-    QRgb colour = 0;
-    double share = 0;
-};
-
-TEdge EdgeOnScreen(QWidget& w)
+// The edge colour of a widget as the screen shows it.
+tometest::TEdgeColour EdgeOnScreen(QWidget& w)
 {
     const QPoint at = w.mapToGlobal(QPoint(0, 0));
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, at.x(), at.y(), w.width(), w.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    std::map<QRgb, int> counts;
-    int total = 0;
-    for (int y = 0; y < image.height(); ++y, ++total)
-        ++counts[image.pixel(0, y)];
-    for (int x = 0; x < image.width(); ++x, ++total)
-        ++counts[image.pixel(x, 0)];
-    TEdge edge;
-    for (const auto& [colour, count] : counts)
-        if (count > edge.share) {
-            edge.colour = colour;
-            edge.share = count;
-        }
-    edge.share = total ? edge.share / total : 0;
-    return edge;
+    return tometest::LeftTopEdgeColour(
+        QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage());
 }
 
 } // namespace
@@ -103,12 +70,12 @@ TEST_F(HeaderTableBordersTest, TheHeaderTableShowsTheBordersOfTheTableInTheText)
     readertest::TBookPlan plan;
     plan.pages = {"portada"};
     plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
+        auto table = [&] { return tometest::TableOfFourWords(*tometest::NewTable(book, Bordered())); };
         TNXHoggetto* header = book.NewObject(TOggettiHel::testoHtml);
-        header->SetMemoryData(
-            std::make_unique<TMemoryStream>(TableText(*NewTable(book)) + "<Z S0 >cabecera" + std::string(1, '\0')));
+        header->SetMemoryData(std::make_unique<TMemoryStream>(table() + "<Z S0 >cabecera" + std::string(1, '\0')));
         TNXHoggetto* page = book.FindObject(0, pages[0]);
-        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >texto" + TableText(*NewTable(book)) +
-                                                            "<Z S0 >fin" + std::string(1, '\0')));
+        page->SetMemoryData(
+            std::make_unique<TMemoryStream>("<Z S0 >texto" + table() + "<Z S0 >fin" + std::string(1, '\0')));
         page->Rec().Set(RecPage::HeaderPage, header->Index());
     };
     readertest::WriteBook(path, plan);
@@ -128,14 +95,14 @@ TEST_F(HeaderTableBordersTest, TheHeaderTableShowsTheBordersOfTheTableInTheText)
     form->repaint();
 
     // The table of the text is the oracle: its edge is its border.
-    TEdge text;
+    tometest::TEdgeColour text;
     ASSERT_TRUE(tometest::waitUntil([&] { return (text = EdgeOnScreen(*inText)).share > 0.9; }))
         << "the text's table shows no border on the screen (" << text.share << ")";
-    const TEdge head = EdgeOnScreen(*inHeader);
+    const tometest::TEdgeColour head = EdgeOnScreen(*inHeader);
     EXPECT_EQ(head.colour, text.colour) << "the header table's edge is not drawn as a border";
     EXPECT_GT(head.share, 0.75) << "the header table's edge is not drawn as a border";
-    const TEdge textCell = EdgeOnScreen(*inText->CellBox(1, 1));
-    const TEdge headCell = EdgeOnScreen(*inHeader->CellBox(1, 1));
+    const tometest::TEdgeColour textCell = EdgeOnScreen(*inText->CellBox(1, 1));
+    const tometest::TEdgeColour headCell = EdgeOnScreen(*inHeader->CellBox(1, 1));
     EXPECT_EQ(headCell.colour, textCell.colour) << "a header cell's edge is not drawn as a border";
     EXPECT_GT(headCell.share, 0.75) << "a header cell's edge is not drawn as a border";
 }
