@@ -1,11 +1,12 @@
 #pragma once
 // Pieces of the books that tests write, made as the program stores them:
 // titled pages, pictures of one colour (with or without a clickable zone)
-// and floating frames. Each piece is a new object of the book; where it
+// floating frames and the frame records of split pages. Each piece is a new object of the book; where it
 // stands in a page is up to the caller (its mark in the page's text).
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHvisu_image.h"
 #include "platform/Streams.h"
 
@@ -111,6 +112,20 @@ inline TNXHoggetto* AddFloatingFrame(TNXHset& book, const std::string& name = "l
     r.Set(RecFloatingFrame::Width, static_cast<int16_t>(width));
     r.Set(RecFloatingFrame::Height, static_cast<int16_t>(height));
     return frame;
+}
+
+// The record of one frame of a split page: its name, kind, size unit and
+// size, and the page it shows (-1: none).
+inline TFrameRecord FrameRecord(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
+{
+    TFrameRecord r;
+    r.SetName(name);
+    r.SetKind(kind);
+    r.SetSizeUnit(unit);
+    r.SetPercent(size);
+    r.SetPixelSize(size);
+    r.SetPageRef(page);
+    return r;
 }
 
 } // namespace tometest

@@ -6,6 +6,7 @@
 // pages' text (never the cipher bytes of the protected page), and every
 // local link and anchor of it names a file that was written and an anchor
 // that file holds.
+#include "BookPieces.h"
 #include "ExportFixture.h"
 
 #include "book/uNXHfile.h"
@@ -124,9 +125,9 @@ private:
         // The split page: the menu on the left, itself on the right.
         htmlfixtures::SetText(splitPage, std::string("<Z S0 >") + kSplitText);
         TNonVisCornice root;
-        root.Record() = Frame("Pag", 1, 0, 100, -1);
-        root.AddChild().Record() = Frame("izquierda", 0, 0, 30, menu);
-        root.AddChild().Record() = Frame("derecha", 0, 0, 70, split);
+        root.Record() = tometest::FrameRecord("Pag", 1, 0, 100, -1);
+        root.AddChild().Record() = tometest::FrameRecord("izquierda", 0, 0, 30, menu);
+        root.AddChild().Record() = tometest::FrameRecord("derecha", 0, 0, 70, split);
         TMemoryStream records;
         EXPECT_TRUE(root.WriteFrameTree(records));
         TNXHoggetto* map = b.NewObject(TOggettiHel::mappaFrame);

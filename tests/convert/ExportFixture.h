@@ -3,6 +3,7 @@
 // of them in frames and whose last page shows a picture, and an export host
 // over it with the real converters, a page view that only remembers its page
 // number, and an office converter that is either soffice or a fake.
+#include "BookPieces.h"
 #include "HtmlFixtureBooks.h"
 
 #include "book/uNXHrecord.h"
@@ -32,18 +33,6 @@
 
 namespace exportfixture {
 
-inline TFrameRecord Frame(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
-}
-
 struct ExportBook {
     TNXHset book;
     TNXHtesto *cover = nullptr, *menu = nullptr, *text = nullptr, *notes = nullptr, *photo = nullptr;
@@ -67,12 +56,12 @@ struct ExportBook {
 
         // A 30 % frame with the menu above two columns: notes and text.
         TNonVisCornice root;
-        root.Record() = Frame("Pag0", 1, 0, 100, -1);
-        root.AddChild().Record() = Frame("menu", 0, 0, 30, menu->Index());
+        root.Record() = tometest::FrameRecord("Pag0", 1, 0, 100, -1);
+        root.AddChild().Record() = tometest::FrameRecord("menu", 0, 0, 30, menu->Index());
         TNonVisCornice& lower = root.AddChild();
-        lower.Record() = Frame("abajo", 3, 2, 0, -1);
-        lower.AddChild().Record() = Frame("notas", 1, 1, 180, notes->Index());
-        lower.AddChild().Record() = Frame("texto", 5, 2, 0, text->Index());
+        lower.Record() = tometest::FrameRecord("abajo", 3, 2, 0, -1);
+        lower.AddChild().Record() = tometest::FrameRecord("notas", 1, 1, 180, notes->Index());
+        lower.AddChild().Record() = tometest::FrameRecord("texto", 5, 2, 0, text->Index());
         TMemoryStream records;
         EXPECT_TRUE(root.WriteFrameTree(records));
         TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);

@@ -3,6 +3,7 @@
 // site passes tidy.
 #include "convert/uNXHtoHtml.h"
 
+#include "BookPieces.h"
 #include "ExportFixture.h"
 
 #include "book/uNXHoggetto.h"
@@ -40,7 +41,6 @@ TNXHtesto* NewPage(TNXHset& book, const std::string& title, const std::string& m
     return page;
 }
 
-using exportfixture::Frame;
 
 int RunChecker(const QString& program, const QStringList& args, QString& output)
 {
@@ -76,15 +76,15 @@ protected:
         // Rows: a 30 % header frame showing the menu and a lower frame split
         // into a 180-pixel column (notes) and the text.
         TNonVisCornice root;
-        root.Record() = Frame("Pag0", 1, 0, 100, -1);
+        root.Record() = tometest::FrameRecord("Pag0", 1, 0, 100, -1);
         TNonVisCornice& top = root.AddChild();
-        top.Record() = Frame("menu\"<x>", 0, 0, 30, menu->Index());
+        top.Record() = tometest::FrameRecord("menu\"<x>", 0, 0, 30, menu->Index());
         top.Record().SetScrolling(false);
         TNonVisCornice& lower = root.AddChild();
-        lower.Record() = Frame("abajo", 3, 2, 0, -1);
-        lower.AddChild().Record() = Frame("notas", 1, 1, 180, notes->Index());
+        lower.Record() = tometest::FrameRecord("abajo", 3, 2, 0, -1);
+        lower.AddChild().Record() = tometest::FrameRecord("notas", 1, 1, 180, notes->Index());
         TNonVisCornice& main = lower.AddChild();
-        main.Record() = Frame("texto", 5, 2, 0, text->Index());
+        main.Record() = tometest::FrameRecord("texto", 5, 2, 0, text->Index());
         main.Record().SetResizable(true);
         main.Record().SetFrameBorder(0);
         TMemoryStream records;

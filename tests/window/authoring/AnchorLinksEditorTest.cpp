@@ -73,16 +73,8 @@ protected:
                 ASSERT_EQ(form->Editor()->MainPageNumber(), pages.*c.page);
             }
             QPoint at;
-            TNXHbox* box = nullptr;
-            ASSERT_TRUE(tometest::waitUntil([&] { return (box = anchorinview::BoxWithWord(view, c.word, at)) != nullptr; }))
-                << "no page shows " << c.word;
-            if (c.toTop) {
-                for (TNXHpage* page : view->findChildren<TNXHpage*>())
-                    page->SetVertPosition(0);
-                QCoreApplication::processEvents();
-                box = anchorinview::BoxWithWord(view, c.word, at);
-                ASSERT_NE(box, nullptr);
-            }
+            TNXHbox* box = anchorinview::WordToClick(view, c.word, c.toTop, at);
+            ASSERT_NE(box, nullptr) << "no page shows " << c.word;
             ASSERT_FALSE(anchorinview::AnchorInView(view, c.anchor)) << "the anchor is in view before the link";
             if (preview) {
                 ASSERT_TRUE(realPointer::ClickOn(box, at)) << "the pointer did not reach " << c.word;

@@ -3,6 +3,7 @@
 // page that no longer exists and so makes no empty page in its slot; and a
 // page that a frame set shows counts as used, so that deleting it clears
 // the frame's reference instead of leaving the layout naming a free slot.
+#include "BookPieces.h"
 #include "AuthoringWindow.h"
 
 #include "book/uNXHListView.h"
@@ -265,18 +266,6 @@ TEST_F(LeftoversOfADeletedPage, ItsNodeInThePageOrderPreviewsNothingEvenWhenCanc
 
 // --- a page shown in a frame set ---------------------------------------------------
 
-TFrameRecord Frame(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
-}
-
 // The frames of a page's stored layout, read from the file with the frame
 // tree reader: "name=page" for each leaf, in layout order.
 std::string LayoutOf(const std::string& file, int32_t pageIndex)
@@ -316,9 +305,9 @@ protected:
         TNXHoggetto* lateral = NewNamedPage(book, "Lateral");
         NewNamedPage(book, "Suelta");
         TNonVisCornice root;
-        root.Record() = Frame("Pag1", 1, 0, 100, -1);
-        root.AddChild().Record() = Frame("arriba", 0, 0, 30, lateral->Index());
-        root.AddChild().Record() = Frame("abajo", 3, 2, 0, marcos->Index());
+        root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
+        root.AddChild().Record() = tometest::FrameRecord("arriba", 0, 0, 30, lateral->Index());
+        root.AddChild().Record() = tometest::FrameRecord("abajo", 3, 2, 0, marcos->Index());
         TMemoryStream records;
         ASSERT_TRUE(root.WriteFrameTree(records));
         TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);

@@ -42,18 +42,6 @@ constexpr int32_t kSide = 2;
 constexpr int32_t kTarget = 3;
 constexpr int32_t kFloating = 4; // holds the independent frame "lateral" showing kSide
 
-TFrameRecord Frame(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
-}
-
 std::string WriteFramesBook(const QString& file)
 {
     TNXHset book;
@@ -72,9 +60,9 @@ std::string WriteFramesBook(const QString& file)
     TNXHoggetto* floating = page("Flotante", "");
 
     TNonVisCornice root;
-    root.Record() = Frame("Pag1", 1, 0, 100, -1);
-    root.AddChild().Record() = Frame("arriba", 0, 0, 30, side->Index());
-    root.AddChild().Record() = Frame("abajo", 3, 2, 0, framed->Index());
+    root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
+    root.AddChild().Record() = tometest::FrameRecord("arriba", 0, 0, 30, side->Index());
+    root.AddChild().Record() = tometest::FrameRecord("abajo", 3, 2, 0, framed->Index());
     TMemoryStream records;
     EXPECT_TRUE(root.WriteFrameTree(records));
     TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);

@@ -2,6 +2,8 @@
 // Whether an anchor of a page is where the user sees it: its icon is shown
 // and lies inside every widget around it, up to the window, the page's
 // scroll bars left out. Read from the widgets alone.
+#include "WindowTest.h"
+
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "pageview/uNXHpag.h"
@@ -9,6 +11,7 @@
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <sstream>
@@ -105,6 +108,23 @@ inline TNXHbox* BoxWithWord(QWidget* view, const std::string& word, QPoint& at)
         }
     }
     return nullptr;
+}
+
+// Waits until a page of the view shows the word and gives its box and
+// point (BoxWithWord); with `toTop`, every page of the view is scrolled to
+// its top first. Nil when no page shows it.
+inline TNXHbox* WordToClick(QWidget* view, const std::string& word, bool toTop, QPoint& at)
+{
+    TNXHbox* box = nullptr;
+    if (!tometest::waitUntil([&] { return (box = BoxWithWord(view, word, at)) != nullptr; }))
+        return nullptr;
+    if (toTop) {
+        for (TNXHpage* page : view->findChildren<TNXHpage*>())
+            page->SetVertPosition(0);
+        QCoreApplication::processEvents();
+        box = BoxWithWord(view, word, at);
+    }
+    return box;
 }
 
 } // namespace anchorinview

@@ -9,6 +9,9 @@
 // split into "izquierda", showing "Lado" (its own anchors and jumps to
 // them), and "derecha", showing "Enlaces", whose links show "Destino uno"
 // at an anchor in the frame "izquierda" ("en marco o ventana").
+#include "BookPieces.h"
+#include "TablePages.h"
+
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -41,13 +44,6 @@ struct TAnchorsBook {
     int32_t origin = -1, target = -1, split = -1, side = -1, links = -1;
 };
 
-inline std::string ObjectMark(const TNXHoggetto& o)
-{
-    char m[16];
-    std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o.GetId()));
-    return m;
-}
-
 // A link run as the text stores it.
 inline std::string LinkRun(const TNXHoggetto& link, const std::string& word)
 {
@@ -64,26 +60,6 @@ inline TNXHoggetto* NewAnchor(TNXHset& book, int number)
     return anchor;
 }
 
-// A 3 x 3 table at 80 % of the width; its cells follow it in the markup.
-inline TNXHoggetto* NewTable3x3(TNXHset& book)
-{
-    TNXHoggetto* table = book.NewObject(TOggettiHel::tabellaHtml);
-    TObjectRecord& t = table->Rec();
-    t.Set(RecTable::Rows, 3);
-    t.Set(RecTable::Columns, 3);
-    t.Set(RecTable::WidthInPercent, 1);
-    t.Set(RecTable::WidthPercent, 80);
-    t.Set(RecTable::CellPadding, 1);
-    t.Set(RecTable::CellSpacing, 2);
-    t.Set(RecTable::Border, 1);
-    t.Set(RecTable::Background, -1);
-    for (int c = 0; c < 50; ++c) {
-        t.SetByteAt(RecTable::ColumnKinds.offset + c, 0);
-        t.SetInt16At(RecTable::ColumnSizes + 2 * c, 10);
-    }
-    return table;
-}
-
 inline std::string Lines(const std::string& word, int from, int count)
 {
     std::string text;
@@ -97,10 +73,10 @@ inline std::string Lines(const std::string& word, int from, int count)
 inline std::string LongPageText(TNXHset& book, const std::string& word, int textAnchor, int cellAnchor)
 {
     std::string text = Lines(word, 1, 55);
-    text += "<Z S0 >texto " + ObjectMark(*NewAnchor(book, textAnchor)) + " ancla en el texto";
-    text += "<Z S0 >" + ObjectMark(*NewTable3x3(book));
+    text += "<Z S0 >texto " + tometest::ObjectMark(*NewAnchor(book, textAnchor)) + " ancla en el texto";
+    text += "<Z S0 >" + tometest::ObjectMark(*tometest::NewTable(book, {3, 3, 80}));
     for (int cell = 0; cell < 9; ++cell)
-        text += cell == 4 ? "<Z S0 >centro " + ObjectMark(*NewAnchor(book, cellAnchor)) + " fin<T>"
+        text += cell == 4 ? "<Z S0 >centro " + tometest::ObjectMark(*NewAnchor(book, cellAnchor)) + " fin<T>"
                           : "<Z S0 >celda " + std::to_string(cell) + "<T>";
     return text + Lines(word, 56, 40);
 }
@@ -126,18 +102,6 @@ inline std::string LinkLines(TNXHset& book, const std::vector<TLinkWord>& words,
     for (const TLinkWord& w : words)
         text += "<Z S0 >ir " + LinkRun(*NewSpecialLink(book, w.display, target, w.anchor, frame), w.word) + " ahora";
     return text;
-}
-
-inline TFrameRecord FrameRecord(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
 }
 
 // The link words of each page.
@@ -204,9 +168,9 @@ inline TAnchorsBook WriteAnchorsBook(const std::string& name)
     split->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Marcos" + end));
 
     TNonVisCornice root;
-    root.Record() = FrameRecord("Pag1", 1, 0, 100, -1);
-    root.AddChild().Record() = FrameRecord("izquierda", 1, 0, 50, side->Index());
-    root.AddChild().Record() = FrameRecord("derecha", 3, 2, 0, links->Index());
+    root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
+    root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 50, side->Index());
+    root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, links->Index());
     TMemoryStream records;
     root.WriteFrameTree(records);
     TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);

@@ -4,6 +4,7 @@
 // other frame shows its page, both are painted on the screen where the
 // question stood, the frames follow a resize and a click on a toolbar
 // button is taken.
+#include "BookPieces.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -38,18 +39,6 @@
 namespace framePasswordCancelTest {
 
 namespace {
-
-TFrameRecord Frame(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
-}
 
 std::string Mark(const TNXHoggetto* o)
 {
@@ -104,9 +93,9 @@ protected:
             libre->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >libre " + Mark(otra) + "ir a otra<%> fin" +
                                                                  std::string(1, '\0')));
             TNonVisCornice root;
-            root.Record() = Frame("Pag1", 1, 0, 100, -1);
-            root.AddChild().Record() = Frame("izquierda", 1, 0, 30, pages[2]);
-            root.AddChild().Record() = Frame("derecha", 3, 2, 0, pages[3]);
+            root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
+            root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 30, pages[2]);
+            root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, pages[3]);
             TMemoryStream records;
             ASSERT_TRUE(root.WriteFrameTree(records));
             TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);

@@ -4,6 +4,7 @@
 // reader answers Cancel, the split page stands (the protected frame says its
 // password is wrong, the other frame shows its page), and only then the
 // asked page shows. Going back asks again, and the view goes on.
+#include "BookPieces.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -33,18 +34,6 @@
 namespace framePasswordRequestTest {
 
 namespace {
-
-TFrameRecord Frame(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
-}
 
 bool IsPasswordQuestion(QWidget* w)
 {
@@ -89,9 +78,9 @@ protected:
         plan.password = "CLAVE";
         plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
             TNonVisCornice root;
-            root.Record() = Frame("Pag1", 1, 0, 100, -1);
-            root.AddChild().Record() = Frame("izquierda", 1, 0, 30, pages[2]);
-            root.AddChild().Record() = Frame("derecha", 3, 2, 0, pages[3]);
+            root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
+            root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 30, pages[2]);
+            root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, pages[3]);
             TMemoryStream records;
             ASSERT_TRUE(root.WriteFrameTree(records));
             TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
