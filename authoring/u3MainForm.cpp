@@ -1,6 +1,7 @@
 // The main window: creation, first showing, deferred start action,
 // activation, hints and the save reminder.
 #include "authoring/u3MainForm.h"
+#include "foundation/uMenuText.h"
 #include "authoring/uSecondaryWindows.h"
 #include "authoring/uToolbarRowKeeper.h"
 #include "authoring/u3demoF.h"
@@ -520,7 +521,7 @@ void TMainForm::LoadRecentMenu()
         const std::string file = ReadSetting("RecentFile", std::to_string(i));
         if (file.empty())
             continue;
-        auto* item = new QAction(qs(file), m_fileMenu);
+        auto* item = new QAction(PlainMenuText(file), m_fileMenu);
         connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
         m_fileMenu->addAction(item);
         m_recentFiles.push_back({file, item});

@@ -2,6 +2,7 @@
 // loading a book, a new book, the recent files, settings files and dropped
 // files.
 #include "authoring/u3MainForm.h"
+#include "foundation/uMenuText.h"
 #include "authoring/uEditModeCommands.h"
 #include "authoring/uHistoryCommands.h"
 #include "authoring/u3MainForm_guards.h"
@@ -581,7 +582,7 @@ void TMainForm::SyncRecentMenu(const std::vector<std::string>& files)
             kept.push_back(*it);
             m_recentFiles.erase(it);
         } else {
-            auto* item = new QAction(QString::fromStdString(file), m_fileMenu);
+            auto* item = new QAction(PlainMenuText(file), m_fileMenu);
             connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
             kept.push_back({file, item});
         }
@@ -612,7 +613,11 @@ void TMainForm::RecentFileClick(QAction* item)
     TCommandGuard guard(CommandReady, SaveReminderAllowed);
     if (!guard || !item)
         return;
-    const std::string file = item->text().toUtf8().toStdString();
+    const auto entry = std::find_if(m_recentFiles.begin(), m_recentFiles.end(),
+                                    [item](const TRecentFile& e) { return e.item == item; });
+    if (entry == m_recentFiles.end())
+        return;
+    const std::string file = entry->file;
     try {
         if (AskSaveChanges())
             OpenFileByExtension(file, false);

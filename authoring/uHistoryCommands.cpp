@@ -1,4 +1,5 @@
 #include "authoring/uHistoryCommands.h"
+#include "foundation/uMenuText.h"
 
 #include "authoring/u3MainForm.h"
 #include "authoring/u3MainForm_guards.h"
@@ -315,7 +316,7 @@ void THistoryCommands::AddPageMenuEntry(QMenu* menu, const char* separator, bool
             connect(entry, &QAction::triggered, this, [this, created] { GoToPageFromMenu(created); });
     }
     entry->setData(page);
-    entry->setText(QString::fromStdString(PageCaption(page) + " (@" + std::to_string(page) + ")"));
+    entry->setText(PlainMenuText(PageCaption(page) + " (@" + std::to_string(page) + ")"));
     for (const char* name : {"N37", "N39"})
         if (QAction* sep = m_form.Item(name))
             sep->setVisible(true);
@@ -364,7 +365,7 @@ void THistoryCommands::RefreshPageMenuCaptions()
             const std::string name = PageCaption(entry->data().toInt());
             TNXHoggetto* object = m_form.mainNXHset().FindObjectById(entry->data().toInt());
             if (object && !object->IsFree())
-                entry->setText(QString::fromStdString(name));
+                entry->setText(PlainMenuText(name));
         }
     }
 }

@@ -327,7 +327,11 @@ QWidget* TFimmagini::BuildDiskPage()
     FileListF->OnDirectoryChanged = preview;
     connect(RBgif, &QRadioButton::toggled, this, preview);
     connect(Equalita, &QSpinBox::valueChanged, this, preview);
-    connect(CBtrans, &QCheckBox::clicked, this, preview);
+    // A preview made again for the box's own click shows the choice just made.
+    connect(CBtrans, &QCheckBox::clicked, this, [this] {
+        if (!m_busy)
+            DiskPreview(true);
+    });
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { FileListF->GoUp(); });
     connect(EditFileF, &QLineEdit::returnPressed, this, &TFimmagini::DiskSearch);
     connect(BtrovaImg, &QPushButton::clicked, this, [this] { RunFindFile(1, EditFileF, &TFimmagini::DiskSearch); });
@@ -562,7 +566,7 @@ void TFimmagini::ConvertSource(const std::string& source)
     LabelSrcSize->setText(QString::number(FileSizeByName(source)));
 }
 
-void TFimmagini::DiskPreview()
+void TFimmagini::DiskPreview(bool keepTransparency)
 {
     AImageImpF->SetImageNameL({});
     CBtrans->setEnabled(false);
@@ -615,7 +619,7 @@ void TFimmagini::DiskPreview()
     m_busy = true;
     CBtrans->setEnabled(gif);
     Equalita->setEnabled(!gif);
-    if (gif) {
+    if (gif && !keepTransparency) {
         const TNXHpicture* asBook = dynamic_cast<const TNXHpicture*>(shown);
         CBtrans->setChecked(asBook ? !asBook->IsOpaque() : shown->Image().hasAlphaChannel());
     }

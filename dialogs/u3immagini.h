@@ -67,7 +67,9 @@ public:
     void Prepare();
     void PageChanged();
     void AlbumPreview();
-    void DiskPreview();
+    // Shows the chosen file; `keepTransparency`: the transparency box keeps
+    // the user's choice instead of showing the picture's own.
+    void DiskPreview(bool keepTransparency = false);
     void OtherBookPreview();
     void OtherBookImagePreview();
     void DiskSearch();

@@ -2,6 +2,7 @@
 // recent books under the File menu. Commands that other parts of the
 // program have yet to provide are present and disabled.
 #include "reader/u3MainFormR.h"
+#include "foundation/uMenuText.h"
 #include "reader/uReaderSearch.h"
 
 #include "book/uNXHoggetto.h"
@@ -306,7 +307,7 @@ void TMainForm::RebuildRecentItems()
     }
     m_recentItems.clear();
     for (const std::string& file : m_recent.Files()) {
-        QAction* item = m_fileMenu->addAction(QString::fromStdString(file));
+        QAction* item = m_fileMenu->addAction(PlainMenuText(file));
         item->setObjectName(QStringLiteral("RecentFile"));
         connect(item, &QAction::triggered, this, [this, file] { OpenBook(file); });
         m_recentItems.push_back(item);

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 
@@ -159,6 +160,29 @@ TEST_F(InsertPictureDialogTest, ABitmapIsConvertedToTheChosenFormatAndAGifTakenA
     EXPECT_EQ(chosen->Rec().Get(RecImage::Width), 40);
     // The converted file goes with the dialog; the image keeps its bytes.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(converted)));
+}
+
+// The transparency box of a GIF taken as it is starts as the file is and
+// then shows what the user chose: the picture is made as chosen.
+TEST_F(InsertPictureDialogTest, TheTransparencyBoxOfAGifKeepsTheUsersChoice)
+{
+    std::string written;
+    SaveGraphicAs(InsertTestImage({20, 10}), nullptr, true, written, 80, folder + "claro.gif", qRgb(0, 0, 0), true);
+    auto d = Dialog(0);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    SelectFiles(d->FileListF, {"claro.gif"});
+    ASSERT_TRUE(d->CBtrans->isEnabled());
+    ASSERT_TRUE(d->CBtrans->isChecked()) << "the file is transparent";
+    for (bool expected : {false, true, false}) {
+        QTest::mouseClick(d->CBtrans, Qt::LeftButton, {}, QPoint(8, d->CBtrans->height() / 2));
+        EXPECT_EQ(d->CBtrans->isChecked(), expected);
+    }
+    d->BOk->click();
+    ASSERT_EQ(d->result(), 1);
+    std::unique_ptr<TNXHoggetto> chosen(d->ChosenObject);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Rec().Get(RecImage::Transparency), -2) << "the picture is made opaque, as chosen";
 }
 
 TEST_F(InsertPictureDialogTest, TwoFilesAreAddedToTheBookAsRegisteredImages)
