@@ -84,15 +84,22 @@ protected:
             EXPECT_TRUE(tometest::waitUntil([&] { return anchorinview::AnchorInView(view, c.anchor); }, 5000))
                 << anchorinview::DescribeAnchor(view, c.anchor);
             if (!preview) {
-                // The caret stands at the anchor, in the box that holds it.
-                auto* selected = qobject_cast<TNXHbox*>(form->Editor()->SelectedControl());
-                ASSERT_NE(selected, nullptr) << "no text box is selected";
-                const TNXHcharPos caret = selected->GetSelStart();
-                ASSERT_GE(caret.paragraph, 0);
-                ASSERT_LT(caret.paragraph, selected->Model().ParagraphCount());
-                EXPECT_TRUE(anchorinview::IsAnchor(
-                    selected->Model().Paragraph(caret.paragraph).ObjectOf(caret.character), c.anchor))
-                    << "the caret is not at the anchor: " << authtest::Texts(selected);
+                // The caret stands at the anchor, in the box that holds it
+                // (once the closing pop-up has given the focus back).
+                auto caretAtAnchor = [&] {
+                    auto* selected = qobject_cast<TNXHbox*>(form->Editor()->SelectedControl());
+                    if (!selected)
+                        return false;
+                    const TNXHcharPos caret = selected->GetSelStart();
+                    return caret.paragraph >= 0 && caret.paragraph < selected->Model().ParagraphCount() &&
+                           anchorinview::IsAnchor(
+                               selected->Model().Paragraph(caret.paragraph).ObjectOf(caret.character), c.anchor);
+                };
+                if (!tometest::waitUntil(caretAtAnchor, 5000)) {
+                    auto* selected = qobject_cast<TNXHbox*>(form->Editor()->SelectedControl());
+                    ADD_FAILURE() << "the caret is not at the anchor: "
+                                  << (selected ? authtest::Texts(selected) : std::string("no text box is selected"));
+                }
             }
             realPointer::MoveTo(form->mapToGlobal(QPoint(2, 2)));
         }
