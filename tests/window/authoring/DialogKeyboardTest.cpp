@@ -83,9 +83,17 @@ bool InsidePreview(const QWidget* w)
 std::vector<QWidget*> GoRound(bool forward)
 {
     std::vector<QWidget*> met{Focus()};
+    // The controls met die with their window, which a failure elsewhere
+    // may close meanwhile.
+    const QPointer<QWidget> window(met.front() ? met.front()->window() : nullptr);
     for (int presses = 0; presses < 80; ++presses) {
         QWidget* at = Focus();
-        if (!KeyMovesFocus(forward ? "Tab" : "shift+Tab")) {
+        const bool moved = KeyMovesFocus(forward ? "Tab" : "shift+Tab");
+        if (!window) {
+            ADD_FAILURE() << "the window went while " << (forward ? "Tab" : "Shift+Tab") << " went round it";
+            return {};
+        }
+        if (!moved) {
             ADD_FAILURE() << (forward ? "Tab" : "Shift+Tab") << " stays in " << NameOf(at).toStdString()
                           << " after " << NamesOf(met).toStdString();
             return met;
@@ -119,12 +127,19 @@ int IndexOf(const std::vector<QWidget*>& round, const QString& name)
 // Tab and Shift+Tab go round the dialog the same way, never into a
 // preview, with Ok and Cancelar after every control above them, and type
 // nothing into its fields. Returns the round, starting where the focus was.
-std::vector<QWidget*> CheckRound(QWidget* dialog, const QString& ok = QStringLiteral("BOk"),
+std::vector<QWidget*> CheckRound(QWidget* shown, const QString& ok = QStringLiteral("BOk"),
                                  const QString& cancel = QStringLiteral("BAnnulla"))
 {
+    const QPointer<QWidget> dialog(shown);
+    if (!dialog)
+        return {};
     const QStringList textsBefore = MultiLineTexts(dialog);
     const std::vector<QWidget*> forward = GoRound(true);
     const std::vector<QWidget*> backward = GoRound(false);
+    if (!dialog || forward.empty() || backward.empty()) {
+        ADD_FAILURE() << "the dialog went while Tab went round it";
+        return {};
+    }
     EXPECT_EQ(MultiLineTexts(dialog), textsBefore) << "Tab was typed into a field";
     std::vector<QWidget*> expectedBack{forward.front()};
     expectedBack.insert(expectedBack.end(), forward.rbegin(), forward.rend() - 1);
@@ -186,8 +201,9 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
     {
         SCOPED_TRACE("Opciones de Hipertexto, Información");
         tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFopzHyp"); },
-                                     [](QWidget* dialog) {
-                                         auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+                                     [](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
+                                         const QPointer<QTabWidget> tabs = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
                                          ASSERT_TRUE(tabs);
                                          EXPECT_EQ(tabs->currentIndex(), 0);
                                          const std::vector<QWidget*> round = CheckRound(dialog);
@@ -211,12 +227,13 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
     {
         SCOPED_TRACE("Propiedades de la Página, fondo");
         tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFpropTesto"); },
-                                     [](QWidget* dialog) {
+                                     [](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
                                          // The keywords are on the first tab.
-                                         auto* keywords = dialog->findChild<QPlainTextEdit*>(QStringLiteral("MemoK"));
+                                         const QPointer<QPlainTextEdit> keywords = dialog->findChild<QPlainTextEdit*>(QStringLiteral("MemoK"));
                                          ASSERT_TRUE(keywords);
                                          const std::vector<QWidget*> round = CheckRound(dialog);
-                                         if (keywords->isVisible()) {
+                                         if (keywords && keywords->isVisible()) {
                                              EXPECT_GE(IndexOf(round, QStringLiteral("MemoK")), 0)
                                                  << NamesOf(round).toStdString();
                                          }
@@ -236,19 +253,21 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
             waitUntil([&] { return !box->isVisible(); }, 5000);
         });
         tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFopzProg"); },
-                                     [&](QWidget* dialog) {
+                                     [&](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
                                          ASSERT_TRUE(TabTo(QStringLiteral("BdelReg")))
                                              << "Tab never reaches the reset button";
                                          Key("space");
                                          EXPECT_TRUE(waitUntil([&] { return reset.answered(); }, 5000));
                                          EXPECT_FALSE(FormPlacementsStopped()) << "Return in the question reset";
-                                         ASSERT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); }, 5000));
+                                         ASSERT_TRUE(waitUntil([&] { return !dialog || dialog->isActiveWindow(); }, 5000));
+                                         ASSERT_TRUE(dialog) << "the dialog went";
                                          ASSERT_TRUE(KeyMovesFocus("Tab"));
                                          while (!qobject_cast<QLineEdit*>(Focus()) && !qobject_cast<QAbstractSpinBox*>(Focus()))
                                              if (!KeyMovesFocus("Tab"))
                                                  break;
                                          ASSERT_TRUE(Focus()) << "no field";
-                                         QPointer<QWidget> open(dialog);
+                                         const QPointer<QWidget>& open = dialog;
                                          Key("Return");
                                          accepted = waitUntil([&] { return !open || !open->isVisible(); }, 5000);
                                          if (open && open->isVisible())
@@ -262,7 +281,8 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
     {
         SCOPED_TRACE("Estilos: the list first, alignment by arrows");
         tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFstili"); },
-                                     [](QWidget* dialog) {
+                                     [](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
                                          EXPECT_TRUE(waitUntil([] { return NameOf(Focus()) == "NXHstili"; }, 3000))
                                              << "first focus: " << NameOf(Focus()).toStdString();
                                          CheckRound(dialog);
@@ -275,20 +295,23 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         SCOPED_TRACE("Estilo nuevo: the name first, alignment by arrows");
         tometest::ModalAnswer answer(
             [](QWidget* w) { return w->inherits("TFstili"); },
-            [](QWidget* dialog) {
+            [](QWidget* shown) {
+                const QPointer<QWidget> dialog(shown);
                 EXPECT_TRUE(waitUntil([] { return NameOf(Focus()) == "Enome"; }, 3000))
                     << "first focus: " << NameOf(Focus()).toStdString();
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("Enome"));
+                const QPointer<QLineEdit> name = dialog->findChild<QLineEdit*>(QStringLiteral("Enome"));
                 ASSERT_TRUE(name);
                 Key("ctrl+a");
                 Key("Z");
-                EXPECT_TRUE(waitUntil([&] { return name->text() == "Z"; }, 3000)) << name->text().toStdString();
-                auto* tabs = dialog->findChild<QTabWidget*>();
+                EXPECT_TRUE(waitUntil([&] { return name && name->text() == "Z"; }, 3000));
+                ASSERT_TRUE(name) << "the dialog went";
+                const QPointer<QTabWidget> tabs = dialog->findChild<QTabWidget*>();
                 ASSERT_TRUE(tabs);
                 // Tab to the page tabs, then right to "Párrafo".
                 ASSERT_TRUE(TabTo(QStringLiteral("qt_tabwidget_tabbar")));
                 Key("Right");
-                ASSERT_TRUE(waitUntil([&] { return tabs->currentIndex() == 1; }, 3000));
+                ASSERT_TRUE(waitUntil([&] { return tabs && tabs->currentIndex() == 1; }, 3000));
+                ASSERT_TRUE(dialog) << "the dialog went";
                 auto* left = dialog->findChild<QAbstractButton*>(QStringLiteral("LeftAlign"));
                 auto* right = dialog->findChild<QAbstractButton*>(QStringLiteral("RightAlign"));
                 auto* centre = dialog->findChild<QAbstractButton*>(QStringLiteral("CenterAlign"));
@@ -298,16 +321,19 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                 for (int presses = 0; presses < 30 && !group.contains(NameOf(Focus())); ++presses)
                     if (!KeyMovesFocus("Tab"))
                         break;
+                ASSERT_TRUE(dialog) << "the dialog went";
                 ASSERT_TRUE(group.contains(NameOf(Focus()))) << "Tab never reaches the alignment";
                 for (QAbstractButton* expected : {right, centre, justify, left}) {
+                    ASSERT_TRUE(dialog) << "the dialog went";
                     const QString from = NameOf(Focus());
                     Key("Right");
                     if (from == NameOf(expected))
                         continue;
-                    EXPECT_TRUE(waitUntil([&] { return Focus() == expected && expected->isChecked(); }, 3000))
+                    EXPECT_TRUE(waitUntil([&] { return dialog && Focus() == expected && expected->isChecked(); }, 3000))
                         << "Right from " << from.toStdString() << " does not choose " << NameOf(expected).toStdString()
                         << "; focus on " << NameOf(Focus()).toStdString();
                 }
+                ASSERT_TRUE(dialog) << "the dialog went";
                 for (QAbstractButton* b : {right, centre, justify})
                     EXPECT_FALSE(b->isChecked()) << NameOf(b).toStdString();
                 CloseByEscape(dialog);
@@ -320,14 +346,15 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
         Box()->setFocus();
         tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFnewTab"); },
-                                     [](QWidget* dialog) {
-                                         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+                                     [](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
+                                         const QPointer<QListWidget> list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"));
                                          ASSERT_TRUE(list);
                                          EXPECT_TRUE(waitUntil([&] { return Focus() == list; }, 5000))
                                              << "first focus: " << NameOf(Focus()).toStdString();
                                          for (int row = 1; row <= 3; ++row) {
                                              Key("Down");
-                                             EXPECT_TRUE(waitUntil([&] { return list->currentRow() == row; }, 3000))
+                                             EXPECT_TRUE(waitUntil([&] { return list && list->currentRow() == row; }, 3000))
                                                  << "Down did not reach row " << row << "; focus on "
                                                  << NameOf(Focus()).toStdString();
                                          }
@@ -345,10 +372,11 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         Key("ctrl+Home");
         Key("shift+End");
         tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFCollega"); },
-                                     [](QWidget* dialog) {
-                                         auto* pages = dialog->findChild<QWidget*>(QStringLiteral("NXHListViewPag"));
+                                     [](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
+                                         const QPointer<QWidget> pages = dialog->findChild<QWidget*>(QStringLiteral("NXHListViewPag"));
                                          ASSERT_TRUE(pages);
-                                         auto* list = qobject_cast<QAbstractItemView*>(pages);
+                                         const QPointer<QAbstractItemView> list = qobject_cast<QAbstractItemView*>(pages);
                                          ASSERT_TRUE(list);
                                          for (int presses = 0; presses < 20 && Focus() != pages; ++presses)
                                              if (!KeyMovesFocus("Tab"))
@@ -357,10 +385,10 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                          const int rows = list->model()->rowCount();
                                          ASSERT_GE(rows, 2);
                                          Key("Home");
-                                         ASSERT_TRUE(waitUntil([&] { return list->currentIndex().row() == 0; }, 3000));
+                                         ASSERT_TRUE(waitUntil([&] { return list && list->currentIndex().row() == 0; }, 3000));
                                          for (int row = 1; row < rows; ++row) {
                                              Key("Down");
-                                             EXPECT_TRUE(waitUntil([&] { return list->currentIndex().row() == row; }, 3000))
+                                             EXPECT_TRUE(waitUntil([&] { return list && list->currentIndex().row() == row; }, 3000))
                                                  << "Down did not reach row " << row << "; focus on "
                                                  << NameOf(Focus()).toStdString();
                                              EXPECT_EQ(Focus(), pages);
