@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -155,6 +156,44 @@ QWidget* nextTaker(QWidget* from, bool forward)
     }
 }
 
+// The controls of the window that Tab reaches, in screen order; a control
+// that hands its focus to another stands for that one.
+std::vector<QWidget*> tabStops(QWidget* window)
+{
+    std::vector<QWidget*> controls;
+    collectControls(window, controls);
+    std::vector<QWidget*> stops;
+    for (QWidget* w : controls) {
+        while (w->focusProxy())
+            w = w->focusProxy();
+        if (w->window() == window && takesTab(w) && std::find(stops.begin(), stops.end(), w) == stops.end())
+            stops.push_back(w);
+    }
+    return stops;
+}
+
+// The stop after (or before) the one that holds `from`; nullptr when
+// `from` lies in no stop, as inside a control that moves Tab itself.
+QWidget* neighbourStop(QWidget* from, bool forward)
+{
+    const std::vector<QWidget*> stops = tabStops(from->window());
+    for (QWidget* w = from; w && !w->isWindow(); w = w->parentWidget()) {
+        const auto at = std::find(stops.begin(), stops.end(), w);
+        if (at == stops.end())
+            continue;
+        const auto count = static_cast<std::ptrdiff_t>(stops.size());
+        const std::ptrdiff_t index = at - stops.begin();
+        return stops[static_cast<size_t>((index + (forward ? 1 : count - 1)) % count)];
+    }
+    return nullptr;
+}
+
+// The focus went to `to` or into it.
+bool holds(const QWidget* stop, const QWidget* to)
+{
+    return stop == to || stop->isAncestorOf(to) || to->focusProxy() == stop;
+}
+
 class DialogKeyboardFilter : public QObject {
 public:
     using QObject::QObject;
@@ -169,6 +208,9 @@ protected:
                 makeOkDefault(w);
                 orderTabsByPlace(w);
             }
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            m_tabKey = key == Qt::Key_Tab || key == Qt::Key_Backtab;
         } else if (event->type() == QEvent::FocusIn) {
             auto* w = qobject_cast<QWidget*>(watched);
             if (w)
@@ -180,6 +222,17 @@ protected:
 private:
     bool focusIn(QWidget* w, Qt::FocusReason reason)
     {
+        // Tab and Shift+Tab move to the next control in screen order, also
+        // where the window's focus chain would skip a control or go round
+        // a part of the window (compound controls confuse it).
+        const bool tabbing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        if (tabbing && m_tabKey && m_last && m_last != w && m_last->window() == w->window() && isOurDialog(w->window())) {
+            QWidget* expected = neighbourStop(m_last, reason == Qt::TabFocusReason);
+            if (expected && !holds(expected, w)) {
+                expected->setFocus(reason);
+                return true;
+            }
+        }
         if (!insideKeyboardFree(w)) {
             m_last = w;
             return false;
@@ -198,6 +251,9 @@ private:
     }
 
     QPointer<QWidget> m_last;
+    // The last key pressed was Tab or Shift+Tab (not an arrow key that
+    // moves the focus with the same reason).
+    bool m_tabKey = false;
 };
 
 } // namespace
