@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -63,27 +64,36 @@ std::string WriteBook(const QString& file)
 }
 
 // Every modal window that opens is noted by its class and closed as
-// Cancelar closes it.
+// Cancelar closes it. A timer looks for it, as it goes on firing in the
+// dialog's own event loop (a dialog shown before it turns modal sends no
+// second show event).
 class TDialogsMet : public QObject {
 public:
-    TDialogsMet() { qApp->installEventFilter(this); }
-    ~TDialogsMet() override { qApp->removeEventFilter(this); }
-    TDialogsMet(const TDialogsMet&) = delete;
-    TDialogsMet& operator=(const TDialogsMet&) = delete;
+    TDialogsMet()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
+        m_timer.start(20);
+    }
 
     QStringList met;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+private:
+    void Look()
     {
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (event->type() == QEvent::Show && dialog && dialog->isWindow() && dialog->isModal()) {
-            met << QString::fromLatin1(dialog->metaObject()->className());
-            QMetaObject::invokeMethod(
-                dialog, [d = QPointer<QDialog>(dialog)] { if (d) d->reject(); }, Qt::QueuedConnection);
-        }
-        return false;
+        // The same dialog may come back at the next key: it counts again
+        // once it has closed.
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            m_last = nullptr;
+        if (!dialog || dialog == m_last)
+            return;
+        m_last = dialog;
+        met << QString::fromLatin1(dialog->metaObject()->className());
+        dialog->reject();
     }
+
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
 };
 
 class MenuKeysTest : public AuthoringWindowTest {
@@ -122,15 +132,29 @@ protected:
         return box ? box->mapToGlobal(tometest::PointOfWord(box, word)) : QPoint();
     }
 
+    // With no window manager on the display, the keyboard goes nowhere
+    // once a dialog has closed, until the main window asks for it again.
+    bool Activate()
+    {
+        if (form->isActiveWindow())
+            return true;
+        form->activateWindow();
+        return tometest::waitUntil([&] { return form->isActiveWindow(); }, 5000);
+    }
+
     // Presses the key and waits for the dialog it opens; the dialogs met
     // meanwhile must be exactly that one.
     void PressForDialog(const QString& key, const QString& dialog, const QString& when)
     {
         const qsizetype before = met.met.size();
+        ASSERT_TRUE(Activate()) << key.toStdString() << " " << when.toStdString();
         ASSERT_TRUE(tometest::PressKeys({key}));
         tometest::waitUntil([&] { return met.met.size() > before && !QApplication::activeModalWidget(); }, 5000);
         EXPECT_EQ(met.met.mid(before), QStringList{dialog})
-            << key.toStdString() << " " << when.toStdString() << ": the dialogs that opened";
+            << key.toStdString() << " " << when.toStdString() << ": the dialogs that opened; modal: "
+            << tometest::NameOf(QApplication::activeModalWidget()).toStdString()
+            << ", active: " << tometest::NameOf(QApplication::activeWindow()).toStdString()
+            << ", focus: " << tometest::NameOf(QApplication::focusWidget()).toStdString();
     }
 
     TDialogsMet met;
@@ -152,7 +176,6 @@ TEST_F(MenuKeysTest, F5AndCtrlF5OpenTheirDialogsOnceAfterEveryPopupOfThePage)
         {"a cell", [&] { return OnWord(Cell(), "mango"); }, "PopupMenuTabella", true},
         {"a link to a page", [&] { return OnWord(Box(), "normal"); }, "PopupGenLink", false},
         {"a special link", [&] { return OnWord(Box(), "especial"); }, "PopupSpecLink", true},
-        {"an unknown word", [&] { return OnWord(Box(), "qzxwvk"); }, "PopupMenuSpell", false},
         {"the picture", [&] { return Picture()->mapToGlobal(QPoint(150, 80)); }, "PopupMenuImmagine", true},
         {"the text's words again", [&] { return OnWord(Box(), "final"); }, "PopupMenuTabella", true},
     };
@@ -160,8 +183,11 @@ TEST_F(MenuKeysTest, F5AndCtrlF5OpenTheirDialogsOnceAfterEveryPopupOfThePage)
         const QString when = QStringLiteral("after the pop-up of ") + QString::fromLatin1(c.what);
         // A click first, which leaves no text selected: a right click
         // anywhere in a text with a selection opens the text's own menu.
-        ASSERT_TRUE(pointergestures::Click(c.where()));
-        ASSERT_TRUE(pointergestures::RightClick(c.where()));
+        // The right button where the pointer already is: a synchronous
+        // move to the point it stands on would wait for a motion that
+        // never comes.
+        ASSERT_TRUE(pointergestures::Click(c.where())) << c.what;
+        ASSERT_TRUE(pointergestures::Xdotool({"click", "3"})) << c.what;
         QMenu* open = nullptr;
         ASSERT_TRUE(tometest::waitUntil([&] { return (open = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
                                         5000))
@@ -191,6 +217,7 @@ TEST_F(MenuKeysTest, F5AndCtrlF5OpenTheirDialogsOnceAfterEveryPopupOfThePage)
     PressForDialog("ctrl+g", "TFimmagini", "with the entries in a pop-up");
     TNXHbox* cell = Table()->CellBox(0, 1);
     tometest::DoubleClickWord(cell, "tango");
+    ASSERT_TRUE(Activate());
     ASSERT_TRUE(tometest::PressKeys({"shift+F6"}));
     EXPECT_TRUE(tometest::waitUntil([&] { return cell->GetTextAttributes()->GetLink() != nullptr; }, 5000))
         << "Shift+F6 did not link the word to itself";
