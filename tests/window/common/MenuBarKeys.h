@@ -1,0 +1,179 @@
+#pragma once
+// The Alt letters of a window's menu bar used as a user does: Alt and the
+// underlined letter of each menu the bar shows, then Escape until the
+// keyboard is back where it was.
+#include "RealKeys.h"
+#include "WindowTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace tometest {
+
+// The letter a caption underlines ('&' before it, "&&" being a plain '&'),
+// in lower case; a null character when none.
+inline QChar UnderlinedLetter(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] != QLatin1Char('&'))
+            return caption[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// xdotool's name of the key that types the letter.
+inline QString KeyNameOf(QChar letter)
+{
+    if (letter == QLatin1Char('?'))
+        return QStringLiteral("question");
+    return QString(letter);
+}
+
+// The menus the bar shows and that open, by their letters.
+inline std::map<QChar, std::set<QMenu*>> ShownMenusByLetter(QMenuBar* bar)
+{
+    std::map<QChar, std::set<QMenu*>> letters;
+    for (QAction* a : bar->actions()) {
+        const QChar letter = UnderlinedLetter(a->text());
+        if (a->menu() && a->isVisible() && a->isEnabled() && !bar->actionGeometry(a).isEmpty() && !letter.isNull())
+            letters[letter].insert(a->menu());
+    }
+    return letters;
+}
+
+inline QString Plain(const QString& caption) { return QString(caption).remove(QLatin1Char('&')); }
+
+// Notes the release of the Alt key reaching the program: once it is
+// noted, the program has taken the whole combination the key was part of.
+class TAltRelease : public QObject {
+public:
+    TAltRelease() { qApp->installEventFilter(this); }
+    ~TAltRelease() override { qApp->removeEventFilter(this); }
+    TAltRelease(const TAltRelease&) = delete;
+    TAltRelease& operator=(const TAltRelease&) = delete;
+
+    bool released = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+            released = true;
+        return false;
+    }
+};
+
+inline QString NameOf(QWidget* widget)
+{
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName()
+                  : QStringLiteral("no widget");
+}
+
+// Escape, as often as it takes (twice at most), until no menu is open and
+// the keyboard is back at `focus`: the first closes a menu, and the bar,
+// when it kept the keyboard, gives it back at the second. Notes in `wrong`
+// what stays wrong, and puts it right for the next case.
+inline void EscapeTo(QWidget* focus, const QString& what, QStringList& wrong)
+{
+    for (int escape = 0; escape < 2 && (QApplication::activePopupWidget() || QApplication::focusWidget() != focus);
+         ++escape) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* had = QApplication::focusWidget();
+        if (!PressKeys({QStringLiteral("Escape")})) {
+            wrong << what + QStringLiteral(": xdotool failed");
+            break;
+        }
+        waitUntil([&] { return QApplication::activePopupWidget() != popup || QApplication::focusWidget() != had; },
+                  5000);
+    }
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        wrong << what + QStringLiteral(": Escape left a menu open");
+        popup->close();
+    }
+    if (QApplication::focusWidget() != focus) {
+        wrong << what + QStringLiteral(": Escape left the keyboard with ") + NameOf(QApplication::focusWidget());
+        if (focus)
+            focus->setFocus();
+    }
+}
+
+// Alt and the letter of every menu the window's bar shows, pressed as
+// often as menus share the letter, and at least twice: each press must
+// open a shown menu with that letter, all of them in turn, and Escape
+// must give the keyboard back to the widget that had it. Then Alt and the
+// letter of each menu the bar holds but does not show, where no shown
+// menu has that letter: nothing opens and the keyboard stays where it
+// was. Returns what went wrong, one line each (empty: all went well);
+// `when` names the case in them.
+inline QStringList UseMenuLetters(QWidget* window, const QString& when)
+{
+    QStringList wrong;
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    if (!bar)
+        return {when + QStringLiteral(": no menu bar")};
+    QWidget* focus = QApplication::focusWidget();
+    const auto letters = ShownMenusByLetter(bar);
+    if (letters.empty())
+        return {when + QStringLiteral(": the bar shows no menu with a letter")};
+    for (const auto& [letter, menus] : letters) {
+        std::set<QMenu*> opened;
+        const std::size_t presses = std::max<std::size_t>(2, menus.size());
+        const QString key = QStringLiteral("alt+") + KeyNameOf(letter);
+        for (std::size_t press = 1; press <= presses; ++press) {
+            const QString what = when + QStringLiteral(", ") + key + QStringLiteral(" #") + QString::number(press);
+            if (!PressKeys({key}))
+                return wrong << what + QStringLiteral(": xdotool failed");
+            QMenu* open = nullptr;
+            waitUntil([&] { return (open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                      5000);
+            if (!open)
+                wrong << what + QStringLiteral(": no menu opened");
+            else if (!menus.count(open))
+                wrong << what + QStringLiteral(": \"") + Plain(open->title()) + QStringLiteral("\" opened");
+            else
+                opened.insert(open);
+            EscapeTo(focus, what, wrong);
+        }
+        QStringList never;
+        for (QMenu* menu : menus)
+            if (!opened.count(menu))
+                never << Plain(menu->title());
+        if (!never.isEmpty())
+            wrong << when + QStringLiteral(", ") + key + QStringLiteral(": never opened ") + never.join(", ");
+    }
+
+    std::set<QChar> unshown;
+    for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        const QChar letter = UnderlinedLetter(menu->menuAction()->text());
+        if (!letter.isNull() && !letters.count(letter))
+            unshown.insert(letter);
+    }
+    TAltRelease alt;
+    for (QChar letter : unshown) {
+        const QString what = when + QStringLiteral(", alt+") + KeyNameOf(letter) + QStringLiteral(" (no menu shown)");
+        alt.released = false;
+        if (!PressKeys({QStringLiteral("alt+") + KeyNameOf(letter)}))
+            return wrong << what + QStringLiteral(": xdotool failed");
+        if (!waitUntil([&] { return alt.released; }, 5000))
+            wrong << what + QStringLiteral(": the program never had the keys");
+        if (QApplication::activePopupWidget())
+            wrong << what + QStringLiteral(": a menu opened");
+        if (QApplication::focusWidget() != focus)
+            wrong << what + QStringLiteral(": the keyboard went to ") + NameOf(QApplication::focusWidget());
+        EscapeTo(focus, what, wrong);
+    }
+    return wrong;
+}
+
+} // namespace tometest
