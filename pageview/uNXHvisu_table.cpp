@@ -713,10 +713,8 @@ void TMyyTable::SetSelected(bool on)
         if (mainBox) {
             if (m_header->parentWidget() != mainBox)
                 m_header->setParent(mainBox);
-            // Over the table's own top edge: above it, the bar would hide
-            // the line before the table.
             const QPoint at = mapTo(mainBox, QPoint(0, 0));
-            m_header->setGeometry(at.x(), at.y(), width(), TTableHeader::kHeight);
+            m_header->setGeometry(at.x(), at.y() - TTableHeader::kHeight, width(), TTableHeader::kHeight);
             m_header->show();
             m_header->raise();
         }
@@ -742,7 +740,7 @@ void TMyyTable::SetBounds(int left, int top, int width, int height)
     TNXHbox::SetBounds(left, top, width, height);
     if (m_header && m_header->isVisible() && m_header->parentWidget()) {
         const QPoint at = mapTo(m_header->parentWidget(), QPoint(0, 0));
-        m_header->move(at);
+        m_header->move(at.x(), at.y() - TTableHeader::kHeight);
     }
     if (m_header)
         m_header->resize(width, TTableHeader::kHeight);

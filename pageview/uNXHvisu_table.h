@@ -2,8 +2,8 @@
 // The table control of a table object: a text box that stands at one
 // character of its host paragraph and holds one text box per cell, laid out
 // in rows and columns; cell backgrounds, row and column insertion and
-// deletion with undo, and a header bar over the top edge of a selected
-// table whose section borders resize the columns.
+// deletion with undo, and a header bar above a selected table whose
+// section borders resize the columns.
 #include "book/uNXHrecord.h"
 #include "book/uNXHundo.h"
 #include "pageview/uNXHvisu_tableLayout.h"
@@ -171,8 +171,7 @@ private:
     TNXHoggetto* m_table = nullptr;
     std::vector<std::vector<TNXHbox*>> m_cells; // children of the table
     // A child of the table until first shown, then of the page's main box
-    // (it stands over the table's top edge, so that the line above the table
-    // stays in sight); the table deletes it when it goes.
+    // (it stands above the table); the table deletes it when it goes.
     QPointer<TTableHeader> m_header;
     int m_lastLayoutWidth = 0;
     int m_lastFit = -1;
