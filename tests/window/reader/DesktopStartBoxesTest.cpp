@@ -5,6 +5,7 @@
 // book) is the window on top, one at a time and in order, and takes the
 // keys typed at it; once they are answered the main window is on top.
 #include "ReaderProcess.h"
+#include "ProtectedSplitBook.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowManager.h"
@@ -25,18 +26,6 @@ namespace desktopStartBoxesTest {
 using readerprocess::TReaderProcess;
 using tometest::WindowManager;
 
-TFrameRecord FrameOf(const std::string& name, uint8_t kind, uint8_t unit, int32_t size, int32_t page)
-{
-    TFrameRecord r;
-    r.SetName(name);
-    r.SetKind(kind);
-    r.SetSizeUnit(unit);
-    r.SetPercent(size);
-    r.SetPixelSize(size);
-    r.SetPageRef(page);
-    return r;
-}
-
 // A box to answer: the title of its window and the keys that answer it.
 struct TBox {
     const char* title;
@@ -54,24 +43,8 @@ TEST(DesktopStartBoxesTest, EachStartBoxIsOnTopInTurnAndTakesTheKeys)
 
     const QString dir = tometest::newScratchSubdir("desktopstart");
     // "marcos" is split: its left frame shows the protected page.
-    readertest::TBookPlan plan;
+    readertest::TBookPlan plan = tometest::ProtectedSplitBookPlan();
     plan.title = "Libro protegido";
-    plan.pages = {"portada", "marcos", "secreto guardado", "libre"};
-    plan.protectedPage = 2;
-    plan.passwordSlot = 1;
-    plan.password = "CLAVE";
-    plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
-        TNonVisCornice root;
-        root.Record() = FrameOf("Pag1", 1, 0, 100, -1);
-        root.AddChild().Record() = FrameOf("izquierda", 1, 0, 30, pages[2]);
-        root.AddChild().Record() = FrameOf("derecha", 3, 2, 0, pages[3]);
-        TMemoryStream records;
-        ASSERT_TRUE(root.WriteFrameTree(records));
-        TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-        map->Rec().Set(RecFrameMap::FrameRecordSize, 58);
-        map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-        book.FindObject(0, pages[1])->Rec().Set(RecPage::FrameMap, map->Index());
-    };
     const QString book = dir + "/protegido.nxh";
     const std::vector<int> pages = readertest::WriteBook(book, plan);
     ASSERT_EQ(pages.size(), 4u);

@@ -5,6 +5,7 @@
 // password is wrong, the other frame shows its page), and only then the
 // asked page shows. Going back asks again, and the view goes on.
 #include "BookPieces.h"
+#include "ProtectedSplitBook.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -69,25 +70,8 @@ protected:
         readertest::ClearReaderSettings();
         dir = tometest::newScratchSubdir("framepasswordrequest");
         path = dir + "/libro.nxh";
-        // Page "marcos" is split: "izquierda" (30 %) shows the protected
-        // page "secreto", "derecha" the rest with the page "libre".
-        readertest::TBookPlan plan;
-        plan.pages = {"portada", "marcos", "secreto guardado", "libre"};
-        plan.protectedPage = 2;
-        plan.passwordSlot = 1;
-        plan.password = "CLAVE";
-        plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
-            TNonVisCornice root;
-            root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
-            root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 30, pages[2]);
-            root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, pages[3]);
-            TMemoryStream records;
-            ASSERT_TRUE(root.WriteFrameTree(records));
-            TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-            map->Rec().Set(RecFrameMap::FrameRecordSize, TFrameRecord::kSize);
-            map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-            book.FindObject(0, pages[1])->Rec().Set(RecPage::FrameMap, map->Index());
-        };
+        // Page "marcos" is split: its left frame shows the protected page.
+        const readertest::TBookPlan plan = tometest::ProtectedSplitBookPlan();
         pages = readertest::WriteBook(path, plan);
         ASSERT_EQ(pages.size(), 4u);
         platform::setProgramKind(platform::ProgramKind::Reading);
