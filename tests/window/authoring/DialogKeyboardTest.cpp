@@ -37,6 +37,10 @@ using tometest::waitUntil;
 class DialogKeyboardTest : public AuthoringWindowTest {
 protected:
     DialogKeyboardTest() : AuthoringWindowTest("dialogkeys") {}
+
+    // A dialog stays open while Tab goes round it key by key, which takes
+    // longer than the watchdog's usual margin on a busy machine.
+    tometest::ScopedModalMargin margin{120000};
 };
 
 // One key press, or a chord such as "shift+Tab", on the X display.
@@ -73,7 +77,8 @@ QString NamesOf(const std::vector<QWidget*>& widgets)
 bool KeyMovesFocus(const char* keys)
 {
     QWidget* before = Focus();
-    return Key(keys) && waitUntil([&] { return Focus() != before; }, 3000);
+    // On a busy machine a key can take seconds to reach the program.
+    return Key(keys) && waitUntil([&] { return Focus() != before; }, 10000);
 }
 
 bool InsidePreview(const QWidget* w)
@@ -88,6 +93,12 @@ bool InsidePreview(const QWidget* w)
 // where it started; the controls met, the first one first.
 std::vector<QWidget*> GoRound(bool forward)
 {
+    // The round starts once the keyboard is in the dialog on top (on a busy
+    // machine the window system gives it the focus some time after it shows).
+    waitUntil([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return !modal || (Focus() && Focus()->window() == modal);
+    }, 10000);
     std::vector<QWidget*> met{Focus()};
     // The controls met die with their window, which a failure elsewhere
     // may close meanwhile.
