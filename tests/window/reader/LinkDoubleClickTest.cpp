@@ -110,12 +110,17 @@ TEST_F(LinkDoubleClickTest, ADragStartedOnTheHeaderSelectsNoText)
     const TNXHtextPos from = box->Navigator().Resolve(TNXHcharPos{0, 2});
     const TNXHtextPos to = box->Navigator().Resolve(TNXHcharPos{body, 8});
     THeldButton button;
+    const QPoint target = box->mapToGlobal(QPoint(to.x + 2, to.y + to.lineHeight / 2));
     ASSERT_TRUE(DragFromTo(button, box->mapToGlobal(QPoint(from.x + 2, from.y + from.lineHeight / 2)),
-                           [&] { return box->mapToGlobal(QPoint(to.x + 2, to.y + to.lineHeight / 2)); }));
+                           [target] { return target; }));
     ASSERT_TRUE(button.Release());
-    EXPECT_FALSE(box->Selection().hasSelection)
-        << "the drag selected " << box->GetSelStart().paragraph << "," << box->GetSelStart().character << " to "
-        << box->GetSelEnd().paragraph << "," << box->GetSelEnd().character;
+    // The page may have been shown anew meanwhile: the box looked at is the
+    // one shown now.
+    TNXHbox* shown = form->Editor->GetMainTextBox();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->Selection().hasSelection)
+        << "the drag selected " << shown->GetSelStart().paragraph << "," << shown->GetSelStart().character << " to "
+        << shown->GetSelEnd().paragraph << "," << shown->GetSelEnd().character;
 }
 
 } // namespace linkDoubleClickTest
