@@ -7,6 +7,7 @@
 // nothing, a word, a cell or a picture selected, never a hidden menu, and
 // Escape gives the keyboard back to the page with nothing typed into it.
 #include "AuthoringWindow.h"
+#include "OnlyChild.h"
 #include "MenuBarKeys.h"
 #include "PointerGestures.h"
 #include "RealKeys.h"
@@ -115,16 +116,8 @@ protected:
             popup->close();
     }
 
-    TMyyImage* Picture()
-    {
-        const QList<TMyyImage*> all = form->Editor()->findChildren<TMyyImage*>();
-        return all.size() == 1 ? all[0] : nullptr;
-    }
-    TMyyTable* Table()
-    {
-        const QList<TMyyTable*> all = form->Editor()->findChildren<TMyyTable*>();
-        return all.size() == 1 ? all[0] : nullptr;
-    }
+    TMyyImage* Picture() { return tometest::OnlyChild<TMyyImage>(form->Editor()); }
+    TMyyTable* Table() { return tometest::OnlyChild<TMyyTable>(form->Editor()); }
     TNXHbox* Cell() { return Table() ? Table()->CellBox(0, 0) : nullptr; }
     // A point of the screen inside the word (its third character).
     static QPoint OnWord(TNXHbox* box, const std::string& word)

@@ -5,6 +5,7 @@
 // with a word selected in a table cell opens the special-links dialog as
 // the menu entry does.
 #include "AuthoringWindow.h"
+#include "OnlyChild.h"
 #include "PointerGestures.h"
 
 #include "apps/tomescribe/ExamplesBook.h"
@@ -60,16 +61,8 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     }
-    TMyyImage* Picture()
-    {
-        const QList<TMyyImage*> all = form->Editor()->findChildren<TMyyImage*>();
-        return all.size() == 1 ? all[0] : nullptr;
-    }
-    TMyyTable* Table()
-    {
-        const QList<TMyyTable*> all = form->Editor()->findChildren<TMyyTable*>();
-        return all.size() == 1 ? all[0] : nullptr;
-    }
+    TMyyImage* Picture() { return tometest::OnlyChild<TMyyImage>(form->Editor()); }
+    TMyyTable* Table() { return tometest::OnlyChild<TMyyTable>(form->Editor()); }
     static QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
     static QPoint OnCharacter(TNXHbox* box, int paragraph, int character)
     {
