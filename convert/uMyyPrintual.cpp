@@ -259,33 +259,9 @@ void TMyyTableP::LoadCells(TNXHboxP& box, TMemoryStream& stream)
 
 namespace {
 
-// One layout of the outermost table printable lays out every table inside
-// it once; the least widths of cells are measured once per such layout.
-int g_printLayoutDepth = 0;
-uint64_t g_printLayoutRun = 0;
-// While set, a table asked for a width only reports its least width.
-bool g_printMeasuringLeast = false;
+// The printed tables laid out inside one another.
+TableLayout::TNesting g_printNesting;
 constexpr int32_t kPrintRefit = -2;
-
-class TPrintLayoutRun {
-public:
-    TPrintLayoutRun() : m_least(g_printMeasuringLeast)
-    {
-        if (g_printLayoutDepth++ == 0)
-            ++g_printLayoutRun;
-        g_printMeasuringLeast = false;
-    }
-    ~TPrintLayoutRun()
-    {
-        --g_printLayoutDepth;
-        g_printMeasuringLeast = m_least;
-    }
-    TPrintLayoutRun(const TPrintLayoutRun&) = delete;
-    TPrintLayoutRun& operator=(const TPrintLayoutRun&) = delete;
-
-private:
-    bool m_least;
-};
 
 } // namespace
 
@@ -304,18 +280,16 @@ int32_t TMyyTableP::RequestedWidth(int32_t w) const
 int TMyyTableP::LeastCellWidth(int row, int col)
 {
     const int cols = m_cells.empty() ? 0 : static_cast<int>(m_cells.front().size());
-    if (m_leastRun != g_printLayoutRun || g_printLayoutDepth == 0) {
-        m_leastRun = g_printLayoutDepth ? g_printLayoutRun : 0;
+    if (g_printNesting.Stale(m_leastRun)) {
+        m_leastRun = g_printNesting.Current();
         m_least.assign(static_cast<size_t>(RowCount() * cols), -1);
     }
     const size_t at = static_cast<size_t>(row * cols + col);
     if (at >= m_least.size())
         return 0;
     if (m_least[at] < 0) {
-        const bool was = g_printMeasuringLeast;
-        g_printMeasuringLeast = true;
+        TableLayout::TNesting::TMeasuring least(g_printNesting);
         m_least[at] = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)]->MinimumWidth();
-        g_printMeasuringLeast = was;
     }
     return m_least[at];
 }
@@ -402,13 +376,13 @@ void TMyyTableP::SetAvailableWidth(int32_t w)
 {
     if (!m_table || !m_job)
         return;
-    if (g_printMeasuringLeast) {
+    if (g_printNesting.Measuring()) {
         // A cell around the table is measured: the table reports the least
         // line it fits in, and lays itself out at the next width asked.
         if (m_lastAvailable == -1)
             return;
-        if (m_extentRun != g_printLayoutRun || g_printLayoutDepth == 0) {
-            m_extentRun = g_printLayoutDepth ? g_printLayoutRun : 0;
+        if (g_printNesting.Stale(m_extentRun)) {
+            m_extentRun = g_printNesting.Current();
             m_extent = LeastExtent();
         }
         TNXHboxP::SetBounds(m_left, m_top, m_extent, Height());
@@ -428,7 +402,7 @@ void TMyyTableP::LayoutCells(int32_t width)
 {
     if (!m_table || !m_job)
         return;
-    TPrintLayoutRun run;
+    TableLayout::TNesting::TRun run(g_printNesting);
     // The columns as the screen lays them out (proportional shares of the
     // free width, fixed pixels at the printer's scale, automatic columns as
     // wide as their content), so that a printed table has the screen's rows

@@ -27,43 +27,9 @@ constexpr int kFirstFit = 30000;
 // lays it out whatever the width.
 constexpr int kRefit = -2;
 
-// One layout of the outermost table lays out every table inside it once;
-// the least widths of cells are measured once per such layout.
-int g_layoutDepth = 0;
-uint64_t g_layoutRun = 0;
-// While set, a table asked to fit a width only reports its least width.
-bool g_measuringLeast = false;
+// The screen's tables laid out inside one another.
+TableLayout::TNesting g_nesting;
 
-class TLayoutRun {
-public:
-    TLayoutRun() : m_least(g_measuringLeast)
-    {
-        if (g_layoutDepth++ == 0)
-            ++g_layoutRun;
-        g_measuringLeast = false;
-    }
-    ~TLayoutRun()
-    {
-        --g_layoutDepth;
-        g_measuringLeast = m_least;
-    }
-    TLayoutRun(const TLayoutRun&) = delete;
-    TLayoutRun& operator=(const TLayoutRun&) = delete;
-
-private:
-    bool m_least;
-};
-
-class TLeastScope {
-public:
-    TLeastScope() : m_was(g_measuringLeast) { g_measuringLeast = true; }
-    ~TLeastScope() { g_measuringLeast = m_was; }
-    TLeastScope(const TLeastScope&) = delete;
-    TLeastScope& operator=(const TLeastScope&) = delete;
-
-private:
-    bool m_was;
-};
 constexpr int32_t kPictureWord = 0x3000000;
 
 std::string EmptyCellMarkup() { return std::string("<Z S1 ><T>") + '\0'; }
@@ -418,14 +384,14 @@ void TMyyTable::RecordFromGrid(const TableLayout::TGrid& g)
 int TMyyTable::LeastCellWidth(int row, int col)
 {
     const size_t at = static_cast<size_t>(row * GetColCount() + col);
-    if (m_leastRun != g_layoutRun || g_layoutDepth == 0) {
-        m_leastRun = g_layoutDepth ? g_layoutRun : 0;
+    if (g_nesting.Stale(m_leastRun)) {
+        m_leastRun = g_nesting.Current();
         m_least.assign(static_cast<size_t>(GetRowCount() * GetColCount()), -1);
     }
     if (at >= m_least.size())
         return 0;
     if (m_least[at] < 0) {
-        TLeastScope least;
+        TableLayout::TNesting::TMeasuring least(g_nesting);
         m_least[at] = m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)]->Model().MinimumWidth();
     }
     return m_least[at];
@@ -458,7 +424,7 @@ void TMyyTable::LayoutTable(int width, bool header)
 {
     if (!m_table)
         return;
-    TLayoutRun run;
+    TableLayout::TNesting::TRun run(g_nesting);
     m_lastLayoutWidth = width;
     const bool was = m_layingOut;
     m_layingOut = true;
@@ -487,13 +453,13 @@ void TMyyTable::FitToWidth(int32_t available)
 {
     if (!m_table)
         return;
-    if (g_measuringLeast) {
+    if (g_nesting.Measuring()) {
         // A cell around the table is measured: the table reports the least
         // line it fits in, and lays itself out at the next fit.
         if (m_lastFit == -1)
             return;
-        if (m_extentRun != g_layoutRun || g_layoutDepth == 0) {
-            m_extentRun = g_layoutDepth ? g_layoutRun : 0;
+        if (g_nesting.Stale(m_extentRun)) {
+            m_extentRun = g_nesting.Current();
             m_extent = LeastExtent();
         }
         TNXHbox::SetBounds(x(), y(), m_extent, height());

@@ -65,4 +65,63 @@ int LeastLine(const std::function<int(int line)>& widthOnLine);
 // benchmarks: the work a page's tables cost).
 uint64_t LayoutPasses();
 
+// What the tables of one kind of layout (the screen's, the printer's) share
+// while nested tables are laid out: one layout of the outermost table lays
+// out every table inside it once, and the least widths of cells are
+// measured once per such layout; while a cell's least width is measured, a
+// table inside it asked for a width only reports its least width.
+class TNesting {
+public:
+    // One table's layout while it lives: the outermost one starts a new
+    // run; the cells' own tables lay themselves out fully.
+    class TRun {
+    public:
+        explicit TRun(TNesting& nesting) : m_nesting(nesting), m_measuring(nesting.m_measuring)
+        {
+            if (m_nesting.m_depth++ == 0)
+                ++m_nesting.m_run;
+            m_nesting.m_measuring = false;
+        }
+        ~TRun()
+        {
+            --m_nesting.m_depth;
+            m_nesting.m_measuring = m_measuring;
+        }
+        TRun(const TRun&) = delete;
+        TRun& operator=(const TRun&) = delete;
+
+    private:
+        TNesting& m_nesting;
+        bool m_measuring;
+    };
+
+    // A cell's least width being measured, while it lives.
+    class TMeasuring {
+    public:
+        explicit TMeasuring(TNesting& nesting) : m_nesting(nesting), m_was(nesting.m_measuring)
+        {
+            m_nesting.m_measuring = true;
+        }
+        ~TMeasuring() { m_nesting.m_measuring = m_was; }
+        TMeasuring(const TMeasuring&) = delete;
+        TMeasuring& operator=(const TMeasuring&) = delete;
+
+    private:
+        TNesting& m_nesting;
+        bool m_was;
+    };
+
+    bool Measuring() const { return m_measuring; }
+    // Whether what was measured in that run must be measured again: it
+    // was another run, or no layout runs (nothing is kept outside one).
+    bool Stale(uint64_t run) const { return run != m_run || m_depth == 0; }
+    // The run that what is measured now belongs to (0 outside a layout).
+    uint64_t Current() const { return m_depth ? m_run : 0; }
+
+private:
+    int m_depth = 0;
+    uint64_t m_run = 0;
+    bool m_measuring = false;
+};
+
 } // namespace TableLayout

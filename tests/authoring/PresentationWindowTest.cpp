@@ -3,6 +3,7 @@
 // own view, hands programs and files to the main window's confirmed path
 // in the presentation book's folder, and empties its book when it closes.
 #include "AuthoringFixture.h"
+#include "BookPieces.h"
 #include "RecordingLinkLauncher.h"
 
 #include "authoring/u3MainForm.h"
@@ -136,15 +137,7 @@ protected:
     TNXHoggetto* SpecialLinkOf(TFdemo& demo, uint8_t subtype, int32_t anchor, const std::string& name,
                                int32_t target = -1, uint8_t display = SpecialLink::Replace)
     {
-        TNXHoggetto* link = demo.NXHset1().NewObject(TOggettiHel::speclink);
-        TSpecialLinkRecord r;
-        r.Subtype = subtype;
-        r.Anchor = anchor;
-        r.Name = name;
-        r.Target = target;
-        r.Display = display;
-        r.Write(link->Rec());
-        return link;
+        return tometest::AddSpecialLink(demo.NXHset1(), subtype, target, anchor, display, name);
     }
 
     AuthoringEnv env;

@@ -6,6 +6,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "book/uNXHspecLink.h"
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHvisu_image.h"
 #include "platform/Streams.h"
@@ -88,6 +89,23 @@ inline TNXHoggetto* AddZonePicture(TNXHset& book, const std::string& fileName, Q
     TNXHoggetto* picture = AddColouredPicture(book, fileName, colour, 200, 100);
     ZoneRecords::Write(picture->Rec(), 0, {zoneLink, 10, 10, 40, 20});
     return picture;
+}
+
+// A special link of that kind (SpecialLink::...) to the object of that id
+// (-1: none), at that anchor, shown that way (Display), naming that window
+// or frame.
+inline TNXHoggetto* AddSpecialLink(TNXHset& book, uint8_t subtype, int32_t target, int32_t anchor, uint8_t display,
+                                   const std::string& name)
+{
+    TNXHoggetto* link = book.NewObject(TOggettiHel::speclink);
+    TSpecialLinkRecord s;
+    s.Subtype = subtype;
+    s.Display = display;
+    s.Target = target;
+    s.Anchor = anchor;
+    s.Name = name;
+    s.Write(link->Rec());
+    return link;
 }
 
 // A floating frame of that name and size in pixels, without scroll bars,

@@ -84,15 +84,7 @@ inline std::string LongPageText(TNXHset& book, const std::string& word, int text
 inline TNXHoggetto* NewSpecialLink(TNXHset& book, uint8_t display, int32_t target, int anchor,
                                    const std::string& frame = {})
 {
-    TNXHoggetto* link = book.NewObject(TOggettiHel::speclink);
-    TSpecialLinkRecord s;
-    s.Subtype = SpecialLink::LinkToTarget;
-    s.Display = display;
-    s.Target = target;
-    s.Anchor = anchor;
-    s.Name = frame;
-    s.Write(link->Rec());
-    return link;
+    return tometest::AddSpecialLink(book, SpecialLink::LinkToTarget, target, anchor, display, frame);
 }
 
 inline std::string LinkLines(TNXHset& book, const std::vector<TLinkWord>& words, int32_t target,
