@@ -289,9 +289,17 @@ bool TFcommenti::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TFcommenti::setVisible(bool visible)
+{
+    // Filled before it is laid out and handed to the window system, so that
+    // the window shows at once at the size its sheets need.
+    if (visible && !isVisible())
+        Fill();
+    QDialog::setVisible(visible);
+}
+
 void TFcommenti::showEvent(QShowEvent* event)
 {
-    Fill();
     QDialog::showEvent(event);
     m_front->Start();
 }

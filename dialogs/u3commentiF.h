@@ -88,6 +88,7 @@ public:
     QPushButton* BAnnulla = nullptr;
     QPushButton* Bedita = nullptr;
     TFrontTimer& FrontTimer() const { return *m_front; }
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

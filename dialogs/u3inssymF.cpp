@@ -117,13 +117,22 @@ bool TFInsSym::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TFInsSym::setVisible(bool visible)
+{
+    // Filled before it is laid out and handed to the window system, so that
+    // the window shows at once at the size the grid needs.
+    if (visible && !isVisible()) {
+        Panel1->hide();
+        FillGrid();
+        StringGrid1->blockSignals(true);
+        StringGrid1->setCurrentCell(0, 0);
+        StringGrid1->blockSignals(false);
+    }
+    QDialog::setVisible(visible);
+}
+
 void TFInsSym::showEvent(QShowEvent* event)
 {
-    Panel1->hide();
-    FillGrid();
-    StringGrid1->blockSignals(true);
-    StringGrid1->setCurrentCell(0, 0);
-    StringGrid1->blockSignals(false);
     QDialog::showEvent(event);
     m_front->Start();
 }

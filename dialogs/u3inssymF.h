@@ -45,6 +45,7 @@ public:
     QPushButton* Button2 = nullptr;
     QPushButton* Button1 = nullptr;
     TFrontTimer& FrontTimer() const { return *m_front; }
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

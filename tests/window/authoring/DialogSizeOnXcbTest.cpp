@@ -23,8 +23,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dialogSizeOnXcbTest {
@@ -48,6 +50,10 @@ struct TSeen {
     std::string name;
     bool seen = false;
     QSize size, least;
+    // The size the window had when it was handed to the window system to
+    // be shown, and what its layout needed then (a dialog that changes its
+    // content once shown shows first at a size that does not hold it).
+    QSize mapped, leastMapped;
     QRect frame;
     std::vector<std::string> buttonsOutside;
 };
@@ -78,6 +84,13 @@ void ExpectFits(const TSeen& s)
     const std::string was = std::to_string(s.size.width()) + " x " + std::to_string(s.size.height());
     EXPECT_GE(s.size.width(), s.least.width()) << was << ", its layout needs " << s.least.width();
     EXPECT_GE(s.size.height(), s.least.height()) << was << ", its layout needs " << s.least.height();
+    if (s.mapped.isValid()) {
+        const std::string mapped = std::to_string(s.mapped.width()) + " x " + std::to_string(s.mapped.height());
+        EXPECT_GE(s.mapped.width(), s.leastMapped.width())
+            << "shown first at " << mapped << ", its layout needed " << s.leastMapped.width();
+        EXPECT_GE(s.mapped.height(), s.leastMapped.height())
+            << "shown first at " << mapped << ", its layout needed " << s.leastMapped.height();
+    }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE(s.frame.width(), screen.width()) << was;
     EXPECT_LE(s.frame.height(), screen.height()) << was;
@@ -103,12 +116,42 @@ void CloseModal(QWidget* w)
 
 bool Exposed(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
+// Notes the size of the dialog of that name at the moment its window was
+// handed to the window system to be shown (the widget's show has run:
+// the window is mapped at that size).
+class TMappedSize : public QObject {
+public:
+    explicit TMappedSize(std::string name) : m_name(std::move(name)) { qApp->installEventFilter(this); }
+    ~TMappedSize() override { qApp->removeEventFilter(this); }
+    TMappedSize(const TMappedSize&) = delete;
+    TMappedSize& operator=(const TMappedSize&) = delete;
+
+    QSize size, least;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent && !size.isValid() && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (IsDialogNamed(w, m_name)) {
+                size = w->size();
+                least = w->minimumSizeHint();
+            }
+        }
+        return false;
+    }
+
+private:
+    std::string m_name;
+};
+
 // Runs `open` and measures the dialog of that name as soon as the window
 // system shows it, modal or not, then closes it. Any other modal window
 // that opens meanwhile is closed and named in `others`.
 TSeen OpenAndMeasure(const std::string& name, const std::function<void()>& open, std::vector<std::string>* others = nullptr)
 {
     TSeen seen;
+    TMappedSize mapped(name);
     QTimer watch;
     watch.setInterval(50);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -137,6 +180,8 @@ TSeen OpenAndMeasure(const std::string& name, const std::function<void()>& open,
             5000);
     }
     tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 5000);
+    seen.mapped = mapped.size;
+    seen.leastMapped = mapped.least;
     return seen;
 }
 
