@@ -89,8 +89,13 @@ TEST_F(LocalPathLinkTest, ATypedLocalPathBecomesAFileAddressThatOpensTheFile)
         ASSERT_EQ(Box()->GetTextAttributes()->GetSelectionText(), c.word)
             << "caret " << Box()->Caret().Place().paragraph << ":" << Box()->Caret().Place().character;
         bool answered = false;
+        bool hadKeyboard = false;
         tometest::ModalAnswer dialog(tometest::modalOf<TFCollega>(), [&](QWidget* w) {
             auto* links = static_cast<TFCollega*>(w);
+            // The user types once the dialog has the keyboard: before, a
+            // click moves no focus, so Ok would not end the caption edit
+            // that "Agregar" opens, and would only cancel it.
+            hadKeyboard = tometest::waitUntil([&] { return w->isActiveWindow(); }, 10000);
             links->ECercaUrl->setFocus();
             QTest::keyClicks(links->ECercaUrl, c.typed);
             QTest::mouseClick(links->BaggiungiInternetLink, Qt::LeftButton);
@@ -100,6 +105,7 @@ TEST_F(LocalPathLinkTest, ATypedLocalPathBecomesAFileAddressThatOpensTheFile)
         });
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Insertar", "Enlazar al archivo externo..."}));
         ASSERT_TRUE(tometest::waitUntil([&] { return dialog.answered(); })) << "the link dialog did not open";
+        ASSERT_TRUE(hadKeyboard) << "the dialog never had the keyboard";
         ASSERT_TRUE(answered) << "the dialog's Ok could not be pressed";
     }
 
