@@ -136,8 +136,15 @@ void TPageViewController::FocusActiveControl(int attempt)
             control->show();
         if (m_host.CanFocus(control))
             m_lastTextBox = control;
-        if (!control->isVisible() || m_host.HasFocus(control) || m_embedded || m_noAutoFocus || m_host.FocusBlocked())
+        if (m_host.HasFocus(control) || m_embedded || m_noAutoFocus || m_host.FocusBlocked())
             return;
+        // A box of a page just built (a cell of a frame's page brought into
+        // view by a link) shows once the view is laid out: tried again then.
+        if (!control->isVisible()) {
+            if (attempt < 9)
+                PostRefocus(attempt + 1);
+            return;
+        }
         if (attempt < 2) {
             PostRefocus(attempt + 1);
             return;

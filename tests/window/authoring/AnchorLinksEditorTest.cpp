@@ -99,6 +99,17 @@ protected:
                     auto* selected = qobject_cast<TNXHbox*>(form->Editor()->SelectedControl());
                     ADD_FAILURE() << "the caret is not at the anchor: "
                                   << (selected ? authtest::Texts(selected) : std::string("no text box is selected"));
+                } else {
+                    // The keyboard is with that box too (the window's focus
+                    // goes back to it when the window is active again), so
+                    // that the next key is typed at the anchor.
+                    QWidget* selected = form->Editor()->SelectedControl();
+                    EXPECT_TRUE(tometest::waitUntil([&] { return form->focusWidget() == selected; }, 5000))
+                        << "the keyboard is with "
+                        << (form->focusWidget() ? form->focusWidget()->metaObject()->className() : "nothing")
+                        << (qobject_cast<TNXHbox*>(form->focusWidget())
+                                ? " " + authtest::Texts(qobject_cast<TNXHbox*>(form->focusWidget()))
+                                : std::string());
                 }
             }
             realPointer::MoveTo(form->mapToGlobal(QPoint(2, 2)));
