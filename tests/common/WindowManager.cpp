@@ -184,6 +184,17 @@ QString WindowManager::title(unsigned long window)
     return {};
 }
 
+std::vector<unsigned long> WindowManager::motifHints(unsigned long window)
+{
+    const QString out = runXprop({QStringLiteral("-id"), QStringLiteral("0x") + QString::number(window, 16),
+                                  QStringLiteral("_MOTIF_WM_HINTS")});
+    std::vector<unsigned long> values;
+    static const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b[0-9]+\\b"));
+    for (auto it = number.globalMatch(out.section(QLatin1Char('='), 1)); it.hasNext();)
+        values.push_back(it.next().captured(0).toULong(nullptr, 0));
+    return values;
+}
+
 QStringList WindowManager::stackingTitles() const
 {
     QStringList titles;

@@ -34,6 +34,9 @@ public:
     unsigned long topmost() const;
     // The title of a window (its _NET_WM_NAME, else WM_NAME).
     static QString title(unsigned long window);
+    // What a window asks of its frame (its _MOTIF_WM_HINTS: flags,
+    // functions, decorations, input mode, status); empty without them.
+    static std::vector<unsigned long> motifHints(unsigned long window);
     // The titles of the managed windows from the bottom to the top.
     QStringList stackingTitles() const;
     // The X window of a top-level widget of this process.

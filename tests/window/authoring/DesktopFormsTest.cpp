@@ -3,7 +3,8 @@
 // exactly where the user last moved it, on each opening and after a new
 // start; and with the main window maximised and the find window (which
 // then stays on top) open, a dialog that must be answered stands above the
-// find window and takes the keys.
+// find window and takes the keys; the find window asks for a title bar with
+// only a close button.
 #include "AuthoringWindow.h"
 #include "WindowManager.h"
 
@@ -118,6 +119,18 @@ TEST_F(DesktopFormsTest, ADialogOverTheMaximisedWindowStandsAboveTheFindWindowAn
     ASSERT_TRUE(tometest::waitUntil([&] { return (find = ShownWindowTitled("Buscar:")) != nullptr; }));
     QString seen;
     ASSERT_TRUE(wm->waitForTopmost("Buscar:", &seen)) << "stacked: " << seen.toStdString();
+    // It asks for a title bar with only a close button: it may be moved,
+    // resized and closed, not minimised or maximised. (The window manager
+    // may add buttons of its own: this one keeps them on every dialog.)
+    const std::vector<unsigned long> hints = WindowManager::motifHints(WindowManager::windowOf(find));
+    ASSERT_GE(hints.size(), 3U) << "no frame hints";
+    constexpr unsigned long kFunctionsGiven = 1, kDecorationsGiven = 2;
+    constexpr unsigned long kResize = 2, kMove = 4, kMinimise = 8, kMaximise = 16, kClose = 32;
+    constexpr unsigned long kMinimiseButton = 32, kMaximiseButton = 64;
+    EXPECT_EQ(hints[0] & (kFunctionsGiven | kDecorationsGiven), kFunctionsGiven | kDecorationsGiven);
+    EXPECT_EQ(hints[1], kResize | kMove | kClose) << "functions " << hints[1];
+    EXPECT_EQ(hints[1] & (kMinimise | kMaximise), 0U);
+    EXPECT_EQ(hints[2] & (kMinimiseButton | kMaximiseButton), 0U) << "decorations " << hints[2];
 
     // "Tabla nueva" on top, and Escape on the keyboard closes it.
     bool onTop = false;
