@@ -138,10 +138,11 @@ void TPageViewController::FocusActiveControl(int attempt)
             m_lastTextBox = control;
         if (m_host.HasFocus(control) || m_embedded || m_noAutoFocus || m_host.FocusBlocked())
             return;
-        // A box of a page just built (a cell of a frame's page brought into
-        // view by a link) shows once the view is laid out: tried again then.
+        // A box of a page just built in a window on the screen (a cell of a
+        // frame's page brought into view by a link) shows once the view is
+        // laid out: tried again then.
         if (!control->isVisible()) {
-            if (attempt < 9)
+            if (attempt < 9 && control->window()->isVisible())
                 PostRefocus(attempt + 1);
             return;
         }
