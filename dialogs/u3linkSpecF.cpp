@@ -748,8 +748,13 @@ bool TFLinkSpec::Save()
         TFCollega target(parentWidget(), m_editor);
         target.InitialAnchor = r.Anchor;
         if (r.Display == AnchorOnly) {
+            // The anchors of the page that holds the link: in a split
+            // page, the page of the link's frame.
             target.Mode = 3;
-            target.InitialTarget = m_editor ? m_editor->GetMainPageObject() : nullptr;
+            const TNXHpage* surface = DialogHost().GetSelectionPageSurface(m_editor);
+            target.InitialTarget = surface && surface->StoredPage() ? surface->StoredPage()
+                                   : m_editor                       ? m_editor->GetMainPageObject()
+                                                                    : nullptr;
         } else {
             target.Mode = 1;
         }

@@ -1,7 +1,8 @@
 // Double clicks on words with real pointer events on the display: on the
 // first, second and last letter of the first, a middle and the last word
 // of a box's first paragraph and of a later one, in the page's text, in a
-// table cell and in the page a floating frame shows, each select exactly
+// table cell, in the page a floating frame shows and in the page a split
+// page's frame shows, each select exactly
 // that word (with the blanks after it), never a letter less or a
 // paragraph break more; on the header's text nothing is selected. A word
 // so selected, dragged elsewhere, moves alone, as the saved book shows.
@@ -13,11 +14,14 @@
 #include "PointerDrag.h"
 
 #include "book/uNXHrecord.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHvisu_floating.h"
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uNXHparag.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 
 #include <sstream>
@@ -39,10 +43,14 @@ const std::string kCell1 = "Los dos tres";
 const std::string kFrame0 = "Marco flotante aqui";
 const std::string kFrame1 = "En otra linea";
 const std::string kHeader = "Cabecera de pagina";
+const std::string kSide0 = "Lado izquierdo arriba";
+const std::string kSide1 = "Fila de abajo";
 
 struct BookPages {
     int32_t cover = -1;
     int32_t target = -1;
+    int32_t split = -1; // split into frames; "izquierda" shows `side`
+    int32_t side = -1;
 };
 
 // The cover has a header page, two paragraphs, a 2 x 2 table whose first
@@ -72,8 +80,25 @@ std::string WriteBook(const QString& file, BookPages& pages)
     cover->Rec().Set(RecPage::HeaderPage, header->GetId());
     frame->Rec().Set(RecFloatingFrame::HolderPage, cover->Index());
     frame->Rec().Set(RecFloatingFrame::Page, framed->Index());
+    // A page split into two frames; the left one shows a page of two
+    // paragraphs.
+    TNXHoggetto* side = page("lado", "<Z S0 >" + kSide0 + "<Z S0 >" + kSide1);
+    TNXHoggetto* other = page("otro", "<Z S0 >otro lado");
+    TNXHoggetto* split = page("marcos", "<Z S0 >marcos");
+    TNonVisCornice root;
+    root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
+    root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 60, side->Index());
+    root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, other->Index());
+    TMemoryStream records;
+    root.WriteFrameTree(records);
+    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
+    map->Rec().Set(RecFrameMap::FrameRecordSize, TFrameRecord::kSize);
+    map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
+    split->Rec().Set(RecPage::FrameMap, map->Index());
     pages.cover = cover->Index();
     pages.target = target->Index();
+    pages.split = split->Index();
+    pages.side = side->Index();
     const std::string name = authtest::S(file);
     EXPECT_TRUE(SaveBook(book, name, 2, false));
     return name;
@@ -218,6 +243,14 @@ protected:
     TMyyTable* Table() { return One<TMyyTable>(); }
     TMyyFloating* Floating() { return One<TMyyFloating>(); }
     TNXHbox* Cell() { return Table() ? Table()->CellBox(0, 0) : nullptr; }
+    // The box of the page a split page's frame shows.
+    TNXHbox* SideBox()
+    {
+        for (TNXHbox* box : form->Editor()->findChildren<TNXHbox*>())
+            if (box->isVisible() && ParagraphOf(box, kSide0) >= 0)
+                return box;
+        return nullptr;
+    }
     TNXHbox* FrameBox()
     {
         TMyyFloating* f = Floating();
@@ -342,6 +375,25 @@ TEST_F(WordSelectionTest, ADoubleClickSelectsTheWordUnderThePointerAndADragMoves
     ASSERT_NE(cover->MemoryData(), nullptr);
     const std::string stored = PlainParagraphs(cover->MemoryData()->Bytes());
     EXPECT_EQ(stored, page + cell + "|celda b|celda c|celda d|" + last) << cover->MemoryData()->Bytes();
+
+    // The page a split page's frame shows.
+    form->Editor()->SetMainPageNumber(pages.split);
+    ASSERT_TRUE(tometest::waitUntil([&] { return SideBox() != nullptr; })) << "no frame shows the page";
+    const QPointer<TNXHbox> sideBox = SideBox();
+    ASSERT_TRUE(WaitStill(sideBox));
+    DoubleClickEveryWord(sideBox, "frame's page", kSide0);
+    DoubleClickEveryWord(sideBox, "frame's page", kSide1);
+    DragWord(sideBox, kSide1, 0, kSide0, 2); // "Fila " before "arriba"
+    const std::string side = "|Lado izquierdo Fila arriba|de abajo";
+    EXPECT_TRUE(tometest::waitUntil([&] { return sideBox && Paragraphs(sideBox) == side; }, 3000))
+        << (sideBox ? Paragraphs(sideBox) : std::string("the frame's page is gone"));
+    form->SaveAll();
+    TNXHset saved;
+    saved.SetNXHFileName(file);
+    TNXHoggetto* sidePage = saved.FindObject(static_cast<int>(TOggettiHel::testoHtml), pages.side);
+    ASSERT_NE(sidePage, nullptr);
+    ASSERT_NE(sidePage->MemoryData(), nullptr);
+    EXPECT_EQ(PlainParagraphs(sidePage->MemoryData()->Bytes()), side) << sidePage->MemoryData()->Bytes();
 }
 
 TEST_F(WordSelectionTest, TheClickThatCompletesADoubleClickOnAFollowedLinkSelectsNothing)

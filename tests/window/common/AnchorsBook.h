@@ -9,6 +9,11 @@
 // split into "izquierda", showing "Lado" (its own anchors and jumps to
 // them), and "derecha", showing "Enlaces", whose links show "Destino uno"
 // at an anchor in the frame "izquierda" ("en marco o ventana").
+//
+// The "chosen" words are the ones a user links with the special-links
+// dialog by a click on the anchor in the link dialog's preview: plain words
+// in the book the authoring tests link by hand, or, for the reading
+// program, links stored as that dialog stores them.
 #include "BookPieces.h"
 #include "TablePages.h"
 
@@ -40,8 +45,18 @@ struct TLinkWord {
     int anchor;
 };
 
+// A word linked by a click on the anchor in the link dialog's preview:
+// on the "Normal" tab to "Destino uno" (the page with its anchor), or on
+// the "Ancla" tab to an anchor of the word's own page.
+struct TChosenWord {
+    std::string word;
+    bool ownPage; // the tab "Ancla"
+    int anchor;
+};
+
 struct TAnchorsBook {
     int32_t origin = -1, target = -1, split = -1, side = -1, links = -1;
+    int32_t targetId = -1; // the id a link to "Destino uno" holds
 };
 
 // A link run as the text stores it.
@@ -132,8 +147,59 @@ inline const std::vector<TLinkWord>& FrameWords()
     return words;
 }
 
-// Builds the book and saves it under that name.
-inline TAnchorsBook WriteAnchorsBook(const std::string& name)
+// The chosen words of each page.
+inline const std::vector<TChosenWord>& OriginChoices()
+{
+    static const std::vector<TChosenWord> words{
+        {"elegidotexto", false, kTextAnchor},
+        {"elegidocelda", false, kCellAnchor},
+    };
+    return words;
+}
+inline const std::vector<TChosenWord>& TargetChoices()
+{
+    static const std::vector<TChosenWord> words{{"propiacelda", true, kCellAnchor}};
+    return words;
+}
+inline const std::vector<TChosenWord>& SideChoices()
+{
+    static const std::vector<TChosenWord> words{
+        {"propialado", true, kSideCellAnchor},
+        {"propiolado", true, kSideTextAnchor},
+    };
+    return words;
+}
+
+// The record the dialog stores for a chosen word's link.
+inline TSpecialLinkRecord ChosenRecord(const TChosenWord& w, int32_t targetId)
+{
+    TSpecialLinkRecord r;
+    r.Subtype = SpecialLink::LinkToTarget;
+    r.Display = w.ownPage ? SpecialLink::AnchorOnly : SpecialLink::CurrentWithAnchor;
+    r.Target = w.ownPage ? -1 : targetId;
+    r.Anchor = w.anchor;
+    return r;
+}
+
+// The chosen words' lines: plain words, or linked as the dialog links them.
+inline std::string ChosenLines(TNXHset& book, const std::vector<TChosenWord>& words, int32_t targetId, bool linked)
+{
+    std::string text;
+    for (const TChosenWord& w : words) {
+        if (!linked) {
+            text += "<Z S0 >ir " + w.word + " ahora";
+            continue;
+        }
+        TNXHoggetto* link = book.NewObject(TOggettiHel::speclink);
+        ChosenRecord(w, targetId).Write(link->Rec());
+        text += "<Z S0 >ir " + LinkRun(*link, w.word) + " ahora";
+    }
+    return text;
+}
+
+// Builds the book and saves it under that name; with `chosenLinked`, the
+// chosen words are links already.
+inline TAnchorsBook WriteAnchorsBook(const std::string& name, bool chosenLinked = false)
 {
     TNXHset book;
     book.NewBook();
@@ -150,11 +216,17 @@ inline TAnchorsBook WriteAnchorsBook(const std::string& name)
     TNXHoggetto* side = newPage("Lado");
     TNXHoggetto* links = newPage("Enlaces");
     const std::string end(1, '\0');
-    origin->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Origen" + LinkLines(book, OriginWords(), target->GetId()) + end));
-    target->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Destino uno" + LinkLines(book, TargetWords(), -1) +
-                                                          LongPageText(book, "linea", kTextAnchor, kCellAnchor) + end));
-    side->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Lado" + LinkLines(book, SideWords(), -1) +
-                                                        LongPageText(book, "fila", kSideTextAnchor, kSideCellAnchor) + end));
+    const int32_t targetId = target->GetId();
+    origin->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Origen" + LinkLines(book, OriginWords(), targetId) +
+                                                          ChosenLines(book, OriginChoices(), targetId, chosenLinked) +
+                                                          end));
+    target->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >Destino uno" + LinkLines(book, TargetWords(), -1) +
+        ChosenLines(book, TargetChoices(), targetId, chosenLinked) +
+        LongPageText(book, "linea", kTextAnchor, kCellAnchor) + end));
+    side->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >Lado" + LinkLines(book, SideWords(), -1) + ChosenLines(book, SideChoices(), targetId, chosenLinked) +
+        LongPageText(book, "fila", kSideTextAnchor, kSideCellAnchor) + end));
     links->SetMemoryData(
         std::make_unique<TMemoryStream>("<Z S0 >Enlaces" + LinkLines(book, FrameWords(), target->GetId(), "izquierda") + end));
     split->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Marcos" + end));
@@ -171,7 +243,7 @@ inline TAnchorsBook WriteAnchorsBook(const std::string& name)
     split->Rec().Set(RecPage::FrameMap, map->Index());
 
     book.Header().Set(BookHdr::CoverPage, origin->Index());
-    TAnchorsBook pages{origin->Index(), target->Index(), split->Index(), side->Index(), links->Index()};
+    TAnchorsBook pages{origin->Index(), target->Index(), split->Index(), side->Index(), links->Index(), targetId};
     SaveBook(book, name, 2, false);
     return pages;
 }

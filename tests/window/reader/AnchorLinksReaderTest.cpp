@@ -2,7 +2,8 @@
 // into view, wherever the anchor stands (the page's text, a table cell, the
 // page of a split page's frame), on a page the link has just shown and on
 // one already shown: the links of the special-links dialog's "Normal"
-// choices, "Ancla" and "en marco o ventana", clicked with the pointer.
+// choices, "Ancla" and "en marco o ventana", and the links made by a click
+// on the anchor in the link dialog's preview, clicked with the pointer.
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -43,7 +44,7 @@ protected:
     {
         readertest::ClearReaderSettings();
         path = tometest::newScratchSubdir("anchorlinks") + "/anclas.nxh";
-        pages = anchorsbook::WriteAnchorsBook(path.toStdString());
+        pages = anchorsbook::WriteAnchorsBook(path.toStdString(), true);
         platform::setProgramKind(platform::ProgramKind::Reading);
     }
     void TearDown() override { platform::setProgramKind(platform::ProgramKind::Authoring); }
@@ -65,9 +66,19 @@ TEST_F(AnchorLinksReaderTest, EveryLinkToAnAnchorBringsItsLineIntoView)
         {"Normal: a text anchor of a page just shown", &B::origin, false, "saltotexto", kTextAnchor},
         {"Normal, the page replaced: a cell anchor", &B::origin, false, "cambiocelda", kCellAnchor},
         {"Normal, the page replaced: a text anchor", &B::origin, false, "cambiotexto", kTextAnchor},
+        // The links made by a click on the anchor in the link dialog's
+        // preview.
+        {"Preview's choice, Normal: a text anchor of a page just shown", &B::origin, false, "elegidotexto",
+         kTextAnchor},
+        {"Preview's choice, Normal: a cell anchor of a page just shown", &B::origin, false, "elegidocelda",
+         kCellAnchor},
+        {"Preview's choice, Ancla: a cell anchor of the page shown", nullptr, true, "propiacelda", kCellAnchor},
         // The page of a split page's frame jumps to its own anchors.
         {"Ancla in a frame's page: a cell anchor", &B::split, false, "ladocelda", kSideCellAnchor},
         {"Ancla in a frame's page: a text anchor", nullptr, true, "ladotexto", kSideTextAnchor},
+        {"Preview's choice, Ancla in a frame's page: a cell anchor", nullptr, true, "propialado",
+         kSideCellAnchor},
+        {"Preview's choice, Ancla in a frame's page: a text anchor", nullptr, true, "propiolado", kSideTextAnchor},
         // A link of the other frame shows a page in that frame, at its
         // anchor: a page the frame does not show yet, then one it shows.
         {"en marco: a cell anchor of a page the frame does not show", nullptr, false, "marcocelda", kCellAnchor},
