@@ -368,12 +368,6 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
 
 // --- every dialog the menus open ------------------------------------------
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The book's bytes without its save counter, which every save counts up.
 QByteArray WithoutSaveCounter(QByteArray bytes)
 {
@@ -449,7 +443,7 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
     OpenWindowOn(authtest::WriteBook(bookFile, {"Hola mundo claro", "segunda"}));
     ASSERT_TRUE(Box());
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
-    const QByteArray savedBefore = ReadAll(bookFile);
+    const QByteArray savedBefore = FileBytes(bookFile);
     ASSERT_FALSE(savedBefore.isEmpty());
 
     QMenu* menu = nullptr;
@@ -465,7 +459,7 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
 
     ASSERT_TRUE(tometest::showAndActivate(form.get()));
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
-    const QByteArray savedAfter = ReadAll(bookFile);
+    const QByteArray savedAfter = FileBytes(bookFile);
     if (WithoutSaveCounter(savedAfter) != WithoutSaveCounter(savedBefore)) {
         // Both books stay beside each other for a look at what changed.
         QFile before(bookFile + QStringLiteral(".before"));

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -433,6 +434,13 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     if (dialog && dialog->isVisible())
         CloseByEscape(dialog);
     return problems;
+}
+
+// The bytes of a file (a saved book), empty when it cannot be read.
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Qt's own dialogs (files, printing, fonts, colours, message boxes) keep

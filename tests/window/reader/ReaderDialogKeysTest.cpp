@@ -25,7 +25,6 @@
 #include "reader/u3MainFormR.h"
 #include "textengine/uNXHbox.h"
 
-#include <QFile>
 #include <QMenuBar>
 #include <QTest>
 
@@ -87,46 +86,15 @@ protected:
     tometest::ScopedModalMargin margin{120000};
 };
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Entries that end with "..." but that the table does not open, and why.
-struct SkippedEntry {
-    const char* name;
-    const char* reason;
-};
-const SkippedEntry kSkippedEntries[] = {
-    {"FileOpenItem", "a file dialog that replaces the open book"},
-};
-
+// The only entry that ends with "..." but that the table does not open.
 const char* SkipReason(const QAction* entry)
 {
-    for (const SkippedEntry& e : kSkippedEntries)
-        if (entry->objectName() == QLatin1String(e.name))
-            return e.reason;
-    return nullptr;
+    return entry->objectName() == QLatin1String("FileOpenItem") ? "a file dialog that replaces the open book" : nullptr;
 }
 
-// Dialogs of the reading program that still break a rule of the table,
-// and why; the table reports them, and says so when one of them passes.
-struct KnownFault {
-    const char* dialogClass;
-    const char* title; // the start of the title, or "" for every title
-    const char* why;
-};
-const std::vector<KnownFault> kReaderKnownFaults = {};
-
-const char* KnownFaultOf(const QWidget* dialog)
-{
-    for (const KnownFault& k : kReaderKnownFaults)
-        if (dialog->inherits(k.dialogClass)
-            && dialog->windowTitle().startsWith(QString::fromUtf8(k.title)))
-            return k.why;
-    return nullptr;
-}
+// Every dialog of the reading program passes the table: none is a known
+// fault.
+const char* NoKnownFault(const QWidget*) { return nullptr; }
 
 class ReaderDialogTableTest : public ReaderDialogKeysTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -138,7 +106,7 @@ TEST_P(ReaderDialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         GTEST_SKIP() << "xdotool is not installed";
     book = dir + "/tabla.nxh";
     std::unique_ptr<TMainForm> form = Open();
-    const QByteArray before = ReadAll(book);
+    const QByteArray before = FileBytes(book);
     ASSERT_FALSE(before.isEmpty());
 
     QMenu* menu = nullptr;
@@ -146,14 +114,14 @@ TEST_P(ReaderDialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam()))
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam();
-    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, {SkipReason, KnownFaultOf});
+    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, {SkipReason, NoKnownFault});
     std::cout << "[ table ] " << GetParam() << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
     EXPECT_TRUE(std::any_of(outcomes.begin(), outcomes.end(),
                             [](const Outcome& o) { return o.what.startsWith(QLatin1String("checked")); }))
         << "no dialog of the menu was checked";
-    EXPECT_EQ(ReadAll(book), before) << "the dialogs closed by Escape changed the book";
+    EXPECT_EQ(FileBytes(book), before) << "the dialogs closed by Escape changed the book";
 }
 
 // The other menus open no dialog: "Buscar" opens the find window, which
