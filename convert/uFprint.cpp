@@ -90,6 +90,7 @@ TInsiemeCornici* MakePreview(QWidget* parent, const char* name)
     p->setObjectName(name);
     p->SetReadOnly(true);
     p->setFocusPolicy(Qt::NoFocus);
+    p->SetNoAutoFocus(true);
     return p;
 }
 
@@ -399,6 +400,7 @@ void TFprint::FormShow()
         Tabs->setTabVisible(Tabs->indexOf(TSstampa), false);
         Tabs->setTabVisible(Tabs->indexOf(TSOpzioni), false);
         Bokey->show();
+        Bokey->setDefault(true);
         BOk->hide();
         if (page >= 0)
             PreviewOrd->SetMainPageNumber(page);
@@ -411,6 +413,7 @@ void TFprint::FormShow()
         Tabs->setTabVisible(Tabs->indexOf(TSstampa), false);
         Tabs->setCurrentWidget(TSOpzioni);
         Bokey->show();
+        Bokey->setDefault(true);
         BOk->hide();
         break;
     default:
@@ -421,6 +424,7 @@ void TFprint::FormShow()
         }
         Tabs->setCurrentWidget(TSstampa);
         BOk->show();
+        BOk->setDefault(true);
         Bokey->hide();
         break;
     }

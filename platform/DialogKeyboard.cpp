@@ -1,12 +1,16 @@
 #include "platform/DialogKeyboard.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -15,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -194,6 +199,32 @@ bool holds(const QWidget* stop, const QWidget* to)
     return stop == to || stop->isAncestorOf(to) || to->focusProxy() == stop;
 }
 
+// A control that takes text or a choice: a field, a list, a box to tick,
+// a button of a group; not a push button, nor the bar of a dialog's tabs.
+bool isField(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w))
+        return !qobject_cast<const QScrollArea*>(w);
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    return button && !qobject_cast<const QPushButton*>(w) && button->isCheckable();
+}
+
+// A dialog that gives the focus to none of its fields starts at its first
+// field, where a user starts typing or choosing, not at the bar of its
+// tabs or at a button above the fields (a tab page shown before the
+// dialog hands the focus to its first control, whatever it is).
+void focusFirstField(QWidget* dialog)
+{
+    const QWidget* had = dialog->focusWidget();
+    if (had && had->isVisible() && isField(had))
+        return;
+    const std::vector<QWidget*> stops = tabStops(dialog);
+    const auto field = std::find_if(stops.begin(), stops.end(), [](const QWidget* w) { return isField(w); });
+    if (field != stops.end())
+        (*field)->setFocus(Qt::OtherFocusReason);
+}
+
 class DialogKeyboardFilter : public QObject {
 public:
     using QObject::QObject;
@@ -207,6 +238,9 @@ protected:
                 multiLineFieldsPassTab(w);
                 makeOkDefault(w);
                 orderTabsByPlace(w);
+                // Once the dialog's own showing is done, which may change
+                // its tab page and with it the focus.
+                QTimer::singleShot(0, w, [w] { focusFirstField(w); });
             }
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();

@@ -1,11 +1,13 @@
 #include "platform/DialogKeyboard.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace dialogKeyboardTest {
@@ -73,6 +75,66 @@ TEST(DialogKeyboard, ShownDialogHasOkDefaultAndMultiLineFieldsPassTab)
     EXPECT_FALSE(reset->isDefault());
     EXPECT_TRUE(memo->tabChangesFocus());
     dialog.hide();
+}
+
+// A shown dialog's focus child, once the dialog's own showing is done:
+// where the keyboard goes when the dialog becomes active.
+QString FocusAfterShowing(QDialog& dialog)
+{
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QString name = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QStringLiteral("(nothing)");
+    dialog.hide();
+    return name;
+}
+
+// A dialog that gives the focus to none of its fields starts at its first
+// field in screen order: not at the bar of its tabs, nor at a button above
+// the fields, nor where its tab page, changed before showing, put it; a
+// field it gives the focus to itself keeps it.
+TEST(DialogKeyboard, AShownDialogStartsAtTheFieldItNamesOrElseAtItsFirstField)
+{
+    platform::installDialogKeyboard();
+    struct Case {
+        const char* what;
+        int tab;             // the page shown
+        const char* focused; // the control the dialog focuses itself, or ""
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing focused", 0, "", "Name"},
+        {"the second page shown", 1, "", "Notes"},
+        {"the dialog's own field", 0, "Second", "Second"},
+        {"a button focused before showing", 0, "Choose", "Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog;
+        auto* tabs = Named<QTabWidget>(&dialog, "Tabs");
+        auto* page = new QWidget;
+        auto* choose = Named<QPushButton>(page, "Choose");
+        auto* name = Named<QLineEdit>(page, "Name");
+        auto* second = Named<QLineEdit>(page, "Second");
+        auto* grid = new QGridLayout(page);
+        grid->addWidget(choose, 0, 0);
+        grid->addWidget(name, 1, 0);
+        grid->addWidget(second, 2, 0);
+        auto* other = new QWidget;
+        auto* otherGrid = new QGridLayout(other);
+        otherGrid->addWidget(Named<QPushButton>(other, "Pick"), 0, 0);
+        otherGrid->addWidget(Named<QPlainTextEdit>(other, "Notes"), 1, 0);
+        tabs->addTab(page, QStringLiteral("Uno"));
+        tabs->addTab(other, QStringLiteral("Dos"));
+        auto* layout = new QGridLayout(&dialog);
+        layout->addWidget(tabs, 0, 0, 1, 2);
+        layout->addWidget(Named<QPushButton>(&dialog, "BOk"), 1, 0);
+        layout->addWidget(Named<QPushButton>(&dialog, "BAnnulla"), 1, 1);
+        dialog.resize(400, 300);
+        if (*c.focused)
+            dialog.findChild<QWidget*>(QString::fromLatin1(c.focused))->setFocus();
+        tabs->setCurrentIndex(c.tab);
+        EXPECT_EQ(FocusAfterShowing(dialog).toStdString(), c.expected);
+    }
 }
 
 } // namespace dialogKeyboardTest

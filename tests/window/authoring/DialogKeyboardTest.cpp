@@ -6,6 +6,7 @@
 // runs the find window's command; the arrow keys walk a group of exclusive
 // buttons; Escape closes the dialog.
 #include "AuthoringWindow.h"
+#include "DialogByKeys.h"
 #include "RealPointer.h"
 
 #include "foundation/uFormPlacement.h"
@@ -32,6 +33,7 @@
 namespace dialogKeyboardTest {
 
 using namespace authwin;
+using namespace dialogbykeys;
 using tometest::waitUntil;
 
 class DialogKeyboardTest : public AuthoringWindowTest {
@@ -43,86 +45,10 @@ protected:
     tometest::ScopedModalMargin margin{120000};
 };
 
-// One key press, or a chord such as "shift+Tab", on the X display.
-bool Key(const char* keys)
-{
-    return realPointer::Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(keys)});
-}
-
 // Types the text on the X display.
 bool Type(const QString& text)
 {
     return realPointer::Xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
-}
-
-QWidget* Focus() { return QApplication::focusWidget(); }
-
-QString NameOf(const QWidget* w)
-{
-    if (!w)
-        return QStringLiteral("(nothing)");
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-}
-
-QString NamesOf(const std::vector<QWidget*>& widgets)
-{
-    QStringList names;
-    for (const QWidget* w : widgets)
-        names << NameOf(w);
-    return names.join(QStringLiteral(", "));
-}
-
-// Presses the key and waits until the focus has left the widget that had
-// it; false when it stays.
-bool KeyMovesFocus(const char* keys)
-{
-    QWidget* before = Focus();
-    // On a busy machine a key can take seconds to reach the program.
-    return Key(keys) && waitUntil([&] { return Focus() != before; }, 10000);
-}
-
-bool InsidePreview(const QWidget* w)
-{
-    for (; w; w = w->parentWidget())
-        if (w->inherits("TNXHCustomFrameSet") || w->property(platform::kNoKeyboardFocus).toBool())
-            return true;
-    return false;
-}
-
-// Goes round the dialog with Tab (or Shift+Tab) until the focus is back
-// where it started; the controls met, the first one first.
-std::vector<QWidget*> GoRound(bool forward)
-{
-    // The round starts once the keyboard is in the dialog on top (on a busy
-    // machine the window system gives it the focus some time after it shows).
-    waitUntil([] {
-        const QWidget* modal = QApplication::activeModalWidget();
-        return !modal || (Focus() && Focus()->window() == modal);
-    }, 10000);
-    std::vector<QWidget*> met{Focus()};
-    // The controls met die with their window, which a failure elsewhere
-    // may close meanwhile.
-    const QPointer<QWidget> window(met.front() ? met.front()->window() : nullptr);
-    for (int presses = 0; presses < 80; ++presses) {
-        QWidget* at = Focus();
-        const bool moved = KeyMovesFocus(forward ? "Tab" : "shift+Tab");
-        if (!window) {
-            ADD_FAILURE() << "the window went while " << (forward ? "Tab" : "Shift+Tab") << " went round it";
-            return {};
-        }
-        if (!moved && met.size() == 1)
-            return met; // the only control
-        if (!moved) {
-            ADD_FAILURE() << (forward ? "Tab" : "Shift+Tab") << " stays in " << NameOf(at).toStdString()
-                          << " after " << NamesOf(met).toStdString();
-            return met;
-        }
-        if (Focus() == met.front())
-            return met;
-        met.push_back(Focus());
-    }
-    ADD_FAILURE() << "the focus never came back: " << NamesOf(met).toStdString();
-    return met;
 }
 
 QStringList MultiLineTexts(QWidget* dialog)
@@ -186,16 +112,6 @@ std::vector<QWidget*> CheckRound(QWidget* shown, const QString& ok = QStringLite
                                          << NamesOf(forward).toStdString();
     }
     return forward;
-}
-
-// Escape closes the dialog.
-void CloseByEscape(QWidget* dialog)
-{
-    QPointer<QWidget> open(dialog);
-    Key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }, 5000)) << "Escape left the dialog open";
-    if (open && open->isVisible())
-        open->close();
 }
 
 // Tab until the focus is on the named control; false when a round passes.
@@ -452,12 +368,6 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
 
 // --- every dialog the menus open ------------------------------------------
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The book's bytes without its save counter, which every save counts up.
 QByteArray WithoutSaveCounter(QByteArray bytes)
 {
@@ -465,140 +375,6 @@ QByteArray WithoutSaveCounter(QByteArray bytes)
     if (bytes.size() >= kSaveCounterAt + 4)
         bytes.replace(kSaveCounterAt, 4, QByteArray(4, '\0'));
     return bytes;
-}
-
-// Qt's own dialogs (files, printing, fonts, colours, message boxes) keep
-// their own keyboard rules.
-bool IsQtOwnDialog(const QWidget* w)
-{
-    const char* name = w->metaObject()->className();
-    return name[0] == 'Q' && qstrcmp(name, "QDialog") != 0;
-}
-
-// A control that Tab should reach in the window: it takes the focus by Tab
-// itself (not through another widget), is shown and enabled, and lies
-// outside the previews.
-bool TakesTab(const QWidget* w, const QWidget* window)
-{
-    return w->window() == window && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
-        && w->isVisibleTo(window) && w->isEnabled() && !InsidePreview(w);
-}
-
-QRect PlaceIn(const QWidget* w, const QWidget* window)
-{
-    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-}
-
-// The texts of every field of the window, to see that no key typed into one.
-QStringList FieldTexts(QWidget* window)
-{
-    QStringList texts;
-    for (auto* e : window->findChildren<QLineEdit*>())
-        texts << e->objectName() + QLatin1Char('=') + e->text();
-    for (auto* e : window->findChildren<QPlainTextEdit*>())
-        texts << e->objectName() + QLatin1Char('=') + e->toPlainText();
-    for (auto* e : window->findChildren<QTextEdit*>())
-        texts << e->objectName() + QLatin1Char('=') + e->toPlainText();
-    return texts;
-}
-
-QPushButton* ButtonNamed(QWidget* window, const QString& objectName, const QString& caption)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>()) {
-        QString text = b->text();
-        text.remove(QLatin1Char('&'));
-        if ((b->objectName() == objectName || text == caption) && b->isVisibleTo(window) && b->isEnabled())
-            return b;
-    }
-    return nullptr;
-}
-
-// The round of Tab presses, turned to start at the control that reads
-// first (the top-most, then the left-most).
-std::vector<QWidget*> FromFirstPlace(std::vector<QWidget*> round, const QWidget* window)
-{
-    auto first = std::min_element(round.begin(), round.end(), [&](const QWidget* a, const QWidget* b) {
-        const QRect ra = PlaceIn(a, window);
-        const QRect rb = PlaceIn(b, window);
-        return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
-    });
-    std::rotate(round.begin(), first, round.end());
-    return round;
-}
-
-// The whole keyboard check of one dialog of ours: Tab and Shift+Tab go
-// round every control once, in screen order, with Ok and Cancelar after
-// the fields, typing nothing; Escape closes it. Returns what is wrong.
-QStringList DialogByKeysProblems(QWidget* shown)
-{
-    const QPointer<QWidget> dialog(shown);
-    QStringList problems;
-    if (!waitUntil([&] { return !dialog || (Focus() && Focus()->window() == dialog); }, 5000) || !dialog) {
-        CloseByEscape(dialog);
-        return {QStringLiteral("no control of the dialog has the focus")};
-    }
-    const QStringList textsBefore = FieldTexts(dialog);
-    if (InsidePreview(Focus()))
-        problems << QStringLiteral("the first focus is in a preview");
-    const std::vector<QWidget*> forward = GoRound(true);
-    const std::vector<QWidget*> backward = forward.empty() || !dialog ? forward : GoRound(false);
-    if (!dialog || forward.empty() || backward.empty())
-        return problems << QStringLiteral("the dialog went while Tab went round it");
-    std::vector<QWidget*> expectedBack{forward.front()};
-    expectedBack.insert(expectedBack.end(), forward.rbegin(), forward.rend() - 1);
-    if (NamesOf(backward) != NamesOf(expectedBack))
-        problems << QStringLiteral("Shift+Tab goes ") + NamesOf(backward);
-    if (FieldTexts(dialog) != textsBefore)
-        problems << QStringLiteral("Tab was typed into a field");
-
-    std::vector<QWidget*> missed;
-    for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (TakesTab(w, dialog) && std::find(forward.begin(), forward.end(), w) == forward.end())
-            missed.push_back(w);
-    if (!missed.empty())
-        problems << QStringLiteral("Tab never reaches ") + NamesOf(missed);
-    std::vector<QWidget*> twice;
-    for (size_t i = 0; i < forward.size(); ++i)
-        if (std::find(forward.begin() + static_cast<long>(i) + 1, forward.end(), forward[i]) != forward.end())
-            twice.push_back(forward[i]);
-    if (!twice.empty())
-        problems << QStringLiteral("Tab meets twice ") + NamesOf(twice);
-
-    // Screen order: going round from the control that reads first, no
-    // control comes after one that stands wholly below it in its column.
-    const std::vector<QWidget*> round = FromFirstPlace(forward, dialog);
-    QStringList upwards;
-    for (size_t i = 0; i < round.size(); ++i)
-        for (size_t j = i + 1; j < round.size(); ++j) {
-            const QRect a = PlaceIn(round[i], dialog);
-            const QRect b = PlaceIn(round[j], dialog);
-            const bool sameColumn = a.left() < b.right() && b.left() < a.right();
-            if (sameColumn && b.bottom() < a.top())
-                upwards << NameOf(round[i]) + QStringLiteral(" before ") + NameOf(round[j]);
-        }
-    if (!upwards.isEmpty())
-        problems << QStringLiteral("not in screen order: ") + upwards.join(QStringLiteral("; "));
-
-    QPushButton* ok = ButtonNamed(dialog, QStringLiteral("BOk"), QStringLiteral("Ok"));
-    QPushButton* cancel = ButtonNamed(dialog, QStringLiteral("BAnnulla"), QStringLiteral("Cancelar"));
-    const auto at = [&](const QWidget* w) {
-        return static_cast<int>(std::find(round.begin(), round.end(), w) - round.begin());
-    };
-    for (QPushButton* button : {ok, cancel}) {
-        if (!button || at(button) == static_cast<int>(round.size()))
-            continue;
-        const QRect place = PlaceIn(button, dialog);
-        QStringList later;
-        for (QWidget* w : round)
-            if (PlaceIn(w, dialog).bottom() < place.top() && at(w) > at(button))
-                later << NameOf(w);
-        if (!later.isEmpty())
-            problems << NameOf(button) + QStringLiteral(" comes before ") + later.join(QStringLiteral(", "));
-    }
-    if (!problems.isEmpty())
-        problems << QStringLiteral("round: ") + NamesOf(round);
-    CloseByEscape(dialog);
-    return problems;
 }
 
 // Dialogs that still break a rule of the table, and why; the table reports
@@ -628,12 +404,6 @@ const char* KnownFaultOf(const QWidget* dialog)
     return nullptr;
 }
 
-// What a menu entry did when the table opened it.
-struct Outcome {
-    QString entry;
-    QString what;
-};
-
 // Entries that end with "..." but that the table does not open, and why.
 struct SkippedEntry {
     const char* name;
@@ -661,28 +431,10 @@ const char* SkipReason(const QString& name)
     return nullptr;
 }
 
-// The entries of a menu and its submenus, with the captions that reach each.
-void CollectEntries(QMenu* menu, QStringList path, std::vector<std::pair<QStringList, QAction*>>& out)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator() || !a->isVisible())
-            continue;
-        QString caption = a->text();
-        caption.remove(QLatin1Char('&'));
-        if (a->menu()) {
-            CollectEntries(a->menu(), path + QStringList{caption}, out);
-            continue;
-        }
-        out.emplace_back(path + QStringList{caption}, a);
-    }
-}
-
 class DialogTableTest : public DialogKeyboardTest, public ::testing::WithParamInterface<const char*> {};
 
-// Opens, one by one, every entry of the menu whose caption ends with "..."
-// (the sign of an entry that asks something first): each dialog of ours is
-// checked by keys; Qt's own dialogs and entries that open none are listed.
-// The book saved at the end is the book saved at the start.
+// Every dialog that an entry of the menu opens is checked by keys; the
+// book saved at the end is the book saved at the start.
 TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
 {
     if (!realPointer::Available())
@@ -691,7 +443,7 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
     OpenWindowOn(authtest::WriteBook(bookFile, {"Hola mundo claro", "segunda"}));
     ASSERT_TRUE(Box());
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
-    const QByteArray savedBefore = ReadAll(bookFile);
+    const QByteArray savedBefore = FileBytes(bookFile);
     ASSERT_FALSE(savedBefore.isEmpty());
 
     QMenu* menu = nullptr;
@@ -699,84 +451,27 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam()))
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam();
-    QString menuCaption = menu->title();
-    menuCaption.remove(QLatin1Char('&'));
-    std::vector<std::pair<QStringList, QAction*>> entries;
-    CollectEntries(menu, {menuCaption}, entries);
-
-    std::vector<Outcome> outcomes;
-    for (const auto& [path, action] : entries) {
-        const QString entry = path.join(QStringLiteral(" > "));
-        if (!action->text().trimmed().endsWith(QLatin1String("..."))) {
-            outcomes.push_back({entry, QStringLiteral("not opened: runs at once (no \"...\")")});
-            continue;
-        }
-        if (const char* reason = SkipReason(action->objectName())) {
-            outcomes.push_back({entry, QStringLiteral("not opened: ") + QString::fromLatin1(reason)});
-            continue;
-        }
-        if (!action->isEnabled()) {
-            outcomes.push_back({entry, QStringLiteral("not opened: disabled here (needs a selection)")});
-            continue;
-        }
-        SCOPED_TRACE(entry.toStdString());
-        ASSERT_TRUE(tometest::showAndActivate(form.get()));
-        const QList<QWidget*> windowsBefore = QApplication::topLevelWidgets();
-        QString what;
-        tometest::ModalAnswer answer([](QWidget* w) { return w->isWindow(); },
-                                     [&](QWidget* dialog) {
-                                         if (IsQtOwnDialog(dialog)) {
-                                             what = QStringLiteral("Qt's own ")
-                                                 + QString::fromLatin1(dialog->metaObject()->className());
-                                             CloseByEscape(dialog);
-                                             return;
-                                         }
-                                         what = QStringLiteral("checked: ") + dialog->windowTitle() + QStringLiteral(" (")
-                                             + QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(')');
-                                         const char* known = KnownFaultOf(dialog);
-                                         const QStringList problems = DialogByKeysProblems(dialog);
-                                         if (known && problems.isEmpty())
-                                             what += QStringLiteral("; passes now, though listed as: ") + QString::fromLatin1(known);
-                                         else if (known)
-                                             what += QStringLiteral("; known fault: ") + QString::fromLatin1(known);
-                                         else if (!problems.isEmpty())
-                                             ADD_FAILURE() << what.toStdString() << ": "
-                                                           << problems.join(QStringLiteral("\n  ")).toStdString();
-                                     });
-        // A file dialog that the dialog opens in turn is closed unanswered.
-        tometest::ModalAnswer fileDialog(tometest::fileDialog(), [&](QWidget* dialog) {
-            what += QStringLiteral("; then Qt's own QFileDialog");
-            CloseByEscape(dialog);
-        });
-        if (!tometest::clickMenu(form.get(), path)) {
-            outcomes.push_back({entry, QStringLiteral("not opened: the menu did not reach it")});
-            continue;
-        }
-        waitUntil([&] { return answer.answered() && !QApplication::activeModalWidget(); }, 3000);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !windowsBefore.contains(w) && w != form.get() && !qobject_cast<QMenu*>(w)) {
-                what += (what.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("window ")
-                    + QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" (closed)");
-                w->close();
-            }
-        for (QWidget* w : windowsBefore)
-            if (w->isVisible() && w->inherits("TFcerca"))
-                w->close();
-        outcomes.push_back({entry, what.isEmpty() ? QStringLiteral("no dialog") : what});
-    }
+    const std::vector<Outcome> outcomes = OpenEveryDialog(
+        form.get(), menu, {[](const QAction* entry) { return SkipReason(entry->objectName()); }, KnownFaultOf});
     std::cout << "[ table ] " << GetParam() << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
 
     ASSERT_TRUE(tometest::showAndActivate(form.get()));
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
-    EXPECT_EQ(WithoutSaveCounter(ReadAll(bookFile)), WithoutSaveCounter(savedBefore))
-        << "the dialogs closed by Escape changed the book";
+    const QByteArray savedAfter = FileBytes(bookFile);
+    if (WithoutSaveCounter(savedAfter) != WithoutSaveCounter(savedBefore)) {
+        // Both books stay beside each other for a look at what changed.
+        QFile before(bookFile + QStringLiteral(".before"));
+        if (before.open(QIODevice::WriteOnly))
+            before.write(savedBefore);
+        ADD_FAILURE() << "the dialogs closed by Escape changed the book (" << savedBefore.size() << " bytes, now "
+                      << savedAfter.size() << "): " << bookFile.toStdString() << " and .before";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, DialogTableTest,
-                         // Insertar is left out until its table passes every run.
-                         ::testing::Values("Ipertesto1", "Formato1", "Opzioni1", "Strumenti1",
+                         ::testing::Values("Ipertesto1", "Formato1", "Opzioni1", "Strumenti1", "Inserisci1",
                                            "EditMenu", "FileMenu", "HelpMenu", "Visualizza1"));
 
 } // namespace dialogKeyboardTest
