@@ -426,6 +426,9 @@ void TFprint::FormShow()
         Bokey->hide();
         break;
     }
+    // Return presses the dialog's visible Ok: "Stampa" where it prints, else
+    // "Ok".
+    (BOk->isHidden() ? Bokey : BOk)->setDefault(true);
     CBsfondo->setChecked(ReadOption("printsf") == "1");
     CBsfondoTab->setChecked(ReadOption("printsft") == "1");
     bool ok = false;

@@ -152,7 +152,7 @@ TEST_F(DialogsByHandTest, AuthorUsesTheDialogsByKeys)
     ASSERT_TRUE(Box());
 
     const DialogCase cases[] = {
-        {"the page order: the previews never take the keyboard, here and in the page chooser it opens",
+        {"the page order: the previews never take the keyboard, here and in the page chooser it opens; Return is Ok",
          "alt+a", "Ordinepredefinitopagine1", "TFprint",
          [](QWidget* shown) {
              const QPointer<QWidget> dialog(shown);
@@ -186,9 +186,16 @@ TEST_F(DialogsByHandTest, AuthorUsesTheDialogsByKeys)
              // Back in the dialog, the author goes on with Tab.
              ASSERT_TRUE(tometest::showAndActivate(dialog));
              EXPECT_TRUE(KeyboardIn(dialog));
-             EXPECT_TRUE(KeyMovesFocus("Tab"));
              EXPECT_TRUE(record.previewFocus().isEmpty())
                  << "a preview took the keyboard: " << record.previewFocus().join(", ").toStdString();
+             // Return outside a list presses the dialog's Ok.
+             int result = -1;
+             QObject::connect(qobject_cast<QDialog*>(dialog.data()), &QDialog::finished, dialog,
+                              [&result](int r) { result = r; });
+             ASSERT_TRUE(TabTo(QStringLiteral("CBante"))) << "Tab never reaches the preview's check box";
+             Key("Return");
+             EXPECT_TRUE(waitUntil([&] { return result >= 0; }, 5000)) << "Return closed nothing";
+             EXPECT_EQ(result, QDialog::Accepted) << "Return did not press Ok";
          }},
         {"the annotation: the dialog fits where the main window of its first size fits", "alt+i", "Annotazioni1",
          "TFcommenti",
