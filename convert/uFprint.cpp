@@ -90,6 +90,7 @@ TInsiemeCornici* MakePreview(QWidget* parent, const char* name)
     p->setObjectName(name);
     p->SetReadOnly(true);
     p->setFocusPolicy(Qt::NoFocus);
+    // A preview never takes the keyboard from the dialog's controls.
     p->SetNoAutoFocus(true);
     return p;
 }

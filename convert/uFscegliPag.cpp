@@ -93,6 +93,7 @@ TFscegliPag::TFscegliPag(QWidget* parent, TInsiemeCornici* editor) : QDialog(par
     Preview->setObjectName("Preview");
     Preview->SetReadOnly(true);
     Preview->setFocusPolicy(Qt::NoFocus);
+    Preview->SetNoAutoFocus(true);
     right->addWidget(Preview, 1);
     auto* nav = new QHBoxLayout;
     QPushButton* back = Button(page, "BIndietro", QStringLiteral("Indietro"));

@@ -282,6 +282,8 @@ void TFcerca::BuildWordTab()
     connect(m_allPages, &QToolButton::clicked, this, &TFcerca::SpeedButton1Click);
     connect(m_bcancel, &QToolButton::clicked, this, &TFcerca::BcancelClick);
     connect(m_results, &QListWidget::itemClicked, this, &TFcerca::OpenResultPage);
+    // A key released in the list shows the chosen page, as a click does.
+    m_results->installEventFilter(this);
     connect(m_edit2, &QComboBox::editTextChanged, this, [this](const QString& text) {
         m_pageFind->setEnabled(true);
         TitleText(text);
@@ -539,6 +541,14 @@ void TFcerca::keyPressEvent(QKeyEvent* event)
 
 bool TFcerca::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyRelease && watched == m_results) {
+        // The arrow keys walk the pages found: a key released in the list
+        // shows the page chosen, as a click on it does.
+        const QList<QListWidgetItem*> chosen = m_results->selectedItems();
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && !chosen.isEmpty())
+            OpenResultPage(chosen.front());
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -15,11 +15,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -194,6 +196,10 @@ void TFwrapper::BuildSurface()
     Lfile->setObjectName(QStringLiteral("Lfile"));
     Lfile->setFlat(true);
     Lfile->setAutoDefault(false);
+    // It shows a description or a file's whole path: a long one is cut at
+    // the panel's edge instead of widening the dialog past the screen.
+    Lfile->setSizePolicy(QSizePolicy::Ignored, Lfile->sizePolicy().verticalPolicy());
+    Lfile->setMinimumWidth(Lfile->fontMetrics().averageCharWidth() * 8);
     row->addWidget(Lfile, 1);
     column->addWidget(PanelNormal2);
 }
