@@ -609,10 +609,8 @@ struct KnownFault {
     const char* why;
 };
 const KnownFault kKnownFaults[] = {
-    {"TFCollega", "Nueva", "the tab bar's scroll button is out of reach"},
     {"TFstili", "", "Ok and Cancelar come before the name field and the style list"},
     {"TFInsSym", "", "the symbol grid keeps Tab, so its buttons are out of reach"},
-    {"TFimmagini", "", "the buttons beside the file list come after the list"},
     {"TFmultimedia", "", "the player's tool buttons and the property grid's neighbours are out of reach"},
 };
 
