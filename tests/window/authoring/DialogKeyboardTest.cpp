@@ -610,7 +610,6 @@ struct KnownFault {
 };
 const KnownFault kKnownFaults[] = {
     {"TFstili", "", "Ok and Cancelar come before the name field and the style list"},
-    {"TFInsSym", "", "the symbol grid keeps Tab, so its buttons are out of reach"},
     {"TFmultimedia", "", "the player's tool buttons and the property grid's neighbours are out of reach"},
 };
 
