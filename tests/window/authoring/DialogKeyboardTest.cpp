@@ -610,7 +610,6 @@ struct KnownFault {
 };
 const KnownFault kKnownFaults[] = {
     {"TFstili", "", "Ok and Cancelar come before the name field and the style list"},
-    {"TFmultimedia", "", "the player's tool buttons and the property grid's neighbours are out of reach"},
 };
 
 const char* KnownFaultOf(const QWidget* dialog)
