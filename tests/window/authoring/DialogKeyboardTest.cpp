@@ -609,7 +609,6 @@ struct KnownFault {
     const char* why;
 };
 const KnownFault kKnownFaults[] = {
-    {"TFstili", "", "Ok and Cancelar come before the name field and the style list"},
 };
 
 const char* KnownFaultOf(const QWidget* dialog)
