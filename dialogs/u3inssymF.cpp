@@ -31,6 +31,8 @@ TFInsSym::TFInsSym(QWidget* parent, TNXHset* book) : QDialog(parent), m_book(boo
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrow keys walk the cells; Tab goes on to the buttons.
+    StringGrid1->setTabKeyNavigation(false);
     StringGrid1->resize(kGridWidth, kGridHeight);
     StringGrid1->viewport()->installEventFilter(this);
     Panel1 = new QLabel(this);

@@ -144,7 +144,11 @@ TFmultimedia::TFmultimedia(QWidget* parent, TInsiemeCornici* editor) : QDialog(p
     connect(BOk, &QPushButton::clicked, this, [this] { BOkClick(); });
     connect(BAnnulla, &QPushButton::clicked, this, [this] { done(2); });
     new TFormPlacement(this, "TFmultimedia");
-    m_front = std::make_unique<TFrontTimer>(*this, 500, [this] { EditX->setFocus(); });
+    m_front = std::make_unique<TFrontTimer>(*this, 500, [this] {
+        // The size fields show for a video only.
+        if (EditX->isVisible() && EditX->isEnabled())
+            EditX->setFocus();
+    });
 }
 
 TFmultimedia::~TFmultimedia()

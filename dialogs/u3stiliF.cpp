@@ -88,6 +88,9 @@ void ShowStyleBits(uint8_t bits, QToolButton* bold, QToolButton* italic, QToolBu
     underline->setChecked(bits & 4);
 }
 
+// The space between the caption and the list, the name field or the pages.
+constexpr int kStyleColumnSpacing = 4;
+
 int StyleUnitOf(const TNXHoggetto& style) { return std::min<int>(style.Rec().Get(RecStyle::Unit), umPixel); }
 
 } // namespace
@@ -263,7 +266,9 @@ void TFstili::BuildForm()
     PanelStili->setObjectName("PanelStili");
     auto* left = new QVBoxLayout(PanelStili);
     left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(new QLabel(QStringLiteral("Estilos:"), PanelStili));
+    left->setSpacing(kStyleColumnSpacing);
+    auto* stylesCaption = new QLabel(QStringLiteral("Estilos:"), PanelStili);
+    left->addWidget(stylesCaption);
     NXHstili = new TNXHListView(PanelStili);
     NXHstili->setObjectName("NXHstili");
     NXHstili->SetObjects(T(TOggettiHel::stileParagrafo));
@@ -282,6 +287,7 @@ void TFstili::BuildForm()
     PanelStile->setObjectName("PanelStile");
     auto* one = new QVBoxLayout(PanelStile);
     one->setContentsMargins(0, 0, 0, 0);
+    one->setSpacing(kStyleColumnSpacing);
     one->addWidget(new QLabel(QStringLiteral("Nombre del estilo:"), PanelStile));
     Enome = new QLineEdit(PanelStile);
     Enome->setObjectName("Enome");
@@ -300,7 +306,14 @@ void TFstili::BuildForm()
     auto* top = new QHBoxLayout;
     top->addWidget(PanelStili);
     top->addWidget(PanelStile);
-    top->addWidget(PageControl1, 1);
+    // The pages start level with the style list (or the name field), under
+    // no caption of their own: the list and the name read first, so Tab
+    // goes from them through the pages to Ok and Cancelar.
+    // A layout puts no spacing next to a spacer: the spacer holds it.
+    auto* pagesColumn = new QVBoxLayout;
+    pagesColumn->addSpacing(stylesCaption->sizeHint().height() + kStyleColumnSpacing);
+    pagesColumn->addWidget(PageControl1, 1);
+    top->addLayout(pagesColumn, 1);
     auto* buttons = OkCancelRow(this, BOk, BAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -21,43 +21,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
 constexpr int kPropRole = Qt::UserRole + 1;
-
-// The in-place editors ask for the Tab key themselves.
-class TEdit1 : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    bool focusNextPrevChild(bool) override { return false; }
-};
-
-class TComboBox1 : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    bool focusNextPrevChild(bool) override { return false; }
-};
-
-class TFColorComboBox1 : public TFColorComboBox {
-public:
-    using TFColorComboBox::TFColorComboBox;
-
-protected:
-    bool focusNextPrevChild(bool) override { return false; }
-};
-
-class TSpeedButton1 : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    bool focusNextPrevChild(bool) override { return false; }
-};
 
 class TRowDelegate : public QStyledItemDelegate {
 public:
@@ -151,15 +119,20 @@ TKoPropList::TKoPropList(QWidget* parent) : QListWidget(parent)
     setPalette(pal);
 
     QWidget* host = viewport();
-    m_edit = new TEdit1(host);
+    m_edit = new QLineEdit(host);
     m_edit->setObjectName(QStringLiteral("Edit1"));
-    m_kindList = new TComboBox1(host);
+    m_kindList = new QComboBox(host);
     m_kindList->setObjectName(QStringLiteral("ComboBox1"));
-    m_fontList = new TComboBox1(host);
+    m_fontList = new QComboBox(host);
     m_fontList->setObjectName(QStringLiteral("ComboBox2"));
-    m_colorList = new TFColorComboBox1(host);
+    m_colorList = new TFColorComboBox(host);
     m_colorList->setObjectName(QStringLiteral("FColorComboBox1"));
-    m_chooser = new TSpeedButton1(host);
+    // The grid and its editors are one Tab stop of the window: Tab and
+    // Shift+Tab go on to the controls around it, the keys of the grid walk
+    // the rows and reach the editors.
+    for (QWidget* editor : std::initializer_list<QWidget*>{m_edit, m_kindList, m_fontList, m_colorList})
+        editor->setFocusPolicy(Qt::ClickFocus);
+    m_chooser = new QToolButton(host);
     m_chooser->setObjectName(QStringLiteral("SpeedButton1"));
     m_chooser->setText(QStringLiteral("..."));
     m_chooser->setFocusPolicy(Qt::NoFocus);
@@ -553,20 +526,11 @@ void TKoPropList::ChooseCustomColor()
 
 // ---- Keys and mouse --------------------------------------------------------
 
-bool TKoPropList::focusNextPrevChild(bool)
-{
-    return false; // Tab comes to the grid as a key
-}
-
 void TKoPropList::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return;
-    case Qt::Key_Tab:
-        if (QWidget* editor = VisibleEditor())
-            editor->setFocus(Qt::TabFocusReason);
         return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -630,13 +594,6 @@ bool TKoPropList::eventFilter(QObject* watched, QEvent* event)
         CommitText();
         QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
         keyPressEvent(&copy);
-        return true;
-    }
-    case Qt::Key_Tab: {
-        setFocus(Qt::OtherFocusReason);
-        CommitText();
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        keyPressEvent(&down);
         return true;
     }
     default:

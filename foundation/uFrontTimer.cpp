@@ -3,7 +3,33 @@
 #include "foundation/KoTimer.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
+
+namespace {
+
+// Notes the first key or mouse button pressed in a form's window.
+class TFormUseWatch : public QObject {
+public:
+    TFormUseWatch(const QWidget& form, bool& used) : m_form(form), m_used(used) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_form.window())
+            m_used = true;
+        return false;
+    }
+
+private:
+    const QWidget& m_form;
+    bool& m_used;
+};
+
+} // namespace
 
 TOwnedTimer::TOwnedTimer(int milliseconds, std::function<void()> onTimer) : m_timer(Ko100Timer().AddTimer())
 {
@@ -25,12 +51,36 @@ TFrontTimer::TFrontTimer(QWidget& form, int milliseconds, std::function<void()> 
 {
 }
 
-void TFrontTimer::Fired()
+TFrontTimer::~TFrontTimer() = default;
+
+void TFrontTimer::Start()
+{
+    m_used = false;
+    if (!m_useWatch && qApp) {
+        m_useWatch = std::make_unique<TFormUseWatch>(m_form, m_used);
+        qApp->installEventFilter(m_useWatch.get());
+    }
+    m_timer.Start();
+}
+
+void TFrontTimer::Stop()
 {
     m_timer.Stop();
+    m_useWatch.reset();
+}
+
+void TFrontTimer::Fired()
+{
+    Stop();
     BringForward(m_form);
-    if (m_afterFront)
-        m_afterFront();
+    if (!m_afterFront)
+        return;
+    // The focus the user has moved to stays there: a Tab pressed before
+    // the tick is not undone by it.
+    const QPointer<QWidget> kept = m_used ? m_form.focusWidget() : nullptr;
+    m_afterFront();
+    if (kept && kept != m_form.focusWidget() && kept->isVisible() && kept->isEnabled())
+        kept->setFocus(Qt::OtherFocusReason);
 }
 
 bool BlockedByAnotherModal(const QWidget& form)

@@ -1,7 +1,9 @@
 #pragma once
 // Logical timers of the shared 100 ms timer owned by a form.
 #include <functional>
+#include <memory>
 
+class QObject;
 class QWidget;
 class TKoSingleTimer;
 
@@ -34,13 +36,18 @@ bool BringForward(QWidget& form);
 
 // The front timer of a dialog: started when the dialog is shown, its one
 // tick stops it and brings the dialog to the front (not over a modal
-// window that opened after it); then `afterFront` runs.
+// window that opened after it); then `afterFront` runs. A user who has
+// pressed a key or a mouse button in the dialog before the tick keeps the
+// focus where it is: `afterFront` may not move it away.
 class TFrontTimer {
 public:
     TFrontTimer(QWidget& form, int milliseconds, std::function<void()> afterFront = {});
+    ~TFrontTimer();
+    TFrontTimer(const TFrontTimer&) = delete;
+    TFrontTimer& operator=(const TFrontTimer&) = delete;
 
-    void Start() { m_timer.Start(); }
-    void Stop() { m_timer.Stop(); }
+    void Start();
+    void Stop();
     bool Pending() const { return m_timer.Pending(); }
     TKoSingleTimer* Timer() const { return m_timer.Timer(); }
 
@@ -50,4 +57,8 @@ private:
     QWidget& m_form;
     std::function<void()> m_afterFront;
     TOwnedTimer m_timer;
+    // Watches the dialog for the user's first key or click while the
+    // timer is pending.
+    std::unique_ptr<QObject> m_useWatch;
+    bool m_used = false;
 };

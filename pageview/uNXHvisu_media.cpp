@@ -79,7 +79,8 @@ TMyMediaPlayer::TMyMediaPlayer(QWidget* parent) : QWidget(parent)
 {
     setObjectName("MediaPlayer");
     resize(kWidth, kHeight);
-    setFocusPolicy(Qt::TabFocus);
+    // The buttons take the focus, one by one; the player itself has no keys.
+    setFocusPolicy(Qt::NoFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

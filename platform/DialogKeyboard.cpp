@@ -17,9 +17,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -48,6 +50,18 @@ bool isContainer(const QWidget* w)
 
 bool isControl(const QWidget* w) { return w->focusPolicy() != Qt::NoFocus && !isContainer(w); }
 
+// The widget or one inside it can take the focus. The others (labels,
+// pictures) take no part in the order: a tall picture beside a column of
+// rows would otherwise tie rows above and below it together.
+bool holdsControls(const QWidget* w)
+{
+    if (w->focusPolicy() != Qt::NoFocus)
+        return true;
+    const auto inside = w->findChildren<QWidget*>();
+    return std::any_of(inside.begin(), inside.end(),
+                       [](const QWidget* c) { return !c->isWindow() && c->focusPolicy() != Qt::NoFocus; });
+}
+
 struct Placed {
     QWidget* widget;
     QRect rect;
@@ -70,7 +84,7 @@ std::vector<QWidget*> childrenInReadingOrder(QWidget* parent)
     std::vector<Placed> placed;
     for (QObject* child : parent->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->isWindow())
+        if (!w || w->isWindow() || !holdsControls(w))
             continue;
         Placed p{w, w->geometry()};
         auto at = placed.end();
@@ -123,6 +137,16 @@ void makeOkDefault(QWidget* dialog)
             return;
     if (QPushButton* ok = okButton(dialog))
         ok->setDefault(true);
+}
+
+// The arrow keys walk a tab bar's tabs; its scroll buttons, which Qt
+// makes Tab stops, are for the mouse.
+void scrollButtonsTakeNoTab(QWidget* dialog)
+{
+    for (QTabBar* bar : dialog->findChildren<QTabBar*>())
+        for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (b->objectName().startsWith(QLatin1String("Scroll")))
+                b->setFocusPolicy(Qt::NoFocus);
 }
 
 void multiLineFieldsPassTab(QWidget* dialog)
@@ -236,6 +260,7 @@ protected:
             auto* w = qobject_cast<QWidget*>(watched);
             if (w && w->isWindow() && isOurDialog(w)) {
                 multiLineFieldsPassTab(w);
+                scrollButtonsTakeNoTab(w);
                 makeOkDefault(w);
                 orderTabsByPlace(w);
                 // Once the dialog's own showing is done, which may change

@@ -5,6 +5,7 @@
 //   top to bottom, each row from left to right, a panel's controls
 //   together), so Ok and Cancelar under the fields come after them;
 // - a multi-line field takes no Tab as text: Tab moves on;
+// - a tab bar's scroll buttons take no Tab (the arrow keys walk the tabs);
 // - without a default button of its own, the dialog's Ok button is the
 //   default, so Return in a field presses Ok;
 // - the controls inside a widget marked with kNoKeyboardFocus (a preview)

@@ -291,7 +291,7 @@ TEST(PropList, KeysMoveTheRowAndTheEditorFollows)
     f.click(0, 1);
     QLineEdit* e = f.grid.TextEditor();
     const int top0 = e->y();
-    QTest::keyClick(e, Qt::Key_Tab); // Tab in an editor acts as Down
+    QTest::keyClick(e, Qt::Key_Down); // Down in an editor goes to the grid, which moves
     EXPECT_EQ(f.grid.currentRow(), 1);
     EXPECT_GT(e->y(), top0);
     QTest::keyClick(&f.grid, Qt::Key_Down);

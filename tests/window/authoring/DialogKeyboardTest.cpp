@@ -385,15 +385,6 @@ struct KnownFault {
     const char* why;
 };
 const KnownFault kKnownFaults[] = {
-    {"TFCollega", "Muestre", "Tab goes twice round the page list's search and view buttons before it moves on"},
-    {"TFCollega", "Nueva", "the tab bar's scroll button is out of reach"},
-    {"TFalbum", "", "Tab goes twice round the list's search and buttons before it moves on"},
-    {"TFFloat", "", "Tab goes twice round the place and size fields"},
-    {"TFstili", "", "Ok and Cancelar come before the name field and the style list"},
-    {"TFInsSym", "", "the symbol grid keeps Tab, so its buttons are out of reach"},
-    {"TFimmagini", "", "the buttons beside the file list come after the list"},
-    {"QDialog", "Configuración de Email", "Shift+Tab at times goes from the mail field back to the button"},
-    {"TFmultimedia", "", "the player's tool buttons and the property grid's neighbours are out of reach"},
 };
 
 const char* KnownFaultOf(const QWidget* dialog)
