@@ -701,6 +701,25 @@ void TMyyTable::SetSelected(bool on)
     TNXHbox::SetSelected(on);
 }
 
+// Only a table that can be edited shows its header bar.
+int TMyyTable::RoomAbove() const { return ReadOnly() || Inactive() ? 0 : TTableHeader::kHeight; }
+
+void TMyyTable::SetReadOnly(bool on)
+{
+    const int room = RoomAbove();
+    TNXHbox::SetReadOnly(on);
+    if (RoomAbove() != room)
+        RefreshInHost();
+}
+
+void TMyyTable::SetInactive(bool on)
+{
+    const int room = RoomAbove();
+    TNXHbox::SetInactive(on);
+    if (RoomAbove() != room)
+        RefreshInHost();
+}
+
 void TMyyTable::SetBounds(int left, int top, int width, int height)
 {
     TNXHbox::SetBounds(left, top, width, height);

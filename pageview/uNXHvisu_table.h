@@ -3,7 +3,9 @@
 // character of its host paragraph and holds one text box per cell, laid out
 // in rows and columns; cell backgrounds, row and column insertion and
 // deletion with undo, and a header bar above a selected table whose
-// section borders resize the columns.
+// section borders resize the columns. An editable table's line keeps the
+// bar's height free above the table, so that the bar covers neither the
+// line before the table nor the table's first row.
 #include "book/uNXHrecord.h"
 #include "book/uNXHundo.h"
 #include "pageview/uNXHvisu_tableLayout.h"
@@ -93,6 +95,11 @@ public:
     TNXHoggetto* TableObject() const override { return m_table; }
     bool LayingOut() const override { return m_layingOut; }
     void PlaceInBox(TParagraphBox& host) override;
+    int RoomAbove() const override;
+    // A table that becomes editable, or stops being so, has its line laid
+    // out again with or without the room above it.
+    void SetReadOnly(bool on) override;
+    void SetInactive(bool on) override;
 
     // --- TInlineControl
     bool Hosted() const override;

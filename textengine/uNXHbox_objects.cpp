@@ -3,6 +3,7 @@
 #include "book/uNXHoggetto.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
+#include "textengine/uParagraphBox.h"
 
 TNXHtextPos TNXHbox::FindObjectPosition(const QWidget* control, const TNXHoggetto* object) const
 {
@@ -36,7 +37,8 @@ bool TNXHbox::LaidOutPlaceOf(const QWidget* control, QPoint& at) const
     // As painting places it: its ascent on the line's base line.
     const TNXHline& line = *paragraph.Lines()[static_cast<size_t>(place.line)];
     const TNXHcharRec& record = paragraph.Records()[static_cast<size_t>(place.character)];
-    at = QPoint(place.x, place.y + line.ascent - record.ascent);
+    const TTableControl* table = TableControlOf(paragraph.ObjectOf(place.character));
+    at = QPoint(place.x, place.y + line.ascent - record.ascent + (table ? table->RoomAbove() : 0));
     return true;
 }
 

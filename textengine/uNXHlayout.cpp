@@ -134,9 +134,12 @@ std::vector<std::unique_ptr<TNXHline>> TLineBreaker::Run()
 
 void TLineBreaker::MeasureObject(TNXHcharRec& r, TNXHoggetto& object)
 {
+    int room = 0;
     if (object.Type() == T(TOggettiHel::tabellaHtml)) {
-        if (TTableControl* table = TableControlOf(&object))
+        if (TTableControl* table = TableControlOf(&object)) {
             table->FitToWidth(m_available);
+            room = table->RoomAbove();
+        }
     } else if (auto* control = dynamic_cast<TInlineControl*>(object.Control())) {
         if (!control->Hosted()) {
             m_box.AdoptControl(object);
@@ -158,6 +161,8 @@ void TLineBreaker::MeasureObject(TNXHcharRec& r, TNXHoggetto& object)
     case 4: r.ascent = height / 2; break;  // centred on it
     default: r.ascent = height; break;     // stands on it
     }
+    r.height += room;
+    r.ascent += room;
     object.SetPlaceControl(true);
     if (object.Control())
         m_box.ParkControl(object);

@@ -335,7 +335,10 @@ void TParagraphPainter::PaintLine(int lineIndex)
             QObject* control = object->Control();
             if (!control)
                 return; // the rest of the line waits for its control
-            PlaceControl(*object, *control, x, m_textTop + line.top + line.ascent - r.ascent);
+            // A table stands below the room its line keeps above it.
+            const TTableControl* table = TableControlOf(object);
+            PlaceControl(*object, *control, x,
+                         m_textTop + line.top + line.ascent - r.ascent + (table ? table->RoomAbove() : 0));
         } else {
             m_canvas.TextOut(x, baseLine + m_verticalOffset - r.ascent, std::string_view(text).substr(static_cast<size_t>(i), 1));
         }

@@ -128,6 +128,9 @@ public:
     // A table inserted into a text: takes the box as its host, with empty
     // cells.
     virtual void PlaceInBox(TParagraphBox& /*host*/) {}
+    // The height of the strip that the holding line keeps free above the
+    // table, for what the table shows over its top edge while it is edited.
+    virtual int RoomAbove() const { return 0; }
 };
 
 // The table control of an object: its control when that is a table
