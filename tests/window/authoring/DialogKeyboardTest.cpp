@@ -377,24 +377,6 @@ QByteArray WithoutSaveCounter(QByteArray bytes)
     return bytes;
 }
 
-// Dialogs that still break a rule of the table, and why; the table reports
-// them, and says so when one of them passes.
-struct KnownFault {
-    const char* dialogClass;
-    const char* title; // the start of the title, or "" for every title
-    const char* why;
-};
-const KnownFault kKnownFaults[] = {
-};
-
-const char* KnownFaultOf(const QWidget* dialog)
-{
-    for (const KnownFault& k : kKnownFaults)
-        if (dialog->inherits(k.dialogClass) && dialog->windowTitle().startsWith(QString::fromUtf8(k.title)))
-            return k.why;
-    return nullptr;
-}
-
 // Entries that end with "..." but that the table does not open, and why.
 struct SkippedEntry {
     const char* name;
@@ -443,7 +425,7 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam();
     const std::vector<Outcome> outcomes = OpenEveryDialog(
-        form.get(), menu, {[](const QAction* entry) { return SkipReason(entry->objectName()); }, KnownFaultOf});
+        form.get(), menu, {[](const QAction* entry) { return SkipReason(entry->objectName()); }});
     std::cout << "[ table ] " << GetParam() << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";

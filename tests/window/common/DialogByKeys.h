@@ -10,6 +10,7 @@
 #include "RealKeys.h"
 #include "WindowTest.h"
 
+#include "pageview/uNXHCornice.h"
 #include "platform/DialogKeyboard.h"
 
 #include <QAbstractButton>
@@ -75,7 +76,7 @@ inline bool KeyMovesFocus(const char* keys)
 inline bool InsidePreview(const QWidget* w)
 {
     for (; w; w = w->parentWidget())
-        if (w->inherits("TNXHCustomFrameSet") || w->property(platform::kNoKeyboardFocus).toBool())
+        if (dynamic_cast<const TNXHCustomFrameSet*>(w) || w->property(platform::kNoKeyboardFocus).toBool())
             return true;
     return false;
 }
@@ -477,16 +478,12 @@ struct Outcome {
 struct TableRules {
     // Why an entry that ends with "..." is not opened; nullptr to open it.
     std::function<const char*(const QAction*)> skipReason;
-    // Why a dialog still breaks a rule (it is reported, not failed);
-    // nullptr when it should pass.
-    std::function<const char*(const QWidget*)> knownFault;
 };
 
 // Opens, one by one, every entry of the menu whose caption ends with "..."
 // (the sign of an entry that asks something first) with the pointer: each
 // dialog of ours is checked by keys; Qt's own dialogs, windows that are not
-// modal and entries that open none are listed. A dialog that passes
-// though it is a known fault is listed so.
+// modal and entries that open none are listed.
 inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const TableRules& rules)
 {
     QString menuCaption = menu->title();
@@ -529,13 +526,8 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
                                          }
                                          what = QStringLiteral("checked: ") + dialog->windowTitle() + QStringLiteral(" (")
                                              + QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(')');
-                                         const char* known = rules.knownFault(dialog);
                                          const QStringList problems = DialogByKeysProblems(dialog);
-                                         if (known && problems.isEmpty())
-                                             what += QStringLiteral("; passes now, though listed as: ") + QString::fromLatin1(known);
-                                         else if (known)
-                                             what += QStringLiteral("; known fault: ") + QString::fromLatin1(known);
-                                         else if (!problems.isEmpty())
+                                         if (!problems.isEmpty())
                                              ADD_FAILURE() << what.toStdString() << ": "
                                                            << problems.join(QStringLiteral("\n  ")).toStdString();
                                      });

@@ -92,10 +92,6 @@ const char* SkipReason(const QAction* entry)
     return entry->objectName() == QLatin1String("FileOpenItem") ? "a file dialog that replaces the open book" : nullptr;
 }
 
-// Every dialog of the reading program passes the table: none is a known
-// fault.
-const char* NoKnownFault(const QWidget*) { return nullptr; }
-
 class ReaderDialogTableTest : public ReaderDialogKeysTest, public ::testing::WithParamInterface<const char*> {};
 
 // Every dialog that an entry of the menu opens is checked by keys; the
@@ -114,7 +110,7 @@ TEST_P(ReaderDialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam()))
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam();
-    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, {SkipReason, NoKnownFault});
+    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, {SkipReason});
     std::cout << "[ table ] " << GetParam() << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
