@@ -146,4 +146,19 @@ inline TFrameRecord FrameRecord(const std::string& name, uint8_t kind, uint8_t u
     return r;
 }
 
+// Splits the page into the frames of the tree: the tree is stored in a new
+// frame map object of the book, which the page's record names. False when
+// the tree cannot be written.
+inline bool SplitPage(TNXHset& book, TNXHoggetto& page, const TNonVisCornice& root)
+{
+    TMemoryStream records;
+    if (!root.WriteFrameTree(records))
+        return false;
+    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
+    map->Rec().Set(RecFrameMap::FrameRecordSize, TFrameRecord::kSize);
+    map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
+    page.Rec().Set(RecPage::FrameMap, map->Index());
+    return true;
+}
+
 } // namespace tometest

@@ -308,12 +308,7 @@ protected:
         root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
         root.AddChild().Record() = tometest::FrameRecord("arriba", 0, 0, 30, lateral->Index());
         root.AddChild().Record() = tometest::FrameRecord("abajo", 3, 2, 0, marcos->Index());
-        TMemoryStream records;
-        ASSERT_TRUE(root.WriteFrameTree(records));
-        TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-        map->Rec().Set(RecFrameMap::FrameRecordSize, 58);
-        map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-        marcos->Rec().Set(RecPage::FrameMap, map->Index());
+        ASSERT_TRUE(tometest::SplitPage(book, *marcos, root));
         file = authtest::S(env.dir + "/marcos.nxh");
         ASSERT_TRUE(SaveBook(book, file, 2, false));
         ASSERT_EQ(LayoutOf(file, 1), "arriba=2;abajo=1;");

@@ -63,12 +63,7 @@ std::string WriteFramesBook(const QString& file)
     root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
     root.AddChild().Record() = tometest::FrameRecord("arriba", 0, 0, 30, side->Index());
     root.AddChild().Record() = tometest::FrameRecord("abajo", 3, 2, 0, framed->Index());
-    TMemoryStream records;
-    EXPECT_TRUE(root.WriteFrameTree(records));
-    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-    map->Rec().Set(RecFrameMap::FrameRecordSize, 58);
-    map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-    framed->Rec().Set(RecPage::FrameMap, map->Index());
+    EXPECT_TRUE(tometest::SplitPage(book, *framed, root));
 
     TNXHoggetto* frame = tometest::AddFloatingFrame(book);
     TObjectRecord& r = frame->Rec();

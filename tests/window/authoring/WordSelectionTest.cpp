@@ -89,12 +89,7 @@ std::string WriteBook(const QString& file, BookPages& pages)
     root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
     root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 60, side->Index());
     root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, other->Index());
-    TMemoryStream records;
-    root.WriteFrameTree(records);
-    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-    map->Rec().Set(RecFrameMap::FrameRecordSize, TFrameRecord::kSize);
-    map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-    split->Rec().Set(RecPage::FrameMap, map->Index());
+    EXPECT_TRUE(tometest::SplitPage(book, *split, root));
     pages.cover = cover->Index();
     pages.target = target->Index();
     pages.split = split->Index();

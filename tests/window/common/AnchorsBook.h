@@ -235,12 +235,7 @@ inline TAnchorsBook WriteAnchorsBook(const std::string& name, bool chosenLinked 
     root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
     root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 50, side->Index());
     root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, links->Index());
-    TMemoryStream records;
-    root.WriteFrameTree(records);
-    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-    map->Rec().Set(RecFrameMap::FrameRecordSize, TFrameRecord::kSize);
-    map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-    split->Rec().Set(RecPage::FrameMap, map->Index());
+    EXPECT_TRUE(tometest::SplitPage(book, *split, root));
 
     book.Header().Set(BookHdr::CoverPage, origin->Index());
     TAnchorsBook pages{origin->Index(), target->Index(), split->Index(), side->Index(), links->Index(), targetId};

@@ -30,12 +30,7 @@ inline readertest::TBookPlan ProtectedSplitBookPlan()
         root.Record() = FrameRecord("Pag1", 1, 0, 100, -1);
         root.AddChild().Record() = FrameRecord("izquierda", 1, 0, 30, pages[2]);
         root.AddChild().Record() = FrameRecord("derecha", 3, 2, 0, pages[3]);
-        TMemoryStream records;
-        ASSERT_TRUE(root.WriteFrameTree(records));
-        TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-        map->Rec().Set(RecFrameMap::FrameRecordSize, TFrameRecord::kSize);
-        map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-        book.FindObject(0, pages[1])->Rec().Set(RecPage::FrameMap, map->Index());
+        ASSERT_TRUE(tometest::SplitPage(book, *book.FindObject(0, pages[1]), root));
     };
     return plan;
 }

@@ -96,12 +96,7 @@ protected:
             root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
             root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 30, pages[2]);
             root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, pages[3]);
-            TMemoryStream records;
-            ASSERT_TRUE(root.WriteFrameTree(records));
-            TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
-            map->Rec().Set(RecFrameMap::FrameRecordSize, 58);
-            map->SetMemoryData(std::make_unique<TMemoryStream>(records.Bytes()));
-            marcos->Rec().Set(RecPage::FrameMap, map->Index());
+            ASSERT_TRUE(tometest::SplitPage(book, *marcos, root));
         };
         pages = readertest::WriteBook(path, plan);
         ASSERT_EQ(pages.size(), 5u);
