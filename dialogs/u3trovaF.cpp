@@ -218,6 +218,8 @@ void TFcerca::BuildKeywordTab()
     connect(m_keywords, &QListWidget::currentItemChanged, this, [this] { KeywordClicked(); });
     connect(m_keywordPages, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ShowPage(item->data(Qt::UserRole).toInt()); });
+    // A key released in the list shows the chosen page, as a click does.
+    m_keywordPages->installEventFilter(this);
     m_tabs->addTab(m_tabKey, QStringLiteral("Página para la palabra clave"));
 }
 
@@ -547,6 +549,12 @@ bool TFcerca::eventFilter(QObject* watched, QEvent* event)
         const QList<QListWidgetItem*> chosen = m_results->selectedItems();
         if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && !chosen.isEmpty())
             OpenResultPage(chosen.front());
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease && watched == m_keywordPages) {
+        const QList<QListWidgetItem*> chosen = m_keywordPages->selectedItems();
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && !chosen.isEmpty())
+            ShowPage(chosen.front()->data(Qt::UserRole).toInt());
         return false;
     }
     if (event->type() == QEvent::KeyPress) {

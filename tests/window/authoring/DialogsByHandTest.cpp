@@ -273,4 +273,64 @@ TEST_F(DialogsByHandTest, AuthorUsesTheDialogsByKeys)
     }
 }
 
+// The find window's keyword tab used by keys: the keyword typed and
+// Return list the pages that hold it; the arrow keys walk that list and
+// each page chosen is shown in the page.
+TEST_F(DialogsByHandTest, TheArrowKeysWalkThePagesOfAKeyword)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    file = authtest::S(env.dir + "/claves.nxh");
+    {
+        TNXHset book;
+        book.NewBook();
+        std::vector<TNXHoggetto*> pages;
+        for (const char* name : {"Portada", "Segunda", "Tercera", "Cuarta"}) {
+            TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+            page->SetName(name);
+            page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + std::string(name) + std::string(1, '\0')));
+            for (int slot = 0; slot < 20; ++slot)
+                page->Rec().SetInt32At(RecPage::Keywords + 4 * slot, -1);
+            pages.push_back(page);
+        }
+        TNXHoggetto* keyword = book.NewObject(TOggettiHel::keyword);
+        keyword->SetName("arte");
+        for (int page : {1, 2, 3})
+            pages[static_cast<size_t>(page)]->Rec().SetInt32At(RecPage::Keywords, keyword->Index());
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+    }
+    OpenWindowOn(file);
+    ASSERT_TRUE(Box());
+    ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    Box()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return Focus() == Box(); }, 5000));
+
+    ASSERT_TRUE(ChooseByKeys(form.get(), "alt+e", QStringLiteral("Cercaperparolachiave1")))
+        << "the menu entry was not reached by keys";
+    QWidget* find = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("TFcerca") && w->isVisible() && w->isActiveWindow())
+                find = w;
+        return find != nullptr && NameOf(Focus()) == QLatin1String("Edit1");
+    }, 10000)) << "the keyword box does not have the keyboard: " << NameOf(Focus()).toStdString();
+    auto* pages = find->findChild<QListWidget*>(QStringLiteral("NXHListViewPag"));
+    ASSERT_TRUE(pages);
+    Type(QStringLiteral("arte"));
+    Key("Return");
+    ASSERT_TRUE(waitUntil([&] { return pages->count() == 3; }, 10000)) << pages->count() << " pages listed";
+    ASSERT_TRUE(TabTo(QStringLiteral("NXHListViewPag"))) << "Tab never reaches the keyword's page list";
+    for (int presses = 0; presses < 2; ++presses) {
+        const int before = pages->currentRow();
+        Key("Down");
+        ASSERT_TRUE(waitUntil([&] { return pages->currentRow() != before && pages->currentItem(); }, 5000))
+            << "Down does not move in the list";
+        const int32_t chosen = pages->currentItem()->data(Qt::UserRole).toInt();
+        EXPECT_TRUE(waitUntil([&] { return form->Editor()->MainPageNumber() == chosen; }, 5000))
+            << "the page chosen with the arrows (" << pages->currentItem()->text().toStdString()
+            << ") is not shown; the page shown is " << form->Editor()->MainPageNumber();
+    }
+    find->close();
+}
+
 } // namespace dialogsByHandTest
