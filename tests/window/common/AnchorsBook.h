@@ -25,6 +25,8 @@
 #include "pageview/uNXHframeTree.h"
 #include "platform/Streams.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
