@@ -227,11 +227,19 @@ inline constexpr NamedFirstFocus kNamedFirstFocus[] = {
     {"TFCollega", "", "Edit1 EditFileAI EditMod EditHtml"},
 };
 
+// The named first control of the dialog, where one of the controls named
+// is shown and enabled; a dialog whose named control is hidden (a panel
+// of another choice) starts, as any other, at its first field.
 inline const char* NamedFirstFocusOf(const QWidget* dialog)
 {
     for (const NamedFirstFocus& n : kNamedFirstFocus)
-        if (dialog->inherits(n.dialogClass) && dialog->windowTitle().startsWith(QString::fromUtf8(n.title)))
-            return n.control;
+        if (dialog->inherits(n.dialogClass) && dialog->windowTitle().startsWith(QString::fromUtf8(n.title))) {
+            for (const QString& name : QString::fromLatin1(n.control).split(QLatin1Char(' ')))
+                for (const QWidget* w : dialog->findChildren<QWidget*>(name))
+                    if (w->isVisibleTo(dialog) && w->isEnabled())
+                        return n.control;
+            return nullptr;
+        }
     return nullptr;
 }
 
@@ -351,8 +359,20 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     const QStringList textsBefore = FieldTexts(dialog);
     if (InsidePreview(Focus()))
         problems << QStringLiteral("the first focus is in a preview");
-    const std::vector<QWidget*> forward = GoRound(true, &problems);
-    const std::vector<QWidget*> backward = forward.empty() || !dialog ? forward : GoRound(false, &problems);
+    std::vector<QWidget*> forward = GoRound(true, &problems);
+    std::vector<QWidget*> backward = forward.empty() || !dialog ? forward : GoRound(false, &problems);
+    // A control the first round enabled on its way (Ok, once the list
+    // reached by Tab has chosen its first entry) is met by the way back
+    // only: the dialog is gone round again in the state it has now.
+    const auto metBackOnly = [&] {
+        return std::any_of(backward.begin(), backward.end(), [&](const QWidget* w) {
+            return std::find(forward.begin(), forward.end(), w) == forward.end();
+        });
+    };
+    if (dialog && !forward.empty() && !backward.empty() && metBackOnly()) {
+        forward = GoRound(true, &problems);
+        backward = forward.empty() || !dialog ? forward : GoRound(false, &problems);
+    }
     if (!dialog || forward.empty() || backward.empty()) {
         if (dialog)
             CloseByEscape(dialog);
