@@ -124,6 +124,11 @@ TFKeywords::TFKeywords(QWidget* parent, TInsiemeCornici* editor) : QDialog(paren
     connect(CancellaKeyGlob, &QPushButton::clicked, this, [this] { DeleteGlobalKeyword(); });
     connect(CercaKey, &QPushButton::clicked, this, [this] { FindGlobalKeyword(); });
     connect(NXHListViewKW, &QTreeWidget::itemSelectionChanged, this, [this] { GlobalSelected(); });
+    // A keyword renamed in place: the page list's caption takes its new name.
+    connect(NXHListViewKW, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (column == 0 && item->isSelected())
+            GlobalSelected();
+    });
     connect(KeyList, &QListWidget::itemClicked, this, [this] { KeyListSelected(); });
     connect(KeyList, &QListWidget::currentItemChanged, this, [this] { KeyListSelected(); });
     connect(CBListaPag, &QCheckBox::toggled, this, [this] { PageListToggled(); });

@@ -8,6 +8,7 @@
 #include "dialogs/u3keywordsF.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -118,6 +119,27 @@ TEST_F(KeywordPagesListTest, ThePageListShowsThePageBeingEditedWithTheKeywordsIt
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(PagesHolding(window, "historia"), "Portada;Segunda;");
     EXPECT_EQ(PagesHolding(window, "arte"), "");
+}
+
+// A new global keyword named by typing over its caption: the page list's
+// box names the keyword by the name typed.
+TEST_F(KeywordPagesListTest, ANewKeywordNamedByTypingGivesThePageListItsName)
+{
+    file = authtest::WriteBook(env.dir + "/nueva.nxh", {"Portada"});
+    OpenWindowOn(file);
+    TFKeywords* window = OpenKeywordsWindow();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->NuovaParolaGlobale, Qt::LeftButton);
+    QTreeWidget* list = window->NXHListViewKW;
+    ASSERT_TRUE(tometest::waitUntil([&] { return list->findChild<QLineEdit*>() != nullptr; }))
+        << "the new keyword's caption is not being edited";
+    QLineEdit* caption = list->findChild<QLineEdit*>();
+    caption->selectAll();
+    QTest::keyClicks(caption, QStringLiteral("musica"));
+    QTest::keyClick(caption, Qt::Key_Return);
+    ASSERT_TRUE(tometest::waitUntil([&] { return list->currentItem() && list->currentItem()->text(0) == "musica"; }))
+        << "the keyword was not renamed";
+    EXPECT_EQ(authtest::S(window->CBListaPag->text()), "Páginas que contienen \"musica\"");
 }
 
 } // namespace keywordPagesListTest
