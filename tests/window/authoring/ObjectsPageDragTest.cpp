@@ -340,7 +340,22 @@ TEST_F(ObjectsPageDragTest, TextDraggedWithTheRightButtonIntoACellMovesThroughTh
         if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Mover"))
             move = a;
     ASSERT_NE(move, nullptr) << "the drop menu has no Mover";
-    ASSERT_TRUE(ClickAt(menu->mapToGlobal(menu->actionGeometry(move).center())));
+    // As a user does: the pointer over the entry, which lights up once the
+    // menu stands on the screen, then the click.
+    const QPoint onMove = menu->mapToGlobal(menu->actionGeometry(move).center());
+    ASSERT_TRUE(MoveTo(onMove));
+    ASSERT_TRUE(tometest::waitUntil(
+        [&] {
+            if (menu->activeAction() == move)
+                return true;
+            // A pointer that stood there before the menu showed moves a bit.
+            MoveTo(onMove + QPoint(0, 1));
+            MoveTo(onMove);
+            return menu->activeAction() == move;
+        },
+        10000))
+        << "the pointer over Mover does not light it up";
+    ASSERT_TRUE(ClickAt(onMove));
     EXPECT_TRUE(tometest::waitUntil([&] { return Text(Cell(0, 0)) == "Objetotabla"; }, 5000))
         << "the cell holds \"" << Text(Cell(0, 0)) << "\"";
     EXPECT_EQ(Text(Box(), kTableIntro), "Una  con tres columnas; escriba en cualquiera de sus celdas:");
