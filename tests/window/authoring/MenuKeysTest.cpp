@@ -143,6 +143,14 @@ protected:
         ASSERT_TRUE(Activate()) << key.toStdString() << " " << when.toStdString();
         ASSERT_TRUE(tometest::PressKeys({key}));
         tometest::waitUntil([&] { return met.met.size() > before && !QApplication::activeModalWidget(); }, 5000);
+        // On a busy display the window can lose the keyboard between the
+        // check and the key: a key that reached no window opened nothing,
+        // and is pressed again once the window has the keyboard back.
+        if (met.met.size() == before && !form->isActiveWindow()) {
+            ASSERT_TRUE(Activate()) << key.toStdString() << " " << when.toStdString();
+            ASSERT_TRUE(tometest::PressKeys({key}));
+            tometest::waitUntil([&] { return met.met.size() > before && !QApplication::activeModalWidget(); }, 5000);
+        }
         EXPECT_EQ(met.met.mid(before), QStringList{dialog})
             << key.toStdString() << " " << when.toStdString() << ": the dialogs that opened; modal: "
             << tometest::NameOf(QApplication::activeModalWidget()).toStdString()
