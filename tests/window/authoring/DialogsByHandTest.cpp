@@ -4,6 +4,7 @@
 // start for the whole table; each case says what the author expects.
 #include "AuthoringWindow.h"
 #include "RealPointer.h"
+#include "tests/window/common/DialogByKeys.h"
 
 #include "pageview/uNXHCornice.h"
 
@@ -23,6 +24,10 @@
 namespace dialogsByHandTest {
 
 using namespace authwin;
+using dialogbykeys::Focus;
+using dialogbykeys::Key;
+using dialogbykeys::KeyMovesFocus;
+using dialogbykeys::NameOf;
 using tometest::waitUntil;
 
 class DialogsByHandTest : public AuthoringWindowTest {
@@ -33,23 +38,9 @@ protected:
     tometest::ScopedModalMargin margin{120000};
 };
 
-bool Key(const char* keys)
-{
-    return realPointer::Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(keys)});
-}
-
 bool Type(const QString& text)
 {
     return realPointer::Xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
-}
-
-QWidget* Focus() { return QApplication::focusWidget(); }
-
-QString NameOf(const QWidget* w)
-{
-    if (!w)
-        return QStringLiteral("(nothing)");
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
 // A control inside a page view of a dialog: its preview.
@@ -59,13 +50,6 @@ bool InPreview(const QWidget* w)
         if (dynamic_cast<const TNXHCustomFrameSet*>(w))
             return true;
     return false;
-}
-
-// Presses the key and waits until the focus has left the control that had it.
-bool KeyMovesFocus(const char* keys)
-{
-    QWidget* before = Focus();
-    return Key(keys) && waitUntil([&] { return Focus() != before; }, 10000);
 }
 
 // Tab until the focus is on the named control; false when it never comes.
