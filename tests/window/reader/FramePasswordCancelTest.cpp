@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,11 @@ TEST_F(FramePasswordCancelTest, CancelLeavesThatFrameUnreadableAndTheViewGoesOn)
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
+        // The question may stand before the window has the keyboard, or
+        // lose it to the window being raised: the click needs it on the
+        // screen, not active.
         QDialog* question = PasswordQuestion();
-        if (!question || !question->isActiveWindow())
+        if (!question || !question->windowHandle() || !question->windowHandle()->isExposed())
             return;
         QPushButton* cancel = CancelOf(question);
         if (!cancel)
@@ -126,10 +130,12 @@ TEST_F(FramePasswordCancelTest, CancelLeavesThatFrameUnreadableAndTheViewGoesOn)
     answer.start();
     std::unique_ptr<TMainForm> form =
         readertest::MakeWindow({path.toStdString(), "/RESETPASS", "/PAGE=" + std::to_string(pages[1])});
-    ASSERT_TRUE(tometest::showAndActivate(form.get()));
-    readertest::Settle(*form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 15000));
     ASSERT_TRUE(tometest::waitUntil([&] { return asked > 0; })) << "the password was never asked";
     answer.stop();
+    ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    readertest::Settle(*form);
     ASSERT_EQ(form->Editor->MainPageNumber(), pages[1]);
 
     // Each frame shows its page's text: the protected one says so.
