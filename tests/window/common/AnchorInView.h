@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 
@@ -110,15 +112,33 @@ inline TNXHbox* BoxWithWord(QWidget* view, const std::string& word, QPoint& at)
     return nullptr;
 }
 
+// Whether a caret of the view still brings itself back into view at its
+// next blinks, as it does for a while after a jump to an anchor.
+inline bool CaretKeepsItselfInView(QWidget* view)
+{
+    QList<TNXHbox*> boxes = view->findChildren<TNXHbox*>();
+    if (auto* self = qobject_cast<TNXHbox*>(view))
+        boxes.push_front(self);
+    for (TNXHbox* box : boxes)
+        if (box->Caret().KeepInViewTicks() > 0)
+            return true;
+    return false;
+}
+
 // Waits until a page of the view shows the word and gives its box and
 // point (BoxWithWord); with `toTop`, every page of the view is scrolled to
-// its top first. Nil when no page shows it.
+// its top first, once no caret would scroll it back. Nil when no page
+// shows it.
 inline TNXHbox* WordToClick(QWidget* view, const std::string& word, bool toTop, QPoint& at)
 {
     TNXHbox* box = nullptr;
     if (!tometest::waitUntil([&] { return (box = BoxWithWord(view, word, at)) != nullptr; }))
         return nullptr;
     if (toTop) {
+        if (!tometest::waitUntil([&] { return !CaretKeepsItselfInView(view); }, 10000)) {
+            ADD_FAILURE() << "a caret still scrolls the view back to itself";
+            return nullptr;
+        }
         for (TNXHpage* page : view->findChildren<TNXHpage*>())
             page->SetVertPosition(0);
         QCoreApplication::processEvents();
