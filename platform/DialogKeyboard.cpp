@@ -67,11 +67,13 @@ struct Placed {
     QRect rect;
 };
 
-// Two widgets stand on one line when their middles are closer than half
-// the height of the lower one.
+// Two widgets stand side by side, and read left to right, when the middle
+// of one lies within the height of the other: the fields of one line, and
+// also a column of buttons beside a list that stands as high as all of
+// them, which is read whole before the list on its right.
 bool readsBefore(const Placed& a, const Placed& b)
 {
-    const int halfHeight = std::min(a.rect.height(), b.rect.height()) / 2;
+    const int halfHeight = std::max(a.rect.height(), b.rect.height()) / 2;
     if (std::abs(a.rect.center().y() - b.rect.center().y()) <= halfHeight || a.rect.top() == b.rect.top())
         return a.rect.left() < b.rect.left();
     return a.rect.top() < b.rect.top();

@@ -59,6 +59,36 @@ TEST(DialogKeyboard, TabOrderFollowsScreenPlaces)
     EXPECT_EQ(TabRound(list, ours), ours);
 }
 
+// Two lists with a column of buttons between them, as high as the lists:
+// the buttons are read top to bottom before the list on their right.
+TEST(DialogKeyboard, AColumnOfButtonsBetweenTwoListsIsReadWholeBeforeTheRightList)
+{
+    QDialog dialog;
+    auto* cancel = Named<QPushButton>(&dialog, "BAnnulla");
+    auto* right = Named<QListWidget>(&dialog, "Chosen");
+    auto* down = Named<QPushButton>(&dialog, "Down");
+    auto* ok = Named<QPushButton>(&dialog, "BOk");
+    auto* up = Named<QPushButton>(&dialog, "Up");
+    auto* remove = Named<QPushButton>(&dialog, "Remove");
+    auto* left = Named<QListWidget>(&dialog, "Available");
+    auto* add = Named<QPushButton>(&dialog, "Add");
+    auto* grid = new QGridLayout(&dialog);
+    grid->addWidget(left, 0, 0, 4, 1);
+    grid->addWidget(add, 0, 1);
+    grid->addWidget(remove, 1, 1);
+    grid->addWidget(up, 2, 1);
+    grid->addWidget(down, 3, 1);
+    grid->addWidget(right, 0, 2, 4, 1);
+    grid->addWidget(ok, 4, 1);
+    grid->addWidget(cancel, 4, 2);
+    dialog.resize(520, 360);
+
+    platform::orderTabsByPlace(&dialog);
+
+    const QStringList ours{"Available", "Add", "Remove", "Up", "Down", "Chosen", "BOk", "BAnnulla"};
+    EXPECT_EQ(TabRound(left, ours).join(' ').toStdString(), ours.join(' ').toStdString());
+}
+
 TEST(DialogKeyboard, ShownDialogHasOkDefaultAndMultiLineFieldsPassTab)
 {
     platform::installDialogKeyboard();

@@ -412,6 +412,21 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
         }
     if (!upwards.isEmpty())
         problems << QStringLiteral("not in screen order: ") + upwards.join(QStringLiteral("; "));
+    // Side by side: of two controls where the middle of one lies within
+    // the height of the other (a field beside its neighbour, a column of
+    // buttons beside a high list), the left one comes first.
+    QStringList leftwards;
+    for (size_t i = 0; i < round.size(); ++i)
+        for (size_t j = i + 1; j < round.size(); ++j) {
+            const QRect a = PlaceIn(round[i], dialog);
+            const QRect b = PlaceIn(round[j], dialog);
+            const auto within = [](int y, const QRect& r) { return y >= r.top() && y <= r.bottom(); };
+            const bool beside = within(a.center().y(), b) || within(b.center().y(), a);
+            if (beside && b.right() < a.left())
+                leftwards << NameOf(round[i]) + QStringLiteral(" before ") + NameOf(round[j]);
+        }
+    if (!leftwards.isEmpty())
+        problems << QStringLiteral("not read left to right: ") + leftwards.join(QStringLiteral("; "));
 
     QPushButton* ok = OkOf(dialog);
     QPushButton* cancel = CancelOf(dialog);
