@@ -65,6 +65,7 @@ TNXHpage::TNXHpage(QWidget* owner)
         bar->setSingleStep(10);
         bar->setRange(0, 0);
         connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollBarMoved(); });
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { ScrolledByUser(); });
     }
     if (!platform::isReadingProgram()) {
         m_spellTimer = new QTimer(this);
@@ -267,6 +268,16 @@ void TNXHpage::ScrollBarMoved()
     m_box->SetBounds(-m_hbar->value(), -m_vbar->value(), m_box->width(), m_box->height());
 }
 
+void TNXHpage::ScrolledByUser()
+{
+    // A caret that has just been brought into view keeps itself there for
+    // a few blinks while the page settles; not against the user's scroll.
+    for (TNXHbox* box : findChildren<TNXHbox*>()) {
+        box->Caret().StopKeepingInView();
+        box->DropCaret().StopKeepingInView();
+    }
+}
+
 void TNXHpage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -277,8 +288,10 @@ void TNXHpage::wheelEvent(QWheelEvent* event)
 {
     const int notches = m_wheel.Take(event->angleDelta().y());
     try {
-        if (notches != 0)
+        if (notches != 0) {
+            ScrolledByUser();
             SetVertPosition(VertPosition() - 100 * notches);
+        }
     } catch (...) {
         // a wheel step that fails is forgotten
     }

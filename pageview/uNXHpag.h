@@ -260,6 +260,8 @@ private:
     // shifted by the scroll positions.
     void Realign();
     void ScrollBarMoved();
+    // A scroll the user made, with the wheel or a scroll bar.
+    void ScrolledByUser();
     TNXHoggetto* ObjectOfControl(QObject* control) const;
     bool AutoActionNavigates(TNXHoggetto& marker);
     // The page-object side of showing, storing and closing.

@@ -57,6 +57,9 @@ public:
     void MoveToRef(const TNXHtextPos& place) { PlaceAt(place, true); }
     void PlaceAt(TNXHtextPos place, bool scroll);
     void EnsureVisible();
+    // The user has scrolled the view: the next blinks leave it where he
+    // put it.
+    void StopKeepingInView() { m_keepInView = 0; }
     void ScrollIntoView();
     void ScrollToTop();
     // One blink step: the caret flips between drawn and erased.

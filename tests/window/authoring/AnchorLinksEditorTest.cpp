@@ -5,7 +5,8 @@
 // page is edited (the caret goes to the anchor), and clicked in the
 // preview ("Sólo Leer / Vista previa"). Among the links, the ones the test
 // makes first as a user does: a word double-clicked, F5, and the anchor
-// clicked in the link dialog's preview.
+// clicked in the link dialog's preview. A wheel turned right after a jump
+// leaves the page where the wheel put it.
 #include "AuthoringWindow.h"
 #include "PointerGestures.h"
 #include "RealPointer.h"
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <QWheelEvent>
 
 namespace anchorLinksEditorTest {
 
@@ -352,6 +354,74 @@ TEST_F(AnchorLinksEditorTest, EveryLinkToAnAnchorBringsItsLineIntoViewWhileEditi
         {"en marco: a text anchor of the page the frame shows", nullptr, true, "marcotexto", kTextAnchor},
     };
     ASSERT_NO_FATAL_FAILURE(RunCases(pages, preview, true));
+}
+
+// Counts the wheel turns a widget gets, and whether a caret of the view
+// still kept itself in view when each came.
+class TWheelWatch : public QObject {
+public:
+    TWheelWatch(QWidget* watched, QWidget* view) : m_view(view) { watched->installEventFilter(this); }
+    int turns = 0;
+    int whileKeeping = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            ++turns;
+            if (anchorinview::CaretKeepsItselfInView(m_view))
+                ++whileKeeping;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_view;
+};
+
+// The caret brought to an anchor keeps itself in view for a few blinks,
+// while the page settles; a user who turns the wheel at once reads on
+// where the wheel took him, and the page does not jump back to the caret.
+TEST_F(AnchorLinksEditorTest, TheWheelTurnedRightAfterAJumpLeavesThePageWhereTheWheelPutIt)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::string file = authtest::S(env.dir + "/anclas.nxh");
+    const B pages = anchorsbook::WriteAnchorsBook(file);
+    WriteOption("SpellDisable", "1");
+    OpenWindowOn(file);
+    QWidget* view = form->Editor();
+    form->Editor()->SetMainPageNumber(pages.target);
+
+    // The wheel has to come while the caret still keeps itself in view;
+    // a busy machine may let those blinks pass first, and then the jump
+    // is made again.
+    bool tried = false;
+    for (int attempt = 0; attempt < 5 && !tried; ++attempt) {
+        QPoint at;
+        TNXHbox* box = anchorinview::WordToClick(view, "anclatexto", true, at);
+        ASSERT_NE(box, nullptr) << "no page shows anclatexto";
+        ASSERT_NO_FATAL_FAILURE(FollowWithPopup(box, at));
+        ASSERT_TRUE(tometest::waitUntil([&] { return anchorinview::AnchorInView(view, kTextAnchor); }, 5000))
+            << anchorinview::DescribeAnchor(view, kTextAnchor);
+        TNXHpage* page = PageOf(box);
+        ASSERT_NE(page, nullptr);
+        const int jumped = page->VertPosition();
+        ASSERT_GT(jumped, 200) << "the anchor stands too high on the page for this test";
+
+        TWheelWatch watch(page, view);
+        ASSERT_TRUE(realPointer::MoveOnto(page, QPoint(page->ClientWidth() / 2, page->ClientHeight() / 2)));
+        ASSERT_TRUE(realPointer::Xdotool({"click", "--repeat", "2", "--delay", "30", "4"}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return watch.turns >= 2; }, 5000)) << "the wheel did not reach the page";
+        const int wheeled = page->VertPosition();
+        EXPECT_LT(wheeled, jumped) << "the wheel did not scroll the page up";
+        // The blinks that would have brought the caret back are over.
+        ASSERT_TRUE(tometest::waitUntil([&] { return !anchorinview::CaretKeepsItselfInView(view); }, 10000));
+        EXPECT_EQ(page->VertPosition(), wheeled) << "the page went back to the caret after the wheel";
+        tried = watch.whileKeeping > 0;
+        realPointer::MoveTo(form->mapToGlobal(QPoint(2, 2)));
+    }
+    EXPECT_TRUE(tried) << "the wheel never came while the caret kept itself in view";
 }
 
 } // namespace anchorLinksEditorTest
