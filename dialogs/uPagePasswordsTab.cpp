@@ -116,6 +116,9 @@ TPagePasswordsTab::TPagePasswordsTab(QWidget* parent, TNXHset& book, QProgressBa
     grid->addWidget(NXHListViewPag, 1, 2, 3, 2);
     grid->addWidget(BAtutte, 4, 2);
     grid->addWidget(BitBtn1, 4, 3);
+    // The lists take the height the tab has over: the captions stand
+    // right above them, the buttons at their top.
+    grid->setRowStretch(3, 1);
 
     connect(ListViewPass, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!Editing())

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -325,6 +327,31 @@ TEST_F(BookOptionsDialogTest, PasswordRowsComeFromTheFileMaskedAndTheFileKeepsEx
     EXPECT_EQ(file.indexOf("pass3"), -1);
     EXPECT_EQ(GetPagePassword(3, book), "");
     EXPECT_EQ(GetPagePassword(9, book), "a b  c  d");
+}
+
+// Shown, the two lists take the tab's height, with their captions right
+// above them, not in the middle of an empty band.
+TEST_F(BookOptionsDialogTest, ThePasswordListsTakeTheTabsHeightUnderTheirCaptions)
+{
+    Open(true);
+    TPagePasswordsTab& tab = *dialog->PasswordsTab();
+    dialog->show();
+    dialog->PageControl1->setCurrentWidget(&tab);
+    QCoreApplication::processEvents();
+    // The captions share one band, as high as the higher of their texts.
+    int band = 0;
+    for (QLabel* caption : {tab.Label24, tab.Label26})
+        band = std::max(band, caption->hasHeightForWidth() ? caption->heightForWidth(caption->width())
+                                                           : caption->sizeHint().height());
+    for (QLabel* caption : {tab.Label24, tab.Label26}) {
+        SCOPED_TRACE(caption->objectName().toStdString());
+        EXPECT_LE(caption->height(), band + 8) << "the captions' band is higher than their texts";
+    }
+    for (QWidget* list : {static_cast<QWidget*>(tab.ListViewPass), static_cast<QWidget*>(tab.NXHListViewPag)}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        EXPECT_GT(list->height(), tab.height() * 2 / 3);
+    }
+    EXPECT_LT(tab.BAddPass->y() - tab.ListViewPass->y(), 10) << "Agregar stands at the list's top";
 }
 
 TEST_F(BookOptionsDialogTest, PageSlotsChangeOnlyAtOkAndCancelKeepsThem)
