@@ -162,8 +162,8 @@ void TNXHcursor::BlinkTick()
     InvertCaret();
     // The caret of a box that another box's dragged text is over marks the
     // drop place: that box takes no focus, which would end the source's
-    // selection.
-    if (TNXHbox::AnyTextDrag())
+    // selection; nor while the drop waits for the choice in its menu.
+    if (TNXHbox::AnyTextDrag() || TNXHbox::DropChoicePending())
         return;
     if (m_blinkOwner && g_blinkTimer && g_blinkTimer->isActive() && !m_box->ReadOnly() &&
         m_box->focusPolicy() != Qt::NoFocus && !m_box->hasFocus() && m_box->isVisible() && m_box->isEnabled())

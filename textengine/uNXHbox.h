@@ -301,6 +301,8 @@ public:
     void DragSelectedObject(Qt::KeyboardModifiers modifiers);
     // Some box's text (or embedded object) is being dragged.
     static bool AnyTextDrag();
+    // A drop made with the right button waits for the choice in its menu.
+    static bool DropChoicePending();
 
     // --- context menus (uNXHbox_menus.cpp)
     // The misspelled word the spelling menu was last made for: its

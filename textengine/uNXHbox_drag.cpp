@@ -123,6 +123,14 @@ void TNXHbox::DragSelectedObject(Qt::KeyboardModifiers modifiers)
 
 bool TNXHbox::AnyTextDrag() { return g_dragSourceBox && g_dragSourceBox->m_textDrag; }
 
+namespace {
+// The binding of the drop menu shown now, null once it is chosen from or
+// closed.
+QPointer<QObject> g_pendingDropMenu;
+} // namespace
+
+bool TNXHbox::DropChoicePending() { return !g_pendingDropMenu.isNull(); }
+
 void TNXHbox::DragMoveTo(const QPoint& globalPoint)
 {
     TNXHbox* target = BoxAt(*this, globalPoint);
@@ -278,6 +286,7 @@ void TNXHbox::ShowDropMenu(const QPoint& globalPoint)
     delete m_dropMenuBinding.data();
     auto* binding = new QObject(this);
     m_dropMenuBinding = binding;
+    g_pendingDropMenu = binding;
     QList<QAction*> items;
     for (QAction* item : menu->actions())
         if (!item->isSeparator())

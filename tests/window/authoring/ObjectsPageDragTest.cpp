@@ -14,10 +14,13 @@
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uNXHTextAttributes.h"
+#include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 namespace objectsPageDragTest {
 
@@ -355,9 +358,21 @@ TEST_F(ObjectsPageDragTest, TextDraggedWithTheRightButtonIntoACellMovesThroughTh
         },
         10000))
         << "the pointer over Mover does not light it up";
+    // A user reads the menu for a moment: the caret at the drop place
+    // blinks meanwhile, and the text to move stays selected.
+    int blinks = 0;
+    if (QTimer* blink = TNXHcursor::BlinkTimer(); blink && blink->isActive()) {
+        QObject::connect(blink, &QTimer::timeout, menu, [&blinks] { ++blinks; });
+        ASSERT_TRUE(tometest::waitUntil([&] { return blinks >= 2; }, 10000)) << "the caret does not blink";
+    }
+    ASSERT_TRUE(menu->isVisible()) << "the drop menu closed by itself";
+    bool chosen = false;
+    QObject::connect(move, &QAction::triggered, menu, [&chosen] { chosen = true; });
+    QPointer<QMenu> shown(menu);
     ASSERT_TRUE(ClickAt(onMove));
     EXPECT_TRUE(tometest::waitUntil([&] { return Text(Cell(0, 0)) == "Objetotabla"; }, 5000))
-        << "the cell holds \"" << Text(Cell(0, 0)) << "\"";
+        << "the cell holds \"" << Text(Cell(0, 0)) << "\"; Mover was " << (chosen ? "" : "not ")
+        << "chosen; the menu is " << (shown && shown->isVisible() ? "still open" : "closed");
     EXPECT_EQ(Text(Box(), kTableIntro), "Una  con tres columnas; escriba en cualquiera de sus celdas:");
     StartAgain();
     EXPECT_EQ(Text(Cell(0, 0)), "Objetotabla");

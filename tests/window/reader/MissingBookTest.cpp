@@ -44,7 +44,10 @@ TEST_F(MissingBookTest, TheProgramWarnsBeforeItsUntitledWindow)
     ASSERT_TRUE(tometest::waitUntil([&] { return !reader.WindowTitles().contains(QStringLiteral("Warning!")); }))
         << reader.WindowTitles().join(", ").toStdString();
     EXPECT_TRUE(reader.Running());
-    EXPECT_FALSE(reader.WindowTitles().isEmpty());
+    // The main window comes once the warning has gone, a moment later on a
+    // busy machine.
+    EXPECT_TRUE(tometest::waitUntil([&] { return !reader.WindowTitles().isEmpty(); }))
+        << "no window after the warning; the program is " << (reader.Running() ? "running" : "gone");
 }
 
 TEST_F(MissingBookTest, TheWarningNamesTheFileAndTheWindowStaysUntitled)

@@ -58,9 +58,18 @@ protected:
     // The X pointer, left on the menu bar by the menu's click, goes where
     // no window is: the hint of a toolbar button that lies under it would
     // take the status bar as soon as the main window is entered again.
-    static void PointerAway()
+    void PointerAway()
     {
         QCursor::setPos(QPoint(1279, 899));
+        // The window hears that the pointer left it (and a button under it
+        // clears its hint) a moment later on a busy machine: before the
+        // test's own texts, not over them.
+        EXPECT_TRUE(tometest::waitUntil([&] {
+            for (QWidget* w : form->findChildren<QWidget*>())
+                if (w->isVisible() && w->underMouse())
+                    return false;
+            return !form->underMouse();
+        }, 5000)) << "the window still has the pointer";
         QCoreApplication::processEvents();
     }
 
