@@ -139,6 +139,18 @@ class AnchorLinksEditorTest : public AuthoringWindowTest {
 protected:
     AnchorLinksEditorTest() : AuthoringWindowTest("anchorlinks") {}
 
+    // The anchors book, written and opened in the window.
+    B OpenAnchorsBook()
+    {
+        const std::string file = authtest::S(env.dir + "/anclas.nxh");
+        const B pages = anchorsbook::WriteAnchorsBook(file);
+        // The link words are no dictionary's: without spelling, their
+        // pop-up menu is the link's.
+        WriteOption("SpellDisable", "1");
+        OpenWindowOn(file);
+        return pages;
+    }
+
     // Links the chosen word of the page shown as a user does: a double
     // click on it, F5, the tab, in the link dialog a click on the anchor
     // in the preview. The link holds what the reading program's book of
@@ -292,12 +304,7 @@ TEST_F(AnchorLinksEditorTest, EveryLinkToAnAnchorBringsItsLineIntoViewWhileEditi
 {
     if (!realPointer::Available())
         GTEST_SKIP() << "xdotool is not installed";
-    const std::string file = authtest::S(env.dir + "/anclas.nxh");
-    const B pages = anchorsbook::WriteAnchorsBook(file);
-    // The link words are no dictionary's: without spelling, their pop-up
-    // menu is the link's.
-    WriteOption("SpellDisable", "1");
-    OpenWindowOn(file);
+    const B pages = OpenAnchorsBook();
 
     // The preview's choices are linked first, page by page.
     const std::pair<int32_t B::*, const std::vector<anchorsbook::TChosenWord>*> choices[] = {
@@ -386,10 +393,7 @@ TEST_F(AnchorLinksEditorTest, TheWheelTurnedRightAfterAJumpLeavesThePageWhereThe
 {
     if (!realPointer::Available())
         GTEST_SKIP() << "xdotool is not installed";
-    const std::string file = authtest::S(env.dir + "/anclas.nxh");
-    const B pages = anchorsbook::WriteAnchorsBook(file);
-    WriteOption("SpellDisable", "1");
-    OpenWindowOn(file);
+    const B pages = OpenAnchorsBook();
     QWidget* view = form->Editor();
     form->Editor()->SetMainPageNumber(pages.target);
 

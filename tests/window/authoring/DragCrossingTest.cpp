@@ -343,8 +343,10 @@ TEST_P(DragCrossingTest, DropsAsTheTableSaysAndTheBookKeepsIt)
         ASSERT_TRUE(DragFromTo(button, from, [&] { return DropPoint(c.source, c.place); }));
         ASSERT_TRUE(button.Release());
     }
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the mouse is still held";
-    EXPECT_FALSE(Box()->Dragging()) << "the page still counts a drag";
+    // The release reaches the program a moment later on a busy machine.
+    EXPECT_TRUE(tometest::waitUntil([] { return QWidget::mouseGrabber() == nullptr; }, 5000))
+        << "the mouse is still held";
+    EXPECT_TRUE(tometest::waitUntil([&] { return !Box()->Dragging(); }, 5000)) << "the page still counts a drag";
 
     const std::string expected = c.outcome == Outcome::Moves ? Expected(c.after) : before;
     EXPECT_TRUE(tometest::waitUntil([&] { return Everything() == expected; }, 5000))

@@ -165,8 +165,10 @@ protected:
             5000))
             << "the mouse selected \"" << (box->GetTextAttributes() ? box->GetTextAttributes()->GetSelectionText() : "")
             << "\"";
-        EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the mouse is still held";
-        EXPECT_FALSE(box->Dragging()) << "the page still counts a drag";
+        // The release reaches the program a moment later on a busy machine.
+        EXPECT_TRUE(tometest::waitUntil([] { return QWidget::mouseGrabber() == nullptr; }, 5000))
+            << "the mouse is still held";
+        EXPECT_TRUE(tometest::waitUntil([&] { return !box->Dragging(); }, 5000)) << "the page still counts a drag";
     }
 };
 

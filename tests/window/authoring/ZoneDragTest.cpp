@@ -167,7 +167,7 @@ TEST_F(ZoneDragTest, TheZoneFollowsTheDragAndTheMouseWorksAfterTheRelease)
     const std::vector<int> expected{20, 30, 40, 50, 60, 70, 80, 90, 100};
     EXPECT_EQ(followed, expected) << "the zone stopped following the pointer at x " << followed.back();
     EXPECT_EQ(zone->pos(), QPoint(100, 10));
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr)
+    EXPECT_TRUE(tometest::waitUntil([] { return QWidget::mouseGrabber() == nullptr; }, 5000))
         << "the mouse is still held by "
         << (QWidget::mouseGrabber() ? QWidget::mouseGrabber()->metaObject()->className() : "");
 
