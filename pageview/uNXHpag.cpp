@@ -272,10 +272,8 @@ void TNXHpage::ScrolledByUser()
 {
     // A caret that has just been brought into view keeps itself there for
     // a few blinks while the page settles; not against the user's scroll.
-    for (TNXHbox* box : findChildren<TNXHbox*>()) {
+    for (TNXHbox* box : findChildren<TNXHbox*>())
         box->Caret().StopKeepingInView();
-        box->DropCaret().StopKeepingInView();
-    }
 }
 
 void TNXHpage::resizeEvent(QResizeEvent* event)

@@ -35,6 +35,9 @@ constexpr int kScrollMargin = 30;
 QPointer<TNXHbox> g_dragOverBox;
 // The box whose text is being dragged.
 QPointer<TNXHbox> g_dragSourceBox;
+// The binding of the drop menu shown now, null once it is chosen from or
+// closed.
+QPointer<QObject> g_pendingDropMenu;
 
 bool IsTable(const TNXHbox* box) { return dynamic_cast<const TTableControl*>(box) != nullptr; }
 
@@ -122,12 +125,6 @@ void TNXHbox::DragSelectedObject(Qt::KeyboardModifiers modifiers)
 }
 
 bool TNXHbox::AnyTextDrag() { return g_dragSourceBox && g_dragSourceBox->m_textDrag; }
-
-namespace {
-// The binding of the drop menu shown now, null once it is chosen from or
-// closed.
-QPointer<QObject> g_pendingDropMenu;
-} // namespace
 
 bool TNXHbox::DropChoicePending() { return !g_pendingDropMenu.isNull(); }
 
