@@ -264,7 +264,10 @@ bool TNXHbox::KeyDownReadOnly(QKeyEvent* event)
 
 void TNXHbox::MoveByKey(int key, bool ctrl, bool shift)
 {
-    const TNXHtextPos from = m_caret->Place();
+    // Shift moves the end of a selection made, wherever the caret stands
+    // (a word selected by a double click keeps the caret at its start).
+    const bool extending = shift && m_selection.made && m_selection.hasSelection;
+    const TNXHtextPos from = extending ? m_selection.end : m_caret->Place();
     TNXHtextPos to = from;
     switch (key) {
     case Qt::Key_PageUp:
@@ -298,7 +301,7 @@ void TNXHbox::MoveByKey(int key, bool ctrl, bool shift)
     }
 
     if (shift) {
-        if (m_selection.made && m_selection.hasSelection) {
+        if (extending) {
             m_caret->SetPosition(to);
             m_caret->ScrollIntoView();
             m_selection.hasSelection = true;

@@ -261,6 +261,9 @@ void TNXHbox::HandleDoubleClickRelease(const QPoint& point)
     m_nav.ClearBoundary();
     m_selection.hasSelection = !(m_selection.anchor.CharPos() == m_selection.end.CharPos());
     m_selection.shown = m_selection.hasSelection;
+    // The word is a selection made: Shift and the arrow keys go on from
+    // its end, as after a drag.
+    m_selection.made = m_selection.hasSelection;
     m_caret->SetPosition(m_selection.anchor);
     m_caret->SetCaretVisible(!m_selection.hasSelection && !ReadOnly());
     ShowSelection();

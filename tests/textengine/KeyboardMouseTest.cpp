@@ -608,6 +608,51 @@ TEST_F(KeysTest, ADoubleClickSelectsTheWord)
     EXPECT_EQ(Caret(), (TNXHcharPos{1, 1}));
 }
 
+// A word selected by a double click is a selection like one dragged: Shift
+// with the arrow keys moves its end, and the start stays where the word
+// starts.
+TEST_F(KeysTest, ShiftAndTheArrowsExtendAWordSelectedByADoubleClickFromItsEnd)
+{
+    struct Case {
+        const char* keys;
+        int key;
+        Qt::KeyboardModifiers mods;
+        TNXHcharPos end;
+    };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    // "one two three": the double click selects "two " (4 to 8).
+    const Case cases[] = {
+        {"shift+right", Qt::Key_Right, shift, {0, 9}},
+        {"shift+left", Qt::Key_Left, shift, {0, 7}},
+        {"shift+ctrl+right", Qt::Key_Right, shiftCtrl, {0, 13}},
+        {"shift+end", Qt::Key_End, shift, {0, 13}},
+        {"shift+down", Qt::Key_Down, shift, {1, 8}},
+    };
+    for (const Case& c : cases) {
+        Load(kThree);
+        const QPoint p = At(0, 5);
+        Click(p);
+        Mouse(QEvent::MouseButtonDblClick, p);
+        Mouse(QEvent::MouseButtonRelease, p);
+        ASSERT_EQ(box->GetTextAttributes()->GetSelectionText(), "two ");
+        Key(c.key, c.mods);
+        EXPECT_TRUE(HasSelection()) << c.keys;
+        EXPECT_EQ(box->Selection().anchor.CharPos(), (TNXHcharPos{0, 4})) << c.keys;
+        EXPECT_EQ(box->Selection().end.CharPos(), c.end) << c.keys;
+        EXPECT_EQ(Caret(), c.end) << c.keys;
+    }
+    // A second press goes on from where the first ended.
+    Load(kThree);
+    const QPoint p = At(0, 5);
+    Click(p);
+    Mouse(QEvent::MouseButtonDblClick, p);
+    Mouse(QEvent::MouseButtonRelease, p);
+    Key(Qt::Key_Right, shift);
+    Key(Qt::Key_Right, shift);
+    EXPECT_EQ(box->GetTextAttributes()->GetSelectionText(), "two th");
+}
+
 TEST_F(KeysTest, ADoubleClickSelectsTheWholeWordAndNothingBeyondItsParagraph)
 {
     struct Case {

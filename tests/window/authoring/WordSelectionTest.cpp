@@ -8,10 +8,12 @@
 // so selected, dragged elsewhere, moves alone, as the saved book shows.
 // A mouse selection starts at the character edge nearest the press, and
 // the click that completes a double click on a followed link does nothing
-// on the page the link showed.
+// on the page the link showed. Shift with the arrow keys extends a word
+// selected by a double click from its end.
 #include "AuthoringWindow.h"
 #include "BookPieces.h"
 #include "PointerDrag.h"
+#include "RealKeys.h"
 
 #include "book/uNXHrecord.h"
 #include "pageview/uNXHCornice.h"
@@ -389,6 +391,45 @@ TEST_F(WordSelectionTest, ADoubleClickSelectsTheWordUnderThePointerAndADragMoves
     ASSERT_NE(sidePage, nullptr);
     ASSERT_NE(sidePage->MemoryData(), nullptr);
     EXPECT_EQ(PlainParagraphs(sidePage->MemoryData()->Bytes()), side) << sidePage->MemoryData()->Bytes();
+}
+
+// A word selected by a double click is a selection like one dragged:
+// Shift with the arrow keys (real keys) moves its end, the word's start
+// stays; in the page's text and in a cell.
+TEST_F(WordSelectionTest, ShiftAndTheArrowsExtendAWordSelectedByADoubleClickFromItsEnd)
+{
+    struct Case {
+        const char* where;
+        TNXHbox* box;
+        std::string text;
+        const char* keys;
+        int end; // where the selection ends after the keys
+    };
+    // "segundo " and "celda " are the second words, with their blanks.
+    const Word page = WordOf(kPage0, 1);
+    const Word cell = WordOf(kCell0, 1);
+    const Case cases[] = {
+        {"page", Box(), kPage0, "shift+Right", page.end + 1},
+        {"page", Box(), kPage0, "shift+Left", page.end - 1},
+        {"page", Box(), kPage0, "shift+ctrl+Right", static_cast<int>(kPage0.size())},
+        {"page", Box(), kPage0, "shift+End", static_cast<int>(kPage0.size())},
+        {"cell", Cell(), kCell0, "shift+Right", cell.end + 1},
+        {"cell", Cell(), kCell0, "shift+ctrl+Right", static_cast<int>(kCell0.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + ", " + c.keys);
+        const int p = ParagraphOf(c.box, c.text);
+        ASSERT_GE(p, 0);
+        const Word w = WordOf(c.text, 1);
+        const std::string word = std::to_string(p) + "," + std::to_string(w.start) + "-";
+        ExpectDoubleClick(c.box, c.where, p, w.start + 1, word + std::to_string(w.end));
+        ASSERT_TRUE(tometest::waitUntil([&] { return QApplication::focusWidget() == c.box; }, 3000))
+            << "the double-clicked box has no keyboard focus";
+        ASSERT_TRUE(tometest::PressKeys({QStringLiteral("--clearmodifiers"), QString::fromLatin1(c.keys)}));
+        const std::string expected = word + std::to_string(c.end);
+        EXPECT_TRUE(tometest::waitUntil([&] { return SelectionOf(c.box) == expected; }, 3000))
+            << "selected " << SelectionOf(c.box) << ", expected " << expected;
+    }
 }
 
 TEST_F(WordSelectionTest, TheClickThatCompletesADoubleClickOnAFollowedLinkSelectsNothing)
