@@ -120,6 +120,8 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     m_mainNXHset = std::make_unique<TNXHset>();
     m_mainNXHset->MaxCacheImg = 60;
     m_mainNXHset->SetUndoDeep(20);
+    // A book open here for editing keeps other editors off it.
+    m_mainNXHset->SetEditLocking(true);
     m_libNXHset = std::make_unique<TNXHset>();
     m_libNXHset->MaxCacheImg = 20;
     m_libNXHset->SetUndoDeep(0);
@@ -485,6 +487,7 @@ void TMainForm::ReadCommandLine(std::string& fileToOpen)
 void TMainForm::EnterHelpViewerMode(std::string& fileToOpen)
 {
     m_helpViewer = true;
+    m_mainNXHset->SetEditLocking(false);
     Item("Help1")->setVisible(true);
     Item("Help1")->setShortcut(QKeySequence(Qt::Key_F1));
     for (const char* name : {"Esempi1", "Esempiineditor1", "Mostrademo1", "EditButton", "BInternet"})

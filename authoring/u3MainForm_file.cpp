@@ -484,7 +484,10 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
         m_historyCommands->FillPageMenus();
     }
 
-    const bool editable = m_mainNXHset->GetEditPasswordDigest() == "." && !m_helpViewer;
+    // Another editor has the book open: this one shows it without editing,
+    // so that neither throws the other's work out.
+    const bool lockedByOther = m_mainNXHset->LockedByOther() && !m_helpViewer;
+    const bool editable = m_mainNXHset->GetEditPasswordDigest() == "." && !m_helpViewer && !lockedByOther;
     if (m_editor)
         m_editor->SetReadOnly(true);
     ApplyBookLanguage();
@@ -498,6 +501,9 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     FollowReplacedBook();
     // The status bar describes the page now shown, not the one before.
     DescribeSelection();
+    if (lockedByOther)
+        ShowWarning("Otro programa tiene abierto el libro " + file
+                    + " para editarlo.\rSe abre sólo para verlo; para guardar cambios use Guardar como.");
     if (m_editor)
         m_editor->Refocus();
 }

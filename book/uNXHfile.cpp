@@ -1,6 +1,7 @@
 // Reading book files: the header and directory, loading a book, and the
 // peeks into other books' files.
 #include "book/uNXHfile.h"
+#include "book/uBookFileStream.h"
 #include "book/uNXHobjectIO.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
@@ -201,6 +202,8 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
         break;
     }
     LetViewsGo();
+    // A save hands over the lock it took on the file it wrote.
+    std::unique_ptr<TFileLock> heldLock = book.TakeEditLock();
     book.Clear();
     LetViewsGo();
     bool ok = false;
@@ -208,8 +211,17 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
         platform::TWaitCursor cursor;
         try {
             book.SetPasswordFile(BookFile::ChangeFileExt(name, ".tsp"));
-            auto file = std::make_unique<TFileStream>(name, TFileStream::fmOpenRead);
+            auto file = std::make_unique<TBookFileStream>(name);
             TStream* stream = file.get();
+            if (book.EditLocking()) {
+                if (!heldLock || !heldLock->Identity().SameFile(file->Opened()))
+                    heldLock = std::make_unique<TFileLock>(name);
+                if (heldLock->Held())
+                    book.SetEditLock(std::move(heldLock));
+                else
+                    book.SetLockedByOther(heldLock->Busy());
+            }
+            heldLock.reset();
             book.SetBookFileStream(std::move(file), 0);
             book.SetFileNameField(name);
             if (ReadBookHeader(book)) {
@@ -219,9 +231,11 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                 const bool styles = d.entries >= 18 && d.count[17] >= 1;
                 if (!styles)
                     book.CreateDefaultStyles();
-                // Blobs are taken into memory at most once each (data when
-                // first used): more than the blob area in all means records
-                // of a damaged file share their blobs.
+                // Page texts and the other blobs that are not pictures or
+                // files are taken into memory now, so that nothing the user
+                // edits depends on the file later. Each is taken at most
+                // once: more than the blob area in all means records of a
+                // damaged file share their blobs.
                 book.SetLoadCopyBudget(d.blobAreaStart >= 0 ? stream->Size() - d.blobAreaStart : 0);
                 const int last = std::min<int>(d.entries - 1, 26);
                 // Records are read a block at a time (the record area lies

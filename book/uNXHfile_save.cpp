@@ -5,6 +5,7 @@
 // open and reads blobs from it; a rename over an open file leaves the open
 // file readable, so the book is cleared and loaded again after the rename.
 #include "book/uNXHfile.h"
+#include "book/uBookFileLock.h"
 #include "book/uNXHobjectIO.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -61,21 +63,123 @@ std::string FolderOfPath(const std::string& path)
     return f.empty() ? std::string("./") : f;
 }
 
-// Reserves a work file in the target's folder ("thefile0.tmp",
-// "thefile1.tmp", ...): created new, never an existing file.
-std::string ReserveWorkFile(const std::string& folder)
+// Whether a file named like a work file is one: empty (made, not yet
+// written), the probe's line, or a book being written.
+bool LooksLikeWorkFile(const std::string& path)
 {
-    for (int n = 0; n < 1000; ++n) {
-        const std::string path = folder + "thefile" + std::to_string(n) + ".tmp";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return std::string();
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(5);
+    return head.isEmpty() || head == "abc\r\n" || HasBookMagic(head.toStdString());
+}
+
+// Work files of saves that did not end (a killed program, a machine that
+// went down) go: a save holds its work file locked while it lives, so a
+// work file nobody holds is left over.
+void RemoveDeadWorkFiles(const std::string& folder)
+{
+    const QDir dir(QString::fromStdString(folder));
+    static const QRegularExpression workName(QStringLiteral("^thefile[0-9]+\\.tmp$"));
+    for (const QString& entry : dir.entryList({QStringLiteral("thefile*.tmp")}, QDir::Files | QDir::Hidden)) {
+        if (!workName.match(entry).hasMatch())
+            continue;
+        const std::string path = folder + entry.toStdString();
+        const TFileLock lock(path);
+        if (lock.Held() && TFileIdentity::OfPath(path).SameFile(lock.Identity()) && LooksLikeWorkFile(path))
+            platform::removeFile(path);
     }
-    return std::string();
+}
+
+// Reserves a work file in the target's folder ("thefile0.tmp",
+// "thefile1.tmp", ...): created new, never an existing file, and locked
+// for as long as the save needs it.
+std::unique_ptr<TFileLock> ReserveWorkFile(const std::string& folder, std::string& path)
+{
+    RemoveDeadWorkFiles(folder);
+    for (int n = 0; n < 1000; ++n) {
+        path = folder + "thefile" + std::to_string(n) + ".tmp";
+        auto lock = std::make_unique<TFileLock>(path, TFileLock::CreateNew);
+        // Another save's clean-up may have taken the new file before the
+        // lock did: then it is that save's to remove.
+        if (lock->Held() && TFileIdentity::OfPath(path).SameFile(lock->Identity()))
+            return lock;
+        if (!lock->Held() && !lock->Busy() && lock->Error() != EEXIST)
+            break;
+    }
+    path.clear();
+    return nullptr;
+}
+
+// The names of the objects whose data is still in the book file.
+std::vector<std::string> ObjectsInBookFile(TNXHset& book)
+{
+    std::vector<std::string> names;
+    for (int t = 0; t < kObjectTypeCount; ++t)
+        for (int32_t j = 0; j < book.ObjectCount(t); ++j)
+            if (const TNXHoggetto* o = book.ObjectAt(t, j); o && !o->IsFree() && o->DataInBookFile()) {
+                const std::string file = o->GetFileName();
+                names.push_back((o->Type() == 5 || o->Type() == 6 ? "imagen #" : "archivo #") + std::to_string(j)
+                                + (file.empty() ? std::string() : " (" + file + ")"));
+            }
+    return names;
+}
+
+// Pictures and files still in a book file that another program rewrote
+// cannot be copied: the user chooses between a save without them (named
+// here) and no save. Everything held in memory is saved either way.
+bool AcceptLostFileData(TNXHset& book, std::vector<std::string>& errors)
+{
+    if (!book.BookFileStream() || book.CheckBookFile())
+        return true;
+    const std::vector<std::string> lost = ObjectsInBookFile(book);
+    if (lost.empty())
+        return true;
+    std::string list;
+    for (size_t i = 0; i < lost.size() && i < 20; ++i)
+        list += lost[i] + "\r";
+    if (lost.size() > 20)
+        list += "... y " + std::to_string(lost.size() - 20) + " más\r";
+    const std::string question = "Otro programa cambió el archivo del libro " + book.NXHFileName()
+        + " y ya no se pueden copiar de él:\r" + list
+        + "¿Guardar el libro sin esos datos? Las páginas y lo demás que está en la memoria se guardan completos.";
+    if (BookServices::Messages().AskYesNo(question) == idYes) {
+        for (int t = 0; t < kObjectTypeCount; ++t)
+            for (int32_t j = 0; j < book.ObjectCount(t); ++j)
+                if (TNXHoggetto* o = book.ObjectAt(t, j); o && !o->IsFree() && o->DataInBookFile())
+                    o->DropData();
+        return true;
+    }
+    errors.push_back("No se guardó el libro: faltan los datos de " + std::to_string(lost.size())
+                     + " objetos del archivo " + book.NXHFileName());
+    return false;
+}
+
+// A save asks before it replaces the book's own file when another program
+// wrote it since the book was read, and before it replaces a book that
+// another editor holds open.
+bool AcceptReplacing(TNXHset& book, const std::string& name, bool sameFile, std::vector<std::string>& errors)
+{
+    const TFileIdentity now = TFileIdentity::OfPath(name);
+    if (!now.Known())
+        return true;
+    const TFileIdentity loaded = book.LoadedFileIdentity();
+    const bool changed = sameFile && loaded.Known() && now != loaded;
+    const bool otherEditor =
+        !changed && book.EditLocking() && !(sameFile && book.HoldsEditLock()) && TFileLock(name).Busy();
+    if (!changed && !otherEditor)
+        return true;
+    const std::string question = changed
+        ? "El archivo " + name
+            + " cambió en el disco desde que se abrió: otro programa lo guardó o lo reemplazó.\r"
+              "¿Reemplazarlo con el libro que usted está editando? Si elige \"No\", el archivo queda como está."
+        : "Otro programa tiene abierto el libro " + name
+            + " para editarlo.\r¿Reemplazar el archivo de todos modos? Si elige \"No\", el archivo queda como está.";
+    if (BookServices::Messages().AskYesNo(question) == idYes)
+        return true;
+    errors.push_back("No se guardó el libro: " + name
+                     + (changed ? " cambió en el disco." : " está abierto para edición en otro programa."));
+    return false;
 }
 
 // The probe: a one-line file holding "abc" written under the work file name.
@@ -371,10 +475,14 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
     const std::string folder = FolderOfPath(name);
     QDir().mkpath(QString::fromStdString(folder));
 
+    if (!AcceptLostFileData(book, errors) || !AcceptReplacing(book, name, sameFile, errors))
+        return false;
+
     // The probe: can a file be made beside the target?
-    std::string work = ReserveWorkFile(folder);
-    if (work.empty() || !Probe(work)) {
-        if (!work.empty())
+    std::string work;
+    std::unique_ptr<TFileLock> workLock = ReserveWorkFile(folder, work);
+    if (!workLock || !Probe(work)) {
+        if (workLock)
             platform::removeFile(work);
         errors.push_back("El programa no puede crear (o Windows no permite que toques): " + name);
         errors.push_back("Tal vez usted debería guardar en la carpeta Documentos, o: " + GetShellFolder(5));
@@ -474,6 +582,10 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
 
     if (sameFile || !emergency) {
         book.Clear();
+        // The editor's lock on the book is the one the save holds on the
+        // file it wrote, so no other editor comes in between.
+        if (book.EditLocking() && loadName == name)
+            book.SetEditLock(std::move(workLock));
         if (!LoadBookWhileSaving(book, loadName))
             errors.push_back("Error al leer el archivo:  " + loadName);
     } else {

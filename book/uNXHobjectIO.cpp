@@ -214,10 +214,18 @@ void ReadObjectRecord(TNXHoggetto& o, const char* record, TStream& file, int sto
                     else if (book)
                         book->ReportDamagedObject(DamageText(o, "datos"));
                 } else if (size > 0) {
-                    // Read on first use; the budget counts it now.
-                    if (BlobInside(start, pos, size, fileSize()) && (!book || book->TakeLoadCopyBudget(size)))
-                        o.SetDeferredData(&file, start + pos, size);
-                    else if (book)
+                    // Copied now: a page's text never depends on the file
+                    // after loading.
+                    bool copied = false;
+                    if (BlobInside(start, pos, size, fileSize()) && (!book || book->TakeLoadCopyBudget(size))) {
+                        try {
+                            o.SetMemoryData(CopyRegion(file, start + pos, size));
+                            copied = true;
+                        } catch (const EStreamError&) {
+                            copied = false;
+                        }
+                    }
+                    if (!copied && book)
                         book->ReportDamagedObject(DamageText(o, "datos"));
                 }
             }

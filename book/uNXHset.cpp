@@ -1,4 +1,5 @@
 #include "book/uNXHset.h"
+#include "book/uBookFileStream.h"
 #include "book/uNXHpicture.h"
 #include "book/uNXHtext.h"
 #include "book/uNXHundo.h"
@@ -10,11 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <random>
 #include <unordered_set>
 #include <unistd.h>
+
+namespace {
+// The lock file of a book's private temporary folder, held by the program
+// whose folder it is.
+const char* const kTempLockName = ".tome-lock";
+} // namespace
 
 // The stored file names (lower-cased) of the files and images of a book
 // being loaded.
@@ -151,6 +159,7 @@ TNXHset::~TNXHset()
     }
     // The private temporary folder goes with all its contents; links inside
     // it are removed, never followed.
+    m_tempLock.reset();
     m_tempDir.reset();
 }
 
@@ -184,6 +193,8 @@ void TNXHset::Clear()
         dying.clear();
     }
     m_bookFile.reset();
+    m_editLock.reset();
+    m_lockedByOther = false;
     if (deleteFile && !m_fileName.empty()) {
         const QString f = QString::fromStdString(m_fileName);
         QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
@@ -194,10 +205,14 @@ void TNXHset::Clear()
     m_defaultTableStyle = nullptr;
     ClearImageCache();
 
-    // Files directly inside the temporary folder go.
-    const QDir dir(QString::fromStdString(GetTempFolder()));
+    // Files directly inside the temporary folder go. A book that has made
+    // none has nothing to empty: the folder is made only when first needed,
+    // so a program killed before that leaves none behind.
+    if (!m_tempDir || !m_tempDir->isValid())
+        return;
+    const QDir dir(QString::fromStdString(m_tempFolder));
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (!fi.isDir() || fi.isSymLink())
+        if ((!fi.isDir() || fi.isSymLink()) && fi.fileName() != QLatin1String(kTempLockName))
             QFile::remove(fi.absoluteFilePath());
 }
 
@@ -296,6 +311,18 @@ void TNXHset::ReportDamagedObject(const std::string& text)
 void TNXHset::CloseBookFile()
 {
     m_bookFile.reset();
+}
+
+bool TNXHset::CheckBookFile()
+{
+    auto* file = dynamic_cast<TBookFileStream*>(m_bookFile.get());
+    return !file || file->Check();
+}
+
+TFileIdentity TNXHset::LoadedFileIdentity() const
+{
+    const auto* file = dynamic_cast<const TBookFileStream*>(m_bookFile.get());
+    return file ? file->Opened() : TFileIdentity();
 }
 
 // --- page views -----------------------------------------------------------
@@ -899,6 +926,31 @@ void TNXHset::SetDefaultStyles(TNXHoggetto* style, TNXHoggetto* tableStyle)
 
 // --- files, folders and links ---------------------------------------------
 
+namespace {
+
+// Private folders of programs that ended without removing them (killed,
+// or the machine went down): their lock is free. A folder without a lock
+// file is not known to be ours and stays.
+void RemoveDeadTempFolders(const std::string& base)
+{
+    static const QRegularExpression privateName(QStringLiteral("^[0-9a-f]{8}_[0-9a-f]{8}_[A-Za-z0-9]{6}$"));
+    const QDir dir(QString::fromStdString(base));
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!privateName.match(entry).hasMatch())
+            continue;
+        const QString folder = dir.filePath(entry);
+        const QFileInfo info(folder);
+        if (info.isSymLink() || info.ownerId() != ::getuid())
+            continue;
+        const std::string lockPath = folder.toStdString() + "/" + kTempLockName;
+        const TFileLock lock(lockPath);
+        if (lock.Held() && TFileIdentity::OfPath(lockPath).SameFile(lock.Identity()))
+            QDir(folder).removeRecursively();
+    }
+}
+
+} // namespace
+
 std::string TNXHset::GetTempFolder()
 {
     if (!m_tempFolder.empty() && m_tempDir && m_tempDir->isValid())
@@ -909,6 +961,7 @@ std::string TNXHset::GetTempFolder()
     const std::string pattern = base + BookText::HexLower(static_cast<uint32_t>(getpid()), 8) + "_"
         + BookText::HexLower(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)), 8) + "_XXXXXX";
     QDir().mkpath(QString::fromStdString(base));
+    RemoveDeadTempFolders(base);
     m_tempDir = std::make_unique<QTemporaryDir>(QString::fromStdString(pattern));
     if (!m_tempDir->isValid()) {
         BookServices::Messages().ShowError("The system can not create a temporary folder (" + base
@@ -917,6 +970,15 @@ std::string TNXHset::GetTempFolder()
         return m_tempFolder;
     }
     m_tempFolder = m_tempDir->path().toStdString() + "/";
+    // The folder's lock says that its program lives. It is made under
+    // another name and locked before it takes its own, so that no other
+    // program sees the folder's lock free while this one lives.
+    const std::string making = m_tempFolder + kTempLockName + ".new";
+    auto lock = std::make_unique<TFileLock>(making, TFileLock::CreateNew);
+    if (lock->Held() && ::rename(making.c_str(), (m_tempFolder + kTempLockName).c_str()) == 0)
+        m_tempLock = std::move(lock);
+    else
+        ::unlink(making.c_str());
     return m_tempFolder;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "book/uBookFileLock.h"
 #include "book/uNXHoggetto.h"
 
 #include <QObject>
@@ -185,6 +186,24 @@ public:
     }
     void SetBookFileStream(std::unique_ptr<TStream> file, int64_t blobAreaStart);
     void CloseBookFile();
+    // Looks whether another program changed the open book file and tells
+    // it once, naming the file. False when the open file no longer holds
+    // what the book was read from.
+    bool CheckBookFile();
+    // The book file as it was when the book was read from it (not Known()
+    // for a book without a file).
+    TFileIdentity LoadedFileIdentity() const;
+
+    // --- the edit lock: an editor keeps other editors off the book it has
+    // open (the reading program does not ask for it).
+    void SetEditLocking(bool on) { m_editLocking = on; }
+    bool EditLocking() const { return m_editLocking; }
+    // Whether another editor held the book file locked when it was loaded.
+    bool LockedByOther() const { return m_lockedByOther; }
+    void SetLockedByOther(bool on) { m_lockedByOther = on; }
+    bool HoldsEditLock() const { return m_editLock != nullptr; }
+    std::unique_ptr<TFileLock> TakeEditLock() { return std::move(m_editLock); }
+    void SetEditLock(std::unique_ptr<TFileLock> lock) { m_editLock = std::move(lock); }
     // Damaged blob entries met while reading objects: the first of a book
     // file is shown, all are kept.
     void ReportDamagedObject(const std::string& text);
@@ -337,6 +356,7 @@ private:
     std::vector<std::string> m_errors;
     std::string m_tempFolder;
     std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::unique_ptr<TFileLock> m_tempLock; // while the private folder is this program's
     std::vector<std::string> m_styleNames;
     TNXHoggetto* m_defaultStyle = nullptr;
     TNXHoggetto* m_defaultTableStyle = nullptr;
@@ -344,6 +364,9 @@ private:
     int32_t m_globalMargin = -1;
     std::string m_fileName;
     std::unique_ptr<TStream> m_bookFile;
+    bool m_editLocking = false;
+    bool m_lockedByOther = false;
+    std::unique_ptr<TFileLock> m_editLock;
     TBookHeader m_header;
     TBookDirectory m_directory;
     bool m_fileBusy = false;

@@ -193,6 +193,10 @@ std::string InternalErrorText()
 
 std::unique_ptr<TNXHtesto> TNXHoggetto::CreatePageInstance(bool headerOrFooter, TNXHtesto* owner, void* displayContext)
 {
+    // A page visit is where a change of the book file by another program
+    // is told, before the page's pictures are read from it.
+    if (!headerOrFooter && Owner())
+        Owner()->CheckBookFile();
     SetDisplayContext(displayContext);
     auto instance = std::make_unique<TNXHtesto>();
     instance->Assign(*this);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -85,6 +86,17 @@ void FailRename(const std::string& targetContains, int times)
     AddRule(r);
 }
 
+void KillAt(Op op, const std::string& pathContains, int passFirst, int64_t bytes)
+{
+    Rule r;
+    r.op = op;
+    r.pathContains = pathContains;
+    r.passFirst = passFirst;
+    r.bytesBefore = bytes;
+    r.kill = true;
+    AddRule(r);
+}
+
 int Check(Op op, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -96,6 +108,8 @@ int Check(Op op, const std::string& path)
             continue;
         if (l.rule.times >= 0 && n >= l.rule.passFirst + l.rule.times)
             continue;
+        if (l.rule.kill)
+            std::raise(SIGKILL);
         return l.rule.error;
     }
     return 0;
@@ -109,6 +123,8 @@ int64_t AllowedWrite(const std::string& path, int64_t count, int& error)
         if (!Matches(l.rule, Op::Write, path))
             continue;
         const int64_t left = l.rule.bytesBefore - l.written;
+        if (l.rule.kill && left < count)
+            std::raise(SIGKILL);
         if (left < allowed) {
             allowed = left < 0 ? 0 : left;
             error = l.rule.error;

@@ -32,6 +32,10 @@ struct Rule {
     int64_t bytesBefore = 0;
     // The system error the failing operation reports (errno).
     int error = 5; // EIO
+    // Instead of failing, the process is killed (SIGKILL) at that moment:
+    // tests of work left behind by a program that died mid-way fork a
+    // child that sets such a rule.
+    bool kill = false;
 };
 
 extern std::atomic<bool> g_active;
@@ -46,6 +50,9 @@ void FailWriteAfter(const std::string& pathContains, int64_t bytes, int error = 
 void DiskFullAfter(int64_t bytes); // every path, ENOSPC
 void FailFlush(const std::string& pathContains);
 void FailRename(const std::string& targetContains, int times = -1);
+// Kills the process at the first matching operation (Write: once `bytes`
+// went through).
+void KillAt(Op op, const std::string& pathContains, int passFirst = 0, int64_t bytes = 0);
 
 // Consulted by the file code: 0 when the operation may go on, else the
 // errno to fail with.

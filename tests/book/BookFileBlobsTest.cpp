@@ -214,27 +214,30 @@ TEST_F(BookFileTest, BookCutShortIsRefusedOrLoadsWhatLiesInside)
     }
 }
 
-TEST_F(BookFileTest, DataLeftInAFileCutShortAfterTheLoadIsNotSavedEmpty)
+TEST_F(BookFileTest, AFileCutShortAfterTheLoadTakesNoPageTextAlong)
 {
     TNXHset book;
     const std::vector<Expected> all = FillVaried(book);
     const std::string name = Path("libro.nxh");
     ASSERT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList());
-    // The first page is read now; then another program cuts the file in
-    // the middle of the blob area.
-    ASSERT_EQ(book.ObjectAt(0, 0)->MemoryData()->Bytes(), all[0].data);
+    // Another program cuts the file in the middle of the blob area.
     const std::string f = ReadAll(name);
     std::filesystem::resize_file(name, 2294 + static_cast<uintmax_t>(I32(f, 2290)) + 5);
-    const TNXHoggetto* last = book.ObjectAt(0, 119);
-    EXPECT_EQ(last->MemoryData(), nullptr);
-    EXPECT_EQ(book.ObjectAt(0, 0)->MemoryData()->Bytes(), all[0].data);
-    // Saved elsewhere: the page that cannot be read stops the save rather
-    // than being stored without its text.
+    // Every page, table and parameter object keeps what it held; the
+    // pictures still in the file are lost and say so.
+    for (const Expected& e : all) {
+        const TNXHoggetto* o = book.ObjectAt(e.type, e.index);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->ReadDataBytes(), e.type == 5 ? std::string() : e.data) << e.type << "/" << e.index;
+    }
+    // Saved elsewhere: a save that cannot copy the pictures asks first and,
+    // answered No, writes nothing and says why, naming the file.
     messages.defaultAnswer = idNo;
     EXPECT_FALSE(SaveBook(book, Path("otro.nxh"), 2, false));
     EXPECT_FALSE(Exists(Path("otro.nxh")));
-    EXPECT_NE(Lines(book.ErrorList()).find("Error al abrir el archivo: " + name), std::string::npos)
-        << Lines(book.ErrorList());
+    EXPECT_NE(Lines(book.ErrorList()).find(name), std::string::npos) << Lines(book.ErrorList());
+    EXPECT_NE(Lines(messages.shown).find("Q:Otro programa cambi\xC3\xB3 el archivo del libro " + name), std::string::npos)
+        << Lines(messages.shown);
 }
 
 } // namespace bookFileBlobsTest

@@ -1,0 +1,124 @@
+#include "book/uBookFileStream.h"
+#include "book/uNXHservices.h"
+#include "platform/Errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TBookFileStream::TBookFileStream(const std::string& fileName) : m_fileName(fileName)
+{
+    m_fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw EFOpenError("No se puede abrir el archivo " + fileName);
+    m_opened = TFileIdentity::OfDescriptor(m_fd);
+}
+
+TBookFileStream::~TBookFileStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+TBookFileStream::State TBookFileStream::Look() const
+{
+    if (TFileIdentity::OfDescriptor(m_fd) != m_opened)
+        return State::Rewritten;
+    const TFileIdentity named = TFileIdentity::OfPath(m_fileName);
+    if (!named.Known())
+        return State::Removed;
+    if (named != m_opened)
+        return State::Replaced;
+    return State::Unchanged;
+}
+
+std::string TBookFileStream::ChangeText(State state, const std::string& fileName)
+{
+    switch (state) {
+    case State::Rewritten:
+        return "Otro programa cambió el archivo del libro mientras estaba abierto: " + fileName
+            + "\rLas páginas siguen en la memoria; las imágenes y los archivos incluidos que no se han leído "
+              "ya no se pueden leer de él.";
+    case State::Removed:
+        return "El archivo del libro ya no existe: " + fileName
+            + "\rLas páginas siguen en la memoria; guarde el libro para conservarlas.";
+    case State::Replaced:
+        return "Otro programa reemplazó el archivo del libro mientras estaba abierto: " + fileName
+            + "\rLas páginas siguen en la memoria; al guardar se le preguntará antes de reemplazarlo.";
+    case State::Unchanged:
+        break;
+    }
+    return std::string();
+}
+
+bool TBookFileStream::Check()
+{
+    const State now = Look();
+    if (now != State::Unchanged && now != m_told) {
+        // A rewrite of the open file is worse than a new name and is told
+        // even after one.
+        if (m_told != State::Rewritten) {
+            m_told = now;
+            const std::string text = ChangeText(now, m_fileName);
+            if (OnChange)
+                OnChange(text);
+            else
+                BookServices::Messages().ShowWarning(text);
+        }
+    }
+    return now != State::Rewritten;
+}
+
+int64_t TBookFileStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    // No box from here (a read may come from a paint): the page visits and
+    // the saves tell the change; a read only refuses another file's bytes.
+    if (TFileIdentity::OfDescriptor(m_fd) != m_opened)
+        throw EReadError(ChangeText(State::Rewritten, m_fileName));
+    int64_t done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, out + done, static_cast<size_t>(count - done), m_pos + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    m_pos += done;
+    return done;
+}
+
+int64_t TBookFileStream::Write(const void*, int64_t)
+{
+    throw EWriteError("No se puede escribir en el archivo " + m_fileName);
+}
+
+int64_t TBookFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::soBeginning: base = 0; break;
+    case TSeekOrigin::soCurrent: base = m_pos; break;
+    case TSeekOrigin::soEnd: base = Size(); break;
+    }
+    if (base + offset < 0)
+        throw EStreamError("Posición no válida en el archivo " + m_fileName);
+    m_pos = base + offset;
+    return m_pos;
+}
+
+int64_t TBookFileStream::Size() const
+{
+    // The size the book was read with: the blob places were checked
+    // against it, and a file cut since then is told by the reads.
+    return m_opened.size;
+}
+
+void TBookFileStream::SetSize(int64_t)
+{
+    throw EWriteError("No se puede escribir en el archivo " + m_fileName);
+}
