@@ -27,6 +27,7 @@
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/DialogKeyboard.h"
+#include "platform/KeyboardMenu.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/ModalFront.h"
@@ -116,6 +117,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     platform::keepModalWindowsInFront();
     g_closing = false;
     platform::installDialogKeyboard();
+    platform::installKeyboardMenu();
     g_closeRequested = false;
     m_mainNXHset = std::make_unique<TNXHset>();
     m_mainNXHset->MaxCacheImg = 60;

@@ -29,12 +29,20 @@ uint32_t TTransMouseControl::GetDlgCode() const
 
 bool TKoTransCustomControl::event(QEvent* event)
 {
-    // A control that wants Tab gets it as a key instead of losing the focus.
+    // A control that wants Tab gets it as a key instead of losing the focus;
+    // when it leaves the key unused, the focus moves on from here, so that
+    // Tab sticks in no control (the text it stands in may keep Tab too).
     if (event->type() == QEvent::KeyPress && (GetDlgCode() & DLGC_WANTTAB)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            key->accept();
             keyPressEvent(key);
+            if (!key->isAccepted()) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                focusNextPrevChild(forward);
+                key->accept();
+            }
             return true;
         }
     }

@@ -19,6 +19,12 @@ enum TDlgCode : uint32_t {
     DLGC_WANTCHARS = 0x0080,
 };
 
+// The focus policy of a control laid over a page: it takes the focus when
+// the program gives it (its own mouse handling, its placement), and it
+// counts as a control that can take the focus, but neither Tab nor a click
+// alone stops on it.
+inline constexpr Qt::FocusPolicy kFocusGivenByProgram = static_cast<Qt::FocusPolicy>(0x8);
+
 // Where an invalidation of a transparent control ends: the control that
 // repaints and the rectangle in its coordinates.
 struct TTransparentTarget {

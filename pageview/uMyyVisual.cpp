@@ -34,8 +34,8 @@ TMyyVisual::TMyyVisual(QWidget* owner) : TDragCustomControl(owner)
 {
     resize(105, 105);
     // A click does not focus the control by itself: the mouse handling
-    // decides when it takes the focus.
-    setFocusPolicy(Qt::TabFocus);
+    // decides when it takes the focus. No Tab stop.
+    setFocusPolicy(kFocusGivenByProgram);
 }
 
 TMyyVisual::~TMyyVisual()
@@ -411,6 +411,15 @@ void TMyyVisual::RightButtonUp(const QPoint& globalPos)
             host->FocusWithCaret();
 }
 
+bool TMyyVisual::PopupFromKeyboard()
+{
+    const bool editablePage = !ReadOnly();
+    if (!((Inactive() && editablePage) ? PopupInactive() : m_popupMenu.data()))
+        return false;
+    RightButtonUp(mapToGlobal(rect().center()));
+    return true;
+}
+
 void TMyyVisual::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_lastMouse = event->position().toPoint();
@@ -451,7 +460,10 @@ void TMyyVisual::keyPressEvent(QKeyEvent* event)
     }
     TDragCustomControl::keyPressEvent(event);
     // Keys are the control's own: none reaches the text it stands in.
-    event->accept();
+    // Tab and Shift+Tab move the focus on from the control.
+    const bool tab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+                     && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    event->setAccepted(!tab);
 }
 
 bool TMyyVisual::eventFilter(QObject* watched, QEvent* event)

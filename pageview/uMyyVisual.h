@@ -136,6 +136,8 @@ public:
     // Shows the control's menu (or the view's menu of inactive controls)
     // at a screen place, as a right click does.
     void PopupAt(const QPoint& globalPos) { RightButtonUp(globalPos); }
+    // The menu a right click opens, at the control.
+    bool PopupFromKeyboard() override;
     // flag AND the reapply flag.
     virtual bool NeedsReapply(bool flag);
     // The page's text box took a new size; nothing here.

@@ -509,6 +509,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Shift+F10 or the Menu key while the view itself has the keyboard: the
+    // menu of the selected control, else of the text box the keys act on.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "textengine/uNXHbox.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStringList>
@@ -562,6 +563,22 @@ void TNXHCustomFrameSet::keyPressEvent(QKeyEvent* event)
     default: TNXHFramePanel::keyPressEvent(event); return;
     }
     event->accept();
+}
+
+void TNXHCustomFrameSet::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        TNXHFramePanel::contextMenuEvent(event);
+        return;
+    }
+    for (QWidget* w : {SelectedControl(), m_controller->LastTextBox()}) {
+        auto* control = dynamic_cast<TDragCustomControl*>(w);
+        if (control && control->isVisible() && isAncestorOf(control) && control->PopupFromKeyboard()) {
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void TNXHCustomFrameSet::wheelEvent(QWheelEvent* event)

@@ -334,25 +334,37 @@ void TMyyZona::mouseReleaseEvent(QMouseEvent* event)
     }
     m_pressed = false;
     if (event->button() == Qt::RightButton && !ReadOnly()) {
-        // Focused and selected first, so that the zone is the object of
-        // the menu's commands: once the menu is open the focus waits for it.
-        setFocus(Qt::MouseFocusReason);
-        if (alive && !Inactive())
-            if (TPageViewServices* view = m_picture->GetFrameSet())
-                view->SelectControl(this);
-        if (!alive)
-            return;
-        if (QMenu* menu = m_popup.data()) {
-            // Held weakly: a control that goes while its menu is open reads as none.
-            menu->setProperty("PopupComponent", QVariant::fromValue(QPointer<QObject>(this)));
-            menu->popup(event->globalPosition().toPoint());
-        }
+        ShowMenu(event->globalPosition().toPoint());
         return;
     }
     if (Selected() && !moved)
         if (TPageViewServices* view = m_picture->GetFrameSet())
             view->SelectControl(this);
 }
+
+bool TMyyZona::ShowMenu(const QPoint& globalPos)
+{
+    if (ReadOnly())
+        return false;
+    const QPointer<TMyyZona> alive(this);
+    // Focused and selected first, so that the zone is the object of the
+    // menu's commands: once the menu is open the focus waits for it.
+    setFocus(Qt::MouseFocusReason);
+    if (alive && !Inactive())
+        if (TPageViewServices* view = m_picture->GetFrameSet())
+            view->SelectControl(this);
+    if (!alive)
+        return false;
+    QMenu* menu = m_popup.data();
+    if (!menu)
+        return false;
+    // Held weakly: a control that goes while its menu is open reads as none.
+    menu->setProperty("PopupComponent", QVariant::fromValue(QPointer<QObject>(this)));
+    menu->popup(globalPos);
+    return true;
+}
+
+bool TMyyZona::PopupFromKeyboard() { return ShowMenu(mapToGlobal(rect().center())); }
 
 void TMyyZona::keyPressEvent(QKeyEvent* event)
 {

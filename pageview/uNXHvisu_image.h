@@ -86,6 +86,7 @@ public:
 
     TSelectedKind RoutingKind() const override { return TSelectedKind::Zone; }
     void RunEditAction(TEditAction action) override;
+    bool PopupFromKeyboard() override;
 
 protected:
     bool ReportsItself() const override { return false; }
@@ -99,6 +100,9 @@ private:
     // The zone's rectangle moved to the place asked for, as far as it stays
     // inside its picture: a zone dragged beyond an edge stops there.
     QRect InsidePicture(const QPoint& place) const;
+    // The zone focused and selected, then its menu at the point; false
+    // when there is none (a read page has none).
+    bool ShowMenu(const QPoint& globalPos);
 
     TMyyImage* m_picture;
     mutable TNXHoggetto* m_link = nullptr;

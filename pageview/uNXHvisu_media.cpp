@@ -269,7 +269,7 @@ void TMyMediaPlayer::mouseDoubleClickEvent(QMouseEvent* event)
 TMyyMultimedia::TMyyMultimedia(QWidget* owner) : TMyyVisual(owner)
 {
     setObjectName("Multimedia");
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(kFocusGivenByProgram);
     Borders().SetHandleMode(2);
     SetUndoCaption("Modificar multimedia");
 }

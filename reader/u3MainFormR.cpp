@@ -22,6 +22,7 @@
 #include "platform/ModalFront.h"
 
 #include "platform/DialogKeyboard.h"
+#include "platform/KeyboardMenu.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,6 +70,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     setObjectName(QStringLiteral("MainForm"));
     platform::keepModalWindowsInFront();
     platform::installDialogKeyboard();
+    platform::installKeyboardMenu();
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();
@@ -97,6 +99,9 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setFixedWidth(PanelWidth("WRemark"));
     m_memo->hide();
+    // Tab, with or without Ctrl, moves on from the memo as from every
+    // other field: a remark holds no tab characters.
+    m_memo->setTabChangesFocus(true);
     m_memo->installEventFilter(this); // entering it touches the remark
     connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loadingRemark)
@@ -300,6 +305,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_memo && event->type() == QEvent::FocusIn)
         m_remarkTouched = true;
+    if (watched == m_memo && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     if (watched == m_tree && event->type() == QEvent::KeyRelease
         && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
         ChapterTreeClick();

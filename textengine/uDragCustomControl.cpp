@@ -4,6 +4,7 @@
 #include "foundation/uKoTransCustom_borders.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 
 TDragCustomControl::TDragCustomControl(QWidget* parent)
     : TKoTransCustomControl(parent), m_borders(new TDragBorderGroup(this))
@@ -175,4 +176,17 @@ void TDragCustomControl::OnFocusChanged(QWidget* old, QWidget* now)
         DoEnter();
     else if (wasInside && !isInside)
         DoExit();
+}
+
+bool TDragCustomControl::event(QEvent* event)
+{
+    // A menu asked for by the keyboard opens whatever the control's own
+    // context-menu handling of the mouse is.
+    if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        const bool opened = PopupFromKeyboard();
+        event->setAccepted(opened);
+        return opened;
+    }
+    return TKoTransCustomControl::event(event);
 }

@@ -57,7 +57,13 @@ public:
     virtual void DoEnter();
     virtual void DoExit();
 
+    // Shift+F10 or the Menu key while the control has the focus: opens the
+    // pop-up menu that a right click on the control opens, at the control
+    // (the text box: at its caret); false when it has none to open.
+    virtual bool PopupFromKeyboard() { return false; }
+
 protected:
+    bool event(QEvent* event) override;
     // The text box answers true: it takes the focus itself and keeps its
     // own page view.
     virtual bool IsTextBox() const { return false; }

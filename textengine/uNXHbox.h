@@ -291,6 +291,9 @@ public:
     // menu: 0 the box's own, 1 a command link's, 2 a page, internet or file
     // link's; place is where the release hit.
     virtual void ShowContextMenu(int kind, const TNXHtextPos& place, Qt::MouseButton button);
+    // The menu a right click at the caret opens (on a selection, the text's
+    // own; on a link of an editable box, the link's), under the caret.
+    bool PopupFromKeyboard() override;
     // Starts dragging the selection; the drag runs until the mouse is
     // released (or Escape is pressed).
     virtual void DragSelection();

@@ -1,6 +1,7 @@
 // The text box's context menus: the box's own, the link menus, the menu of
 // header and footer text, and the spelling menu of a misspelled word.
 #include "book/uKoSpellChecker.h"
+#include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uPageSurfaceServices.h"
@@ -13,6 +14,7 @@
 #include "textengine/uParagraphBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
@@ -77,6 +79,32 @@ void TNXHbox::ShowContextMenu(int kind, const TNXHtextPos& place, Qt::MouseButto
         if (TNXHbox* main = MainBoxOf(Page()))
             main->FocusWithCaret();
     }
+}
+
+bool TNXHbox::PopupFromKeyboard()
+{
+    if (dynamic_cast<TTableControl*>(this) || m_model->Updating())
+        return false;
+    const TNXHtextPos caret = m_caret->Place();
+    m_lastRelease = mapToGlobal(QPoint(caret.x, caret.y + std::max(caret.lineHeight, 1)));
+    int kind = 0;
+    // A link under the caret has its own menu where a right click on it
+    // opens one: in an editable box, with no selection.
+    if (!m_selection.hasSelection && !ReadOnly() && !Inactive()) {
+        const int32_t id = m_nav.GetLinkIdAt(caret);
+        TNXHoggetto* link = id == -1 || !Page() ? nullptr : Page()->ResolveId(id);
+        const int type = link ? link->Type() : -1;
+        if (type == T(TOggettiHel::testoHtml) || type == T(TOggettiHel::internetLink) || type == T(TOggettiHel::genLink))
+            kind = 2;
+        else if (type == T(TOggettiHel::speclink))
+            kind = 1;
+        if (kind != 0)
+            if (TPageViewServices* view = GetFrameSet())
+                view->SetPopupLink(link);
+    }
+    const QPointer<TNXHbox> self(this);
+    ShowContextMenu(kind, caret, Qt::RightButton);
+    return self && QApplication::activePopupWidget() != nullptr;
 }
 
 // --- the spelling menu ----------------------------------------------------------------

@@ -1,0 +1,134 @@
+// Shift+F10 and the Menu key open the pop-up menu of the place the
+// keyboard is at on page 5 of the examples book, at that place and not at
+// the pointer, with the entries that a right click there shows: the text,
+// a selected word, a table cell, the picture, a zone of the picture and a
+// link. Real pointer and key events under a window manager.
+#include "AuthoringWindow.h"
+#include "KeyboardMenus.h"
+#include "OnlyChild.h"
+#include "PointerGestures.h"
+#include "WindowManager.h"
+#include "WordClicks.h"
+
+#include "apps/tomescribe/ExamplesBook.h"
+#include "pageview/uNXHvisu_image.h"
+#include "pageview/uNXHvisu_table.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <iostream>
+
+namespace keyboardMenusTest {
+
+using namespace authwin;
+using namespace pointergestures;
+
+std::string WriteExamples(const QString& file)
+{
+    TNXHset examples;
+    BuildExamplesBook(examples);
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(examples, name, 2, false));
+    return name;
+}
+
+std::string FocusName()
+{
+    const QWidget* w = QApplication::focusWidget();
+    return w ? w->metaObject()->className() : "(nothing)";
+}
+
+class KeyboardMenusTest : public AuthoringWindowTest {
+protected:
+    KeyboardMenusTest() : AuthoringWindowTest("keyboardmenus") {}
+
+    void SetUp() override
+    {
+        std::string why;
+        if (!tometest::WindowManager::shared(why))
+            GTEST_SKIP() << "no window manager: " << why;
+        if (!HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed";
+        OpenWindowOn(WriteExamples(env.dir + "/ejemplos.nxh"));
+        Reopen(5);
+        ASSERT_TRUE(tometest::waitUntil([&] { return Picture() && Picture()->isVisible() && Table(); }))
+            << "page 5 shows no picture and table";
+    }
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    TMyyImage* Picture() { return tometest::OnlyChild<TMyyImage>(form->Editor()); }
+    TMyyTable* Table() { return tometest::OnlyChild<TMyyTable>(form->Editor()); }
+};
+
+// One place: how the user puts the keyboard there, the point a right click
+// there uses, where the menu belongs, and the menu a right click opens.
+struct TPlace {
+    const char* name;
+    std::function<bool()> put;
+    QPoint click;
+    std::function<bool(const QRect&)> at;
+    const char* menu;
+};
+
+TEST_F(KeyboardMenusTest, ShiftF10AndTheMenuKeyOpenTheMenuOfThePlaceAtThatPlace)
+{
+    TNXHbox* box = Box();
+    ASSERT_TRUE(box);
+    TMyyTable* table = Table();
+    TNXHbox* cell = table->CellBox(0, 0);
+    ASSERT_TRUE(cell);
+    TMyyImage* picture = Picture();
+    QList<TMyyZona*> zones = picture->findChildren<TMyyZona*>();
+    ASSERT_FALSE(zones.isEmpty());
+    TMyyZona* zone = zones.front();
+
+    const QPoint word = box->mapToGlobal(tometest::PointOfWord(box, "objetos"));
+    const QPoint selected = box->mapToGlobal(tometest::PointOfWord(box, "imagen"));
+    const QPoint inCell = cell->mapToGlobal(tometest::PointOfWord(cell, "Objeto"));
+    const QPoint link = box->mapToGlobal(tometest::PointOfWord(box, "Contenido"));
+    const QRect pictureRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+    const QRect zoneRect(zone->mapToGlobal(QPoint(0, 0)), zone->size());
+    const QPoint inPicture(pictureRect.center());
+    const QPoint inZone(zoneRect.center());
+    const auto focusOn = [](QWidget* w) { return tometest::waitUntil([w] { return QApplication::focusWidget() == w; }, 5000); };
+
+    const std::vector<TPlace> places = {
+        {"text", [&] { return Click(word) && focusOn(box); }, word,
+         [&](const QRect& m) { return tometest::StandsAt(m, word); }, "PopupMenuTabella"},
+        {"selection", [&] { return DoubleClick(selected) && tometest::waitUntil([&] { return box->Selection().hasSelection; }, 5000); },
+         selected, [&](const QRect& m) { return tometest::StandsAt(m, selected); }, "PopupMenuTabella"},
+        {"cell", [&] { return Click(inCell) && focusOn(cell); }, inCell,
+         [&](const QRect& m) { return tometest::StandsAt(m, inCell); }, "PopupMenuTabella"},
+        {"picture", [&] { return Click(inPicture) && focusOn(picture); }, inPicture,
+         [&](const QRect& m) { return tometest::StandsAt(m, pictureRect); }, "PopupMenuImmagine"},
+        {"zone", [&] { return Click(inZone) && focusOn(zone); }, inZone,
+         [&](const QRect& m) { return tometest::StandsAt(m, zoneRect); }, "PopupMenuZona"},
+        {"link", [&] { return Click(link) && focusOn(box); }, link,
+         [&](const QRect& m) { return tometest::StandsAt(m, link); }, "PopupGenLink"},
+    };
+    // The pointer waits in a corner of the window, away from every place.
+    const QPoint away = form->mapToGlobal(QPoint(form->width() - 4, form->height() - 4));
+    for (const TPlace& place : places) {
+        SCOPED_TRACE(place.name);
+        for (const char* keys : {"shift+F10", "Menu"}) {
+            ASSERT_TRUE(place.put()) << "the keyboard did not get to the " << place.name << ": "
+                                     << FocusName();
+            ASSERT_TRUE(MoveTo(away));
+            const tometest::TShownMenu byKeys = tometest::MenuOpenedByKeys(keys);
+            const tometest::TShownMenu byClick = tometest::MenuOpenedBy([&] { return RightClick(place.click); });
+            std::cout << "[ menus ] " << place.name << " " << keys << ": " << byKeys.name.toStdString() << " ("
+                      << byKeys.entries.join(QStringLiteral(", ")).toStdString() << ")\n";
+            EXPECT_EQ(byKeys.name.toStdString(), place.menu) << keys;
+            EXPECT_EQ(byClick.name.toStdString(), place.menu) << "right click";
+            EXPECT_EQ(byKeys.entries, byClick.entries) << keys;
+            EXPECT_TRUE(byKeys.name == QLatin1String("(none)") || place.at(byKeys.place))
+                << keys << " opened the menu at " << byKeys.place.x() << "," << byKeys.place.y();
+        }
+    }
+}
+
+} // namespace keyboardMenusTest
