@@ -135,6 +135,10 @@ TFseparato::TFseparato(TInsiemeCornici* mainEditor, QWidget* parent)
     Preview = new TInsiemeCornici(central);
     Preview->setObjectName("Preview");
     Preview->SetReadOnly(true);
+    // Every link clicked in the view comes to the window (PreviewDoLink):
+    // the view jumps nowhere by itself, so the page that holds the link is
+    // still there while it is followed.
+    Preview->SetAutoJump(false);
     layout->addWidget(Preview, 1);
     setCentralWidget(central);
     statusBar()->setObjectName("StatusBar");
@@ -625,12 +629,23 @@ bool TFseparato::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease && m_kind == Popup && !m_closing) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this)
-            QMetaObject::invokeMethod(
-                this, [this] {
-                    if (!m_closing && isVisible())
-                        close();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { CloseAfterClick(); }, Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TFseparato::CloseAfterClick()
+{
+    if (m_closing || !isVisible())
+        return;
+    // A link the click hit travels to its view after the click: the window
+    // waits for it, as following it needs the page that holds it (the link
+    // closes the window itself once the main window has it).
+    const QList<QWidget*> all = findChildren<QWidget*>();
+    for (QWidget* w : all)
+        if (auto* view = dynamic_cast<TNXHCustomFrameSet*>(w); view && view->LinkInFlight()) {
+            QMetaObject::invokeMethod(this, [this] { CloseAfterClick(); }, Qt::QueuedConnection);
+            return;
+        }
+    close();
 }

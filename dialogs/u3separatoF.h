@@ -97,6 +97,8 @@ private:
     void BasicLink(QObject* source, TNXHoggetto* target, int32_t anchor);
     void SpecialLinkClicked(QObject* source, TNXHoggetto& link);
     void FrontTick();
+    // A click in a popup closes it once what the click set going is done.
+    void CloseAfterClick();
     void ApplyKind(int kind);
     void UpdateHistoryButtons();
 

@@ -453,6 +453,8 @@ public:
     // FindFrame; in frame editing the frame found becomes the selected one.
     bool SelectFrameByName(const std::string& name);
     void PostLink(QObject* sender, TNXHoggetto* link) override;
+    // True while a follow-link call posted by the view has not arrived.
+    bool LinkInFlight() const;
     QObject* FindFrame(const std::string& name) override;
     // Every page shown rebuilds its text (changed pictures and styles).
     void RebuildAllPages() override;

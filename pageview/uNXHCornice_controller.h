@@ -213,6 +213,8 @@ public:
 
     // --- links: the follow-link call runs after the present event
     void PostLink(QObject* source, TNXHoggetto* object);
+    // Follow-link calls posted that have not arrived yet.
+    int LinksInFlight() const { return m_linksInFlight; }
     // Follows a link now (what a posted call does when it arrives).
     void FollowLink(QObject* source, TNXHoggetto* object);
 
@@ -274,6 +276,7 @@ private:
     bool m_shownNested = false;
     bool m_modified = false;
     bool m_previewLinkPending = false;
+    int m_linksInFlight = 0;
     bool m_goingBack = false;
     std::vector<int32_t> m_history;
     int m_delayUnit = 1000;

@@ -28,9 +28,11 @@ void TPageViewController::PostLink(QObject* source, TNXHoggetto* object)
     QPointer<TNXHset> book(object ? object->Owner() : nullptr);
     const int32_t id = object ? object->GetId() : -1;
     const bool registered = object && object->Registered();
+    ++m_linksInFlight;
     QMetaObject::invokeMethod(
         this,
         [this, guardedSource, book, object, id, registered]() {
+            --m_linksInFlight;
             TNXHoggetto* live = nullptr;
             if (object && book && book == m_book)
                 live = ResolvePosted(guardedSource.data(), object, id, registered);

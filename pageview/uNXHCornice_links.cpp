@@ -82,6 +82,8 @@ void TNXHCustomFrameSet::PostLink(QObject* sender, TNXHoggetto* link)
         m_controller->PostLink(sender, link);
 }
 
+bool TNXHCustomFrameSet::LinkInFlight() const { return m_controller->LinksInFlight() > 0; }
+
 void TNXHCustomFrameSet::DoLink(QObject* source, TNXHoggetto* object)
 {
     if (OnDoLink)

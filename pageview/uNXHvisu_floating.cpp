@@ -44,6 +44,12 @@ TMyyFloating::~TMyyFloating()
 
 TNXHCustomFrameSet* TMyyFloating::OuterView() { return dynamic_cast<TNXHCustomFrameSet*>(GetFrameSet()); }
 
+uint32_t TMyyFloating::GetDlgCode() const
+{
+    const uint32_t code = TMyyVisual::GetDlgCode();
+    return ReadOnly() ? code & ~uint32_t(DLGC_WANTTAB) : code;
+}
+
 void TMyyFloating::resizeEvent(QResizeEvent* event)
 {
     TMyyVisual::resizeEvent(event);

@@ -32,6 +32,9 @@ public:
     void SetReferenceWidth(int32_t width) override;
     void BeginSizing() override;
     void EndSizing() override;
+    // On a page that is only read, Tab passes the frame as it passes the
+    // frames of a split page: on to the window's next control.
+    uint32_t GetDlgCode() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -76,8 +76,11 @@ void TMainForm::LayoutPass()
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::RestoreTop:
+        // The designed top serves the first pass only: from then on the
+        // window stays where its user put it.
         if (m_savedTop != -20000)
             move(x(), m_savedTop);
+        m_savedTop = -20000;
         break;
     }
     // 11. Shown in the chosen state (the first showing is not repeated).

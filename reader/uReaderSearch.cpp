@@ -8,7 +8,10 @@
 #include "dialogs/u3trovaF.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -137,10 +140,31 @@ void TReaderSearch::AttachQuickSearch(QLineEdit* box)
 
 bool TReaderSearch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("QuickSearch")) {
+    if (watched->objectName() != QLatin1String("QuickSearch"))
+        return QObject::eventFilter(watched, event);
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        m_boxKeepsKeys = false;
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return QuickSearchKeyPress(qobject_cast<QLineEdit*>(watched));
+            return QuickSearchKeyPress(box);
+    } else if (event->type() == QEvent::FocusOut && m_boxKeepsKeys && box) {
+        // Only the view's own taking of the keyboard is undone: a click or
+        // Tab elsewhere moves it as usual.
+        const bool byView = static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason;
+        QWidget* now = QApplication::focusWidget();
+        if (byView && now && m_form.Editor->isAncestorOf(now)) {
+            QPointer<QLineEdit> guarded(box);
+            QMetaObject::invokeMethod(
+                this,
+                [this, guarded] {
+                    if (guarded && m_boxKeepsKeys && guarded->isVisible() && guarded->isEnabled())
+                        guarded->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
+        } else {
+            m_boxKeepsKeys = false;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -157,5 +181,6 @@ bool TReaderSearch::QuickSearchKeyPress(QLineEdit* box)
         consumed = m_find->property("StatusText").toString() != QString::fromUtf8(kReaderBookDone);
     }
     box->setFocus();
+    m_boxKeepsKeys = true;
     return consumed;
 }

@@ -45,4 +45,8 @@ private:
 
     TMainForm& m_form;
     std::unique_ptr<QDialog> m_find;
+    // From a search of the quick-search box until the next key in it: the
+    // page view, which takes the keyboard whenever it shows a page, gives
+    // it back to the box.
+    bool m_boxKeepsKeys = false;
 };

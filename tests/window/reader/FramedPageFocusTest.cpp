@@ -1,0 +1,256 @@
+// The reading program under a real window manager, on a page split into a
+// narrow column and a column holding an independent frame: the split shows
+// from the start (the page's number given on the command line), and a frame
+// whose page takes the keyboard (a click on its text, Ctrl+Tab, Tab) keeps
+// its page inside its own column; Tab goes on from the frames to the
+// window's other controls.
+#include "ReaderTestUtil.h"
+#include "TestEnv.h"
+#include "WindowManager.h"
+#include "WindowTest.h"
+#include "tests/window/authoring/PointerDrag.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHset.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHframeTree.h"
+#include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_floating.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/ProgramKind.h"
+#include "platform/Streams.h"
+#include "reader/u3MainFormR.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHparag.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace framedPageFocusTest {
+
+using tometest::WindowManager;
+
+constexpr int kLeftWidth = 350;
+
+std::string Mark(const TNXHoggetto* o)
+{
+    char m[16];
+    std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o->GetId()));
+    return m;
+}
+
+std::string FirstText(TNXHpage* page)
+{
+    TNXHbox* box = page ? page->TextBox() : nullptr;
+    if (!box || box->Model().ParagraphCount() == 0)
+        return "(no page)";
+    return box->Model().Paragraph(box->Model().HeaderCount()).text;
+}
+
+// A 350-pixel column showing `left` and a column taking the rest showing
+// `right`, as the frame map of the page `owner`.
+void AddColumns(TNXHset& book, int32_t owner, int32_t left, int32_t right)
+{
+    TFrameRecord root, a, b;
+    root.SetId(7);
+    root.SetKind(0);
+    a.SetId(8);
+    a.SetParentId(7);
+    a.SetKind(1);
+    a.SetSizeUnit(TFrameRecord::kPixels);
+    a.SetPixelSize(kLeftWidth);
+    a.SetPageRef(left);
+    a.SetName("izquierdo");
+    b.SetId(9);
+    b.SetParentId(7);
+    b.SetKind(5);
+    b.SetSizeUnit(TFrameRecord::kRest);
+    b.SetPageRef(right);
+    b.SetName("derecho");
+    std::string data;
+    for (const TFrameRecord* r : {&root, &a, &b})
+        data.append(reinterpret_cast<const char*>(r->Bytes().data()), TFrameRecord::kSize);
+    TNXHoggetto* map = book.NewObject(TOggettiHel::mappaFrame);
+    map->Rec().Set(RecFrameMap::FrameRecordSize, 58);
+    map->SetMemoryData(std::make_unique<TMemoryStream>(data));
+    book.FindObject(0, owner)->Rec().Set(RecPage::FrameMap, map->Index());
+}
+
+class FramedPageFocusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override
+    {
+        std::string why;
+        wm = WindowManager::shared(why);
+        if (!wm)
+            GTEST_SKIP() << "no window manager: " << why;
+        if (!pointerdrag::HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
+        readertest::ClearReaderSettings();
+        path = tometest::newScratchSubdir("framedfocus") + "/libro.nxh";
+        // Page 3 is split: page 1 on the left, page 2 on the right; page 2
+        // holds an independent frame showing page 4.
+        readertest::TBookPlan plan;
+        plan.pages = {"portada", "columna izquierda con su texto", "columna derecha", "dividida",
+                      "dentro del marco flotante", "dividida sin marco flotante"};
+        plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
+            TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
+            TObjectRecord& r = frame->Rec();
+            r.Set(RecFormField::Subtype, RecFormField::FloatingFrame);
+            r.Set(RecFormField::Name, "flotante");
+            r.Set(RecFloatingFrame::HolderPage, pages[2]);
+            r.Set(RecFloatingFrame::Page, pages[4]);
+            r.Set(RecFloatingFrame::SizeInPercent, uint8_t(0));
+            r.Set(RecFloatingFrame::Width, int16_t(260));
+            r.Set(RecFloatingFrame::Height, int16_t(100));
+            r.Set(RecFloatingFrame::BorderColor, 0);
+            book.FindObject(0, pages[2])
+                ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >columna derecha<Z S0 >" + Mark(frame) +
+                                                                "<Z S0 >fin" + std::string(1, '\0')));
+            AddColumns(book, pages[3], pages[1], pages[2]);
+            AddColumns(book, pages[5], pages[1], pages[4]);
+        };
+        pages = readertest::WriteBook(path, plan);
+        platform::setProgramKind(platform::ProgramKind::Reading);
+    }
+    void TearDown() override { platform::setProgramKind(platform::ProgramKind::Authoring); }
+
+    // What the view shows, as "left page (width) | right page (width) +
+    // independent frame's page", the main page and the history's entry.
+    std::string Shown(TMainForm& form)
+    {
+        TNXHFrame* root = form.Editor->RootFrame();
+        if (!root)
+            return "(no frame)";
+        std::string all;
+        const std::vector<TNXHFrame*> columns = root->SubFrames();
+        if (columns.empty()) {
+            all = "alone: " + FirstText(root->PageSurface());
+        } else {
+            for (TNXHFrame* column : columns) {
+                TNXHpage* page = column->PageSurface();
+                if (!all.empty())
+                    all += " | ";
+                all += FirstText(page);
+                if (!page || !page->isVisible() || !column->isVisible())
+                    all += " (hidden)";
+                else if (page->width() > column->width())
+                    all += " (" + std::to_string(page->width()) + " px in a column of " +
+                           std::to_string(column->width()) + ")";
+                for (TMyyFloating* f : column->findChildren<TMyyFloating*>()) {
+                    TNXHFrame* inner = f->InnerView() ? f->InnerView()->RootFrame() : nullptr;
+                    all += " + " + (inner ? FirstText(inner->PageSurface()) : std::string("(empty)"));
+                    if (!f->isVisible())
+                        all += " (hidden)";
+                }
+            }
+        }
+        const QString entry = form.HistoryCombo ? form.HistoryCombo->currentText() : QString();
+        return all + "; page " + std::to_string(form.Editor->MainPageNumber()) + "; history ..." +
+               entry.mid(entry.lastIndexOf('|')).toStdString();
+    }
+    std::string Split() const
+    {
+        return "columna izquierda con su texto | columna derecha + dentro del marco flotante; page " +
+               std::to_string(pages[3]) + "; history ...|" + std::to_string(pages[3]);
+    }
+    // The left column's text box.
+    TNXHbox* LeftBox(TMainForm& form)
+    {
+        TNXHFrame* root = form.Editor->RootFrame();
+        if (!root || root->SubFrames().size() != 2 || !root->SubFrames()[0]->PageSurface())
+            return nullptr;
+        return root->SubFrames()[0]->PageSurface()->TextBox();
+    }
+    bool FocusInLeftColumn(TMainForm& form)
+    {
+        TNXHFrame* root = form.Editor->RootFrame();
+        QWidget* focus = QApplication::focusWidget();
+        return root && root->SubFrames().size() == 2 && focus && root->SubFrames()[0]->isAncestorOf(focus);
+    }
+
+    WindowManager* wm = nullptr;
+    QString path;
+    std::vector<int> pages;
+};
+
+TEST_F(FramedPageFocusTest, TheSplitPageKeepsItsColumnsWhenAColumnTakesTheKeyboard)
+{
+    std::unique_ptr<TMainForm> form = readertest::OpenWindow({path.toStdString(), "/PAGE=" + std::to_string(pages[3])});
+    ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    readertest::Settle(*form);
+    pointerdrag::Settle();
+    // From the start: the two columns, the history naming the split page.
+    EXPECT_TRUE(tometest::waitUntil([&] { return Shown(*form) == Split(); }, 3000)) << Shown(*form);
+
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"a click on the left column's text",
+         [&] {
+             TNXHbox* box = LeftBox(*form);
+             ASSERT_NE(box, nullptr);
+             const QPoint at = box->mapToGlobal(QPoint(20, 10));
+             WindowManager::clickAt(at.x(), at.y());
+         }},
+        {"ctrl+Tab", [&] { WindowManager::pressKey("ctrl+Tab"); }},
+        {"Tab", [&] { WindowManager::pressKey("Tab"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        form->HistoryCombo->setFocus();
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->HistoryCombo->hasFocus(); }, 3000));
+        c.act();
+        // Until the left column has the keyboard, or long enough for it.
+        tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000);
+        pointerdrag::Settle();
+        EXPECT_EQ(Shown(*form), Split());
+    }
+
+    // Tab goes from the columns on to the window's other controls.
+    QStringList seen;
+    bool left = false;
+    for (int n = 0; n < 12 && !left; ++n) {
+        WindowManager::pressKey("Tab");
+        pointerdrag::Settle();
+        QWidget* focus = QApplication::focusWidget();
+        seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
+                       : QStringLiteral("(none)"));
+        left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
+    }
+    EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
+    EXPECT_EQ(Shown(*form), Split());
+
+    // The same on a split page without an independent frame, from the
+    // left column's text.
+    form->Editor->SetMainPageNumber(pages[5]);
+    pointerdrag::Settle();
+    TNXHbox* box = LeftBox(*form);
+    ASSERT_NE(box, nullptr);
+    const QPoint at = box->mapToGlobal(QPoint(20, 10));
+    WindowManager::clickAt(at.x(), at.y());
+    tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000);
+    seen.clear();
+    left = false;
+    for (int n = 0; n < 12 && !left; ++n) {
+        WindowManager::pressKey("Tab");
+        pointerdrag::Settle();
+        QWidget* focus = QApplication::focusWidget();
+        seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
+                       : QStringLiteral("(none)"));
+        left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
+    }
+    EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
+}
+
+} // namespace framedPageFocusTest

@@ -1,0 +1,159 @@
+// The reading window under a real window manager stays where its user put
+// it while books open in it: by Abrir, by a recent file, the same book
+// again and a book update, one after the other.
+#include "ReaderTestUtil.h"
+#include "TestEnv.h"
+#include "WindowManager.h"
+#include "WindowTest.h"
+#include "tests/window/authoring/PointerDrag.h"
+
+#include "pageview/uRegisterPageView.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramKind.h"
+#include "reader/u3MainFormR.h"
+#include "reader/uReaderDownload.h"
+#include "reader/uReaderStart.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace readerPlacementKeptTest {
+
+using tometest::WindowManager;
+
+// Serves the book file it was given for any address, at once.
+class TServedBook : public TBookDownloader {
+public:
+    explicit TServedBook(QByteArray book) : m_book(std::move(book)) {}
+    void Start(const std::string&, const std::string& file, TProgress progress, TFinished finished) override
+    {
+        tometest::writeFile(QString::fromStdString(file), m_book);
+        progress(m_book.size(), m_book.size());
+        QMetaObject::invokeMethod(qApp, [finished] { finished(true, ""); }, Qt::QueuedConnection);
+    }
+    void Cancel() override {}
+
+private:
+    QByteArray m_book;
+};
+
+class ReaderPlacementKeptTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override
+    {
+        std::string why;
+        wm = WindowManager::shared(why);
+        if (!wm)
+            GTEST_SKIP() << "no window manager: " << why;
+        if (!pointerdrag::HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed: the window cannot be moved as its user moves it";
+        readertest::ClearReaderSettings();
+        const QString dir = tometest::newScratchSubdir("placementkept");
+        book = dir + "/libro.nxh";
+        other = dir + "/otro.nxh";
+        readertest::TBookPlan plan;
+        plan.properties = {{"upgradelink", "https://libros.example/nuevos/"}};
+        readertest::WriteBook(book, plan);
+        plan.pages = {"otro libro"};
+        readertest::WriteBook(other, plan);
+        const QByteArray served = tometest::readFile(other);
+        BookDownloads::SetMaker([served] { return std::make_unique<TServedBook>(served); });
+        platform::setProgramKind(platform::ProgramKind::Reading);
+    }
+    void TearDown() override
+    {
+        BookDownloads::SetMaker(nullptr);
+        platform::setProgramKind(platform::ProgramKind::Authoring);
+    }
+
+    // Where the window manager has put the window's frame.
+    static QPoint Place(TMainForm& form)
+    {
+        QCoreApplication::processEvents();
+        return form.frameGeometry().topLeft();
+    }
+    // Waits until the window stands still (the same place over several
+    // rounds of events) and returns where.
+    static QPoint StillPlace(TMainForm& form)
+    {
+        QPoint last = Place(form);
+        int same = 0;
+        tometest::waitUntil(
+            [&] {
+                QTest::qWait(40);
+                const QPoint now = Place(form);
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 5;
+            },
+            5000);
+        return last;
+    }
+
+    WindowManager* wm = nullptr;
+    QString book, other;
+    platform::MessageBoxAnswerer boxes;
+};
+
+TEST_F(ReaderPlacementKeptTest, TheWindowStaysWhereItsUserPutItWhileBooksOpen)
+{
+    std::unique_ptr<TMainForm> form = readertest::OpenWindow({book.toStdString()});
+    ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    readertest::Settle(*form);
+    StillPlace(*form);
+    // The user moves the window down and right.
+    const QString id = QString::number(WindowManager::windowOf(form.get()));
+    ASSERT_TRUE(pointerdrag::Pointer({"windowmove", "--sync", id, "120", "260"}));
+    const QPoint put = StillPlace(*form);
+    ASSERT_GT(put.y(), 150) << "the window did not move: " << put.x() << "," << put.y();
+
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"Abrir", [&] {
+             form->AskFile = [&](const TReaderFileAsk&) { return other.toStdString(); };
+             form->Item("FileOpenItem")->trigger();
+         }},
+        {"a recent file", [&] {
+             QAction* recent = nullptr;
+             for (QAction* a : form->findChildren<QAction*>(QStringLiteral("RecentFile")))
+                 if (a->text().contains(QStringLiteral("libro.nxh")))
+                     recent = a;
+             ASSERT_NE(recent, nullptr);
+             recent->trigger();
+         }},
+        {"the same book again", [&] {
+             form->AskFile = [&](const TReaderFileAsk&) { return book.toStdString(); };
+             form->Item("FileOpenItem")->trigger();
+         }},
+        {"an update", [&] {
+             form->RunUpdateWindow = [](TFErrR& w) {
+                 w.show();
+                 w.TimerStep();
+                 for (int i = 0; i < 50 && w.State() == TFErrR::Downloading; ++i)
+                     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                 w.Button1Click();
+                 return w.result();
+             };
+             form->Item("AutomaticUpdate1")->trigger();
+         }},
+        {"a second update", [&] { form->Item("AutomaticUpdate1")->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.act();
+        readertest::Settle(*form);
+        const QPoint now = StillPlace(*form);
+        EXPECT_EQ(now, put) << "the window went from " << put.x() << "," << put.y() << " to " << now.x() << ","
+                            << now.y();
+    }
+}
+
+} // namespace readerPlacementKeptTest
