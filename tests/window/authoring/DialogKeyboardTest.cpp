@@ -10,6 +10,7 @@
 #include "AuthoringWindow.h"
 #include "DialogByKeys.h"
 #include "RealPointer.h"
+#include "WindowManager.h"
 
 #include "dialogs/uKoSpellerDialog.h"
 #include "foundation/u3Utils_settings.h"
@@ -53,6 +54,9 @@ protected:
     // A dialog stays open while Tab goes round it key by key, which takes
     // longer than the watchdog's usual margin on a busy machine.
     tometest::ScopedModalMargin margin{120000};
+
+    // The choices of the dialogs of a selected picture and of a table.
+    void CheckObjectChoices();
 };
 
 // Types the text on the X display.
@@ -411,10 +415,8 @@ std::string WriteObjectsBook(const QString& file)
 
 // The choices of the dialogs of a selected picture ("Posición") and of a
 // table: Tab enters each on its checked button, the arrows move the choice.
-TEST_F(DialogKeyboardTest, TheChoicesOfThePictureAndTableDialogsAreMadeByKeys)
+void DialogKeyboardTest::CheckObjectChoices()
 {
-    if (!realPointer::Available())
-        GTEST_SKIP() << "xdotool is not installed";
     OpenWindowOn(WriteObjectsBook(env.dir + "/objetos.nxh"));
     ASSERT_TRUE(Box());
     const QList<TMyyImage*> pictures = form->Editor()->findChildren<TMyyImage*>();
@@ -458,6 +460,25 @@ TEST_F(DialogKeyboardTest, TheChoicesOfThePictureAndTableDialogsAreMadeByKeys)
         EXPECT_TRUE(waitUntil([&] { return answer.answered(); }, 5000)) << "the dialog did not open";
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
     }
+}
+
+TEST_F(DialogKeyboardTest, TheChoicesOfThePictureAndTableDialogsAreMadeByKeys)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    CheckObjectChoices();
+}
+
+// The same under a window manager, which gives the dialog the keyboard
+// back when a window that a choice opened closes.
+TEST_F(DialogKeyboardTest, TheChoicesOfThePictureAndTableDialogsAreMadeByKeysUnderAWindowManager)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    CheckObjectChoices();
 }
 
 // The spelling dialog at an unknown word, before and after the user edits
