@@ -1,11 +1,15 @@
 #include "dialogs/uButtonGroupArrows.h"
 
+#include "platform/DialogKeyboard.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QKeyEvent>
 
 TButtonGroupArrows::TButtonGroupArrows(QButtonGroup* group) : QObject(group), m_group(group)
 {
+    // Tab enters the group as it enters a radio group: on the button down.
+    group->setProperty(platform::kOneChoiceGroup, true);
     for (QAbstractButton* b : group->buttons())
         b->installEventFilter(this);
 }

@@ -57,34 +57,41 @@ TKoSpellerDialog::TKoSpellerDialog(QWidget* parent, TKoHunspellChecker& checker)
     Variants = new QListWidget(this);
     Variants->setObjectName(QStringLiteral("Variants"));
 
-    ChangeButton = DialogButton(this, "ChangeButton", QStringLiteral("&Nuevo"));
-    ChangeAllButton = DialogButton(this, "ChangeAllButton", QStringLiteral("&Todo Nuevo"));
-    SkipButton = DialogButton(this, "SkipButton", QStringLiteral("Salto &Parcial"));
-    SkipAllButton = DialogButton(this, "SkipAllButton", QStringLiteral("Salto &General"));
-    AddButton = DialogButton(this, "AddButton", QStringLiteral("&Agregar"));
-    DelButton = DialogButton(this, "DelButton", QStringLiteral("&Borrar"));
-    CancelEdit = DialogButton(this, "CancelEdit", QStringLiteral("Cancelar &Edición"));
-    CancelButton = DialogButton(this, "CancelButton", QStringLiteral("&Cancelar"));
-    StartButton = DialogButton(this, "StartButton", QStringLiteral("Iniciar"));
-    Bresume = DialogButton(this, "Bresume", QStringLiteral("&Reiniciar"));
-    BSalta = DialogButton(this, "BSalta", QStringLiteral("&Otra página"));
+    // The buttons stand in a column of their own, which the keyboard goes
+    // down whole after the fields, whichever of them are shown.
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("ButtonColumn"));
+    ChangeButton = DialogButton(column, "ChangeButton", QStringLiteral("&Nuevo"));
+    ChangeAllButton = DialogButton(column, "ChangeAllButton", QStringLiteral("&Todo Nuevo"));
+    SkipButton = DialogButton(column, "SkipButton", QStringLiteral("Salto &Parcial"));
+    SkipAllButton = DialogButton(column, "SkipAllButton", QStringLiteral("Salto &General"));
+    AddButton = DialogButton(column, "AddButton", QStringLiteral("&Agregar"));
+    DelButton = DialogButton(column, "DelButton", QStringLiteral("&Borrar"));
+    CancelEdit = DialogButton(column, "CancelEdit", QStringLiteral("Cancelar &Edición"));
+    CancelButton = DialogButton(column, "CancelButton", QStringLiteral("&Cancelar"));
+    StartButton = DialogButton(column, "StartButton", QStringLiteral("Iniciar"));
+    Bresume = DialogButton(column, "Bresume", QStringLiteral("&Reiniciar"));
+    BSalta = DialogButton(column, "BSalta", QStringLiteral("&Otra página"));
 
-    auto* buttons = new QVBoxLayout;
+    auto* buttons = new QVBoxLayout(column);
+    buttons->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {ChangeButton, ChangeAllButton, SkipButton, SkipAllButton, AddButton, DelButton, CancelEdit,
                            StartButton, Bresume, BSalta, CancelButton})
         buttons->addWidget(b);
     buttons->addStretch();
+    // The kind of error stands above the line and the column of buttons,
+    // which start level: the line is read first.
     auto* left = new QVBoxLayout;
-    left->addWidget(InfoMsg);
     left->addWidget(Misspelling);
     left->addWidget(Label2);
     left->addWidget(Variants);
     auto* body = new QHBoxLayout;
     body->addLayout(left, 1);
-    body->addLayout(buttons);
+    body->addWidget(column);
     auto* main = new QVBoxLayout(this);
     main->addWidget(Panel1);
     main->addWidget(Label1);
+    main->addWidget(InfoMsg);
     main->addLayout(body);
 
     CancelEdit->hide();

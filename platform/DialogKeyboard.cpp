@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -174,6 +175,46 @@ bool takesTab(const QWidget* w)
         && !insideKeyboardFree(w);
 }
 
+// The buttons that make one choice together with the button: the buttons
+// of its exclusive group, or else the radio buttons beside it (those of
+// its parent in no group); empty for a button of no such group.
+QList<QAbstractButton*> choiceMates(const QWidget* w)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    if (!button || !button->isCheckable())
+        return {};
+    if (const QButtonGroup* group = button->group()) {
+        if (group->exclusive() || group->property(kOneChoiceGroup).toBool())
+            return group->buttons();
+        return {};
+    }
+    if (!button->autoExclusive() || !button->parentWidget())
+        return {};
+    QList<QAbstractButton*> mates = button->parentWidget()->findChildren<QAbstractButton*>();
+    mates.removeIf([](const QAbstractButton* b) { return !b->autoExclusive() || !b->isCheckable() || b->group(); });
+    return mates;
+}
+
+// A button of a choice that the keyboard may reach. Its focus policy is
+// not asked: Qt takes the Tab focus (a tool button's only focus) from the
+// buttons of a group that lack the focus, and gives it back to the one
+// that gets it.
+bool mayTakeChoice(const QWidget* w)
+{
+    return !w->focusProxy() && w->isVisible() && w->isEnabled() && !insideKeyboardFree(w);
+}
+
+// The button through which Tab enters the choice that `w` (a control of
+// the window) belongs to: the checked one; with none checked (or the
+// checked one out of reach), `w` itself; nullptr when `w` is out of reach.
+QWidget* choiceStop(QWidget* w, const QList<QAbstractButton*>& mates)
+{
+    for (QAbstractButton* b : mates)
+        if (b->isChecked() && b->window() == w->window() && mayTakeChoice(b))
+            return b;
+    return mayTakeChoice(w) ? w : nullptr;
+}
+
 // The next control in the tab chain that may keep the focus.
 QWidget* nextTaker(QWidget* from, bool forward)
 {
@@ -194,13 +235,36 @@ std::vector<QWidget*> tabStops(QWidget* window)
     std::vector<QWidget*> controls;
     collectControls(window, controls);
     std::vector<QWidget*> stops;
+    const auto met = [&stops](const QWidget* w) { return std::find(stops.begin(), stops.end(), w) != stops.end(); };
     for (QWidget* w : controls) {
         while (w->focusProxy())
             w = w->focusProxy();
-        if (w->window() == window && takesTab(w) && std::find(stops.begin(), stops.end(), w) == stops.end())
+        if (w->window() != window)
+            continue;
+        // A choice of several buttons is one stop, its checked button.
+        const QList<QAbstractButton*> mates = choiceMates(w);
+        if (!mates.isEmpty()) {
+            if (std::none_of(mates.begin(), mates.end(), met))
+                if (QWidget* stop = choiceStop(w, mates))
+                    stops.push_back(stop);
+            continue;
+        }
+        if (takesTab(w) && !met(w))
             stops.push_back(w);
     }
     return stops;
+}
+
+// Where the widget stands among the stops: its own stop, or its choice's.
+std::vector<QWidget*>::const_iterator findStop(const std::vector<QWidget*>& stops, const QWidget* w)
+{
+    const auto at = std::find(stops.begin(), stops.end(), w);
+    if (at != stops.end())
+        return at;
+    const QList<QAbstractButton*> mates = choiceMates(w);
+    return std::find_if(stops.begin(), stops.end(), [&mates](QWidget* s) {
+        return std::find(mates.begin(), mates.end(), s) != mates.end();
+    });
 }
 
 // The stop after (or before) the one that holds `from`; nullptr when
@@ -209,7 +273,7 @@ QWidget* neighbourStop(QWidget* from, bool forward)
 {
     const std::vector<QWidget*> stops = tabStops(from->window());
     for (QWidget* w = from; w && !w->isWindow(); w = w->parentWidget()) {
-        const auto at = std::find(stops.begin(), stops.end(), w);
+        const auto at = findStop(stops, w);
         if (at == stops.end())
             continue;
         const auto count = static_cast<std::ptrdiff_t>(stops.size());

@@ -8,6 +8,9 @@
 // - a tab bar's scroll buttons take no Tab (the arrow keys walk the tabs);
 // - without a default button of its own, the dialog's Ok button is the
 //   default, so Return in a field presses Ok;
+// - a choice of several buttons (radio buttons, an exclusive group) is one
+//   stop: Tab enters it on the checked button, where the arrow keys move
+//   the choice, and the next Tab leaves it;
 // - the controls inside a widget marked with kNoKeyboardFocus (a preview)
 //   never keep the keyboard focus: a Tab passes over them and a focus
 //   given to them goes back to where it was.
@@ -19,6 +22,11 @@ namespace platform {
 // The dynamic property (bool) that marks a widget whose controls never take
 // the keyboard focus.
 inline constexpr const char* kNoKeyboardFocus = "tomeNoKeyboardFocus";
+
+// The dynamic property (bool) that marks a group of buttons (QButtonGroup)
+// that is not exclusive to Qt, but of which at most one is down: a choice
+// like a radio group's.
+inline constexpr const char* kOneChoiceGroup = "tomeOneChoiceGroup";
 
 // Installs the rules for the whole program; calling it again does nothing.
 void installDialogKeyboard();

@@ -1,13 +1,20 @@
 #include "platform/DialogKeyboard.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace dialogKeyboardTest {
@@ -164,6 +171,88 @@ TEST(DialogKeyboard, AShownDialogStartsAtTheFieldItNamesOrElseAtItsFirstField)
             dialog.findChild<QWidget*>(QString::fromLatin1(c.focused))->setFocus();
         tabs->setCurrentIndex(c.tab);
         EXPECT_EQ(FocusAfterShowing(dialog).toStdString(), c.expected);
+    }
+}
+
+// The name of the control with the focus after the key, pressed where the
+// focus is.
+QString FocusAfterKey(QDialog& dialog, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* at = QApplication::focusWidget();
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(at ? at : &dialog, &press);
+    QCoreApplication::processEvents();
+    if (QWidget* now = QApplication::focusWidget()) {
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(now, &release);
+    }
+    QCoreApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    return now ? now->objectName() : QStringLiteral("(nothing)");
+}
+
+// A choice of three buttons between two fields, its last button checked
+// (radio buttons of one box, or tool buttons of a group of which at most
+// one is down): Tab and Shift+Tab enter it on the checked button, never
+// on another, the next Tab leaves it, and the arrows move the choice.
+TEST(DialogKeyboard, TabEntersAChoiceOnItsCheckedButton)
+{
+    platform::installDialogKeyboard();
+    for (const bool radios : {true, false}) {
+        SCOPED_TRACE(radios ? "radio buttons" : "a group of tool buttons");
+        QDialog dialog;
+        auto* before = Named<QLineEdit>(&dialog, "Before");
+        auto* box = Named<QGroupBox>(&dialog, "Box");
+        auto* inner = new QVBoxLayout(box);
+        QList<QAbstractButton*> buttons;
+        auto* group = new QButtonGroup(&dialog);
+        for (const char* name : {"One", "Two", "Three"}) {
+            QAbstractButton* b = nullptr;
+            if (radios) {
+                b = Named<QRadioButton>(box, name);
+            } else {
+                b = Named<QToolButton>(box, name);
+                b->setCheckable(true);
+                group->addButton(b);
+            }
+            b->setText(QString::fromLatin1(name));
+            inner->addWidget(b);
+            buttons << b;
+        }
+        if (!radios) {
+            group->setExclusive(false);
+            group->setProperty(platform::kOneChoiceGroup, true);
+        }
+        buttons[2]->setChecked(true);
+        auto* after = Named<QLineEdit>(&dialog, "After");
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(before);
+        layout->addWidget(box);
+        layout->addWidget(after);
+        layout->addWidget(Named<QPushButton>(&dialog, "BOk"));
+        dialog.resize(300, 300);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QCoreApplication::processEvents();
+        before->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(FocusAfterKey(dialog, Qt::Key_Tab).toStdString(), "Three");
+        EXPECT_EQ(FocusAfterKey(dialog, Qt::Key_Tab).toStdString(), "After");
+        EXPECT_EQ(FocusAfterKey(dialog, Qt::Key_Backtab, Qt::ShiftModifier).toStdString(), "Three");
+        EXPECT_EQ(FocusAfterKey(dialog, Qt::Key_Backtab, Qt::ShiftModifier).toStdString(), "Before");
+        // The program chooses another button: Tab enters on that one.
+        buttons[0]->setChecked(true);
+        if (!radios)
+            buttons[2]->setChecked(false);
+        EXPECT_EQ(FocusAfterKey(dialog, Qt::Key_Tab).toStdString(), "One");
+        if (radios) {
+            EXPECT_EQ(FocusAfterKey(dialog, Qt::Key_Down).toStdString(), "Two");
+            EXPECT_TRUE(buttons[1]->isChecked());
+            EXPECT_FALSE(buttons[0]->isChecked());
+        }
+        EXPECT_EQ(FocusAfterKey(dialog, Qt::Key_Tab).toStdString(), "After");
+        dialog.hide();
     }
 }
 

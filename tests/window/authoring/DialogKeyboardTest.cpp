@@ -4,18 +4,28 @@
 // control in screen order and leave multi-line fields; Ok and Cancelar come
 // after the fields; previews never keep the focus; Return presses Ok, or
 // runs the find window's command; the arrow keys walk a group of exclusive
-// buttons; Escape closes the dialog.
+// buttons, Tab enters such a group on its checked button and leaves it;
+// the spelling dialog's buttons are gone down as one column after its
+// fields; Escape closes the dialog.
 #include "AuthoringWindow.h"
 #include "DialogByKeys.h"
 #include "RealPointer.h"
+#include "WindowManager.h"
 
+#include "dialogs/uKoSpellerDialog.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
+#include "pageview/uNXHvisu_image.h"
+#include "pageview/uNXHvisu_table.h"
 #include "platform/DialogKeyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -43,6 +54,9 @@ protected:
     // A dialog stays open while Tab goes round it key by key, which takes
     // longer than the watchdog's usual margin on a busy machine.
     tometest::ScopedModalMargin margin{120000};
+
+    // The choices of the dialogs of a selected picture and of a table.
+    void CheckObjectChoices();
 };
 
 // Types the text on the X display.
@@ -362,8 +376,186 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         Key("Return");
         EXPECT_TRUE(waitUntil([&] { return authtest::Texts(Box()).find("Hola Chau claro") != std::string::npos; }, 5000))
             << authtest::Texts(Box());
+        // "Partir de:" is a choice of two: Tab enters it on the checked one.
+        const QStringList choices = ChoiceProblems(find);
+        EXPECT_TRUE(choices.isEmpty()) << choices.join(QStringLiteral("\n")).toStdString();
         find->close();
     }
+}
+
+// A page with a picture and a 2 x 2 table.
+std::string WriteObjectsBook(const QString& file)
+{
+    TNXHset book;
+    book.NewBook();
+    QByteArray png;
+    {
+        QImage dot(40, 30, QImage::Format_RGB32);
+        dot.fill(Qt::darkGreen);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        dot.save(&buffer, "PNG");
+    }
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, std::string("hoja.png"));
+    image->Rec().Set(RecImage::Width, 40);
+    image->Rec().Set(RecImage::Height, 30);
+    image->SetMemoryData(std::make_unique<TMemoryStream>(png.toStdString()));
+    TNXHoggetto* picture = authtest::AddPictureWithZone(book, -1);
+    picture->Rec().Set(RecPicture::MainImage, image->Index());
+    TNXHoggetto* table = authtest::AddTable2x2(book);
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    page->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >foto " + authtest::MarkOf(*picture) + " fin<Z S0 >" + authtest::MarkOf(*table)
+        + "<Z S0 >a1<T><Z S0 >b1<T><Z S0 >a2<T><Z S0 >b2<T><Z S0 >fin de la tabla" + std::string(1, '\0')));
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+// The choices of the dialogs of a selected picture ("Posición") and of a
+// table: Tab enters each on its checked button, the arrows move the choice.
+void DialogKeyboardTest::CheckObjectChoices()
+{
+    OpenWindowOn(WriteObjectsBook(env.dir + "/objetos.nxh"));
+    ASSERT_TRUE(Box());
+    const QList<TMyyImage*> pictures = form->Editor()->findChildren<TMyyImage*>();
+    ASSERT_EQ(pictures.size(), 1);
+    const QList<TMyyTable*> tables = form->Editor()->findChildren<TMyyTable*>();
+    ASSERT_EQ(tables.size(), 1);
+    struct Opening {
+        const char* dialog;
+        QStringList menu;
+        std::function<void()> select;
+    };
+    const Opening openings[] = {
+        {"TFPropImm", {"Imágen", "Propiedades de la Imágen"},
+         [&] {
+             QTest::mouseClick(pictures[0], Qt::LeftButton, {}, QPoint(pictures[0]->width() / 2, pictures[0]->height() / 2));
+             waitUntil([&] { return form->Editor()->SelectedControl() == pictures[0]; }, 5000);
+         }},
+        {"TFtabelle", {"Tabla", "Propiedades de Tabla/celda"},
+         [&] {
+             TNXHbox* cell = tables[0]->CellBox(0, 0);
+             ASSERT_NE(cell, nullptr);
+             QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(4, cell->height() / 2));
+             waitUntil([&] { return cell->hasFocus(); }, 5000);
+         }},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.dialog);
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        o.select();
+        QStringList problems;
+        tometest::ModalAnswer answer([&](QWidget* w) { return w->inherits(o.dialog); },
+                                     [&](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
+                                         waitUntil([&] { return !dialog || (Focus() && Focus()->window() == dialog); }, 5000);
+                                         if (dialog)
+                                             problems = ChoiceProblems(dialog);
+                                         if (dialog)
+                                             CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), o.menu)) << "the menu item is missing or disabled";
+        EXPECT_TRUE(waitUntil([&] { return answer.answered(); }, 5000)) << "the dialog did not open";
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+    }
+}
+
+TEST_F(DialogKeyboardTest, TheChoicesOfThePictureAndTableDialogsAreMadeByKeys)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    CheckObjectChoices();
+}
+
+// The same under a window manager, which gives the dialog the keyboard
+// back when a window that a choice opened closes.
+TEST_F(DialogKeyboardTest, TheChoicesOfThePictureAndTableDialogsAreMadeByKeysUnderAWindowManager)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    CheckObjectChoices();
+}
+
+// The spelling dialog at an unknown word, before and after the user edits
+// it: Tab goes from the word's line to the suggestions, then down the
+// column of buttons, and round again; Shift+Tab goes back the same way.
+TEST_F(DialogKeyboardTest, TheSpellingDialogIsGoneRoundByKeysFieldsFirstThenItsColumnOfButtons)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    // A Spanish dictionary of the user's own that knows the page's words.
+    const QString folder = env.dir + "/diccionarios";
+    QDir().mkpath(folder);
+    tometest::writeFile(folder + "/es_ES.aff", "SET UTF-8\nTRY aloh\n");
+    tometest::writeFile(folder + "/es_ES.dic", "2\nhola\nmundo\n");
+    WriteOption("SpellPath", authtest::S(folder) + "/");
+    WriteOption("SpellDisable", "0");
+    WriteSetting("orto", "lang", "3082");
+    WriteSetting("orto", "auto", "0");
+    OpenWindowOn(authtest::WriteBook(env.dir + "/ortografia.nxh", {"holaa mundo"}));
+    ASSERT_TRUE(Box());
+
+    // The controls Tab meets, in the order the dialog shows them: the
+    // field, the list, then the buttons shown, top to bottom.
+    const auto expectedRound = [](TKoSpellerDialog* d) {
+        std::vector<QWidget*> order;
+        for (QWidget* w : std::initializer_list<QWidget*>{d->Misspelling, d->Variants, d->ChangeButton, d->ChangeAllButton,
+                                                          d->SkipButton, d->SkipAllButton, d->AddButton, d->DelButton,
+                                                          d->CancelEdit, d->StartButton, d->Bresume, d->BSalta,
+                                                          d->CancelButton})
+            if (w->isVisible() && w->isEnabled())
+                order.push_back(w);
+        return order;
+    };
+    // The round from the word's line, forward and back.
+    const auto checkRound = [&](TKoSpellerDialog* d, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(TabOnto([d](const QWidget* w) { return w == d->Misspelling; })) << "Tab never reaches the word";
+        const std::vector<QWidget*> expected = expectedRound(d);
+        const std::vector<QWidget*> forward = GoRound(true);
+        EXPECT_EQ(NamesOf(forward).toStdString(), NamesOf(expected).toStdString());
+        std::vector<QWidget*> back{expected.front()};
+        back.insert(back.end(), expected.rbegin(), expected.rend() - 1);
+        EXPECT_EQ(NamesOf(GoRound(false)).toStdString(), NamesOf(back).toStdString());
+    };
+    QString edited;
+    tometest::ModalAnswer speller(
+        [](QWidget* w) {
+            auto* d = qobject_cast<TKoSpellerDialog*>(w);
+            return d && d->Variants->count() > 0 && d->ChangeButton->isEnabled();
+        },
+        [&](QWidget* w) {
+            const QPointer<TKoSpellerDialog> d = static_cast<TKoSpellerDialog*>(w);
+            waitUntil([&] { return !d || (Focus() && Focus()->window() == d); }, 5000);
+            ASSERT_TRUE(d);
+            checkRound(d, "at the unknown word");
+            ASSERT_TRUE(d) << "the dialog went";
+            // The user edits the word: "Cancelar Edición" shows.
+            ASSERT_TRUE(TabOnto([&](const QWidget* f) { return f == d->Misspelling; }));
+            for (const char* key : {"Home", "Right", "Right", "x"})
+                Key(key);
+            waitUntil([&] { return !d || d->CancelEdit->isVisible(); }, 5000);
+            ASSERT_TRUE(d) << "the dialog went";
+            ASSERT_TRUE(d->CancelEdit->isVisible()) << "the edit did not show Cancelar Edición";
+            edited = d->Misspelling->toPlainText();
+            checkRound(d, "after an edit");
+            ASSERT_TRUE(d) << "the dialog went";
+            // Cancelar ends the check.
+            ASSERT_TRUE(TabOnto([&](const QWidget* f) { return f == d->CancelButton; }));
+            Key("space");
+            waitUntil([&] { return !d || !d->isVisible(); }, 5000);
+            if (d && d->isVisible())
+                d->close();
+        });
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Herramientas", "Control de ortografía de la página"}));
+    ASSERT_TRUE(waitUntil([&] { return speller.answered(); })) << "no spelling dialog with a suggestion";
+    EXPECT_TRUE(edited.startsWith(QStringLiteral("hoxlaa"))) << edited.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); })) << "the dialog stayed open";
 }
 
 // --- every dialog the menus open ------------------------------------------

@@ -4,7 +4,9 @@
 // the control the dialog names, or else its first field; Tab and
 // Shift+Tab go round every control once, in screen order, with Ok and
 // Cancelar after the fields, typing nothing; Return in a single-line field
-// goes to Ok; Escape closes the dialog. A table opens every entry of a
+// goes to Ok; Escape closes the dialog. Every choice of several buttons (a
+// radio group) is entered by Tab and Shift+Tab on its checked button, the
+// arrow keys move the choice, and Tab leaves it. A table opens every entry of a
 // menu that asks something first (its caption ends with "...") and checks
 // the dialog it opens.
 #include "RealKeys.h"
@@ -18,6 +20,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -27,8 +30,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +343,290 @@ inline QStringList ReturnProblems(QWidget* shown, QWidget* first, const std::vec
     return problems;
 }
 
+// --- choices of several buttons ---------------------------------------------
+
+// The choices of the window: the buttons of each exclusive group (or of a
+// group marked as one choice), and the radio buttons of one parent that
+// belong to no group.
+inline std::vector<std::vector<QAbstractButton*>> ChoicesOf(QWidget* window)
+{
+    std::vector<std::vector<QAbstractButton*>> choices;
+    const auto known = [&choices](const QAbstractButton* b) {
+        for (const auto& c : choices)
+            if (std::find(c.begin(), c.end(), b) != c.end())
+                return true;
+        return false;
+    };
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window || !b->isCheckable() || known(b))
+            continue;
+        std::vector<QAbstractButton*> choice;
+        if (QButtonGroup* group = b->group()) {
+            if (!group->exclusive() && !group->property(platform::kOneChoiceGroup).toBool())
+                continue;
+            for (QAbstractButton* m : group->buttons())
+                choice.push_back(m);
+        } else if (qobject_cast<QRadioButton*>(b) && b->autoExclusive()) {
+            for (QAbstractButton* m : b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+                if (qobject_cast<QRadioButton*>(m) && m->autoExclusive() && !m->group())
+                    choice.push_back(m);
+        }
+        if (!choice.empty())
+            choices.push_back(choice);
+    }
+    return choices;
+}
+
+// A button by its caption, any other widget by its name.
+inline QString ButtonName(const QWidget* w)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    QString text = b ? b->text() : QString();
+    text.remove(QLatin1Char('&'));
+    return text.isEmpty() ? NameOf(w) : QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+inline QString ChoiceName(const std::vector<QAbstractButton*>& choice)
+{
+    QStringList names;
+    for (const QAbstractButton* b : choice) {
+        QString text = b->text();
+        text.remove(QLatin1Char('&'));
+        names << (text.isEmpty() ? NameOf(b) : text);
+    }
+    return QStringLiteral("[") + names.join(QStringLiteral(" / ")) + QStringLiteral("]");
+}
+
+// Presses Tab (or Shift+Tab) until the focus is on the widget or inside it;
+// false when it never gets there.
+inline bool TabOnto(const std::function<bool(const QWidget*)>& there, bool forward = true)
+{
+    for (int presses = 0; presses < 200; ++presses) {
+        if (there(Focus()))
+            return true;
+        if (!KeyMovesFocus(forward ? "Tab" : "shift+Tab"))
+            return false;
+    }
+    return there(Focus());
+}
+
+// The widget stands on a tab that the dialog hides or disables.
+inline bool OnClosedTab(QWidget* w, QWidget* window)
+{
+    for (QWidget* page = w; page && page != window; page = page->parentWidget())
+        if (QWidget* stack = page->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
+                if (!tabs->isTabVisible(tabs->indexOf(page)) || !tabs->isTabEnabled(tabs->indexOf(page)))
+                    return true;
+    return false;
+}
+
+// Brings the tab page that holds the widget to the front by keys: Tab to
+// the bar of the tabs, then the arrow keys. Says what went wrong, or
+// nothing.
+inline QString ShowPageOf(QWidget* w, QWidget* window)
+{
+    std::vector<std::pair<QTabWidget*, int>> pages; // innermost first
+    for (QWidget* page = w; page && page != window; page = page->parentWidget())
+        if (QWidget* stack = page->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
+                pages.emplace_back(tabs, tabs->indexOf(page));
+    for (auto at = pages.rbegin(); at != pages.rend(); ++at) {
+        const QPointer<QTabWidget> tabs = at->first;
+        const int index = at->second;
+        if (tabs->currentIndex() == index)
+            continue;
+        const QString which = QStringLiteral("the tab \"") + tabs->tabText(index) + QStringLiteral("\" of ")
+            + NameOf(tabs);
+        if (!TabOnto([&](const QWidget* f) { return f && tabs && f == tabs->tabBar(); }))
+            return which + QStringLiteral(": Tab never reaches the bar of the tabs, stays on ") + NameOf(Focus());
+        for (int presses = 0; presses < 20 && tabs && tabs->currentIndex() != index; ++presses) {
+            // A dialog may send the focus into the page it shows.
+            if (!TabOnto([&](const QWidget* f) { return f && tabs && f == tabs->tabBar(); }) || !tabs)
+                return which + QStringLiteral(": Tab never comes back to the bar of the tabs");
+            const int before = tabs->currentIndex();
+            Key(before < index ? "Right" : "Left");
+            if (!waitUntil([&] { return !tabs || tabs->currentIndex() != before; }, 5000))
+                return which + QStringLiteral(": the arrows do not move off the tab ") + QString::number(before);
+        }
+        if (!tabs)
+            return QStringLiteral("the tabs went");
+        if (tabs->currentIndex() != index)
+            return which + QStringLiteral(": the arrows stop on the tab ") + QString::number(tabs->currentIndex());
+    }
+    return {};
+}
+
+// The arrow key that moves from the button to another of the choice: the
+// direction in which the nearest other button stands.
+inline const char* ArrowFrom(const QAbstractButton* from, const std::vector<QAbstractButton*>& choice)
+{
+    const QPoint c = from->mapToGlobal(from->rect().center());
+    for (const QAbstractButton* b : choice) {
+        const QPoint p = b->mapToGlobal(b->rect().center());
+        if (b != from && p.y() > c.y() + from->height() / 2)
+            return "Down";
+    }
+    for (const QAbstractButton* b : choice) {
+        const QPoint p = b->mapToGlobal(b->rect().center());
+        if (b != from && p.x() > c.x() + from->width() / 2)
+            return "Right";
+    }
+    for (const QAbstractButton* b : choice) {
+        const QPoint p = b->mapToGlobal(b->rect().center());
+        if (b != from && p.y() < c.y() - from->height() / 2)
+            return "Up";
+    }
+    return "Left";
+}
+
+inline const char* OppositeArrow(const char* key)
+{
+    const QString k = QString::fromLatin1(key);
+    return k == "Down" ? "Up" : k == "Up" ? "Down" : k == "Right" ? "Left" : "Right";
+}
+
+// A choice may ask something at once (a picture for a background): the
+// window that asks is closed unanswered as soon as it shows, the dialog
+// gets the keyboard back (as a window manager gives it), and `asked` is
+// set.
+class TOtherWindowsClosed {
+public:
+    explicit TOtherWindowsClosed(QWidget* dialog) : m_dialog(dialog)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!m_dialog || !modal || modal == m_dialog || modal->isAncestorOf(m_dialog))
+                return;
+            asked = true;
+            if (auto* box = qobject_cast<QDialog*>(modal))
+                box->reject();
+            else
+                modal->close();
+            m_dialog->activateWindow();
+        });
+        m_timer.start(50);
+    }
+    bool asked = false;
+
+private:
+    QPointer<QWidget> m_dialog;
+    QTimer m_timer;
+};
+
+// Every choice of several buttons of the dialog, its tab page brought to
+// the front by keys: Tab enters it on its checked button and changes
+// nothing, the next Tab leaves it, Shift+Tab comes back onto the checked
+// button, an arrow key moves the focus and the choice to another button
+// and the opposite arrow moves them back. Returns what is wrong.
+inline QStringList ChoiceProblems(QWidget* shown)
+{
+    const QPointer<QWidget> dialog(shown);
+    QStringList problems;
+    TOtherWindowsClosed others(dialog);
+    for (const std::vector<QAbstractButton*>& all : ChoicesOf(dialog)) {
+        if (!dialog)
+            return problems << QStringLiteral("the dialog went");
+        std::vector<QPointer<QAbstractButton>> guarded(all.begin(), all.end());
+        const auto gone = [&guarded] {
+            return std::any_of(guarded.begin(), guarded.end(), [](const auto& b) { return !b; });
+        };
+        const QString name = ChoiceName(all);
+        if (OnClosedTab(all.front(), dialog))
+            continue; // a choice of another use of the dialog
+        const QString unseen = ShowPageOf(all.front(), dialog);
+        if (!unseen.isEmpty() || !dialog || gone()) {
+            problems << name + QStringLiteral(": its tab page does not come to the front by keys: ") + unseen;
+            continue;
+        }
+        std::vector<QAbstractButton*> choice;
+        for (QAbstractButton* b : all)
+            if (b->isVisibleTo(dialog) && b->isEnabled() && !InsidePreview(b))
+                choice.push_back(b);
+        if (choice.size() < 2)
+            continue; // a choice of another panel, or none left to make
+        const auto inChoice = [&choice](const QWidget* w) {
+            return std::find(choice.begin(), choice.end(), w) != choice.end();
+        };
+        QAbstractButton* checked = nullptr;
+        for (QAbstractButton* b : choice)
+            if (b->isChecked())
+                checked = b;
+        // Enter it, leave it and come back. Before the first entry Qt lets
+        // Tab stop on every button of a choice: the first entry is made from
+        // the side where the checked button is not the first button met.
+        std::vector<QAbstractButton*> order = choice;
+        std::sort(order.begin(), order.end(), [&](const QAbstractButton* a, const QAbstractButton* b) {
+            const QRect ra = PlaceIn(a, dialog);
+            const QRect rb = PlaceIn(b, dialog);
+            return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+        });
+        const bool forward = checked != order.front();
+        const char* in = forward ? "Tab" : "Shift+Tab";
+        const char* out = forward ? "Shift+Tab" : "Tab";
+        const auto onChecked = [&](const char* how) {
+            if (checked && Focus() != checked)
+                problems << name + QStringLiteral(": ") + QString::fromLatin1(how) + QStringLiteral(" enters on ")
+                        + ButtonName(Focus()) + QStringLiteral(", not on the checked ") + ButtonName(checked);
+            if (checked && !checked->isChecked())
+                problems << name + QStringLiteral(": ") + QString::fromLatin1(how) + QStringLiteral(" changed the choice");
+        };
+        // The focus starts outside (the dialog may give it to the choice).
+        if (inChoice(Focus()) && (!TabOnto([&](const QWidget* w) { return !inChoice(w); }, !forward) || !dialog || gone())) {
+            problems << name + QStringLiteral(": the focus does not leave it");
+            continue;
+        }
+        if (!TabOnto(inChoice, forward) || !dialog || gone()) {
+            problems << name + QStringLiteral(": ") + QString::fromLatin1(in) + QStringLiteral(" never reaches it (stays on ")
+                    + ButtonName(Focus()) + QStringLiteral(")");
+            continue;
+        }
+        onChecked(in);
+        QWidget* entered = Focus();
+        if (!KeyMovesFocus(forward ? "Tab" : "shift+Tab") || !dialog || gone()) {
+            problems << name + QStringLiteral(": ") + QString::fromLatin1(in) + QStringLiteral(" stays on ")
+                    + ButtonName(entered);
+            continue;
+        }
+        if (inChoice(Focus()))
+            problems << name + QStringLiteral(": ") + QString::fromLatin1(in) + QStringLiteral(" goes on inside it, to ")
+                    + ButtonName(Focus());
+        if (!TabOnto(inChoice, !forward) || !dialog || gone()) {
+            problems << name + QStringLiteral(": ") + QString::fromLatin1(out) + QStringLiteral(" never comes back to it");
+            continue;
+        }
+        onChecked(out);
+        if (!checked || Focus() != checked)
+            continue;
+        // The arrows move the choice, and back. A choice may ask something
+        // at once (a picture for a background): that window is closed
+        // unanswered, and the dialog's own answer to it is not judged.
+        const char* arrow = ArrowFrom(checked, choice);
+        others.asked = false;
+        Key(arrow);
+        const bool moved = waitUntil([&] {
+            return !dialog || gone() || others.asked
+                || (Focus() != checked && inChoice(Focus()) && !checked->isChecked()
+                    && static_cast<QAbstractButton*>(Focus())->isChecked());
+        }, 5000);
+        if (!dialog || gone() || others.asked)
+            continue;
+        if (!moved) {
+            problems << name + QStringLiteral(": ") + QString::fromLatin1(arrow) + QStringLiteral(" on the checked ")
+                    + ButtonName(checked) + QStringLiteral(" leaves the focus on ") + ButtonName(Focus())
+                    + (checked->isChecked() ? QStringLiteral(" and the choice where it was") : QString());
+            continue;
+        }
+        Key(OppositeArrow(arrow));
+        if (!waitUntil([&] { return !dialog || gone() || others.asked || (Focus() == checked && checked->isChecked()); },
+                       5000)
+            && dialog && !gone())
+            problems << name + QStringLiteral(": ") + QString::fromLatin1(OppositeArrow(arrow))
+                    + QStringLiteral(" does not move the choice back to ") + ButtonName(checked);
+    }
+    return problems;
+}
+
 // The whole keyboard check of one dialog of ours: the first focus, the
 // round of Tab and Shift+Tab, Return, and Escape that closes it. Returns
 // what is wrong.
@@ -385,9 +675,21 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     if (FieldTexts(dialog) != textsBefore)
         problems << QStringLiteral("Tab was typed into a field");
 
+    // A choice of several buttons is reached through one of them.
+    const std::vector<std::vector<QAbstractButton*>> choices = ChoicesOf(dialog);
+    const auto met = [&](const QWidget* w) {
+        if (std::find(forward.begin(), forward.end(), w) != forward.end())
+            return true;
+        for (const auto& choice : choices)
+            if (std::find(choice.begin(), choice.end(), w) != choice.end())
+                return std::any_of(choice.begin(), choice.end(), [&](const QWidget* b) {
+                    return std::find(forward.begin(), forward.end(), b) != forward.end();
+                });
+        return false;
+    };
     std::vector<QWidget*> missed;
     for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (TakesTab(w, dialog) && std::find(forward.begin(), forward.end(), w) == forward.end())
+        if (TakesTab(w, dialog) && !met(w))
             missed.push_back(w);
     if (!missed.empty())
         problems << QStringLiteral("Tab never reaches ") + NamesOf(missed);
@@ -467,6 +769,8 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     if (!problems.isEmpty())
         problems << QStringLiteral("round: ") + NamesOf(round);
     problems << ReturnProblems(dialog, first, fromStart);
+    if (dialog)
+        problems << ChoiceProblems(dialog);
     if (dialog && dialog->isVisible())
         CloseByEscape(dialog);
     return problems;
