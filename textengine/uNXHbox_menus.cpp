@@ -85,6 +85,13 @@ bool TNXHbox::PopupFromKeyboard()
 {
     if (dynamic_cast<TTableControl*>(this) || m_model->Updating())
         return false;
+    // On a read page the keyboard stays with the page's box while a click
+    // picks the box that the keys act on (a cell): the menu is that box's.
+    if (ReadOnly())
+        if (TPageViewServices* view = GetFrameSet())
+            if (auto* picked = dynamic_cast<TNXHbox*>(view->SelectedControl());
+                picked && picked != this && picked->isVisible() && picked->GetFrameSet() == view)
+                return picked->PopupFromKeyboard();
     const TNXHtextPos caret = m_caret->Place();
     m_lastRelease = mapToGlobal(QPoint(caret.x, caret.y + std::max(caret.lineHeight, 1)));
     int kind = 0;

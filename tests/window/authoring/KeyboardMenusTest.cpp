@@ -1,8 +1,10 @@
-// Shift+F10 and the Menu key open the pop-up menu of the place the
-// keyboard is at on page 5 of the examples book, at that place and not at
-// the pointer, with the entries that a right click there shows: the text,
-// a selected word, a table cell, the picture, a zone of the picture and a
-// link. Real pointer and key events under a window manager.
+// The keyboard on page 5 of the examples book. Shift+F10 and the Menu key
+// open the pop-up menu of the place the keyboard is at, at that place and
+// not at the pointer, with the entries that a right click there shows: the
+// text, a selected word, a table cell, the picture, a zone of the picture
+// and a link. Tab and Shift+Tab move on from the picture, a zone and the
+// form's check box that a click gave the keyboard, to no control drawn on
+// the page. Real pointer and key events under a window manager.
 #include "AuthoringWindow.h"
 #include "KeyboardMenus.h"
 #include "OnlyChild.h"
@@ -11,6 +13,7 @@
 #include "WordClicks.h"
 
 #include "apps/tomescribe/ExamplesBook.h"
+#include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 
@@ -127,6 +130,40 @@ TEST_F(KeyboardMenusTest, ShiftF10AndTheMenuKeyOpenTheMenuOfThePlaceAtThatPlace)
             EXPECT_EQ(byKeys.entries, byClick.entries) << keys;
             EXPECT_TRUE(byKeys.name == QLatin1String("(none)") || place.at(byKeys.place))
                 << keys << " opened the menu at " << byKeys.place.x() << "," << byKeys.place.y();
+        }
+    }
+}
+
+
+TEST_F(KeyboardMenusTest, TabMovesOnFromThePictureAZoneAndTheCheckBox)
+{
+    TMyyImage* picture = Picture();
+    TMyyZona* zone = picture->findChildren<TMyyZona*>().value(0);
+    ASSERT_TRUE(zone);
+    TMyyCheckBox* check = tometest::OnlyChild<TMyyCheckBox>(form->Editor());
+    ASSERT_TRUE(check);
+    struct TStart {
+        const char* name;
+        QWidget* control;
+        QPoint at;
+    };
+    const std::vector<TStart> starts = {
+        {"picture", picture, picture->mapToGlobal(QPoint(picture->width() / 2, picture->height() / 2))},
+        {"zone", zone, zone->mapToGlobal(zone->rect().center())},
+        {"check box", check, check->mapToGlobal(QPoint(6, check->height() / 2))},
+    };
+    for (const TStart& start : starts) {
+        SCOPED_TRACE(start.name);
+        for (const char* keys : {"Tab", "shift+Tab"}) {
+            ASSERT_TRUE(Click(start.at));
+            ASSERT_TRUE(tometest::waitUntil([&] { return QApplication::focusWidget() == start.control; }, 5000))
+                << "the click gave the keyboard to " << FocusName();
+            ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", keys}));
+            EXPECT_TRUE(tometest::waitUntil([&] { return QApplication::focusWidget() != start.control; }, 10000))
+                << keys << " stays in the " << start.name;
+            const QWidget* now = QApplication::focusWidget();
+            EXPECT_FALSE(dynamic_cast<const TDragCustomControl*>(now) && !dynamic_cast<const TNXHbox*>(now))
+                << keys << " went on to " << FocusName();
         }
     }
 }
