@@ -42,6 +42,9 @@ namespace {
 
 constexpr int32_t kPageIdLimit = 0x1000000;
 
+// The caption of a chapter the order tab adds, in the Latin code page.
+constexpr const char* kNewChapter = "Cap\xEDtulo nuevo";
+
 // Said after printing, with the names of the pages left out, one a line.
 constexpr const char* kPrintLeftOutLocked = "No se conoce la contraseña de estas páginas; no se imprimieron:";
 
@@ -697,8 +700,10 @@ bool TFprint::eventFilter(QObject* watched, QEvent* event)
 
 // --- page order ------------------------------------------------------------------------
 
-void TFprint::BaddCapitoloClick() { NXHorderedTree1->AddChapter("Capítulo nuevo", true); }
-void TFprint::Aggiungicapitoloincoda1Click() { NXHorderedTree1->AddChapter("Capítulo nuevo", false); }
+// The new chapter's caption is book text: the program's words in the
+// book's code page, as a caption the user types.
+void TFprint::BaddCapitoloClick() { NXHorderedTree1->AddChapter(ProgramTextIn(Book(), kNewChapter), true); }
+void TFprint::Aggiungicapitoloincoda1Click() { NXHorderedTree1->AddChapter(ProgramTextIn(Book(), kNewChapter), false); }
 
 void TFprint::BaddPaginaClick()
 {

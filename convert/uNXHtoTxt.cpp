@@ -6,6 +6,7 @@
 #include "foundation/u3Utils_entities.h"
 #include "foundation/uHtmlEntity.h"
 #include "foundation/u3Utils_text.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 #include "convert/uConvertText.h"
@@ -62,6 +63,19 @@ std::string ReadFileBytes(const std::string& path, bool& ok)
     const QByteArray data = file.readAll();
     ok = file.error() == QFileDevice::NoError;
     return data.toStdString();
+}
+
+// A text file's bytes as book text. Text files here are UTF-8: a file that
+// is valid UTF-8 (its byte-order mark dropped) comes into the book's code
+// page, a character the page lacks becoming "?" as in a paste; any other
+// file is taken as written in the code page already.
+std::string TextFileInCodePage(std::string bytes, int codePage)
+{
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    if (!platform::IsValidUtf8(bytes))
+        return bytes;
+    return platform::Utf8ToCodePage(bytes, codePage);
 }
 
 void StorePageMarkup(TNXHoggetto& page, std::string markup)
@@ -279,7 +293,8 @@ int32_t TNXHtoTxt::ImportFiles(const std::vector<std::string>& files, bool)
     for (int k = 0; k < total; ++k) {
         ReportProgress(k, total, 1);
         bool ok = false;
-        const std::string bytes = ReadFileBytes(files[static_cast<size_t>(k)], ok);
+        const std::string bytes =
+            TextFileInCodePage(ReadFileBytes(files[static_cast<size_t>(k)], ok), BookCodePage(LinkedNXHset()));
         if (!ok)
             continue;
         std::string markup;
@@ -362,7 +377,8 @@ int32_t TNXHtoTxt::ImportXText(const std::vector<std::string>& files)
     for (int k = 0; k < total; ++k) {
         ReportProgress(k, total, 1);
         bool ok = false;
-        const std::string bytes = ReadFileBytes(files[static_cast<size_t>(k)], ok);
+        const std::string bytes =
+            TextFileInCodePage(ReadFileBytes(files[static_cast<size_t>(k)], ok), BookCodePage(LinkedNXHset()));
         if (!ok)
             continue;
         TXTextNode node;

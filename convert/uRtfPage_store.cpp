@@ -122,16 +122,16 @@ void TRtfPage::WriteContinuation(TNXHtesto& page, int level)
     if (!SplitPages.empty()) {
         TNXHtesto& q = *SplitPages.back();
         const int32_t contents = m_run.ContentsPage ? m_run.ContentsPage->Index() : 0;
-        SetData(page, std::string(kEmptyParagraph) + PageLink(q.Index()) + "(...contin\xFA" "a)<%>" + kEmptyParagraph +
+        SetData(page, std::string(kEmptyParagraph) + PageLink(q.Index()) + ProgramTextIn(Book(), "(...contin\xFA" "a)") + "<%>" + kEmptyParagraph +
                           DataWithoutEnd(page));
-        SetData(q, DataWithoutEnd(q) + kEmptyParagraph + kEmptyParagraph + PageLink(p) + "(contin\xFA" "a...)<%> " +
+        SetData(q, DataWithoutEnd(q) + kEmptyParagraph + kEmptyParagraph + PageLink(p) + ProgramTextIn(Book(), "(contin\xFA" "a...)") + "<%> " +
                        PageLink(contents) + "(" + kContents + ")<%>" + kEmptyParagraph + std::string(1, '\0'));
     }
     if (m_run.ContentsPage) {
         std::string entry = kEmptyParagraph;
         for (int k = 1; k < level; ++k)
             entry += ". ";
-        entry += PageLink(p) + "P\xE1gina " + std::to_string(p) + "<%>" + kEmptyParagraph;
+        entry += PageLink(p) + ProgramTextIn(Book(), "P\xE1gina ") + std::to_string(p) + "<%>" + kEmptyParagraph;
         m_run.ContentsMarkup += entry;
     }
 }

@@ -443,8 +443,8 @@ void TMyyMultimedia::ApplyObject()
     if (AutoPlay() && IsAudio())
         m_icon = ObjectIcons::Picture("nota");
     if (m_captionLabel)
-        m_captionLabel->setText(QString::fromStdString(
-            platform::CodePageToUtf8(!m_status.empty() ? m_status : (m_player ? kF11Text : kFlashText), 1252)));
+        m_captionLabel->setText(QString::fromStdString(!m_status.empty() ? m_status
+                                                                          : std::string(m_player ? kF11Text : kFlashText)));
     SizeByKind();
     if (m_player) {
         PlayOrStop(fileThere && ReadOnly());
@@ -658,7 +658,7 @@ void TMyyMultimedia::ShowCaption(bool error, bool stopping)
 {
     if (!m_captionLabel)
         return;
-    m_captionLabel->setText(QString::fromStdString(platform::CodePageToUtf8(m_status, 1252)));
+    m_captionLabel->setText(QString::fromStdString(m_status));
     m_captionLabel->setVisible(error || stopping);
     if (error)
         m_captionLabel->raise();
@@ -691,11 +691,13 @@ void TMyyMultimedia::PlayOrStop(bool play)
             if (e.Code() == 263)
                 m_status = "." + std::string(e.what()) + "\nParece ue el programa de lectura de MS-Windows no funciona.\n";
             else if (e.Code() == 265)
-                m_status = "." + std::string(e.what()) + "\nEl archivo de multimedia seleccionado ya est\xE1 en uso "
-                                                         "para esta p\xE1gina.\nSe recomienda que escoja otro archivo.";
+                m_status = "." + std::string(e.what()) + "\nEl archivo de multimedia seleccionado ya est\xC3\xA1 en uso "
+                                                         "para esta p\xC3\xA1gina.\nSe recomienda que escoja otro archivo.";
             else
                 m_status = "." + std::to_string(e.Code()) + "." + e.what();
             m_playsLeft = 0;
+            // Not tried again by the next paint until it is stopped.
+            m_startFailed = true;
         }
         if (error || !AutoPlay()) {
             m_player->OnNotify = nullptr;
@@ -720,6 +722,7 @@ void TMyyMultimedia::PlayOrStop(bool play)
         }
     } else {
         m_autoStarted = false;
+        m_startFailed = false;
         try {
             if (ActiveMode(m_player->Mode()))
                 m_player->StopAndRewind();
@@ -730,8 +733,14 @@ void TMyyMultimedia::PlayOrStop(bool play)
         if (!m_player->FileName().empty() || m_status.empty())
             m_status = kF11Text;
     }
-    if (error)
+    // The same failure is said once: the page starts a medium both when
+    // it applies the object and when it confirms its read-only state.
+    if (error && m_status != m_errorSaid) {
+        m_errorSaid = m_status;
         BookServices::Messages().ShowError(m_status);
+    } else if (play && !error) {
+        m_errorSaid.clear();
+    }
     ShowCaption(error, !play);
     if (error)
         m_player->CloseDevice();
@@ -804,6 +813,8 @@ void TMyyMultimedia::PlayerMouseUp()
 void TMyyMultimedia::SetReadOnly(bool on)
 {
     TMyyVisual::SetReadOnly(on);
+    if (!on)
+        m_errorSaid.clear();
     if (m_player)
         PlayOrStop(on);
     if (m_captionLabel)
@@ -818,9 +829,9 @@ void TMyyMultimedia::paintEvent(QPaintEvent*)
             p.drawImage(8, 8, *m_icon);
         // An autoplay medium starts when it is first shown; a medium that
         // played its count stays quiet until the page is shown again.
-        if (AutoPlay() && m_player && !m_autoStarted && m_player->Mode() != TMediaMode::Playing)
+        if (AutoPlay() && m_player && !m_autoStarted && !m_startFailed && m_player->Mode() != TMediaMode::Playing)
             QMetaObject::invokeMethod(this, [self = QPointer<TMyyMultimedia>(this)] {
-                if (self && !self->m_autoStarted)
+                if (self && !self->m_autoStarted && !self->m_startFailed)
                     self->PlayOrStop(true);
             }, Qt::QueuedConnection);
         return;

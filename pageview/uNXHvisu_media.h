@@ -85,10 +85,13 @@ public:
     explicit TMyyMultimedia(QWidget* owner = nullptr);
     ~TMyyMultimedia() override;
 
-    static constexpr const char* kF11Text = "F11 para ver Multimedia.\r\nBot\xF3n derecho del mouse para propiedades.";
+    // The status texts are UTF-8, as the paths and the device's messages
+    // they carry: the caption label and the error box show them as they are.
+    static constexpr const char* kF11Text =
+        "F11 para ver Multimedia.\r\nBot\xC3\xB3n derecho del mouse para propiedades.";
     static constexpr const char* kFlashText =
-        "Flash(tm) file se ver\xE1 aqu\xED.\r\nBot\xF3n derecho del mouse para propiedades.";
-    static constexpr const char* kMissingFile = "No se encontr\xF3 el archivo: ";
+        "Flash(tm) file se ver\xC3\xA1 aqu\xC3\xAD.\r\nBot\xC3\xB3n derecho del mouse para propiedades.";
+    static constexpr const char* kMissingFile = "No se encontr\xC3\xB3 el archivo: ";
 
     // The object's media kind: 1 or 2 audio, 3 or 4 video, 5 Flash, 6 a
     // custom object, 7 another embedded element.
@@ -155,6 +158,8 @@ private:
     int m_customKind = 0;
     bool m_startPending = true;
     bool m_autoStarted = false;
+    bool m_startFailed = false; // the last start raised a device error
+    std::string m_errorSaid;    // the failure last shown in an error box
     int m_playMode = -1;
     int m_playsLeft = 0;
     QRect m_displayRect;

@@ -261,6 +261,19 @@ std::string Utf8ToCodePage(const std::string& text, int codePage, char replaceme
     return out;
 }
 
+bool IsValidUtf8(const std::string& bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t start = i;
+        // An invalid sequence reads as U+FFFD and moves one byte; the
+        // character U+FFFD itself takes three.
+        if (nextUtf8(bytes, i) == 0xFFFD && i - start == 1)
+            return false;
+    }
+    return true;
+}
+
 std::string Utf8ToCodePageNearest(const std::string& text, int codePage)
 {
     std::string out;

@@ -36,6 +36,10 @@ std::string CodePageToUtf8(const std::string& bytes, int codePage);
 // becomes the replacement byte. Invalid UTF-8 sequences are replaced too.
 std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement = '?');
 
+// Whether the bytes are well-formed UTF-8 throughout (no overlong form, no
+// surrogate, nothing beyond U+10FFFF, no character cut off at the end).
+bool IsValidUtf8(const std::string& bytes);
+
 // As Utf8ToCodePage, for the program's own words: a letter the code page
 // cannot show becomes its base letter when the page has that ("í" is "i"
 // in a Cyrillic page), else "?".

@@ -38,6 +38,9 @@ struct DeviceLog {
     int opens = 0, plays = 0, stops = 0, closes = 0;
     int64_t position = 0;
     TMediaDevice* last = nullptr;
+    // The device error an open raises (0: none), with the device's message.
+    int openError = 0;
+    std::string openMessage;
 };
 
 class ScriptedDevice : public TMediaDevice {
@@ -50,6 +53,8 @@ public:
     }
     void Open(const std::string&) override
     {
+        if (m_log.openError != 0)
+            throw EMediaDeviceError(m_log.openError, m_log.openMessage);
         ++m_log.opens;
         m_mode = TMediaMode::Stopped;
     }
@@ -200,7 +205,7 @@ TEST_F(MultimediaTest, StatusTexts)
     TNXHoggetto* other = Media(5, FileObject("clip.mov"), false, 1, 100, 80);
     ShowPageWith({missing, swf, other}, false);
     const std::string gone = (folder + "/gone.wav").toStdString();
-    EXPECT_EQ(ControlOf(missing)->StatusText(), "No se encontr\xF3 el archivo: " + gone);
+    EXPECT_EQ(ControlOf(missing)->StatusText(), "No se encontr\xC3\xB3 el archivo: " + gone);
     EXPECT_NE(ControlOf(swf)->Icon(), nullptr); // the Flash logo
     EXPECT_EQ(ControlOf(swf)->CaptionLabel()->text().toStdString(),
               "Flash(tm) file se ver\xC3\xA1 aqu\xC3\xAD.\r\nBot\xC3\xB3n derecho del mouse para propiedades.");
@@ -217,6 +222,46 @@ TEST_F(MultimediaTest, StatusTexts)
     view.SetAutoJump(false);
     ShowPageWith({missing}, true);
     EXPECT_EQ(log.plays, 0);
+}
+
+// The texts of a failed start carry accented letters: the error box and
+// the caption on the control read them as written, together with the
+// device's message and a file name of letters beyond ASCII.
+TEST_F(MultimediaTest, TheTextsOfAFailedStartReadAsWrittenInTheBoxAndTheCaption)
+{
+    struct Case {
+        int code;
+        const char* message;
+        std::string said;
+    } cases[] = {
+        {263, "No hay dispositivo", ".No hay dispositivo\nParece ue el programa de lectura de MS-Windows no funciona.\n"},
+        {265, "Dispositivo ocupado",
+         ".Dispositivo ocupado\nEl archivo de multimedia seleccionado ya est\xC3\xA1 en uso para esta p\xC3\xA1gina.\n"
+         "Se recomienda que escoja otro archivo."},
+        {296, "Formato desconocido: canci\xC3\xB3n.ogv", ".296.Formato desconocido: canci\xC3\xB3n.ogv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MessagesScope boxes;
+        log = DeviceLog{};
+        log.openError = c.code;
+        log.openMessage = c.message;
+        TNXHoggetto* movie = Media(4, FileObject("canci\xC3\xB3n.ogv"), false, 1, 300, 200);
+        ShowPageWith({movie}, true);
+        TMyyMultimedia* control = ControlOf(movie);
+        ASSERT_NE(control, nullptr);
+        // Said once, though the page both applies the object and confirms
+        // its read-only state, each of which starts the medium.
+        EXPECT_EQ(boxes.messages.shown, std::vector<std::string>{"E:" + c.said});
+        ASSERT_NE(control->CaptionLabel(), nullptr);
+        EXPECT_EQ(control->CaptionLabel()->text().toStdString(), c.said);
+    }
+    // A missing file is said in the caption with its name as it is on disk.
+    TNXHoggetto* gone = Media(4, FileObject("se\xC3\xB1or.ogv", false), false, 1, 300, 200);
+    ShowPageWith({gone}, false);
+    ASSERT_NE(ControlOf(gone)->CaptionLabel(), nullptr);
+    EXPECT_EQ(ControlOf(gone)->CaptionLabel()->text().toStdString(),
+              "No se encontr\xC3\xB3 el archivo: " + (folder + "/se\xC3\xB1or.ogv").toStdString());
 }
 
 TEST_F(MultimediaTest, PlayCountsOfAutoplay)

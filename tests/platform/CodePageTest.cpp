@@ -77,4 +77,30 @@ TEST(CodePage, CharacterSetsAndCodePagesBothWays)
     EXPECT_EQ(platform::CharSetOfCodePage(866), 1);
 }
 
+// Well-formed UTF-8 against the byte sequences that only look like it.
+TEST(CodePage, WellFormedUtf8)
+{
+    struct Case {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII\r\n", true},
+        {"r\xC3\xB3 \xC3\xB1 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"\xEF\xBF\xBD", true},          // U+FFFD written out
+        {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
+        {"r\xF3", false},                 // a Latin byte
+        {"\xC3", false},                  // cut off at the end
+        {"\xE2\x82", false},
+        {"\xC0\xAF", false},              // overlong "/"
+        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},          // a surrogate
+        {"\xF4\x90\x80\x80", false},      // beyond U+10FFFF
+        {"\x80abc", false},               // a lone continuation byte
+        {"\xF8\x88\x80\x80\x80", false}, // five bytes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}
+
 } // namespace codePageTest
