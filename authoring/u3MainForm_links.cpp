@@ -268,7 +268,9 @@ void TMainForm::OpenLinkedBook(const std::string& text)
         if (!stored.empty() && stored != "notfound" && !QFileInfo(Q(stored)).isDir())
             env.WriteRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive", "");
     }
-    if (!file.empty() && !QFileInfo(Q(file)).isFile()) {
+    // The open book is in memory: a page of it is shown also when another
+    // program has deleted its file.
+    if (!file.empty() && file != m_mainNXHset->NXHFileName() && !QFileInfo(Q(file)).isFile()) {
         const std::string name = QFileInfo(Q(file)).fileName().toStdString();
         const std::string stem = QFileInfo(Q(file)).completeBaseName().toStdString();
         std::string folder;

@@ -2,7 +2,9 @@
 #include "book/uNXHservices.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,23 +72,48 @@ bool TBookFileStream::Check()
     return now != State::Rewritten;
 }
 
-int64_t TBookFileStream::Read(void* buffer, int64_t count)
+int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count)
 {
-    if (count <= 0)
-        return 0;
     // No box from here (a read may come from a paint): the page visits and
     // the saves tell the change; a read only refuses another file's bytes.
     if (TFileIdentity::OfDescriptor(m_fd) != m_opened)
         throw EReadError(ChangeText(State::Rewritten, m_fileName));
     int64_t done = 0;
-    char* out = static_cast<char*>(buffer);
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, out + done, static_cast<size_t>(count - done), m_pos + done);
+        const ssize_t n = ::pread(m_fd, out + done, static_cast<size_t>(count - done), pos + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += n;
+    }
+    return done;
+}
+
+int64_t TBookFileStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    char* out = static_cast<char*>(buffer);
+    const int64_t bufferEnd = m_bufferPos + static_cast<int64_t>(m_buffer.size());
+    if (m_pos >= m_bufferPos && m_pos + count <= bufferEnd) {
+        // Bytes read before, when the file was still the book's.
+        std::memcpy(out, m_buffer.data() + (m_pos - m_bufferPos), static_cast<size_t>(count));
+        m_pos += count;
+        return count;
+    }
+    int64_t done = 0;
+    if (count >= kReadAhead) {
+        done = ReadAt(out, m_pos, count);
+    } else {
+        // Small blobs lie side by side (a load copies them one after the
+        // other): they are read a large piece at a time.
+        m_buffer.resize(static_cast<size_t>(kReadAhead));
+        const int64_t got = ReadAt(m_buffer.data(), m_pos, kReadAhead);
+        m_buffer.resize(static_cast<size_t>(got));
+        m_bufferPos = m_pos;
+        done = std::min(got, count);
+        std::memcpy(out, m_buffer.data(), static_cast<size_t>(done));
     }
     m_pos += done;
     return done;

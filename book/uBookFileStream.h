@@ -44,9 +44,15 @@ public:
     std::function<void(const std::string&)> OnChange;
 
 private:
+    static constexpr int64_t kReadAhead = 256 * 1024;
+    int64_t ReadAt(char* out, int64_t pos, int64_t count);
+
     std::string m_fileName;
     int m_fd = -1;
     int64_t m_pos = 0;
     TFileIdentity m_opened;
     State m_told = State::Unchanged;
+    // The last piece read: small reads inside it take their bytes from it.
+    std::string m_buffer;
+    int64_t m_bufferPos = 0;
 };

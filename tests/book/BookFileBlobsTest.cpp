@@ -224,11 +224,15 @@ TEST_F(BookFileTest, AFileCutShortAfterTheLoadTakesNoPageTextAlong)
     const std::string f = ReadAll(name);
     std::filesystem::resize_file(name, 2294 + static_cast<uintmax_t>(I32(f, 2290)) + 5);
     // Every page, table and parameter object keeps what it held; the
-    // pictures still in the file are lost and say so.
+    // pictures still in the file are lost.
     for (const Expected& e : all) {
         const TNXHoggetto* o = book.ObjectAt(e.type, e.index);
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(o->ReadDataBytes(), e.type == 5 ? std::string() : e.data) << e.type << "/" << e.index;
+        const std::string bytes = o->ReadDataBytes();
+        if (e.type == 5) // its own bytes when read before the cut, else none
+            EXPECT_TRUE(bytes.empty() || bytes == e.data) << e.index;
+        else
+            EXPECT_EQ(bytes, e.data) << e.type << "/" << e.index;
     }
     // Saved elsewhere: a save that cannot copy the pictures asks first and,
     // answered No, writes nothing and says why, naming the file.

@@ -125,8 +125,13 @@ TEST_F(BookFileChangeTest, PagesOutliveTheirFileAndTheChangeIsTold)
             EXPECT_EQ(shown->ReadDataBytes(), PageText("Mio", i)) << "page " << i;
         }
         EXPECT_EQ(CountShown(messages, name), 1) << Lines(messages.shown);
-        const TNXHoggetto* image = book.ObjectAt(5, 0);
-        EXPECT_EQ(image->ReadDataBytes(), c.pictureKept ? Picture('M') : std::string());
+        // The picture reads as its own bytes (read before the change) or as
+        // nothing, never as the other file's bytes.
+        const std::string picture = book.ObjectAt(5, 0)->ReadDataBytes();
+        if (c.pictureKept)
+            EXPECT_EQ(picture, Picture('M'));
+        else
+            EXPECT_TRUE(picture.empty() || picture == Picture('M')) << picture.substr(0, 10);
 
         // Guardar como keeps every page; a picture the file no longer holds
         // is named in a question first.

@@ -1,0 +1,84 @@
+// The book's file changed by another program while the reading program
+// shows it: copied over, cut to nothing, deleted. Every page visited
+// afterwards shows its own text, and one box names the file.
+#include "BoxesAnswered.h"
+#include "ReaderTestUtil.h"
+#include "TestEnv.h"
+#include "WindowTest.h"
+
+#include "book/uNXHset.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/ProgramKind.h"
+#include "reader/u3MainFormR.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace changedBookFileTest {
+
+class ChangedBookFileTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override
+    {
+        readertest::ClearReaderSettings();
+        dir = tometest::newScratchSubdir("changedbook");
+        platform::setProgramKind(platform::ProgramKind::Reading);
+    }
+    void TearDown() override { platform::setProgramKind(platform::ProgramKind::Authoring); }
+
+    QString dir;
+};
+
+TEST_F(ChangedBookFileTest, PagesVisitedAfterTheFileChangedShowTheirText)
+{
+    const QString other = dir + "/otro.nxh";
+    readertest::TBookPlan theirs;
+    theirs.pages = {"ajena uno", "ajena dos", "ajena tres", "ajena cuatro", "ajena cinco"};
+    readertest::WriteBook(other, theirs);
+    const QByteArray otherBytes = tometest::readFile(other);
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> change;
+    } cases[] = {
+        {"copiado.nxh", [&](const QString& path) {
+             // Written in place, as a copy or a sync tool does.
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(otherBytes);
+         }},
+        {"cortado.nxh", [](const QString& path) { ASSERT_EQ(::truncate(path.toLocal8Bit().constData(), 0), 0); }},
+        {"borrado.nxh", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/" + c.name;
+        const std::vector<int> pages = readertest::WriteBook(path);
+        readertest::TBoxesAnswered boxes;
+        std::unique_ptr<TMainForm> form = readertest::OpenWindow({path.toStdString()});
+        ASSERT_TRUE(form);
+        ASSERT_EQ(readertest::ShownText(*form), "uno|");
+
+        c.change(path);
+        const char* const texts[] = {"uno", "dos", "tres"};
+        for (int i : {2, 1}) {
+            form->Editor->SetMainPageNumber(pages[static_cast<size_t>(i)]);
+            readertest::Settle(*form);
+            tometest::waitUntil([&] { return !boxes.texts.empty(); });
+            EXPECT_EQ(readertest::ShownText(*form), std::string(texts[i]) + "|");
+        }
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.texts.size(), 1u) << (boxes.texts.empty() ? std::string() : boxes.texts.back());
+        EXPECT_NE(boxes.texts[0].find(path.toStdString()), std::string::npos) << boxes.texts[0];
+        form.reset();
+    }
+}
+
+} // namespace changedBookFileTest
