@@ -42,12 +42,17 @@ public:
         if (m_player.error() != QMediaPlayer::NoError)
             throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
         m_open = true;
+        if (m_video)
+            m_video->show();
     }
     void Close() override
     {
         m_player.stop();
         m_player.setSource(QUrl());
         m_open = false;
+        // A closed device shows nothing, and the mouse reaches the panel.
+        if (m_video)
+            m_video->hide();
     }
     void Play() override
     {
@@ -88,10 +93,19 @@ public:
         if (!m_video || m_video->parentWidget() != panel) {
             delete m_video.data();
             m_video = new QVideoWidget(panel);
+            // The video is drawn in a window of its own. Made a native child
+            // before it shows, that window lies inside the native windows of
+            // the panel and of every widget that holds the panel, which the
+            // window system clips to each other: only the part of the video
+            // inside the page view shows, at any scroll position, in frames
+            // and floating frames too. Otherwise it would float over the
+            // whole main window at the panel's place.
+            for (QWidget* part : m_video->findChildren<QWidget*>())
+                part->winId();
             m_player.setVideoOutput(m_video.data());
         }
         m_video->setGeometry(rect);
-        m_video->show();
+        m_video->setVisible(m_open);
     }
     std::string ErrorMessage() const override { return m_error; }
 

@@ -48,13 +48,12 @@ std::string Lower(std::string s)
     return s;
 }
 
-// Forwards the mouse of the player's parts and the video panel.
-class TMouseForward : public QObject {
+// Tells the control of the left-button releases on its video panel. The
+// panel's other mouse events, double clicks included, go on to the control
+// by themselves, as those on any other part of it.
+class TReleaseForward : public QObject {
 public:
-    TMouseForward(QObject* parent, std::function<void()> up, std::function<void()> dbl)
-        : QObject(parent), m_up(std::move(up)), m_dbl(std::move(dbl))
-    {
-    }
+    TReleaseForward(QObject* parent, std::function<void()> up) : QObject(parent), m_up(std::move(up)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -62,13 +61,29 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_up)
             m_up();
-        else if (event->type() == QEvent::MouseButtonDblClick && m_dbl)
-            m_dbl();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_up, m_dbl;
+    std::function<void()> m_up;
+};
+
+// A player button would take the second press of a double click as one
+// more press of itself: the double click goes on to the player's control
+// instead, as one anywhere else on the control does.
+class TDoubleClickPassOn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 } // namespace
@@ -94,8 +109,10 @@ TMyMediaPlayer::TMyMediaPlayer(QWidget* parent) : QWidget(parent)
         {QStyle::SP_MediaSkipBackward, [this] { if (m_device) { m_device->Rewind(); UpdateDisplay(); } }},
         {QStyle::SP_MediaSkipForward, [this] { if (m_device) { m_device->Stop(); UpdateDisplay(); } }},
     };
+    auto* passOn = new TDoubleClickPassOn(this);
     for (const Button& b : buttons) {
         auto* button = new QToolButton(this);
+        button->installEventFilter(passOn);
         button->setIcon(style()->standardIcon(b.icon));
         button->setFixedSize(kWidth / 5, kHeight);
         connect(button, &QToolButton::clicked, this, [action = b.action] {
@@ -257,13 +274,6 @@ void TMyMediaPlayer::mouseReleaseEvent(QMouseEvent* event)
         OnMouseUp(event->position().toPoint());
 }
 
-void TMyMediaPlayer::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    QWidget::mouseDoubleClickEvent(event);
-    if (OnDblClick)
-        OnDblClick();
-}
-
 // --- the control ---------------------------------------------------------------------
 
 TMyyMultimedia::TMyyMultimedia(QWidget* owner) : TMyyVisual(owner)
@@ -333,20 +343,18 @@ void TMyyMultimedia::MakeCaptionLabel(QWidget* parent)
 void TMyyMultimedia::MakePlayer(bool video)
 {
     auto forward = [this] { PlayerMouseUp(); };
-    auto dbl = [this] { DblClick(); };
     if (video && !m_videoPanel) {
         m_videoPanel = new QFrame(this);
         m_videoPanel->setObjectName("VideoPanel");
         m_videoPanel->setFrameShape(QFrame::NoFrame);
         m_videoPanel->setGeometry(0, 0, width(), height());
-        m_videoPanel->installEventFilter(new TMouseForward(m_videoPanel, forward, dbl));
+        m_videoPanel->installEventFilter(new TReleaseForward(m_videoPanel, forward));
         m_videoPanel->show();
     }
     if (!m_player) {
         m_player = new TMyMediaPlayer(this);
         m_player->hide();
         m_player->OnMouseUp = [this](const QPoint&) { PlayerMouseUp(); };
-        m_player->OnDblClick = dbl;
         m_player->OnNotify = [this](bool ok) { Repeat(ok); };
     }
     m_player->SetDisplay(m_videoPanel);

@@ -46,9 +46,9 @@ public:
     bool Notify = false;
     bool Wait = false;
     std::function<void(bool successful)> OnNotify;
-    // Left-button releases and double clicks, for the control.
+    // Left-button releases, for the control. Double clicks, on the
+    // buttons too, go on to the control that holds the player.
     std::function<void(const QPoint& pos)> OnMouseUp;
-    std::function<void()> OnDblClick;
 
     TMediaDevice* Device() const { return m_device.get(); }
     TMediaMode Mode() const;
@@ -65,7 +65,6 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void Pause();
