@@ -133,6 +133,8 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    if (m_mainNXHset)
+        m_mainNXHset->OnUndoStepsChanged = nullptr;
     FormDestroy();
     for (TKoSingleTimer* timer : {m_startTimer, m_neverTimer, m_rulerTimer, m_layoutTimer, m_splashTimer})
         Ko100Timer().RemoveTimer(timer);

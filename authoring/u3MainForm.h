@@ -217,6 +217,8 @@ public:
     void EditPaste();
     void AfterUndoStep(QObject* focus, QWidget* selectedBefore);
     void EnableCopyCommands(bool enabled);
+    // The undo and redo commands as the book's undo list stands.
+    void FollowUndoList();
     void EnablePasteCommands();
     void ShowModifiedState();
     // True when the key was one of the window's own and is used up.

@@ -99,8 +99,22 @@ void TMainForm::ConnectEditItems()
 
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { EnablePasteCommands(); });
     qApp->installEventFilter(this);
+    // Every step a command records or an undo takes shows in the undo and
+    // redo commands at once, whatever command it was.
+    m_mainNXHset->OnUndoStepsChanged = [this] { FollowUndoList(); };
     EnableCopyCommands(false);
     EnablePasteCommands();
+}
+
+void TMainForm::FollowUndoList()
+{
+    if (m_helpViewer)
+        return;
+    const TNXHundoList& list = m_mainNXHset->UndoList();
+    for (const char* name : {"UndoDrop", "UndoButton", "EditUndoItem"})
+        SetItemEnabled(name, list.CanUndo());
+    for (const char* name : {"RedoDrop", "RedoButton", "EditRedoItem"})
+        SetItemEnabled(name, list.CanRedo());
 }
 
 // --- undo ---------------------------------------------------------------------------

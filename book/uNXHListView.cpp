@@ -333,6 +333,16 @@ void TNXHListView::ItemEdited(QTreeWidgetItem* item)
             o->SetName(m_book->UniqueName(caption, o->Type()));
         else
             o->SetName(caption);
+        // The row reads the name the object took, which a name already in
+        // use or a length limit may have changed.
+        if (!o->IsBookLink()) {
+            const QString stored = ToText(o->GetName());
+            if (item->text(0) != stored) {
+                ++m_building;
+                item->setText(0, stored);
+                --m_building;
+            }
+        }
     } catch (...) {
         if (OnEditStop)
             OnEditStop(this);

@@ -148,6 +148,7 @@ TNXHset::TNXHset(QObject* owner)
 
 TNXHset::~TNXHset()
 {
+    OnUndoStepsChanged = nullptr; // whoever listens may be going too
     // Views still linked are not asked to let go while the book is being
     // destroyed: they may be gone already; they watch the book themselves.
     m_views.clear();
@@ -233,6 +234,7 @@ void TNXHset::ResetUndoList()
     auto fresh = std::make_unique<TNXHundoList>(this);
     fresh->SetDepth(m_undoDeep);
     std::swap(m_undoList, fresh);
+    UndoStepsChanged();
 }
 
 void TNXHset::NewBook()

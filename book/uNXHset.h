@@ -127,6 +127,13 @@ public:
     using TNotifyEvent = std::function<void(TNXHset*)>;
     TNotifyEvent OnBeforeNew;
     TNotifyEvent OnAfterNew;
+    // Called whenever the undo list gains or loses steps, or is renewed.
+    std::function<void()> OnUndoStepsChanged;
+    void UndoStepsChanged()
+    {
+        if (OnUndoStepsChanged)
+            OnUndoStepsChanged();
+    }
 
     // --- life cycle
     void Clear();

@@ -152,16 +152,30 @@ TNXHundoList::TNXHundoList(TNXHset* owner) : m_owner(owner) {}
 
 TNXHundoList::~TNXHundoList()
 {
-    Clear();
+    DropSteps();
 }
 
-void TNXHundoList::Clear()
+void TNXHundoList::Changed() const
+{
+    if (m_owner)
+        m_owner->UndoStepsChanged();
+}
+
+void TNXHundoList::DropSteps()
 {
     // Taken out first: a step's destructor never meets a half-emptied list.
     TSteps undo = std::move(m_undo);
     TSteps redo = std::move(m_redo);
     m_undo.clear();
     m_redo.clear();
+}
+
+void TNXHundoList::Clear()
+{
+    const bool had = CanUndo() || CanRedo();
+    DropSteps();
+    if (had)
+        Changed();
 }
 
 void TNXHundoList::SetDepth(int32_t depth)
@@ -183,20 +197,26 @@ void TNXHundoList::AddUndoStep(std::unique_ptr<TNXHbackup> step)
     while (m_depth > 0 && static_cast<int32_t>(m_undo.size()) >= m_depth)
         m_undo.erase(m_undo.begin());
     m_undo.push_back(std::move(step));
+    Changed();
 }
 
 void TNXHundoList::AddRedoStep(std::unique_ptr<TNXHbackup> step)
 {
-    if (step)
-        m_redo.push_back(std::move(step));
+    if (!step)
+        return;
+    m_redo.push_back(std::move(step));
+    Changed();
 }
 
 void TNXHundoList::ClearRedo()
 {
+    if (m_redo.empty())
+        return;
     while (!m_redo.empty()) {
         std::unique_ptr<TNXHbackup> newest = std::move(m_redo.back());
         m_redo.pop_back();
     }
+    Changed();
 }
 
 void TNXHundoList::PageClosed()
@@ -214,6 +234,8 @@ void TNXHundoList::PageClosed()
         (step->OutlivesPageClose() ? m_undo : going).push_back(std::move(step));
     TSteps redo = std::move(m_redo);
     m_redo.clear();
+    if (!going.empty() || !redo.empty())
+        Changed();
 }
 
 bool TNXHundoList::Discard(const TNXHbackup* step)
@@ -224,6 +246,7 @@ bool TNXHundoList::Discard(const TNXHbackup* step)
         if (it != steps->end()) {
             std::unique_ptr<TNXHbackup> taken = std::move(*it);
             steps->erase(it);
+            Changed();
             return true;
         }
     }
@@ -264,6 +287,7 @@ QObject* TNXHundoList::RestoreLast(TSteps& steps)
     // page (and so clears this list) cannot free it under itself.
     std::unique_ptr<TNXHbackup> step = std::move(steps.back());
     steps.pop_back();
+    Changed();
     return step->Restore();
 }
 

@@ -203,6 +203,9 @@ public:
 private:
     using TSteps = std::vector<std::unique_ptr<TNXHbackup>>;
     QObject* RestoreLast(TSteps& steps);
+    // Tells the book that the steps changed.
+    void Changed() const;
+    void DropSteps();
 
     bool m_busy = false;
     TNXHset* m_owner;

@@ -582,7 +582,9 @@ void TRtfPage::CloseTable()
 {
     if (m_table) {
         FinishTableGrid();
-        m_previousTable = m_table;
+        m_previousTable.reset();
+        if (m_table->Rec().Get(RecTable::Columns) > 0)
+            m_previousTable = TTableLayout{m_table->Rec(), m_table->ReadDataBytes()};
         m_table = nullptr;
     }
 }
@@ -719,12 +721,12 @@ void TRtfPage::StartTable()
 
 void TRtfPage::ContinueTable()
 {
-    TNXHoggetto* previous = m_previousTable;
+    const std::optional<TTableLayout> previous = m_previousTable;
     StartTable();
-    if (!m_table || !previous || m_table == previous)
+    if (!m_table || !previous)
         return;
     TObjectRecord& r = m_table->Rec();
-    const TObjectRecord& p = previous->Rec();
+    const TObjectRecord& p = previous->record;
     const uint8_t columns = p.Get(RecTable::Columns);
     r.Set(RecTable::Columns, columns);
     r.Set(RecTable::ColumnKinds, p.Get(RecTable::ColumnKinds));
@@ -733,7 +735,7 @@ void TRtfPage::ContinueTable()
     r.Set(RecTable::WidthPixels, p.Get(RecTable::WidthPixels));
     m_columnsKnown = columns;
     m_cellsLeft = columns;
-    const std::string cells = previous->ReadDataBytes();
+    const std::string& cells = previous->cells;
     m_rowBackgrounds.clear();
     for (size_t c = 0; c < columns && 4 * c + 4 <= cells.size(); ++c) {
         int32_t v = 0;

@@ -7,6 +7,7 @@
 #include "convert/uRtfRead.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,15 @@ private:
     bool m_paragraphPending = true;
     bool m_inTable = false;
     TNXHoggetto* m_table = nullptr;
-    TNXHoggetto* m_previousTable = nullptr;
+    // The table closed last, for a row that continues it after a break: a
+    // copy of its layout, since the object itself may be gone by then (a
+    // table without columns leaves the book when its page is stored, and a
+    // later object takes its place).
+    struct TTableLayout {
+        TObjectRecord record;
+        std::string cells;
+    };
+    std::optional<TTableLayout> m_previousTable;
     int m_cellsLeft = 0;
     int m_columnsKnown = -1;
     int32_t m_cellBackground = -1;

@@ -124,9 +124,13 @@ TFKeywords::TFKeywords(QWidget* parent, TInsiemeCornici* editor) : QDialog(paren
     connect(CancellaKeyGlob, &QPushButton::clicked, this, [this] { DeleteGlobalKeyword(); });
     connect(CercaKey, &QPushButton::clicked, this, [this] { FindGlobalKeyword(); });
     connect(NXHListViewKW, &QTreeWidget::itemSelectionChanged, this, [this] { GlobalSelected(); });
-    // A keyword renamed in place: the page list's caption takes its new name.
+    // A keyword renamed in place: the page's keywords and the page list's
+    // caption take its new name.
     connect(NXHListViewKW, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (column == 0 && item->isSelected())
+        if (column != 0)
+            return;
+        FillKeyList();
+        if (item->isSelected())
             GlobalSelected();
     });
     connect(KeyList, &QListWidget::itemClicked, this, [this] { KeyListSelected(); });

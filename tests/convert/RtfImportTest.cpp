@@ -859,6 +859,67 @@ TEST_F(RtfImport, PagesCutAfterParagraphs)
     conv.SetLinkedNXHset(&book);
 }
 
+// A row that continues a table on the next page takes the columns of the
+// table before it, read when that table was closed; a table without
+// columns leaves the book when its page is stored, and the row after it
+// makes a table of its own. The last case is a file the fuzzer found.
+TEST_F(RtfImport, ARowOnTheNextPageContinuesTheTableBeforeOrStartsItsOwn)
+{
+    const struct {
+        const char* name;
+        std::string rtf;
+        int tables;  // live tables after the import, each with columns
+        int columns; // of the last one
+        std::vector<std::string> words;
+    } cases[] = {
+        {"after a sound table",
+         kHead + "\\trowd\\cellx1440\\cellx2880\\pard\\intbl a1\\cell b1\\cell\\row\\pard uno\\par\\page"
+                 "\\pard\\intbl a2\\cell b2\\cell\\row\\pard fin\\par}",
+         2, 2, {"a1", "b1", "uno", "a2", "b2", "fin"}},
+        {"after a table without columns",
+         kHead + "\\trowd\\pard\\intbl a1\\cell b1\\cell\\row\\pard uno\\par\\page"
+                 "\\pard\\intbl a2\\cell b2\\cell\\row\\trowd\\cellx1440\\intbl c2\\cell\\row\\pard fin\\par}",
+         1, 1, {"a1", "b1", "uno", "a2", "b2", "c2", "fin"}},
+        {"fuzzer input",
+         "{\\rtf1{\\font a;b}\\pard {\\uldb}\\trowd\\Celmx1000ccellx14555555555555550\\intbl A\\cell B\\cell\\row"
+         "\\pard\"fin\\par} ver}{\\v dos}\\{bmc a.bmos}\\{bmc a.pbm\\}\\par\\page dos}\\pard 555550\\intbl "
+         "A\\cex\\par}",
+         0, 0, {"A", "B", "fin"}},
+    };
+    for (const auto& c : cases) {
+        for (bool winHelp : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (winHelp ? ", WinHelp topics" : ""));
+            TNXHset fresh;
+            conv.SetLinkedNXHset(&fresh);
+            conv.WinHelpMode = winHelp;
+            const std::string file = Write("continued.rtf", c.rtf);
+            ASSERT_GE(conv.ImportFiles({file}, true), 0);
+            const int type = T(TOggettiHel::tabellaHtml);
+            std::vector<const TNXHoggetto*> tables;
+            for (int i = 0; i < fresh.ObjectCount(type); ++i)
+                if (const TNXHoggetto* t = fresh.FindObject(type, i); t && !t->IsFree())
+                    tables.push_back(t);
+            std::string all;
+            for (int i = 0; i < fresh.ObjectCount(0); ++i)
+                if (const TNXHoggetto* p = fresh.ObjectAt(0, i); p && !p->IsFree())
+                    all += p->ReadDataBytes();
+            if (!winHelp || c.tables == 0) {
+                ASSERT_EQ(static_cast<int>(tables.size()), c.tables) << all;
+                if (c.tables > 0)
+                    EXPECT_EQ(tables.back()->Rec().Get(RecTable::Columns), c.columns) << all;
+            }
+            for (const TNXHoggetto* t : tables) {
+                EXPECT_GE(t->Rec().Get(RecTable::Columns), 1);
+                EXPECT_NE(all.find(MarkupReference(static_cast<uint32_t>(t->GetId()))), std::string::npos) << all;
+            }
+            for (const std::string& word : c.words)
+                EXPECT_NE(all.find(word), std::string::npos) << word << " in " << all;
+        }
+    }
+    conv.WinHelpMode = false;
+    conv.SetLinkedNXHset(&book);
+}
+
 TEST_F(RtfImport, HeadingsCutPagesWithAContentsPage)
 {
     conv.SplitByTitles = true;

@@ -1,7 +1,8 @@
 // The keywords window's "Páginas que contienen" list follows the page
 // being edited: a keyword just given to it lists it, one just taken from
 // it no longer does, before the book is saved; after saving and starting
-// again the list reads the same from the saved book.
+// again the list reads the same from the saved book. A keyword renamed in
+// the global list reads in both lists as the book holds it.
 #include "AuthoringWindow.h"
 
 #include "book/uNXHListView.h"
@@ -10,9 +11,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace keywordPagesListTest {
 
@@ -140,6 +144,74 @@ TEST_F(KeywordPagesListTest, ANewKeywordNamedByTypingGivesThePageListItsName)
     ASSERT_TRUE(tometest::waitUntil([&] { return list->currentItem() && list->currentItem()->text(0) == "musica"; }))
         << "the keyword was not renamed";
     EXPECT_EQ(authtest::S(window->CBListaPag->text()), "Páginas que contienen \"musica\"");
+}
+
+// A keyword renamed by typing over its caption to a name another keyword
+// has: the book keeps it under a name of its own, and both lists of the
+// window read that name at once, as they do after the window is reloaded.
+TEST_F(KeywordPagesListTest, AKeywordRenamedToANameInUseShowsTheNameTheBookGaveIt)
+{
+    file = authtest::S(env.dir + "/renombrar.nxh");
+    {
+        TNXHset book;
+        book.NewBook();
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetName("Portada");
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Portada" + kZero));
+        for (int slot = 0; slot < 20; ++slot)
+            page->Rec().SetInt32At(RecPage::Keywords + 4 * slot, -1);
+        std::vector<int32_t> keywords;
+        for (const char* name : {"tortuga", "zorrito"}) {
+            TNXHoggetto* keyword = book.NewObject(TOggettiHel::keyword);
+            keyword->SetName(name);
+            keywords.push_back(keyword->Index());
+        }
+        page->Rec().SetInt32At(RecPage::Keywords + 0, keywords[0]);
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+    }
+    OpenWindowOn(file);
+    TFKeywords* window = OpenKeywordsWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeWidget* list = window->NXHListViewKW;
+    ASSERT_EQ(TreeRows(list), "tortuga;zorrito;");
+    ASSERT_EQ(window->KeyList->count(), 1);
+
+    // "tortuga" clicked, F2, "zorrito" typed over it, Enter.
+    const QList<QTreeWidgetItem*> found = list->findItems(QStringLiteral("tortuga"), Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+    ASSERT_TRUE(tometest::waitUntil([&] { return list->currentItem() == found.front(); }))
+        << "the keyword row was not selected";
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(tometest::waitUntil([&] { return list->findChild<QLineEdit*>() != nullptr; }))
+        << "the caption is not being edited";
+    const QPointer<QLineEdit> caption = list->findChild<QLineEdit*>();
+    caption->selectAll();
+    QTest::keyClicks(caption, QStringLiteral("zorrito"));
+    QTest::keyClick(caption, Qt::Key_Return);
+
+    // The names the book holds, read from its objects.
+    TNXHset* book = form->Editor()->LinkedNXHset();
+    std::vector<std::string> names;
+    auto readNames = [&] {
+        names.clear();
+        for (int i = 0; i < book->ObjectCount(T(TOggettiHel::keyword)); ++i)
+            if (TNXHoggetto* keyword = book->FindObject(T(TOggettiHel::keyword), i); keyword && !keyword->IsFree())
+                names.push_back(keyword->GetName());
+        std::sort(names.begin(), names.end());
+        return names == std::vector<std::string>{"zorrito", "zorrito 1"};
+    };
+    ASSERT_TRUE(tometest::waitUntil([&] { return (!caption || !caption->isVisible()) && readNames(); }))
+        << "the book's keywords: " << ::testing::PrintToString(names);
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.push_back(authtest::S(list->topLevelItem(i)->text(0)));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, names);
+    EXPECT_EQ(authtest::S(window->KeyList->item(0)->text()), "zorrito 1") << "the page's keyword row";
+    EXPECT_EQ(authtest::S(window->CBListaPag->text()), "Páginas que contienen \"zorrito 1\"");
 }
 
 } // namespace keywordPagesListTest
