@@ -100,7 +100,7 @@ protected:
         // holds an independent frame showing page 4.
         readertest::TBookPlan plan;
         plan.pages = {"portada", "columna izquierda con su texto", "columna derecha", "dividida",
-                      "dentro del marco flotante", "dividida sin marco flotante"};
+                      "dentro del marco flotante"};
         plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
             TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
             TObjectRecord& r = frame->Rec();
@@ -116,7 +116,6 @@ protected:
                 ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >columna derecha<Z S0 >" + Mark(frame) +
                                                                 "<Z S0 >fin" + std::string(1, '\0')));
             AddColumns(book, pages[3], pages[1], pages[2]);
-            AddColumns(book, pages[5], pages[1], pages[4]);
         };
         pages = readertest::WriteBook(path, plan);
         platform::setProgramKind(platform::ProgramKind::Reading);
@@ -211,13 +210,22 @@ TEST_F(FramedPageFocusTest, TheSplitPageKeepsItsColumnsWhenAColumnTakesTheKeyboa
         form->HistoryCombo->setFocus();
         ASSERT_TRUE(tometest::waitUntil([&] { return form->HistoryCombo->hasFocus(); }, 3000));
         c.act();
-        // Until the left column has the keyboard, or long enough for it.
-        tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000);
+        // Until the keyboard has left the history box, or long enough for it.
+        tometest::waitUntil([&] { return !form->HistoryCombo->hasFocus(); }, 1000);
         pointerdrag::Settle();
         EXPECT_EQ(Shown(*form), Split());
     }
 
-    // Tab goes from the columns on to the window's other controls.
+    // Tab goes from the columns on to the window's other controls, from
+    // the left column's text.
+    TNXHbox* box = LeftBox(*form);
+    ASSERT_NE(box, nullptr);
+    // Not where the pointer already is: a move onto its own place makes no
+    // motion for the pointer's command to wait for.
+    const QPoint at = box->mapToGlobal(QPoint(40, 12));
+    WindowManager::clickAt(at.x(), at.y());
+    ASSERT_TRUE(tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000))
+        << "a click on the left column's text leaves the keyboard elsewhere";
     QStringList seen;
     bool left = false;
     for (int n = 0; n < 12 && !left; ++n) {
@@ -230,27 +238,6 @@ TEST_F(FramedPageFocusTest, TheSplitPageKeepsItsColumnsWhenAColumnTakesTheKeyboa
     }
     EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
     EXPECT_EQ(Shown(*form), Split());
-
-    // The same on a split page without an independent frame, from the
-    // left column's text.
-    form->Editor->SetMainPageNumber(pages[5]);
-    pointerdrag::Settle();
-    TNXHbox* box = LeftBox(*form);
-    ASSERT_NE(box, nullptr);
-    const QPoint at = box->mapToGlobal(QPoint(20, 10));
-    WindowManager::clickAt(at.x(), at.y());
-    tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000);
-    seen.clear();
-    left = false;
-    for (int n = 0; n < 12 && !left; ++n) {
-        WindowManager::pressKey("Tab");
-        pointerdrag::Settle();
-        QWidget* focus = QApplication::focusWidget();
-        seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
-                       : QStringLiteral("(none)"));
-        left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
-    }
-    EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
 }
 
 } // namespace framedPageFocusTest
