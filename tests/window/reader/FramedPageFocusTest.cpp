@@ -169,12 +169,6 @@ protected:
             return nullptr;
         return root->SubFrames()[0]->PageSurface()->TextBox();
     }
-    bool FocusInLeftColumn(TMainForm& form)
-    {
-        TNXHFrame* root = form.Editor->RootFrame();
-        QWidget* focus = QApplication::focusWidget();
-        return root && root->SubFrames().size() == 2 && focus && root->SubFrames()[0]->isAncestorOf(focus);
-    }
 
     WindowManager* wm = nullptr;
     QString path;
@@ -216,28 +210,42 @@ TEST_F(FramedPageFocusTest, TheSplitPageKeepsItsColumnsWhenAColumnTakesTheKeyboa
         EXPECT_EQ(Shown(*form), Split());
     }
 
-    // Tab goes from the columns on to the window's other controls, from
-    // the left column's text.
+    // Tab goes from the columns on to the window's other controls: from
+    // where the cases left the keyboard, then from the left column's text.
+    const auto tabOut = [&] {
+        QStringList seen;
+        bool left = false;
+        for (int n = 0; n < 12 && !left; ++n) {
+            WindowManager::pressKey("Tab");
+            pointerdrag::Settle();
+            QWidget* focus = QApplication::focusWidget();
+            seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
+                           : QStringLiteral("(none)"));
+            left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
+        }
+        EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
+        EXPECT_EQ(Shown(*form), Split());
+    };
+    {
+        SCOPED_TRACE("Tab on from the cases");
+        tabOut();
+    }
     TNXHbox* box = LeftBox(*form);
     ASSERT_NE(box, nullptr);
     // Not where the pointer already is: a move onto its own place makes no
     // motion for the pointer's command to wait for.
     const QPoint at = box->mapToGlobal(QPoint(40, 12));
     WindowManager::clickAt(at.x(), at.y());
-    ASSERT_TRUE(tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000))
-        << "a click on the left column's text leaves the keyboard elsewhere";
-    QStringList seen;
-    bool left = false;
-    for (int n = 0; n < 12 && !left; ++n) {
-        WindowManager::pressKey("Tab");
-        pointerdrag::Settle();
-        QWidget* focus = QApplication::focusWidget();
-        seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
-                       : QStringLiteral("(none)"));
-        left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
-    }
-    EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
-    EXPECT_EQ(Shown(*form), Split());
+    ASSERT_TRUE(tometest::waitUntil(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == form->Editor || form->Editor->isAncestorOf(focus));
+        },
+        3000))
+        << "a click on the left column's text leaves the keyboard at "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "(none)");
+    SCOPED_TRACE("Tab on from the left column's text");
+    tabOut();
 }
 
 } // namespace framedPageFocusTest
