@@ -76,9 +76,15 @@ void TMainForm::AddShowremarks1Click()
     SaveRemark();
     QAction* item = Item("AddShowremarks1");
     const bool show = item && item->isChecked();
+    const bool hadKeyboard = m_memo->hasFocus();
     m_memo->setVisible(show);
     m_memoSplit->setVisible(show);
     LoadRemark();
+    // Opened, the remarks take the keyboard; closed, the page has it back.
+    if (show)
+        m_memo->setFocus(Qt::OtherFocusReason);
+    else if (hadKeyboard)
+        Editor->Refocus();
 }
 
 void TMainForm::Resetpasswords1Click(bool fromMenu)

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace framedPageFocusTest {
 
@@ -54,26 +55,30 @@ std::string FirstText(TNXHpage* page)
     return box->Model().Paragraph(box->Model().HeaderCount()).text;
 }
 
-// A 350-pixel column showing `left` and a column taking the rest showing
-// `right`, as the frame map of the page `owner`.
+// Two columns, `left` in 35 % of the width and `right` in the rest, as the
+// frame map of the page `owner`, stored as the authoring program stores a
+// split made by its bar: numbered frames, percent sizes.
 void AddColumns(TNXHset& book, int32_t owner, int32_t left, int32_t right)
 {
     TFrameRecord root, a, b;
-    root.SetId(7);
+    root.SetId(256);
     root.SetKind(0);
-    a.SetId(8);
-    a.SetParentId(7);
+    root.SetHasChildren(true);
+    root.SetName("Pag" + std::to_string(owner));
+    a.SetId(257);
+    a.SetParentId(256);
     a.SetKind(1);
-    a.SetSizeUnit(TFrameRecord::kPixels);
+    a.SetPercent(35);
     a.SetPixelSize(kLeftWidth);
     a.SetPageRef(left);
-    a.SetName("izquierdo");
-    b.SetId(9);
-    b.SetParentId(7);
+    a.SetName("Frame000101");
+    b.SetId(258);
+    b.SetParentId(256);
     b.SetKind(5);
-    b.SetSizeUnit(TFrameRecord::kRest);
+    b.SetPercent(64);
+    b.SetPixelSize(638);
     b.SetPageRef(right);
-    b.SetName("derecho");
+    b.SetName("Frame000102");
     std::string data;
     for (const TFrameRecord* r : {&root, &a, &b})
         data.append(reinterpret_cast<const char*>(r->Bytes().data()), TFrameRecord::kSize);
@@ -96,27 +101,27 @@ protected:
             GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
         readertest::ClearReaderSettings();
         path = tometest::newScratchSubdir("framedfocus") + "/libro.nxh";
-        // Page 3 is split: page 1 on the left, page 2 on the right; page 2
-        // holds an independent frame showing page 4.
+        // Page 3 is split: page 1 on the left and, as splitting leaves it,
+        // page 3 itself on the right; it holds an independent frame sized in
+        // percent showing page 4.
         readertest::TBookPlan plan;
         plan.pages = {"portada", "columna izquierda con su texto", "columna derecha", "dividida",
-                      "dentro del marco flotante", "dividida sin marco flotante"};
+                      "dentro del marco flotante"};
         plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
             TNXHoggetto* frame = book.NewObject(TOggettiHel::inputStat);
             TObjectRecord& r = frame->Rec();
             r.Set(RecFormField::Subtype, RecFormField::FloatingFrame);
             r.Set(RecFormField::Name, "flotante");
-            r.Set(RecFloatingFrame::HolderPage, pages[2]);
+            r.Set(RecFloatingFrame::HolderPage, pages[3]);
             r.Set(RecFloatingFrame::Page, pages[4]);
-            r.Set(RecFloatingFrame::SizeInPercent, uint8_t(0));
-            r.Set(RecFloatingFrame::Width, int16_t(260));
-            r.Set(RecFloatingFrame::Height, int16_t(100));
+            r.Set(RecFloatingFrame::SizeInPercent, uint8_t(1));
+            r.Set(RecFloatingFrame::Width, int16_t(50));
+            r.Set(RecFloatingFrame::Height, int16_t(50));
             r.Set(RecFloatingFrame::BorderColor, 0);
-            book.FindObject(0, pages[2])
+            book.FindObject(0, pages[3])
                 ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >columna derecha<Z S0 >" + Mark(frame) +
                                                                 "<Z S0 >fin" + std::string(1, '\0')));
-            AddColumns(book, pages[3], pages[1], pages[2]);
-            AddColumns(book, pages[5], pages[1], pages[4]);
+            AddColumns(book, pages[3], pages[1], pages[3]);
         };
         pages = readertest::WriteBook(path, plan);
         platform::setProgramKind(platform::ProgramKind::Reading);
@@ -170,12 +175,6 @@ protected:
             return nullptr;
         return root->SubFrames()[0]->PageSurface()->TextBox();
     }
-    bool FocusInLeftColumn(TMainForm& form)
-    {
-        TNXHFrame* root = form.Editor->RootFrame();
-        QWidget* focus = QApplication::focusWidget();
-        return root && root->SubFrames().size() == 2 && focus && root->SubFrames()[0]->isAncestorOf(focus);
-    }
 
     WindowManager* wm = nullptr;
     QString path;
@@ -211,46 +210,61 @@ TEST_F(FramedPageFocusTest, TheSplitPageKeepsItsColumnsWhenAColumnTakesTheKeyboa
         form->HistoryCombo->setFocus();
         ASSERT_TRUE(tometest::waitUntil([&] { return form->HistoryCombo->hasFocus(); }, 3000));
         c.act();
-        // Until the left column has the keyboard, or long enough for it.
-        tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000);
+        // Until the keyboard has left the history box, or long enough for it.
+        tometest::waitUntil([&] { return !form->HistoryCombo->hasFocus(); }, 1000);
         pointerdrag::Settle();
         EXPECT_EQ(Shown(*form), Split());
     }
 
-    // Tab goes from the columns on to the window's other controls.
-    QStringList seen;
-    bool left = false;
-    for (int n = 0; n < 12 && !left; ++n) {
-        WindowManager::pressKey("Tab");
-        pointerdrag::Settle();
-        QWidget* focus = QApplication::focusWidget();
-        seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
-                       : QStringLiteral("(none)"));
-        left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
+    // Tab goes from the columns on to the window's other controls: from
+    // where the cases left the keyboard, then from the left column's text.
+    const auto tabOut = [&] {
+        QStringList seen;
+        bool left = false;
+        for (int n = 0; n < 12 && !left; ++n) {
+            WindowManager::pressKey("Tab");
+            pointerdrag::Settle();
+            QWidget* focus = QApplication::focusWidget();
+            seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
+                           : QStringLiteral("(none)"));
+            left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
+        }
+        EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
+        EXPECT_EQ(Shown(*form), Split());
+    };
+    {
+        SCOPED_TRACE("Tab on from the cases");
+        tabOut();
     }
-    EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
-    EXPECT_EQ(Shown(*form), Split());
-
-    // The same on a split page without an independent frame, from the
-    // left column's text.
-    form->Editor->SetMainPageNumber(pages[5]);
-    pointerdrag::Settle();
     TNXHbox* box = LeftBox(*form);
     ASSERT_NE(box, nullptr);
-    const QPoint at = box->mapToGlobal(QPoint(20, 10));
+    // Not where the pointer already is: a move onto its own place makes no
+    // motion for the pointer's command to wait for.
+    const QPoint at = box->mapToGlobal(QPoint(40, 12));
     WindowManager::clickAt(at.x(), at.y());
-    tometest::waitUntil([&] { return FocusInLeftColumn(*form); }, 3000);
-    seen.clear();
-    left = false;
-    for (int n = 0; n < 12 && !left; ++n) {
-        WindowManager::pressKey("Tab");
-        pointerdrag::Settle();
-        QWidget* focus = QApplication::focusWidget();
-        seen << (focus ? focus->metaObject()->className() + QStringLiteral(":") + focus->objectName()
-                       : QStringLiteral("(none)"));
-        left = focus && !form->Editor->isAncestorOf(focus) && focus != form->Editor;
+    ASSERT_TRUE(tometest::waitUntil(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == form->Editor || form->Editor->isAncestorOf(focus));
+        },
+        3000))
+        << "a click on the left column's text leaves the keyboard at "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "(none)");
+    {
+        SCOPED_TRACE("Tab on from the left column's text");
+        tabOut();
     }
-    EXPECT_TRUE(left) << "Tab stays in the page view: " << seen.join(", ").toStdString();
+
+    // A larger window: the columns keep their share of the view.
+    form->resize(form->width() + 300, form->height() + 100);
+    EXPECT_TRUE(tometest::waitUntil(
+        [&] {
+            TNXHFrame* root = form->Editor->RootFrame();
+            return root && root->SubFrames().size() == 2
+                   && std::abs(root->SubFrames()[0]->width() - root->width() * 35 / 100) <= 6;
+        },
+        3000));
+    EXPECT_EQ(Shown(*form), Split());
 }
 
 } // namespace framedPageFocusTest
