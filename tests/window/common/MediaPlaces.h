@@ -14,6 +14,7 @@
 // outside the page surface's client area (scroll bars excluded), and in
 // particular none of the status bar. Each video's own window, as the window
 // system clips it (by the windows that hold it), lies inside the view.
+#include <gtest/gtest.h>
 #include "BookPieces.h"
 #include "TablePages.h"
 #include "TestEnv.h"
@@ -24,6 +25,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "pageview/uNXHCornice.h"
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
