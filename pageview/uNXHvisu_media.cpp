@@ -837,9 +837,9 @@ void TMyyMultimedia::paintEvent(QPaintEvent*)
             p.drawImage(8, 8, *m_icon);
         // An autoplay medium starts when it is first shown; a medium that
         // played its count stays quiet until the page is shown again.
-        if (AutoPlay() && m_player && !m_autoStarted && !m_startFailed && m_player->Mode() != TMediaMode::Playing)
+        if (AutoPlay() && m_player && !m_autoStarted && m_player->Mode() != TMediaMode::Playing)
             QMetaObject::invokeMethod(this, [self = QPointer<TMyyMultimedia>(this)] {
-                if (self && !self->m_autoStarted && !self->m_startFailed)
+                if (self && !self->m_autoStarted)
                     self->PlayOrStop(true);
             }, Qt::QueuedConnection);
         return;
