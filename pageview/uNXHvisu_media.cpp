@@ -704,8 +704,6 @@ void TMyyMultimedia::PlayOrStop(bool play)
             else
                 m_status = "." + std::to_string(e.Code()) + "." + e.what();
             m_playsLeft = 0;
-            // Not tried again by the next paint until it is stopped.
-            m_startFailed = true;
         }
         if (error || !AutoPlay()) {
             m_player->OnNotify = nullptr;
@@ -730,7 +728,6 @@ void TMyyMultimedia::PlayOrStop(bool play)
         }
     } else {
         m_autoStarted = false;
-        m_startFailed = false;
         try {
             if (ActiveMode(m_player->Mode()))
                 m_player->StopAndRewind();

@@ -157,7 +157,6 @@ private:
     int m_customKind = 0;
     bool m_startPending = true;
     bool m_autoStarted = false;
-    bool m_startFailed = false; // the last start raised a device error
     std::string m_errorSaid;    // the failure last shown in an error box
     int m_playMode = -1;
     int m_playsLeft = 0;
