@@ -86,6 +86,7 @@ void TFormPlacement::StartLooking()
 {
     m_moves = 0;
     m_askedFrom.reset();
+    m_lastSeen.reset();
     m_shown.start();
     m_look.start();
 }
@@ -115,11 +116,17 @@ void TFormPlacement::Look()
         m_look.stop();
         return;
     }
-    // Moved by what is missing, whatever Qt thinks of the frame.
+    // A frame seen once may still be on its way: it must stand still.
+    if (!m_lastSeen || *m_lastSeen != place->corner) {
+        m_lastSeen = place->corner;
+        return;
+    }
+    // Moved by the frame, whatever Qt thinks of the frame.
     ++m_moves;
     m_askedFrom = place->corner;
     m_asked.start();
-    m_form->move(m_form->pos() + (wanted - place->corner));
+    if (!platform::MoveFrame(m_form, *place, wanted))
+        m_form->move(m_form->pos() + (wanted - place->corner));
 }
 
 bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)

@@ -54,6 +54,8 @@ private:
     // when the last one was asked for, and since when.
     int m_moves = 0;
     std::optional<QPoint> m_askedFrom;
+    // The frame's corner at the last look.
+    std::optional<QPoint> m_lastSeen;
     QElapsedTimer m_asked;
     QTimer m_look;
     QElapsedTimer m_shown;

@@ -72,4 +72,43 @@ std::optional<TFramePlace> FramePlace(const QWidget* window)
 #endif
 }
 
+bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& corner)
+{
+#if QT_CONFIG(xcb)
+    auto* app = qGuiApp;
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window || !window->windowHandle() || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    static const char kName[] = "_NET_MOVERESIZE_WINDOW";
+    TXcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(kName)), kName), nullptr));
+    if (!atom)
+        return false;
+    // The inside's new place, with static gravity: the window manager moves
+    // the frame along, whatever gravity the window asked for.
+    const QPoint inside = corner + (place.inside - place.corner);
+    constexpr uint32_t kStaticGravity = 10, kX = 1u << 8, kY = 1u << 9, kFromProgram = 1u << 12;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = atom->atom;
+    message.data.data32[0] = kStaticGravity | kX | kY | kFromProgram;
+    message.data.data32[1] = static_cast<uint32_t>(inside.x());
+    message.data.data32[2] = static_cast<uint32_t>(inside.y());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(place);
+    Q_UNUSED(corner);
+    return false;
+#endif
+}
+
 } // namespace platform

@@ -20,4 +20,8 @@ struct TFramePlace {
 // has not framed the window, or where the window system tells no frame.
 std::optional<TFramePlace> FramePlace(const QWidget* window);
 
+// Asks the window manager to put the frame's corner at `corner`, the frame
+// standing as `place` says; false where the window system cannot be asked.
+bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& corner);
+
 } // namespace platform

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QWindow>
 
 #include <iterator>
@@ -101,7 +102,14 @@ protected:
                 tometest::waitUntil([&] { return (seen = FrameOf(w)) == Text(*expected); }, 5000);
                 EXPECT_EQ(seen, Text(*expected)) << "the form did not come back where it was closed";
             }
-            // Moved by its title bar, as a user moves it.
+            // Moved by its title bar, as a user moves it, once the window
+            // manager has put it down.
+            std::string still;
+            tometest::waitUntil([&] {
+                const std::string now = FrameOf(w);
+                QTest::qWait(200);
+                return now != "no frame" && (still = FrameOf(w)) == now;
+            }, 5000);
             const QPoint before = w->geometry().topLeft();
             EXPECT_TRUE(WindowManager::dragTitleBar(WindowManager::windowOf(w), to)) << "no title bar to drag";
             std::string seen;

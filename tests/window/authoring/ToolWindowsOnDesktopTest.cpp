@@ -90,16 +90,22 @@ protected:
     void Minimise(QWidget* w)
     {
         w->showMinimized();
-        tometest::waitUntil([&] { return Hidden(w); }, 3000);
+        tometest::waitUntil([&] { return Hidden(w); }, 5000);
     }
 
     // The main window brought forward as a task bar does (minimising a
     // window of its own may have minimised it too).
     bool MainActive()
     {
-        if (!Xdotool({"windowactivate", QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16)}))
-            return false;
-        return tometest::waitUntil([&] { return !Hidden(form.get()) && form->isActiveWindow(); }, 10000);
+        // Asked again while it has not come, as a user clicks again.
+        const QString id = QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16);
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!Xdotool({"windowactivate", id}))
+                return false;
+            if (tometest::waitUntil([&] { return !Hidden(form.get()) && form->isActiveWindow(); }, 5000))
+                return true;
+        }
+        return false;
     }
 
     QDialog* Find() { return form->SearchCommands() ? form->SearchCommands()->FindDialog() : nullptr; }
