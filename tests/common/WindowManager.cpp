@@ -225,6 +225,14 @@ unsigned long WindowManager::windowProperty(unsigned long window, const char* pr
     return m.hasMatch() ? m.captured(0).toULong(nullptr, 16) : 0;
 }
 
+unsigned long WindowManager::activeWindow()
+{
+    const QString out = runXprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    const QRegularExpressionMatch m = hex.match(out.section(QLatin1Char('#'), 1));
+    return m.hasMatch() ? m.captured(0).toULong(nullptr, 16) : 0;
+}
+
 bool WindowManager::frameTopLeft(unsigned long window, QPoint& corner)
 {
     const QString id = QStringLiteral("0x") + QString::number(window, 16);
@@ -236,8 +244,17 @@ bool WindowManager::frameTopLeft(unsigned long window, QPoint& corner)
             extents.push_back(it.next().captured(0).toULong());
     if (extents.size() != 4)
         return false;
+    QPoint inside;
+    if (!insideTopLeft(window, inside))
+        return false;
+    corner = inside - QPoint(static_cast<int>(extents[0]), static_cast<int>(extents[2]));
+    return true;
+}
+
+bool WindowManager::insideTopLeft(unsigned long window, QPoint& corner)
+{
     QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QStringLiteral("0x") + QString::number(window, 16)});
     if (!info.waitForFinished(10000)) {
         info.kill();
         info.waitForFinished(2000);
@@ -249,8 +266,7 @@ bool WindowManager::frameTopLeft(unsigned long window, QPoint& corner)
     const QRegularExpressionMatch mx = x.match(text), my = y.match(text);
     if (!mx.hasMatch() || !my.hasMatch())
         return false;
-    corner = QPoint(mx.captured(1).toInt() - static_cast<int>(extents[0]),
-                    my.captured(1).toInt() - static_cast<int>(extents[2]));
+    corner = QPoint(mx.captured(1).toInt(), my.captured(1).toInt());
     return true;
 }
 

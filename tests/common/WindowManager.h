@@ -47,8 +47,14 @@ public:
     // the window's place on the screen (xwininfo) less the frame's left and
     // top extents (_NET_FRAME_EXTENTS); false while it has drawn no frame.
     static bool frameTopLeft(unsigned long window, QPoint& corner);
+    // Where the window's inside stands on the screen (xwininfo); false when
+    // the window system cannot tell.
+    static bool insideTopLeft(unsigned long window, QPoint& corner);
     // The titles of the managed windows from the bottom to the top.
     QStringList stackingTitles() const;
+    // The window the window manager shows active (_NET_ACTIVE_WINDOW on the
+    // root window); 0 when none.
+    static unsigned long activeWindow();
     // The X window of a top-level widget of this process.
     static unsigned long windowOf(const QWidget* widget);
 

@@ -99,7 +99,9 @@ protected:
         auto visit = [&](QWidget* w) {
             if (expected) {
                 std::string seen;
-                tometest::waitUntil([&] { return (seen = FrameOf(w)) == Text(*expected); }, 5000);
+                // A busy window manager may frame the form late, and the
+                // form then puts its frame back: the user waits to see it.
+                tometest::waitUntil([&] { return (seen = FrameOf(w)) == Text(*expected); }, 20000);
                 EXPECT_EQ(seen, Text(*expected)) << "the form did not come back where it was closed";
             }
             // Moved by its title bar, as a user moves it, once the window
@@ -110,13 +112,19 @@ protected:
                 QTest::qWait(200);
                 return now != "no frame" && (still = FrameOf(w)) == now;
             }, 5000);
-            const QPoint before = w->geometry().topLeft();
             EXPECT_TRUE(WindowManager::dragTitleBar(WindowManager::windowOf(w), to)) << "no title bar to drag";
             std::string seen;
-            EXPECT_TRUE(tometest::waitUntil([&] { return (seen = FrameOf(w)) == Text(to); }, 5000))
+            EXPECT_TRUE(tometest::waitUntil([&] { return (seen = FrameOf(w)) == Text(to); }, 20000))
                 << "the form did not move to " << Text(to) << ", it is at " << seen;
-            // The program has heard of the move before the form closes.
-            tometest::waitUntil([&] { return w->geometry().topLeft() != before; }, 5000);
+            // Closed as a user closes it once the move is over: the window
+            // manager has told the program where the window went.
+            QPoint inside;
+            std::string heard;
+            EXPECT_TRUE(tometest::waitUntil([&] {
+                heard = Text(w->geometry().topLeft());
+                return WindowManager::insideTopLeft(WindowManager::windowOf(w), inside) && heard == Text(inside);
+            }, 10000)) << "the program places the window's inside at " << heard << ", the window system at "
+                       << Text(inside);
             w->close();
         };
         if (f.modal) {

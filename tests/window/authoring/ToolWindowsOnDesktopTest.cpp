@@ -72,15 +72,25 @@ protected:
             .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
     }
 
-    // True once the window manager shows the window, not minimised, with
+    // What the window manager shows active, by its title.
+    static std::string ActiveTitle()
+    {
+        const unsigned long active = WindowManager::activeWindow();
+        return active ? Str(WindowManager::title(active)) : "none";
+    }
+
+    // True once the window manager shows the window, not minimised, as the
+    // active window (as a user sees it before typing) and the window has
     // the keyboard; says what it saw otherwise.
     bool ShownWithKeyboard(QWidget* w, std::string& seen)
     {
-        const bool ok = tometest::waitUntil(
-            [&] { return w->isVisible() && !Hidden(w) && w->isActiveWindow(); }, 10000);
+        const bool ok = tometest::waitUntil([&] {
+            return w->isVisible() && !Hidden(w) && WindowManager::activeWindow() == WindowManager::windowOf(w)
+                   && w->isActiveWindow();
+        }, 20000);
         if (!ok)
             seen = std::string("visible ") + (w->isVisible() ? "yes" : "no") + ", minimised "
-                   + (Hidden(w) ? "yes" : "no") + ", active window: "
+                   + (Hidden(w) ? "yes" : "no") + ", shown active: " + ActiveTitle() + ", active window here: "
                    + (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
         return ok;
     }
@@ -102,7 +112,10 @@ protected:
         for (int tries = 0; tries < 3; ++tries) {
             if (!Xdotool({"windowactivate", id}))
                 return false;
-            if (tometest::waitUntil([&] { return !Hidden(form.get()) && form->isActiveWindow(); }, 5000))
+            if (tometest::waitUntil([&] {
+                    return !Hidden(form.get()) && WindowManager::activeWindow() == WindowManager::windowOf(form.get())
+                           && form->isActiveWindow();
+                }, 5000))
                 return true;
         }
         return false;
@@ -239,7 +252,9 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
                     text = own->text();
                 return text.contains(word);
             }, 5000)) << "the word did not reach " << c.box;
-            EXPECT_EQ(authtest::Texts(Box()), pageBefore) << "the word went into the page";
+            EXPECT_EQ(authtest::Texts(Box()), pageBefore)
+                << "the word went into the page; shown active: " << ActiveTitle() << ", active window here: "
+                << (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
         }
     }
 }
