@@ -222,6 +222,11 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
          },
          "Edit2"},
     };
+    // How often the toolbar's magnifier ran its command, to tell a click
+    // that never reached it from a command that did not bring the window.
+    int magnifierRuns = 0;
+    if (QAction* button = form->Item("CercaKeyButton"))
+        QObject::connect(button, &QAction::triggered, form.get(), [&] { ++magnifierRuns; });
     int typed = 0;
     for (const TCommand& c : commands) {
         for (bool minimised : {true, false}) {
@@ -230,8 +235,12 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
                 Minimise(find);
             ASSERT_TRUE(MainActive());
             ASSERT_TRUE(c.run()) << "the command could not be given";
+            const int runsBefore = magnifierRuns;
             std::string seen;
-            EXPECT_TRUE(ShownWithKeyboard(find, seen)) << seen;
+            EXPECT_TRUE(ShownWithKeyboard(find, seen))
+                << seen << "; the magnifier ran " << (magnifierRuns - runsBefore) << " time(s) meanwhile"
+                << "; the find window's state: "
+                << Str(WindowManager::atoms(WindowManager::windowOf(find), "_NET_WM_STATE").join(' '));
             QWidget* box = find->findChild<QWidget*>(QString::fromLatin1(c.box));
             ASSERT_NE(box, nullptr);
             EXPECT_TRUE(tometest::waitUntil([&] {
