@@ -216,7 +216,11 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
          [&] {
              if (!toolbarSearch)
                  return false;
+             // The pointer comes to the button from elsewhere, as a hand
+             // brings it, and clicks once it is there.
              const QPoint at = toolbarSearch->mapToGlobal(toolbarSearch->rect().center());
+             if (!Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y() + 2 * toolbarSearch->height())}))
+                 return false;
              WindowManager::clickAt(at.x(), at.y());
              return true;
          },
