@@ -22,6 +22,7 @@
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHframeTree.h"
 #include "platform/ModalFront.h"
+#include "platform/ToolWindow.h"
 #include "pageview/uNXHpag.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHTextAttributes.h"
@@ -376,8 +377,11 @@ void TPageCommands::KeyPageButtonClick()
 {
     if (m_form.HelpViewerMode() || CheckResources(true))
         return;
-    if (!m_keywords)
+    if (!m_keywords) {
         m_keywords = DialogFactories::Create(kKeywordsDialog, nullptr, m_form.Editor());
+        if (m_keywords)
+            new platform::TToolWindow(m_keywords.get(), &m_form, platform::TToolWindow::TButtons::Usual);
+    }
     if (!m_keywords)
         return;
     // Keywords go into the page copy the view shows, as the page
@@ -385,8 +389,7 @@ void TPageCommands::KeyPageButtonClick()
     // would be overwritten when the copy is stored.
     if (TNXHtesto* page = EditedPageObject()) {
         m_keywords->setProperty("Page", ObjectValue(page));
-        m_keywords->show();
-        m_keywords->raise();
+        platform::TToolWindow::Present(m_keywords.get());
     }
 }
 
@@ -558,11 +561,11 @@ void TPageCommands::SearchWindow(const char* tab, bool readStayOnTop)
             return;
         if (readStayOnTop && ReadOption("CercaTop") == "1")
             m_search->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        new platform::TToolWindow(m_search.get(), &m_form, platform::TToolWindow::TButtons::Usual);
         ConnectSearchWindow();
     }
     m_search->setProperty("ActivePage", QString::fromUtf8(tab));
-    m_search->show();
-    m_search->raise();
+    platform::TToolWindow::Present(m_search.get());
     if (!(m_search->windowFlags() & Qt::WindowStaysOnTopHint))
         m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 }

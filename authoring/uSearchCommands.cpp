@@ -9,6 +9,7 @@
 #include "pageview/uNXHCornice.h"
 #include "dialogs/u3trovaF.h"
 #include "platform/ModalFront.h"
+#include "platform/ToolWindow.h"
 
 #include <QAction>
 #include <QDialog>
@@ -82,6 +83,7 @@ bool TSearchCommands::EnsureDialog()
         }
         m_find->installEventFilter(this);
         m_find->setWindowFlag(Qt::WindowStaysOnTopHint, ReadOption("CercaTop") == "1");
+        new platform::TToolWindow(m_find.get(), &m_form, platform::TToolWindow::TButtons::CloseOnly);
     }
     return true;
 }
@@ -123,8 +125,13 @@ void TSearchCommands::OpenFind(const char* tab, bool find)
             platform::setStaysOnTop(m_find.get(), onTop);
     }
     m_find->setProperty("ActivePage", QString::fromLatin1(tab));
-    m_find->show();
-    m_find->raise();
+    Present();
+}
+
+void TSearchCommands::Present()
+{
+    platform::TToolWindow::Present(m_find.get());
+    Call("FocusSearchBox");
 }
 
 void TSearchCommands::KeywordSearch(QAction* sender)
@@ -156,7 +163,7 @@ void TSearchCommands::FindAgainInBook()
         Call("BContinuaNellIpertestoClick");
     } else if (m_form.Editor() && m_form.Editor()->ReadOnly()) {
         m_find->setProperty("ActivePage", QStringLiteral("TSparola"));
-        m_find->show();
+        Present();
         if (!m_find->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             m_form.showNormal();
     }

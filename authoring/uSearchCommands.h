@@ -51,6 +51,9 @@ protected:
 
 private:
     bool EnsureDialog();
+    // Shows the dialog restored and in front, the keyboard in its search
+    // box.
+    void Present();
     QString ActivePage() const;
     void Call(const char* operation);
     // Takes the Edit menu's clipboard keys away (true) or gives them back.

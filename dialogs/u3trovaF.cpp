@@ -151,15 +151,7 @@ TFcerca::TFcerca(QWidget* parent, TNXHCustomFrameSet* view, bool reading)
     BuildWordTab();
     BuildReplaceTab();
     m_tabs->setCurrentWidget(m_tabWord);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
-        QWidget* page = m_tabs->currentWidget();
-        if (page == m_tabKey)
-            m_edit1->setFocus();
-        else if (page == m_tabWord)
-            m_edit2->setFocus();
-        else
-            m_src->setFocus();
-    });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { FocusSearchBox(); });
 
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f3, &QShortcut::activated, this, [this] {
@@ -366,6 +358,17 @@ void TFcerca::SetActivePage(const QString& name)
     for (QWidget* page : {m_tabKey, m_tabWord, m_tabReplace})
         if (page->objectName() == name && m_tabs->isTabVisible(m_tabs->indexOf(page)))
             m_tabs->setCurrentWidget(page);
+}
+
+void TFcerca::FocusSearchBox()
+{
+    QWidget* page = m_tabs->currentWidget();
+    if (page == m_tabKey)
+        m_edit1->setFocus();
+    else if (page == m_tabReplace)
+        m_src->setFocus();
+    else
+        m_edit2->setFocus();
 }
 
 QString TFcerca::Edit2Text() const { return m_edit2->currentText(); }

@@ -82,6 +82,8 @@ public:
 
     // Operations the main window calls.
     Q_INVOKABLE void SaveSearchOptions();
+    // The keyboard into the search box of the tab shown.
+    Q_INVOKABLE void FocusSearchBox();
     Q_INVOKABLE void ResetPageFind();
     Q_INVOKABLE void ClearBookResults();
     Q_INVOKABLE void BCNellaPaginaClick();

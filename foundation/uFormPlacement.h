@@ -7,12 +7,16 @@
 // comes back to that place too.
 //
 // The window system tells the size of the frame that a window manager
-// draws only once the window is on the screen; until then the stored
-// place is given to the window as if it had no frame, and the window is
-// put right as soon as its frame is known, so that the frame comes back
-// exactly where it was.
+// draws only once the window is on the screen, and a busy window manager
+// may frame the window well after it was shown; until then the stored
+// place may have gone to the window's inside. So from each showing on the
+// form looks, a few times a second, for its frame, and once the frame is
+// known puts it right if it stands elsewhere, so that the frame comes back
+// exactly where it was, before the user reaches for the title bar.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
+#include <QTimer>
 #include <optional>
 #include <string>
 
@@ -36,10 +40,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void PutFrameInPlace();
+    // From a showing on, until the frame stands in place.
+    void StartLooking();
+    void Look();
+    // The frame's corner as the user sees it.
+    QPoint FrameCorner() const;
 
     QWidget* m_form;
     std::string m_section;
     // The frame's place still to be reached once the frame is known.
     std::optional<QPoint> m_pending;
+    // Moves made to reach it since the form was shown; the frame's corner
+    // when the last one was asked for, and since when.
+    int m_moves = 0;
+    std::optional<QPoint> m_askedFrom;
+    // The frame's corner at the last look.
+    std::optional<QPoint> m_lastSeen;
+    QElapsedTimer m_asked;
+    QTimer m_look;
+    QElapsedTimer m_shown;
+    // From the frame's corner to the window's inside, once a frame was seen.
+    std::optional<QPoint> m_frameOffset;
 };

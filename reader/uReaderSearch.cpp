@@ -6,6 +6,7 @@
 #include "pageview/uNXHCornice.h"
 #include "reader/u3MainFormR.h"
 #include "dialogs/u3trovaF.h"
+#include "platform/ToolWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,8 @@ bool TReaderSearch::EnsureDialog()
 {
     if (!m_find) {
         m_find = DialogFactories::Create(kReaderFindDialog, nullptr, m_form.Editor);
+        if (m_find)
+            new platform::TToolWindow(m_find.get(), &m_form, platform::TToolWindow::TButtons::CloseOnly);
         // A word outside the page's main text is looked for with the
         // frames switched off.
         if (auto* find = qobject_cast<TFcerca*>(m_find.get()))
@@ -96,8 +99,13 @@ void TReaderSearch::OpenFind(const char* tab)
     if (!EnsureDialog())
         return;
     m_find->setProperty("ActivePage", QString::fromLatin1(tab));
-    m_find->show();
-    m_find->raise();
+    Present();
+}
+
+void TReaderSearch::Present()
+{
+    platform::TToolWindow::Present(m_find.get());
+    Call("FocusSearchBox");
 }
 
 void TReaderSearch::KeywordSearch(bool toolbar)
@@ -126,7 +134,7 @@ void TReaderSearch::FindAgainInBook()
         Call("BContinuaNellIpertestoClick");
     } else {
         m_find->setProperty("ActivePage", QStringLiteral("TSparola"));
-        m_find->show();
+        Present();
     }
 }
 

@@ -40,6 +40,9 @@ protected:
 
 private:
     bool EnsureDialog();
+    // Shows the dialog restored and in front, the keyboard in its search
+    // box.
+    void Present();
     QString ActivePage() const;
     void Call(const char* operation);
 

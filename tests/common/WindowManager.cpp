@@ -46,14 +46,23 @@ std::vector<unsigned long> rootWindowList(const char* property)
 }
 
 // A configuration of its own: new windows take the focus, the focus does
-// not follow the pointer, one desktop.
+// not follow the pointer, one desktop; a title bar dragged with the left
+// button moves its window, exactly as far as the pointer went (no
+// snapping to edges).
 const char* const kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy><center>yes</center></placement>
   <desktops><number>1</number></desktops>
+  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
   <keyboard></keyboard>
-  <mouse></mouse>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+  </mouse>
 </openbox_config>
 )";
 
@@ -195,6 +204,72 @@ std::vector<unsigned long> WindowManager::motifHints(unsigned long window)
     return values;
 }
 
+QStringList WindowManager::atoms(unsigned long window, const char* property)
+{
+    const QString out = runXprop({QStringLiteral("-id"), QStringLiteral("0x") + QString::number(window, 16),
+                                  QString::fromLatin1(property)});
+    if (!out.contains(QLatin1Char('=')))
+        return {};
+    QStringList names;
+    for (const QString& name : out.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names << name.trimmed();
+    return names;
+}
+
+unsigned long WindowManager::windowProperty(unsigned long window, const char* property)
+{
+    const QString out = runXprop({QStringLiteral("-id"), QStringLiteral("0x") + QString::number(window, 16),
+                                  QString::fromLatin1(property)});
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    const QRegularExpressionMatch m = hex.match(out.section(QLatin1Char('#'), 1));
+    return m.hasMatch() ? m.captured(0).toULong(nullptr, 16) : 0;
+}
+
+unsigned long WindowManager::activeWindow()
+{
+    const QString out = runXprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    const QRegularExpressionMatch m = hex.match(out.section(QLatin1Char('#'), 1));
+    return m.hasMatch() ? m.captured(0).toULong(nullptr, 16) : 0;
+}
+
+bool WindowManager::frameTopLeft(unsigned long window, QPoint& corner)
+{
+    const QString id = QStringLiteral("0x") + QString::number(window, 16);
+    std::vector<unsigned long> extents;
+    const QString out = runXprop({QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression number(QStringLiteral("\\b[0-9]+\\b"));
+    if (out.contains(QLatin1Char('=')))
+        for (auto it = number.globalMatch(out.section(QLatin1Char('='), 1)); it.hasNext();)
+            extents.push_back(it.next().captured(0).toULong());
+    if (extents.size() != 4)
+        return false;
+    QPoint inside;
+    if (!insideTopLeft(window, inside))
+        return false;
+    corner = inside - QPoint(static_cast<int>(extents[0]), static_cast<int>(extents[2]));
+    return true;
+}
+
+bool WindowManager::insideTopLeft(unsigned long window, QPoint& corner)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QStringLiteral("0x") + QString::number(window, 16)});
+    if (!info.waitForFinished(10000)) {
+        info.kill();
+        info.waitForFinished(2000);
+        return false;
+    }
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s*(-?[0-9]+)"));
+    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s*(-?[0-9]+)"));
+    const QRegularExpressionMatch mx = x.match(text), my = y.match(text);
+    if (!mx.hasMatch() || !my.hasMatch())
+        return false;
+    corner = QPoint(mx.captured(1).toInt(), my.captured(1).toInt());
+    return true;
+}
+
 QStringList WindowManager::stackingTitles() const
 {
     QStringList titles;
@@ -227,6 +302,41 @@ void WindowManager::pressKey(const QString& key) { runXdotool({QStringLiteral("k
 void WindowManager::typeKeys(const QString& text)
 {
     runXdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+bool WindowManager::dragTitleBar(unsigned long window, const QPoint& to)
+{
+    QPoint corner;
+    if (!frameTopLeft(window, corner))
+        return false;
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QStringLiteral("0x") + QString::number(window, 16)});
+    if (!info.waitForFinished(10000))
+        return false;
+    static const QRegularExpression width(QStringLiteral("Width:\\s*([0-9]+)"));
+    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s*(-?[0-9]+)"));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch mw = width.match(text), my = y.match(text);
+    if (!mw.hasMatch() || !my.hasMatch())
+        return false;
+    // The middle of the title bar, between the frame's top and the inside.
+    const QPoint grip(corner.x() + mw.captured(1).toInt() / 2, (corner.y() + my.captured(1).toInt()) / 2);
+    const QPoint end = grip + (to - corner);
+    const QPoint step = grip + (end - grip) / 2;
+    auto n = [](int v) { return QString::number(v); };
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("--sync"), n(grip.x()), n(grip.y()), QStringLiteral("mousedown"),
+                QStringLiteral("1"), QStringLiteral("mousemove"), n(grip.x() + 5), n(grip.y() + 5),
+                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"), n(step.x()), n(step.y()),
+                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"), n(end.x()), n(end.y()),
+                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1")});
+    if (!tool.waitForStarted(10000))
+        return false;
+    const bool ended = waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
+    if (!ended)
+        tool.kill();
+    return ended && tool.exitCode() == 0;
 }
 
 void WindowManager::clickAt(int x, int y)

@@ -7,6 +7,7 @@
 //
 // What the window manager stacks is read from the root window
 // (_NET_CLIENT_LIST_STACKING) with xprop, as another program sees it.
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -37,8 +38,23 @@ public:
     // What a window asks of its frame (its _MOTIF_WM_HINTS: flags,
     // functions, decorations, input mode, status); empty without them.
     static std::vector<unsigned long> motifHints(unsigned long window);
+    // The atoms a window's ATOM property lists (_NET_WM_STATE,
+    // _NET_WM_ALLOWED_ACTIONS, _NET_WM_WINDOW_TYPE); empty without it.
+    static QStringList atoms(unsigned long window, const char* property);
+    // The window a WINDOW property names (WM_TRANSIENT_FOR); 0 without it.
+    static unsigned long windowProperty(unsigned long window, const char* property);
+    // Where the window manager put the outer corner of a window's frame:
+    // the window's place on the screen (xwininfo) less the frame's left and
+    // top extents (_NET_FRAME_EXTENTS); false while it has drawn no frame.
+    static bool frameTopLeft(unsigned long window, QPoint& corner);
+    // Where the window's inside stands on the screen (xwininfo); false when
+    // the window system cannot tell.
+    static bool insideTopLeft(unsigned long window, QPoint& corner);
     // The titles of the managed windows from the bottom to the top.
     QStringList stackingTitles() const;
+    // The window the window manager shows active (_NET_ACTIVE_WINDOW on the
+    // root window); 0 when none.
+    static unsigned long activeWindow();
     // The X window of a top-level widget of this process.
     static unsigned long windowOf(const QWidget* widget);
 
@@ -52,6 +68,10 @@ public:
     // "alt+f4"); and a text typed key by key.
     static void pressKey(const QString& key);
     static void typeKeys(const QString& text);
+    // Drags a window's title bar with the left button, as a user moves a
+    // window, so that its frame's corner goes to `to`; false when the
+    // window has no frame or xdotool failed.
+    static bool dragTitleBar(unsigned long window, const QPoint& to);
     // A real click of the left button at a point of the screen.
     static void clickAt(int x, int y);
 

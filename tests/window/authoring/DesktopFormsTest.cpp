@@ -1,7 +1,8 @@
 // The authoring program under a real window manager, which draws frames
 // and stacks the windows: every form that keeps its placement comes back
-// exactly where the user last moved it, on each opening and after a new
-// start; and with the main window maximised and the find window (which
+// with its frame exactly where the user last moved it, as the window
+// manager shows it, on each opening and after a new start, however late
+// the window manager frames it; and with the main window maximised and the find window (which
 // then stays on top) open, a dialog that must be answered stands above the
 // find window and takes the keys; the find window asks for a title bar with
 // only a close button.
@@ -12,7 +13,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QWindow>
+
+#include <iterator>
 
 namespace desktopFormsTest {
 
@@ -21,17 +25,41 @@ using tometest::ModalAnswer;
 using tometest::WindowManager;
 
 struct TForm {
-    const char* title;
+    const char* className;
     QStringList menu;
     bool modal;
 };
 
+// The forms that keep their placement, each by a menu entry that opens it
+// on a plain book.
 const TForm kForms[] = {
-    {"Tabla nueva", {"Insertar", "Tabla"}, true},
-    {"Opciones de Hipertexto", {"Hipertexto", "Propiedades del corriente hipertexto"}, true},
-    {"Buscar:", {"Editar", "Buscar"}, false},
-    {"Hypertext Búsqueda- Link explorer", {"Hipertexto", "Búsqueda del Hipertexto"}, false},
+    {"TFnewTab", {"Insertar", "Tabla..."}, true},
+    {"TFimmagini", {"Insertar", "Imágen/mapa..."}, true},
+    {"TFmultimedia", {"Insertar", "Animación / sonido / video..."}, true},
+    {"TFFloat", {"Insertar", "Marco flotante..."}, true},
+    {"TFindice", {"Insertar", "Contenidos..."}, true},
+    {"TFCollega", {"Insertar", "Página Nueva..."}, true},
+    {"TFopzHyp", {"Hipertexto", "Propiedades del corriente hipertexto..."}, true},
+    {"TFpropTesto", {"Hipertexto", "Propiedades de la página..."}, true},
+    {"TFslides", {"Hipertexto", "Diapositivas..."}, true},
+    {"TFalbum", {"Hipertexto", "Colección Imágenes - archivos - enlaces y borrar..."}, true},
+    {"TFpropCorn", {"Hipertexto", "Manejo avanzado de conjuntos de marcos"}, true},
+    {"TFstili", {"Formato", "Estilos..."}, true},
+    {"TFimp", {"Archivo", "Importar páginas..."}, true},
+    {"TFexp", {"Archivo", "Exportar Html..."}, true},
+    {"TFopzProg", {"Opciones", "Opciones de Programa..."}, true},
+    {"TFcerca", {"Editar", "Buscar..."}, false},
+    {"TFKeywords", {"Hipertexto", "Palabras claves..."}, false},
+    {"TFricerca", {"Hipertexto", "Búsqueda del Hipertexto..."}, false},
 };
+
+QWidget* ShownWindowOfClass(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(className) && w->windowHandle() && w->windowHandle()->isExposed())
+            return w;
+    return nullptr;
+}
 
 QWidget* ShownWindowTitled(const QString& title)
 {
@@ -55,58 +83,100 @@ protected:
             GTEST_SKIP() << "no window manager: " << why;
     }
 
-    // Opens the form by its menu, checks that it comes back at `expected`
-    // (when given), moves its frame to `to` and closes it with its keys.
+    // Where the window manager shows the form's frame, once it shows one.
+    static std::string FrameOf(QWidget* w)
+    {
+        QPoint corner;
+        return WindowManager::frameTopLeft(WindowManager::windowOf(w), corner) ? Text(corner) : "no frame";
+    }
+
+    // Opens the form by its menu, checks that its frame comes back at
+    // `expected` (when given) and stays there, moves its frame to `to` and
+    // closes it.
     void OpenMoveClose(const TForm& f, const QPoint* expected, const QPoint& to)
     {
-        SCOPED_TRACE(f.title);
+        SCOPED_TRACE(f.className);
         auto visit = [&](QWidget* w) {
             if (expected) {
-                QPoint seen;
-                tometest::waitUntil([&] { return (seen = w->frameGeometry().topLeft()) == *expected; }, 3000);
-                EXPECT_EQ(Text(seen), Text(*expected)) << "the form did not come back where it was closed";
+                std::string seen;
+                // A busy window manager may frame the form late, and the
+                // form then puts its frame back: the user waits to see it.
+                tometest::waitUntil([&] { return (seen = FrameOf(w)) == Text(*expected); }, 20000);
+                EXPECT_EQ(seen, Text(*expected)) << "the form did not come back where it was closed";
             }
-            w->move(to);
-            QPoint seen;
-            EXPECT_TRUE(tometest::waitUntil([&] { return (seen = w->frameGeometry().topLeft()) == to; }, 5000))
-                << "the form did not move to " << Text(to) << ", it is at " << Text(seen);
+            // Moved by its title bar, as a user moves it, once the window
+            // manager has put it down.
+            std::string still;
+            tometest::waitUntil([&] {
+                const std::string now = FrameOf(w);
+                QTest::qWait(200);
+                return now != "no frame" && (still = FrameOf(w)) == now;
+            }, 5000);
+            EXPECT_TRUE(WindowManager::dragTitleBar(WindowManager::windowOf(w), to)) << "no title bar to drag";
+            std::string seen;
+            EXPECT_TRUE(tometest::waitUntil([&] { return (seen = FrameOf(w)) == Text(to); }, 20000))
+                << "the form did not move to " << Text(to) << ", it is at " << seen;
+            // Closed as a user closes it once the move is over: the window
+            // manager has told the program where the window went.
+            QPoint inside;
+            std::string heard;
+            EXPECT_TRUE(tometest::waitUntil([&] {
+                heard = Text(w->geometry().topLeft());
+                return WindowManager::insideTopLeft(WindowManager::windowOf(w), inside) && heard == Text(inside);
+            }, 10000)) << "the program places the window's inside at " << heard << ", the window system at "
+                       << Text(inside);
             w->close();
         };
         if (f.modal) {
-            ModalAnswer answer([&](QWidget* w) { return w->windowTitle() == f.title; }, visit);
+            ModalAnswer answer([&](QWidget* w) { return w->inherits(f.className); }, visit);
             ASSERT_TRUE(tometest::clickMenu(form.get(), f.menu));
             ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); })) << "the form did not open";
         } else {
             ASSERT_TRUE(tometest::clickMenu(form.get(), f.menu));
             QWidget* w = nullptr;
-            ASSERT_TRUE(tometest::waitUntil([&] { return (w = ShownWindowTitled(f.title)) != nullptr; }))
+            ASSERT_TRUE(tometest::waitUntil([&] { return (w = ShownWindowOfClass(f.className)) != nullptr; }))
                 << "the form did not open";
             visit(w);
             ASSERT_TRUE(tometest::waitUntil([&] { return !w->isVisible(); }));
         }
     }
 
+    void FormsComeBack(std::size_t first, std::size_t end);
+
     WindowManager* wm = nullptr;
 };
 
-TEST_F(DesktopFormsTest, FormsComeBackWhereTheyWereMovedAlsoAfterANewStart)
+// Each form of a part of the table, three times and after a new start.
+void DesktopFormsTest::FormsComeBack(std::size_t first, std::size_t end)
 {
     const std::string book = authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"});
     OpenWindowOn(book);
     // Three openings each: moved to a new place each time.
     const QPoint places[] = {{200, 150}, {333, 211}, {97, 305}};
-    for (const TForm& f : kForms) {
+    for (std::size_t i = first; i < end; ++i) {
         const QPoint* last = nullptr;
         for (const QPoint& p : places) {
-            OpenMoveClose(f, last, p);
+            OpenMoveClose(kForms[i], last, p);
             last = &p;
         }
     }
     // A new start finds each at its last place.
     form.reset();
     OpenWindowOn(book);
-    for (const TForm& f : kForms)
-        OpenMoveClose(f, &places[2], QPoint(150, 120));
+    for (std::size_t i = first; i < end; ++i)
+        OpenMoveClose(kForms[i], &places[2], QPoint(150, 120));
+}
+
+constexpr std::size_t kFormsHalf = std::size(kForms) / 2;
+
+TEST_F(DesktopFormsTest, FormsComeBackWhereTheyWereMovedAlsoAfterANewStart)
+{
+    FormsComeBack(0, kFormsHalf);
+}
+
+TEST_F(DesktopFormsTest, MoreFormsComeBackWhereTheyWereMovedAlsoAfterANewStart)
+{
+    FormsComeBack(kFormsHalf, std::size(kForms));
 }
 
 TEST_F(DesktopFormsTest, ADialogOverTheMaximisedWindowStandsAboveTheFindWindowAndTakesTheKeys)

@@ -59,6 +59,8 @@ protected:
     {
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", item}));
         ASSERT_TRUE(tometest::waitUntil([&] { return Find() && Find()->isVisible(); })) << "no find window";
+        // It takes the keyboard, as the user goes on typing there.
+        EXPECT_TRUE(tometest::waitUntil([&] { return Find()->isActiveWindow(); }, 5000)) << "the find window is not active";
         ASSERT_EQ(Find()->property("ActivePage").toString(), QString::fromLatin1(tab));
         PointerAway();
     }

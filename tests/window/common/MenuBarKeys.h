@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace tometest {
 
@@ -40,14 +41,15 @@ inline QString KeyNameOf(QChar letter)
     return QString(letter);
 }
 
-// The menus the bar shows and that open, by their letters.
-inline std::map<QChar, std::set<QMenu*>> ShownMenusByLetter(QMenuBar* bar)
+// The menus the bar shows and that open, by their letters, each letter's
+// in the bar's order.
+inline std::map<QChar, std::vector<QMenu*>> ShownMenusByLetter(QMenuBar* bar)
 {
-    std::map<QChar, std::set<QMenu*>> letters;
+    std::map<QChar, std::vector<QMenu*>> letters;
     for (QAction* a : bar->actions()) {
         const QChar letter = UnderlinedLetter(a->text());
         if (a->menu() && a->isVisible() && a->isEnabled() && !bar->actionGeometry(a).isEmpty() && !letter.isNull())
-            letters[letter].insert(a->menu());
+            letters[letter].push_back(a->menu());
     }
     return letters;
 }
@@ -108,14 +110,28 @@ inline void EscapeTo(QWidget* focus, const QString& what, QStringList& wrong)
     }
 }
 
-// Alt and the letter of every menu the window's bar shows, pressed as
-// often as menus share the letter, and at least twice: each press must
-// open a shown menu with that letter, all of them in turn, and Escape
-// must give the keyboard back to the widget that had it. Then Alt and the
-// letter of each menu the bar holds but does not show, where no shown
-// menu has that letter: nothing opens and the keyboard stays where it
-// was. Returns what went wrong, one line each (empty: all went well);
-// `when` names the case in them.
+// The menu open now, once one is open (nullptr when none opens).
+inline QMenu* OpenMenu(QMenu* other = nullptr)
+{
+    QMenu* open = nullptr;
+    waitUntil(
+        [&] {
+            open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return open && open != other;
+        },
+        5000);
+    return open;
+}
+
+// Alt and the letter of every menu the window's bar shows, pressed at least
+// twice: each press must open the first shown menu with that letter, and
+// Escape must give the keyboard back to the widget that had it. Where
+// shown menus share a letter, Alt and the letter pressed again while the
+// menu is open move on to the next, and from the last back to the first.
+// Then Alt and the letter of each menu the bar holds but does not show,
+// where no shown menu has that letter: nothing opens and the keyboard
+// stays where it was. Returns what went wrong, one line each (empty: all
+// went well); `when` names the case in them.
 inline QStringList UseMenuLetters(QWidget* window, const QString& when)
 {
     QStringList wrong;
@@ -126,31 +142,44 @@ inline QStringList UseMenuLetters(QWidget* window, const QString& when)
     const auto letters = ShownMenusByLetter(bar);
     if (letters.empty())
         return {when + QStringLiteral(": the bar shows no menu with a letter")};
+    auto seen = [](QMenu* open) {
+        return open ? QStringLiteral("\"") + Plain(open->title()) + QStringLiteral("\" opened")
+                    : QStringLiteral("no menu opened");
+    };
     for (const auto& [letter, menus] : letters) {
-        std::set<QMenu*> opened;
-        const std::size_t presses = std::max<std::size_t>(2, menus.size());
         const QString key = QStringLiteral("alt+") + KeyNameOf(letter);
+        const std::size_t presses = std::max<std::size_t>(2, menus.size() + 1);
         for (std::size_t press = 1; press <= presses; ++press) {
             const QString what = when + QStringLiteral(", ") + key + QStringLiteral(" #") + QString::number(press);
             if (!PressKeys({key}))
                 return wrong << what + QStringLiteral(": xdotool failed");
-            QMenu* open = nullptr;
-            waitUntil([&] { return (open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-                      5000);
-            if (!open)
-                wrong << what + QStringLiteral(": no menu opened");
-            else if (!menus.count(open))
-                wrong << what + QStringLiteral(": \"") + Plain(open->title()) + QStringLiteral("\" opened");
-            else
-                opened.insert(open);
+            QMenu* open = OpenMenu();
+            if (open != menus.front())
+                wrong << what + QStringLiteral(": ") + seen(open) + QStringLiteral(", not \"")
+                             + Plain(menus.front()->title()) + QStringLiteral("\"");
             EscapeTo(focus, what, wrong);
         }
-        QStringList never;
-        for (QMenu* menu : menus)
-            if (!opened.count(menu))
-                never << Plain(menu->title());
-        if (!never.isEmpty())
-            wrong << when + QStringLiteral(", ") + key + QStringLiteral(": never opened ") + never.join(", ");
+        if (menus.size() < 2)
+            continue;
+        // The letter again, with the menu open: the next menu, round.
+        const QString what = when + QStringLiteral(", ") + key + QStringLiteral(" pressed again");
+        if (!PressKeys({key}))
+            return wrong << what + QStringLiteral(": xdotool failed");
+        QMenu* open = OpenMenu();
+        for (std::size_t again = 1; again <= menus.size() && open; ++again) {
+            QMenu* expected = menus[again % menus.size()];
+            if (!PressKeys({key}))
+                return wrong << what + QStringLiteral(": xdotool failed");
+            QMenu* now = OpenMenu(open);
+            if (now != expected) {
+                wrong << what + QStringLiteral(" ") + QString::number(again) + QStringLiteral(" time(s): ")
+                             + seen(now) + QStringLiteral(", not \"") + Plain(expected->title())
+                             + QStringLiteral("\"");
+                break;
+            }
+            open = now;
+        }
+        EscapeTo(focus, what, wrong);
     }
 
     std::set<QChar> unshown;

@@ -176,6 +176,8 @@ TEST_F(ReaderFindStatusTest, SimpleTextsAreDrawnInTheStatusBar)
 {
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Buscar", "Buscar"}));
     ASSERT_TRUE(tometest::waitUntil([] { return Find() != nullptr; })) << "no find window";
+    // It takes the keyboard, as the user goes on typing there.
+    EXPECT_TRUE(tometest::waitUntil([] { return Find()->isActiveWindow(); }, 5000)) << "the find window is not active";
     PointerAway();
     Type(QStringLiteral("zorro"));
     Run("BCNellaPagina");
@@ -198,6 +200,13 @@ TEST_F(ReaderFindStatusTest, SimpleTextsAreDrawnInTheStatusBar)
     ASSERT_NE(toolbar, nullptr);
     QWidget* cover = toolbar->widgetForAction(form->Item("CoverButton"));
     ASSERT_NE(cover, nullptr);
+    // The user goes back to the main window, whose button the find window
+    // does not cover.
+    const QPoint onCover = cover->mapToGlobal(cover->rect().center());
+    if (Find()->frameGeometry().contains(onCover))
+        Find()->move(onCover + QPoint(40, 40));
+    form->activateWindow();
+    EXPECT_TRUE(tometest::waitUntil([&] { return form->isActiveWindow() && QApplication::topLevelAt(onCover) == form.get(); }, 5000));
     QCursor::setPos(cover->mapToGlobal(cover->rect().center()));
     EXPECT_EQ(Drawn(QStringLiteral("Tapa")), "Tapa");
     PointerAway();

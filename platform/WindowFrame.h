@@ -1,0 +1,27 @@
+#pragma once
+// Where the window manager put a top-level window's frame, as the window
+// system itself says (the window's place on the screen less the frame
+// extents the window manager announced), not as Qt last heard of it: Qt may
+// take the frame for absent when it asked before the window manager had
+// framed the window, and keep thinking so.
+#include <QPoint>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+struct TFramePlace {
+    QPoint corner; // the outer corner of the frame
+    QPoint inside; // the corner of the window's inside
+};
+
+// Where the window stands in its frame; nothing while the window manager
+// has not framed the window, or where the window system tells no frame.
+std::optional<TFramePlace> FramePlace(const QWidget* window);
+
+// Asks the window manager to put the frame's corner at `corner`, the frame
+// standing as `place` says; false where the window system cannot be asked.
+bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& corner);
+
+} // namespace platform

@@ -1,0 +1,275 @@
+// The find window, the keyword list and the link explorer under a real
+// window manager: they belong to the main window (the window manager
+// minimises them with it and brings them back above it), the find window
+// can be neither minimised nor maximised, and every command that opens one
+// of them brings it back from wherever it is (minimised, behind the main
+// window) with the keyboard, so that the word the user types goes into
+// the find window's box and never into the page.
+#include "AuthoringWindow.h"
+#include "RealKeys.h"
+#include "WindowManager.h"
+
+#include "authoring/uSearchCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+
+namespace toolWindowsOnDesktopTest {
+
+using namespace authwin;
+using tometest::WindowManager;
+
+QWidget* ShownWindowNamed(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(className))
+            return w;
+    return nullptr;
+}
+
+std::string Str(const QString& s) { return s.toStdString(); }
+
+// xdotool, while this program goes on answering the window system.
+bool Xdotool(const QStringList& args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForStarted(10000))
+        return false;
+    const bool ended = tometest::waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
+    if (!ended)
+        tool.kill();
+    return ended && tool.exitCode() == 0;
+}
+
+class ToolWindowsOnDesktopTest : public AuthoringWindowTest {
+protected:
+    ToolWindowsOnDesktopTest() : AuthoringWindowTest("toolwindows") {}
+
+    void SetUp() override
+    {
+        std::string why;
+        wm = WindowManager::shared(why);
+        if (!wm)
+            GTEST_SKIP() << "no window manager: " << why;
+        if (!tometest::HaveRealKeys())
+            GTEST_SKIP() << "xdotool is not installed: no keyboard to press";
+    }
+
+    static bool Hidden(QWidget* w)
+    {
+        return WindowManager::atoms(WindowManager::windowOf(w), "_NET_WM_STATE")
+            .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+    }
+
+    // What the window manager shows active, by its title.
+    static std::string ActiveTitle()
+    {
+        const unsigned long active = WindowManager::activeWindow();
+        return active ? Str(WindowManager::title(active)) : "none";
+    }
+
+    // True once the window manager shows the window, not minimised, as the
+    // active window (as a user sees it before typing) and the window has
+    // the keyboard; says what it saw otherwise.
+    bool ShownWithKeyboard(QWidget* w, std::string& seen)
+    {
+        const bool ok = tometest::waitUntil([&] {
+            return w->isVisible() && !Hidden(w) && WindowManager::activeWindow() == WindowManager::windowOf(w)
+                   && w->isActiveWindow();
+        }, 20000);
+        if (!ok)
+            seen = std::string("visible ") + (w->isVisible() ? "yes" : "no") + ", minimised "
+                   + (Hidden(w) ? "yes" : "no") + ", shown active: " + ActiveTitle() + ", active window here: "
+                   + (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
+        return ok;
+    }
+
+    // Asks the window manager to minimise the window, as its title bar's
+    // button would; it may refuse for a window that cannot be minimised.
+    void Minimise(QWidget* w)
+    {
+        w->showMinimized();
+        tometest::waitUntil([&] { return Hidden(w); }, 5000);
+    }
+
+    // The main window brought forward as a task bar does (minimising a
+    // window of its own may have minimised it too).
+    bool MainActive()
+    {
+        // Asked again while it has not come, as a user clicks again.
+        const QString id = QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16);
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!Xdotool({"windowactivate", id}))
+                return false;
+            if (tometest::waitUntil([&] {
+                    return !Hidden(form.get()) && WindowManager::activeWindow() == WindowManager::windowOf(form.get())
+                           && form->isActiveWindow();
+                }, 5000))
+                return true;
+        }
+        return false;
+    }
+
+    QDialog* Find() { return form->SearchCommands() ? form->SearchCommands()->FindDialog() : nullptr; }
+
+    WindowManager* wm = nullptr;
+};
+
+TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsThemBackWithTheKeyboard)
+{
+    OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
+    const std::string pageBefore = authtest::Texts(Box());
+    const unsigned long mainId = WindowManager::windowOf(form.get());
+
+    // The three windows, each by its command.
+    ASSERT_TRUE(tometest::PressKeys({"ctrl+f"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Find() && Find()->isVisible(); })) << "Ctrl+F opened nothing";
+    QWidget* find = Find();
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Palabras claves..."}));
+    QWidget* keywords = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] { return (keywords = ShownWindowNamed("TFKeywords")) != nullptr; }))
+        << "no keyword window";
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Búsqueda del Hipertexto..."}));
+    QWidget* explorer = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] { return (explorer = ShownWindowNamed("TFricerca")) != nullptr; }))
+        << "no link explorer";
+    struct TWindow {
+        const char* name;
+        QWidget* w;
+    };
+    const TWindow windows[] = {{"the find window", find}, {"the keyword window", keywords}, {"the link explorer", explorer}};
+
+    // The find window's title bar: a close button, no minimise or
+    // maximise, as the window manager itself says.
+    QStringList actions;
+    ASSERT_TRUE(tometest::waitUntil(
+        [&] { return !(actions = WindowManager::atoms(WindowManager::windowOf(find), "_NET_WM_ALLOWED_ACTIONS")).isEmpty(); },
+        5000));
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << Str(actions.join(' '));
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_MOVE")) << Str(actions.join(' '));
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << Str(actions.join(' '));
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ")) << Str(actions.join(' '));
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT")) << Str(actions.join(' '));
+
+    // They belong to the main window: they go with it and come back above it.
+    for (const TWindow& t : windows)
+        EXPECT_EQ(WindowManager::windowProperty(WindowManager::windowOf(t.w), "WM_TRANSIENT_FOR"), mainId)
+            << t.name << " is not the main window's";
+    form->showMinimized();
+    for (const TWindow& t : windows)
+        EXPECT_TRUE(tometest::waitUntil([&] { return Hidden(t.w); }, 10000))
+            << t.name << " stayed on the desktop without the main window";
+    ASSERT_TRUE(MainActive()) << "the main window did not come back";
+    for (const TWindow& t : windows) {
+        EXPECT_TRUE(tometest::waitUntil([&] { return !Hidden(t.w); }, 10000))
+            << t.name << " did not come back with the main window";
+        const std::vector<unsigned long> stack = wm->stacking();
+        const auto mainAt = std::find(stack.begin(), stack.end(), mainId);
+        const auto at = std::find(stack.begin(), stack.end(), WindowManager::windowOf(t.w));
+        EXPECT_TRUE(mainAt != stack.end() && at != stack.end() && at > mainAt)
+            << t.name << " is not above the main window: " << Str(wm->stackingTitles().join(" < "));
+    }
+
+    // The keyword window and the link explorer, minimised, come back by
+    // their commands.
+    const std::pair<QWidget*, QStringList> others[] = {
+        {keywords, {"Hipertexto", "Palabras claves..."}},
+        {explorer, {"Hipertexto", "Búsqueda del Hipertexto..."}},
+    };
+    for (const auto& [w, menu] : others) {
+        Minimise(w);
+        ASSERT_TRUE(MainActive());
+        ASSERT_TRUE(tometest::clickMenu(form.get(), menu));
+        std::string seen;
+        EXPECT_TRUE(ShownWithKeyboard(w, seen)) << Str(menu.join(" > ")) << ": " << seen;
+    }
+
+    // Every find command, with the find window minimised and with it open
+    // behind the main window: the word typed goes into its box.
+    QWidget* toolbarSearch = nullptr;
+    if (QAction* button = form->Item("CercaKeyButton"))
+        for (QToolButton* b : form->findChildren<QToolButton*>())
+            if (b->defaultAction() == button && b->isVisible())
+                toolbarSearch = b;
+    struct TCommand {
+        const char* what;
+        std::function<bool()> run;
+        const char* box;
+    };
+    const std::vector<TCommand> commands = {
+        {"Ctrl+F", [] { return tometest::PressKeys({"ctrl+f"}); }, "Edit2"},
+        {"Editar > Buscar by its letters", [] { return tometest::PressKeys({"alt+e", "b", "Return"}); }, "Edit2"},
+        {"Ctrl+R", [] { return tometest::PressKeys({"ctrl+r"}); }, "EsostSrc"},
+        {"Editar > Buscar por palabra clave", [] { return tometest::PressKeys({"ctrl+F3"}); }, "Edit1"},
+        {"the toolbar's magnifier",
+         [&] {
+             if (!toolbarSearch)
+                 return false;
+             // The pointer comes to the button from elsewhere, as a hand
+             // brings it, and clicks once it is there.
+             const QPoint at = toolbarSearch->mapToGlobal(toolbarSearch->rect().center());
+             if (!Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y() + 2 * toolbarSearch->height())}))
+                 return false;
+             WindowManager::clickAt(at.x(), at.y());
+             return true;
+         },
+         "Edit2"},
+    };
+    // How often the toolbar's magnifier ran its command, to tell a click
+    // that never reached it from a command that did not bring the window.
+    int magnifierRuns = 0;
+    if (QAction* button = form->Item("CercaKeyButton"))
+        QObject::connect(button, &QAction::triggered, form.get(), [&] { ++magnifierRuns; });
+    int typed = 0;
+    for (const TCommand& c : commands) {
+        for (bool minimised : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (minimised ? ", the find window minimised" : ", behind the main window"));
+            if (minimised)
+                Minimise(find);
+            ASSERT_TRUE(MainActive());
+            ASSERT_TRUE(c.run()) << "the command could not be given";
+            const int runsBefore = magnifierRuns;
+            std::string seen;
+            EXPECT_TRUE(ShownWithKeyboard(find, seen))
+                << seen << "; the magnifier ran " << (magnifierRuns - runsBefore) << " time(s) meanwhile"
+                << "; the find window's state: "
+                << Str(WindowManager::atoms(WindowManager::windowOf(find), "_NET_WM_STATE").join(' '));
+            QWidget* box = find->findChild<QWidget*>(QString::fromLatin1(c.box));
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(tometest::waitUntil([&] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && (focus == box || box->isAncestorOf(focus));
+            }, 5000)) << "the keyboard is not in " << c.box;
+            // The word, typed.
+            const QString word = QStringLiteral("qz") + QChar('a' + typed++);
+            QStringList keys;
+            for (QChar ch : word)
+                keys << QString(ch);
+            ASSERT_TRUE(tometest::PressKeys(keys));
+            EXPECT_TRUE(tometest::waitUntil([&] {
+                QString text;
+                if (auto* edit = box->findChild<QLineEdit*>())
+                    text = edit->text();
+                else if (auto* own = qobject_cast<QLineEdit*>(box))
+                    text = own->text();
+                return text.contains(word);
+            }, 5000)) << "the word did not reach " << c.box;
+            EXPECT_EQ(authtest::Texts(Box()), pageBefore)
+                << "the word went into the page; shown active: " << ActiveTitle() << ", active window here: "
+                << (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
+        }
+    }
+}
+
+} // namespace toolWindowsOnDesktopTest
