@@ -249,7 +249,9 @@ TEST(TtvAPIThing, MemoryStatusMatchesSysinfo)
     }
     EXPECT_GE(reported, std::min(before, after) - slack);
     EXPECT_LE(reported, std::max(before, after) + slack);
-    EXPECT_GE(thing.dwAvailPageFile(), thing.dwAvailPhys());
+    // Two readings, taken one after the other, of memory that others use too.
+    const int64_t availPhys = thing.dwAvailPhys();
+    EXPECT_GE(thing.dwAvailPageFile() + slack, availPhys);
     EXPECT_LE(thing.dwAvailPageFile(), thing.dwTotalPageFile());
     EXPECT_GT(thing.dwTotalVirtual(), 0);
     EXPECT_GT(thing.dwAvailVirtual(), 0);
