@@ -97,6 +97,16 @@ int escapeCodeOf(const std::vector<int>& buttons)
     qFatal("%s: message box \"%s\": %s", why, request.title.c_str(), request.text.c_str());
 }
 
+// With TOME_MSGBOX_ECHO set to anything but "0", every box shown on a
+// screen also writes its title and text to the standard error as it opens
+// ("MessageBox <title>: <text>"): a test that drives the program from
+// another process, as a user does, reads there what the user is told.
+bool messageBoxesEchoed()
+{
+    const QByteArray flag = qgetenv("TOME_MSGBOX_ECHO");
+    return !flag.isEmpty() && flag != "0";
+}
+
 } // namespace
 
 bool messageBoxesUnattended()
@@ -162,6 +172,13 @@ int showMessageBox(const MessageBoxRequest& request)
         box.setDefaultButton(first);
     if (QAbstractButton* esc = box.button(standardButtonOf(escapeCodeOf(buttons))))
         box.setEscapeButton(esc);
+
+    if (messageBoxesEchoed()) {
+        // Another process (a test driving this program as a user does)
+        // reads what the box says while it stands.
+        std::fprintf(stderr, "MessageBox %s: %s\n", request.title.c_str(), request.text.c_str());
+        std::fflush(stderr);
+    }
 
     if (queued != msgresult::None) {
         QAbstractButton* target = box.button(standardButtonOf(queued));

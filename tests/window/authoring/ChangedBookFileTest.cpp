@@ -33,6 +33,17 @@ void PressDefault(QWidget* w)
         button->click();
 }
 
+// The box that tells the change of the book's file, naming it (another
+// box that only names the file is not that).
+tometest::ModalAnswer::Match TellsTheChangeOf(const std::string& path)
+{
+    const QString file = QString::fromStdString(path);
+    return [file](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box && box->text().contains(file) && box->text().contains(QStringLiteral("archivo del libro"));
+    };
+}
+
 TEST_F(ChangedBookFileTest, PagesOutliveTheFileAndGuardarComoKeepsThem)
 {
     const std::string otherBook =
@@ -60,7 +71,7 @@ TEST_F(ChangedBookFileTest, PagesOutliveTheFileAndGuardarComoKeepsThem)
         ASSERT_EQ(authtest::Texts(Box()), "uno|");
 
         c.change(path);
-        tometest::ModalAnswer told(tometest::messageBoxSaying(QString::fromStdString(path)), PressDefault);
+        tometest::ModalAnswer told(TellsTheChangeOf(path), PressDefault);
         for (int i : {2, 1}) {
             form->Editor()->SetMainPageNumber(pages[static_cast<size_t>(i)]);
             tometest::waitUntil([&] { return told.answered(); }, 5000);
