@@ -128,6 +128,30 @@ std::vector<QWidget*> CheckRound(QWidget* shown, const QString& ok = QStringLite
     return forward;
 }
 
+// Where the box's selection runs, "paragraph:character-paragraph:character"
+// (both ends alike when nothing is selected: the caret).
+std::string SelectionOf(TNXHbox* box)
+{
+    const TNXHcharPos a = box->GetSelStart();
+    const TNXHcharPos b = box->GetSelEnd();
+    return std::to_string(a.paragraph) + ":" + std::to_string(a.character) + "-" + std::to_string(b.paragraph) + ":"
+        + std::to_string(b.character);
+}
+
+// Presses the keys in the box and waits until its selection runs as
+// expected: a key pressed on the display reaches the program later, as
+// an event of the window system, after the clicks the test makes itself
+// straight away. False, saying what the box shows, when it does not.
+::testing::AssertionResult KeysSelect(TNXHbox* box, const char* keys, const std::string& expected)
+{
+    if (!Key(keys))
+        return ::testing::AssertionFailure() << "xdotool failed on " << keys;
+    if (waitUntil([&] { return SelectionOf(box) == expected; }, 10000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << keys << " left the selection at " << SelectionOf(box) << ", not at "
+                                         << expected << "; focus on " << NameOf(Focus()).toStdString();
+}
+
 // Tab until the focus is on the named control; false when a round passes.
 bool TabTo(const QString& name)
 {
@@ -318,8 +342,8 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
         Box()->setFocus();
         ASSERT_TRUE(waitUntil([&] { return Focus() == Box(); }, 3000));
-        Key("ctrl+Home");
-        Key("shift+End");
+        ASSERT_TRUE(KeysSelect(Box(), "ctrl+Home", "0:0-0:0"));
+        ASSERT_TRUE(KeysSelect(Box(), "shift+End", "0:0-0:16")); // "Hola mundo claro"
         tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFCollega"); },
                                      [](QWidget* shown) {
                                          const QPointer<QWidget> dialog(shown);
@@ -352,7 +376,7 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
         Box()->setFocus();
         ASSERT_TRUE(waitUntil([&] { return Focus() == Box(); }, 3000));
-        Key("ctrl+Home");
+        ASSERT_TRUE(KeysSelect(Box(), "ctrl+Home", "0:0-0:0"));
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Buscar / Remplazar"}));
         QWidget* find = nullptr;
         ASSERT_TRUE(waitUntil([&] {

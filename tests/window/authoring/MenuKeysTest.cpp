@@ -217,11 +217,22 @@ TEST_F(MenuKeysTest, F5AndCtrlF5OpenTheirDialogsOnceAfterEveryPopupOfThePage)
     PressForDialog("ctrl+t", "TFnewTab", "with the entries in a pop-up");
     PressForDialog("ctrl+g", "TFimmagini", "with the entries in a pop-up");
     TNXHbox* cell = Table()->CellBox(0, 1);
+    const bool activeAtClick = form->isActiveWindow();
     tometest::DoubleClickWord(cell, "tango");
     ASSERT_TRUE(Activate());
     ASSERT_TRUE(tometest::PressKeys({"shift+F6"}));
     EXPECT_TRUE(tometest::waitUntil([&] { return cell->GetTextAttributes()->GetLink() != nullptr; }, 5000))
-        << "Shift+F6 did not link the word to itself";
+        << "Shift+F6 did not link the word to itself; selected control: "
+        << (form->Editor()->SelectedControl() == cell ? QStringLiteral("the cell")
+                                                      : tometest::NameOf(form->Editor()->SelectedControl()))
+               .toStdString()
+        << ", the window active at the double click: " << (activeAtClick ? "yes" : "no")
+        << ", the cell's selection: " << (cell->Selection().hasSelection ? "yes" : "no")
+        << ", active: " << tometest::NameOf(QApplication::activeWindow()).toStdString()
+        << ", focus: "
+        << (QApplication::focusWidget() == cell ? QStringLiteral("the cell")
+                                                : tometest::NameOf(QApplication::focusWidget()))
+               .toStdString();
     EXPECT_TRUE(met.met.size() == 3 * static_cast<qsizetype>(cases.size()) + 2) << met.met.join(' ').toStdString();
 }
 

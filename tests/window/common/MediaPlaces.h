@@ -34,6 +34,7 @@
 #include "pageview/uMediaDevice.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTest>
 #include <QImage>
@@ -800,7 +801,9 @@ inline int DialogsOfDoubleClick(QWidget* editor, const TClickCase& k, const std:
                                        w->close();
                                    });
     TDoubleClicks clicks;
-    if (!Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())})
+    // A move onto where the pointer already is makes no motion for --sync
+    // to wait for: it is not made.
+    if ((QCursor::pos() != at && !Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}))
         || !Xdotool({"click", "--repeat", "2", "--delay", "80", "1"})) {
         ADD_FAILURE() << where << ": xdotool failed";
         return -1;

@@ -45,6 +45,7 @@
 #include "textengine/uNXHbox.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QProcess>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -498,8 +499,12 @@ TEST_F(ReaderWindowWalkTest, ShiftF10AndTheMenuKeyOpenTheMenuOfThePlaceAtThatPla
     const QPoint inCell = cell->mapToGlobal(tometest::PointOfWord(cell, "Objeto"));
     const QRect fieldRect(field->mapToGlobal(QPoint(0, 0)), field->size());
     const QPoint inField = fieldRect.center();
+    // A move onto where the pointer already is makes no motion for --sync
+    // to wait for: it is not made.
     const auto click = [](QPoint at, int button, int times) {
-        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())})
+        return (QCursor::pos() == at
+                || Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                        QString::number(at.y())}))
             && Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
                     QStringLiteral("80"), QString::number(button)});
     };
