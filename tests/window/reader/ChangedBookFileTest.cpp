@@ -60,7 +60,7 @@ TEST_F(ChangedBookFileTest, PagesVisitedAfterTheFileChangedShowTheirText)
         SCOPED_TRACE(c.name);
         const QString path = dir + "/" + c.name;
         const std::vector<int> pages = readertest::WriteBook(path);
-        readertest::TBoxesAnswered boxes;
+        tometest::TBoxesAnswered boxes;
         std::unique_ptr<TMainForm> form = readertest::OpenWindow({path.toStdString()});
         ASSERT_TRUE(form);
         ASSERT_EQ(readertest::ShownText(*form), "uno|");

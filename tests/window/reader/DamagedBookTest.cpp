@@ -70,7 +70,7 @@ TEST_F(DamagedBookTest, EachDamagedBookSaysWhatTheLoaderSaysOfIt)
                 text.replace(at, 1, path);
             expected.push_back(text);
         }
-        readertest::TBoxesAnswered boxes;
+        tometest::TBoxesAnswered boxes;
         std::unique_ptr<TMainForm> form = readertest::MakeWindow({path});
         ASSERT_TRUE(tometest::showAndActivate(form.get())) << c.name;
         readertest::Settle(*form);

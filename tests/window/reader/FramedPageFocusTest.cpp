@@ -5,8 +5,8 @@
 // its page inside its own column; Tab goes on from the frames to the
 // window's other controls.
 #include "ReaderTestUtil.h"
+#include "ReaderWindowFixture.h"
 #include "TestEnv.h"
-#include "WindowManager.h"
 #include "WindowTest.h"
 #include "tests/window/authoring/PointerDrag.h"
 
@@ -17,8 +17,6 @@
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
-#include "pageview/uRegisterPageView.h"
-#include "platform/ProgramKind.h"
 #include "platform/Streams.h"
 #include "reader/u3MainFormR.h"
 #include "textengine/uNXHbox.h"
@@ -88,18 +86,13 @@ void AddColumns(TNXHset& book, int32_t owner, int32_t left, int32_t right)
     book.FindObject(0, owner)->Rec().Set(RecPage::FrameMap, map->Index());
 }
 
-class FramedPageFocusTest : public ::testing::Test {
+class FramedPageFocusTest : public readerwindow::ReaderWindowFixture {
 protected:
-    static void SetUpTestSuite() { RegisterPageViewServices(); }
     void SetUp() override
     {
-        std::string why;
-        wm = WindowManager::shared(why);
-        if (!wm)
-            GTEST_SKIP() << "no window manager: " << why;
-        if (!pointerdrag::HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
-        readertest::ClearReaderSettings();
+        ReaderWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
         path = tometest::newScratchSubdir("framedfocus") + "/libro.nxh";
         // Page 3 is split: page 1 on the left and, as splitting leaves it,
         // page 3 itself on the right; it holds an independent frame sized in
@@ -124,9 +117,7 @@ protected:
             AddColumns(book, pages[3], pages[1], pages[3]);
         };
         pages = readertest::WriteBook(path, plan);
-        platform::setProgramKind(platform::ProgramKind::Reading);
     }
-    void TearDown() override { platform::setProgramKind(platform::ProgramKind::Authoring); }
 
     // What the view shows, as "left page (width) | right page (width) +
     // independent frame's page", the main page and the history's entry.
@@ -176,16 +167,13 @@ protected:
         return root->SubFrames()[0]->PageSurface()->TextBox();
     }
 
-    WindowManager* wm = nullptr;
     QString path;
     std::vector<int> pages;
 };
 
 TEST_F(FramedPageFocusTest, TheSplitPageKeepsItsColumnsWhenAColumnTakesTheKeyboard)
 {
-    std::unique_ptr<TMainForm> form = readertest::OpenWindow({path.toStdString(), "/PAGE=" + std::to_string(pages[3])});
-    ASSERT_TRUE(tometest::showAndActivate(form.get()));
-    readertest::Settle(*form);
+    ASSERT_NO_FATAL_FAILURE(Start({path.toStdString(), "/PAGE=" + std::to_string(pages[3])}));
     pointerdrag::Settle();
     // From the start: the two columns, the history naming the split page.
     EXPECT_TRUE(tometest::waitUntil([&] { return Shown(*form) == Split(); }, 3000)) << Shown(*form);

@@ -67,7 +67,7 @@ TEST_F(MediaErrorBoxTest, TheBoxOfAVideoWhoseFileWasDeletedReadsInItsOwnWords)
     };
     readertest::WriteBook(path, plan);
 
-    readertest::TBoxesAnswered boxes;
+    tometest::TBoxesAnswered boxes;
     platform::setProgramKind(platform::ProgramKind::Reading);
     form = readertest::OpenWindow({path.toStdString()});
     ASSERT_TRUE(tometest::showAndActivate(form.get()));

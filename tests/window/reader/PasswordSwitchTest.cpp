@@ -58,7 +58,7 @@ TEST_F(PasswordSwitchTest, PasswordsOnTheCommandLineAreRefusedWithOneWord)
         {{path.toStdString(), "/PAGE=0"}, {}},
     };
     for (const Case& c : cases) {
-        readertest::TBoxesAnswered boxes;
+        tometest::TBoxesAnswered boxes;
         std::unique_ptr<TMainForm> form = readertest::MakeWindow(c.args);
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
         readertest::Settle(*form);

@@ -4,6 +4,7 @@
 // break printing for the rest of the run; a book's print link runs the
 // same setup before it prints. The printer is a PDF file, read back
 // with pdftotext.
+#include "BoxesAnswered.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -117,33 +118,14 @@ void ChooseFile(QWidget* dialog, const QString& pdf)
         static_cast<QDialog*>(dialog)->reject();
 }
 
-// Answers every message box as a user does (its default button) and keeps
-// what each said, while it lives.
-class TBoxes {
-public:
-    TBoxes()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || box == m_last)
-                return;
-            m_last = box;
-            texts << box->text();
-            QAbstractButton* button = box->defaultButton();
-            if (!button)
-                button = box->buttons().value(0);
-            if (button)
-                button->click();
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-    QPointer<QMessageBox> m_last;
-};
+// What the message boxes said, one after the other.
+std::string Said(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += (all.empty() ? "" : " | ") + text;
+    return all;
+}
 
 // The program's printer as on a machine with no printer: a PDF printer that
 // has no file yet.
@@ -243,7 +225,7 @@ TEST_F(PrinterSetupTest, AfterAFailedStartTheNextPrintStartsClean)
     readertest::TBookPlan plan;
     plan.pages = {"Texto impreso al final", "dos"};
     OpenOn(plan);
-    TBoxes boxes;
+    tometest::TBoxesAnswered boxes;
     // Escape on the printer setup, then on the margins, which store the
     // printer as it is: a PDF printer without a file.
     RunSetup({"Archivo", "Configuración de la impresora"}, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
@@ -255,18 +237,18 @@ TEST_F(PrinterSetupTest, AfterAFailedStartTheNextPrintStartsClean)
     }
     // A print has nowhere to go: the error box, nothing printed.
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Imprimir corriente"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.isEmpty(); })) << "no error box";
-    EXPECT_TRUE(boxes.texts.value(0).startsWith(QStringLiteral("No printers available"))) << boxes.texts.join(" | ").toStdString();
+    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); })) << "no error box";
+    EXPECT_EQ(boxes.texts[0].rfind("No printers available", 0), 0u) << Said(boxes.texts);
 
     // The user names a file in the printer setup: the next print writes it.
     const QString pdf = dir + "/despues.pdf";
     RunSetup({"Archivo", "Configuración de la impresora"}, [&](QWidget* w) { ChooseFile(w, pdf); });
     const int before = static_cast<int>(boxes.texts.size());
     EXPECT_TRUE(PrintShownPageTo(pdf, QStringLiteral("Texto impreso al final")))
-        << "boxes: " << boxes.texts.join(" | ").toStdString();
+        << "boxes: " << Said(boxes.texts);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.texts.size(), before) << boxes.texts.join(" | ").toStdString();
+    EXPECT_EQ(static_cast<int>(boxes.texts.size()), before) << Said(boxes.texts);
 }
 
 TEST_F(PrinterSetupTest, APrintLinkRunsThePrinterSetupAndThenPrintsThePage)

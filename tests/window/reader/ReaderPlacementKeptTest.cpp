@@ -2,14 +2,12 @@
 // it while books open in it: by Abrir, by a recent file, the same book
 // again and a book update, one after the other.
 #include "ReaderTestUtil.h"
+#include "ReaderWindowFixture.h"
 #include "TestEnv.h"
-#include "WindowManager.h"
 #include "WindowTest.h"
 #include "tests/window/authoring/PointerDrag.h"
 
-#include "pageview/uRegisterPageView.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
 #include "reader/uReaderDownload.h"
 #include "reader/uReaderStart.h"
@@ -41,18 +39,13 @@ private:
     QByteArray m_book;
 };
 
-class ReaderPlacementKeptTest : public ::testing::Test {
+class ReaderPlacementKeptTest : public readerwindow::ReaderWindowFixture {
 protected:
-    static void SetUpTestSuite() { RegisterPageViewServices(); }
     void SetUp() override
     {
-        std::string why;
-        wm = WindowManager::shared(why);
-        if (!wm)
-            GTEST_SKIP() << "no window manager: " << why;
-        if (!pointerdrag::HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed: the window cannot be moved as its user moves it";
-        readertest::ClearReaderSettings();
+        ReaderWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
         const QString dir = tometest::newScratchSubdir("placementkept");
         book = dir + "/libro.nxh";
         other = dir + "/otro.nxh";
@@ -63,12 +56,11 @@ protected:
         readertest::WriteBook(other, plan);
         const QByteArray served = tometest::readFile(other);
         BookDownloads::SetMaker([served] { return std::make_unique<TServedBook>(served); });
-        platform::setProgramKind(platform::ProgramKind::Reading);
     }
     void TearDown() override
     {
+        ReaderWindowFixture::TearDown();
         BookDownloads::SetMaker(nullptr);
-        platform::setProgramKind(platform::ProgramKind::Authoring);
     }
 
     // Where the window manager has put the window's frame.
@@ -95,16 +87,13 @@ protected:
         return last;
     }
 
-    WindowManager* wm = nullptr;
     QString book, other;
     platform::MessageBoxAnswerer boxes;
 };
 
 TEST_F(ReaderPlacementKeptTest, TheWindowStaysWhereItsUserPutItWhileBooksOpen)
 {
-    std::unique_ptr<TMainForm> form = readertest::OpenWindow({book.toStdString()});
-    ASSERT_TRUE(tometest::showAndActivate(form.get()));
-    readertest::Settle(*form);
+    ASSERT_NO_FATAL_FAILURE(Start({book.toStdString()}));
     StillPlace(*form);
     // The user moves the window down and right.
     const QString id = QString::number(WindowManager::windowOf(form.get()));

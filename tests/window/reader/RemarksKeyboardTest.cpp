@@ -3,14 +3,11 @@
 // remark, and closing the panel the same way gives the keyboard back to the
 // page.
 #include "ReaderTestUtil.h"
+#include "ReaderWindowFixture.h"
 #include "TestEnv.h"
-#include "WindowManager.h"
 #include "WindowTest.h"
-#include "tests/window/authoring/PointerDrag.h"
 
 #include "pageview/uNXHCornice.h"
-#include "pageview/uRegisterPageView.h"
-#include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
 
 #include <QApplication>
@@ -23,48 +20,28 @@ namespace remarksKeyboardTest {
 
 using tometest::WindowManager;
 
-class RemarksKeyboardTest : public ::testing::Test {
+class RemarksKeyboardTest : public readerwindow::ReaderWindowFixture {
 protected:
-    static void SetUpTestSuite() { RegisterPageViewServices(); }
     void SetUp() override
     {
-        std::string why;
-        wm = WindowManager::shared(why);
-        if (!wm)
-            GTEST_SKIP() << "no window manager: " << why;
-        if (!pointerdrag::HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed: no keyboard to type with";
-        readertest::ClearReaderSettings();
+        ReaderWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
         path = tometest::newScratchSubdir("remarkskeys") + "/libro.nxh";
         readertest::TBookPlan plan;
         plan.pages = {"portada", "una p\xE1gina para comentar"};
         pages = readertest::WriteBook(path, plan);
-        platform::setProgramKind(platform::ProgramKind::Reading);
-    }
-    void TearDown() override { platform::setProgramKind(platform::ProgramKind::Authoring); }
-
-    static QString Focused()
-    {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w->metaObject()->className() + QStringLiteral(":") + w->objectName() : QStringLiteral("(none)");
     }
 
-    WindowManager* wm = nullptr;
     QString path;
     std::vector<int> pages;
 };
 
 TEST_F(RemarksKeyboardTest, TheRemarksOpenedFromTheMenuTakeWhatIsTyped)
 {
-    std::unique_ptr<TMainForm> form =
-        readertest::OpenWindow({path.toStdString(), "/PAGE=" + std::to_string(pages[1])});
-    ASSERT_TRUE(tometest::showAndActivate(form.get()));
-    readertest::Settle(*form);
+    ASSERT_NO_FATAL_FAILURE(Start({path.toStdString(), "/PAGE=" + std::to_string(pages[1])}));
     auto* memo = form->findChild<QPlainTextEdit*>(QStringLiteral("RemarksMemo"));
     ASSERT_NE(memo, nullptr);
-    ASSERT_TRUE(tometest::waitUntil(
-        [&] { return form->isActiveWindow() && form->Editor->isAncestorOf(QApplication::focusWidget()); }, 3000))
-        << "the page does not have the keyboard: " << Focused().toStdString();
 
     // Ebook / elibro, then the remarks item by its mnemonic.
     WindowManager::pressKey(QStringLiteral("alt+e"));

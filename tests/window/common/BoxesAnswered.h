@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace readertest {
+namespace tometest {
 
 class TBoxesAnswered {
 public:
@@ -39,4 +39,4 @@ private:
     QPointer<QMessageBox> m_last;
 };
 
-} // namespace readertest
+} // namespace tometest
