@@ -529,6 +529,28 @@ TEST_F(ReaderWindowWalkTest, TabMovesOnFromTheRemarksWithoutTypingATab)
     EXPECT_EQ(memo->toPlainText().toStdString(), "nota");
 }
 
+// At the size the window opens with, the quick-search box shows on its
+// toolbar (not behind the toolbar's overflow button), and Tab from the
+// page reaches it.
+TEST_F(ReaderWindowWalkTest, TabReachesTheQuickSearchBoxAtTheSizeTheWindowOpensWith)
+{
+    book = dir + "/tamano.nxh";
+    std::unique_ptr<TMainForm> form = Open();
+    const QSize opened = form->size();
+    auto* search = form->findChild<QLineEdit*>(QStringLiteral("QuickSearch"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(waitUntil([&] { return search->isVisible() && !search->visibleRegion().isEmpty(); }, 5000))
+        << "the box is hidden at " << opened.width() << "x" << opened.height();
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    RealClick(box, tometest::PointOfWord(box, "claro"));
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << FocusChain();
+    QStringList problems;
+    WalkUntilAllMet("Tab", {search}, problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_EQ(form->size(), opened);
+}
+
 // A field of several lines on a page, clicked and typed in: Tab and
 // Shift+Tab move on from it, as from the other fields of several lines,
 // and type nothing into it.
