@@ -197,11 +197,15 @@ TEST_F(ReaderDialogKeysTest, AltAndTheLetterOfEachShownMenuOpensIt)
 // third page; and the page "notas", with a form of a field of several
 // lines and a field of one line. Returns the indexes of "marcos" and
 // "notas".
+// The shape of the split page: two columns as split; the left column set
+// to 300 pixels in its properties; the left column split again into rows,
+// the author typing into both.
+enum class TSplitShape { Columns, PixelColumn, NestedRows };
 struct TWalkBook {
     int32_t split = -1;
     int32_t notes = -1;
 };
-TWalkBook WriteWalkBook(const QString& path)
+TWalkBook WriteWalkBook(const QString& path, TSplitShape shape = TSplitShape::Columns)
 {
     TNXHset book;
     BuildExamplesBook(book);
@@ -250,6 +254,21 @@ TWalkBook WriteWalkBook(const QString& path)
             if (box) {
                 box->setFocus();
                 QTest::keyClicks(box, QStringLiteral("lado izquierdo"));
+            }
+            if (left && shape == TSplitShape::PixelColumn) {
+                left->Record().SetSizeUnit(TFrameRecord::kPixels);
+                left->SetFrameSize(300);
+            }
+            if (left && shape == TSplitShape::NestedRows) {
+                left->SplitFrame(0, 120);
+                EXPECT_EQ(left->ChildFrames().size(), 2u);
+                TNXHFrame* top = left->ChildFrames().empty() ? nullptr : left->ChildFrames().front().data();
+                TNXHbox* topBox = top && top->PageSurface() ? top->PageSurface()->TextBox() : nullptr;
+                EXPECT_TRUE(topBox);
+                if (topBox) {
+                    topBox->setFocus();
+                    QTest::keyClicks(topBox, QStringLiteral("arriba"));
+                }
             }
         }
         editor.SetMainPageNumber(-1);
@@ -402,10 +421,10 @@ protected:
 
     // The window on the walk book, with the remarks and the chapter tree
     // shown.
-    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false)
+    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns)
     {
         book = dir + "/ejemplos.nxh";
-        const TWalkBook pages = WriteWalkBook(book);
+        const TWalkBook pages = WriteWalkBook(book, shape);
         split = pages.split;
         notes = pages.notes;
         std::vector<std::string> args{book.toStdString()};
@@ -477,29 +496,50 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     WalkRound(*form, QStringLiteral("the check box"));
 }
 
-// A split page whose right frame holds a floating frame: from each frame and
-// from the floating frame, Tab and Shift+Tab go round the window.
-TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
+// A split page whose right frame holds a floating frame, opened by the
+// page switch as a user starts the program on it: from each frame and
+// from the floating frame, Tab and Shift+Tab go round the window, the page
+// stays shown split and the history names it.
+class ReaderSplitPageWalkTest : public ReaderWindowWalkTest, public ::testing::WithParamInterface<TSplitShape> {};
+
+TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
 {
-    std::unique_ptr<TMainForm> form = OpenWalkBook(true);
+    std::unique_ptr<TMainForm> form = OpenWalkBook(true, GetParam());
     ASSERT_EQ(form->Editor->MainPageNumber(), split);
     std::vector<QWidget*> pages = PageBoxes(form->Editor);
     QStringList all;
     for (TNXHbox* b : form->Editor->findChildren<TNXHbox*>())
         all << NameOf(b) + (b->isVisible() ? "" : "(hidden)") + " in " + NameOf(b->parentWidget()) + "/"
                    + NameOf(b->parentWidget()->parentWidget());
-    ASSERT_EQ(pages.size(), 3u) << "two frames and a floating frame: " << all.join(", ").toStdString();
+    const size_t shown = GetParam() == TSplitShape::NestedRows ? 4u : 3u;
+    ASSERT_EQ(pages.size(), shown) << "the frames and a floating frame: " << all.join(", ").toStdString();
+    const std::string entry = TReaderHistory::Entry(book.toStdString(), split);
     for (QWidget* page : pages) {
         auto* pageBox = static_cast<TNXHbox*>(page);
         RealClick(pageBox, QPoint(4, 6));
         ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
+        EXPECT_EQ(form->Editor->MainPageNumber(), split) << "after the click";
         WalkRound(*form, QStringLiteral("a frame of the split page"));
-        // The page stays shown split, and the history names it.
         EXPECT_EQ(form->Editor->MainPageNumber(), split);
-        EXPECT_EQ(PageBoxes(form->Editor).size(), 3u) << "the page is no longer shown split";
-        EXPECT_EQ(form->HistoryCombo->currentText().toStdString(), TReaderHistory::Entry(book.toStdString(), split));
+        EXPECT_EQ(PageBoxes(form->Editor).size(), shown) << "the page is no longer shown split";
+        EXPECT_EQ(form->HistoryCombo->currentText().toStdString(), entry);
     }
+    // From the split page to the cover, and back by "Página Previa".
+    form->Item("Copertina1")->trigger();
+    readertest::Settle(*form);
+    ASSERT_NE(form->Editor->MainPageNumber(), split);
+    QAction* back = form->Item("Indietro1");
+    ASSERT_TRUE(back->isEnabled()) << "\"Página Previa\" is grey on the cover";
+    back->trigger();
+    readertest::Settle(*form);
+    EXPECT_EQ(form->Editor->MainPageNumber(), split);
+    // The floating frame shows its page as the page paints it.
+    EXPECT_TRUE(waitUntil([&] { return PageBoxes(form->Editor).size() == shown; }, 10000))
+        << "back on the split page, " << PageBoxes(form->Editor).size() << " pages show";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ReaderSplitPageWalkTest,
+                         ::testing::Values(TSplitShape::Columns, TSplitShape::PixelColumn, TSplitShape::NestedRows));
 
 // The remarks opened by their menu letters, a click in them: Tab and
 // Ctrl+Tab move on to the next control and type nothing, Shift+Tab comes
