@@ -153,6 +153,8 @@ void TMyyEdit::ClearValue() { m_edit->clear(); }
 TMyyMemo::TMyyMemo(QWidget* owner) : TMyyVisual(owner), m_memo(MakeHosted<QPlainTextEdit>(*this))
 {
     SetUndoCaption("Modificar casilla de texto");
+    // Tab moves on to the next control, as from every field of several lines.
+    m_memo->setTabChangesFocus(true);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }

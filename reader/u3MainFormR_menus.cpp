@@ -178,7 +178,12 @@ void TMainForm::ShowQuickSearch()
     m_quickSearch->setObjectName(QStringLiteral("QuickSearch"));
     m_quickSearch->setMaximumWidth(150);
     m_quickSearch->setEnabled(false);
-    ToolbarFile->addWidget(m_quickSearch);
+    // A toolbar too narrow for all it holds hides its last entries behind
+    // its overflow button, where the keyboard cannot reach them: the box
+    // stands first, so that the buttons, which the menus repeat, go there
+    // before it does.
+    const QList<QAction*> buttons = ToolbarFile->actions();
+    ToolbarFile->insertWidget(buttons.isEmpty() ? nullptr : buttons.front(), m_quickSearch);
     if (m_search)
         m_search->AttachQuickSearch(m_quickSearch);
 }

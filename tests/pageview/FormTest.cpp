@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -414,6 +415,41 @@ TEST_F(FormPageTest, EveryFieldShowsItsStoredStateAndEachButtonSendsOnlyItsForm)
     EXPECT_EQ(desktop.opened.back(), "http://127.0.0.1/g?o=z&t=Ok") << "the second form alone";
     ButtonNamed("s")->SubmitForm();
     EXPECT_EQ(desktop.opened.back(), "http://127.0.0.1/f?a=nuevo&b=1%262&c=on&l=r&l=b&s=Go");
+}
+
+// A field of several lines hands Tab and Shift+Tab on to the next control
+// and keeps its text, on a page to read and on a page being written.
+TEST_F(FormPageTest, AFieldOfSeveralLinesPassesTabOnAndTypesNoTab)
+{
+    TNXHoggetto* memo = FieldObject(4, "m", "");
+    memo->Rec().Set(RecFormField::Rows, 3);
+    memo->Rec().Set(RecFormField::Columns, 20);
+    TNXHoggetto* after = FieldObject(1, "d", "");
+    char marks[32];
+    std::snprintf(marks, sizeof marks, "<$%08X> <$%08X>", static_cast<unsigned>(memo->GetId()),
+                  static_cast<unsigned>(after->GetId()));
+    TNXHoggetto* notes = book.NewObject(TOggettiHel::testoHtml);
+    notes->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + std::string(marks) + kZero));
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only page" : "page being written");
+        view.SetReadOnly(readOnly);
+        view.SetMainPageNumber(-1);
+        view.SetMainPageNumber(notes->Index());
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        const auto memos = Controls<TMyyMemo>();
+        ASSERT_EQ(memos.size(), 1u);
+        QPlainTextEdit& field = memos[0]->Memo();
+        field.setPlainText(QStringLiteral("hola"));
+        for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            field.setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }, 5000));
+            QTest::keyClick(&field, mods ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+            EXPECT_FALSE(field.hasFocus()) << (mods ? "Shift+Tab" : "Tab") << " stayed in the field";
+            EXPECT_EQ(field.toPlainText().toStdString(), "hola");
+        }
+    }
 }
 
 TEST_F(FormPageTest, ResetAndClearButtonsAndTheEditorsSubmitSendingNothing)

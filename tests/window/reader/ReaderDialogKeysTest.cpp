@@ -26,6 +26,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHframeTree.h"
+#include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
@@ -42,6 +43,7 @@
 #include "pageview/uRegisterPageView.h"
 #include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
+#include "reader/uReaderHistory.h"
 #include "textengine/uNXHbox.h"
 
 #include <QComboBox>
@@ -187,29 +189,95 @@ TEST_F(ReaderDialogKeysTest, AltAndTheLetterOfEachShownMenuOpensIt)
 
 // --- the main window -----------------------------------------------------
 
-// The examples book, whose chapter tree may be shown, with two pages more:
-// "marcos", split into the frames "izquierda" (40 %), which shows "lado",
-// and "derecha", which shows the book's second page; "lado" holds a
-// floating frame that shows the book's third page. Returns the index of
-// "marcos".
-int32_t WriteWalkBook(const QString& path)
+// The examples book, whose chapter tree may be shown, with the page
+// "marcos" split as the authoring program splits one: its editor's page
+// view splits the page into two columns (the command that a drag of the
+// frame's left bar runs), the author types into the new left frame's page,
+// and leaving the page stores that page and the page's frame map. The right
+// frame keeps "marcos", which holds a floating frame that shows the book's
+// third page; and the page "notas", with a form of a field of several
+// lines and a field of one line. Returns the indexes of "marcos" and
+// "notas".
+// The shape of the split page: two columns as split; the left column set
+// to 300 pixels in its properties; the left column split again into rows,
+// the author typing into both.
+enum class TSplitShape { Columns, PixelColumn, NestedRows };
+struct TWalkBook {
+    int32_t split = -1;
+    int32_t notes = -1;
+};
+TWalkBook WriteWalkBook(const QString& path, TSplitShape shape = TSplitShape::Columns)
 {
     TNXHset book;
     BuildExamplesBook(book);
     book.Header().Set(BookHdr::ShowChapterTree, uint8_t(1));
     TNXHoggetto* floating = tometest::AddFloatingFrame(book, "flotante", 240, 80);
-    TNXHoggetto* side =
-        tometest::AddTitledPage(book, "lado", "<Z S0 >lado izquierdo " + tometest::ObjectMark(*floating) + " fin");
-    floating->Rec().Set(RecFloatingFrame::HolderPage, side->Index());
+    TNXHoggetto* split =
+        tometest::AddTitledPage(book, "marcos", "<Z S0 >marcos " + tometest::ObjectMark(*floating) + " fin");
+    floating->Rec().Set(RecFloatingFrame::HolderPage, split->Index());
     floating->Rec().Set(RecFloatingFrame::Page, int32_t(2));
-    TNXHoggetto* split = tometest::AddTitledPage(book, "marcos", "<Z S0 >marcos");
-    TNonVisCornice root;
-    root.Record() = tometest::FrameRecord("Pag1", 1, 0, 100, -1);
-    root.AddChild().Record() = tometest::FrameRecord("izquierda", 1, 0, 40, side->Index());
-    root.AddChild().Record() = tometest::FrameRecord("derecha", 3, 2, 0, 1);
-    EXPECT_TRUE(tometest::SplitPage(book, *split, root));
+    const int32_t index = split->Index();
+    TNXHoggetto* start = book.NewObject(TOggettiHel::inizioForm);
+    start->Rec().Set(RecFormStart::Subtype, 2);
+    auto field = [&](uint8_t subtype, const std::string& name) {
+        TNXHoggetto* f = book.NewObject(TOggettiHel::inputStat);
+        f->SetSubtype(subtype);
+        f->Rec().Set(RecFormField::Name, name);
+        f->Rec().Set(RecFormField::Width, 20);
+        f->Rec().Set(RecFormField::Rows, 4);
+        f->Rec().Set(RecFormField::Columns, 30);
+        return f;
+    };
+    TNXHoggetto* memo = field(4, "comentario");
+    TNXHoggetto* line = field(1, "firma");
+    TNXHoggetto* notes = tometest::AddTitledPage(
+        book, "notas",
+        "<Z S0 >notas " + tometest::ObjectMark(*start) + tometest::ObjectMark(*memo) + " "
+            + tometest::ObjectMark(*line) + " fin");
+    const int32_t notesIndex = notes->Index();
+    platform::setProgramKind(platform::ProgramKind::Authoring);
+    {
+        TInsiemeCornici editor;
+        editor.resize(900, 600);
+        editor.SetLinkedNXHset(&book);
+        editor.SetSaveOnExit(true);
+        editor.SetReadOnly(false);
+        editor.show();
+        editor.SetMainPageNumber(index);
+        TNXHFrame* root = editor.RootFrame();
+        EXPECT_TRUE(root);
+        if (root) {
+            root->SplitFrame(1, 360);
+            EXPECT_EQ(root->ChildFrames().size(), 2u);
+            TNXHFrame* left = root->ChildFrames().empty() ? nullptr : root->ChildFrames().front().data();
+            TNXHbox* box = left && left->PageSurface() ? left->PageSurface()->TextBox() : nullptr;
+            EXPECT_TRUE(box);
+            if (box) {
+                box->setFocus();
+                QTest::keyClicks(box, QStringLiteral("lado izquierdo"));
+            }
+            if (left && shape == TSplitShape::PixelColumn) {
+                left->Record().SetSizeUnit(TFrameRecord::kPixels);
+                left->SetFrameSize(300);
+            }
+            if (left && shape == TSplitShape::NestedRows) {
+                left->SplitFrame(0, 120);
+                EXPECT_EQ(left->ChildFrames().size(), 2u);
+                TNXHFrame* top = left->ChildFrames().empty() ? nullptr : left->ChildFrames().front().data();
+                TNXHbox* topBox = top && top->PageSurface() ? top->PageSurface()->TextBox() : nullptr;
+                EXPECT_TRUE(topBox);
+                if (topBox) {
+                    topBox->setFocus();
+                    QTest::keyClicks(topBox, QStringLiteral("arriba"));
+                }
+            }
+        }
+        editor.SetMainPageNumber(-1);
+    }
+    platform::setProgramKind(platform::ProgramKind::Reading);
+    EXPECT_GE(book.FindObject(0, index)->Rec().Get(RecPage::FrameMap), 0) << "the editor stored no frame map";
     EXPECT_TRUE(SaveBook(book, path.toStdString(), 2, false));
-    return split->Index();
+    return {index, notesIndex};
 }
 
 // A control drawn on the page itself (a picture, a zone, a check box, a
@@ -354,10 +422,12 @@ protected:
 
     // The window on the walk book, with the remarks and the chapter tree
     // shown.
-    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false)
+    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns)
     {
         book = dir + "/ejemplos.nxh";
-        split = WriteWalkBook(book);
+        const TWalkBook pages = WriteWalkBook(book, shape);
+        split = pages.split;
+        notes = pages.notes;
         std::vector<std::string> args{book.toStdString()};
         // The split page shows its frames when a link leads to it.
         if (onSplitPage)
@@ -384,6 +454,7 @@ protected:
     }
 
     int32_t split = -1;
+    int32_t notes = -1;
 };
 
 // On the page of objects, from the page's text, from its picture, from
@@ -426,27 +497,50 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     WalkRound(*form, QStringLiteral("the check box"));
 }
 
-// A split page whose left frame holds a floating frame: from each frame and
-// from the floating frame, Tab and Shift+Tab go round the window.
-// Not run yet: the book written here does not show "marcos" split into its
-// frames, so the walk has no frames to start from.
-TEST_F(ReaderWindowWalkTest, DISABLED_TabAndShiftTabGoRoundASplitPageFromEachFrame)
+// A split page whose right frame holds a floating frame, opened by the
+// page switch as a user starts the program on it: from each frame and
+// from the floating frame, Tab and Shift+Tab go round the window, the page
+// stays shown split and the history names it.
+class ReaderSplitPageWalkTest : public ReaderWindowWalkTest, public ::testing::WithParamInterface<TSplitShape> {};
+
+TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
 {
-    std::unique_ptr<TMainForm> form = OpenWalkBook(true);
+    std::unique_ptr<TMainForm> form = OpenWalkBook(true, GetParam());
     ASSERT_EQ(form->Editor->MainPageNumber(), split);
     std::vector<QWidget*> pages = PageBoxes(form->Editor);
     QStringList all;
     for (TNXHbox* b : form->Editor->findChildren<TNXHbox*>())
         all << NameOf(b) + (b->isVisible() ? "" : "(hidden)") + " in " + NameOf(b->parentWidget()) + "/"
                    + NameOf(b->parentWidget()->parentWidget());
-    ASSERT_EQ(pages.size(), 3u) << "two frames and a floating frame: " << all.join(", ").toStdString();
+    const size_t shown = GetParam() == TSplitShape::NestedRows ? 4u : 3u;
+    ASSERT_EQ(pages.size(), shown) << "the frames and a floating frame: " << all.join(", ").toStdString();
+    const std::string entry = TReaderHistory::Entry(book.toStdString(), split);
     for (QWidget* page : pages) {
         auto* pageBox = static_cast<TNXHbox*>(page);
         RealClick(pageBox, QPoint(4, 6));
         ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
+        EXPECT_EQ(form->Editor->MainPageNumber(), split) << "after the click";
         WalkRound(*form, QStringLiteral("a frame of the split page"));
+        EXPECT_EQ(form->Editor->MainPageNumber(), split);
+        EXPECT_EQ(PageBoxes(form->Editor).size(), shown) << "the page is no longer shown split";
+        EXPECT_EQ(form->HistoryCombo->currentText().toStdString(), entry);
     }
+    // From the split page to the cover, and back by "Página Previa".
+    form->Item("Copertina1")->trigger();
+    readertest::Settle(*form);
+    ASSERT_NE(form->Editor->MainPageNumber(), split);
+    QAction* back = form->Item("Indietro1");
+    ASSERT_TRUE(back->isEnabled()) << "\"Página Previa\" is grey on the cover";
+    back->trigger();
+    readertest::Settle(*form);
+    EXPECT_EQ(form->Editor->MainPageNumber(), split);
+    // The floating frame shows its page as the page paints it.
+    EXPECT_TRUE(waitUntil([&] { return PageBoxes(form->Editor).size() == shown; }, 10000))
+        << "back on the split page, " << PageBoxes(form->Editor).size() << " pages show";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ReaderSplitPageWalkTest,
+                         ::testing::Values(TSplitShape::Columns, TSplitShape::PixelColumn, TSplitShape::NestedRows));
 
 // The remarks opened by their menu letters, a click in them: Tab and
 // Ctrl+Tab move on to the next control and type nothing, Shift+Tab comes
@@ -474,6 +568,65 @@ TEST_F(ReaderWindowWalkTest, TabMovesOnFromTheRemarksWithoutTypingATab)
             << "Shift+Tab did not come back to the remarks: " << NameOf(Focus()).toStdString();
     }
     EXPECT_EQ(memo->toPlainText().toStdString(), "nota");
+}
+
+// At the size the window opens with, the quick-search box shows on its
+// toolbar (not behind the toolbar's overflow button), and Tab from the
+// page reaches it.
+TEST_F(ReaderWindowWalkTest, TabReachesTheQuickSearchBoxAtTheSizeTheWindowOpensWith)
+{
+    book = dir + "/tamano.nxh";
+    std::unique_ptr<TMainForm> form = Open();
+    const QSize opened = form->size();
+    auto* search = form->findChild<QLineEdit*>(QStringLiteral("QuickSearch"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(waitUntil([&] { return search->isVisible() && !search->visibleRegion().isEmpty(); }, 5000))
+        << "the box is hidden at " << opened.width() << "x" << opened.height();
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    RealClick(box, tometest::PointOfWord(box, "claro"));
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << FocusChain();
+    QStringList problems;
+    WalkUntilAllMet("Tab", {search}, problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_EQ(form->size(), opened);
+}
+
+// A field of several lines on a page, clicked and typed in: Tab and
+// Shift+Tab move on from it, as from the other fields of several lines,
+// and type nothing into it.
+TEST_F(ReaderWindowWalkTest, TabAndShiftTabMoveOnFromAFieldOfSeveralLinesOnThePage)
+{
+    std::unique_ptr<TMainForm> form = OpenWalkBook();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, notes));
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    // The page shows its fields as it paints them.
+    TMyyMemo* field = nullptr;
+    waitUntil(
+        [&] {
+            for (TMyyMemo* m : box->findChildren<TMyyMemo*>())
+                if (m->isVisible())
+                    field = m;
+            return field != nullptr;
+        },
+        10000);
+    ASSERT_TRUE(field) << "the page shows no field of several lines";
+    QPlainTextEdit* memo = &field->Memo();
+    RealClick(memo->viewport(), QPoint(20, 10));
+    ASSERT_TRUE(waitUntil([&] { return Focus() == memo; }, 10000)) << FocusChain();
+    tometest::WindowManager::typeKeys(QStringLiteral("hola"));
+    ASSERT_TRUE(waitUntil([&] { return memo->toPlainText() == QLatin1String("hola"); }, 10000))
+        << memo->toPlainText().toStdString();
+    for (const char* key : {"Tab", "shift+Tab"}) {
+        ASSERT_TRUE(Key(key));
+        EXPECT_TRUE(waitUntil([&] { return Focus() != memo; }, 10000)) << key << " stayed in the field";
+        EXPECT_EQ(memo->toPlainText().toStdString(), "hola") << key;
+        if (std::string(key) == "Tab") {
+            RealClick(memo->viewport(), QPoint(60, 10));
+            ASSERT_TRUE(waitUntil([&] { return Focus() == memo; }, 10000)) << FocusChain();
+        }
+    }
 }
 
 // Shift+F10 and the Menu key open the menu a right click opens on the

@@ -198,17 +198,20 @@ TEST_F(ReaderFindStatusTest, SimpleTextsAreDrawnInTheStatusBar)
     // of the window system.
     auto* toolbar = form->findChild<QToolBar*>(QStringLiteral("ToolbarFile"));
     ASSERT_NE(toolbar, nullptr);
-    QWidget* cover = toolbar->widgetForAction(form->Item("CoverButton"));
-    ASSERT_NE(cover, nullptr);
+    // A button the toolbar shows at the window's size (the last ones stand
+    // behind its overflow button).
+    QWidget* button = toolbar->widgetForAction(form->Item("PrintButton"));
+    ASSERT_NE(button, nullptr);
     // The user goes back to the main window, whose button the find window
     // does not cover.
-    const QPoint onCover = cover->mapToGlobal(cover->rect().center());
-    if (Find()->frameGeometry().contains(onCover))
-        Find()->move(onCover + QPoint(40, 40));
+    const QPoint onButton = button->mapToGlobal(button->rect().center());
+    if (Find()->frameGeometry().contains(onButton))
+        Find()->move(onButton + QPoint(40, 40));
     form->activateWindow();
-    EXPECT_TRUE(tometest::waitUntil([&] { return form->isActiveWindow() && QApplication::topLevelAt(onCover) == form.get(); }, 5000));
-    QCursor::setPos(cover->mapToGlobal(cover->rect().center()));
-    EXPECT_EQ(Drawn(QStringLiteral("Tapa")), "Tapa");
+    EXPECT_TRUE(tometest::waitUntil([&] { return form->isActiveWindow() && QApplication::topLevelAt(onButton) == form.get(); }, 5000));
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(Drawn(QStringLiteral("Imprimir")), "Imprimir");
     PointerAway();
 }
 
