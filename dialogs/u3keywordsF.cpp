@@ -356,7 +356,11 @@ void TFKeywords::showEvent(QShowEvent* event)
     ReloadGlobal();
     FillKeyList();
     QDialog::showEvent(event);
-    m_front->Start();
+    // Brought forward once it opens; not when the window system shows it
+    // again with the main window, where it would take the keyboard from
+    // the window a command has just brought forward.
+    if (!event->spontaneous())
+        m_front->Start();
 }
 
 void TFKeywords::hideEvent(QHideEvent* event)

@@ -259,7 +259,11 @@ void TFricerca::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     m_progress->hide();
-    m_front->start();
+    // Brought forward once it opens; not when the window system shows it
+    // again with the main window, where it would take the keyboard from
+    // the window a command has just brought forward.
+    if (!event->spontaneous())
+        m_front->start();
 }
 
 void TFricerca::changeEvent(QEvent* event)

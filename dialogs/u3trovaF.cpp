@@ -512,7 +512,11 @@ void TFcerca::showEvent(QShowEvent* event)
     } catch (const std::exception&) {
     }
     ReadSearchOptions();
-    m_startup->start();
+    // Brought forward once it opens; not when the window system shows it
+    // again with the main window, where it would take the keyboard from
+    // the window a command has just brought forward.
+    if (!event->spontaneous())
+        m_startup->start();
 }
 
 void TFcerca::closeEvent(QCloseEvent* event)

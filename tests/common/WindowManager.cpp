@@ -324,19 +324,30 @@ bool WindowManager::dragTitleBar(unsigned long window, const QPoint& to)
     const QPoint end = grip + (to - corner);
     const QPoint step = grip + (end - grip) / 2;
     auto n = [](int v) { return QString::number(v); };
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QStringLiteral("--sync"), n(grip.x()), n(grip.y()), QStringLiteral("mousedown"),
-                QStringLiteral("1"), QStringLiteral("mousemove"), n(grip.x() + 5), n(grip.y() + 5),
-                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"), n(step.x()), n(step.y()),
-                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"), n(end.x()), n(end.y()),
-                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1")});
-    if (!tool.waitForStarted(10000))
+    auto xdotool = [](const QStringList& args) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), args);
+        if (!tool.waitForStarted(10000))
+            return false;
+        const bool ended = waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
+        if (!ended)
+            tool.kill();
+        return ended && tool.exitCode() == 0;
+    };
+    // Step by step, as a hand drags: the button goes down on the title bar,
+    // the pointer moves, and the button comes up once the window manager
+    // has brought the frame under the pointer (a busy window manager takes
+    // the pointer's moves late, and a button let go before it began the
+    // move would leave the window where it was).
+    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), n(grip.x()), n(grip.y()),
+                  QStringLiteral("mousedown"), QStringLiteral("1")}))
         return false;
-    const bool ended = waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        tool.kill();
-    return ended && tool.exitCode() == 0;
+    bool moved = true;
+    for (const QPoint& p : {grip + QPoint(5, 5), step, end})
+        moved = moved && xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), n(p.x()), n(p.y())});
+    QPoint now;
+    waitUntil([&] { return frameTopLeft(window, now) && now == to; }, 10000);
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && moved;
 }
 
 void WindowManager::clickAt(int x, int y)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -81,15 +82,24 @@ protected:
 
     // True once the window manager shows the window, not minimised, as the
     // active window (as a user sees it before typing) and the window has
-    // the keyboard; says what it saw otherwise.
+    // the keyboard, and it keeps them a moment later, when no other window
+    // of the program that came back with the main window has taken them;
+    // says what it saw otherwise.
     bool ShownWithKeyboard(QWidget* w, std::string& seen)
     {
-        const bool ok = tometest::waitUntil([&] {
+        auto shown = [&] {
             return w->isVisible() && !Hidden(w) && WindowManager::activeWindow() == WindowManager::windowOf(w)
                    && w->isActiveWindow();
-        }, 20000);
+        };
+        bool ok = tometest::waitUntil(shown, 20000);
+        if (ok) {
+            QTest::qWait(1000);
+            ok = shown();
+            if (!ok)
+                seen = "it was active and lost it; ";
+        }
         if (!ok)
-            seen = std::string("visible ") + (w->isVisible() ? "yes" : "no") + ", minimised "
+            seen += std::string("visible ") + (w->isVisible() ? "yes" : "no") + ", minimised "
                    + (Hidden(w) ? "yes" : "no") + ", shown active: " + ActiveTitle() + ", active window here: "
                    + (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
         return ok;
