@@ -146,6 +146,9 @@ void SetTabShown(QTabWidget* tabs, int index, bool shown)
     if (!page)
         return;
     tabs->setTabVisible(index, shown);
+    // The arrow keys on the bar pass over a disabled tab only: a hidden
+    // one would show its page.
+    tabs->setTabEnabled(index, shown);
     // The page's own policy is kept while it is hidden.
     const char* const kept = "ShownSizePolicy";
     if (!shown) {

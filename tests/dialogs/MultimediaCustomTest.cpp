@@ -227,6 +227,26 @@ TEST_F(MultimediaCustomTest, WithoutAPrototypeOkMakesNothing)
     d.BAnnulla->click();
 }
 
+// The arrow keys on the bar of the tabs pass over the page this use of
+// the dialog hides: from the custom page, Left shows the multimedia page,
+// never the generic code page, whose editor would keep the keyboard.
+TEST_F(MultimediaCustomTest, TheArrowsOnTheTabsPassOverTheHiddenCodePage)
+{
+    TFmultimedia d(nullptr, &editor);
+    d.setProperty("ActivePage", QStringLiteral("TabSheet1"));
+    d.setProperty("EditObject", QVariant::fromValue(static_cast<void*>(nullptr)));
+    d.setProperty("PrototypeId", -1);
+    d.show();
+    ASSERT_EQ(d.PageControl1->currentWidget(), d.TabSheet1);
+    ASSERT_FALSE(d.PageControl1->isTabVisible(1));
+    QTabBar* bar = d.PageControl1->tabBar();
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(d.PageControl1->currentWidget(), d.TSmulti);
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(d.PageControl1->currentWidget(), d.TabSheet1);
+    d.BAnnulla->click();
+}
+
 TEST_F(MultimediaCustomTest, GenericCodeIsInertTextAndItsBytesStayUnlessChanged)
 {
     const std::string header = CustomInt(2) + "xy";

@@ -620,7 +620,22 @@ const char* SkipReason(const QString& name)
     return nullptr;
 }
 
-class DialogTableTest : public DialogKeyboardTest, public ::testing::WithParamInterface<const char*> {};
+// A menu of the table, or one part of a long one: each part is a run of
+// its own, which keeps a run short on a busy machine.
+struct TablePart {
+    const char* menu;
+    int part = 0;
+    int parts = 1;
+};
+
+void PrintTo(const TablePart& p, std::ostream* out)
+{
+    *out << '"' << p.menu << '"';
+    if (p.parts > 1)
+        *out << ", part " << p.part + 1 << " of " << p.parts;
+}
+
+class DialogTableTest : public DialogKeyboardTest, public ::testing::WithParamInterface<TablePart> {};
 
 // Every dialog that an entry of the menu opens is checked by keys; the
 // book saved at the end is the book saved at the start.
@@ -637,12 +652,13 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
 
     QMenu* menu = nullptr;
     for (QAction* a : form->menuBar()->actions())
-        if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam()))
+        if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam().menu))
             menu = a->menu();
-    ASSERT_TRUE(menu) << GetParam();
+    ASSERT_TRUE(menu) << GetParam().menu;
     const std::vector<Outcome> outcomes = OpenEveryDialog(
-        form.get(), menu, {[](const QAction* entry) { return SkipReason(entry->objectName()); }});
-    std::cout << "[ table ] " << GetParam() << "\n";
+        form.get(), menu,
+        {[](const QAction* entry) { return SkipReason(entry->objectName()); }, GetParam().part, GetParam().parts});
+    std::cout << "[ table ] " << ::testing::PrintToString(GetParam()) << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
 
@@ -660,7 +676,12 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, DialogTableTest,
-                         ::testing::Values("Ipertesto1", "Formato1", "Opzioni1", "Strumenti1", "Inserisci1",
-                                           "EditMenu", "FileMenu", "HelpMenu", "Visualizza1"));
+                         ::testing::Values(TablePart{"Ipertesto1"}, TablePart{"Formato1"}, TablePart{"Opzioni1"},
+                                           TablePart{"Strumenti1"}, TablePart{"Inserisci1", 0, 2},
+                                           TablePart{"Inserisci1", 1, 2}, TablePart{"EditMenu"},
+                                           TablePart{"FileMenu", 0, 6}, TablePart{"FileMenu", 1, 6},
+                                           TablePart{"FileMenu", 2, 6}, TablePart{"FileMenu", 3, 6},
+                                           TablePart{"FileMenu", 4, 6}, TablePart{"FileMenu", 5, 6},
+                                           TablePart{"HelpMenu"}, TablePart{"Visualizza1"}));
 
 } // namespace dialogKeyboardTest

@@ -62,6 +62,18 @@ inline QString NameOf(const QWidget* w)
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
+// The widget and the window it is in, when that is not the dialog on top:
+// a focus that went to another window shows as such.
+inline QString PlaceOf(const QWidget* w)
+{
+    const QWidget* window = w ? w->window() : nullptr;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!window || window == modal)
+        return NameOf(w);
+    return NameOf(w) + QStringLiteral(" of the window ") + NameOf(window)
+        + (window->isActiveWindow() ? QString() : QStringLiteral(" (not active)"));
+}
+
 inline QString NamesOf(const std::vector<QWidget*>& widgets)
 {
     QStringList names;
@@ -135,7 +147,8 @@ inline void CloseByEscape(QWidget* dialog)
 {
     QPointer<QWidget> open(dialog);
     Key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }, 5000)) << "Escape left the dialog open";
+    EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }, 5000))
+        << "Escape left the dialog open, the focus on " << PlaceOf(Focus()).toStdString();
     if (open && open->isVisible())
         open->close();
 }
@@ -439,11 +452,12 @@ inline QString ShowPageOf(QWidget* w, QWidget* window)
         const QString which = QStringLiteral("the tab \"") + tabs->tabText(index) + QStringLiteral("\" of ")
             + NameOf(tabs);
         if (!TabOnto([&](const QWidget* f) { return f && tabs && f == tabs->tabBar(); }))
-            return which + QStringLiteral(": Tab never reaches the bar of the tabs, stays on ") + NameOf(Focus());
+            return which + QStringLiteral(": Tab never reaches the bar of the tabs, stays on ") + PlaceOf(Focus());
         for (int presses = 0; presses < 20 && tabs && tabs->currentIndex() != index; ++presses) {
             // A dialog may send the focus into the page it shows.
             if (!TabOnto([&](const QWidget* f) { return f && tabs && f == tabs->tabBar(); }) || !tabs)
-                return which + QStringLiteral(": Tab never comes back to the bar of the tabs");
+                return which + QStringLiteral(": Tab never comes back to the bar of the tabs, stays on ")
+                    + PlaceOf(Focus()) + QStringLiteral(" at the tab ") + QString::number(tabs ? tabs->currentIndex() : -1);
             const int before = tabs->currentIndex();
             Key(before < index ? "Right" : "Left");
             if (!waitUntil([&] { return !tabs || tabs->currentIndex() != before; }, 5000))
@@ -817,6 +831,11 @@ struct Outcome {
 struct TableRules {
     // Why an entry that ends with "..." is not opened; nullptr to open it.
     std::function<const char*(const QAction*)> skipReason;
+    // A long menu is shared out among several runs, each opening its own
+    // run of the entries, in menu order: this run opens the part `part`
+    // (from 0) of `parts`.
+    int part = 0;
+    int parts = 1;
 };
 
 // Opens, one by one, every entry of the menu whose caption ends with "..."
@@ -830,6 +849,11 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
     std::vector<std::pair<QStringList, QAction*>> entries;
     CollectEntries(menu, {menuCaption}, entries);
 
+    // The parts share out the entries to open, whether enabled or not.
+    const auto toOpen = static_cast<int>(std::count_if(entries.begin(), entries.end(), [&rules](const auto& e) {
+        return e.second->text().trimmed().endsWith(QLatin1String("...")) && !rules.skipReason(e.second);
+    }));
+    int sharedOut = 0;
     std::vector<Outcome> outcomes;
     for (const auto& [path, action] : entries) {
         const QString entry = path.join(QStringLiteral(" > "));
@@ -839,6 +863,12 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
         }
         if (const char* reason = rules.skipReason(action)) {
             outcomes.push_back({entry, QStringLiteral("not opened: ") + QString::fromLatin1(reason)});
+            continue;
+        }
+        const int partOfEntry = sharedOut++ * rules.parts / std::max(toOpen, 1);
+        if (partOfEntry != rules.part) {
+            outcomes.push_back({entry, QStringLiteral("in part ") + QString::number(partOfEntry + 1)
+                                           + QStringLiteral(" of ") + QString::number(rules.parts)});
             continue;
         }
         if (!action->isEnabled()) {
