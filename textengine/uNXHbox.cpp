@@ -11,6 +11,8 @@
 #include "textengine/uQtTextMeasurer.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -51,7 +53,7 @@ TNXHcursor::~TNXHcursor()
 
 QTimer* TNXHcursor::BlinkTimer() { return g_blinkTimer.data(); }
 
-void TNXHcursor::SetCaretVisible(bool visible)
+void TNXHcursor::SetCaretVisible(bool visible, bool scroll)
 {
     if (!visible)
         m_keepInView = 0;
@@ -82,7 +84,7 @@ void TNXHcursor::SetCaretVisible(bool visible)
     m_shown = visible;
     if (g_blinkTimer) {
         if (visible)
-            MoveTo(m_place);
+            PlaceAt(m_place, scroll);
         else
             Erase();
     }
@@ -309,9 +311,27 @@ void TNXHbox::FocusGained()
             // the view's own trouble; the box goes on
         }
     }
-    m_caret->SetCaretVisible(true);
+    m_caret->SetCaretVisible(true, !m_focusOnWayToControl);
     if (Page() && !platform::isReadingProgram())
         Page()->ScheduleSpellCheck(0);
+}
+
+bool TNXHbox::PointerOnLaidControl() const
+{
+    const QWidget* at = childAt(mapFromGlobal(QCursor::pos()));
+    return at && at != m_caret && at != m_dropCaret;
+}
+
+// A press of the pointer on a control laid over the box (or on a widget of
+// the control) gives the box the focus first, the control taking none from
+// a click alone; the control then takes it in its own press handling. The
+// page must not move to the caret meanwhile: the press would end on
+// another place than it began.
+void TNXHbox::focusInEvent(QFocusEvent* event)
+{
+    m_focusOnWayToControl = event->reason() == Qt::MouseFocusReason && PointerOnLaidControl();
+    TDragCustomControl::focusInEvent(event);
+    m_focusOnWayToControl = false;
 }
 
 void TNXHbox::FocusLost()

@@ -42,7 +42,9 @@ public:
     explicit TNXHcursor(TNXHbox* box);
     ~TNXHcursor() override;
 
-    void SetCaretVisible(bool visible);
+    // Shows or hides the caret; shown with `scroll`, the page brings it
+    // into view.
+    void SetCaretVisible(bool visible, bool scroll = true);
     bool Shown() const { return m_shown; }
     bool BlinkOwner() const { return m_blinkOwner; }
     // The caret is drawn now (the visible half of a blink).
@@ -166,7 +168,10 @@ public:
     void SetReadOnly(bool on) override;
     void FocusGained() override;
     void FocusLost() override;
+    void focusInEvent(QFocusEvent* event) override;
     bool IsOpaque() const override;
+    // Whether the pointer stands on a control laid over the box.
+    bool PointerOnLaidControl() const;
 
     // Scrolls the page so that a rectangle of a control (in that control's
     // coordinates) comes into view.
@@ -368,6 +373,9 @@ private:
     TNXHcursor* m_caret;     // child of the box
     TNXHcursor* m_dropCaret; // child of the box
     TNXHcharPos m_caretChar;
+    // The focus came with a press on a control laid over the box, on its
+    // way to that control: the caret stays out of the page's scrolling.
+    bool m_focusOnWayToControl = false;
     bool m_transparent = false;
     TColor m_background = 0xF0F0F0;
     uint8_t m_backPictureMode = 0;

@@ -12,6 +12,7 @@
 #include "WindowManager.h"
 
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -68,16 +69,70 @@ TEST_F(MediaPlacesTest, OneDoubleClickOpensOneDialogAndEveryControlStaysInsideIt
             const std::string where = std::string(place.name) + ": " + (k.video ? "video" : "sonido")
                                       + (k.autoplay ? " sin botones, en " : " con botones, en ") + k.part;
             std::string other, reached;
-            int dialogs = DialogsOfDoubleClick(form->Editor(), k, where, other, reached);
-            if (dialogs == kMoved) {
-                // The first click of an object can make the page bring its
-                // caret into view; the second double click finds it still.
-                std::printf("%s: the page moved under the pointer (%s); once more\n", where.c_str(), reached.c_str());
-                dialogs = DialogsOfDoubleClick(form->Editor(), k, where, other, reached);
-            }
+            const int dialogs = DialogsOfDoubleClick(form->Editor(), k, where, other, reached);
             EXPECT_EQ(dialogs, expected) << where << "; it reached" << reached;
             EXPECT_EQ(other, "") << where << ": another window opened";
         }
+    }
+}
+
+// One click of the display's pointer on a video with player buttons that
+// stands whole in the view, the page scrolled down: the page stays where
+// it is, and the click does its work (the play button plays, a click on
+// the video selects the object).
+TEST_F(MediaPlacesTest, OneClickOnAVideoInViewLeavesThePageWhereItIs)
+{
+    const int textPage = book.places.front().page;
+    for (const char* part : {"el boton de reproducir", "su video"}) {
+        SCOPED_TRACE(part);
+        // The page shown afresh: the caret at its top, no object selected.
+        form->Editor()->SetMainPageNumber(book.cover);
+        form->Editor()->SetMainPageNumber(textPage);
+        const TPlaceShown shown = WaitForPlace(form->Editor());
+        ASSERT_EQ(shown.media.size(), 4u);
+        TMyyMultimedia* c = FindMedia(form->Editor(), true, false);
+        ASSERT_NE(c, nullptr);
+        const QPointer<TMyyMultimedia> held(c);
+        // Another object higher up selected by a click, as a user leaves it.
+        TMyyMultimedia* icon = FindMedia(form->Editor(), false, true);
+        ASSERT_NE(icon, nullptr);
+        BringIntoView(icon);
+        pointerdrag::WaitStill(icon);
+        ASSERT_TRUE(pointerdrag::ClickAt(icon->mapToGlobal(icon->rect().center()))) << "xdotool failed";
+        ASSERT_TRUE(tometest::waitUntil([&] { return icon->hasFocus(); }, 10000)) << "the icon took no focus";
+        ASSERT_TRUE(held);
+        BringIntoView(c);
+        pointerdrag::WaitStill(c);
+        ASSERT_TRUE(held);
+        QScrollBar* bar = shown.inner->VertScrollBar();
+        const int before = bar->value();
+        ASSERT_GT(before, bar->minimum()) << "the page is at its top";
+        ASSERT_TRUE(ClientViewOf(c).contains(GlobalRect(c))) << "the video is not whole in view: " << Text(GlobalRect(c))
+                                                              << " in " << Text(ClientViewOf(c));
+        const bool play = std::string(part) != "su video";
+        QWidget* target = play ? c->Player()->findChildren<QToolButton*>().value(0) : c->VideoPanel();
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(pointerdrag::ClickAt(target->mapToGlobal(target->rect().center()))) << "xdotool failed";
+        // Whatever the click starts (focus, selection, the caret's place)
+        // has run once the control is selected and events are done.
+        TPageViewServices* view = held ? held->GetFrameSet() : nullptr;
+        const bool done = tometest::waitUntil(
+            [&] {
+                if (!held)
+                    return false;
+                if (play)
+                    return held->Player()->Mode() == TMediaMode::Playing;
+                return view && view->SelectedControl() == held.data();
+            },
+            10000);
+        QTest::qWait(300);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), before) << "the page scrolled";
+        ASSERT_TRUE(held) << "the control went";
+        EXPECT_TRUE(done) << (play ? "the video does not play: mode " + std::to_string(int(held->Player()->Mode()))
+                                   : std::string("the object is not selected"));
+        if (held && held->Player())
+            held->Player()->StopAndRewind();
     }
 }
 

@@ -756,8 +756,6 @@ inline QWidget* PartOf(TMyyMultimedia* c, const TClickCase& k)
     return c;
 }
 
-constexpr int kMoved = -2;
-
 // A double click of the display's pointer on the middle of the part of
 // the control, brought into view first: the properties dialogs of media
 // objects it opens (each answered with the case's button). A dialog of
@@ -823,10 +821,6 @@ inline int DialogsOfDoubleClick(QWidget* editor, const TClickCase& k, const std:
         reached += " (its middle was at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + ", now at "
                    + std::to_string(part->mapToGlobal(part->rect().center()).x()) + ","
                    + std::to_string(part->mapToGlobal(part->rect().center()).y()) + ")";
-    // The page moved under the pointer between the two clicks: the double
-    // click fell elsewhere (kMoved).
-    if (dialogs == 0 && heldPart && part->mapToGlobal(part->rect().center()) != at)
-        return kMoved;
     return dialogs;
 }
 
