@@ -5,7 +5,6 @@
 #include "WindowTest.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,14 +34,8 @@ inline void Settle()
     QCoreApplication::processEvents();
 }
 
-// Moves the pointer onto the point and waits until it stands there. A
-// move onto where the pointer already is makes no motion for --sync to
-// wait for (xdotool would wait its fifteen seconds, or longer on a busy
-// machine), so it is not made.
 inline bool MoveTo(const QPoint& at)
 {
-    if (QCursor::pos() == at)
-        return true;
     return Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QCursor>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -39,10 +38,6 @@ inline bool Xdotool(const QStringList& args)
 // system reports it there.
 inline bool MoveTo(const QPoint& global)
 {
-    // A move onto where the pointer already is makes no motion for --sync
-    // to wait for: it is not made.
-    if (QCursor::pos() == global)
-        return true;
     return Xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
 }
 
