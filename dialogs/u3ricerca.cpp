@@ -101,7 +101,10 @@ TFricerca::TFricerca(QWidget* parent, TNXHCustomFrameSet* view) : QDialog(parent
     m_front = new QTimer(this);
     m_front->setSingleShot(true);
     m_front->setInterval(400);
-    connect(m_front, &QTimer::timeout, this, [this] { BringForward(*this); });
+    connect(m_front, &QTimer::timeout, this, [this] {
+        if (!KeyboardWithAnotherToolWindow(*this))
+            BringForward(*this);
+    });
     ChooseKind(0);
 }
 

@@ -173,7 +173,10 @@ TFcerca::TFcerca(QWidget* parent, TNXHCustomFrameSet* view, bool reading)
     m_startup->setInterval(600);
     // Once, a moment after showing, the window comes to the front; not over
     // a modal window that opened meanwhile, which would wait under it.
-    connect(m_startup, &QTimer::timeout, this, [this] { BringForward(*this); });
+    connect(m_startup, &QTimer::timeout, this, [this] {
+        if (!KeyboardWithAnotherToolWindow(*this))
+            BringForward(*this);
+    });
     UpdateReplaceTab();
 }
 

@@ -72,6 +72,8 @@ void TFrontTimer::Stop()
 void TFrontTimer::Fired()
 {
     Stop();
+    if (KeyboardWithAnotherToolWindow(m_form))
+        return;
     BringForward(m_form);
     if (!m_afterFront)
         return;
@@ -89,6 +91,14 @@ bool BlockedByAnotherModal(const QWidget& form)
     // which then waits for an answer that nobody can give.
     const QWidget* modal = QApplication::activeModalWidget();
     return modal && modal != form.window();
+}
+
+bool KeyboardWithAnotherToolWindow(const QWidget& form)
+{
+    // A command has just brought another of the program's own windows
+    // forward for the user: a late bring-forward must not take it back.
+    const QWidget* active = QApplication::activeWindow();
+    return active && active != form.window() && !active->inherits("QMainWindow") && !active->isModal();
 }
 
 bool BringForward(QWidget& form)

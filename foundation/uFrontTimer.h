@@ -33,6 +33,9 @@ bool BlockedByAnotherModal(const QWidget& form);
 // modal window is open (it would end up under the form, waiting for an
 // answer nobody can give). True when the form was brought forward.
 bool BringForward(QWidget& form);
+// Another of the program's windows, neither a main window nor a modal one,
+// has the keyboard.
+bool KeyboardWithAnotherToolWindow(const QWidget& form);
 
 // The front timer of a dialog: started when the dialog is shown, its one
 // tick stops it and brings the dialog to the front (not over a modal

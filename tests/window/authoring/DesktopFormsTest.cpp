@@ -10,13 +10,16 @@
 #include "WindowManager.h"
 
 #include "authoring/uSearchCommands.h"
+#include "foundation/u3Utils_settings.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
 #include <iterator>
+#include <optional>
 
 namespace desktopFormsTest {
 
@@ -219,6 +222,55 @@ TEST_F(DesktopFormsTest, ADialogOverTheMaximisedWindowStandsAboveTheFindWindowAn
     // Once it is closed the find window stays on top again.
     EXPECT_TRUE(find->isVisible());
     EXPECT_TRUE(wm->waitForTopmost("Buscar:", &seen)) << "stacked: " << seen.toStdString();
+}
+
+// Wherever the window manager or a stored place (another screen, an older
+// run) would put it, the find window's title bar stands on the screen where
+// the user can take it: with the main window in the screen's corner the
+// window manager centres the taller find window over it, above the top.
+TEST_F(DesktopFormsTest, TheFindWindowsTitleBarStaysOnTheScreen)
+{
+    const std::string book = authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"});
+    const QRect room = QApplication::primaryScreen()->availableGeometry();
+    struct TCase {
+        const char* what;
+        std::optional<QPoint> stored;
+    };
+    const TCase cases[] = {
+        {"placed by the window manager", std::nullopt},
+        {"stored above the screen", QPoint(88, -20)},
+        {"stored left of the screen", QPoint(-5000, 100)},
+        {"stored below the screen", QPoint(100, room.bottom() + 300)},
+        {"stored right of the screen", QPoint(room.right() + 300, 100)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored) {
+            WriteSetting("forms\\TFcerca", "Left", std::to_string(c.stored->x()));
+            WriteSetting("forms\\TFcerca", "Top", std::to_string(c.stored->y()));
+        }
+        OpenWindowOn(book);
+        form->resize(554, 407);
+        form->move(room.topLeft());
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Buscar..."}));
+        QWidget* find = nullptr;
+        ASSERT_TRUE(tometest::waitUntil([&] { return (find = ShownWindowOfClass("TFcerca")) != nullptr; }))
+            << "the find window did not open";
+        // The title bar is on the screen once the frame stands still.
+        std::string seen;
+        const bool reachable = tometest::waitUntil([&] {
+            QPoint corner;
+            if (!WindowManager::frameTopLeft(WindowManager::windowOf(find), corner))
+                return (seen = "no frame"), false;
+            seen = Text(corner);
+            return corner.y() >= room.top() && corner.y() < room.bottom() - 20 && corner.x() < room.right() - 20 &&
+                   corner.x() + find->width() > room.left() + 20;
+        }, 20000);
+        EXPECT_TRUE(reachable) << "the frame stands at " << seen << " on a screen of " << Text(room.bottomRight());
+        find->close();
+        ASSERT_TRUE(tometest::waitUntil([&] { return !find->isVisible(); }));
+        form.reset();
+    }
 }
 
 } // namespace desktopFormsTest
