@@ -72,8 +72,6 @@ void TFrontTimer::Stop()
 void TFrontTimer::Fired()
 {
     Stop();
-    if (KeyboardWithAnotherToolWindow(m_form))
-        return;
     BringForward(m_form);
     if (!m_afterFront)
         return;
