@@ -350,8 +350,14 @@ void TFCollega::SelectInitialTarget()
     if ((Mode == 0 || Mode == 1) && PreferredTab == 3 && PageControl1->currentWidget() == TSinternet)
         BaggiungiInternetLinkClick();
     if (!target) {
-        if (Mode != 9 && Mode != 10 && Mode != 11 && Mode != 12)
+        if (Mode != 9 && Mode != 10 && Mode != 11 && Mode != 12) {
+            // On a slow machine the user may already have chosen a page
+            // by the time this runs: the choice outlives the reload.
+            const int32_t chosen = NXHListViewPag->SelectedObjectId();
             NXHListViewPag->Reload();
+            if (chosen >= 0)
+                NXHListViewPag->SelectObject(chosen);
+        }
         return;
     }
     TNXHset* book = Book();
