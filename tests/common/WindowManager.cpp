@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 #include "WindowTest.h"
+#include "Xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,25 +284,11 @@ unsigned long WindowManager::windowOf(const QWidget* widget)
     return widget && widget->isWindow() ? static_cast<unsigned long>(widget->winId()) : 0;
 }
 
-namespace {
-
-void runXdotool(const QStringList& args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForFinished(10000)) {
-        tool.kill();
-        tool.waitForFinished(2000);
-    }
-}
-
-} // namespace
-
-void WindowManager::pressKey(const QString& key) { runXdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key}); }
+void WindowManager::pressKey(const QString& key) { xdotoolOutput({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key}); }
 
 void WindowManager::typeKeys(const QString& text)
 {
-    runXdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    xdotoolOutput({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 bool WindowManager::dragTitleBar(unsigned long window, const QPoint& to)
@@ -324,16 +311,6 @@ bool WindowManager::dragTitleBar(unsigned long window, const QPoint& to)
     const QPoint end = grip + (to - corner);
     const QPoint step = grip + (end - grip) / 2;
     auto n = [](int v) { return QString::number(v); };
-    auto xdotool = [](const QStringList& args) {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), args);
-        if (!tool.waitForStarted(10000))
-            return false;
-        const bool ended = waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
-        if (!ended)
-            tool.kill();
-        return ended && tool.exitCode() == 0;
-    };
     // Step by step, as a hand drags: the button goes down on the title bar,
     // the pointer moves, and the button comes up once the window manager
     // has brought the frame under the pointer (a busy window manager takes
@@ -352,7 +329,7 @@ bool WindowManager::dragTitleBar(unsigned long window, const QPoint& to)
 
 void WindowManager::clickAt(int x, int y)
 {
-    runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
+    xdotoolOutput({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
                 QStringLiteral("click"), QStringLiteral("1")});
 }
 

@@ -905,8 +905,9 @@ TEST_F(RtfImport, ARowOnTheNextPageContinuesTheTableBeforeOrStartsItsOwn)
                     all += p->ReadDataBytes();
             if (!winHelp || c.tables == 0) {
                 ASSERT_EQ(static_cast<int>(tables.size()), c.tables) << all;
-                if (c.tables > 0)
+                if (c.tables > 0) {
                     EXPECT_EQ(tables.back()->Rec().Get(RecTable::Columns), c.columns) << all;
+                }
             }
             for (const TNXHoggetto* t : tables) {
                 EXPECT_GE(t->Rec().Get(RecTable::Columns), 1);

@@ -3,6 +3,7 @@
 // temporary copy, and an audio object inserted, saved, reopened and its
 // properties shown again unchanged.
 #include "DialogFixture.h"
+#include "ScriptedMediaDevice.h"
 
 #include "book/uNXHrecord.h"
 #include "convert/u3ScegliApriHtml.h"
@@ -33,30 +34,6 @@ namespace multimediaDialogTest {
 
 using namespace dialogfixture;
 
-namespace {
-
-// A device that opens anything and plays nothing.
-class MultimediaQuietDevice : public TMediaDevice {
-public:
-    explicit MultimediaQuietDevice(std::vector<std::string>& opened) : m_opened(opened) {}
-    void Open(const std::string& path) override { m_opened.push_back(path); }
-    void Close() override {}
-    void Play() override {}
-    void Pause() override {}
-    void Stop() override {}
-    void Rewind() override {}
-    int64_t Position() const override { return 0; }
-    int64_t Length() const override { return 0; }
-    TMediaMode Mode() const override { return TMediaMode::Stopped; }
-    void SetDisplay(QWidget*, const QRect&) override {}
-    std::string ErrorMessage() const override { return {}; }
-
-private:
-    std::vector<std::string>& m_opened;
-};
-
-} // namespace
-
 TEST(MediaObjectRules, KindLoopsAndRefusedFiles)
 {
     struct Kind {
@@ -85,7 +62,7 @@ protected:
     void SetUp() override
     {
         LinkDialogFixture::SetUp();
-        SetMediaDeviceMaker([this] { return std::make_unique<MultimediaQuietDevice>(opened); });
+        SetMediaDeviceMaker([this] { return std::make_unique<ScriptedDevice>(media); });
         folder = Folder("multimedia");
     }
     void TearDown() override
@@ -121,7 +98,7 @@ protected:
 
     static TNXHoggetto* Made(TFmultimedia& d) { return static_cast<TNXHoggetto*>(d.property("EditObject").value<void*>()); }
 
-    std::vector<std::string> opened;
+    DeviceLog media;
     std::string folder;
 };
 
@@ -140,9 +117,9 @@ TEST_F(MultimediaDialogTest, AnEmbeddedMp3IsInsertedAndItsPropertiesReopenUnchan
     EXPECT_EQ(d.MediaFile(), song);
     EXPECT_EQ(d.RGtipo->ItemIndex(), 0) << ".mp3 is audio";
     EXPECT_FALSE(d.PanelSiz->isVisible());
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), QStringLiteral("_tmp_canto.mp3"));
-    EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).absolutePath() + "/",
+    ASSERT_EQ(media.opened.size(), 1u);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(media.opened[0])).fileName(), QStringLiteral("_tmp_canto.mp3"));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(media.opened[0])).absolutePath() + "/",
               QString::fromStdString(book.GetTempFolder()));
     const std::string copy = d.TemporaryCopy();
     d.RTipoAz->SetItemIndex(1);

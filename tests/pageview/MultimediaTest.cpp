@@ -10,6 +10,7 @@
 #include "pageview/uMyyVisualFactory.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_media.h"
+#include "ScriptedMediaDevice.h"
 #include "TestEnv.h"
 
 #include <QElapsedTimer>
@@ -32,66 +33,6 @@ std::string Mark(TNXHoggetto* o)
     std::snprintf(m, sizeof m, "<$%08X>", static_cast<unsigned>(o->GetId()));
     return m;
 }
-
-// A device that plays when told and ends a play when the test says so.
-struct DeviceLog {
-    int opens = 0, plays = 0, stops = 0, closes = 0;
-    int64_t position = 0;
-    TMediaDevice* last = nullptr;
-    // The device error an open raises (0: none), with the device's message.
-    int openError = 0;
-    std::string openMessage;
-};
-
-class ScriptedDevice : public TMediaDevice {
-public:
-    explicit ScriptedDevice(DeviceLog& log) : m_log(log) { log.last = this; }
-    ~ScriptedDevice() override
-    {
-        if (m_log.last == this)
-            m_log.last = nullptr;
-    }
-    void Open(const std::string&) override
-    {
-        if (m_log.openError != 0)
-            throw EMediaDeviceError(m_log.openError, m_log.openMessage);
-        ++m_log.opens;
-        m_mode = TMediaMode::Stopped;
-    }
-    void Close() override
-    {
-        ++m_log.closes;
-        m_mode = TMediaMode::NotReady;
-    }
-    void Play() override
-    {
-        ++m_log.plays;
-        m_mode = TMediaMode::Playing;
-    }
-    void Pause() override { m_mode = TMediaMode::Paused; }
-    void Stop() override
-    {
-        ++m_log.stops;
-        m_mode = TMediaMode::Stopped;
-    }
-    void Rewind() override {}
-    int64_t Position() const override { return m_log.position; }
-    int64_t Length() const override { return 1000; }
-    TMediaMode Mode() const override { return m_mode; }
-    void SetDisplay(QWidget*, const QRect&) override {}
-    std::string ErrorMessage() const override { return {}; }
-    // The play reached its end.
-    void Finish()
-    {
-        m_mode = TMediaMode::Stopped;
-        if (OnNotify)
-            OnNotify(true);
-    }
-
-private:
-    DeviceLog& m_log;
-    TMediaMode m_mode = TMediaMode::NotReady;
-};
 
 class MultimediaTest : public ::testing::Test {
 protected:

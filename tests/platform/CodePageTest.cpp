@@ -96,7 +96,7 @@ TEST(CodePage, WellFormedUtf8)
         {"\xE0\x80\xAF", false},
         {"\xED\xA0\x80", false},          // a surrogate
         {"\xF4\x90\x80\x80", false},      // beyond U+10FFFF
-        {"\x80abc", false},               // a lone continuation byte
+        {"\x80" "abc", false},            // a lone continuation byte
         {"\xF8\x88\x80\x80\x80", false}, // five bytes
     };
     for (const Case& c : cases)

@@ -118,7 +118,7 @@ std::string AnswerLinkDialog(TFCollega& d, int32_t targetPage, int anchor)
         return "the pointer did not reach the preview";
     for (int turn = 0; turn < 200 && !shownIcon(); ++turn) {
         const int before = page->VertPosition();
-        if (!realPointer::Xdotool({"click", "5"}) ||
+        if (!tometest::xdotool({"click", "5"}) ||
             !tometest::waitUntil([&] { return page->VertPosition() != before || shownIcon(); }, 5000))
             return "the wheel does not scroll the preview to the anchor: " + anchorinview::DescribeAnchor(&d, anchor);
     }
@@ -225,7 +225,7 @@ protected:
     void FollowWithPopup(TNXHbox* box, QPoint at)
     {
         ASSERT_TRUE(realPointer::MoveOnto(box, at));
-        ASSERT_TRUE(realPointer::Xdotool({"click", "3"}));
+        ASSERT_TRUE(tometest::xdotool({"click", "3"}));
         QMenu* menu = nullptr;
         ASSERT_TRUE(tometest::waitUntil([&] {
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -415,7 +415,7 @@ TEST_F(AnchorLinksEditorTest, TheWheelTurnedRightAfterAJumpLeavesThePageWhereThe
 
         TWheelWatch watch(page, view);
         ASSERT_TRUE(realPointer::MoveOnto(page, QPoint(page->ClientWidth() / 2, page->ClientHeight() / 2)));
-        ASSERT_TRUE(realPointer::Xdotool({"click", "--repeat", "2", "--delay", "30", "4"}));
+        ASSERT_TRUE(tometest::xdotool({"click", "--repeat", "2", "--delay", "30", "4"}));
         ASSERT_TRUE(tometest::waitUntil([&] { return watch.turns >= 2; }, 5000)) << "the wheel did not reach the page";
         const int wheeled = page->VertPosition();
         EXPECT_LT(wheeled, jumped) << "the wheel did not scroll the page up";

@@ -62,7 +62,7 @@ protected:
 // Types the text on the X display.
 bool Type(const QString& text)
 {
-    return realPointer::Xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
+    return tometest::xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
 }
 
 QStringList MultiLineTexts(QWidget* dialog)

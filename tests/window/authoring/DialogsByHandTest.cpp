@@ -40,7 +40,7 @@ protected:
 
 bool Type(const QString& text)
 {
-    return realPointer::Xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
+    return tometest::xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
 }
 
 // A control inside a page view of a dialog: its preview.

@@ -189,7 +189,7 @@ protected:
 
     void SetUp() override
     {
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to drag with";
         OpenWindowOn(WriteBook(env.dir + "/arrastres.nxh", framedPage));
         Settled();

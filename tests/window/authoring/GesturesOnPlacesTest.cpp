@@ -210,7 +210,7 @@ protected:
 
     void SetUp() override
     {
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
         OpenWindowOn(WriteBook(env.dir + "/gestos.nxh", ids));
         ASSERT_TRUE(tometest::waitUntil([&] { return Table() && Floating() && Floating()->isVisible() && Field(); }))

@@ -51,7 +51,7 @@ protected:
         std::string why;
         if (!tometest::WindowManager::shared(why))
             GTEST_SKIP() << "no window manager: " << why;
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed";
         OpenWindowOn(WriteExamples(env.dir + "/ejemplos.nxh"));
         Reopen(5);
@@ -158,7 +158,7 @@ TEST_F(KeyboardMenusTest, TabMovesOnFromThePictureAZoneAndTheCheckBox)
             ASSERT_TRUE(Click(start.at));
             ASSERT_TRUE(tometest::waitUntil([&] { return QApplication::focusWidget() == start.control; }, 5000))
                 << "the click gave the keyboard to " << FocusName();
-            ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", keys}));
+            ASSERT_TRUE(tometest::xdotool({"key", "--clearmodifiers", keys}));
             EXPECT_TRUE(tometest::waitUntil([&] { return QApplication::focusWidget() != start.control; }, 10000))
                 << keys << " stays in the " << start.name;
             const QWidget* now = QApplication::focusWidget();

@@ -188,7 +188,7 @@ TEST_F(MenuKeysTest, F5AndCtrlF5OpenTheirDialogsOnceAfterEveryPopupOfThePage)
         // move to the point it stands on would wait for a motion that
         // never comes.
         ASSERT_TRUE(pointergestures::Click(c.where())) << c.what;
-        ASSERT_TRUE(pointergestures::Xdotool({"click", "3"})) << c.what;
+        ASSERT_TRUE(tometest::xdotool({"click", "3"})) << c.what;
         QMenu* open = nullptr;
         ASSERT_TRUE(tometest::waitUntil([&] { return (open = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
                                         5000))

@@ -69,7 +69,7 @@ protected:
 
     void SetUp() override
     {
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to drag with";
         OpenWindowOn(WriteExamples(env.dir + "/ejemplos.nxh"));
         ShowObjectsPage();
@@ -231,11 +231,11 @@ TEST_F(ObjectsPageDragTest, ThePictureDraggedWithCtrlIsCopied)
     {
         THeldButton button;
         TMyyImage* picture = Picture();
-        ASSERT_TRUE(Pointer({"keydown", "ctrl"}));
+        ASSERT_TRUE(tometest::xdotool({"keydown", "ctrl"}));
         const bool dragged = DragFromTo(button, picture->mapToGlobal(picture->rect().center()),
                                         [&] { return PointOf(Box(), {kTableIntro, 0}); });
         const bool released = button.Release();
-        ASSERT_TRUE(Pointer({"keyup", "ctrl"}));
+        ASSERT_TRUE(tometest::xdotool({"keyup", "ctrl"}));
         ASSERT_TRUE(dragged && released);
     }
     auto pictures = [&] { return form->Editor()->findChildren<TMyyImage*>().size(); };
@@ -303,9 +303,9 @@ TEST_F(ObjectsPageDragTest, ATablePastedIntoACellIsLaidOutAsAfterANewStart)
     Box()->SetSelection(at, {at.paragraph, at.character + 1});
     QCoreApplication::processEvents();
     ASSERT_TRUE(Box()->Selection().hasSelection);
-    ASSERT_TRUE(Pointer({"key", "ctrl+c"}));
+    ASSERT_TRUE(tometest::xdotool({"key", "ctrl+c"}));
     ClickInto(Cell(1, 1), {0, 0});
-    ASSERT_TRUE(Pointer({"key", "ctrl+v"}));
+    ASSERT_TRUE(tometest::xdotool({"key", "ctrl+v"}));
     ASSERT_TRUE(tometest::waitUntil([&] { return innerTable() != nullptr; }, 5000)) << "no table pasted into the cell";
     ASSERT_TRUE(WaitStill(innerTable()));
     const TSizes pasted = sizes();

@@ -53,7 +53,7 @@ protected:
 
     void SetUp() override
     {
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
         OpenWindowOn(WriteExamplesBook(env.dir + "/ejemplos.nxh"));
         Reopen(5);

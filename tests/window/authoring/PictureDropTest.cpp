@@ -7,6 +7,7 @@
 // empty page space below it, and onto a table cell while the page's caret
 // stands at the start of the page: the picture goes in where it was
 // dropped.
+#include "Xdotool.h"
 #include "AuthoringWindow.h"
 
 #include "book/uNXHrecord.h"
@@ -29,20 +30,6 @@ namespace pictureDropTest {
 using namespace authwin;
 
 namespace {
-
-// An xdotool command, run while this program goes on answering the
-// window system (a drop target must answer the drag source meanwhile).
-bool Pointer(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(10000))
-        return false;
-    const bool ended = tometest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        p.kill();
-    return ended && p.exitCode() == 0;
-}
 
 bool SourceShown()
 {
@@ -135,14 +122,14 @@ protected:
         }
         const int before = static_cast<int>(sourceSaid.count(QStringLiteral("dropped")));
         const QPoint from = at.center();
-        ASSERT_TRUE(Pointer({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}));
-        ASSERT_TRUE(Pointer({"mousedown", "1"}));
+        ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}));
+        ASSERT_TRUE(tometest::xdotool({"mousedown", "1"}));
         // The pointer crosses the screen in steps, as a hand moves it.
         for (int step = 1; step <= 8; ++step) {
             const QPoint p = from + (target - from) * step / 8;
-            ASSERT_TRUE(Pointer({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+            ASSERT_TRUE(tometest::xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
         }
-        ASSERT_TRUE(Pointer({"mouseup", "1"}));
+        ASSERT_TRUE(tometest::xdotool({"mouseup", "1"}));
         tometest::waitUntil(
             [&] {
                 sourceSaid += QString::fromUtf8(source.readAllStandardOutput());

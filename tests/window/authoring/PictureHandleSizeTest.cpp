@@ -5,6 +5,7 @@
 // Contenido" line) shows on screen what the page now paints (no copy of
 // what the picture covered is left), and the book saved and opened in a
 // new main window keeps the new size.
+#include "Xdotool.h"
 #include "AuthoringWindow.h"
 
 #include "apps/tomescribe/ExamplesBook.h"
@@ -27,23 +28,9 @@ namespace {
 
 constexpr int32_t kObjectsPage = 5;
 
-// An xdotool command, run while this program goes on answering the
-// window system.
-bool Pointer(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(10000))
-        return false;
-    const bool ended = tometest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        p.kill();
-    return ended && p.exitCode() == 0;
-}
-
 bool MoveTo(const QPoint& at)
 {
-    return Pointer({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    return tometest::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 
 // Lets the program take the events the pointer made.
@@ -160,7 +147,7 @@ TEST_P(PictureHandleSizeTest, DraggingAHandleRefreshesTheStatusAndTheUncoveredPa
 
     // A click selects the picture; the status bar gives its size.
     ASSERT_TRUE(MoveTo(picture->mapToGlobal(QPoint(120, 45))));
-    ASSERT_TRUE(Pointer({"click", "1"}));
+    ASSERT_TRUE(tometest::xdotool({"click", "1"}));
     Settle();
     ASSERT_TRUE(tometest::waitUntil([&] { return picture->Selected(); }, 5000)) << "the click did not select it";
     ASSERT_TRUE(tometest::waitUntil([&] { return Panel(0) == QStringLiteral("100x100 %"); }, 5000))
@@ -175,13 +162,13 @@ TEST_P(PictureHandleSizeTest, DraggingAHandleRefreshesTheStatusAndTheUncoveredPa
     const QPoint from = handle->mapToGlobal(QPoint(TDragBorder::kSize / 2, TDragBorder::kSize / 2));
     ASSERT_TRUE(MoveTo(from));
     buttonDown = true;
-    ASSERT_TRUE(Pointer({"mousedown", "1"}));
+    ASSERT_TRUE(tometest::xdotool({"mousedown", "1"}));
     Settle();
     for (int step = 1; step <= 6; ++step) {
         ASSERT_TRUE(MoveTo(from + c.drag * step / 6));
         Settle();
     }
-    ASSERT_TRUE(Pointer({"mouseup", "1"}));
+    ASSERT_TRUE(tometest::xdotool({"mouseup", "1"}));
     buttonDown = false;
     Settle();
 

@@ -2,6 +2,7 @@
 // The display's pointer driven with xdotool, for the window tests that
 // drag with the mouse: every command runs while this program goes on
 // answering the window system, and every wait has a deadline.
+#include "Xdotool.h"
 #include "WindowTest.h"
 
 #include <QCoreApplication>
@@ -14,21 +15,6 @@
 #include <QWidget>
 
 namespace pointerdrag {
-
-inline bool HaveXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
-
-// An xdotool command; false when it failed or did not end in time.
-inline bool Pointer(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(10000))
-        return false;
-    const bool ended = tometest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        p.kill();
-    return ended && p.exitCode() == 0;
-}
 
 // Lets the program take the events the pointer made.
 inline void Settle()
@@ -44,7 +30,7 @@ inline bool MoveTo(const QPoint& at)
     if (QCursor::pos() == at)
         return true;
     const bool moved =
-        Pointer({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
+        tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
     Settle();
     return moved;
 }
@@ -87,13 +73,13 @@ public:
     bool Press(int button = 1)
     {
         m_button = button;
-        m_down = Pointer({QStringLiteral("mousedown"), QString::number(button)});
+        m_down = tometest::xdotool({QStringLiteral("mousedown"), QString::number(button)});
         Settle();
         return m_down;
     }
     bool Release()
     {
-        const bool up = Pointer({QStringLiteral("mouseup"), QString::number(m_button)});
+        const bool up = tometest::xdotool({QStringLiteral("mouseup"), QString::number(m_button)});
         m_down = !up;
         Settle();
         return up;
@@ -130,7 +116,7 @@ inline bool ClickAt(const QPoint& at)
 {
     if (!MoveTo(at))
         return false;
-    const bool clicked = Pointer({QStringLiteral("click"), QStringLiteral("1")});
+    const bool clicked = tometest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
     Settle();
     return clicked;
 }

@@ -3,6 +3,7 @@
 // hand does, and what the screen shows compared with a fresh painting.
 // Every step waits for the program to have taken the pointer's events
 // (the hovered menu item, the entered widget), whatever the load.
+#include "Xdotool.h"
 #include "WindowTest.h"
 
 #include <QAction>
@@ -20,25 +21,11 @@ namespace realPointer {
 
 inline bool Available() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
 
-// An xdotool command, run while this program goes on answering the
-// window system.
-inline bool Xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(10000))
-        return false;
-    const bool ended = tometest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        p.kill();
-    return ended && p.exitCode() == 0;
-}
-
 // Moves the pointer to a place of the screen and waits until the window
 // system reports it there.
 inline bool MoveTo(const QPoint& global)
 {
-    return Xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    return tometest::xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
 }
 
 // Moves the pointer onto a point of the widget and waits until the
@@ -51,7 +38,7 @@ inline bool MoveOnto(QWidget* widget, const QPoint& local)
 }
 
 // A click of the left button where the pointer is.
-inline bool Click() { return Xdotool({"click", "1"}); }
+inline bool Click() { return tometest::xdotool({"click", "1"}); }
 
 // Moves onto the widget and clicks there.
 inline bool ClickOn(QWidget* widget, const QPoint& local)

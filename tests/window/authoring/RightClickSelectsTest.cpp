@@ -48,7 +48,7 @@ protected:
 
     void SetUp() override
     {
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
         OpenWindowOn(WriteExamplesBook(env.dir + "/ejemplos.nxh"));
         Reopen(5);
@@ -112,7 +112,7 @@ TEST_F(RightClickSelectsTest, F5OnAWordSelectedInACellOpensTheSpecialLinks)
     ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->SelectedControl() == cell && cell->GetSelEnd().character > 0; }, 5000))
         << "the double click did not select \"Objeto\"";
     tometest::ModalAnswer answer(tometest::modalOf<TFLinkSpec>(), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    ASSERT_TRUE(Xdotool({"key", "F5"}));
+    ASSERT_TRUE(tometest::xdotool({"key", "F5"}));
     EXPECT_TRUE(tometest::waitUntil([&] { return answer.answered(); }, 5000)) << "F5 opened no special-links dialog";
 }
 

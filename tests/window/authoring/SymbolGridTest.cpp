@@ -77,7 +77,7 @@ TEST_F(SymbolGridTest, TheArrowsChooseASymbolAndTabGoesOnToOk)
     QCoreApplication::processEvents();
 
     const auto key = [](const char* name) {
-        return realPointer::Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(name)});
+        return tometest::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(name)});
     };
     QString focusAfterTab;
     tometest::ModalAnswer pick(tometest::modalOf<TFInsSym>(), [&](QWidget* w) {

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(TableColumnBarTest, TheBarLeavesTheLineAboveAndTheFirstRowAndResizesAColumn)
 {
-    if (!HaveXdotool())
+    if (!tometest::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     OpenWindowOn(WriteBookWithTable(env.dir + "/tabla.nxh"));
     TMyyTable* table = Table();

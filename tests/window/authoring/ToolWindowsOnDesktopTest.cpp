@@ -5,6 +5,7 @@
 // of them brings it back from wherever it is (minimised, behind the main
 // window) with the keyboard, so that the word the user types goes into
 // the find window's box and never into the page.
+#include "Xdotool.h"
 #include "AuthoringWindow.h"
 #include "RealKeys.h"
 #include "WindowManager.h"
@@ -39,19 +40,6 @@ QWidget* ShownWindowNamed(const char* className)
 }
 
 std::string Str(const QString& s) { return s.toStdString(); }
-
-// xdotool, while this program goes on answering the window system.
-bool Xdotool(const QStringList& args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForStarted(10000))
-        return false;
-    const bool ended = tometest::waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        tool.kill();
-    return ended && tool.exitCode() == 0;
-}
 
 class ToolWindowsOnDesktopTest : public AuthoringWindowTest {
 protected:
@@ -120,7 +108,7 @@ protected:
         // Asked again while it has not come, as a user clicks again.
         const QString id = QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16);
         for (int tries = 0; tries < 3; ++tries) {
-            if (!Xdotool({"windowactivate", id}))
+            if (!tometest::xdotool({"windowactivate", id}))
                 return false;
             if (tometest::waitUntil([&] {
                     return !Hidden(form.get()) && WindowManager::activeWindow() == WindowManager::windowOf(form.get())
@@ -229,7 +217,7 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
              // The pointer comes to the button from elsewhere, as a hand
              // brings it, and clicks once it is there.
              const QPoint at = toolbarSearch->mapToGlobal(toolbarSearch->rect().center());
-             if (!Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y() + 2 * toolbarSearch->height())}))
+             if (!tometest::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y() + 2 * toolbarSearch->height())}))
                  return false;
              WindowManager::clickAt(at.x(), at.y());
              return true;

@@ -4,6 +4,7 @@
 // its page and tries Guardar: it is asked and, answered No, leaves the
 // file to the first; its Guardar como keeps its own text in another file.
 // Once the first has closed, a new program takes the book, edits and saves.
+#include "Xdotool.h"
 #include "AuthoringFixture.h"
 #include "TestEnv.h"
 #include "WindowManager.h"
@@ -25,20 +26,6 @@
 namespace twoEditorsOneBookTest {
 
 #ifdef TOMESCRIBE_PATH
-
-QString Xdotool(const QStringList& args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForFinished(20000)) {
-        tool.kill();
-        tool.waitForFinished(5000);
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-QString TitleOf(const QString& window) { return Xdotool({"getwindowname", window}).trimmed(); }
 
 const QString kMainTitle = QStringLiteral(".* - Tomescribe.*");
 
@@ -71,19 +58,13 @@ public:
 
     bool Running() const { return m_process.state() == QProcess::Running; }
 
-    QStringList Windows() const
-    {
-        if (!Running())
-            return {};
-        return Xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(m_process.processId()), "--name", "."})
-            .split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList Windows() const { return Running() ? tometest::visibleWindowsOf(m_process.processId()) : QStringList{}; }
 
     QStringList Titles() const
     {
         QStringList titles;
         for (const QString& w : Windows())
-            titles << TitleOf(w);
+            titles << tometest::windowTitle(w);
         return titles;
     }
 
@@ -91,21 +72,7 @@ public:
     // title), once it shows; empty when none did within the limit.
     QString WaitForWindow(const QString& pattern, int limitMs = 30000)
     {
-        const QRegularExpression wanted(QRegularExpression::anchoredPattern(pattern));
-        QString found;
-        tometest::waitUntil(
-            [&] {
-                if (!Running())
-                    return true;
-                for (const QString& w : Windows())
-                    if (wanted.match(TitleOf(w)).hasMatch()) {
-                        found = w;
-                        return true;
-                    }
-                return false;
-            },
-            limitMs);
-        return found;
+        return tometest::waitForWindowOf(m_process, pattern, limitMs);
     }
 
     QString MainWindow(int limitMs = 30000) { return WaitForWindow(kMainTitle, limitMs); }
@@ -125,14 +92,14 @@ public:
                 QString other;
                 main.clear();
                 for (const QString& w : windows) {
-                    if (mainTitle.match(TitleOf(w)).hasMatch())
+                    if (mainTitle.match(tometest::windowTitle(w)).hasMatch())
                         main = w;
                     else
                         other = w;
                 }
                 if (other.isEmpty())
                     return !main.isEmpty();
-                Keys(other, {TitleOf(other) == QLatin1String("Welcome") ? "Escape" : "Return"});
+                Keys(other, {tometest::windowTitle(other) == QLatin1String("Welcome") ? "Escape" : "Return"});
                 main.clear();
                 return false;
             },
@@ -177,7 +144,7 @@ public:
                 if (!Running())
                     return true;
                 for (const QString& w : Windows()) {
-                    const QString title = TitleOf(w);
+                    const QString title = tometest::windowTitle(w);
                     if (wanted.match(title).hasMatch()) {
                         found = w;
                         return true;
@@ -200,14 +167,14 @@ public:
     // user clicks it.
     static void Keys(const QString& window, const QStringList& keys)
     {
-        Xdotool({"windowactivate", "--sync", window});
+        tometest::xdotoolOutput({"windowactivate", "--sync", window});
         for (const QString& key : keys)
-            Xdotool({"key", "--clearmodifiers", "--delay", "80", key});
+            tometest::xdotoolOutput({"key", "--clearmodifiers", "--delay", "80", key});
     }
     static void Type(const QString& window, const QString& text)
     {
-        Xdotool({"windowactivate", "--sync", window});
-        Xdotool({"type", "--clearmodifiers", "--delay", "60", text});
+        tometest::xdotoolOutput({"windowactivate", "--sync", window});
+        tometest::xdotoolOutput({"type", "--clearmodifiers", "--delay", "60", text});
     }
 
     // Waits for the program to end; false (it is killed) when it did not.

@@ -202,7 +202,7 @@ std::vector<int> LettersOf(const std::string& word)
 // The pointer moved onto the point and clicked twice.
 bool DoubleClickAt(const QPoint& at)
 {
-    return MoveTo(at) && Pointer({"click", "--repeat", "2", "--delay", "80", "1"});
+    return MoveTo(at) && tometest::xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
 }
 
 // A press at one point, a drag to another and the release there.
@@ -218,7 +218,7 @@ protected:
 
     void SetUp() override
     {
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
         OpenWindowOn(WriteBook(env.dir + "/palabras.nxh", pages));
         form->resize(1200, 880);

@@ -4,6 +4,7 @@
 // grab, so that a click in the text and a click on the menu bar then reach
 // their targets; the book saved and opened in a new main window keeps the
 // zone at its new place.
+#include "Xdotool.h"
 #include "AuthoringWindow.h"
 
 #include "book/uNXHrecord.h"
@@ -24,23 +25,9 @@ using namespace authwin;
 
 namespace {
 
-// An xdotool command, run while this program goes on answering the
-// window system.
-bool Pointer(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(10000))
-        return false;
-    const bool ended = tometest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        p.kill();
-    return ended && p.exitCode() == 0;
-}
-
 bool MoveTo(const QPoint& at)
 {
-    return Pointer({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    return tometest::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 
 // Lets the program take the events the pointer made.
@@ -54,7 +41,7 @@ bool ClickAt(const QPoint& at)
 {
     if (!MoveTo(at))
         return false;
-    if (!Pointer({"click", "1"}))
+    if (!tometest::xdotool({"click", "1"}))
         return false;
     Settle();
     return true;
@@ -152,7 +139,7 @@ TEST_F(ZoneDragTest, TheZoneFollowsTheDragAndTheMouseWorksAfterTheRelease)
     const QPoint from = zone->mapToGlobal(QPoint(20, 10));
     ASSERT_TRUE(MoveTo(from));
     buttonDown = true;
-    ASSERT_TRUE(Pointer({"mousedown", "1"}));
+    ASSERT_TRUE(tometest::xdotool({"mousedown", "1"}));
     Settle();
     std::vector<int> followed;
     for (int step = 1; step <= 9; ++step) {
@@ -160,7 +147,7 @@ TEST_F(ZoneDragTest, TheZoneFollowsTheDragAndTheMouseWorksAfterTheRelease)
         Settle();
         followed.push_back(zone->x());
     }
-    ASSERT_TRUE(Pointer({"mouseup", "1"}));
+    ASSERT_TRUE(tometest::xdotool({"mouseup", "1"}));
     buttonDown = false;
     Settle();
     // Each step of the pointer moved the zone with it.

@@ -14,6 +14,7 @@
 // outside the page surface's client area (scroll bars excluded), and in
 // particular none of the status bar. Each video's own window, as the window
 // system clips it (by the windows that hold it), lies inside the view.
+#include "Xdotool.h"
 #include <gtest/gtest.h>
 #include "BookPieces.h"
 #include "TablePages.h"
@@ -721,18 +722,6 @@ protected:
     }
 };
 
-inline bool Xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForStarted(10000))
-        return false;
-    const bool ended = tometest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        p.kill();
-    return ended && p.exitCode() == 0;
-}
-
 struct TClickCase {
     bool video;
     bool autoplay;
@@ -801,8 +790,8 @@ inline int DialogsOfDoubleClick(QWidget* editor, const TClickCase& k, const std:
     TDoubleClicks clicks;
     // A move onto where the pointer already is makes no motion for --sync
     // to wait for: it is not made.
-    if ((QCursor::pos() != at && !Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}))
-        || !Xdotool({"click", "--repeat", "2", "--delay", "80", "1"})) {
+    if ((QCursor::pos() != at && !tometest::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}))
+        || !tometest::xdotool({"click", "--repeat", "2", "--delay", "80", "1"})) {
         ADD_FAILURE() << where << ": xdotool failed";
         return -1;
     }

@@ -133,7 +133,7 @@ TEST_F(DesktopSecondaryWindowsTest, ANewWindowHidesPrintAndKeywordSearchAndAPopu
 
 TEST_F(DesktopSecondaryWindowsTest, ALinkClickedInAPopupIsFollowedByTheMainWindow)
 {
-    if (!pointerdrag::HaveXdotool())
+    if (!tometest::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
     // Three popups in turn, each clicked on one of its two links.
     struct Case {

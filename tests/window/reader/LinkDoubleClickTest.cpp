@@ -39,7 +39,7 @@ protected:
     static void SetUpTestSuite() { RegisterPageViewServices(); }
     void SetUp() override
     {
-        if (!HaveXdotool())
+        if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to click with";
         readertest::ClearReaderSettings();
         path = tometest::newScratchSubdir("linkdouble") + "/libro.nxh";
@@ -84,7 +84,7 @@ TEST_F(LinkDoubleClickTest, TheClickCompletingADoubleClickOnAFollowedLinkSelects
     ASSERT_NE(at, std::string::npos) << box->Model().Paragraph(body).text;
     const TNXHtextPos p = box->Navigator().Resolve(TNXHcharPos{body, static_cast<int>(at) + 2});
     ASSERT_TRUE(MoveTo(box->mapToGlobal(QPoint(p.x + 2, p.y + p.lineHeight / 2))));
-    ASSERT_TRUE(Pointer({"click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(tometest::xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
 
     ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor->MainPageNumber() == pages[1]; }, 5000))
         << "the link was not followed";

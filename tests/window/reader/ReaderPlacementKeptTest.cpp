@@ -97,7 +97,7 @@ TEST_F(ReaderPlacementKeptTest, TheWindowStaysWhereItsUserPutItWhileBooksOpen)
     StillPlace(*form);
     // The user moves the window down and right.
     const QString id = QString::number(WindowManager::windowOf(form.get()));
-    ASSERT_TRUE(pointerdrag::Pointer({"windowmove", "--sync", id, "120", "260"}));
+    ASSERT_TRUE(tometest::xdotool({"windowmove", "--sync", id, "120", "260"}));
     const QPoint put = StillPlace(*form);
     ASSERT_GT(put.y(), 150) << "the window did not move: " << put.x() << "," << put.y();
 

@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 #include "WindowTest.h"
+#include "Xdotool.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -11,28 +12,7 @@
 
 namespace readerprocess {
 
-namespace {
-
-QString Xdotool(const QStringList& args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-QStringList VisibleWindowsOf(qint64 pid)
-{
-    if (pid <= 0)
-        return {};
-    return Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
-} // namespace
-
-QString WindowTitle(const QString& window) { return Xdotool({"getwindowname", window}).trimmed(); }
+QString WindowTitle(const QString& window) { return tometest::windowTitle(window); }
 
 QString WhyNotRunnable()
 {
@@ -78,21 +58,7 @@ bool TReaderProcess::Running() const { return m_process.state() == QProcess::Run
 
 QString TReaderProcess::WaitForWindow(const QString& pattern, int limitMs)
 {
-    const QRegularExpression wanted(QRegularExpression::anchoredPattern(pattern));
-    QString found;
-    tometest::waitUntil(
-        [&] {
-            if (!Running())
-                return true;
-            for (const QString& window : VisibleWindowsOf(m_process.processId()))
-                if (wanted.match(WindowTitle(window)).hasMatch()) {
-                    found = window;
-                    return true;
-                }
-            return false;
-        },
-        limitMs);
-    return found;
+    return tometest::waitForWindowOf(m_process, pattern, limitMs);
 }
 
 bool TReaderProcess::Request(const QByteArray& line)
@@ -113,15 +79,15 @@ bool TReaderProcess::Request(const QByteArray& line)
 QStringList TReaderProcess::WindowTitles() const
 {
     QStringList titles;
-    for (const QString& window : VisibleWindowsOf(m_process.processId()))
+    for (const QString& window : tometest::visibleWindowsOf(m_process.processId()))
         titles << WindowTitle(window);
     return titles;
 }
 
 void TReaderProcess::Press(const QString& window, const QString& key)
 {
-    Xdotool({"windowfocus", "--sync", window});
-    Xdotool({"key", "--clearmodifiers", key});
+    tometest::xdotoolOutput({"windowfocus", "--sync", window});
+    tometest::xdotoolOutput({"key", "--clearmodifiers", key});
 }
 
 QString TReaderProcess::Errors()

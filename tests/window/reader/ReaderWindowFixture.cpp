@@ -22,7 +22,7 @@ void ReaderWindowFixture::SetUp()
     wm = tometest::WindowManager::shared(why);
     if (!wm)
         GTEST_SKIP() << "no window manager: " << why;
-    if (!pointerdrag::HaveXdotool())
+    if (!tometest::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed: no keyboard or pointer to drive the window with";
     readertest::ClearReaderSettings();
     platform::setProgramKind(platform::ProgramKind::Reading);
