@@ -25,7 +25,10 @@ TNXHCustomFrameSet::TNXHCustomFrameSet(QWidget* parent)
     : TNXHFramePanel(parent), m_controller(std::make_unique<TPageViewController>(static_cast<TPageViewHost&>(*this)))
 {
     m_controller->SetAdvanceSource(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // No tab stop: the keyboard goes round the text boxes of its pages,
+    // which show where it is; a click on the view itself still gives it
+    // the scrolling keys. A frame object's inner view asks for Tab itself.
+    setFocusPolicy(Qt::ClickFocus);
     m_dragPopup = new QMenu(this);
     m_dragPopup->addAction(QStringLiteral("&Mover"));
     m_dragPopup->addAction(QStringLiteral("&Copiar"));

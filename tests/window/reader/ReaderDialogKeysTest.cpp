@@ -6,6 +6,7 @@
 // menu, and no hidden or disabled menu takes a letter. The main window
 // itself goes round by Tab and Shift+Tab under a window manager, on a page
 // of objects and on a split page, wherever a click put the keyboard.
+#include "Xdotool.h"
 #include "BookPieces.h"
 #include "DialogByKeys.h"
 #include "KeyboardMenus.h"
@@ -346,20 +347,6 @@ void RealClick(QWidget* w, QPoint at)
     tometest::WindowManager::clickAt(global.x(), global.y());
 }
 
-// Runs xdotool with the arguments while this program goes on answering
-// the window system; false when it failed.
-bool Xdo(const QStringList& args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForStarted(10000))
-        return false;
-    const bool ended = waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
-    if (!ended)
-        tool.kill();
-    return ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 // Presses the key (Tab or Shift+Tab) until the focus has met every wanted
 // control, or has gone round more than twice; the controls met, where the
 // keyboard was first. A focus that stays after a press is noted in
@@ -401,9 +388,15 @@ void WalkRound(TMainForm& form, const QString& from)
         std::cout << "[ walk ] " << from.toStdString() << " " << key << ": " << NamesOf(met).toStdString() << "\n";
         for (const QString& p : problems)
             ADD_FAILURE() << from.toStdString() << ": " << p.toStdString();
-        for (QWidget* w : met)
+        for (QWidget* w : met) {
             EXPECT_FALSE(OnPageControl(w)) << from.toStdString() << ": " << key << " stops at " << NameOf(w).toStdString()
                                            << " in " << NamesOf(met).toStdString();
+            // The page view itself shows no focus: a stop there is a Tab
+            // the user sees do nothing (a click on a read-only page may
+            // leave the keyboard there, to scroll).
+            EXPECT_TRUE(w != form.Editor || w == met.front())
+                << from.toStdString() << ": " << key << " stops at the page view in " << NamesOf(met).toStdString();
+        }
         EXPECT_EQ(Layout(form), layout) << from.toStdString() << ": " << key << " changed the layout";
     }
 }
@@ -656,9 +649,9 @@ TEST_F(ReaderWindowWalkTest, ShiftF10AndTheMenuKeyOpenTheMenuOfThePlaceAtThatPla
     // to wait for: it is not made.
     const auto click = [](QPoint at, int button, int times) {
         return (QCursor::pos() == at
-                || Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                || tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                         QString::number(at.y())}))
-            && Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+            && tometest::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
                     QStringLiteral("80"), QString::number(button)});
     };
     const auto focusOn = [](QWidget* w) { return waitUntil([w] { return KeyboardAt(w); }, 10000); };
@@ -685,7 +678,7 @@ TEST_F(ReaderWindowWalkTest, ShiftF10AndTheMenuKeyOpenTheMenuOfThePlaceAtThatPla
         SCOPED_TRACE(place.name);
         for (const char* keys : {"shift+F10", "Menu"}) {
             ASSERT_TRUE(place.put()) << "the keyboard did not get to the " << place.name << ": " << FocusChain();
-            ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
+            ASSERT_TRUE(tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
                              QString::number(away.y())}));
             const tometest::TShownMenu byKeys = tometest::MenuOpenedByKeys(keys);
             const tometest::TShownMenu byClick = tometest::MenuOpenedBy([&] { return click(place.click, 3, 1); });
