@@ -1,5 +1,6 @@
 #include "pageview/uMyyVisual.h"
 
+#include "platform/KeyboardMenu.h"
 #include "platform/ScreenCursors.h"
 
 #include "book/uNXHoggetto.h"
@@ -416,7 +417,7 @@ bool TMyyVisual::PopupFromKeyboard()
     const bool editablePage = !ReadOnly();
     if (!((Inactive() && editablePage) ? PopupInactive() : m_popupMenu.data()))
         return false;
-    RightButtonUp(mapToGlobal(rect().center()));
+    RightButtonUp(platform::keyboardMenuPoint(*this, rect().center()));
     return true;
 }
 

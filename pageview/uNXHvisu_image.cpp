@@ -10,8 +10,9 @@
 #include "foundation/uNXHbox_hint.h"
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHvisu_popups.h"
-#include "platform/ScreenCursors.h"
 #include "platform/GifImage.h"
+#include "platform/KeyboardMenu.h"
+#include "platform/ScreenCursors.h"
 #include "platform/Streams.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHboxModel.h"
@@ -364,7 +365,7 @@ bool TMyyZona::ShowMenu(const QPoint& globalPos)
     return true;
 }
 
-bool TMyyZona::PopupFromKeyboard() { return ShowMenu(mapToGlobal(rect().center())); }
+bool TMyyZona::PopupFromKeyboard() { return ShowMenu(platform::keyboardMenuPoint(*this, rect().center())); }
 
 void TMyyZona::keyPressEvent(QKeyEvent* event)
 {

@@ -4,7 +4,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -37,6 +40,19 @@ protected:
 };
 
 } // namespace
+
+QPoint keyboardMenuPoint(const QWidget& control, QPoint local)
+{
+    const QPoint at = control.mapToGlobal(local);
+    QRect shown;
+    for (const QWidget* p = control.parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+        const QRect area(p->mapToGlobal(QPoint(0, 0)), p->size());
+        shown = shown.isNull() ? area : shown & area;
+    }
+    if (shown.isEmpty())
+        return at;
+    return {std::clamp(at.x(), shown.left(), shown.right()), std::clamp(at.y(), shown.top(), shown.bottom())};
+}
 
 void installKeyboardMenu()
 {

@@ -7,6 +7,7 @@
 #include "book/uPageSurfaceServices.h"
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
+#include "platform/KeyboardMenu.h"
 #include "platform/ProgramKind.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
@@ -93,7 +94,7 @@ bool TNXHbox::PopupFromKeyboard()
                 picked && picked != this && picked->isVisible() && picked->GetFrameSet() == view)
                 return picked->PopupFromKeyboard();
     const TNXHtextPos caret = m_caret->Place();
-    m_lastRelease = mapToGlobal(QPoint(caret.x, caret.y + std::max(caret.lineHeight, 1)));
+    m_lastRelease = platform::keyboardMenuPoint(*this, QPoint(caret.x, caret.y + std::max(caret.lineHeight, 1)));
     int kind = 0;
     // A link under the caret has its own menu where a right click on it
     // opens one: in an editable box, with no selection.

@@ -693,4 +693,45 @@ TEST_F(ReaderWindowWalkTest, ShiftF10AndTheMenuKeyOpenTheMenuOfThePlaceAtThatPla
     }
 }
 
+// A selected word scrolled out of sight: Shift+F10 opens its menu inside
+// the page view, where the user looks, not past the window's edge.
+TEST_F(ReaderWindowWalkTest, ShiftF10OpensTheMenuInsideThePageWhenThePlaceIsScrolledAway)
+{
+    book = dir + "/ejemplos.nxh";
+    WriteWalkBook(book, TSplitShape::Columns);
+    std::unique_ptr<TMainForm> form = readertest::OpenWindow({book.toStdString()});
+    // A window smaller than the page, so the page scrolls.
+    form->resize(480, 360);
+    ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    readertest::Settle(*form);
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, 5));
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box && box->Page());
+    const QRect view(form->Editor->mapToGlobal(QPoint(0, 0)), form->Editor->size());
+
+    const QPoint selected = box->mapToGlobal(tometest::PointOfWord(box, "objetos"));
+    ASSERT_TRUE(tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(selected.x()),
+                                   QString::number(selected.y())})
+                && tometest::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitUntil([&] { return box->Selection().hasSelection; }, 10000))
+        << "no word selected at " << selected.x() << "," << selected.y() << "; view " << view.x() << "," << view.y() << " "
+        << view.width() << "x" << view.height() << "; shown " << box->visibleRegion().boundingRect().y() << "+"
+        << box->visibleRegion().boundingRect().height();
+    // Page Down, as a reader scrolls on, until the word is out of sight.
+    const QPoint word = tometest::PointOfWord(box, "objetos");
+    for (int i = 0; i < 10 && box->visibleRegion().contains(word); ++i) {
+        const int before = box->Page()->VertPosition();
+        ASSERT_TRUE(Key("Next"));
+        waitUntil([&] { return box->Page()->VertPosition() != before; }, 5000);
+    }
+    ASSERT_FALSE(box->visibleRegion().contains(word)) << "the page does not scroll the word away: at " << box->Page()->VertPosition() << ", keys in " << FocusChain() << "; window " << form->width() << "x" << form->height() << ", view " << view.width() << "x" << view.height() << ", page " << box->height();
+    ASSERT_TRUE(box->Selection().hasSelection);
+    const tometest::TShownMenu byKeys = tometest::MenuOpenedByKeys("shift+F10");
+    EXPECT_EQ(byKeys.name.toStdString(), "PopupMenuTabella");
+    EXPECT_TRUE(view.contains(byKeys.place.topLeft()))
+        << "the menu opened at " << byKeys.place.x() << "," << byKeys.place.y() << ", the page view stands at "
+        << view.x() << "," << view.y() << " " << view.width() << "x" << view.height();
+}
+
 } // namespace readerDialogKeysTest
