@@ -508,8 +508,12 @@ TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
     const size_t shown = GetParam() == TSplitShape::NestedRows ? 4u : 3u;
     ASSERT_EQ(pages.size(), shown) << "the frames and a floating frame: " << all.join(", ").toStdString();
     const std::string entry = TReaderHistory::Entry(book.toStdString(), split);
-    for (QWidget* page : pages) {
-        auto* pageBox = static_cast<TNXHbox*>(page);
+    // Each frame in turn, found again each time: a floating frame builds
+    // its page afresh whenever its line is laid out again.
+    for (size_t i = 0; i < shown; ++i) {
+        pages = PageBoxes(form->Editor);
+        ASSERT_EQ(pages.size(), shown);
+        auto* pageBox = static_cast<TNXHbox*>(pages[i]);
         RealClick(pageBox, QPoint(4, 6));
         ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
         EXPECT_EQ(form->Editor->MainPageNumber(), split) << "after the click";
