@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ bool PrivateDisplay::start(const std::string& geometry, std::string& why)
         why = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         why = std::string("fork: ") + std::strerror(errno);
@@ -52,6 +54,11 @@ bool PrivateDisplay::start(const std::string& geometry, std::string& why)
         return false;
     }
     if (pid == 0) {
+        // It ends with the test process, however that ends (a sanitizer's
+        // abort, a kill at a time-out), and never outlives it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(0);
         // The server writes the number of the display it took to this pipe.
         dup2(fds[1], 3);
         const int devnull = open("/dev/null", O_RDWR);

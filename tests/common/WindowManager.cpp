@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,12 +114,18 @@ bool WindowManager::start(std::string& why)
     const QByteArray programBytes = program.toLocal8Bit();
     const QByteArray configBytes = config.toLocal8Bit();
     const QByteArray homeBytes = home.toLocal8Bit();
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         why = "fork failed";
         return false;
     }
     if (pid == 0) {
+        // It ends with the test process, however that ends (a sanitizer's
+        // abort, a kill at a time-out), and never outlives it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(0);
         // Nothing of the user's: its folders point into the scratch folder.
         setenv("HOME", homeBytes.constData(), 1);
         setenv("XDG_CONFIG_HOME", homeBytes.constData(), 1);
