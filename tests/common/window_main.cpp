@@ -35,6 +35,17 @@ bool listingOnly(int argc, char** argv)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker no library is unloaded before the process ends:
+// the graphics driver that the video output loads is unloaded at exit,
+// and the blocks it never freed would be reported with no library name,
+// which no suppression can match and no one can trace.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+#endif
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
