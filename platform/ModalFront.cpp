@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -25,6 +26,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (returning_)
+            watchReturn(watched, type);
         if (type != QEvent::Show && type != QEvent::Hide)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
@@ -43,6 +46,16 @@ private:
     void modalShown(QWidget* modal)
     {
         forget();
+        if (modals_.empty()) {
+            // The window that had the keyboard gets it back when the last
+            // modal window closes. A box shown at once after another
+            // finds no window active yet and keeps the one before it.
+            QWidget* active = QApplication::activeWindow();
+            if (active && active != modal && !isModalWindow(active))
+                owner_ = active;
+            else if (!chainOpen_)
+                owner_ = nullptr;
+        }
         if (std::find(modals_.begin(), modals_.end(), modal) == modals_.end())
             modals_.emplace_back(modal);
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -71,6 +84,48 @@ private:
                 window->setFlag(Qt::WindowStaysOnTopHint, true);
         }
         stepped_.clear();
+        returning_ = nullptr;
+        if (owner_ && owner_->isVisible() && QApplication::activeWindow() != owner_) {
+            returning_ = owner_;
+            asks_ = 0;
+            askReturn();
+        }
+        chainOpen_ = true;
+        QTimer::singleShot(0, this, [this] { chainOpen_ = false; });
+    }
+
+    void askReturn()
+    {
+        ++asks_;
+        returning_->activateWindow();
+    }
+
+    // The window manager gives the keyboard to a window of its own choice
+    // when a modal window goes, and may do so after the request above
+    // (while the modal window still stood, the request went to it): the
+    // window that had the keyboard asks once more. The user's own press of
+    // a key or a button, or a new modal window, ends the return.
+    void watchReturn(QObject* watched, QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            returning_ = nullptr;
+            return;
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return;
+        }
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow())
+            return;
+        if (w == returning_ || !returning_->isVisible() || QApplication::activeModalWidget() || asks_ >= 3) {
+            returning_ = nullptr;
+            return;
+        }
+        askReturn();
     }
 
     // Windows deleted or hidden without a hide event (destroyed) drop out.
@@ -83,6 +138,11 @@ private:
 
     std::vector<QPointer<QWidget>> modals_;
     std::vector<QPointer<QWidget>> stepped_;
+    QPointer<QWidget> owner_;
+    bool chainOpen_ = false;
+    // The window the keyboard goes back to, and how often it asked.
+    QPointer<QWidget> returning_;
+    int asks_ = 0;
 };
 
 } // namespace

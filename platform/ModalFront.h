@@ -3,7 +3,8 @@
 // that stay on top of the others (the start-up splash, the find window)
 // step back, so that the box the user must answer is never hidden under
 // them and takes the clicks and keys; they stay on top again once the
-// last modal window has closed.
+// last modal window has closed, and the window that had the keyboard
+// before the first of them gets it back.
 
 class QWidget;
 
