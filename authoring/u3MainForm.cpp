@@ -30,6 +30,7 @@
 #include "platform/KeyboardMenu.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/MenuBarLetters.h"
 #include "platform/ModalFront.h"
 #include "platform/QtText.h"
 #include "tools/uCursorSet.h"
@@ -115,6 +116,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     platform::keepModalWindowsInFront();
+    platform::watchMenuEntryLetters();
     g_closing = false;
     platform::installDialogKeyboard();
     platform::installKeyboardMenu();

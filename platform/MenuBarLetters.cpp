@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QShortcutEvent>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -46,7 +48,60 @@ bool MenuHasEntryWithLetter(const QMenu* menu, QChar letter)
     return false;
 }
 
+// A letter typed in an open menu whose entries with that letter include
+// one that cannot be chosen: the next one that can after the entry chosen
+// is chosen; every other letter is left to the menu.
+class TMenuEntryLetters : public QObject {
+public:
+    static constexpr const char* kName = "tome-menu-entry-letters";
+
+    explicit TMenuEntryLetters(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || !menu->isVisible())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        const QChar letter = LetterOfKey(key->key(), key->text());
+        if (letter.isNull())
+            return false;
+        QList<QAction*> entries;
+        bool passedOver = false;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible() && UnderlinedLetterOf(a->text()) == letter) {
+                entries.push_back(a);
+                passedOver = passedOver || !a->isEnabled();
+            }
+        const bool anyChosen = std::any_of(entries.begin(), entries.end(), [](QAction* a) { return a->isEnabled(); });
+        if (entries.size() < 2 || !passedOver || !anyChosen)
+            return false;
+        const qsizetype at = entries.indexOf(menu->activeAction());
+        for (qsizetype step = 1; step <= entries.size(); ++step) {
+            QAction* next = entries[(at + step) % entries.size()];
+            if (next->isEnabled()) {
+                menu->setActiveAction(next);
+                return true;
+            }
+        }
+        return true;
+    }
+};
+
 } // namespace
+
+void watchMenuEntryLetters()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->findChild<QObject*>(QString::fromLatin1(TMenuEntryLetters::kName), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new TMenuEntryLetters(app));
+}
 
 TMenuBarLetters::TMenuBarLetters(QMenuBar* bar) : QObject(bar), m_bar(bar)
 {

@@ -47,4 +47,11 @@ private:
     bool m_passAlt = false;
 };
 
+// In every open menu of the program, a letter that more than one entry
+// underlines moves among its entries at each press; an entry that cannot
+// be chosen is passed over (the toolkit stops at it, and the letter then
+// reaches none of them). Needs the application object; calling it again
+// does nothing.
+void watchMenuEntryLetters();
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/TomeApplication.h"
 
 #include "platform/DisplayCheck.h"
+#include "platform/MenuBarLetters.h"
 #include "platform/ModalFront.h"
 
 #include <QLibraryInfo>
@@ -25,6 +26,7 @@ TomeApplication::TomeApplication(int& argc, char** argv)
 {
     displayFound();
     keepModalWindowsInFront();
+    watchMenuEntryLetters();
 }
 
 bool TomeApplication::notify(QObject* receiver, QEvent* event)

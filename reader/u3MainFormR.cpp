@@ -19,6 +19,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/MenuBarLetters.h"
 #include "platform/ModalFront.h"
 
 #include "platform/DialogKeyboard.h"
@@ -69,6 +70,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     m_creating = true;
     setObjectName(QStringLiteral("MainForm"));
     platform::keepModalWindowsInFront();
+    platform::watchMenuEntryLetters();
     platform::installDialogKeyboard();
     platform::installKeyboardMenu();
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));

@@ -274,7 +274,8 @@ TEST_F(MenuKeysTest, AltAndTheLetterOfEachShownMenuOpensItWhateverIsSelected)
             5000))
             << "the bar does not show \"" << s.shownMenu << "\" with " << s.what;
         ASSERT_NE(QApplication::focusWidget(), nullptr) << s.what;
-        const QStringList wrong = tometest::UseMenuLetters(form.get(), QString::fromUtf8(s.what));
+        QStringList wrong = tometest::UseMenuLetters(form.get(), QString::fromUtf8(s.what));
+        wrong << tometest::UseEntryLetters(form.get(), QString::fromUtf8(s.what));
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     }
     EXPECT_EQ(authtest::Texts(Box()) + authtest::Texts(Cell()), before) << "a letter was typed into the page";

@@ -205,4 +205,70 @@ inline QStringList UseMenuLetters(QWidget* window, const QString& when)
     return wrong;
 }
 
+// In each menu the window's bar shows, opened by its Alt letter, every
+// letter that two or more of its entries underline, pressed alone once
+// more than there are such entries: each press chooses the next of them
+// that can be chosen (the first, from an entry without the letter), in the
+// menu's order and round again, passing over the disabled ones, and runs
+// none. Letters that an entry opening a submenu shares are left out: the
+// submenu opens as its entry is chosen, and the next letter goes there.
+// Returns what went wrong, one line each; `when` names the case in them.
+inline QStringList UseEntryLetters(QWidget* window, const QString& when)
+{
+    QStringList wrong;
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    if (!bar)
+        return {when + QStringLiteral(": no menu bar")};
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [letter, menus] : ShownMenusByLetter(bar)) {
+        for (std::size_t i = 0; i < menus.size(); ++i) {
+            QMenu* menu = menus[i];
+            const QString where = when + QStringLiteral(", \"") + Plain(menu->title()) + QStringLiteral("\"");
+            std::map<QChar, std::vector<QAction*>> shared;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && a->isVisible() && !UnderlinedLetter(a->text()).isNull())
+                    shared[UnderlinedLetter(a->text())].push_back(a);
+            for (const auto& [entryLetter, entries] : shared) {
+                std::vector<QAction*> chosen;
+                for (QAction* a : entries)
+                    if (a->isEnabled())
+                        chosen.push_back(a);
+                const bool submenu = std::any_of(entries.begin(), entries.end(), [](QAction* a) { return a->menu(); });
+                if (entries.size() < 2 || chosen.empty() || submenu)
+                    continue;
+                const QString what = where + QStringLiteral(", ") + KeyNameOf(entryLetter);
+                for (std::size_t open = 0; open <= i; ++open)
+                    if (!PressKeys({QStringLiteral("alt+") + KeyNameOf(letter)}))
+                        return wrong << what + QStringLiteral(": xdotool failed");
+                if (!waitUntil([&] { return QApplication::activePopupWidget() == menu; }, 5000)) {
+                    wrong << what + QStringLiteral(": the menu did not open");
+                    EscapeTo(focus, what, wrong);
+                    continue;
+                }
+                QAction* current = menu->activeAction();
+                for (std::size_t press = 1; press <= entries.size() + 1; ++press) {
+                    auto after = std::find(chosen.begin(), chosen.end(), current);
+                    QAction* expected = after == chosen.end() || after + 1 == chosen.end() ? chosen.front() : *(after + 1);
+                    if (!PressKeys({KeyNameOf(entryLetter)}))
+                        return wrong << what + QStringLiteral(": xdotool failed");
+                    const bool moved = waitUntil([&] { return menu->activeAction() == expected; }, 5000);
+                    if (!moved || QApplication::activePopupWidget() != menu) {
+                        wrong << what + QStringLiteral(" #") + QString::number(press) + QStringLiteral(": ")
+                                     + (QApplication::activePopupWidget() != menu
+                                            ? QStringLiteral("the menu closed")
+                                            : QStringLiteral("\"")
+                                                  + Plain(menu->activeAction() ? menu->activeAction()->text() : QString())
+                                                  + QStringLiteral("\" chosen, not \"") + Plain(expected->text())
+                                                  + QStringLiteral("\""));
+                        break;
+                    }
+                    current = expected;
+                }
+                EscapeTo(focus, what, wrong);
+            }
+        }
+    }
+    return wrong;
+}
+
 } // namespace tometest

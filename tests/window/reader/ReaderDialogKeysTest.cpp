@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, ReaderDialogTableTest, ::testing::Values("FileMe
 // Alt and the letter of each menu the bar shows opens it, at every press
 // ("&Buscar" and "&Brightmoor" share theirs), with nothing and with a
 // word selected; the hidden "&Herramientas" and the disabled "C&opiar"
-// take no letter, and Escape gives the keyboard back to the page.
+// take no letter, and Escape gives the keyboard back to the page. A letter
+// that entries of an open menu share moves among those that can be chosen.
 TEST_F(ReaderDialogKeysTest, AltAndTheLetterOfEachShownMenuOpensIt)
 {
     if (!tometest::HaveRealKeys())
@@ -182,6 +183,9 @@ TEST_F(ReaderDialogKeysTest, AltAndTheLetterOfEachShownMenuOpensIt)
     ASSERT_TRUE(tometest::waitUntil([&] { return QApplication::focusWidget() == box; }, 5000))
         << tometest::NameOf(QApplication::focusWidget()).toStdString();
     wrong << tometest::UseMenuLetters(form.get(), QStringLiteral("a word selected"));
+    // Within each menu: "&Contenidos" shares its letter with the disabled
+    // "Propiedades del Hipertexto &Corriente...".
+    wrong << tometest::UseEntryLetters(form.get(), QStringLiteral("in the menus"));
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_EQ(readertest::ShownText(*form), text);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
