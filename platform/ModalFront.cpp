@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -27,7 +28,7 @@ protected:
     {
         const QEvent::Type type = event->type();
         if (returning_)
-            watchReturn(watched, type);
+            watchReturn(watched, event);
         if (type != QEvent::Show && type != QEvent::Hide)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
@@ -46,6 +47,7 @@ private:
     void modalShown(QWidget* modal)
     {
         forget();
+        returning_ = nullptr;
         if (modals_.empty()) {
             // The window that had the keyboard gets it back when the last
             // modal window closes. A box shown at once after another
@@ -85,10 +87,16 @@ private:
         }
         stepped_.clear();
         returning_ = nullptr;
-        if (owner_ && owner_->isVisible() && QApplication::activeWindow() != owner_) {
+        if (owner_ && owner_->isVisible()) {
             returning_ = owner_;
             asks_ = 0;
-            askReturn();
+            const int round = ++returnRound_;
+            if (QApplication::activeWindow() != owner_)
+                askReturn();
+            QTimer::singleShot(kReturnWatchMs, this, [this, round] {
+                if (round == returnRound_)
+                    returning_ = nullptr;
+            });
         }
         chainOpen_ = true;
         QTimer::singleShot(0, this, [this] { chainOpen_ = false; });
@@ -101,27 +109,36 @@ private:
     }
 
     // The window manager gives the keyboard to a window of its own choice
-    // when a modal window goes, and may do so after the request above
-    // (while the modal window still stood, the request went to it): the
-    // window that had the keyboard asks once more. The user's own press of
-    // a key or a button, or a new modal window, ends the return.
-    void watchReturn(QObject* watched, QEvent::Type type)
+    // when a modal window goes, and may do so after the request above has
+    // been met: for a moment after the last modal window closed, the
+    // window that had the keyboard asks again whenever another window is
+    // made active (a few times at most). The user's own press of a key or
+    // a button, a window the program opens, or a new modal window ends it.
+    void watchReturn(QObject* watched, QEvent* event)
     {
-        switch (type) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        switch (event->type()) {
         case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                return;
+            [[fallthrough]];
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:
             returning_ = nullptr;
+            return;
+        case QEvent::Show:
+            if (w && w->isWindow() && w != returning_ && w->windowType() != Qt::Popup
+                && w->windowType() != Qt::ToolTip)
+                returning_ = nullptr;
             return;
         case QEvent::WindowActivate:
             break;
         default:
             return;
         }
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->isWindow())
+        if (!w || !w->isWindow() || w == returning_)
             return;
-        if (w == returning_ || !returning_->isVisible() || QApplication::activeModalWidget() || asks_ >= 3) {
+        if (!returning_->isVisible() || QApplication::activeModalWidget() || asks_ >= 3) {
             returning_ = nullptr;
             return;
         }
@@ -143,6 +160,8 @@ private:
     // The window the keyboard goes back to, and how often it asked.
     QPointer<QWidget> returning_;
     int asks_ = 0;
+    int returnRound_ = 0;
+    static constexpr int kReturnWatchMs = 2000;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // Once they are answered with keys, the word box takes the next keys, as
 // it did before F4.
 #include "ReaderTestUtil.h"
+#include "ReaderWindowFixture.h"
 #include "TestEnv.h"
 #include "WhenShown.h"
 #include "WindowManager.h"
@@ -11,8 +12,6 @@
 
 #include "dialogs/uRegisterTools.h"
 #include "pageview/uNXHCornice.h"
-#include "pageview/uRegisterPageView.h"
-#include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
 
 #include <QApplication>
@@ -27,20 +26,18 @@ namespace findWindowKeyboardBackTest {
 
 using tometest::WindowManager;
 
-class FindWindowKeyboardBackTest : public ::testing::Test {
+class FindWindowKeyboardBackTest : public readerwindow::ReaderWindowFixture {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterPageViewServices();
+        ReaderWindowFixture::SetUpTestSuite();
         RegisterToolDialogs();
     }
     void SetUp() override
     {
-        std::string why;
-        wm = WindowManager::shared(why);
-        if (!wm)
-            GTEST_SKIP() << "no window manager: " << why;
-        readertest::ClearReaderSettings();
+        ReaderWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
         path = tometest::newScratchSubdir("findkeyboard") + "/libro.nxh";
         readertest::TBookPlan plan;
         plan.pages = {"uno", "dos secreta", "tres"};
@@ -48,15 +45,7 @@ protected:
         plan.passwordSlot = 1;
         plan.password = "CLAVE";
         pages = readertest::WriteBook(path, plan);
-        platform::setProgramKind(platform::ProgramKind::Reading);
-        form = readertest::OpenWindow({path.toStdString()});
-        ASSERT_TRUE(tometest::showAndActivate(form.get()));
-        readertest::Settle(*form);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        platform::setProgramKind(platform::ProgramKind::Authoring);
+        Start({path.toStdString()});
     }
 
     static QDialog* Find()
@@ -113,10 +102,8 @@ protected:
         });
     }
 
-    WindowManager* wm = nullptr;
     QString path;
     std::vector<int> pages;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(FindWindowKeyboardBackTest, TheWordBoxTakesTheKeysAfterThePasswordQuestionAndItsRefusal)
@@ -143,8 +130,9 @@ TEST_F(FindWindowKeyboardBackTest, TheWordBoxTakesTheKeysAfterThePasswordQuestio
         const size_t boxes = c.refused ? 2u : 1u;
         ASSERT_TRUE(tometest::waitUntil([&] { return seen.size() == boxes && !QApplication::activeModalWidget(); }, 20000))
             << "answered: " << seen.size() << "; " << Where();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(seen.back().rfind("box: Contraseña KO.", 0), 0u) << seen.back();
+        }
         EXPECT_EQ(form->Editor->MainPageNumber(), c.pageShown < 0 ? before : pages[static_cast<size_t>(c.pageShown)]);
 
         EXPECT_TRUE(tometest::waitUntil(FindHasTheKeyboard, 10000)) << "the keyboard did not come back; " << Where();
