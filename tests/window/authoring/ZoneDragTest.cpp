@@ -144,7 +144,9 @@ TEST_F(ZoneDragTest, TheZoneFollowsTheDragAndTheMouseWorksAfterTheRelease)
     std::vector<int> followed;
     for (int step = 1; step <= 9; ++step) {
         ASSERT_TRUE(MoveTo(from + QPoint(10 * step, 0)));
-        Settle();
+        // A busy machine hands the program the pointer's move late: each
+        // step is given time to arrive, and what the zone did is noted.
+        tometest::waitUntil([&] { return zone->x() == 10 + 10 * step; }, 5000);
         followed.push_back(zone->x());
     }
     ASSERT_TRUE(tometest::xdotool({"mouseup", "1"}));
