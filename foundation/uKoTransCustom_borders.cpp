@@ -40,6 +40,12 @@ TBoxBorder::TBoxBorder(TDragBorderGroup& group, QWidget* parent) : TTransNoEvent
     SetDirectMove(true);
 }
 
+// A side stands in for its control's focus. Destroyed while the control
+// has the keyboard (the two go with the control's parent), it would take
+// the focus away first, and the control, hearing it go, would hide this
+// very side when half of it is gone: it stops standing in before that.
+TBoxBorder::~TBoxBorder() { setFocusProxy(nullptr); }
+
 void TBoxBorder::SetKind(uint8_t kind)
 {
     m_kind = kind;
@@ -80,6 +86,9 @@ TDragBorder::TDragBorder(TDragBorderGroup& group, QWidget* parent) : TTransMouse
     setVisible(false);
     SetBounds(0, 0, kSize, kSize);
 }
+
+// As a side does (above).
+TDragBorder::~TDragBorder() { setFocusProxy(nullptr); }
 
 void TDragBorder::SetPosition(uint8_t position)
 {

@@ -27,6 +27,7 @@ public:
     enum : uint8_t { kNone = 0, kTop = 1, kBottom = 2, kLeft = 3, kRight = 4 };
 
     TBoxBorder(TDragBorderGroup& group, QWidget* parent);
+    ~TBoxBorder() override;
 
     uint8_t Kind() const { return m_kind; }
     // Sets the side and places it along the group's rectangle.
@@ -51,6 +52,7 @@ public:
     enum : uint8_t { kNone = 0 };
 
     TDragBorder(TDragBorderGroup& group, QWidget* parent);
+    ~TDragBorder() override;
 
     uint8_t Position() const { return m_position; }
     void SetPosition(uint8_t position);
