@@ -503,7 +503,8 @@ void TMainForm::OpenBook(const std::string& file, bool asTemplate)
     DescribeSelection();
     if (lockedByOther)
         ShowWarning("Otro programa tiene abierto el libro " + file
-                    + " para editarlo.\rSe abre sólo para verlo; para guardar cambios use Guardar como.");
+                    + " para editarlo.\rSe abre en vista previa, sin editarlo; para guardar cambios con otro nombre, pulse "
+                      "Editar / Vista Previa y luego use Archivo / Guardar como.");
     if (m_editor)
         m_editor->Refocus();
 }

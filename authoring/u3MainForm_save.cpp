@@ -18,6 +18,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/Errors.h"
 #include "platform/FileFaults.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
 
@@ -51,13 +52,12 @@ std::string SafeBookName(const std::string& name)
 // A work file beside the target that does not exist yet.
 std::string WorkFileBeside(const std::string& target)
 {
-    const std::string base = FolderPart(target) + "." + FilePart(target);
     for (int n = 0; n < 1000; ++n) {
-        const std::string candidate = base + ".part" + std::to_string(n);
+        const std::string candidate = platform::siblingName(target, ".part" + std::to_string(n));
         if (!QFileInfo::exists(QString::fromStdString(candidate)))
             return candidate;
     }
-    return base + ".part";
+    return platform::siblingName(target, ".part");
 }
 
 } // namespace
@@ -256,6 +256,20 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
     switch (effective) {
     case 1: {
         const std::string target = SafeBookName(name);
+        if (!AcceptSafeName(name, target)) {
+            LastSaveSucceeded = false;
+            break;
+        }
+        if (BookFile::IsReadOnlyFile(BookFile::FileBehindLinks(target))) {
+            // Refused as a read-only file is: the book goes elsewhere or
+            // stays unsaved.
+            if (AskYesNo("El archivo " + target + " es de sólo lectura: el libro no se puede guardar en él.\r"
+                         "¿Guardarlo con otro nombre?") == idYes)
+                SaveAsDialog();
+            else
+                LastSaveSucceeded = false;
+            break;
+        }
         if (IsInExamplesFolder(target) || (!templateSave && IsInTemplatesFolder(target))) {
             const bool examples = IsInExamplesFolder(target);
             const int answer = AskYesNoCancel(
@@ -272,6 +286,8 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
             }
         }
         if (SaveBook(*m_mainNXHset, target, 2, errorState)) {
+            if (target != name)
+                TellSafeName(name, target);
             SetCurrentFile(target);
             SetModified(false);
             AddRecentFile(target);
@@ -324,6 +340,41 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
     }
     if (!errorState && m_editor)
         m_editor->Refocus();
+}
+
+// A book file's name has no blanks nor < = > ?: the name made safe may be
+// another book's file. That one is replaced only when the user agrees; No
+// leads to Guardar como.
+bool TMainForm::AcceptSafeName(const std::string& chosen, const std::string& target)
+{
+    if (target == chosen)
+        return true;
+    const QFileInfo existing(QString::fromStdString(target));
+    if (!existing.exists() && !existing.isSymLink())
+        return true;
+    const std::string own = m_mainNXHset->NXHFileName();
+    if (!own.empty() && QFileInfo::exists(QString::fromStdString(own)) &&
+        platform::sameFile(BookFile::FileBehindLinks(target), own))
+        return true;
+    const int answer = AskYesNoCancel(
+        "Un archivo de libro no lleva en su nombre espacios ni los signos < = > ?: el libro se guarda como\r"
+        + target + "\rpero ya existe un archivo con ese nombre.\r¿Quiere reemplazarlo? Elija NO para escoger otro "
+                   "nombre.");
+    if (answer == idYes)
+        return true;
+    if (answer == idNo)
+        SaveAsDialog();
+    return false;
+}
+
+// Saved under the name made safe: the user learns where the book lives
+// now, and that the file of the name chosen stays as it was.
+void TMainForm::TellSafeName(const std::string& chosen, const std::string& target)
+{
+    std::string text = "El libro se guardó como:\r" + target;
+    if (QFileInfo::exists(QString::fromStdString(chosen)))
+        text += "\rEl archivo " + chosen + " queda como estaba.";
+    ShowInfo(text);
 }
 
 // The page shown as RTF (4) or plain text (5): written beside the target

@@ -1,4 +1,5 @@
 #include "book/uBookFileStream.h"
+#include "book/uBookFileDigest.h"
 #include "book/uNXHservices.h"
 #include "platform/Errors.h"
 
@@ -15,28 +16,66 @@ TBookFileStream::TBookFileStream(const std::string& fileName) : m_fileName(fileN
     if (m_fd < 0)
         throw EFOpenError("No se puede abrir el archivo " + fileName);
     m_opened = TFileIdentity::OfDescriptor(m_fd);
+    m_digest = std::make_unique<TFileDigest>(m_fd);
 }
 
 TBookFileStream::~TBookFileStream()
 {
+    // The digest reads the file until it is stopped.
+    m_digest.reset();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-TBookFileStream::State TBookFileStream::Look() const
+void TBookFileStream::WaitForDigest()
 {
-    if (TFileIdentity::OfDescriptor(m_fd) != m_opened)
+    if (m_digest)
+        m_digest->Opened();
+}
+
+bool TBookFileStream::SameBytesAgain(const TFileIdentity& now)
+{
+    if (!m_digest || !now.SameFile(m_opened) || now.size != m_opened.size || now == m_differs)
+        return false;
+    const QByteArray opened = m_digest->Opened();
+    if (!opened.isEmpty() && TFileDigest::Now(m_fd) == opened && TFileIdentity::OfDescriptor(m_fd) == now) {
+        m_opened = now;
+        return true;
+    }
+    m_differs = now;
+    return false;
+}
+
+TBookFileStream::State TBookFileStream::Look()
+{
+    const TFileIdentity open = TFileIdentity::OfDescriptor(m_fd);
+    if (open != m_opened && !SameBytesAgain(open))
         return State::Rewritten;
     const TFileIdentity named = TFileIdentity::OfPath(m_fileName);
     if (!named.Known())
         return State::Removed;
-    if (named != m_opened)
+    if (named != m_opened) {
+        // The open file itself, changed since the look above.
+        if (named.SameFile(m_opened))
+            return SameBytesAgain(named) ? State::Unchanged : State::Rewritten;
         return State::Replaced;
+    }
     return State::Unchanged;
 }
 
-std::string TBookFileStream::ChangeText(State state, const std::string& fileName)
+std::string TBookFileStream::ChangeText(State state, const std::string& fileName, bool canSave)
 {
+    if (!canSave)
+        switch (state) {
+        case State::Removed:
+            return "El archivo del libro ya no existe: " + fileName
+                + "\rEl libro se puede seguir leyendo hasta que se cierre; después ya no se podrá abrir.";
+        case State::Replaced:
+            return "Otro programa reemplazó el archivo del libro mientras estaba abierto: " + fileName
+                + "\rSe sigue mostrando el libro tal como se abrió; ábralo de nuevo para leer el archivo nuevo.";
+        default:
+            break;
+        }
     switch (state) {
     case State::Rewritten:
         return "Otro programa cambió el archivo del libro mientras estaba abierto: " + fileName
@@ -62,7 +101,7 @@ bool TBookFileStream::Check()
         // even after one.
         if (m_told != State::Rewritten) {
             m_told = now;
-            const std::string text = ChangeText(now, m_fileName);
+            const std::string text = ChangeText(now, m_fileName, m_canSave);
             if (OnChange)
                 OnChange(text);
             else
@@ -76,7 +115,7 @@ int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count)
 {
     // No box from here (a read may come from a paint): the page visits and
     // the saves tell the change; a read only refuses another file's bytes.
-    if (TFileIdentity::OfDescriptor(m_fd) != m_opened)
+    if (const TFileIdentity now = TFileIdentity::OfDescriptor(m_fd); now != m_opened && !SameBytesAgain(now))
         throw EReadError(ChangeText(State::Rewritten, m_fileName));
     int64_t done = 0;
     while (done < count) {

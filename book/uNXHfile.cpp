@@ -13,10 +13,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -212,6 +214,8 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
         try {
             book.SetPasswordFile(BookFile::ChangeFileExt(name, ".tsp"));
             auto file = std::make_unique<TBookFileStream>(name);
+            // Only a program that edits the book can save it.
+            file->SetSaveAvailable(book.EditLocking());
             TStream* stream = file.get();
             if (book.EditLocking()) {
                 if (!heldLock || !heldLock->Identity().SameFile(file->Opened()))
@@ -344,6 +348,31 @@ std::string SafePrefix(const std::string& name)
 std::string UnsupportedText()
 {
     return kUnsupportedText;
+}
+
+std::string FileBehindLinks(const std::string& name)
+{
+    std::string path = name;
+    // As many links as the system follows in one open.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(QString::fromStdString(path));
+        if (!info.isSymLink())
+            return path;
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            return path;
+        path = target.toStdString();
+    }
+    return path;
+}
+
+bool IsReadOnlyFile(const std::string& name)
+{
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // The mode counts even for a user who may write anything.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.c_str(), W_OK) != 0;
 }
 
 } // namespace BookFile

@@ -53,4 +53,10 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 std::string SafePrefix(const std::string& name);
 // The text of the unsupported-format messages.
 std::string UnsupportedText();
+// The file a name leads to through symbolic links (the name itself when it
+// is none); a link that leads nowhere yet gives the name it points at.
+std::string FileBehindLinks(const std::string& name);
+// Whether the name leads to an existing file that is marked read-only:
+// one nobody may write, or one this user may not write.
+bool IsReadOnlyFile(const std::string& name);
 } // namespace BookFile

@@ -13,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileFaults.h"
+#include "platform/Folders.h"
 #include "platform/Streams.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool LoadBookWhileSaving(TNXHset& book, const std::string& name);
@@ -207,22 +209,42 @@ std::string Reason(const std::exception& e, int err)
     return r;
 }
 
-// The previous file as "<name>.bak": a second name of the same file made
-// under a temporary name and moved onto the ".bak", so that an older backup
-// goes only when the new one is there. A copy where links are not possible.
-void MakeBackup(const std::string& name)
+// The name of the backup of a book file: "<name>.bak", its base cut
+// where the whole would pass the longest name a folder entry may have.
+std::string BackupName(const std::string& name)
 {
+    constexpr size_t kLongestName = 255;
     const std::string bak = BookFile::ChangeFileExt(name, ".bak");
+    const std::string folder = BookText::FolderOf(bak);
+    std::string base = BookFile::ChangeFileExt(bak.substr(folder.size()), "");
+    const size_t room = kLongestName - 4;
+    if (base.size() <= room)
+        return bak;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+        --cut;
+    base.resize(cut);
+    return folder + base + ".bak";
+}
+
+// The previous file as its backup: a second name of the same file made
+// under a work name and moved onto the ".bak", so that an older backup
+// goes only when the new one is there. A copy where links are not
+// possible. Returns 0, or why no backup was made.
+int MakeBackup(const std::string& name, const std::string& bak)
+{
     if (bak == name)
-        return;
-    const std::string tmp = bak + ".new";
+        return 0;
+    const std::string tmp = platform::siblingName(bak, ".new");
     platform::removeFile(tmp);
-    if (platform::linkFile(name, tmp) == 0) {
-        if (platform::renameFile(tmp, bak) != 0)
-            platform::removeFile(tmp);
-        return;
+    int err = platform::linkFile(name, tmp);
+    if (err == 0) {
+        err = platform::renameFile(tmp, bak);
+        if (err == 0)
+            return 0;
+        platform::removeFile(tmp);
     }
-    CopyFileOverwrite(name, bak);
+    return CopyFileOverwrite(name, bak) ? 0 : (err != 0 ? err : EIO);
 }
 
 // A loaded file object's data places before the save wrote new ones: they
@@ -471,10 +493,18 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
     if (book.OnBeforeNew)
         book.OnBeforeNew(&book);
     const bool sameFile = SameFile(name, book.NXHFileName());
+    // A name that is a symbolic link saves into the file it leads to: the
+    // link stays, and so do the book's other names.
+    const std::string target = BookFile::FileBehindLinks(name);
 
-    const std::string folder = FolderOfPath(name);
+    const std::string folder = FolderOfPath(target);
     QDir().mkpath(QString::fromStdString(folder));
 
+    if (BookFile::IsReadOnlyFile(target)) {
+        errors.push_back("El archivo " + name + " es de sólo lectura: el libro no se guardó en él.");
+        errors.push_back("Guárdelo con otro nombre, o quite la marca de sólo lectura del archivo.");
+        return false;
+    }
     if (!AcceptLostFileData(book, errors) || !AcceptReplacing(book, name, sameFile, errors))
         return false;
 
@@ -552,14 +582,19 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
         return false;
     }
     book.SetModified(false);
-    if (IsExistingFile(name)) // the new file keeps the old one's permissions
-        QFile::setPermissions(QString::fromStdString(work), QFile::permissions(QString::fromStdString(name)));
+    // The new file keeps the old one's mode, whoever saves it.
+    if (struct stat old {}; IsExistingFile(target) && ::stat(target.c_str(), &old) == 0)
+        ::chmod(work.c_str(), old.st_mode & 07777);
 
     // Into place: the previous file becomes the ".bak", the work file the file.
     std::string loadName = name;
-    if (book.KeepBackup && IsExistingFile(name))
-        MakeBackup(name);
-    while (platform::renameFile(work, name) != 0) {
+    if (book.KeepBackup && IsExistingFile(target)) {
+        const std::string bak = BackupName(target);
+        if (const int err = MakeBackup(target, bak); err != 0)
+            msg.ShowWarning("No se pudo hacer la copia de seguridad " + bak + " del libro: " + std::strerror(err)
+                            + ".\rEl libro se guarda de todos modos.");
+    }
+    while (platform::renameFile(work, target) != 0) {
         std::string question = kShareQuestion;
         question.append("Escoja \"No\" para usar el documento en\"").append(work).append("\"");
         if (msg.AskYesNo(question) != idYes) {

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileFaults.h"
+#include "platform/Folders.h"
 #include "platform/ProgramKind.h"
 #include "platform/Streams.h"
 
@@ -493,8 +494,10 @@ int32_t TNXHoggetto::WriteData(TStream& stream, bool withHeader, std::vector<std
                 stream.CopyFrom(*m_deferredFile, m_deferredSize);
         } catch (const EWriteError&) {
             throw; // the target's failure, not the object's
-        } catch (const EStreamError&) {
-            return fail("Error al abrir el archivo: " + fileName);
+        } catch (const EStreamError& e) {
+            fail("Error al abrir el archivo: " + fileName);
+            Report(errors, e.what());
+            return 0;
         }
         return static_cast<int32_t>(m_deferredSize);
     }
@@ -515,8 +518,10 @@ int32_t TNXHoggetto::WriteData(TStream& stream, bool withHeader, std::vector<std
                 stream.CopyFrom(*m_fileData, size);
         } catch (const EWriteError&) {
             throw; // the target's failure, not the object's
-        } catch (const EStreamError&) {
-            return fail("Error al abrir el archivo: " + fileName);
+        } catch (const EStreamError& e) {
+            fail("Error al abrir el archivo: " + fileName);
+            Report(errors, e.what());
+            return 0;
         }
         return static_cast<int32_t>(size);
     }
@@ -559,7 +564,7 @@ namespace {
 std::string ReserveReplacement(const std::string& target)
 {
     for (int n = 0; n < 1000; ++n) {
-        const std::string path = target + "." + std::to_string(n) + ".tmp";
+        const std::string path = platform::siblingName(target, "." + std::to_string(n) + ".tmp");
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
@@ -573,7 +578,7 @@ std::string ReserveReplacement(const std::string& target)
 
 } // namespace
 
-bool TNXHoggetto::SaveDataToFile(const std::string& path) const
+bool TNXHoggetto::SaveDataToFile(const std::string& path, std::string* unreadable) const
 {
     // Nothing to write is no copy: the target is not touched.
     const bool external = UsesExternalFile(m_type) && !m_externalPath.empty()
@@ -595,6 +600,9 @@ bool TNXHoggetto::SaveDataToFile(const std::string& path) const
         WriteData(out, false, &errors);
         out.Flush();
         written = errors.empty();
+        if (!written && unreadable)
+            for (const std::string& line : errors)
+                *unreadable += (unreadable->empty() ? "" : "\r") + line;
     } catch (const ETomeError&) {
         written = false;
     }
@@ -617,9 +625,15 @@ std::string TNXHoggetto::UnpackToDisk()
         platform::CodePageToUtf8(GetFileName(), BookServices::Environment().LocaleAnsiCodePage()));
     if (!name.empty() && m_owner) {
         const std::string path = m_owner->UniqueTempFileName(name);
-        if (SaveDataToFile(path)) {
+        std::string unreadable;
+        if (SaveDataToFile(path, &unreadable)) {
             DropData();
             result = path;
+        } else if (!unreadable.empty()) {
+            // The data could not be read from the book: the disk is not
+            // the cause.
+            BookServices::Messages().ShowError("No se puede leer del libro el archivo incluido " + name + ":\r"
+                                               + unreadable);
         } else {
             BookServices::Messages().ShowError("¡Espacio bajo en el disco duro!.. Error al desempacar el archivo: "
                                                + path);

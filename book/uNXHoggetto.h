@@ -264,7 +264,9 @@ public:
 
     // --- record and blob input and output
     int32_t WriteData(TStream& stream, bool withHeader, std::vector<std::string>* errors) const;
-    bool SaveDataToFile(const std::string& path) const;
+    // `unreadable`, when given, gets why the data could not be read (empty
+    // when the failure was the target's).
+    bool SaveDataToFile(const std::string& path, std::string* unreadable = nullptr) const;
     std::string UnpackToDisk();
     void SaveToStream(TMemoryStream& stream) const;
     void LoadFromStream(TMemoryStream& stream);

@@ -206,9 +206,7 @@ bool copyFileReplacing(const std::string& source, const std::string& target)
     namespace ff = platform::filefaults;
     if (ff::Active() && ff::Check(ff::Op::Create, target) != 0)
         return false;
-    const QFileInfo targetInfo(qs(target));
-    QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
-                       + QStringLiteral(".XXXXXX"));
+    QTemporaryFile out(qs(siblingName(s(QFileInfo(qs(target)).absoluteFilePath()), ".XXXXXX")));
     if (!out.open())
         return false;
     char buffer[64 * 1024];
@@ -231,6 +229,23 @@ bool copyFileReplacing(const std::string& source, const std::string& target)
         return false;
     out.setAutoRemove(false);
     return true;
+}
+
+std::string siblingName(const std::string& target, const std::string& suffix)
+{
+    constexpr size_t kLongestName = 255;
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    const size_t room = kLongestName > suffix.size() + 1 ? kLongestName - suffix.size() - 1 : 0;
+    if (file.size() > room) {
+        size_t cut = room;
+        // Not inside a character of several bytes.
+        while (cut > 0 && (static_cast<unsigned char>(file[cut]) & 0xC0) == 0x80)
+            --cut;
+        file.resize(cut);
+    }
+    return folder + "." + file + suffix;
 }
 
 bool sameFile(const std::string& a, const std::string& b)

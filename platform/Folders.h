@@ -68,6 +68,10 @@ void removeFolderFiles(const std::string& folder);
 // target whole and a link at the target is replaced, not written through.
 // The writes and the rename go through the file-system fault seam.
 bool copyFileReplacing(const std::string& source, const std::string& target);
+// A name beside `target` for a work file: "." + its file name + `suffix`,
+// the file name cut (at a character's edge) where the whole would pass the
+// longest name a folder entry may have.
+std::string siblingName(const std::string& target, const std::string& suffix);
 
 // Whether both paths name one existing file: the same file on the disk,
 // whatever links, "." or ".." parts or other names lead to it.

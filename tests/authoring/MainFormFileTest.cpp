@@ -387,6 +387,7 @@ TEST_F(MainFormFileTest, SaveAsMakesTheNewSafeNameTheCurrentFileAndLeavesTheOldO
     TypeOverFirstParagraph(MainBox(), "<Z S0 >nuevo" + kZero);
 
     AnswerSaveDialog(dir + "otro libro.nxh");
+    boxes.answerNext(platform::msgresult::Ok); // where the book now lives
     form->FileSaveAs();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].save);
@@ -403,6 +404,9 @@ TEST_F(MainFormFileTest, SaveAsMakesTheNewSafeNameTheCurrentFileAndLeavesTheOldO
     EXPECT_EQ(tometest::readFile(QString::fromStdString(file)), before);
     ASSERT_NE(MainBox(), nullptr);
     EXPECT_EQ(MainBox()->Model().Paragraph(0).text, "nuevo");
+    ASSERT_EQ(boxes.shown().size(), 1u) << Texts();
+    EXPECT_EQ(boxes.shown()[0].text.rfind("El libro se guard\xC3\xB3 como:", 0), 0u) << Texts();
+    EXPECT_NE(boxes.shown()[0].text.find(saved), std::string::npos) << Texts();
 }
 
 TEST_F(MainFormFileTest, AFailedSaveIsReportedAsFailedAndTheFileOnDiskStaysWhole)
@@ -1352,6 +1356,7 @@ TEST_F(MainFormFileTest, TheExportPrefixIsSetOnceAtTheFirstSaveAs)
 {
     form->NewBook();
     AnswerSaveDialog(dir + "Un nombre muy largo de libro.nxh");
+    boxes.answerNext(platform::msgresult::Ok); // saved as "Un_nombre_muy_largo_de_libro.nxh"
     form->FileSaveAs();
     EXPECT_EQ(form->mainNXHset().GetExpPrefix(), "un_nombre_muy_la");
     AnswerSaveDialog(dir + "corto.nxh");

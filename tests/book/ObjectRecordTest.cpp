@@ -2,6 +2,7 @@
 // record, and the operations on one object.
 #include "BookFakes.h"
 
+#include <QVariant>
 #include <gtest/gtest.h>
 
 namespace objectRecordTest {
