@@ -7,16 +7,25 @@
 #include "AuthoringWindow.h"
 
 #include "book/uBookFileStream.h"
+#include "dialogs/u3List.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <QDir>
+#include <QDirIterator>
+
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,18 +84,72 @@ bool Holds(const std::string& page, const std::string& word)
     return page.find(word) != std::string::npos;
 }
 
-// Every message box, its text kept, answered with the button given.
+// Every message box, its text kept, answered with the first of the
+// buttons given that it has.
 struct TBoxesSaying {
     TBoxesSaying(const QString& words, QMessageBox::StandardButton button)
-        : answer(tometest::messageBoxSaying(words), [this, button](QWidget* w) {
-              if (auto* box = qobject_cast<QMessageBox*>(w))
-                  texts.push_back(box->text().toStdString());
-              tometest::clickBoxButton(w, button);
+        : TBoxesSaying(words, std::vector<QMessageBox::StandardButton>{button})
+    {
+    }
+    TBoxesSaying(const QString& words, std::vector<QMessageBox::StandardButton> buttons)
+        : answer(tometest::messageBoxSaying(words), [this, buttons](QWidget* w) {
+              auto* box = qobject_cast<QMessageBox*>(w);
+              if (!box)
+                  return;
+              texts.push_back(box->text().toStdString());
+              for (QMessageBox::StandardButton b : buttons)
+                  if (box->button(b)) {
+                      tometest::clickBoxButton(w, b);
+                      return;
+                  }
+              box->reject();
           })
     {
     }
     std::vector<std::string> texts;
     ModalAnswer answer;
+};
+
+// Answers every message box that comes while it lives with the first of
+// the buttons given that the box has, and closes the list of a failed
+// save; keeps what each said.
+class TEveryBox {
+public:
+    explicit TEveryBox(std::vector<QMessageBox::StandardButton> buttons) : m_buttons(std::move(buttons))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_last)
+            return;
+        if (auto* list = qobject_cast<TFlistErr*>(modal)) {
+            m_last = modal;
+            texts.push_back("list: " + list->Errors().join(QStringLiteral(" / ")).toStdString());
+            list->reject();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return;
+        m_last = modal;
+        texts.push_back(box->text().toStdString());
+        for (QMessageBox::StandardButton b : m_buttons)
+            if (box->button(b)) {
+                box->button(b)->click();
+                return;
+            }
+        box->reject();
+    }
+    std::vector<QMessageBox::StandardButton> m_buttons;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
 };
 
 // Answers the save dialog with a name, or cancels it.
@@ -237,6 +300,221 @@ TEST_F(SaveBesideOtherFilesTest, ATouchedBookIsNoChangedBook)
     TNXHset saved;
     ASSERT_TRUE(saved.SetNXHFileName(book));
     EXPECT_TRUE(Holds(saved.FindObject(0, pages[1])->ReadDataBytes(), "dos mas"));
+}
+
+
+// What a folder holds: each entry's bytes, or where a link leads.
+std::map<std::string, std::string> FolderState(const QString& dir)
+{
+    std::map<std::string, std::string> state;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        state[path.toStdString()] = info.isSymLink() ? "link to " + info.symLinkTarget().toStdString()
+                                                     : tometest::readFile(path).toStdString();
+    }
+    return state;
+}
+
+// The entries that differ between two states of a folder, except `allowed`.
+std::string ChangedBesides(const std::map<std::string, std::string>& before,
+                           const std::map<std::string, std::string>& after, const std::set<std::string>& allowed)
+{
+    std::string changed;
+    for (const auto& [path, bytes] : before) {
+        if (allowed.count(path))
+            continue;
+        auto it = after.find(path);
+        if (it == after.end())
+            changed += path + " (gone) ";
+        else if (it->second != bytes)
+            changed += path + " (changed) ";
+    }
+    for (const auto& [path, bytes] : after)
+        if (!before.count(path) && !allowed.count(path))
+            changed += path + " (new) ";
+    return changed;
+}
+
+// The file system's shapes of a book file, each crossed with the commands
+// that read and write it: the open, Archivo > Guardar ebook/elibro and
+// Guardar como.... In every cell no file the user did not name changes
+// unasked, the saved book holds the word typed when read anew, and every
+// box names the real cause.
+TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuardarComo)
+{
+    const bool administrator = ::geteuid() == 0;
+    struct Shape {
+        const char* what;
+        // Lays out the folder; gives the name the user opens.
+        std::function<std::string(const QString& dir)> make;
+        // Done while the book is open (may be empty).
+        std::function<void(const std::string& opened)> whileOpen;
+        // Guardar: the words of the question it asks first (empty: none),
+        // answered No; whether it then saves into the opened name.
+        QString question;
+        const char* questionNames; // the file the question names
+        bool saves;
+        // The file Guardar writes when it saves (empty: the opened name).
+        std::function<std::string(const std::string& opened)> written;
+    };
+    const std::vector<Shape> shapes = {
+        {"blanks beside the safe name",
+         [](const QString& dir) {
+             authtest::WriteBook(dir + "/Su_libro.nxh", {"otro libro"});
+             return authtest::WriteBook(dir + "/Su libro.nxh", {"portada"});
+         },
+         {}, QStringLiteral("ya existe un archivo con ese nombre"), "/Su_libro.nxh", false, {}},
+        {"symbolic link",
+         [](const QString& dir) {
+             const std::string real = authtest::WriteBook(dir + "/real.nxh", {"portada"});
+             const std::string link = authtest::S(dir) + "/enlace.nxh";
+             EXPECT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+             return link;
+         },
+         {}, QString(), nullptr, true,
+         [](const std::string& opened) {
+             return QFileInfo(QString::fromStdString(opened)).symLinkTarget().toStdString();
+         }},
+        {"read-only file",
+         [](const QString& dir) {
+             const std::string book = authtest::WriteBook(dir + "/fijo.nxh", {"portada"});
+             EXPECT_EQ(::chmod(book.c_str(), 0444), 0);
+             return book;
+         },
+         {}, QStringLiteral("lectura"), "/fijo.nxh", false, {}},
+        {"read-only folder",
+         [](const QString& dir) {
+             QDir().mkpath(dir + "/cerrada");
+             const std::string book = authtest::WriteBook(dir + "/cerrada/libro.nxh", {"portada"});
+             EXPECT_EQ(::chmod((authtest::S(dir) + "/cerrada").c_str(), 0555), 0);
+             return book;
+         },
+         {}, QString(), nullptr, administrator, {}},
+        {"touched",
+         [](const QString& dir) { return authtest::WriteBook(dir + "/tocado.nxh", {"portada"}); },
+         [](const std::string& opened) {
+             struct stat st {};
+             ASSERT_EQ(::stat(opened.c_str(), &st), 0);
+             timespec times[2] = {st.st_atim, st.st_mtim};
+             times[1].tv_sec -= 3600;
+             ASSERT_EQ(::utimensat(AT_FDCWD, opened.c_str(), times, 0), 0);
+         },
+         QString(), nullptr, true, {}},
+        {"hard link",
+         [](const QString& dir) {
+             const std::string book = authtest::WriteBook(dir + "/uno.nxh", {"portada"});
+             EXPECT_EQ(::link(book.c_str(), (authtest::S(dir) + "/dos.nxh").c_str()), 0);
+             return book;
+         },
+         {}, QString(), nullptr, true, {}},
+        {"255-byte name",
+         [](const QString& dir) {
+             std::string base;
+             while (base.size() < 250)
+                 base += "\xC3\xA9"; // é
+             base += "x";
+             return authtest::WriteBook(dir + "/" + QString::fromStdString(base) + ".nxh", {"portada"});
+         },
+         {}, QString(), nullptr, true, {}},
+        {"replaced by rename",
+         [](const QString& dir) { return authtest::WriteBook(dir + "/cambiado.nxh", {"portada"}); },
+         [](const std::string& opened) {
+             const QString fresh = QString::fromStdString(opened) + ".nuevo";
+             authtest::WriteBook(fresh, {"de otro programa"});
+             ASSERT_EQ(::rename(fresh.toLocal8Bit().constData(), opened.c_str()), 0);
+         },
+         QStringLiteral("cambi\u00f3 en el disco"), "/cambiado.nxh", false, {}},
+    };
+    enum class Command { Guardar, GuardarComo };
+    int cell = 0;
+    for (const Shape& shape : shapes)
+        for (Command command : {Command::Guardar, Command::GuardarComo}) {
+            const bool como = command == Command::GuardarComo;
+            SCOPED_TRACE(std::string(shape.what) + (como ? ", Guardar como" : ", Guardar"));
+            const QString dir = Dir() + "/celda" + QString::number(++cell);
+            QDir().mkpath(dir);
+            const std::string opened = shape.make(dir);
+            form.reset();
+            std::vector<std::string> boxTexts;
+            // Open: the cover is shown, and nothing is told.
+            {
+                TBoxesSaying any(QString(), QMessageBox::No);
+                OpenWindowOn(opened);
+                ASSERT_EQ(authtest::Texts(Box()), "portada|");
+                EXPECT_TRUE(any.texts.empty()) << any.texts.front();
+            }
+            if (auto* file = dynamic_cast<TBookFileStream*>(form->mainNXHset().BookFileStream()))
+                file->WaitForDigest();
+            if (shape.whileOpen)
+                shape.whileOpen(opened);
+            TypeWord(" palabra");
+            const std::map<std::string, std::string> before = FolderState(dir);
+
+            const std::string copy = authtest::S(dir) + "/copia_nueva.nxh";
+            TEveryBox boxes({QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok});
+            ModalAnswer save(tometest::fileDialog(), [&](QWidget* w) {
+                AnswerSaveDialog(w, QString::fromStdString(authtest::S(dir) + "/copia nueva.nxh"));
+            });
+            Menu(como ? "Guardar como..." : "Guardar ebook/elibro");
+            tometest::waitUntil([&] { return !form->IsModified() || !boxes.texts.empty(); }, 10000);
+            if (como)
+                tometest::waitUntil([&] { return save.answered() && !boxes.texts.empty(); }, 10000);
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            const std::map<std::string, std::string> after = FolderState(dir);
+            const std::string allBoxes = [&] {
+                std::string t;
+                for (const std::string& b : boxes.texts)
+                    t += "[" + b + "] ";
+                return t;
+            }();
+
+            std::set<std::string> allowed;
+            std::string target;
+            bool saved = false;
+            if (como) {
+                // Into the new name (made safe: the user is told so), unless
+                // the folder may not be written.
+                target = copy;
+                saved = administrator || std::string(shape.what) != "read-only folder";
+                allowed = {copy};
+                EXPECT_EQ(form->SaveSucceeded(), saved) << allBoxes;
+                if (saved) {
+                    ASSERT_FALSE(boxes.texts.empty());
+                    EXPECT_NE(boxes.texts.back().find(copy), std::string::npos) << allBoxes;
+                }
+            } else if (!shape.question.isEmpty()) {
+                // Asked first, answered No: nothing at all is written.
+                ASSERT_FALSE(boxes.texts.empty()) << "Guardar asked nothing";
+                const std::string& question = boxes.texts.back();
+                EXPECT_TRUE(QString::fromStdString(question).contains(shape.question)) << allBoxes;
+                EXPECT_NE(question.find(authtest::S(dir) + shape.questionNames), std::string::npos) << allBoxes;
+                EXPECT_TRUE(form->IsModified());
+            } else {
+                saved = shape.saves;
+                target = shape.written ? shape.written(opened) : opened;
+                allowed = {target, target.substr(0, target.rfind('.')) + ".bak"};
+                EXPECT_EQ(form->SaveSucceeded(), saved) << allBoxes;
+                if (saved) {
+                    EXPECT_TRUE(boxes.texts.empty()) << allBoxes;
+                }
+                else
+                    EXPECT_NE(allBoxes.find("no puede crear"), std::string::npos) << allBoxes;
+            }
+            EXPECT_EQ(ChangedBesides(before, after, allowed), "");
+            if (saved) {
+                EXPECT_TRUE(Holds(FirstPage(target), "portada palabra")) << FirstPage(target);
+                if (!como && form->mainNXHset().KeepBackup) {
+                    const std::string bak = target.substr(0, target.rfind('.')) + ".bak";
+                    EXPECT_TRUE(after.count(bak)) << "no backup beside " << target;
+                }
+            }
+            form.reset();
+            ::chmod((authtest::S(dir) + "/cerrada").c_str(), 0755);
+        }
 }
 
 } // namespace saveBesideOtherFilesTest
