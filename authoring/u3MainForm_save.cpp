@@ -286,8 +286,6 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
             }
         }
         if (SaveBook(*m_mainNXHset, target, 2, errorState)) {
-            if (target != name)
-                TellSafeName(name, target);
             SetCurrentFile(target);
             SetModified(false);
             AddRecentFile(target);
@@ -297,6 +295,8 @@ void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst,
             // The save reminder counts from now.
             if (m_timerSave && m_timerSave->isActive())
                 m_timerSave->start();
+            if (target != name)
+                TellSafeName(name, target);
         } else {
             LastSaveSucceeded = false;
             ShowSaveErrors();
