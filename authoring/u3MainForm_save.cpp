@@ -237,8 +237,10 @@ void TMainForm::Salvacomemodello1Click()
     CommandReady = true;
 }
 
-void TMainForm::SaveToFile(const std::string& name, int kind, bool refreshFirst, bool templateSave)
+void TMainForm::SaveToFile(const std::string& nameGiven, int kind, bool refreshFirst, bool templateSave)
 {
+    // A copy: the name may be the current file name, which the save changes.
+    const std::string name = nameGiven;
     if (m_helpViewer)
         return;
     TReminderPause pause(SaveReminderAllowed);
