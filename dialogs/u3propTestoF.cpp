@@ -547,8 +547,7 @@ void TFpropTesto::OpenPasswords()
     std::unique_ptr<QDialog> options = DialogFactories::Create("TFopzHyp", this, m_editor);
     if (!options)
         return;
-    options->setProperty("ActivePage", QStringLiteral("TSpass"));
-    options->setProperty("PageObject", QVariant::fromValue(static_cast<void*>(PageObject)));
+    options->setProperty("ShowPasswords", true);
     options->exec();
 }
 

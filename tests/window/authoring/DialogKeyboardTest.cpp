@@ -216,6 +216,32 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         EXPECT_TRUE(answer.answered());
     }
     {
+        SCOPED_TRACE("Propiedades de la Página, Pass: the book options open on the passwords tab");
+        QString tabShown;
+        tometest::ModalAnswer options([](QWidget* w) { return w->inherits("TFopzHyp"); },
+                                      [&](QWidget* shown) {
+                                          const QPointer<QWidget> dialog(shown);
+                                          waitUntil([&] { return dialog && dialog->isActiveWindow(); }, 5000);
+                                          if (auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1")))
+                                              tabShown = tabs->tabText(tabs->currentIndex());
+                                          CloseByEscape(dialog);
+                                      });
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFpropTesto"); },
+                                     [&](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
+                                         waitUntil([&] { return dialog && dialog->isActiveWindow(); }, 5000);
+                                         ASSERT_TRUE(TabTo(QStringLiteral("Bpass"))) << "Tab never reaches Pass:";
+                                         Key("space");
+                                         EXPECT_TRUE(waitUntil([&] { return options.answered(); }, 10000))
+                                             << "Pass: opened nothing";
+                                         if (dialog)
+                                             CloseByEscape(dialog);
+                                     });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Propiedades de la página"}));
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(tabShown.toStdString(), "Contrase\xC3\xB1""a");
+    }
+    {
         SCOPED_TRACE("Opciones de Programa: Return is Ok, the reset question says No");
         bool accepted = false;
         tometest::ModalAnswer reset(tometest::messageBoxSaying(QStringLiteral("reset")), [](QWidget* box) {
