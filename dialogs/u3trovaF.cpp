@@ -365,13 +365,20 @@ void TFcerca::SetActivePage(const QString& name)
 
 void TFcerca::FocusSearchBox()
 {
+    // The word box takes the keys with its text selected, as when Tab
+    // reaches it: a word typed then replaces the last one.
     QWidget* page = m_tabs->currentWidget();
+    QLineEdit* edit = nullptr;
     if (page == m_tabKey)
-        m_edit1->setFocus();
+        edit = m_edit1;
     else if (page == m_tabReplace)
-        m_src->setFocus();
+        edit = m_src->lineEdit();
     else
-        m_edit2->setFocus();
+        edit = m_edit2->lineEdit();
+    QWidget* box = page == m_tabKey ? static_cast<QWidget*>(m_edit1) : page == m_tabReplace ? m_src : m_edit2;
+    box->setFocus(Qt::TabFocusReason);
+    if (edit)
+        edit->selectAll();
 }
 
 QString TFcerca::Edit2Text() const { return m_edit2->currentText(); }

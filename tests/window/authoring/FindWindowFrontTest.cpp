@@ -4,10 +4,14 @@
 // the user can answer it.
 #include "AuthoringWindow.h"
 
+#include "RealKeys.h"
+
 #include "authoring/uSearchCommands.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -64,6 +68,39 @@ TEST_F(FindWindowFrontTest, AFileDialogOpenedJustAfterTheFindWindowStaysOnTopOfI
     ASSERT_TRUE(timerRan);
     EXPECT_EQ(seenOnTop.toStdString(), ("QFileDialog \"" + dialogTitle + "\"").toStdString())
         << "the find window came over the file dialog";
+}
+
+// Ctrl+F with the find window already open gives it the keys with the old
+// word selected, so that the word typed next replaces it.
+TEST_F(FindWindowFrontTest, CtrlFAgainSelectsTheOldWordSoTheNewOneReplacesIt)
+{
+    OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
+    auto wordBox = []() -> QLineEdit* {
+        QWidget* focus = QApplication::focusWidget();
+        if (auto* combo = qobject_cast<QComboBox*>(focus))
+            return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(focus);
+    };
+    auto findHasTheKeys = [&] {
+        return Find() && Find()->isVisible() && Find()->isActiveWindow() && wordBox()
+               && Find()->isAncestorOf(wordBox());
+    };
+    for (const char* word : {"gato", "perro"}) {
+        SCOPED_TRACE(word);
+        // Back in the page, as after a click there.
+        form->activateWindow();
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->isActiveWindow(); }, 10000));
+        Box()->setFocus();
+        ASSERT_TRUE(tometest::PressKeys({QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+f")}));
+        ASSERT_TRUE(tometest::waitUntil(findHasTheKeys, 10000))
+            << "Ctrl+F gave the find window no keys; find window: "
+            << (Find() ? (Find()->isVisible() ? "shown" : "hidden") : "none")
+            << (Find() && Find()->isActiveWindow() ? ", active" : "") << "; focus: "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        ASSERT_TRUE(tometest::xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(word)}));
+        EXPECT_TRUE(tometest::waitUntil([&] { return wordBox() && wordBox()->text() == QLatin1String(word); }, 5000))
+            << "the word box reads \"" << (wordBox() ? wordBox()->text().toStdString() : std::string("?")) << "\"";
+    }
 }
 
 } // namespace findWindowFrontTest
