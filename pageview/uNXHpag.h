@@ -88,6 +88,10 @@ public:
     void SavePage();
     void LeavePageUnsaved();
     void ClosePage();
+    // A new page, never stored, that nobody wrote in is given up: leaving it
+    // stores nothing, whatever properties a dialog gave it meanwhile. True
+    // when it was given up; a page written in stays to be stored.
+    bool GiveUpUnwrittenNewPage();
 
     // --- modes
     virtual void SetReadOnly(bool on);
@@ -273,6 +277,7 @@ private:
 
     std::unique_ptr<TNXHundoIndiciList> m_numbering;
     bool m_stored = false;
+    bool m_givenUp = false;
     std::vector<TNXHoggetto*> m_floating;
     std::vector<TNXHoggetto*> m_headerFooterFloating;
     std::vector<QPointer<QWidget>> m_anchors;
