@@ -335,6 +335,8 @@ private:
     void ConnectEditItems();
     void ConnectEditorEvents();
     void SetItemEnabled(const char* name, bool on);
+    // The three undo (or redo) commands and their toolbar buttons.
+    void SetStepItemsEnabled(bool undo, bool on);
     void ApplyStatus(const TStatusOutput& status);
     bool HasUnsavedChanges() const;
     // Shows the caret place once the typed key has been handled.

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -54,7 +55,26 @@ bool CanTakeFocus(QWidget* w)
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
 
+const char* const kUndoItems[] = {"UndoDrop", "UndoButton", "EditUndoItem"};
+const char* const kRedoItems[] = {"RedoDrop", "RedoButton", "EditRedoItem"};
+
 } // namespace
+
+void TMainForm::SetStepItemsEnabled(bool undo, bool on)
+{
+    for (const char* name : undo ? kUndoItems : kRedoItems) {
+        SetItemEnabled(name, on);
+        // The picker of steps disables the button that dropped it when it
+        // closes; the button takes its command's state again, which may not
+        // have changed meanwhile (a list closed with Escape).
+        QAction* item = Item(name);
+        if (!item)
+            continue;
+        for (QObject* user : item->associatedObjects())
+            if (auto* button = qobject_cast<QToolButton*>(user); button && button->defaultAction() == item)
+                button->setEnabled(item->isEnabled());
+    }
+}
 
 void TMainForm::SetItemEnabled(const char* name, bool on)
 {
@@ -111,10 +131,8 @@ void TMainForm::FollowUndoList()
     if (m_helpViewer)
         return;
     const TNXHundoList& list = m_mainNXHset->UndoList();
-    for (const char* name : {"UndoDrop", "UndoButton", "EditUndoItem"})
-        SetItemEnabled(name, list.CanUndo());
-    for (const char* name : {"RedoDrop", "RedoButton", "EditRedoItem"})
-        SetItemEnabled(name, list.CanRedo());
+    SetStepItemsEnabled(true, list.CanUndo());
+    SetStepItemsEnabled(false, list.CanRedo());
 }
 
 // --- undo ---------------------------------------------------------------------------
@@ -161,9 +179,7 @@ void TMainForm::AfterUndoStep(QObject* focus, QWidget* selectedBefore)
     if (m_helpViewer)
         return;
     TReminderPause pause(SaveReminderAllowed);
-    const bool can = m_mainNXHset->UndoList().CanUndo();
-    for (const char* name : {"UndoDrop", "UndoButton", "EditUndoItem"})
-        SetItemEnabled(name, can);
+    SetStepItemsEnabled(true, m_mainNXHset->UndoList().CanUndo());
     if (focus == UndoNoFocus())
         return;
     QPointer<QWidget> before = selectedBefore;
@@ -192,8 +208,7 @@ void TMainForm::RedoButtonClick()
     if (!scope)
         return;
     list.Redo();
-    for (const char* name : {"RedoDrop", "RedoButton", "EditRedoItem"})
-        SetItemEnabled(name, list.CanRedo());
+    SetStepItemsEnabled(false, list.CanRedo());
 }
 
 void TMainForm::RedoDropClick()
@@ -206,8 +221,7 @@ void TMainForm::RedoDropClick()
         return;
     QToolBar* bar = Toolbar("ToolbarEdit");
     list.DropDownSteps(kRedoStep, bar ? bar->widgetForAction(Item("RedoDrop")) : nullptr);
-    for (const char* name : {"RedoDrop", "RedoButton", "EditRedoItem"})
-        SetItemEnabled(name, list.CanRedo());
+    SetStepItemsEnabled(false, list.CanRedo());
 }
 
 // --- clipboard ----------------------------------------------------------------------
@@ -247,10 +261,8 @@ void TMainForm::EnableCopyCommands(bool enabled)
         if (QAction* item = Item(name); item && item->property(kCommandProperty).toBool())
             item->setEnabled(enabled);
     const TNXHundoList& list = m_mainNXHset->UndoList();
-    for (const char* name : {"UndoDrop", "UndoButton", "EditUndoItem"})
-        SetItemEnabled(name, list.CanUndo());
-    for (const char* name : {"RedoDrop", "RedoButton", "EditRedoItem"})
-        SetItemEnabled(name, list.CanRedo());
+    SetStepItemsEnabled(true, list.CanUndo());
+    SetStepItemsEnabled(false, list.CanRedo());
 }
 
 void TMainForm::EnablePasteCommands()

@@ -330,9 +330,9 @@ protected:
 public:
     // Flags of GetPlainText and MatchSearchWords.
     static constexpr int kKeepCase = 2;
-    // The text of a page without its tags, lower-cased unless kKeepCase is
-    // set; a paragraph starts a new line (CR LF); entities decoded. Empty
-    // when the page cannot be read.
+    // The text of a page without its tags, every capital of the book's code
+    // page made small unless kKeepCase is set; a paragraph starts a new line
+    // (CR LF); entities decoded. Empty when the page cannot be read.
     std::string GetPlainText(int flags);
     // The first word of the first pair whose words all occur in the page's
     // plain text (`b` and `d` are the "and" words of `a` and `c`); empty

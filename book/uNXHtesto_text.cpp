@@ -7,6 +7,7 @@
 #include "book/uNXHtext.h"
 #include "foundation/u3Utils_entities.h"
 #include "foundation/u3Utils_text.h"
+#include "platform/CodePage.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
@@ -378,7 +379,7 @@ private:
 // The markup without its tags: blocks "<D", "<F" and "<R" left out and a
 // paragraph tag made a line break, unless `oldMarkup`; bytes below 32 are
 // not text and go.
-std::string StripTags(const std::string& markup, bool oldMarkup, bool keepCase)
+std::string StripTags(const std::string& markup, bool oldMarkup)
 {
     std::string out;
     const std::string in = TextPart(markup);
@@ -387,7 +388,7 @@ std::string StripTags(const std::string& markup, bool oldMarkup, bool keepCase)
         const char c = in[i];
         if (c != '<') {
             if (static_cast<unsigned char>(c) >= 32)
-                out.push_back(keepCase || c < 'A' || c > 'Z' ? c : static_cast<char>(c + ('a' - 'A')));
+                out.push_back(c);
             ++i;
             continue;
         }
@@ -640,7 +641,8 @@ std::string TNXHoggetto::GetPlainText(int flags)
     if (!MakePageReadable(*this, false))
         return {};
     const bool oldMarkup = m_type == T(TOggettiHel::testoHtml) && m_rec.Get(RecPage::MarkupFormat) == 1;
-    return StripTags(ReadDataBytes(), oldMarkup, (flags & kKeepCase) != 0);
+    const std::string text = StripTags(ReadDataBytes(), oldMarkup);
+    return (flags & kKeepCase) ? text : platform::LowerInCodePage(text, BookCodePage(m_owner));
 }
 
 std::string TNXHoggetto::MatchSearchWords(const std::string& a, const std::string& b, int flags,
@@ -662,7 +664,10 @@ std::string TNXHoggetto::MatchSearchWords(const std::string& a, const std::strin
     if (w1.empty())
         return {};
     const bool keepCase = (flags & kKeepCase) != 0;
-    auto fold = [keepCase](const std::string& s) { return keepCase ? s : BookText::Lower(s); };
+    const int codePage = BookCodePage(m_owner);
+    auto fold = [keepCase, codePage](const std::string& s) {
+        return keepCase ? s : platform::LowerInCodePage(s, codePage);
+    };
     const std::string text = GetPlainText(flags);
     auto holds = [&](const std::string& word, const std::string& also) {
         return text.find(fold(word)) != std::string::npos && (also.empty() || text.find(fold(also)) != std::string::npos);

@@ -463,6 +463,18 @@ int CharactersNotIn(const std::string& utf8, int codePage)
     return missing;
 }
 
+int TextCharactersNotIn(const std::string& utf8, int codePage)
+{
+    if (!SingleBytePage(codePage))
+        return 0;
+    THeldCharacters held(codePage);
+    int missing = 0;
+    for (const char32_t c : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUcs4())
+        if (c == 0xFFFD || !held.Holds(c))
+            ++missing;
+    return missing;
+}
+
 void ReportReplacedCharacters(int count)
 {
     if (count <= 0)

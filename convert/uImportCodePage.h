@@ -66,6 +66,10 @@ void TakeDocumentCodePage(TNXHset& book, const TDocumentLetters& letters);
 // show.
 int CharactersNotIn(const std::string& utf8, int codePage);
 
+// The characters of UTF-8 plain text (a "<" is a letter there) that the
+// code page cannot show.
+int TextCharactersNotIn(const std::string& utf8, int codePage);
+
 // Tells the author how many characters of the documents the book's code
 // page could not show and were replaced; nothing for none.
 void ReportReplacedCharacters(int count);

@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 #include "convert/uConvertText.h"
+#include "convert/uImportCodePage.h"
 
 #include <QFile>
 
@@ -67,14 +68,16 @@ std::string ReadFileBytes(const std::string& path, bool& ok)
 
 // A text file's bytes as book text. Text files here are UTF-8: a file that
 // is valid UTF-8 (its byte-order mark dropped) comes into the book's code
-// page, a character the page lacks becoming "?" as in a paste; any other
-// file is taken as written in the code page already.
-std::string TextFileInCodePage(std::string bytes, int codePage)
+// page, a character the page lacks becoming "?" as in a paste and counted
+// in `replaced`; any other file is taken as written in the code page
+// already.
+std::string TextFileInCodePage(std::string bytes, int codePage, int& replaced)
 {
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
     if (!platform::IsValidUtf8(bytes))
         return bytes;
+    replaced += TextCharactersNotIn(bytes, codePage);
     return platform::Utf8ToCodePage(bytes, codePage);
 }
 
@@ -289,12 +292,13 @@ int32_t TNXHtoTxt::ImportFiles(const std::vector<std::string>& files, bool)
 {
     ClipboardMode = false;
     int32_t first = -1;
+    int replaced = 0;
     const int total = static_cast<int>(files.size());
     for (int k = 0; k < total; ++k) {
         ReportProgress(k, total, 1);
         bool ok = false;
-        const std::string bytes =
-            TextFileInCodePage(ReadFileBytes(files[static_cast<size_t>(k)], ok), BookCodePage(LinkedNXHset()));
+        const std::string bytes = TextFileInCodePage(ReadFileBytes(files[static_cast<size_t>(k)], ok),
+                                                     BookCodePage(LinkedNXHset()), replaced);
         if (!ok)
             continue;
         std::string markup;
@@ -307,6 +311,7 @@ int32_t TNXHtoTxt::ImportFiles(const std::vector<std::string>& files, bool)
         if (first < 0)
             first = page->Index();
     }
+    ReportReplacedCharacters(replaced);
     return first;
 }
 
@@ -373,12 +378,13 @@ int32_t TNXHtoTxt::ImportXText(const std::vector<std::string>& files)
         node.raw.clear();
     };
 
+    int replaced = 0;
     const int total = static_cast<int>(files.size());
     for (int k = 0; k < total; ++k) {
         ReportProgress(k, total, 1);
         bool ok = false;
-        const std::string bytes =
-            TextFileInCodePage(ReadFileBytes(files[static_cast<size_t>(k)], ok), BookCodePage(LinkedNXHset()));
+        const std::string bytes = TextFileInCodePage(ReadFileBytes(files[static_cast<size_t>(k)], ok),
+                                                     BookCodePage(LinkedNXHset()), replaced);
         if (!ok)
             continue;
         TXTextNode node;
@@ -427,6 +433,7 @@ int32_t TNXHtoTxt::ImportXText(const std::vector<std::string>& files)
         linked.append(markup, i, std::string::npos);
         StorePageMarkup(*page, std::move(linked));
     }
+    ReportReplacedCharacters(replaced);
     return imported.empty() ? 0 : imported.front()->Index();
 }
 

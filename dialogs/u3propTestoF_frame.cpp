@@ -285,6 +285,10 @@ void TFpropTesto::ShowPageInFrame()
     if (!page || page->IsFree())
         return;
     if (m_newPageInFrame || page->Index() != m_framePageAtShow) {
+        // The new page the frame showed goes with it unless it was written
+        // in: a frame given a page of the book makes no page of its own.
+        if (TNXHpage* surface = frame->PageSurface(); surface && m_newPageInFrame)
+            surface->GiveUpUnwrittenNewPage();
         frame->Record().SetPageRef(page->Index());
         frame->ShowPage(page);
     }

@@ -98,7 +98,7 @@ std::string MatchPageWords(TNXHoggetto& page, const std::string& a, const std::s
             haveText = true;
         }
         for (const std::string* w : {&x, &y})
-            if (!w->empty() && TNXHpage::MatchInText(text, *w, 0, options) < 0)
+            if (!w->empty() && TNXHpage::MatchInText(text, *w, 0, options, BookCodePage(page.Owner())) < 0)
                 return {};
         return word;
     };

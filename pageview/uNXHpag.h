@@ -88,6 +88,10 @@ public:
     void SavePage();
     void LeavePageUnsaved();
     void ClosePage();
+    // A new page, never stored, that nobody wrote in is given up: leaving it
+    // stores nothing, whatever properties a dialog gave it meanwhile. True
+    // when it was given up; a page written in stays to be stored.
+    bool GiveUpUnwrittenNewPage();
 
     // --- modes
     virtual void SetReadOnly(bool on);
@@ -187,8 +191,10 @@ public:
     // searched) and ends the walk. True when found.
     bool FindText(const std::string& text);
     // The first place from `from` on where `what` occurs in `text` under
-    // the options (bit 0 whole words, bit 1 match case); -1 when none.
-    static int MatchInText(const std::string& text, const std::string& what, int from, uint8_t options);
+    // the options (bit 0 whole words, bit 1 match case), capitals ignored
+    // as the code page has them; -1 when none.
+    static int MatchInText(const std::string& text, const std::string& what, int from, uint8_t options,
+                           int codePage);
     // How many places of the page's text (its paragraphs and table cells,
     // without header and footer) hold the text, capitals ignored and places
     // that overlap counted each: no find over the page, from wherever it
@@ -273,6 +279,7 @@ private:
 
     std::unique_ptr<TNXHundoIndiciList> m_numbering;
     bool m_stored = false;
+    bool m_givenUp = false;
     std::vector<TNXHoggetto*> m_floating;
     std::vector<TNXHoggetto*> m_headerFooterFloating;
     std::vector<QPointer<QWidget>> m_anchors;

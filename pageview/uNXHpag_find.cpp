@@ -3,7 +3,9 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHpar.h"
 
+#include "book/uNXHset.h"
 #include "book/uPageViewServices.h"
+#include "platform/CodePage.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uNXHtextPos.h"
@@ -20,18 +22,6 @@ bool IsSeparator(unsigned char c)
            (c >= 0x7B && c <= 0x7E);
 }
 
-// Lower case in the book's code page: ASCII and the accented capitals.
-std::string Lowered(const std::string& text)
-{
-    std::string out = text;
-    for (char& ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            ch = static_cast<char>(c + 0x20);
-    }
-    return out;
-}
-
 bool IsEditableKind(const TNXHparag& paragraph)
 {
     return paragraph.kind != kParagHeader && paragraph.kind != kParagFooter;
@@ -39,14 +29,16 @@ bool IsEditableKind(const TNXHparag& paragraph)
 
 } // namespace
 
-int TNXHpage::MatchInText(const std::string& text, const std::string& what, int from, uint8_t options)
+int TNXHpage::MatchInText(const std::string& text, const std::string& what, int from, uint8_t options,
+                          int codePage)
 {
     if (what.empty())
         return -1;
     const bool matchCase = (options & 2) != 0;
     const bool wholeWords = (options & 1) != 0;
-    const std::string hay = matchCase ? text : Lowered(text);
-    const std::string needle = matchCase ? what : Lowered(what);
+    // Capitals are ignored as the book's code page has them, every letter.
+    const std::string hay = matchCase ? text : platform::LowerInCodePage(text, codePage);
+    const std::string needle = matchCase ? what : platform::LowerInCodePage(what, codePage);
     const size_t size = hay.size();
     for (size_t at = static_cast<size_t>(std::max(from, 0)); at + needle.size() <= size; ++at) {
         if (hay.compare(at, needle.size(), needle) != 0)
@@ -144,9 +136,11 @@ int TNXHpage::CountMatches(const std::string& what)
     if (what.empty() || !TextBox())
         return count;
     PrepareSearch();
+    const int codePage = BookCodePage(Book());
     std::string text;
     while (NextParagraphText(0, text))
-        for (int at = MatchInText(text, what, 0, 0); at >= 0; at = MatchInText(text, what, at + 1, 0))
+        for (int at = MatchInText(text, what, 0, 0, codePage); at >= 0;
+             at = MatchInText(text, what, at + 1, 0, codePage))
             ++count;
     m_currentWalker = nullptr;
     m_rootWalker.reset();
@@ -164,13 +158,14 @@ bool TNXHpage::FindText(const std::string& what)
     int found = -1;
     TParagraphBox* foundBox = nullptr;
     int32_t foundIndex = -1;
+    const int codePage = BookCodePage(Book());
     std::string text;
     while (NextParagraphText(0, text)) {
         const int from = first ? m_searchStart[3] : 0;
         first = false;
         if (text.empty())
             continue;
-        found = MatchInText(text, what, from, m_searchOptions);
+        found = MatchInText(text, what, from, m_searchOptions, codePage);
         foundBox = m_walkBox;
         foundIndex = m_searchedIndex;
         if (found >= 0)

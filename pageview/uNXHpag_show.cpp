@@ -109,12 +109,24 @@ void TNXHpage::CreateBackground(TNXHoggetto* page)
     painter->update();
 }
 
+bool TNXHpage::GiveUpUnwrittenNewPage()
+{
+    if (!m_newPage || m_stored || m_modified || (m_instance && m_instance->Registered()))
+        return false;
+    m_givenUp = true;
+    return true;
+}
+
 void TNXHpage::SavePage()
 {
     WaitSpellThread();
     if (m_stored)
         return;
     m_stored = true;
+    if (m_givenUp) {
+        m_storedPage = nullptr;
+        return;
+    }
     TPageViewServices* view = GetFrameSet();
     const bool changed = m_modified || (view && view->Modified());
     int32_t index = -1;

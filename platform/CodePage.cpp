@@ -23,6 +23,9 @@ struct CodePageTable {
     std::array<char32_t, 256> toUnicode{};
     std::bitset<256> defined;
     std::unordered_map<char32_t, unsigned char> fromUnicode;
+    // The byte of each byte's small letter; the byte itself when it is no
+    // capital or the page has no single byte for its small letter.
+    std::array<unsigned char, 256> lower{};
 };
 
 std::string iconvName(int codePage)
@@ -62,6 +65,17 @@ bool buildTable(int codePage, CodePageTable& t)
         t.fromUnicode.emplace(ch, static_cast<unsigned char>(b));
     }
     iconv_close(cd);
+    for (int b = 0; b < 256; ++b) {
+        t.lower[static_cast<size_t>(b)] = static_cast<unsigned char>(b);
+        if (!t.defined.test(static_cast<size_t>(b)))
+            continue;
+        const char32_t ch = t.toUnicode[static_cast<size_t>(b)];
+        const char32_t small = QChar::toLower(ch);
+        if (small == ch)
+            continue;
+        if (auto it = t.fromUnicode.find(small); it != t.fromUnicode.end())
+            t.lower[static_cast<size_t>(b)] = it->second;
+    }
     return true;
 }
 
@@ -317,6 +331,20 @@ std::string UnicodeToCodePageBytes(char32_t ch, int codePage)
 char32_t CodePageByteToUnicode(unsigned char byte, int codePage)
 {
     return table(codePage).toUnicode[byte];
+}
+
+std::string LowerInCodePage(const std::string& bytes, int codePage)
+{
+    std::string out = bytes;
+    const CodePageTable* t = IsMultiByteCodePage(codePage) ? nullptr : findTable(codePage);
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (t)
+            ch = static_cast<char>(t->lower[c]);
+        else if (c >= 'A' && c <= 'Z')
+            ch = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
 }
 
 bool CodePageByteDefined(unsigned char byte, int codePage)

@@ -57,6 +57,11 @@ std::string UnicodeToCodePageBytes(char32_t ch, int codePage);
 // The character that one byte of the code page stands for.
 char32_t CodePageByteToUnicode(unsigned char byte, int codePage);
 
+// Text of a single-byte page with every capital letter made small, each
+// letter whose small form the page holds; the double-byte pages and a page
+// that cannot be converted here change only the ASCII letters.
+std::string LowerInCodePage(const std::string& bytes, int codePage);
+
 // Whether the code page gives the byte a character of its own (false for
 // the positions it leaves undefined).
 bool CodePageByteDefined(unsigned char byte, int codePage);

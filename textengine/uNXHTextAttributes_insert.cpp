@@ -381,8 +381,14 @@ void TNXHTextAttributes::FillLinked(TNXHparag& p, const std::string& text, int32
 
 void TNXHTextAttributes::InsertLinkedParagraph(const std::string& text, int32_t linkId)
 {
-    InsertParagraphBreak();
+    if (m_box.Selection().hasSelection)
+        DeleteSelection();
+    // One undo step for the break and the linked paragraph: one undo puts
+    // the paragraph back as it was.
     TboBackup* step = SaveUndoStep(OwnWords(m_box, "Inserci\xF3n del p\xE1rrafo "));
+    const TNXHcharPos split = BreakParagraphAtCaret();
+    if (split.paragraph < 0)
+        return;
     ClearFlags();
     TNXHboxModel& model = m_box.Model();
     TBoxUpdate update(model);
@@ -398,7 +404,7 @@ void TNXHTextAttributes::InsertLinkedParagraph(const std::string& text, int32_t 
     FillLinked(NewStyledParagraph(k, k), text, linkId);
 
     model.ReflowRange({k, 0}, {k + 1, 0}, true, oldBottom + 1, oldTop);
-    TextUndo::SetRestoreSelection(step, {k, 0}, {k + 1, 0});
+    TextUndo::SetRestoreSelection(step, split, {k + 1, 0});
 }
 
 void TNXHTextAttributes::InsertIndex(const std::vector<TIndexItem>& items, int mode, const std::string& frameName)

@@ -2,6 +2,7 @@
 // markup, titles from the text, navigation links, keywords, plain text,
 // search words, word counts and style replacement.
 #include "BookFileTestUtil.h"
+#include "CodePageReference.h"
 #include "foundation/u3Utils_text.h"
 
 #include <gtest/gtest.h>
@@ -466,6 +467,42 @@ TEST_F(PageTextTest, MatchSearchWords)
             << c.a << "|" << c.b << "|" << c.flags << "|" << c.c << "|" << c.d;
 
     EXPECT_EQ(Page()->MatchSearchWords("gato", "", 0, "", ""), "");
+}
+
+// The search through the book ignores the case of every letter of the
+// book's code page, as the case-pairs tables kept with the tests pair them:
+// a page that holds the small letter is found by its capital and the other
+// way round. Letters with accents of the Latin pages, and every Cyrillic
+// letter (Ё, Ў, Є, Ї, І, Ґ, Ђ...).
+TEST_F(PageTextTest, SearchWordsIgnoreTheCaseOfEveryLetterOfTheBooksCodePage)
+{
+    const struct {
+        int codePage;
+        uint8_t charSet;
+    } pages[] = {{1250, 238}, {1251, 204}, {1252, 0}};
+    for (const auto& cp : pages) {
+        SCOPED_TRACE(cp.codePage);
+        book.SetFontCharSet(cp.charSet);
+        const auto pairs = tometest::ReadCasePairs(cp.codePage);
+        ASSERT_FALSE(pairs.empty());
+        for (const auto& [capital, small] : pairs) {
+            const std::string upper = std::string("x") + static_cast<char>(capital) + "y";
+            const std::string lower = std::string("x") + static_cast<char>(small) + "y";
+            TNXHtesto* holdsSmall = Page("<Z S0 >uno " + lower + " dos");
+            TNXHtesto* holdsCapital = Page("<Z S0 >UNO " + upper + " DOS");
+            EXPECT_EQ(holdsSmall->MatchSearchWords(upper, "", 0, "", ""), upper) << "capital 0x" << std::hex << int(capital);
+            EXPECT_EQ(holdsCapital->MatchSearchWords(lower, "", 0, "", ""), lower) << "small 0x" << std::hex << int(small);
+            // Under match case neither finds the other.
+            EXPECT_EQ(holdsSmall->MatchSearchWords(upper, "", TNXHoggetto::kKeepCase, "", ""), "");
+            EXPECT_EQ(holdsCapital->MatchSearchWords(lower, "", TNXHoggetto::kKeepCase, "", ""), "");
+        }
+    }
+    // In a Cyrillic book "ЁЛКА" finds "ёлка" and "ЩУКА" "щука".
+    book.SetFontCharSet(204);
+    TNXHtesto* tree = Page("<Z S0 >\xB8\xEB\xEA\xE0 \xF9\xF3\xEA\xE0");
+    EXPECT_EQ(tree->MatchSearchWords("\xA8\xCB\xCA\xC0", "\xD9\xD3\xCA\xC0", 0, "", ""), "\xA8\xCB\xCA\xC0");
+    // A capital is no other letter: "Ё" does not find "е".
+    EXPECT_EQ(Page("<Z S0 >\xE5")->MatchSearchWords("\xA8", "", 0, "", ""), "");
 }
 
 TEST(CountTextWords, Rules)

@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tometest {
 
@@ -58,6 +60,43 @@ inline CodePageReference ReadCodePageReference(int codePage)
     }
     EXPECT_GE(rows, 128) << path;
     return table;
+}
+
+// The capitals of a page whose small letter the page holds too, each with
+// that small letter: byte pairs (capital, small) from the case-pairs table
+// kept beside the page's reference table. The test fails when the table
+// cannot be read.
+inline std::vector<std::pair<unsigned char, unsigned char>> ReadCasePairs(int codePage)
+{
+    std::vector<std::pair<unsigned char, unsigned char>> pairs;
+    const char* data = std::getenv("TOME_TEST_DATA");
+    if (!data) {
+        ADD_FAILURE() << "TOME_TEST_DATA names no test data folder";
+        return pairs;
+    }
+    const std::string path = std::string(data) + "/codepages/case-pairs-cp" + std::to_string(codePage) + ".txt";
+    std::ifstream in(path);
+    if (!in) {
+        ADD_FAILURE() << "no case pairs table " << path;
+        return pairs;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string capitalText, smallText;
+        fields >> capitalText >> smallText;
+        const unsigned long capital = std::stoul(capitalText, nullptr, 16);
+        const unsigned long small = std::stoul(smallText, nullptr, 16);
+        if (capital > 255 || small > 255) {
+            ADD_FAILURE() << path << ": " << line;
+            continue;
+        }
+        pairs.emplace_back(static_cast<unsigned char>(capital), static_cast<unsigned char>(small));
+    }
+    EXPECT_GE(pairs.size(), 26u) << path;
+    return pairs;
 }
 
 // UTF-8 of one character, through Qt.

@@ -7,6 +7,7 @@
 
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
+#include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "convert/uImportRun.h"
 #include "platform/CodePage.h"
@@ -38,9 +39,41 @@ std::vector<TNXHoggetto*> PagesFrom(TNXHset& book, size_t from)
     return pages;
 }
 
+// The warnings the converter gives, kept instead of shown.
+class TKeptWarnings : public TBookMessages {
+public:
+    std::vector<std::string> shown;
+    void ShowInfo(const std::string& t) override { shown.push_back(t); }
+    void ShowWarning(const std::string& t) override { shown.push_back(t); }
+    void ShowError(const std::string& t) override { shown.push_back(t); }
+    int AskYesNo(const std::string& t) override
+    {
+        shown.push_back(t);
+        return idYes;
+    }
+    int AskYesNoAll(const std::string& t) override { return AskYesNo(t); }
+};
+
+// The words that tell how many characters became "?", or none for 0.
+std::vector<std::string> ReplacedNote(int count)
+{
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return {"1 car\xC3\xA1" "cter de lo importado no existe en el juego de caracteres del hipertexto y se "
+                "reemplaz\xC3\xB3 por \"?\"."};
+    return {std::to_string(count) + " caracteres de lo importado no existen en el juego de caracteres del "
+                                    "hipertexto y se reemplazaron por \"?\"."};
+}
+
 class TextFileCodePage : public ::testing::Test {
 protected:
-    void SetUp() override { folder = tometest::newScratchSubdir("textfilecp").toStdString() + "/"; }
+    void SetUp() override
+    {
+        folder = tometest::newScratchSubdir("textfilecp").toStdString() + "/";
+        BookServices::SetMessages(&warnings);
+    }
+    void TearDown() override { BookServices::SetMessages(nullptr); }
 
     std::string File(const std::string& name, const std::string& bytes)
     {
@@ -58,6 +91,7 @@ protected:
     }
 
     std::string folder;
+    TKeptWarnings warnings;
 };
 
 TEST_F(TextFileCodePage, ATextFileComesInAsItsLettersInTheBooksCodePage)
@@ -68,6 +102,7 @@ TEST_F(TextFileCodePage, ATextFileComesInAsItsLettersInTheBooksCodePage)
         uint8_t charSet; // of the book: 0 Latin (1252), 204 Cyrillic (1251)
         std::string markup;
         std::string shown; // UTF-8
+        int replaced = 0;  // characters the code page lacks, made "?"
     };
     const Case cases[] = {
         {"UTF-8", "Canci\xC3\xB3n del r\xC3\xB3o\r\nA\xC3\xB1o nuevo\r\n", 0,
@@ -80,7 +115,12 @@ TEST_F(TextFileCodePage, ATextFileComesInAsItsLettersInTheBooksCodePage)
          "\xC3\x81nimo \xC3\xA9l"},
         {"ASCII", "plain & <simple>\r\n", 0, "<Z S0 >plain &#38; &lt;simple&gt;", "plain & <simple>"},
         {"UTF-8 letters the Latin page lacks", "\xCE\xA9 \xE2\x82\xAC \xC3\xB1\r\n", 0, "<Z S0 >? \x80 \xF1",
-         "? \xE2\x82\xAC \xC3\xB1"},
+         "? \xE2\x82\xAC \xC3\xB1", 1},
+        // "Привет мир" and "<да>" into a Latin book: every Cyrillic letter
+        // is one "?", and the brackets count as letters of the text.
+        {"UTF-8 Cyrillic in a Latin book",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\r\n<\xD0\xB4\xD0\xB0>\r\n", 0,
+         "<Z S0 >?????? ???" "<Z S0 >&lt;??&gt;", "?????? ???|<??" ">", 11},
         {"UTF-8 in a Cyrillic book", "\xD0\x9C\xD0\xB8\xD1\x80 \xC2\xAB\xD0\xB4\xD0\xB0\xC2\xBB\r\n", 204,
          "<Z S0 >\xCC\xE8\xF0 \xAB\xE4\xE0\xBB", "\xD0\x9C\xD0\xB8\xD1\x80 \xC2\xAB\xD0\xB4\xD0\xB0\xC2\xBB"},
         {"Cyrillic code page bytes in a Cyrillic book", "\xCC\xE8\xF0\r\n", 204, "<Z S0 >\xCC\xE8\xF0",
@@ -96,7 +136,9 @@ TEST_F(TextFileCodePage, ATextFileComesInAsItsLettersInTheBooksCodePage)
         ImportTestHost host(book);
         TImportOptions options;
         TImportRun run(host, options, {});
+        warnings.shown.clear();
         run.ImportText({File("notas" + std::to_string(round) + ".txt", c.file)});
+        EXPECT_EQ(warnings.shown, ReplacedNote(c.replaced));
         std::vector<TNXHoggetto*> made = PagesFrom(book, before);
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ(PageMarkup(*made[0]), c.markup);
@@ -156,6 +198,21 @@ TEST_F(TextFileCodePage, AnXTextOutlineInUtf8NamesAndLinksItsPagesInTheBooksCode
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->Rec().Get(RecCommand::Target), made[0]->Index());
     EXPECT_NE(linked.find("canci\xF3n<%>"), std::string::npos) << linked;
+    EXPECT_EQ(warnings.shown, ReplacedNote(0)) << "every letter is in the book's code page";
+}
+
+// An xText outline whose letters the book's code page lacks: the titles and
+// the text take "?" for them, and the author is told how many.
+TEST_F(TextFileCodePage, AnXTextOutlineSaysHowManyLettersTheBooksCodePageLacked)
+{
+    TNXHset book;
+    book.NewBook();
+    ImportTestHost host(book);
+    TImportOptions options;
+    TImportRun run(host, options, {});
+    // ".P Ёлка" then "ёж" in a Latin book: six Cyrillic letters.
+    run.ImportXText({File("cirilico.xt", ".P \xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0\r\n\xD1\x91\xD0\xB6\r\n")});
+    EXPECT_EQ(warnings.shown, ReplacedNote(6));
 }
 
 } // namespace textFileCodePageTest

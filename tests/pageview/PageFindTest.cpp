@@ -173,7 +173,7 @@ const MatchCase kMatches[] = {
 TEST(PageMatchTest, MatchesUnderTheOptions)
 {
     for (const MatchCase& c : kMatches)
-        EXPECT_EQ(TNXHpage::MatchInText(c.text, c.what, c.from, c.options), c.expected)
+        EXPECT_EQ(TNXHpage::MatchInText(c.text, c.what, c.from, c.options, 1252), c.expected)
             << c.text << " / " << c.what << " from " << c.from << " options " << int(c.options);
 }
 

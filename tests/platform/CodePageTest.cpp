@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace codePageTest {
 
 TEST(CodePage, TablesMatchTheReferenceTables)
@@ -29,6 +31,32 @@ TEST(CodePage, TablesMatchTheReferenceTables)
         }
         EXPECT_EQ(platform::CodePageToUtf8(all, codePage), expected) << codePage;
     }
+}
+
+// Every capital of a page becomes its small letter, every other byte stays
+// as it is: the pairs come from the case-pairs tables kept with the tests.
+TEST(CodePage, EveryCapitalOfAPageBecomesItsSmallLetter)
+{
+    for (int codePage : tometest::ReferenceCodePages()) {
+        SCOPED_TRACE(codePage);
+        std::array<int, 256> expected{};
+        for (int b = 0; b < 256; ++b)
+            expected[static_cast<size_t>(b)] = b;
+        for (const auto& [capital, small] : tometest::ReadCasePairs(codePage))
+            expected[capital] = small;
+        std::string all;
+        for (int b = 0; b < 256; ++b)
+            all += static_cast<char>(b);
+        const std::string lowered = platform::LowerInCodePage(all, codePage);
+        ASSERT_EQ(lowered.size(), 256u);
+        for (int b = 0; b < 256; ++b)
+            EXPECT_EQ(static_cast<unsigned char>(lowered[static_cast<size_t>(b)]), expected[static_cast<size_t>(b)])
+                << "byte 0x" << std::hex << b;
+    }
+    // A page that cannot be converted, and a double-byte page whose trail
+    // bytes may look like capitals: only the ASCII letters change.
+    EXPECT_EQ(platform::LowerInCodePage("ABC ÉÑ", 9999), "abc ÉÑ");
+    EXPECT_EQ(platform::LowerInCodePage("A ", 932), "a ");
 }
 
 TEST(CodePage, PagesThatCannotBeConvertedAreReported)

@@ -78,8 +78,12 @@ TEST_F(TextEditUndoTest, EveryCommandIsUndoneByteForByte)
          {kObject}},
         {"a table", [](T& t) { t.CaretAt(2, 3); t.Attr().InsertObject(t.NewEmbedded(TOggettiHel::tabellaHtml), false); },
          {kParagraph, kParagraph, kObject}},
+        // The break and the linked paragraph are one step.
         {"a linked paragraph", [](T& t) { t.CaretAt(2, 5); t.Attr().InsertLinkedParagraph("(contin\xFA" "a...)", 7); },
-         {kParagraph, kParagraph}},
+         {kParagraph}},
+        {"a linked paragraph over a selection",
+         [](T& t) { t.Select({0, 4}, {1, 3}); t.Attr().InsertLinkedParagraph("(contin\xFA" "a...)", 7); },
+         {kDeletion, kParagraph}},
         // The break and the entries of an index are one step.
         {"an index", [](T& t) { t.CaretAt(1, 3); t.Attr().InsertIndex({{"1.a", nullptr}, {"2.b", nullptr}}, 0, ""); },
          {kParagraph}},

@@ -16,6 +16,7 @@
 #include "dialogs/u3album.h"
 #include "dialogs/u3cancella.h"
 #include "dialogs/u3propCorn.h"
+#include "dialogs/u3propTestoF.h"
 #include "foundation/KoSpin.h"
 #include "foundation/WKoSplit.h"
 #include "foundation/uTB97ext.h"
@@ -559,6 +560,107 @@ TEST_F(FramedPageVisitsTest, DeletingThePageOfAFrameLeavesThatFrameWithoutAPageA
     form->SaveAll();
     EXPECT_EQ(TitlesOf(file), titles + "-;");
     EXPECT_EQ(LayoutOf(file, kSaving), "4,-1");
+}
+
+// --- a page given to a frame of the editor --------------------------------------------
+
+// The cover split in the editor by dragging its left border to the middle:
+// the new left frame shows a new page.
+class AFrameOfTheEditor : public FramedPageVisitsTest {
+protected:
+    void SplitTheCover()
+    {
+        TNXHFrame* root = Editor()->RootFrame();
+        ASSERT_NE(root, nullptr);
+        TTigerSplit* bar = root->LeftBar();
+        ASSERT_TRUE(tometest::waitUntil([&] { return bar->isVisible(); }, 5000)) << "the editor shows no bar to drag";
+        const QPoint from(bar->width() / 2, bar->height() / 2);
+        const QPoint to = from + QPoint(root->width() / 2, 0);
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(10, 0));
+        QTest::mouseMove(bar, to);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ShownPages(Editor()), "nuevo,0") << "the drag did not split the cover in two";
+        left = Leaves(Editor())[0]->PageSurface()->TextBox();
+        ASSERT_NE(left, nullptr);
+        QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(30, 12));
+        ASSERT_TRUE(tometest::waitUntil([&] { return Editor()->SelectedControl() == left; }, 5000))
+            << "a click did not put the caret in the new frame";
+    }
+
+    // Hipertexto > "Escoger página en el marco...", "escoger uno existente",
+    // the page of that title in the list, Ok.
+    void GiveTheFrame(const std::string& title)
+    {
+        std::string trouble = "the dialog was not answered";
+        ModalAnswer answer(tometest::modalOf<TFpropTesto>(), [&](QWidget* w) {
+            auto* d = static_cast<TFpropTesto*>(w);
+            trouble = [&]() -> std::string {
+                if (d->PageControl1->currentWidget() != d->TScornici)
+                    return "the dialog does not show its frame tab";
+                ClickRadio(d->RGnuova->Item(0));
+                QCoreApplication::processEvents();
+                TNXHListView* list = d->NXHListViewPag;
+                if (!tometest::waitUntil([&] { return list->isVisible(); }, 5000))
+                    return "the page list is not shown";
+                QTreeWidgetItem* item = ListItem(list, title);
+                if (!item)
+                    return "no page \"" + title + "\" in the list";
+                ClickItem(list, item);
+                if (d->RGnuova->ItemIndex() != 0 || list->SelectedObject() != list->ItemObject(item))
+                    return "the page was not chosen";
+                return {};
+            }();
+            QTest::mouseClick(trouble.empty() ? d->BOk : d->BAnnulla, Qt::LeftButton);
+        });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", QString::fromUtf8("Escoger página en el marco")}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); })) << "the page dialog never came";
+        ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(trouble, "");
+    }
+
+    TNXHbox* left = nullptr;
+};
+
+// The new frame given "Los estilos del libro": the frame shows that page
+// and no page is made for the new page it showed, in the book, in the saved
+// book, and after a new start.
+TEST_F(AFrameOfTheEditor, GivenAnExistingPageMakesNoPageOfItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(SplitTheCover());
+    ASSERT_NO_FATAL_FAILURE(GiveTheFrame("Los estilos del libro"));
+    EXPECT_EQ(ShownPages(Editor()), "2,0");
+    EXPECT_EQ(TitlesOf(form->mainNXHset()), titles) << "a page was made";
+    Save();
+    EXPECT_EQ(TitlesOf(file), titles) << "a page was saved";
+    EXPECT_EQ(LayoutOf(file, kCover), "2,0");
+
+    // A new start on the saved book; leaving the page and coming back, and
+    // saving again, make none either.
+    StartAgain();
+    ASSERT_EQ(Editor()->MainPageNumber(), kCover);
+    EXPECT_EQ(ShownPages(Editor()), "2,0");
+    EXPECT_EQ(TitlesOf(form->mainNXHset()), titles);
+    TypeInPageBox(kWriting);
+    TypeInPageBox(kCover);
+    form->SaveAll();
+    EXPECT_EQ(TitlesOf(file), titles);
+}
+
+// What the author wrote in the new frame's page before giving the frame
+// another page is not lost: it stays a page of the book.
+TEST_F(AFrameOfTheEditor, GivenAnExistingPageKeepsWhatWasWrittenInItsNewPage)
+{
+    ASSERT_NO_FATAL_FAILURE(SplitTheCover());
+    tometest::typeText(left, QStringLiteral("Pagina escrita"));
+    ASSERT_NO_FATAL_FAILURE(GiveTheFrame("Los estilos del libro"));
+    EXPECT_EQ(ShownPages(Editor()), "2,0");
+    Save();
+    EXPECT_EQ(TitlesOf(file), titles + "Pagina escrita;");
+    EXPECT_EQ(LayoutOf(file, kCover), "2,0");
 }
 
 } // namespace framedPageVisitsTest
