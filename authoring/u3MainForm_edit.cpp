@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QToolBar>
 
 namespace {
@@ -52,6 +53,25 @@ const char* const kCommandProperty = "TomeCommand";
 bool CanTakeFocus(QWidget* w)
 {
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+// A read-only view (the preview) keeps the book as it is: undo, redo, cut
+// and paste are hidden there, and their keys do nothing either.
+bool ShowsReadOnly(TInsiemeCornici* editor) { return !editor || editor->ReadOnly(); }
+
+// The item is hidden, or one of the menus that hold it is (wherever the
+// menu stands: the bar, a pop-up, another menu).
+bool HiddenItem(const QAction* item, int depth = 0)
+{
+    if (!item->isVisible())
+        return true;
+    if (depth > 8)
+        return false;
+    for (QObject* holder : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            if (HiddenItem(menu->menuAction(), depth + 1))
+                return true;
+    return false;
 }
 
 } // namespace
@@ -121,6 +141,8 @@ void TMainForm::FollowUndoList()
 
 void TMainForm::UndoButtonClick()
 {
+    if (ShowsReadOnly(m_editor))
+        return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
         return;
@@ -138,7 +160,7 @@ void TMainForm::UndoButtonClick()
 void TMainForm::UndoDropClick()
 {
     TNXHundoList& list = m_mainNXHset->UndoList();
-    if (list.Busy())
+    if (list.Busy() || ShowsReadOnly(m_editor))
         return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
@@ -186,7 +208,7 @@ void TMainForm::AfterUndoStep(QObject* focus, QWidget* selectedBefore)
 void TMainForm::RedoButtonClick()
 {
     TNXHundoList& list = m_mainNXHset->UndoList();
-    if (list.Busy())
+    if (list.Busy() || ShowsReadOnly(m_editor))
         return;
     TCommandScope scope(*this, false);
     if (!scope)
@@ -199,7 +221,7 @@ void TMainForm::RedoButtonClick()
 void TMainForm::RedoDropClick()
 {
     TNXHundoList& list = m_mainNXHset->UndoList();
-    if (list.Busy())
+    if (list.Busy() || ShowsReadOnly(m_editor))
         return;
     TCommandScope scope(*this, false);
     if (!scope)
@@ -214,6 +236,13 @@ void TMainForm::RedoDropClick()
 
 void TMainForm::EditCut()
 {
+    if (ShowsReadOnly(m_editor))
+        return;
+    // With nothing selected in the text there is nothing to cut: the
+    // clipboard keeps what it holds (the command is disabled then; its
+    // key does nothing either).
+    if (auto* box = dynamic_cast<TNXHbox*>(m_editor->SelectedControl()); box && !box->Selection().hasSelection)
+        return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
         return;
@@ -231,6 +260,8 @@ void TMainForm::EditCopy()
 
 void TMainForm::EditPaste()
 {
+    if (ShowsReadOnly(m_editor))
+        return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
         return;
@@ -267,6 +298,12 @@ void TMainForm::EnablePasteCommands()
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The preview hides the commands that change the book, with the menus
+    // that hold them; their keys do nothing there either.
+    if (type == QEvent::Shortcut && !m_helpViewer && m_editor && m_editor->ReadOnly())
+        if (auto* item = qobject_cast<QAction*>(watched);
+            item && Item(item->objectName().toStdString()) == item && HiddenItem(item))
+            return true;
     // Typing goes on without telling the page view of each character: the
     // status bar follows it here.
     if ((type == QEvent::KeyPress || type == QEvent::InputMethod) && dynamic_cast<TNXHbox*>(watched))
@@ -303,6 +340,8 @@ bool TMainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_I:
         // The format buttons toggle and apply; a button whose command is
         // not there stays disabled and the key does nothing more.
+        if (ShowsReadOnly(m_editor))
+            return true;
         if (QAction* button = Item(key == Qt::Key_B ? "BoldButton" : "ItalicButton"); button && button->isEnabled())
             button->trigger();
         return true;
