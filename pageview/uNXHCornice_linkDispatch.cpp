@@ -31,7 +31,10 @@ void TPageViewController::PostLink(QObject* source, TNXHoggetto* object)
     const bool registered = object && object->Registered();
     ++m_linksInFlight;
     QMetaObject::invokeMethod(
-        this, [this, guardedSource, book, object, id, registered]() { DeliverPosted(guardedSource, book, object, id, registered); },
+        this,
+        [this, guardedSource, book, object, id, registered]() {
+            DeliverPosted(guardedSource, book, object, id, registered);
+        },
         Qt::QueuedConnection);
 }
 
@@ -42,8 +45,9 @@ void TPageViewController::DeliverPosted(QPointer<QObject> source, QPointer<TNXHs
     // for the box as the slide timer does: the command behind the box may
     // still hold the page shown.
     if (source && m_host.IsPageView(source.data()) && m_host.HeldByModalWindow()) {
-        QTimer::singleShot(kModalHoldPollMs, this,
-                           [this, source, book, object, id, registered]() { DeliverPosted(source, book, object, id, registered); });
+        QTimer::singleShot(kModalHoldPollMs, this, [this, source, book, object, id, registered]() {
+            DeliverPosted(source, book, object, id, registered);
+        });
         return;
     }
     --m_linksInFlight;

@@ -147,6 +147,8 @@ protected:
         return tometest::waitUntil([&] { return form->isActiveWindow(); }, 5000);
     }
     bool Preview() { return form->Editor()->ReadOnly(); }
+    // The page's text box holds the word.
+    bool Shows(const char* word) { return Box() && tometest::FindWord(Box(), word).paragraph >= 0; }
     // F11, as the user presses it, until the window is in the mode asked.
     void SwitchTo(bool preview)
     {
@@ -182,7 +184,7 @@ protected:
         form->resize(1000, 750);
         ASSERT_FALSE(Preview()) << "the book opened in the preview";
         form->Editor()->SetMainPageNumber(book.uno);
-        ASSERT_TRUE(tometest::waitUntil([&] { return Box() && tometest::FindWord(Box(), "primera").paragraph >= 0; }))
+        ASSERT_TRUE(tometest::waitUntil([&] { return Shows("primera"); }))
             << "the page \"uno\" is not shown";
         ClickIntoText();
         SwitchTo(true);
@@ -249,7 +251,7 @@ TEST_F(CutInTheShowTest, CtrlXInThePreviewOfARunningShowChangesNothingAndLeavesN
     // text, so the key has been taken, and no box came up.
     SwitchTo(false);
     form->Editor()->SetMainPageNumber(book.libre);
-    ASSERT_TRUE(tometest::waitUntil([&] { return Box() && tometest::FindWord(Box(), "libre").paragraph >= 0; }))
+    ASSERT_TRUE(tometest::waitUntil([&] { return Shows("libre"); }))
         << "the page \"libre\" is not shown";
     ClickIntoText();
     const std::string text = authtest::Texts(Box());
@@ -437,7 +439,7 @@ protected:
             form = std::make_unique<TMainForm>(std::vector<std::string>{"/HELP", book.file});
             form->resize(1000, 750);
             ASSERT_TRUE(tometest::showAndActivate(form.get())) << "the help viewer was not shown active";
-            ASSERT_TRUE(tometest::waitUntil([&] { return Box() && tometest::FindWord(Box(), "palabra").paragraph >= 0; }))
+            ASSERT_TRUE(tometest::waitUntil([&] { return Shows("palabra"); }))
                 << "the help viewer shows no page";
             ASSERT_TRUE(form->HelpViewerMode());
             ASSERT_TRUE(Preview());
@@ -448,7 +450,7 @@ protected:
         ASSERT_FALSE(Preview()) << "the book opened in the preview";
         if (mode == Mode::Show) {
             form->Editor()->SetMainPageNumber(book.uno);
-            ASSERT_TRUE(tometest::waitUntil([&] { return Box() && tometest::FindWord(Box(), "primera").paragraph >= 0; }))
+            ASSERT_TRUE(tometest::waitUntil([&] { return Shows("primera"); }))
                 << "the page \"uno\" is not shown";
         }
         ClickIntoText();
@@ -472,7 +474,7 @@ protected:
     }
     // The item can be clicked: it and every menu above it are shown and
     // enabled, and the bar shows the first.
-    static bool Reachable(QAction* item, QWidget* window)
+    static bool Reachable(QAction* item, QMainWindow* window)
     {
         if (!item || !item->isVisible() || !item->isEnabled())
             return false;
@@ -483,7 +485,7 @@ protected:
             QAction* entry = menu->menuAction();
             if (!entry->isVisible() || !entry->isEnabled())
                 return false;
-            if (entry->associatedObjects().contains(static_cast<QObject*>(static_cast<QMainWindow*>(window)->menuBar())))
+            if (entry->associatedObjects().contains(static_cast<QObject*>(window->menuBar())))
                 return true;
         }
         return false;
@@ -510,7 +512,8 @@ protected:
     void Settle(const QString& what)
     {
         EXPECT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 20000))
-            << what.toStdString() << " left a box open: " << tometest::NameOf(QApplication::activeModalWidget()).toStdString();
+            << what.toStdString()
+            << " left a box open: " << tometest::NameOf(QApplication::activeModalWidget()).toStdString();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         // Windows that stay open by themselves (the find window) close.
