@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -57,6 +58,25 @@ bool CanTakeFocus(QWidget* w)
 
 const char* const kUndoItems[] = {"UndoDrop", "UndoButton", "EditUndoItem"};
 const char* const kRedoItems[] = {"RedoDrop", "RedoButton", "EditRedoItem"};
+
+// A read-only view (the preview) keeps the book as it is: undo, redo, cut
+// and paste are hidden there, and their keys do nothing either.
+bool ShowsReadOnly(TInsiemeCornici* editor) { return !editor || editor->ReadOnly(); }
+
+// The item is hidden, or one of the menus that hold it is (wherever the
+// menu stands: the bar, a pop-up, another menu).
+bool HiddenItem(const QAction* item, int depth = 0)
+{
+    if (!item->isVisible())
+        return true;
+    if (depth > 8)
+        return false;
+    for (QObject* holder : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            if (HiddenItem(menu->menuAction(), depth + 1))
+                return true;
+    return false;
+}
 
 } // namespace
 
@@ -139,6 +159,8 @@ void TMainForm::FollowUndoList()
 
 void TMainForm::UndoButtonClick()
 {
+    if (ShowsReadOnly(m_editor))
+        return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
         return;
@@ -156,7 +178,7 @@ void TMainForm::UndoButtonClick()
 void TMainForm::UndoDropClick()
 {
     TNXHundoList& list = m_mainNXHset->UndoList();
-    if (list.Busy())
+    if (list.Busy() || ShowsReadOnly(m_editor))
         return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
@@ -202,7 +224,7 @@ void TMainForm::AfterUndoStep(QObject* focus, QWidget* selectedBefore)
 void TMainForm::RedoButtonClick()
 {
     TNXHundoList& list = m_mainNXHset->UndoList();
-    if (list.Busy())
+    if (list.Busy() || ShowsReadOnly(m_editor))
         return;
     TCommandScope scope(*this, false);
     if (!scope)
@@ -214,7 +236,7 @@ void TMainForm::RedoButtonClick()
 void TMainForm::RedoDropClick()
 {
     TNXHundoList& list = m_mainNXHset->UndoList();
-    if (list.Busy())
+    if (list.Busy() || ShowsReadOnly(m_editor))
         return;
     TCommandScope scope(*this, false);
     if (!scope)
@@ -228,6 +250,13 @@ void TMainForm::RedoDropClick()
 
 void TMainForm::EditCut()
 {
+    if (ShowsReadOnly(m_editor))
+        return;
+    // With nothing selected in the text there is nothing to cut: the
+    // clipboard keeps what it holds (the command is disabled then; its
+    // key does nothing either).
+    if (auto* box = dynamic_cast<TNXHbox*>(m_editor->SelectedControl()); box && !box->Selection().hasSelection)
+        return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
         return;
@@ -245,6 +274,8 @@ void TMainForm::EditCopy()
 
 void TMainForm::EditPaste()
 {
+    if (ShowsReadOnly(m_editor))
+        return;
     TCommandScope scope(*this, false);
     if (!scope || !m_editor)
         return;
@@ -279,6 +310,12 @@ void TMainForm::EnablePasteCommands()
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The preview hides the commands that change the book, with the menus
+    // that hold them; their keys do nothing there either.
+    if (type == QEvent::Shortcut && !m_helpViewer && m_editor && m_editor->ReadOnly())
+        if (auto* item = qobject_cast<QAction*>(watched);
+            item && Item(item->objectName().toStdString()) == item && HiddenItem(item))
+            return true;
     // Typing goes on without telling the page view of each character: the
     // status bar follows it here.
     if ((type == QEvent::KeyPress || type == QEvent::InputMethod) && dynamic_cast<TNXHbox*>(watched))
@@ -315,6 +352,8 @@ bool TMainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_I:
         // The format buttons toggle and apply; a button whose command is
         // not there stays disabled and the key does nothing more.
+        if (ShowsReadOnly(m_editor))
+            return true;
         if (QAction* button = Item(key == Qt::Key_B ? "BoldButton" : "ItalicButton"); button && button->isEnabled())
             button->trigger();
         return true;

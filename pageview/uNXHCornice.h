@@ -545,6 +545,7 @@ private:
     bool TryFocus(QWidget* control) override;
     void DefocusControl(QWidget* control) override;
     bool IsPageView(QObject* source) const override;
+    bool HeldByModalWindow() const override;
     bool PageHoldsView(int32_t page) const override;
     int32_t ResolveSpecialLinkPage(QObject* source, TNXHoggetto& link) override;
     TNXHoggetto* FindLocalLink(QObject* source, const TNXHoggetto* link) override;

@@ -103,6 +103,9 @@ public:
     virtual void DefocusControl(QWidget* /*control*/) {}
     // Never take the focus (previews) or being an inner view.
     virtual bool FocusBlocked() const { return false; }
+    // A modal window that is not the view's own stands over it: a command
+    // behind that box may still hold what the view shows.
+    virtual bool HeldByModalWindow() const { return false; }
     // The page holds this view (an independent frame's inner view on that
     // page, directly or through other frames): it is never shown here.
     virtual bool PageHoldsView(int32_t /*page*/) const { return false; }
@@ -251,6 +254,10 @@ private:
     void StartAdvance(int32_t page, TNXHoggetto* pageObject);
     void PostRefocus(int attempt);
     TNXHoggetto* ResolvePosted(QObject* source, TNXHoggetto* object, int32_t id, bool registered);
+    // Carries out a posted link; the timed advance's waits while a box
+    // stands over the view.
+    void DeliverPosted(QPointer<QObject> source, QPointer<TNXHset> book, TNXHoggetto* object, int32_t id,
+                       bool registered);
 
     TPageViewHost& m_host;
     QPointer<TNXHset> m_book;
@@ -280,6 +287,8 @@ private:
     bool m_goingBack = false;
     std::vector<int32_t> m_history;
     int m_delayUnit = 1000;
+    // How often a show held by a box looks whether the box has closed.
+    static constexpr int kModalHoldPollMs = 100;
     int32_t m_nextPreviewId = -1;
     QTimer* m_advanceTimer; // child: the slide timer
     std::unique_ptr<TNXHundoIndiciList> m_pageNumbering;

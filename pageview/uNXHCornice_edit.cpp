@@ -61,8 +61,9 @@ std::vector<TEditAction> RouteEditCommand(TEditCommand command, TSelectedKind ki
 
 void TPageViewController::RunEditCommand(TEditCommand command)
 {
-    // The reading program's view only copies.
-    if (m_readingBuild && command != TEditCommand::Copy)
+    // The reading program's view, and a read-only view (the preview),
+    // only copy.
+    if ((m_readingBuild || m_readOnly) && command != TEditCommand::Copy)
         return;
     QWidget* control = m_selected.data();
     const TSelectedKind kind = control ? m_host.KindOf(control) : TSelectedKind::None;

@@ -108,6 +108,13 @@ void TPageViewController::AdvanceTick(QObject* view)
     StopAdvance();
     if (BookServices::ProgramClosing() || !m_readOnly)
         return;
+    // A box stands over the view: the command that opened it may still
+    // hold the page shown, which the next slide would free. The show waits
+    // on this page and goes on once the box has closed.
+    if (m_host.HeldByModalWindow()) {
+        m_advanceTimer->start(kModalHoldPollMs);
+        return;
+    }
     if ((m_autoJump || m_recordHistory) && !m_goingBack)
         m_history.push_back(m_mainPage);
     if (m_activePreview) {

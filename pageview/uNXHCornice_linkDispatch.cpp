@@ -8,6 +8,7 @@
 #include "platform/QtText.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -32,14 +33,29 @@ void TPageViewController::PostLink(QObject* source, TNXHoggetto* object)
     QMetaObject::invokeMethod(
         this,
         [this, guardedSource, book, object, id, registered]() {
-            --m_linksInFlight;
-            TNXHoggetto* live = nullptr;
-            if (object && book && book == m_book)
-                live = ResolvePosted(guardedSource.data(), object, id, registered);
-            // A call whose object is gone is dropped (FollowLink with nil).
-            FollowLink(guardedSource.data(), live);
+            DeliverPosted(guardedSource, book, object, id, registered);
         },
         Qt::QueuedConnection);
+}
+
+void TPageViewController::DeliverPosted(QPointer<QObject> source, QPointer<TNXHset> book, TNXHoggetto* object,
+                                        int32_t id, bool registered)
+{
+    // The next slide, posted just before a box opened over the view, waits
+    // for the box as the slide timer does: the command behind the box may
+    // still hold the page shown.
+    if (source && m_host.IsPageView(source.data()) && m_host.HeldByModalWindow()) {
+        QTimer::singleShot(kModalHoldPollMs, this, [this, source, book, object, id, registered]() {
+            DeliverPosted(source, book, object, id, registered);
+        });
+        return;
+    }
+    --m_linksInFlight;
+    TNXHoggetto* live = nullptr;
+    if (object && book && book == m_book)
+        live = ResolvePosted(source.data(), object, id, registered);
+    // A call whose object is gone is dropped (FollowLink with nil).
+    FollowLink(source.data(), live);
 }
 
 TNXHoggetto* TPageViewController::ResolvePosted(QObject* source, TNXHoggetto* object, int32_t id, bool registered)

@@ -482,6 +482,14 @@ bool TNXHCustomFrameSet::IsPageView(QObject* source) const
     return dynamic_cast<TNXHCustomFrameSet*>(source) != nullptr;
 }
 
+// A box or dialog shown modally over the window that holds the view; a
+// view inside the modal dialog itself (its preview) is not held.
+bool TNXHCustomFrameSet::HeldByModalWindow() const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window();
+}
+
 bool TNXHCustomFrameSet::PageHoldsView(int32_t page) const
 {
     // Only the inner view of an independent frame has pages around it.

@@ -187,7 +187,9 @@ void TNXHbox::CopyToClipboard()
 
 void TNXHbox::CutToClipboard()
 {
-    if (platform::isReadingProgram())
+    // The reading program's boxes, and a read-only box (the preview, a page
+    // shown only for reading), only copy.
+    if (platform::isReadingProgram() || ReadOnly())
         return;
     CopyToClipboard();
     if (TNXHTextAttributes* attributes = GetTextAttributes())
@@ -196,7 +198,7 @@ void TNXHbox::CutToClipboard()
 
 void TNXHbox::PasteFromClipboard()
 {
-    if (platform::isReadingProgram())
+    if (platform::isReadingProgram() || ReadOnly())
         return;
     TNXHTextAttributes* attributes = GetTextAttributes();
     if (!attributes)

@@ -7,6 +7,7 @@
 #include "book/uNXHrecord.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -403,6 +404,40 @@ TEST_F(PageViewControllerTest, TheTimedAdvancePostsTheNextPageToTheOwner)
     EXPECT_EQ(host.links[0].second, Page(4));
 }
 
+// A box over the view holds the show on its page: neither the timer nor a
+// slide posted just before the box opened changes the page until it closes.
+TEST_F(PageViewControllerTest, ABoxOverTheViewHoldsTheTimedAdvanceUntilItCloses)
+{
+    Page(1)->Rec().Set(RecPage::NextSlide, Page(4)->GetId());
+    Page(1)->Rec().Set(RecPage::SlideDelay, int16_t(1));
+    view.SetReadOnly(true);
+    view.SetActivePreview(true);
+    Show(1);
+    host.heldByModal = true;
+    view.AdvanceTick(&viewObject);
+    RunQueued();
+    EXPECT_TRUE(view.AdvanceTimerActive()) << "the show stopped instead of waiting";
+    EXPECT_FALSE(view.PreviewLinkPending());
+    EXPECT_TRUE(view.History().empty());
+    EXPECT_TRUE(host.links.empty());
+
+    // The slide posted before the box opened waits as well.
+    host.heldByModal = false;
+    view.AdvanceTick(&viewObject);
+    host.heldByModal = true;
+    RunQueued();
+    EXPECT_TRUE(host.links.empty()) << "the slide went on behind the box";
+    EXPECT_EQ(view.LinksInFlight(), 1);
+    host.heldByModal = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (host.links.empty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(host.links.empty()) << "the slide did not go on after the box";
+    EXPECT_EQ(host.links[0].second, Page(4));
+    EXPECT_EQ(view.LinksInFlight(), 0);
+}
+
 TEST_F(PageViewControllerTest, GoingBackStopsTheTimedAdvance)
 {
     Page(1)->Rec().Set(RecPage::NextSlide, Page(2)->GetId());
@@ -469,16 +504,21 @@ TEST_F(PageViewControllerTest, CommandsGoToTheSelectedControl)
     EXPECT_EQ(host.log, (std::vector<std::string>{"action " + std::to_string(int(TEditAction::SelectAnchorAndCopy)),
                                                   "action " + std::to_string(int(TEditAction::DeleteTextSelection))}));
 
-    // The reading program's view only copies.
-    view.SetReadingBuild(true);
-    view.SetModified(false);
-    host.log.clear();
-    view.CutSelection();
-    view.PasteClipboard();
-    EXPECT_TRUE(host.log.empty());
-    EXPECT_FALSE(view.Modified());
-    view.CopySelection();
-    EXPECT_EQ(host.log, std::vector<std::string>{"action " + std::to_string(int(TEditAction::CopyObject))});
+    // The reading program's view, and a read-only view (the preview), only
+    // copy.
+    for (const bool reading : {true, false}) {
+        view.SetReadingBuild(reading);
+        view.SetReadOnly(!reading);
+        view.SetModified(false);
+        host.log.clear();
+        view.CutSelection();
+        view.PasteClipboard();
+        EXPECT_TRUE(host.log.empty()) << reading;
+        EXPECT_FALSE(view.Modified()) << reading;
+        view.CopySelection();
+        EXPECT_EQ(host.log, std::vector<std::string>{"action " + std::to_string(int(TEditAction::CopyObject))})
+            << reading;
+    }
 }
 
 TEST_F(PageViewControllerTest, SelectAllAndClearSelectionNeedASelectedTextBox)

@@ -67,6 +67,7 @@ public:
     bool focusFails = false;
     int focusTries = 0;
     std::set<QObject*> pageViews;
+    bool heldByModal = false;
     std::map<QObject*, TNXHoggetto*> localLinks;
     std::function<int32_t(QObject*, TNXHoggetto&)> specialLink;
     std::vector<std::pair<QObject*, TNXHoggetto*>> links;
@@ -117,6 +118,7 @@ public:
         return true;
     }
     bool IsPageView(QObject* s) const override { return pageViews.count(s) != 0; }
+    bool HeldByModalWindow() const override { return heldByModal; }
     int32_t ResolveSpecialLinkPage(QObject* source, TNXHoggetto& link) override
     {
         return specialLink ? specialLink(source, link) : -1;

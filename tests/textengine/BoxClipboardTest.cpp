@@ -530,21 +530,32 @@ TEST_F(BoxClipboardTest, RtfIsReadWithTheProgressFormShown)
 
 // --- the reading program -------------------------------------------------------------------
 
-TEST_F(BoxClipboardTest, TheReadingProgramOnlyCopies)
+// The reading program's boxes, and a read-only box of the authoring program
+// (the preview, a page shown only for reading), only copy.
+TEST_F(BoxClipboardTest, TheReadingProgramAndAReadOnlyBoxOnlyCopy)
 {
-    Load("<Z S0 >uno dos");
-    platform::setProgramKind(platform::ProgramKind::Reading);
-    Select({0, 0}, {0, 3});
-    box->CutToClipboard();
-    EXPECT_EQ(Texts(), std::vector<std::string>{"uno dos"});
-    EXPECT_TRUE(Formats().empty());
-    Offer({{CF_TEXT, "t"}});
-    box->PasteFromClipboard();
-    EXPECT_EQ(Texts(), std::vector<std::string>{"uno dos"});
-    box->CopyToClipboard();
-    platform::setProgramKind(platform::ProgramKind::Authoring);
-    EXPECT_EQ(Clip().text().toStdString(), "uno");
-    EXPECT_TRUE(Clip().mimeData()->hasFormat(QString::fromLatin1(CF_KOOBJECTS)));
+    for (const bool reading : {true, false}) {
+        SCOPED_TRACE(reading ? "reading program" : "read-only box");
+        Load("<Z S0 >uno dos");
+        if (reading)
+            platform::setProgramKind(platform::ProgramKind::Reading);
+        else
+            box->SetReadOnly(true);
+        Clip().clear();
+        Select({0, 0}, {0, 3});
+        box->CutToClipboard();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"uno dos"});
+        EXPECT_TRUE(Formats().empty());
+        Offer({{CF_TEXT, "t"}});
+        box->PasteFromClipboard();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"uno dos"});
+        EXPECT_EQ(book.UndoList().UndoCount(), 0);
+        box->CopyToClipboard();
+        platform::setProgramKind(platform::ProgramKind::Authoring);
+        box->SetReadOnly(false);
+        EXPECT_EQ(Clip().text().toStdString(), "uno");
+        EXPECT_TRUE(Clip().mimeData()->hasFormat(QString::fromLatin1(CF_KOOBJECTS)));
+    }
 }
 
 // --- plain text of the box -----------------------------------------------------------------
