@@ -48,9 +48,11 @@ bool MenuHasEntryWithLetter(const QMenu* menu, QChar letter)
     return false;
 }
 
-// A letter typed in an open menu whose entries with that letter include
-// one that cannot be chosen: the next one that can after the entry chosen
-// is chosen; every other letter is left to the menu.
+// A letter typed in an open menu that several of its entries underline
+// highlights the next of them that can be chosen, after the one
+// highlighted, and opens nothing (the toolkit would stop at an entry that
+// cannot be chosen, and open a submenu it highlights); a letter of one
+// entry is left to the menu, which chooses it.
 class TMenuEntryLetters : public QObject {
 public:
     static constexpr const char* kName = "tome-menu-entry-letters";
@@ -72,24 +74,32 @@ protected:
         if (letter.isNull())
             return false;
         QList<QAction*> entries;
-        bool passedOver = false;
         for (QAction* a : menu->actions())
-            if (!a->isSeparator() && a->isVisible() && UnderlinedLetterOf(a->text()) == letter) {
+            if (!a->isSeparator() && a->isVisible() && UnderlinedLetterOf(a->text()) == letter)
                 entries.push_back(a);
-                passedOver = passedOver || !a->isEnabled();
-            }
         const bool anyChosen = std::any_of(entries.begin(), entries.end(), [](QAction* a) { return a->isEnabled(); });
-        if (entries.size() < 2 || !passedOver || !anyChosen)
+        if (entries.size() < 2 || !anyChosen)
             return false;
         const qsizetype at = entries.indexOf(menu->activeAction());
         for (qsizetype step = 1; step <= entries.size(); ++step) {
             QAction* next = entries[(at + step) % entries.size()];
             if (next->isEnabled()) {
-                menu->setActiveAction(next);
+                Highlight(menu, next);
                 return true;
             }
         }
         return true;
+    }
+
+private:
+    // Moves the highlight to the entry as the arrow keys do, which open no
+    // submenu (choosing an entry as active opens the one it holds).
+    static void Highlight(QMenu* menu, QAction* entry)
+    {
+        for (qsizetype n = 0; n <= menu->actions().size() && menu->activeAction() != entry; ++n) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &down);
+        }
     }
 };
 

@@ -210,9 +210,10 @@ inline QStringList UseMenuLetters(QWidget* window, const QString& when)
 // more than there are such entries: each press chooses the next of them
 // that can be chosen (the first, from an entry without the letter), in the
 // menu's order and round again, passing over the disabled ones, and runs
-// none. Letters that an entry opening a submenu shares are left out: the
-// submenu opens as its entry is chosen, and the next letter goes there.
-// Returns what went wrong, one line each; `when` names the case in them.
+// none and opens no submenu. A highlighted submenu opens on Right, and
+// Escape closes it leaving its entry highlighted, after which the letter
+// goes on to the next entry. Returns what went wrong, one line each;
+// `when` names the case in them.
 inline QStringList UseEntryLetters(QWidget* window, const QString& when)
 {
     QStringList wrong;
@@ -233,8 +234,7 @@ inline QStringList UseEntryLetters(QWidget* window, const QString& when)
                 for (QAction* a : entries)
                     if (a->isEnabled())
                         chosen.push_back(a);
-                const bool submenu = std::any_of(entries.begin(), entries.end(), [](QAction* a) { return a->menu(); });
-                if (entries.size() < 2 || chosen.empty() || submenu)
+                if (entries.size() < 2 || chosen.empty())
                     continue;
                 const QString what = where + QStringLiteral(", ") + KeyNameOf(entryLetter);
                 for (std::size_t open = 0; open <= i; ++open)
@@ -263,6 +263,44 @@ inline QStringList UseEntryLetters(QWidget* window, const QString& when)
                         break;
                     }
                     current = expected;
+                }
+                // A highlighted submenu opens on Right; Escape closes it and
+                // leaves its entry highlighted, and the letter goes on.
+                for (QAction* entry : chosen) {
+                    QMenu* sub = entry->menu();
+                    if (!sub || QApplication::activePopupWidget() != menu)
+                        continue;
+                    const QString at = what + QStringLiteral(", \"") + Plain(entry->text()) + QStringLiteral("\"");
+                    for (std::size_t press = 0; press <= entries.size() && menu->activeAction() != entry; ++press)
+                        PressKeys({KeyNameOf(entryLetter)});
+                    if (menu->activeAction() != entry) {
+                        wrong << at + QStringLiteral(": the letter never highlights it");
+                        break;
+                    }
+                    PressKeys({QStringLiteral("Right")});
+                    if (!waitUntil([&] { return QApplication::activePopupWidget() == sub; }, 5000)) {
+                        wrong << at + QStringLiteral(": Right did not open the submenu");
+                        break;
+                    }
+                    PressKeys({QStringLiteral("Escape")});
+                    if (!waitUntil([&] { return QApplication::activePopupWidget() == menu; }, 5000)
+                        || menu->activeAction() != entry) {
+                        wrong << at + QStringLiteral(": Escape left ")
+                                     + (QApplication::activePopupWidget() == menu
+                                            ? QStringLiteral("another entry highlighted")
+                                            : QStringLiteral("no menu open"));
+                        break;
+                    }
+                    auto after = std::find(chosen.begin(), chosen.end(), entry);
+                    QAction* expected = after + 1 == chosen.end() ? chosen.front() : *(after + 1);
+                    PressKeys({KeyNameOf(entryLetter)});
+                    if (!waitUntil([&] { return menu->activeAction() == expected; }, 5000)
+                        || QApplication::activePopupWidget() != menu) {
+                        wrong << at + QStringLiteral(": after Escape the letter reached \"")
+                                     + Plain(menu->activeAction() ? menu->activeAction()->text() : QString())
+                                     + QStringLiteral("\", not \"") + Plain(expected->text()) + QStringLiteral("\"");
+                        break;
+                    }
                 }
                 EscapeTo(focus, what, wrong);
             }
