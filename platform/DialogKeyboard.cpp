@@ -315,6 +315,40 @@ void focusFirstField(QWidget* dialog)
         (*field)->setFocus(Qt::OtherFocusReason);
 }
 
+// Ctrl+Tab (forward) or Ctrl+Shift+Tab in a tab page of a dialog: the
+// next page whose tab is shown and enabled (hidden pages are passed over),
+// with the keys on its first control in Tab order (a choice's checked
+// button). False when the control lies in no tab page.
+bool switchTabPage(QWidget* focus, bool forward)
+{
+    for (QWidget* p = focus; p && !p->isWindow(); p = p->parentWidget()) {
+        auto* tabs = qobject_cast<QTabWidget*>(p);
+        if (!tabs)
+            continue;
+        const int count = tabs->count();
+        int page = tabs->currentIndex();
+        for (int pass = 0; pass < count; ++pass) {
+            page = (page + (forward ? 1 : count - 1)) % count;
+            if (tabs->isTabVisible(page) && tabs->isTabEnabled(page))
+                break;
+        }
+        if (page < 0 || page == tabs->currentIndex())
+            return true;
+        tabs->setCurrentIndex(page);
+        QWidget* shown = tabs->widget(page);
+        for (QWidget* stop : tabStops(tabs->window()))
+            if (shown && shown->isAncestorOf(stop)) {
+                stop->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        // A page without controls: its tabs take the keys.
+        if (QTabBar* bar = tabs->tabBar(); bar && bar->isVisible())
+            bar->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 class DialogKeyboardFilter : public QObject {
 public:
     using QObject::QObject;
@@ -334,8 +368,20 @@ protected:
                 QTimer::singleShot(0, w, [w] { focusFirstField(w); });
             }
         } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* press = static_cast<QKeyEvent*>(event);
+            const int key = press->key();
             m_tabKey = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            if (m_tabKey && (press->modifiers() & Qt::ControlModifier)) {
+                auto* w = qobject_cast<QWidget*>(watched);
+                if (w && w == QApplication::focusWidget() && isOurDialog(w->window())) {
+                    // The page's first control takes the keys, not the
+                    // control after the one that had them.
+                    m_tabKey = false;
+                    const bool forward = key == Qt::Key_Tab && !(press->modifiers() & Qt::ShiftModifier);
+                    if (switchTabPage(w, forward))
+                        return true;
+                }
+            }
         } else if (event->type() == QEvent::FocusIn) {
             auto* w = qobject_cast<QWidget*>(watched);
             if (w)

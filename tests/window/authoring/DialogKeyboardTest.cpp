@@ -164,6 +164,50 @@ bool TabTo(const QString& name)
     return false;
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab from a control of each page of the dialog's
+// tabs visit the pages whose tabs are shown, in order and round again,
+// never a hidden one, each time with the keys on a control of the page
+// (a choice's checked button).
+void CheckCtrlTab(QWidget* shown)
+{
+    const QPointer<QWidget> dialog(shown);
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible())
+            continue;
+        std::vector<int> visible;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i) && tabs->isTabEnabled(i))
+                visible.push_back(i);
+        if (visible.size() < 2)
+            continue;
+        const std::string name = NameOf(tabs).toStdString();
+        for (const char* keys : {"ctrl+Tab", "ctrl+shift+Tab"}) {
+            const bool forward = std::string(keys) == "ctrl+Tab";
+            auto at = std::find(visible.begin(), visible.end(), tabs->currentIndex());
+            ASSERT_NE(at, visible.end()) << name << ": a hidden page is shown";
+            for (size_t press = 0; press <= visible.size() && dialog; ++press) {
+                size_t index = static_cast<size_t>(at - visible.begin());
+                index = forward ? (index + 1) % visible.size() : (index + visible.size() - 1) % visible.size();
+                const int expected = visible[index];
+                Key(keys);
+                EXPECT_TRUE(waitUntil([&] { return tabs->currentIndex() == expected; }, 5000))
+                    << name << ", " << keys << " #" << press << ": page \"" << tabs->tabText(tabs->currentIndex()).toStdString()
+                    << "\", not \"" << tabs->tabText(expected).toStdString() << "\"";
+                QWidget* focus = Focus();
+                QWidget* page = tabs->widget(tabs->currentIndex());
+                EXPECT_TRUE(focus && page && (page->isAncestorOf(focus) || focus == tabs->tabBar()))
+                    << name << ", " << keys << " #" << press << ": the keys are on " << NameOf(focus).toStdString();
+                if (auto* radio = qobject_cast<QAbstractButton*>(focus); radio && radio->autoExclusive()) {
+                    EXPECT_TRUE(radio->isChecked()) << name << ": the keys are on an unchosen " << NameOf(radio).toStdString();
+                }
+                at = visible.begin() + static_cast<std::ptrdiff_t>(index);
+                if (tabs->currentIndex() != expected)
+                    break;
+            }
+        }
+    }
+}
+
 TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
 {
     if (!realPointer::Available())
@@ -192,6 +236,7 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                          EXPECT_EQ(inOrder.join(","), QStringLiteral("Etitolo,Eautori,Esocieta,Ecopyright,"
                                                                                      "Evers,Memo1,BOk,BAnnulla"))
                                              << NamesOf(round).toStdString();
+                                         CheckCtrlTab(dialog);
                                          CloseByEscape(dialog);
                                      });
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Propiedades del corriente hipertexto"}));
@@ -210,6 +255,7 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                              EXPECT_GE(IndexOf(round, QStringLiteral("MemoK")), 0)
                                                  << NamesOf(round).toStdString();
                                          }
+                                         CheckCtrlTab(dialog);
                                          CloseByEscape(dialog);
                                      });
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Propiedades de la página"}));
