@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -151,6 +152,9 @@ void TFricerca::BuildSearchTab()
     m_progress->hide();
     m_stopButton = RicercaButton(right, "BInterrompi", QStringLiteral("&Alto"));
     m_stopButton->hide();
+    m_showFound = RicercaButton(right, "SpeedButton4", QStringLiteral("Mostrar Página en el editor"));
+    m_showFound->setToolTip(QStringLiteral("Mostrar Página en el editor"));
+    rightLayout->addWidget(m_showFound);
     rightLayout->addWidget(m_progress);
     rightLayout->addWidget(m_stopButton);
     layout->addWidget(splitter, 1);
@@ -183,12 +187,33 @@ void TFricerca::BuildSearchTab()
             m_staleLinks = true;
         }
     });
-    connect(m_found, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        if (m_view) {
-            m_view->SetMainPageNumber(item->data(Qt::UserRole).toInt() & 0xFFFFFF);
-            m_staleLinks = true;
+    connect(m_found, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { ShowFoundPage(item); });
+    connect(m_showFound, &QPushButton::clicked, this, [this] { ShowFoundPage(m_found->currentItem()); });
+    // Return in a list does what its double click does; the window stays.
+    for (QListWidget* list : {m_objects, m_found})
+        list->installEventFilter(this);
+}
+
+void TFricerca::ShowFoundPage(QListWidgetItem* item)
+{
+    if (item && m_view) {
+        m_view->SetMainPageNumber(item->data(Qt::UserRole).toInt() & 0xFFFFFF);
+        m_staleLinks = true;
+    }
+}
+
+bool TFricerca::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* list = qobject_cast<QListWidget*>(watched);
+        if (list && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (QListWidgetItem* item = list->currentItem())
+                emit list->itemDoubleClicked(item);
+            return true;
         }
-    });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFricerca::BuildLinksTab()
@@ -216,11 +241,13 @@ void TFricerca::BuildLinksTab()
     connect(reload, &QPushButton::clicked, this, &TFricerca::Reload);
     // Following may open another book, which empties these lists: it runs
     // after the list has finished with its click.
-    for (QListWidget* list : {m_linking, m_reached})
+    for (QListWidget* list : {m_linking, m_reached}) {
         connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
             const int32_t id = item->data(Qt::UserRole).toInt();
             QMetaObject::invokeMethod(this, [this, id] { FollowItem(id); }, Qt::QueuedConnection);
         });
+        list->installEventFilter(this);
+    }
 }
 
 // --- tabs and reloading
@@ -348,6 +375,10 @@ void TFricerca::StartObjectSearch()
     m_progress->setValue(0);
     m_progress->show();
     m_stopButton->show();
+    // The keys stay with the list searched from, not with the button after
+    // the one that goes grey.
+    if (m_start->hasFocus())
+        m_objects->setFocus(Qt::OtherFocusReason);
     m_start->setEnabled(false);
     QTimer::singleShot(0, this, &TFricerca::ObjectStep);
 }

@@ -89,6 +89,7 @@ signals:
     void LinkSearchDone();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +102,8 @@ private:
     void ReloadObjects();
     void ObjectStep();
     void EndObjectSearch();
+    // The editor shows the page of an item of the results.
+    void ShowFoundPage(QListWidgetItem* item);
     void ReceiveLinking(uint64_t generation, const std::vector<int32_t>& ids);
     void ReceiveReached(uint64_t generation, const std::vector<int32_t>& ids);
     void WorkerEnded(uint64_t generation);
@@ -132,6 +135,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_stopButton = nullptr;
     QListWidget* m_found = nullptr;
+    QPushButton* m_showFound = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_current = nullptr;
     QListWidget* m_linking = nullptr;
