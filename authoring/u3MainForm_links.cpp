@@ -176,7 +176,7 @@ void TMainForm::EditorDoLink(QObject* sender, QObject* obj, TNXHoggetto* object)
         case TLinkStep::ShowInPageFrame:
             if (box && surface)
                 if (TNXHpage* page = surface->ControlPage())
-                    m_editor->ShowObjectInPageFrame(page, target, plan.anchor, frameSet ? 1 : 0);
+                    m_editor->ShowObjectInLinkFrame(page, target, plan.anchor, frameSet ? 1 : 0);
             break;
         case TLinkStep::ShowInTargetWindow:
             ShowInTargetWindow(plan.name, target, plan.anchor, frameSet);

@@ -4,6 +4,7 @@
 #include "book/uNXHorderedTree.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "convert/PageSetup.h"
 #include "convert/uFscegliPag.h"
 #include "convert/uNXHpageP.h"
 #include "convert/uPrintLang.h"
@@ -266,7 +267,18 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
         SpeedButton2->hide();
     }
 
-    connect(BOk, &QPushButton::clicked, this, [this] { BOkClick(); });
+    // A printer that cannot print is reported here: no error leaves the
+    // button's click.
+    connect(BOk, &QPushButton::clicked, this, [this] {
+        try {
+            BOkClick();
+        } catch (const EPrinterError& e) {
+            // The reading program's commands say that no printer is
+            // available; the authoring program's give the error's words.
+            ShowError(PrintCommandErrorText(
+                e, platform::isReadingProgram() ? std::string(TPageSetupDialog::kNoPrinterText) : e.what()));
+        }
+    });
     connect(Bokey, &QPushButton::clicked, this, [this] { BokeyClick(); });
     connect(BAnnulla, &QPushButton::clicked, this, [this] { reject(); });
     connect(BAggiungiPagina, &QPushButton::clicked, this, [this] { BAggiungiPaginaClick(); });

@@ -178,7 +178,7 @@ void TQPrinterDevice::BeginDoc(const std::string& title)
     if (m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty()) {
         if (m_printer.printerState() == QPrinter::Active)
             ResetPrinter(m_printer);
-        throw EPrinterError(kNoOutputFileText);
+        throw ENoOutputFile();
     }
     m_printer.setDocName(QString::fromStdString(title));
     m_painter = std::make_unique<QPainter>();

@@ -90,6 +90,13 @@ private:
 inline constexpr const char* kNoOutputFileText =
     "La impresora escribe un archivo, pero no tiene nombre de archivo: elíjalo en \"Configuración de la impresora\".";
 
+// The printer exists and writes a file, but no file name was confirmed for
+// it: its text (kNoOutputFileText) says so and what to do.
+class ENoOutputFile : public EPrinterError {
+public:
+    ENoOutputFile() : EPrinterError(kNoOutputFileText) {}
+};
+
 // Puts a printer back to rest after a document that could not start: such
 // a printer may stay marked as printing and then refuse every change and
 // every later start until the program ends. Its settings stay.

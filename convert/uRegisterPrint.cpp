@@ -283,6 +283,11 @@ std::string PrinterErrorText(const std::string& message)
            message + ")";
 }
 
+std::string PrintCommandErrorText(const EPrinterError& error, const std::string& otherwise)
+{
+    return dynamic_cast<const ENoOutputFile*>(&error) ? std::string(error.what()) : otherwise;
+}
+
 void RegisterPrintServices()
 {
     static TPrintables printables;

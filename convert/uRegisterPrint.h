@@ -80,3 +80,9 @@ private:
 
 // The text of a printer error as the print commands report it.
 std::string PrinterErrorText(const std::string& message);
+
+class EPrinterError;
+// The text with which a print command of the menus or of the print dialog
+// reports a printer error: its cause when it is known (a file printer
+// without a file name), else the command's own text.
+std::string PrintCommandErrorText(const EPrinterError& error, const std::string& otherwise);

@@ -24,6 +24,10 @@ public:
             m_error = text.toStdString();
             if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
                 OnNotify(false);
+            if (m_playAsked && OnError) {
+                m_playAsked = false;
+                OnError(m_error);
+            }
         });
     }
     ~TQtMediaDevice() override
@@ -37,6 +41,13 @@ public:
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             throw EMediaDeviceError(275, "No se puede encontrar el archivo especificado.");
+        // An empty file holds no medium: the framework is not given it (it
+        // would show whatever its display held last), and a play says why.
+        if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+            Close();
+            m_error = kEmptyMediaFileText;
+            return;
+        }
         m_error.clear();
         m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
         if (m_player.error() != QMediaPlayer::NoError)
@@ -47,6 +58,7 @@ public:
     }
     void Close() override
     {
+        m_playAsked = false;
         m_player.stop();
         m_player.setSource(QUrl());
         m_open = false;
@@ -57,7 +69,11 @@ public:
     void Play() override
     {
         m_stopped = false;
-        m_player.play();
+        // An error met before is said by the one who asked; one met from
+        // now on goes to OnError.
+        m_playAsked = m_open && m_error.empty();
+        if (m_open)
+            m_player.play();
     }
     void Pause() override
     {
@@ -115,6 +131,7 @@ private:
     QPointer<QVideoWidget> m_video; // a child of the display panel
     std::string m_error;
     bool m_open = false;
+    bool m_playAsked = false;
     bool m_stopped = false;
 };
 

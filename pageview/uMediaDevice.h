@@ -15,6 +15,9 @@
 
 class QWidget;
 
+// Why a file that holds no bytes does not play.
+inline constexpr const char* kEmptyMediaFileText = "El archivo est\xC3\xA1 vac\xC3\xADo: no contiene nada que reproducir.";
+
 // A device that cannot open or play its file.
 class EMediaDeviceError : public ETomeError {
 public:
@@ -47,6 +50,8 @@ public:
     virtual std::string ErrorMessage() const = 0;
     // The end of a play: successful false when it was aborted.
     std::function<void(bool successful)> OnNotify;
+    // An error that the device met after a play was asked for, in words.
+    std::function<void(const std::string& error)> OnError;
 };
 
 using TMediaDeviceMaker = std::function<std::unique_ptr<TMediaDevice>()>;

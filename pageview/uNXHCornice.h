@@ -476,6 +476,11 @@ public:
     bool ShowObjectInFrame(TNXHFrame* frame, TNXHoggetto* object, int anchor, int mode);
     // ShowObjectInFrame into the frame that holds the page surface.
     bool ShowObjectInPageFrame(TNXHpage* page, TNXHoggetto* object, int anchor, int mode);
+    // A link's target for its own frame (the frame of the page surface
+    // that holds the link): when that frame is the whole view (a page shown
+    // alone), a page becomes the view's page, as a plain page link makes it;
+    // otherwise as ShowObjectInPageFrame.
+    bool ShowObjectInLinkFrame(TNXHpage* page, TNXHoggetto* object, int anchor, int mode);
     // The temporary display shows frame content that is never stored. The
     // mode flag also rebuilds a read-only view when the display begins.
     bool TmpFrameSetMode() const { return m_tmpFrameSetMode; }
@@ -550,6 +555,7 @@ private:
     int32_t ResolveSpecialLinkPage(QObject* source, TNXHoggetto& link) override;
     TNXHoggetto* FindLocalLink(QObject* source, const TNXHoggetto* link) override;
     void PrintForLink(QObject* source) override;
+    bool ShowPageEndingTmpDisplay(int32_t page) override;
 
     // The text box of the page to print or write out for a source control.
     TNXHbox* PageBoxForSource(QObject* source);
@@ -580,6 +586,7 @@ private:
     void ShowGeneratedPage(TNXHFrame& frame, TNXHoggetto& object);
     void NameRootAfterHolder();
     bool m_tmpFrameSetMode = false;
+    bool m_tmpSwitching = false; // the display is being entered or left
     bool m_tmpReadOnly = false;
     bool m_tmpSaveOnExit = false;
     int32_t m_tmpPage = -1;

@@ -114,6 +114,9 @@ void TPageViewController::SetMainPageNumber(int32_t page)
     // one copy deeper at every step: the view stays where it is.
     if (page >= 0 && m_host.PageHoldsView(page))
         return;
+    // A page shown leaves the page that a link's temporary display showed.
+    if (page >= 0 && m_showingTmpFrameSet && m_host.ShowPageEndingTmpDisplay(page))
+        return;
     m_host.PageChanging();
     try {
         if (page == m_mainPage && !m_showingTmpFrameSet) {

@@ -121,6 +121,13 @@ public:
     virtual TNXHoggetto* FindLocalLink(QObject* /*source*/, const TNXHoggetto* /*link*/) { return nullptr; }
     // Prints the page shown (the print dialog first) for a link's "onclick".
     virtual void PrintForLink(QObject* /*source*/) {}
+
+    // --- the temporary frame-set display
+    // Another page is asked for while a link's temporary display shows
+    // what it showed: the display ends and the page is shown in the view's
+    // own modes. False when the display lasts (the owner's mode keeps it,
+    // or it is being entered or left) and the page is shown within it.
+    virtual bool ShowPageEndingTmpDisplay(int32_t /*page*/) { return false; }
 };
 
 class TPageViewController : public QObject {

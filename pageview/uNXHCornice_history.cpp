@@ -97,8 +97,11 @@ void TPageViewController::StartAdvance(int32_t page, TNXHoggetto* pageObject)
     const int32_t next = pageObject->Rec().Get(RecPage::NextSlide);
     if (next == -1)
         return;
-    m_nextPreviewId = next;
+    // A negative time ends the chain on this page: the show stays here.
     const int delay = pageObject->Rec().Get(RecPage::SlideDelay);
+    if (delay < 0)
+        return;
+    m_nextPreviewId = next;
     m_advanceTimer->setInterval(std::max(100, delay * m_delayUnit));
     m_advanceTimer->start();
 }

@@ -14,6 +14,9 @@
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
+#include <QPointer>
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -264,6 +267,17 @@ bool TNXHCustomFrameSet::ShowObjectInPageFrame(TNXHpage* page, TNXHoggetto* obje
     return ShowObjectInFrame(frame, object, anchor, mode);
 }
 
+bool TNXHCustomFrameSet::ShowObjectInLinkFrame(TNXHpage* page, TNXHoggetto* object, int anchor, int mode)
+{
+    auto* frame = page ? dynamic_cast<TNXHFrame*>(page->GetFrame()) : nullptr;
+    if (frame && frame == RootFrame() && IsLivePage(object, LinkedNXHset()) && !ErrorLatch()) {
+        SetMainPageNumber(object->Index());
+        GoToAnchor(anchor);
+        return true;
+    }
+    return ShowObjectInFrame(frame, object, anchor, mode);
+}
+
 bool TNXHCustomFrameSet::ShowObjectInFrame(TNXHFrame* frame, TNXHoggetto* object, int anchor, int mode)
 {
     if (!frame)
@@ -352,6 +366,7 @@ void TNXHCustomFrameSet::SetIsShowingTmpFrameSet(bool on)
 
 void TNXHCustomFrameSet::EnterTmpFrameSet()
 {
+    QScopedValueRollback<bool> switching(m_tmpSwitching, true);
     TNXHset* book = LinkedNXHset();
     if (book)
         book->BeginTemporaryDisplay();
@@ -371,6 +386,7 @@ void TNXHCustomFrameSet::EnterTmpFrameSet()
 
 void TNXHCustomFrameSet::LeaveTmpFrameSet()
 {
+    QScopedValueRollback<bool> switching(m_tmpSwitching, true);
     m_controller->SetSaveOnExit(false);
     ClearView();
     TNXHset* book = LinkedNXHset();
@@ -384,4 +400,22 @@ void TNXHCustomFrameSet::LeaveTmpFrameSet()
     if (HasLivePage(book, m_tmpPage))
         SetMainPageNumber(m_tmpPage);
     SetSaveOnExit(m_tmpSaveOnExit);
+}
+
+bool TNXHCustomFrameSet::ShowPageEndingTmpDisplay(int32_t page)
+{
+    // The display that an owner switched on lasts until it is switched off.
+    if (m_tmpFrameSetMode || m_tmpSwitching || !IsShowingTmpFrameSet())
+        return false;
+    QScopedValueRollback<bool> switching(m_tmpSwitching, true);
+    // What the display showed goes unstored, and the back history stays.
+    m_controller->SetSaveOnExit(false);
+    m_controller->SetMainPageNumber(-1);
+    if (TNXHset* book = LinkedNXHset())
+        book->EndTemporaryDisplay();
+    m_controller->EndTmpFrameSet();
+    SetReadOnly(m_tmpReadOnly);
+    m_controller->SetMainPageNumber(page);
+    SetSaveOnExit(m_tmpSaveOnExit);
+    return true;
 }

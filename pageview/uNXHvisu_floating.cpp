@@ -158,6 +158,15 @@ void TMyyFloating::SetReferenceWidth(int32_t width)
         resize(w, std::max(height(), h));
 }
 
+bool TMyyFloating::FollowsPageHeight() const
+{
+    // In a page's text box the height in percent is a share of the page's
+    // visible height; in a text object's box it only grows with its host.
+    const TNXHoggetto* object = Object();
+    return object && parentWidget() && object->Rec().Get(RecFloatingFrame::SizeInPercent)
+           && PercentBaseOf(*this).inPageBox;
+}
+
 void TMyyFloating::BeginSizing()
 {
     const std::string own = UndoCaption();

@@ -30,6 +30,7 @@ public:
     void GetValue(std::string& text) override { text.clear(); }
     void SetValue(const std::string&) override {}
     void SetReferenceWidth(int32_t width) override;
+    bool FollowsPageHeight() const override;
     void BeginSizing() override;
     void EndSizing() override;
     // On a page that is only read, Tab passes the frame as it passes the

@@ -128,8 +128,10 @@ TMyMediaPlayer::TMyMediaPlayer(QWidget* parent) : QWidget(parent)
 
 TMyMediaPlayer::~TMyMediaPlayer()
 {
-    if (m_device)
+    if (m_device) {
         m_device->OnNotify = nullptr;
+        m_device->OnError = nullptr;
+    }
 }
 
 TMediaMode TMyMediaPlayer::Mode() const { return m_device ? m_device->Mode() : TMediaMode::NotReady; }
@@ -148,6 +150,10 @@ void TMyMediaPlayer::OpenDevice()
         m_device->OnNotify = [this](bool successful) {
             if (Notify && OnNotify)
                 OnNotify(successful);
+        };
+        // Said after the framework's signal has returned.
+        m_device->OnError = [this](const std::string& error) {
+            QTimer::singleShot(0, this, [error] { BookServices::Messages().ShowError("AFTPLAY: " + error); });
         };
     }
     m_device->Open(m_fileName);
@@ -169,7 +175,9 @@ void TMyMediaPlayer::OpenDevice()
 
 void TMyMediaPlayer::PlayWithTimer()
 {
-    if (!m_device)
+    // A device closed after its file failed tries the file again, and says
+    // again why it cannot play it.
+    if (!m_device || m_device->Mode() == TMediaMode::NotReady)
         OpenDevice();
     if (m_timer)
         m_timer->start();

@@ -122,7 +122,7 @@ void TMainForm::ExecuteSpecialLink(QObject* sender, QObject* obj, TNXHoggetto* l
     switch (plan.step) {
     case TLinkStep::ShowInPageFrame:
         if (TNXHpage* page = surface ? surface->ControlPage() : nullptr)
-            Editor->ShowObjectInPageFrame(page, target, plan.anchor, nested ? 1 : 0);
+            Editor->ShowObjectInLinkFrame(page, target, plan.anchor, nested ? 1 : 0);
         break;
     case TLinkStep::ShowInTargetWindow:
         ShowInTargetWindow(plan.name, target, plan.anchor, nested);

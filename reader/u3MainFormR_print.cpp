@@ -26,15 +26,16 @@ TPageSetupDialog* ReaderPageSetup(TInsiemeCornici* view)
     return qobject_cast<TPageSetupDialog*>(view->PageSetupDialog());
 }
 
-// Runs a printing command: a printer that fails gives the error box; the
-// page view has the focus again afterwards.
+// Runs a printing command: a printer that fails gives the error box, which
+// names the cause when it is known (a file printer without a file name),
+// as the print dialog does; the page view has the focus again afterwards.
 template <typename F>
 void ReaderPrinting(TInsiemeCornici* view, F command)
 {
     try {
         command();
-    } catch (const EPrinterError&) {
-        ShowError(TPageSetupDialog::kNoPrinterText);
+    } catch (const EPrinterError& e) {
+        ShowError(PrintCommandErrorText(e, TPageSetupDialog::kNoPrinterText));
     }
     view->Refocus();
 }

@@ -14,4 +14,7 @@ public:
     virtual void ApplyObject() = 0;
     // The width that the control's percentage sizes refer to.
     virtual void SetReferenceWidth(int32_t width) = 0;
+    // The control's height is a share of its page's visible height: the
+    // text is laid out again when that height changes.
+    virtual bool FollowsPageHeight() const { return false; }
 };

@@ -169,6 +169,9 @@ int32_t TNXHboxModel::LayoutAll()
     if (m_paragraphs.empty())
         return 0;
     TBoxUpdate update(*this);
+    // Every control is measured again and says whether it follows the
+    // page's height.
+    m_heightFollowers = false;
     int32_t y = m_paragraphs.front()->top;
     for (auto& p : m_paragraphs)
         y = LayoutParagraph(*p, y);
@@ -182,11 +185,13 @@ void TNXHboxModel::SetBounds(int left, int top, int width, int height)
     int32_t scrollHeight = 0;
     if (!IsObjectBox() && m_page) {
         width = std::max(width, 2 * m_minHalfWidth);
-        relayout = (width != m_width || m_page->ClientWidth() != m_pageClientWidth) && m_updates == 0 &&
-                   !m_paragraphs.empty();
+        relayout = (width != m_width || m_page->ClientWidth() != m_pageClientWidth ||
+                    (m_heightFollowers && m_page->ClientHeight() != m_pageClientHeight)) &&
+                   m_updates == 0 && !m_paragraphs.empty();
         if (relayout) {
             TBoxUpdate update(*this);
             m_pageClientWidth = m_page->ClientWidth();
+            m_pageClientHeight = m_page->ClientHeight();
             m_contentWidth = m_pageClientWidth;
             int minWidth = m_pageClientWidth;
             const int32_t bottom = LayoutAll();

@@ -93,6 +93,7 @@ public:
     void SuspendAutoScroll() override;
     void ResumeAutoScroll() override;
     void AdoptControl(TNXHoggetto& object) override;
+    void NoteHeightFollower() override { m_heightFollowers = true; }
 
     // --- paragraphs
     std::vector<std::unique_ptr<TNXHparag>>& Paragraphs() { return m_paragraphs; }
@@ -117,7 +118,8 @@ public:
     // The y after the last paragraph.
     int32_t TextBottom() const;
     // Moves and sizes the box, laying the text out again when its width or
-    // the page's client width changed.
+    // the page's client width changed, or the page's client height when a
+    // control of the text takes a share of it.
     void SetBounds(int left, int top, int width, int height);
     // A cell box takes the size of its text.
     void FitToContent(int left, int top);
@@ -188,6 +190,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     int32_t m_pageClientWidth = 0;
+    int32_t m_pageClientHeight = 0;
+    bool m_heightFollowers = false; // since the last full layout
     int32_t m_contentWidth = 0;
     int32_t m_cellPadding = 0;
     int32_t m_minHalfWidth = 10;

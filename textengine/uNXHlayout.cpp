@@ -150,6 +150,8 @@ void TLineBreaker::MeasureObject(TNXHcharRec& r, TNXHoggetto& object)
         } catch (const std::exception&) {
             // A control that cannot take the width keeps its own.
         }
+        if (control->FollowsPageHeight())
+            m_box.NoteHeightFollower();
     }
     int width = 0;
     int height = 0;

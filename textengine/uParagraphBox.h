@@ -79,6 +79,9 @@ public:
     virtual void ResumeAutoScroll() {}
     // Makes the box the parent of an embedded object's control.
     virtual void AdoptControl(TNXHoggetto&) {}
+    // A control laid out in the box takes a share of the page's visible
+    // height (TInlineControl::FollowsPageHeight).
+    virtual void NoteHeightFollower() {}
 };
 
 // Holds a box's update counter up for one scope.

@@ -363,7 +363,9 @@ TEST_F(PageViewControllerTest, TheTimedAdvanceStartsOnlyInAReadOnlyActivePreview
     } cases[] = {
         {true, true, 3, 2, true, 2000},
         {true, true, 3, 0, true, 100},
-        {true, true, 3, -5, true, 100},
+        // A negative time ends the chain on the page.
+        {true, true, 3, -1, false, 0},
+        {true, true, 3, -5, false, 0},
         {true, true, -1, 2, false, 0},
         {false, true, 3, 2, false, 0},
         {true, false, 3, 2, false, 0},
@@ -441,6 +443,7 @@ TEST_F(PageViewControllerTest, ABoxOverTheViewHoldsTheTimedAdvanceUntilItCloses)
 TEST_F(PageViewControllerTest, GoingBackStopsTheTimedAdvance)
 {
     Page(1)->Rec().Set(RecPage::NextSlide, Page(2)->GetId());
+    Page(1)->Rec().Set(RecPage::SlideDelay, int16_t(1));
     view.SetReadOnly(true);
     view.SetActivePreview(true);
     Show(0);

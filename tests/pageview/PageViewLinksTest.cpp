@@ -15,7 +15,10 @@
 #include "textengine/uNXHparag.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace pageViewLinksTest {
 
@@ -442,6 +445,63 @@ TEST_F(PageViewLinksTest, EditingOrSavingAgainLeavesTheTemporaryDisplay)
         EXPECT_EQ(Texts(MainBox()), "dos|") << c.what;
     }
     EXPECT_TRUE(scope.messages.shown.empty());
+}
+
+TEST_F(PageViewLinksTest, ALinksDisplayEndsWhenTheViewShowsAPage)
+{
+    // Another page, the same page again, and the back history's page: each
+    // ends the display that a link began, and the view keeps its modes.
+    struct Case {
+        const char* what;
+        bool editable;
+        std::function<void(TInsiemeCornici&)> show;
+        int shown;
+    } cases[] = {
+        {"another page", false, [this](TInsiemeCornici& v) { v.SetMainPageNumber(pages[2]); }, 2},
+        {"the same page", false, [this](TInsiemeCornici& v) { v.SetMainPageNumber(pages[1]); }, 1},
+        {"the cover", false, [](TInsiemeCornici& v) { v.ShowCoverPage(); }, 0},
+        {"another page, editable before", true, [this](TInsiemeCornici& v) { v.SetMainPageNumber(pages[2]); }, 2},
+    };
+    const int live = book.LiveObjectCount(0);
+    for (const Case& c : cases) {
+        view.SetReadOnly(!c.editable);
+        view.SetSaveOnExit(c.editable);
+        view.SetMainPageNumber(pages[1]);
+        QPointer<TNXHFrame> root = view.RootFrame();
+        ASSERT_TRUE(view.ShowObjectInFrame(root, Page(3), -1, 0) || c.editable) << c.what;
+        if (c.editable) // the editable view's frames were made again
+            ASSERT_TRUE(view.ShowInTargetFrame(RootName(), Page(3), -1, 0)) << c.what;
+        ASSERT_TRUE(view.IsShowingTmpFrameSet()) << c.what;
+        ASSERT_EQ(Texts(MainBox()), "cuatro|") << c.what;
+        if (c.editable)
+            TypeOverFirstParagraph(MainBox(), "<Z S0 >cuatro perdido");
+        c.show(view);
+        EXPECT_FALSE(view.IsShowingTmpFrameSet()) << c.what;
+        EXPECT_EQ(view.MainPageNumber(), pages[c.shown]) << c.what;
+        EXPECT_EQ(Texts(MainBox()), std::string(c.shown == 0 ? "uno" : c.shown == 1 ? "dos" : "tres") + "|") << c.what;
+        EXPECT_EQ(view.ReadOnly(), !c.editable) << c.what;
+        EXPECT_EQ(view.SaveOnExit(), c.editable) << c.what;
+        EXPECT_EQ(Stored(3).find("perdido"), std::string::npos) << c.what << ": the display's page was stored";
+        EXPECT_EQ(book.LiveObjectCount(0), live) << c.what;
+    }
+    EXPECT_TRUE(scope.messages.shown.empty());
+}
+
+TEST_F(PageViewLinksTest, ALinksOwnFrameIsTheWholeViewForAPageShownAlone)
+{
+    view.SetReadOnly(true);
+    view.SetMainPageNumber(pages[0]);
+    view.SetRecordHistory(true);
+    // The page shown alone: its frame is the view, whose page changes.
+    EXPECT_TRUE(view.ShowObjectInLinkFrame(view.RootFrame()->PageSurface(), Page(2), -1, 0));
+    EXPECT_EQ(view.MainPageNumber(), pages[2]);
+    EXPECT_FALSE(view.IsShowingTmpFrameSet());
+    EXPECT_EQ(Texts(MainBox()), "tres|");
+    // Any other object is presented for the time of the display.
+    EXPECT_TRUE(view.ShowObjectInLinkFrame(view.RootFrame()->PageSurface(), SpecialLink(3, -1), -1, 0));
+    EXPECT_TRUE(view.IsShowingTmpFrameSet());
+    EXPECT_EQ(view.MainPageNumber(), pages[2]);
+    EXPECT_FALSE(view.ShowObjectInLinkFrame(nullptr, Page(1), -1, 0));
 }
 
 TEST_F(PageViewLinksTest, APageThatWentDuringTheDisplayIsNotMadeAgain)

@@ -364,6 +364,7 @@ TEST_F(PageViewWidgetTest, ReadOnlyHidesTheBarsAndStopsTheTimedAdvance)
 {
     view.SetLinkedNXHset(&book);
     book.FindObject(0, 1)->Rec().Set(RecPage::NextSlide, book.FindObject(0, 2)->GetId());
+    book.FindObject(0, 1)->Rec().Set(RecPage::SlideDelay, int16_t(1));
     view.SetActivePreview(true);
     view.SetReadOnly(true);
     view.SetMainPageNumber(1);

@@ -10,6 +10,7 @@
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
+#include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/ProgramKind.h"

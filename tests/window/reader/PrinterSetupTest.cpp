@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -238,7 +239,8 @@ TEST_F(PrinterSetupTest, AfterAFailedStartTheNextPrintStartsClean)
     // A print has nowhere to go: the error box, nothing printed.
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Imprimir corriente"}));
     ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); })) << "no error box";
-    EXPECT_EQ(boxes.texts[0].rfind("No printers available", 0), 0u) << Said(boxes.texts);
+    EXPECT_EQ(boxes.texts[0].rfind("La impresora escribe un archivo, pero no tiene nombre de archivo", 0), 0u)
+        << Said(boxes.texts);
 
     // The user names a file in the printer setup: the next print writes it.
     const QString pdf = dir + "/despues.pdf";
@@ -249,6 +251,54 @@ TEST_F(PrinterSetupTest, AfterAFailedStartTheNextPrintStartsClean)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(static_cast<int>(boxes.texts.size()), before) << Said(boxes.texts);
+}
+
+TEST_F(PrinterSetupTest, EveryPrintCommandSaysThatTheFilePrinterHasNoFileName)
+{
+    readertest::TBookPlan plan;
+    plan.pages = {"Pagina que no se imprime", "dos"};
+    OpenOn(plan);
+    // Escape on the printer setup, then on the margins, which store the
+    // printer as it is: a PDF printer whose file name was never confirmed.
+    RunSetup({"Archivo", "Configuración de la impresora"}, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    {
+        tometest::ModalAnswer margins(tometest::modalOf<QPageSetupDialog>(),
+                                      [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de los márgenes"}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return margins.answered(); })) << "no page setup";
+    }
+    const std::string noFile = "La impresora escribe un archivo, pero no tiene nombre de archivo: el\xC3\xADjalo en "
+                               "\"Configuraci\xC3\xB3n de la impresora\".";
+    tometest::TBoxesAnswered boxes;
+    // Each command, as the user gives it; "Imprimir..." is confirmed in the
+    // print dialog, which stays open after the error and is then closed.
+    struct Command {
+        const char* item;
+        bool dialog;
+    } commands[] = {{"Imprimir corriente", false}, {"Imprimir todo", false}, {"Imprimir", true}};
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.item);
+        const size_t before = boxes.texts.size();
+        std::unique_ptr<tometest::ModalAnswer> print;
+        if (c.dialog)
+            print = std::make_unique<tometest::ModalAnswer>(tometest::modalOf<TFprint>(), [](QWidget* w) {
+                auto* dialog = static_cast<TFprint*>(w);
+                QTest::mouseClick(dialog->BOk, Qt::LeftButton);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", c.item}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return boxes.texts.size() > before; })) << "no error box";
+        if (print) {
+            EXPECT_TRUE(tometest::waitUntil([&] { return print->answered(); })) << "no print dialog";
+        }
+        ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.texts.size(), before + 1) << Said(boxes.texts);
+        EXPECT_EQ(boxes.texts[before], noFile) << Said(boxes.texts);
+    }
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
 }
 
 TEST_F(PrinterSetupTest, APrintLinkRunsThePrinterSetupAndThenPrintsThePage)
