@@ -1,6 +1,7 @@
 // The surface of the HTML code panel: its components, menus and the
 // commands they start.
 #include "dialogs/uWrapperPanel.h"
+#include "platform/DialogKeyboard.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -171,6 +172,9 @@ void TFwrapper::BuildSurface()
     column->addWidget(PanelEdit);
 
     EditHtml = new TNXHframeSet(PanelWrapper);
+    // Code is typed without Tab: Tab moves on in the dialog, and Escape
+    // cancels it.
+    EditHtml->setProperty(platform::kTypesNoTab, true);
     EditHtml->setObjectName(QStringLiteral("EditHtml"));
     EditHtml->SetWrapper(true);
     EditHtml->SetShowNested(false);

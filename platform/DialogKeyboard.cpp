@@ -371,6 +371,8 @@ protected:
             const auto* press = static_cast<QKeyEvent*>(event);
             const int key = press->key();
             m_tabKey = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            if (PassedToDialog(qobject_cast<QWidget*>(watched), *press))
+                return true;
             if (m_tabKey && (press->modifiers() & Qt::ControlModifier)) {
                 auto* w = qobject_cast<QWidget*>(watched);
                 if (w && w == QApplication::focusWidget() && isOurDialog(w->window())) {
@@ -391,6 +393,38 @@ protected:
     }
 
 private:
+    // Tab, Shift+Tab and Escape typed in an editor that types no Tab go to
+    // its dialog: the next (or previous) control, or Cancelar.
+    bool PassedToDialog(QWidget* w, const QKeyEvent& press)
+    {
+        if (!w || w != QApplication::focusWidget() || !isOurDialog(w->window()))
+            return false;
+        const int key = press.key();
+        const bool tab = (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                         && !(press.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!tab && key != Qt::Key_Escape)
+            return false;
+        bool marked = false;
+        for (QWidget* p = w; p && !p->isWindow() && !marked; p = p->parentWidget())
+            marked = p->property(kTypesNoTab).toBool();
+        if (!marked)
+            return false;
+        if (key == Qt::Key_Escape) {
+            if (auto* dialog = qobject_cast<QDialog*>(w->window()))
+                dialog->reject();
+            return true;
+        }
+        const bool forward = key == Qt::Key_Tab && !(press.modifiers() & Qt::ShiftModifier);
+        QWidget* next = neighbourStop(w, forward);
+        if (!next)
+            next = nextTaker(w, forward);
+        if (next) {
+            m_tabKey = false;
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
+        return true;
+    }
+
     bool focusIn(QWidget* w, Qt::FocusReason reason)
     {
         // Tab and Shift+Tab move to the next control in screen order, also

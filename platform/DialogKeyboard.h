@@ -14,6 +14,11 @@
 // - the controls inside a widget marked with kNoKeyboardFocus (a preview)
 //   never keep the keyboard focus: a Tab passes over them and a focus
 //   given to them goes back to where it was.
+// - a text editor marked with kTypesNoTab (an editor that takes every key)
+//   leaves Tab and Shift+Tab to the dialog, which moves on, and Escape,
+//   which cancels the dialog;
+// - Ctrl+Tab and Ctrl+Shift+Tab in a tab page go to the next page whose
+//   tab is shown, its first control taking the keys.
 // Qt's own dialogs (file, colour, message boxes) keep their own order.
 class QWidget;
 
@@ -27,6 +32,11 @@ inline constexpr const char* kNoKeyboardFocus = "tomeNoKeyboardFocus";
 // that is not exclusive to Qt, but of which at most one is down: a choice
 // like a radio group's.
 inline constexpr const char* kOneChoiceGroup = "tomeOneChoiceGroup";
+
+// The dynamic property (bool) that marks a text editor whose controls take
+// every key but type no Tab: in a dialog, Tab, Shift+Tab and Escape go to
+// the dialog.
+inline constexpr const char* kTypesNoTab = "tomeTypesNoTab";
 
 // Installs the rules for the whole program; calling it again does nothing.
 void installDialogKeyboard();

@@ -261,6 +261,45 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Propiedades de la página"}));
         EXPECT_TRUE(answer.answered());
     }
+    for (const char* key : {"Tab", "shift+Tab", "Escape"}) {
+        SCOPED_TRACE(std::string("Inserte objeto, Html: ") + key + " in the code editor");
+        auto objects = [&] {
+            int n = 0;
+            for (int t = 0; t < 26; ++t)
+                n += form->mainNXHset().LiveObjectCount(t);
+            return n;
+        };
+        const int objectsBefore = objects();
+        bool closed = false;
+        tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFcommenti"); },
+                                     [&](QWidget* shown) {
+                                         const QPointer<QWidget> dialog(shown);
+                                         waitUntil([&] { return dialog && dialog->isActiveWindow(); }, 5000);
+                                         QWidget* editor = nullptr;
+                                         for (QWidget* w : dialog->findChildren<QWidget*>(QStringLiteral("EditHtml")))
+                                             if (w->isVisible())
+                                                 editor = w;
+                                         ASSERT_TRUE(editor) << "no code editor shown";
+                                         auto inEditor = [&] { return Focus() && editor->isAncestorOf(Focus()); };
+                                         // The dialog gives the code editor the keys as it opens.
+                                         ASSERT_TRUE(waitUntil(inEditor, 5000)) << "the keys are on " << NameOf(Focus()).toStdString();
+                                         if (std::string(key) != "Escape") {
+                                             EXPECT_TRUE(KeyMovesFocus(key) && !inEditor())
+                                                 << key << " stays in the code editor";
+                                             EXPECT_TRUE(dialog && dialog->isAncestorOf(Focus()))
+                                                 << key << " left the dialog for " << NameOf(Focus()).toStdString();
+                                         }
+                                         Key("Escape");
+                                         closed = waitUntil([&] { return !dialog || !dialog->isVisible(); }, 5000);
+                                         if (dialog && dialog->isVisible())
+                                             dialog->close();
+                                     });
+        Box()->setFocus();
+        Key("ctrl+h");
+        EXPECT_TRUE(waitUntil([&] { return answer.answered(); }, 10000)) << "Ctrl+H opened nothing";
+        EXPECT_TRUE(closed) << "Escape left the dialog open";
+        EXPECT_EQ(objects(), objectsBefore) << "Escape inserted an object";
+    }
     {
         SCOPED_TRACE("Propiedades de la Página, Pass: the book options open on the passwords tab");
         QString tabShown;
