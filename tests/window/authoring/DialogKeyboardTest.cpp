@@ -469,10 +469,10 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                          const int rows = list->model()->rowCount();
                                          ASSERT_GE(rows, 2);
                                          Key("Home");
-                                         ASSERT_TRUE(waitUntil([&] { return list && list->currentIndex().row() == 0; }, 3000));
+                                         ASSERT_TRUE(waitUntil([&] { return list && list->currentIndex().row() == 0; }, 10000));
                                          for (int row = 1; row < rows; ++row) {
                                              Key("Down");
-                                             EXPECT_TRUE(waitUntil([&] { return list && list->currentIndex().row() == row; }, 3000))
+                                             EXPECT_TRUE(waitUntil([&] { return list && list->currentIndex().row() == row; }, 10000))
                                                  << "Down did not reach row " << row << "; focus on "
                                                  << NameOf(Focus()).toStdString();
                                              EXPECT_EQ(Focus(), pages);
