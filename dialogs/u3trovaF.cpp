@@ -376,7 +376,7 @@ void TFcerca::FocusSearchBox()
     else
         edit = m_edit2->lineEdit();
     QWidget* box = page == m_tabKey ? static_cast<QWidget*>(m_edit1) : page == m_tabReplace ? m_src : m_edit2;
-    box->setFocus(Qt::TabFocusReason);
+    box->setFocus(Qt::OtherFocusReason);
     if (edit)
         edit->selectAll();
 }
