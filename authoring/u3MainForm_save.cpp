@@ -262,7 +262,7 @@ void TMainForm::SaveToFile(const std::string& nameGiven, int kind, bool refreshF
             LastSaveSucceeded = false;
             break;
         }
-        if (BookFile::IsReadOnlyFile(BookFile::FileBehindLinks(target))) {
+        if (BookFile::IsReadOnlyFile(target)) {
             // Refused as a read-only file is: the book goes elsewhere or
             // stays unsaved.
             if (AskYesNo("El archivo " + target + " es de sólo lectura: el libro no se puede guardar en él.\r"
@@ -354,9 +354,8 @@ bool TMainForm::AcceptSafeName(const std::string& chosen, const std::string& tar
     const QFileInfo existing(QString::fromStdString(target));
     if (!existing.exists() && !existing.isSymLink())
         return true;
-    const std::string own = m_mainNXHset->NXHFileName();
-    if (!own.empty() && QFileInfo::exists(QString::fromStdString(own)) &&
-        platform::sameFile(BookFile::FileBehindLinks(target), own))
+    // Both names are followed through their links.
+    if (platform::sameFile(target, m_mainNXHset->NXHFileName()))
         return true;
     const int answer = AskYesNoCancel(
         "Un archivo de libro no lleva en su nombre espacios ni los signos < = > ?: el libro se guarda como\r"

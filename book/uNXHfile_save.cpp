@@ -216,15 +216,8 @@ std::string BackupName(const std::string& name)
     constexpr size_t kLongestName = 255;
     const std::string bak = BookFile::ChangeFileExt(name, ".bak");
     const std::string folder = BookText::FolderOf(bak);
-    std::string base = BookFile::ChangeFileExt(bak.substr(folder.size()), "");
-    const size_t room = kLongestName - 4;
-    if (base.size() <= room)
-        return bak;
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
-        --cut;
-    base.resize(cut);
-    return folder + base + ".bak";
+    const std::string base = BookFile::ChangeFileExt(bak.substr(folder.size()), "");
+    return folder + platform::cutFileName(base, kLongestName - 4) + ".bak";
 }
 
 // The previous file as its backup: a second name of the same file made

@@ -231,13 +231,8 @@ bool copyFileReplacing(const std::string& source, const std::string& target)
     return true;
 }
 
-std::string siblingName(const std::string& target, const std::string& suffix)
+std::string cutFileName(std::string file, size_t room)
 {
-    constexpr size_t kLongestName = 255;
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
-    const size_t room = kLongestName > suffix.size() + 1 ? kLongestName - suffix.size() - 1 : 0;
     if (file.size() > room) {
         size_t cut = room;
         // Not inside a character of several bytes.
@@ -245,7 +240,17 @@ std::string siblingName(const std::string& target, const std::string& suffix)
             --cut;
         file.resize(cut);
     }
-    return folder + "." + file + suffix;
+    return file;
+}
+
+std::string siblingName(const std::string& target, const std::string& suffix)
+{
+    constexpr size_t kLongestName = 255;
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    const size_t room = kLongestName > suffix.size() + 1 ? kLongestName - suffix.size() - 1 : 0;
+    return folder + "." + cutFileName(file, room) + suffix;
 }
 
 bool sameFile(const std::string& a, const std::string& b)

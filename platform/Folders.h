@@ -68,6 +68,9 @@ void removeFolderFiles(const std::string& folder);
 // target whole and a link at the target is replaced, not written through.
 // The writes and the rename go through the file-system fault seam.
 bool copyFileReplacing(const std::string& source, const std::string& target);
+// The file name cut to at most `room` bytes, at a character's edge (names
+// are UTF-8).
+std::string cutFileName(std::string file, size_t room);
 // A name beside `target` for a work file: "." + its file name + `suffix`,
 // the file name cut (at a character's edge) where the whole would pass the
 // longest name a folder entry may have.
