@@ -663,17 +663,31 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     const QStringList textsBefore = FieldTexts(dialog);
     if (InsidePreview(Focus()))
         problems << QStringLiteral("the first focus is in a preview");
+    // The controls Tab should reach as the dialog stands now.
+    const auto takers = [&] {
+        std::vector<QWidget*> found;
+        if (dialog)
+            for (QWidget* w : dialog->findChildren<QWidget*>())
+                if (TakesTab(w, dialog))
+                    found.push_back(w);
+        return found;
+    };
+    std::vector<QWidget*> before = takers();
     std::vector<QWidget*> forward = GoRound(true, &problems);
     std::vector<QWidget*> backward = forward.empty() || !dialog ? forward : GoRound(false, &problems);
-    // A control the first round enabled on its way (Ok, once the list
-    // reached by Tab has chosen its first entry) is met by the way back
-    // only: the dialog is gone round again in the state it has now.
+    // A control the rounds enabled on their way (Ok, once the list reached
+    // by Tab has chosen its first entry, or once the dialog has chosen its
+    // page a moment after it opened) is met by the way back only, or by
+    // neither way: the dialog is gone round again in the state it has now,
+    // until a round in both directions leaves it as it found it.
     const auto metBackOnly = [&] {
         return std::any_of(backward.begin(), backward.end(), [&](const QWidget* w) {
             return std::find(forward.begin(), forward.end(), w) == forward.end();
         });
     };
-    if (dialog && !forward.empty() && !backward.empty() && metBackOnly()) {
+    for (int again = 0; again < 3 && dialog && !forward.empty() && !backward.empty()
+                        && (metBackOnly() || takers() != before); ++again) {
+        before = takers();
         forward = GoRound(true, &problems);
         backward = forward.empty() || !dialog ? forward : GoRound(false, &problems);
     }
