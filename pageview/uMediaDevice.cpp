@@ -17,11 +17,19 @@ public:
     {
         m_player.setAudioOutput(&m_audio);
         QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+            // A play asked for while the file was still loading starts now.
+            if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && m_playWhenLoaded) {
+                m_playWhenLoaded = false;
+                m_player.play();
+            }
+            if (status == QMediaPlayer::InvalidMedia)
+                m_playWhenLoaded = false;
             if (status == QMediaPlayer::EndOfMedia && OnNotify)
                 OnNotify(true);
         });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error, const QString& text) {
             m_error = text.toStdString();
+            m_playWhenLoaded = false;
             if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
                 OnNotify(false);
             if (m_playAsked && OnError) {
@@ -59,6 +67,7 @@ public:
     void Close() override
     {
         m_playAsked = false;
+        m_playWhenLoaded = false;
         m_player.stop();
         m_player.setSource(QUrl());
         m_open = false;
@@ -72,18 +81,28 @@ public:
         // An error met before is said by the one who asked; one met from
         // now on goes to OnError.
         m_playAsked = m_open && m_error.empty();
-        if (m_open)
-            m_player.play();
+        if (!m_open)
+            return;
+        // Told to play while it still loads the file, the framework may
+        // never show a picture (so it goes when the page was held up a
+        // moment while it was built): the play waits for the file.
+        if (m_player.mediaStatus() == QMediaPlayer::LoadingMedia && m_error.empty()) {
+            m_playWhenLoaded = true;
+            return;
+        }
+        m_player.play();
     }
     void Pause() override
     {
         m_stopped = false;
+        m_playWhenLoaded = false;
         m_player.pause();
     }
     // Stops where it is, as a device does; Rewind goes back to the start.
     void Stop() override
     {
         m_stopped = true;
+        m_playWhenLoaded = false;
         m_player.pause();
     }
     void Rewind() override { m_player.setPosition(0); }
@@ -93,6 +112,8 @@ public:
     {
         if (!m_open)
             return TMediaMode::NotReady;
+        if (m_playWhenLoaded)
+            return TMediaMode::Playing;
         switch (m_player.playbackState()) {
         case QMediaPlayer::PlayingState: return TMediaMode::Playing;
         case QMediaPlayer::PausedState: return m_stopped ? TMediaMode::Stopped : TMediaMode::Paused;
@@ -132,6 +153,7 @@ private:
     std::string m_error;
     bool m_open = false;
     bool m_playAsked = false;
+    bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
 };
 

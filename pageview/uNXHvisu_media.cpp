@@ -182,9 +182,12 @@ void TMyMediaPlayer::PlayWithTimer()
     if (m_timer)
         m_timer->start();
     UpdateDisplay();
+    // An error known before the play is said here; one the play meets is
+    // said through OnError, once.
+    const std::string known = m_device->ErrorMessage();
     m_device->Play();
-    if (const std::string error = m_device->ErrorMessage(); !error.empty())
-        BookServices::Messages().ShowError("AFTPLAY: " + error);
+    if (!known.empty())
+        BookServices::Messages().ShowError("AFTPLAY: " + known);
 }
 
 void TMyMediaPlayer::Pause()

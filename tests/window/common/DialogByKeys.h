@@ -146,9 +146,17 @@ inline std::vector<QWidget*> GoRound(bool forward, QStringList* problems = nullp
 inline void CloseByEscape(QWidget* dialog)
 {
     QPointer<QWidget> open(dialog);
-    Key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }, 5000))
-        << "Escape left the dialog open, the focus on " << PlaceOf(Focus()).toStdString();
+    // Under a window manager the keyboard comes back to the dialog a while
+    // after a window it opened has closed: a key typed before goes to the
+    // window that had it. One press more when the first reached nothing.
+    const auto closed = [&] { return !open || !open->isVisible(); };
+    bool gone = false;
+    for (int press = 0; press < 2 && !gone; ++press) {
+        waitUntil([&] { return closed() || open->isActiveWindow(); }, 5000);
+        Key("Escape");
+        gone = waitUntil(closed, 5000);
+    }
+    EXPECT_TRUE(gone) << "Escape left the dialog open, the focus on " << PlaceOf(Focus()).toStdString();
     if (open && open->isVisible())
         open->close();
 }

@@ -1,9 +1,10 @@
-// A page of the reading program with three videos: one whose file holds
-// random bytes and one whose file is empty, both with player buttons, and
-// one that plays by itself from a file whose name has an accent and a
-// blank. The one that plays by itself shows its own picture; Play on each
-// broken one says why it cannot play, and its panel shows no other
-// video's picture.
+// A page of the reading program with four videos: one whose file the book
+// no longer holds (its box comes while the page is built), one whose file
+// holds random bytes and one whose file is empty, both with player
+// buttons, and one that plays by itself from a file whose name has an
+// accent and a blank. The one that plays by itself shows its own picture;
+// Play on each broken one says why it cannot play, once, and its panel
+// shows no other video's picture.
 #include "BoxesAnswered.h"
 #include "MediaPlaces.h"
 #include "ReaderTestUtil.h"
@@ -91,8 +92,10 @@ TEST_F(BrokenVideosTest, EachPlayerShowsOnlyItsOwnFileAndABrokenFileItsError)
         TNXHoggetto* n = video(noise, false);
         TNXHoggetto* e = video(empty, false);
         TNXHoggetto* a = video(named, true);
+        TNXHoggetto* gone = video(empty, false);
+        gone->Rec().Set(RecMedia::Media, int32_t(987654)); // no such file in the book
         TNXHoggetto* page = tometest::AddTitledPage(book, "videos", "");
-        SetText(page, "<Z S0 >videos <Z S0 >" + tometest::ObjectMark(*n) + " " + tometest::ObjectMark(*e) + " " +
+        SetText(page, "<Z S0 >videos <Z S0 >" + tometest::ObjectMark(*gone) + " " + tometest::ObjectMark(*n) + " " + tometest::ObjectMark(*e) + " " +
                           tometest::ObjectMark(*a));
         book.Header().Set(BookHdr::CoverPage, page->Index());
         ASSERT_TRUE(SaveBook(book, path, 2, false));
@@ -109,26 +112,23 @@ TEST_F(BrokenVideosTest, EachPlayerShowsOnlyItsOwnFileAndABrokenFileItsError)
         for (TMyyMultimedia* c : form->Editor->findChildren<TMyyMultimedia*>())
             if (c->Object() && c->IsVideo() && c->isVisible())
                 media.push_back(c);
-        return media.size() == 3;
+        return media.size() == 4;
     })) << media.size() << " videos shown";
     TMyyMultimedia* autoplay = nullptr;
     std::vector<TMyyMultimedia*> broken;
     for (TMyyMultimedia* c : media)
-        (c->AutoPlay() ? autoplay : broken.emplace_back(c)) = c;
+        if (!c->MediaPath().empty())
+            (c->AutoPlay() ? autoplay : broken.emplace_back(c)) = c;
     ASSERT_NE(autoplay, nullptr);
     ASSERT_EQ(broken.size(), 2u);
 
-    // A box raised while the page was built (the framework may find the
-    // random bytes broken at once on a busy machine) still leaves the video
-    // that plays by itself without a picture: a fault not mended yet, so
-    // its picture is only asked for when no such box came.
-    const bool boxAtOpen = !boxes.texts.empty();
+    // The box of the missing file held the page up while it was built.
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts.front().find("No se encontr"), std::string::npos) << boxes.texts.front();
     int own = 0;
-    if (!boxAtOpen) {
-        EXPECT_TRUE(tometest::waitUntil([&] { return (own = VideoPixelsIn(form.get(), autoplay->VideoPanel())) >
-                                                     kVideoWidth * kVideoHeight / 2; }, 20000))
-            << "the video that plays by itself shows " << own << " pixels of its picture";
-    }
+    EXPECT_TRUE(tometest::waitUntil([&] { return (own = VideoPixelsIn(form.get(), autoplay->VideoPanel())) >
+                                                 kVideoWidth * kVideoHeight / 2; }, 20000))
+        << "the video that plays by itself shows " << own << " pixels of its picture";
 
     for (TMyyMultimedia* c : broken) {
         const size_t before = boxes.texts.size();
@@ -140,10 +140,9 @@ TEST_F(BrokenVideosTest, EachPlayerShowsOnlyItsOwnFileAndABrokenFileItsError)
         int foreign = 0;
         tometest::waitUntil([&] { return (foreign = VideoPixelsIn(form.get(), c->VideoPanel())) > 0; }, 3000);
         EXPECT_EQ(foreign, 0) << "a broken video's panel shows another clip's picture";
-        if (!boxAtOpen) {
-            EXPECT_GT(VideoPixelsIn(form.get(), autoplay->VideoPanel()), kVideoWidth * kVideoHeight / 2)
-                << "the video that plays by itself lost its picture";
-        }
+        EXPECT_GT(VideoPixelsIn(form.get(), autoplay->VideoPanel()), kVideoWidth * kVideoHeight / 2)
+            << "the video that plays by itself lost its picture";
+        // The framework may report one broken file twice; it is said once.
         EXPECT_EQ(boxes.texts.size(), before + 1) << "boxes: " << ::testing::PrintToString(boxes.texts);
     }
 }
