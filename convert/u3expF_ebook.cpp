@@ -168,10 +168,12 @@ void TFexp::BuildEbookTabs()
     SBguide = new QScrollArea(TSebook);
     SBguide->setObjectName("SBguide");
     SBguide->setWidgetResizable(true);
+    SBguide->setFocusPolicy(Qt::NoFocus); // its rows take the keys, the frame around them shows none
     SBguide->setWidget(BuildGuideRows());
     SBmetadata = new QScrollArea(TSebook);
     SBmetadata->setObjectName("SBmetadata");
     SBmetadata->setWidgetResizable(true);
+    SBmetadata->setFocusPolicy(Qt::NoFocus);
     SBmetadata->setWidget(BuildMetadataRows());
     ebook->addWidget(SBguide, 3, 0, 1, 2);
     ebook->addWidget(SBmetadata, 3, 2, 1, 2);

@@ -120,7 +120,8 @@ inline std::vector<QWidget*> GoRound(bool forward, QStringList* problems = nullp
     // The controls met die with their window, which a failure elsewhere
     // may close meanwhile.
     const QPointer<QWidget> window(met.front() ? met.front()->window() : nullptr);
-    for (int presses = 0; presses < 80; ++presses) {
+    // A dialog may hold a long list of rows of buttons.
+    for (int presses = 0; presses < 300; ++presses) {
         QWidget* at = Focus();
         const bool moved = KeyMovesFocus(forward ? "Tab" : "shift+Tab");
         if (!window) {
@@ -649,6 +650,151 @@ inline QStringList ChoiceProblems(QWidget* shown)
     return problems;
 }
 
+// Whether the widget lies on a tab page that is not the one shown.
+inline bool OnPageNotShown(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* page = w; page && page != window; page = page->parentWidget())
+        if (const QWidget* stack = page->parentWidget())
+            if (auto* tabs = qobject_cast<const QTabWidget*>(stack->parentWidget());
+                tabs && tabs->indexOf(const_cast<QWidget*>(page)) >= 0 && tabs->currentWidget() != page)
+                return true;
+    return false;
+}
+
+// Every page of each set of tabs the dialog shows, by keys: from a
+// control of the page shown, Ctrl+Tab brings the next page the tabs show
+// (never a hidden one) and gives the keys to a control of it (of a choice,
+// its checked button); on each page Tab goes round the dialog, meets every
+// control the page shows and none of a page not shown. Ctrl+Shift+Tab
+// goes back one page. Returns what is wrong.
+inline QStringList TabPagesProblems(QWidget* shown)
+{
+    const QPointer<QWidget> dialog(shown);
+    QStringList problems;
+    // A page may ask something as it shows (an address to add to an empty
+    // list): that window is closed unanswered.
+    TOtherWindowsClosed others(dialog);
+    const QList<QTabWidget*> all = dialog->findChildren<QTabWidget*>();
+    for (QTabWidget* found : all) {
+        const QPointer<QTabWidget> tabs(found);
+        if (!dialog || !tabs || !tabs->isVisible())
+            continue;
+        std::vector<int> pages;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i) && tabs->isTabEnabled(i))
+                pages.push_back(i);
+        if (pages.size() < 2)
+            continue;
+        const QString name = NameOf(tabs);
+        // The keys start on the first control of the page shown that no
+        // inner set of tabs holds (Ctrl+Tab there turns the inner pages).
+        const auto innerTabs = [&](const QWidget* w) {
+            for (const QWidget* p = w->parentWidget(); p && p != tabs; p = p->parentWidget())
+                if (qobject_cast<const QTabWidget*>(p))
+                    return true;
+            return false;
+        };
+        const auto keysOnPage = [&] {
+            QWidget* start = nullptr;
+            for (QWidget* w : tabs->currentWidget()->findChildren<QWidget*>())
+                if (!start && TakesTab(w, dialog) && !OnPageNotShown(w, dialog) && !innerTabs(w))
+                    start = w;
+            if (!start)
+                start = tabs->tabBar();
+            start->setFocus(Qt::OtherFocusReason);
+            if (!waitUntil([&] { return !dialog || Focus() == start; }, 5000) && dialog) {
+                problems << name + QStringLiteral(": the keys do not stay on ") + NameOf(start);
+                return false;
+            }
+            return true;
+        };
+        if (!keysOnPage())
+            continue;
+        bool locked = false;
+        auto at = std::find(pages.begin(), pages.end(), tabs->currentIndex());
+        if (at == pages.end()) {
+            problems << name + QStringLiteral(": a hidden page is shown");
+            continue;
+        }
+        for (size_t press = 0; press < pages.size() && dialog && tabs; ++press) {
+            const size_t index = (static_cast<size_t>(at - pages.begin()) + 1) % pages.size();
+            const int expected = pages[index];
+            const QString page = QStringLiteral("\"") + tabs->tabText(expected).remove(QLatin1Char('&')).trimmed()
+                + QStringLiteral("\" of ") + name;
+            const int before = tabs->currentIndex();
+            Key("ctrl+Tab");
+            if (!waitUntil([&] { return !dialog || !tabs || tabs->currentIndex() == expected; }, 5000) || !dialog
+                || !tabs) {
+                // A dialog may keep its page whatever is asked (the kind of
+                // an object already made): then a click would not turn it
+                // either.
+                if (dialog && tabs && tabs->currentIndex() == before) {
+                    tabs->setCurrentIndex(expected);
+                    locked = tabs->currentIndex() == before;
+                    if (locked)
+                        break;
+                    tabs->setCurrentIndex(before);
+                }
+                if (dialog && tabs)
+                    problems << QStringLiteral("Ctrl+Tab shows \"") + tabs->tabText(tabs->currentIndex())
+                            + QStringLiteral("\", not ") + page;
+                break;
+            }
+            at = pages.begin() + static_cast<std::ptrdiff_t>(index);
+            QWidget* focus = Focus();
+            QWidget* shownPage = tabs->currentWidget();
+            if (!focus || !shownPage || !(shownPage->isAncestorOf(focus) || focus == tabs->tabBar())) {
+                problems << QStringLiteral("Ctrl+Tab to ") + page + QStringLiteral(" leaves the keys on ")
+                        + PlaceOf(focus);
+                continue;
+            }
+            if (auto* radio = qobject_cast<QAbstractButton*>(focus); radio && radio->autoExclusive() && !radio->isChecked())
+                problems << QStringLiteral("Ctrl+Tab to ") + page + QStringLiteral(" gives the keys to the unchosen ")
+                        + NameOf(radio);
+            QStringList roundProblems;
+            const std::vector<QWidget*> round = GoRound(true, &roundProblems);
+            if (!dialog || !tabs)
+                break;
+            for (const QString& p : roundProblems)
+                problems << page + QStringLiteral(": ") + p;
+            std::vector<QWidget*> hidden;
+            for (QWidget* w : round)
+                if (OnPageNotShown(w, dialog))
+                    hidden.push_back(w);
+            if (!hidden.empty())
+                problems << page + QStringLiteral(": Tab reaches controls of a page not shown: ") + NamesOf(hidden);
+            // Controls a choice stands for are met through its checked button.
+            const std::vector<std::vector<QAbstractButton*>> choices = ChoicesOf(dialog);
+            std::vector<QWidget*> missed;
+            for (QWidget* w : tabs->currentWidget()->findChildren<QWidget*>()) {
+                if (!TakesTab(w, dialog) || OnPageNotShown(w, dialog) || std::find(round.begin(), round.end(), w) != round.end())
+                    continue;
+                const bool inMetChoice = std::any_of(choices.begin(), choices.end(), [&](const auto& choice) {
+                    return std::find(choice.begin(), choice.end(), w) != choice.end()
+                        && std::any_of(choice.begin(), choice.end(), [&](const QWidget* b) {
+                               return std::find(round.begin(), round.end(), b) != round.end();
+                           });
+                });
+                if (!inMetChoice)
+                    missed.push_back(w);
+            }
+            if (!missed.empty())
+                problems << page + QStringLiteral(": Tab never reaches ") + NamesOf(missed);
+        }
+        if (!dialog || !tabs)
+            break;
+        if (locked || !keysOnPage())
+            continue;
+        // And one page back.
+        const size_t back = (static_cast<size_t>(at - pages.begin()) + pages.size() - 1) % pages.size();
+        Key("ctrl+shift+Tab");
+        if (!waitUntil([&] { return !dialog || !tabs || tabs->currentIndex() == pages[back]; }, 5000) && dialog && tabs)
+            problems << QStringLiteral("Ctrl+Shift+Tab shows \"") + tabs->tabText(tabs->currentIndex())
+                    + QStringLiteral("\", not \"") + tabs->tabText(pages[back]) + QStringLiteral("\" of ") + name;
+    }
+    return problems;
+}
+
 // The whole keyboard check of one dialog of ours: the first focus, the
 // round of Tab and Shift+Tab, Return, and Escape that closes it. Returns
 // what is wrong.
@@ -807,6 +953,8 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     problems << ReturnProblems(dialog, first, fromStart);
     if (dialog)
         problems << ChoiceProblems(dialog);
+    if (dialog && dialog->isVisible())
+        problems << TabPagesProblems(dialog);
     if (dialog && dialog->isVisible())
         CloseByEscape(dialog);
     return problems;
