@@ -650,6 +650,45 @@ inline QStringList ChoiceProblems(QWidget* shown)
     return problems;
 }
 
+// Each control of the round that a right click gives a pop-up of the
+// dialog's own gives it on Shift+F10 too, with the keys on the control;
+// Escape closes it and the keys stay. Returns what is wrong.
+inline QStringList PopupKeyProblems(QWidget* shown, const std::vector<QWidget*>& round)
+{
+    const QPointer<QWidget> dialog(shown);
+    QStringList problems;
+    for (QWidget* w : round) {
+        const QPointer<QWidget> control(w);
+        if (!dialog || !control || !control->isVisible())
+            break;
+        const Qt::ContextMenuPolicy policy = control->contextMenuPolicy();
+        if (policy != Qt::CustomContextMenu && policy != Qt::ActionsContextMenu)
+            continue;
+        control->setFocus(Qt::OtherFocusReason);
+        if (!waitUntil([&] { return !control || Focus() == control; }, 5000) || !control)
+            continue;
+        Key("shift+F10");
+        QMenu* shownMenu = nullptr;
+        if (!waitUntil([&] {
+                shownMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return shownMenu != nullptr || !dialog;
+            }, 5000)) {
+            problems << QStringLiteral("Shift+F10 on ") + NameOf(control) + QStringLiteral(" opens no pop-up");
+            continue;
+        }
+        Key("Escape");
+        if (!waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5000)) {
+            problems << QStringLiteral("Escape leaves the pop-up of ") + NameOf(control) + QStringLiteral(" open");
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+        if (dialog && !dialog->isVisible())
+            return problems << QStringLiteral("Escape out of the pop-up of ") + NameOf(control)
+                    + QStringLiteral(" closed the dialog");
+    }
+    return problems;
+}
+
 // Whether the widget lies on a tab page that is not the one shown.
 inline bool OnPageNotShown(const QWidget* w, const QWidget* window)
 {
@@ -780,6 +819,14 @@ inline QStringList TabPagesProblems(QWidget* shown)
             }
             if (!missed.empty())
                 problems << page + QStringLiteral(": Tab never reaches ") + NamesOf(missed);
+            std::vector<QWidget*> onPage;
+            for (QWidget* w : round)
+                if (tabs->currentWidget()->isAncestorOf(w))
+                    onPage.push_back(w);
+            for (const QString& p : PopupKeyProblems(dialog, onPage))
+                problems << page + QStringLiteral(": ") + p;
+            if (!dialog || !tabs || !keysOnPage())
+                break;
         }
         if (!dialog || !tabs)
             break;
@@ -953,6 +1000,8 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     problems << ReturnProblems(dialog, first, fromStart);
     if (dialog)
         problems << ChoiceProblems(dialog);
+    if (dialog && dialog->isVisible())
+        problems << PopupKeyProblems(dialog, forward);
     if (dialog && dialog->isVisible())
         problems << TabPagesProblems(dialog);
     if (dialog && dialog->isVisible())
