@@ -205,6 +205,75 @@ inline QStringList UseMenuLetters(QWidget* window, const QString& when)
     return wrong;
 }
 
+inline void WalkSubmenus(QMenu* sub, const QString& what, QStringList& wrong, int depth);
+
+// In a submenu open now: every letter that two or more of its entries
+// underline, pressed alone once more than there are such entries, chooses
+// the next of them in turn and runs nothing; a submenu of it opens on
+// Return and is walked the same way, and Escape brings back its entry.
+inline void WalkSubmenuLetters(QMenu* sub, const QString& what, QStringList& wrong, int depth = 0)
+{
+    std::map<QChar, std::vector<QAction*>> shared;
+    for (QAction* a : sub->actions())
+        if (!a->isSeparator() && a->isVisible() && a->isEnabled() && !UnderlinedLetter(a->text()).isNull())
+            shared[UnderlinedLetter(a->text())].push_back(a);
+    for (const auto& [letter, entries] : shared) {
+        if (entries.size() < 2)
+            continue;
+        const QString at = what + QStringLiteral(" > ") + Plain(sub->title()) + QStringLiteral(", ") + KeyNameOf(letter);
+        QAction* current = sub->activeAction();
+        for (std::size_t press = 1; press <= entries.size() + 1; ++press) {
+            auto after = std::find(entries.begin(), entries.end(), current);
+            QAction* expected = after == entries.end() || after + 1 == entries.end() ? entries.front() : *(after + 1);
+            PressKeys({KeyNameOf(letter)});
+            if (!waitUntil([&] { return sub->activeAction() == expected; }, 5000)
+                || QApplication::activePopupWidget() != sub) {
+                wrong << at + QStringLiteral(" #") + QString::number(press) + QStringLiteral(": ")
+                             + (QApplication::activePopupWidget() != sub
+                                    ? QStringLiteral("the submenu closed")
+                                    : QStringLiteral("\"") + Plain(sub->activeAction() ? sub->activeAction()->text() : QString())
+                                          + QStringLiteral("\" chosen, not \"") + Plain(expected->text()) + QStringLiteral("\""));
+                return;
+            }
+            current = expected;
+        }
+    }
+    WalkSubmenus(sub, what, wrong, depth);
+}
+
+// In a menu open now: each of its submenus, reached by the arrows, opens on
+// Return and is walked by its letters; Escape brings back its entry.
+inline void WalkSubmenus(QMenu* sub, const QString& what, QStringList& wrong, int depth)
+{
+    if (depth > 2)
+        return;
+    for (QAction* entry : sub->actions()) {
+        QMenu* inner = entry->menu();
+        if (!inner || !entry->isVisible() || !entry->isEnabled() || QApplication::activePopupWidget() != sub)
+            continue;
+        const QString at = what + QStringLiteral(" > ") + Plain(sub->title()) + QStringLiteral(" > ") + Plain(entry->text());
+        // The arrows reach the entry whatever its letter.
+        for (int press = 0; press < 60 && sub->activeAction() != entry; ++press) {
+            QAction* before = sub->activeAction();
+            PressKeys({QStringLiteral("Down")});
+            waitUntil([&] { return sub->activeAction() != before; }, 5000);
+        }
+        if (sub->activeAction() != entry)
+            continue;
+        PressKeys({QStringLiteral("Return")});
+        if (!waitUntil([&] { return QApplication::activePopupWidget() == inner; }, 5000)) {
+            wrong << at + QStringLiteral(": Return did not open the submenu");
+            return;
+        }
+        WalkSubmenuLetters(inner, at, wrong, depth + 1);
+        PressKeys({QStringLiteral("Escape")});
+        if (!waitUntil([&] { return QApplication::activePopupWidget() == sub; }, 5000) || sub->activeAction() != entry) {
+            wrong << at + QStringLiteral(": Escape did not bring back its entry");
+            return;
+        }
+    }
+}
+
 // In each menu the window's bar shows, opened by its Alt letter, every
 // letter that two or more of its entries underline, pressed alone once
 // more than there are such entries: each press chooses the next of them
@@ -277,11 +346,15 @@ inline QStringList UseEntryLetters(QWidget* window, const QString& when)
                         wrong << at + QStringLiteral(": the letter never highlights it");
                         break;
                     }
-                    PressKeys({QStringLiteral("Right")});
+                    // Right opens the first submenu of a letter, Return the next.
+                    const bool byReturn = entry != chosen.front();
+                    PressKeys({byReturn ? QStringLiteral("Return") : QStringLiteral("Right")});
                     if (!waitUntil([&] { return QApplication::activePopupWidget() == sub; }, 5000)) {
-                        wrong << at + QStringLiteral(": Right did not open the submenu");
+                        wrong << at + (byReturn ? QStringLiteral(": Return") : QStringLiteral(": Right"))
+                                     + QStringLiteral(" did not open the submenu");
                         break;
                     }
+                    WalkSubmenuLetters(sub, at, wrong);
                     PressKeys({QStringLiteral("Escape")});
                     if (!waitUntil([&] { return QApplication::activePopupWidget() == menu; }, 5000)
                         || menu->activeAction() != entry) {
@@ -304,6 +377,21 @@ inline QStringList UseEntryLetters(QWidget* window, const QString& when)
                 }
                 EscapeTo(focus, what, wrong);
             }
+            // Every submenu of the menu, whatever its letter.
+            const QList<QAction*> entriesOfMenu = menu->actions();
+            const bool hasSubmenus = std::any_of(entriesOfMenu.begin(), entriesOfMenu.end(), [](QAction* a) {
+                return a->menu() && a->isVisible() && a->isEnabled();
+            });
+            if (!hasSubmenus)
+                continue;
+            for (std::size_t open = 0; open <= i; ++open)
+                PressKeys({QStringLiteral("alt+") + KeyNameOf(letter)});
+            if (!waitUntil([&] { return QApplication::activePopupWidget() == menu; }, 5000)) {
+                wrong << where + QStringLiteral(": the menu did not open");
+            } else {
+                WalkSubmenus(menu, where, wrong, 0);
+            }
+            EscapeTo(focus, where, wrong);
         }
     }
     return wrong;
