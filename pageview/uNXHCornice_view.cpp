@@ -27,7 +27,7 @@ TNXHCustomFrameSet::TNXHCustomFrameSet(QWidget* parent)
     m_controller->SetAdvanceSource(this);
     // No tab stop: the keyboard goes round the text boxes of its pages,
     // which show where it is; a click on the view itself still gives it
-    // the scrolling keys. A frame object's inner view asks for Tab itself.
+    // the scrolling keys.
     setFocusPolicy(Qt::ClickFocus);
     m_dragPopup = new QMenu(this);
     m_dragPopup->addAction(QStringLiteral("&Mover"));

@@ -20,7 +20,8 @@ TMyyFloating::TMyyFloating(QWidget* owner) : TMyyVisual(owner), m_inner(new TNXH
     // The inner view fills the frame: a click on the page it shows, and the
     // focus that the click gives that page, select the frame itself.
     SetReactsToFocus(false);
-    m_inner->setFocusPolicy(Qt::TabFocus);
+    // The inner view keeps the view's own focus rule: no Tab stop, as it
+    // shows no focus; Tab reaches the text of the page it shows.
     m_inner->SetEmbedded(true);
     m_inner->SetReadOnly(true);
     m_inner->SetSaveOnExit(false);

@@ -13,6 +13,7 @@
 #include "textengine/uNXHundo_steps.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -182,6 +183,10 @@ TMyyTable::TMyyTable(QWidget* owner, TNXHoggetto& table)
 {
     m_header->setParent(this);
     m_header->hide();
+    // A control on the page, not a place of its own for the keyboard: Tab
+    // passes over the table as a whole to its cells, which show where the
+    // keys are; a press on it still gives it the keys.
+    setFocusPolicy(Qt::ClickFocus);
     // Numbered in its page surface's numbering from the start.
     if (auto* surface = dynamic_cast<TPageSurfaceServices*>(owner))
         SetPage(surface);
@@ -699,6 +704,20 @@ void TMyyTable::SetSelected(bool on)
         setFocusProxy(nullptr);
     }
     TNXHbox::SetSelected(on);
+}
+
+// The table as a whole types no Tab: should it have the keys (a press on
+// it gives them it until the release hands them to the first cell), Tab
+// and Shift+Tab move them on, into its cells or past it.
+void TMyyTable::keyPressEvent(QKeyEvent* event)
+{
+    const bool tab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+                     && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (tab) {
+        event->ignore();
+        return;
+    }
+    TNXHbox::keyPressEvent(event);
 }
 
 // Only a table that can be edited shows its header bar.

@@ -158,6 +158,7 @@ public:
 
 protected:
     bool ReportsItself() const override { return false; }
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TNXHbox* NewCell();

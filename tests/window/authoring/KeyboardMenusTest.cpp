@@ -168,4 +168,65 @@ TEST_F(KeyboardMenusTest, TabMovesOnFromThePictureAZoneAndTheCheckBox)
     }
 }
 
+
+// The table is a control on the page, not a place of its own for the
+// keyboard: Tab from the picture and Shift+Tab from the form's field after
+// the table go on to a cell, which shows the caret, never to the table as
+// a whole, which showed nothing and kept every key. Should the table as a
+// whole have the keys (a press on it gives them it until the release hands
+// them to its first cell), Tab and Shift+Tab move on from it too.
+TEST_F(KeyboardMenusTest, TabAndShiftTabPassOverTheTableAsAWhole)
+{
+    TMyyTable* table = Table();
+    ASSERT_TRUE(table);
+    TMyyImage* picture = Picture();
+    TMyyEdit* field = tometest::OnlyChild<TMyyEdit>(form->Editor());
+    ASSERT_TRUE(field);
+    const QPoint text = Box()->mapToGlobal(tometest::PointOfWord(Box(), "objetos"));
+    const QPoint inPicture = picture->mapToGlobal(QPoint(picture->width() / 2, picture->height() / 2));
+    const QPoint inField = field->Edit().mapToGlobal(field->Edit().rect().center());
+    const auto inTable = [table](const QWidget* w) { return w && table->isAncestorOf(w); };
+    const auto focusIs = [](const std::function<bool(const QWidget*)>& is) {
+        return tometest::waitUntil([&] { return is(QApplication::focusWidget()); }, 5000);
+    };
+    const auto isPicture = [picture](const QWidget* w) { return w == picture; };
+    const auto isField = [field](const QWidget* w) { return w == field || field->isAncestorOf(w); };
+    const auto isTable = [table](const QWidget* w) { return w == table; };
+
+    struct TStart {
+        const char* name;
+        std::function<bool()> put;
+        std::function<bool(const QWidget*)> has;
+        const char* key;
+        // Where the keys go: the first cell, the last cell, or the text
+        // before the table.
+        std::function<bool(const QWidget*)> lands;
+    };
+    const std::vector<TStart> starts = {
+        {"picture", [&] { return Click(inPicture) && focusIs(isPicture); }, isPicture, "Tab",
+         [table](const QWidget* w) { return w == table->CellBox(0, 0); }},
+        {"field", [&] { return Click(inField) && focusIs(isField); }, isField, "shift+Tab",
+         [table](const QWidget* w) { return w == table->CellBox(1, 2); }},
+        {"table", [&] { table->setFocus(Qt::OtherFocusReason); return focusIs(isTable); }, isTable, "Tab",
+         [table](const QWidget* w) { return w == table->CellBox(0, 0); }},
+        {"table", [&] { table->setFocus(Qt::OtherFocusReason); return focusIs(isTable); }, isTable, "shift+Tab",
+         [this](const QWidget* w) { return w == Box(); }},
+    };
+    for (const TStart& start : starts) {
+        SCOPED_TRACE(std::string(start.name) + " " + start.key);
+        ASSERT_TRUE(Click(text));
+        ASSERT_TRUE(focusIs([this](const QWidget* w) { return w == Box(); }))
+            << "a click on the text gave the keyboard to " << FocusName();
+        ASSERT_TRUE(start.put()) << "the keyboard went to " << FocusName()
+                                 << (inTable(QApplication::focusWidget()) ? " in the table" : "");
+        ASSERT_TRUE(tometest::xdotool({"key", "--clearmodifiers", start.key}));
+        EXPECT_TRUE(tometest::waitUntil([&] { return !start.has(QApplication::focusWidget()); }, 10000))
+            << start.key << " stays in the " << start.name;
+        const QWidget* now = QApplication::focusWidget();
+        EXPECT_NE(now, table) << start.key << " went to the table as a whole";
+        EXPECT_TRUE(start.lands(now)) << start.key << " went on to " << FocusName()
+                                      << (inTable(now) ? " in the table" : "");
+    }
+}
+
 } // namespace keyboardMenusTest

@@ -395,11 +395,16 @@ void WalkRound(TMainForm& form, const QString& from)
         for (QWidget* w : met) {
             EXPECT_FALSE(OnPageControl(w)) << from.toStdString() << ": " << key << " stops at " << NameOf(w).toStdString()
                                            << " in " << NamesOf(met).toStdString();
-            // The page view itself shows no focus: a stop there is a Tab
-            // the user sees do nothing (a click on a read-only page may
-            // leave the keyboard there, to scroll).
-            EXPECT_TRUE(w != form.Editor || w == met.front())
-                << from.toStdString() << ": " << key << " stops at the page view in " << NamesOf(met).toStdString();
+            // A page view (the window's, or a floating frame's inside the
+            // page) and a table as a whole show no focus: a stop there is
+            // a Tab the user sees do nothing (a click on a read-only page
+            // may leave the keyboard in the window's view, to scroll).
+            EXPECT_TRUE(!dynamic_cast<const TNXHCustomFrameSet*>(w) || w == met.front())
+                << from.toStdString() << ": " << key << " stops at a page view (" << NameOf(w).toStdString()
+                << ") in " << NamesOf(met).toStdString();
+            EXPECT_TRUE(!dynamic_cast<const TMyyTable*>(w) || w == met.front())
+                << from.toStdString() << ": " << key << " stops at the table as a whole in "
+                << NamesOf(met).toStdString();
         }
         EXPECT_EQ(Layout(form), layout) << from.toStdString() << ": " << key << " changed the layout";
     }
