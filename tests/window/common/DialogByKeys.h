@@ -725,7 +725,8 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     const std::vector<std::vector<QAbstractButton*>> choices = ChoicesOf(dialog);
     const auto met = [&](const QWidget* w) {
         // A code editor is met when its text has the keys.
-        if (std::any_of(forward.begin(), forward.end(), [w](const QWidget* f) { return f == w || w->isAncestorOf(f); }))
+        if (std::any_of(forward.begin(), forward.end(),
+                        [w](const QWidget* f) { return f == w || (IsCodeEditor(w) && w->isAncestorOf(f)); }))
             return true;
         for (const auto& choice : choices)
             if (std::find(choice.begin(), choice.end(), w) != choice.end())
