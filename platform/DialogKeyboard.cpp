@@ -49,7 +49,11 @@ bool isContainer(const QWidget* w)
         || qobject_cast<const QGroupBox*>(w) || qobject_cast<const QScrollArea*>(w);
 }
 
-bool isControl(const QWidget* w) { return w->focusPolicy() != Qt::NoFocus && !isContainer(w); }
+// A code editor that takes every key but Tab (marked with kTypesNoTab):
+// one Tab stop as a whole, whatever its own focus policy.
+bool isCodeEditor(const QWidget* w) { return w->property(kTypesNoTab).toBool(); }
+
+bool isControl(const QWidget* w) { return (w->focusPolicy() != Qt::NoFocus || isCodeEditor(w)) && !isContainer(w); }
 
 // The widget or one inside it can take the focus. The others (labels,
 // pictures) take no part in the order: a tall picture beside a column of
@@ -66,6 +70,7 @@ bool holdsControls(const QWidget* w)
 struct Placed {
     QWidget* widget;
     QRect rect;
+    size_t index = 0; // among the children placed
 };
 
 // Two widgets stand side by side, and read left to right, when the middle
@@ -80,25 +85,87 @@ bool readsBefore(const Placed& a, const Placed& b)
     return a.rect.top() < b.rect.top();
 }
 
-// Reading order of the children of one widget; an insertion sort, since
-// the order of places is not transitive in every layout.
+// The places in reading order; an insertion sort, since the order of
+// places is not transitive in every layout.
+void sortByReading(std::vector<Placed>& places)
+{
+    std::vector<Placed> sorted;
+    sorted.reserve(places.size());
+    for (const Placed& p : places) {
+        auto at = sorted.end();
+        while (at != sorted.begin() && readsBefore(p, *(at - 1)))
+            --at;
+        sorted.insert(at, p);
+    }
+    places = std::move(sorted);
+}
+
+// A row right under a tall widget, in its column: within its width, at
+// most its own height below it, and at most half as high as the widget
+// (a list or a tree and the row of buttons under it).
+bool rowUnder(const QRect& tall, const QRect& column, const QRect& row)
+{
+    return row.top() >= column.bottom() && row.top() - column.bottom() <= row.height() && row.left() >= tall.left()
+        && row.right() <= tall.right() && tall.height() >= 2 * row.height();
+}
+
+// Reading order of the children of one widget: rows from top to bottom,
+// each from left to right; a tall widget (a list, a tree) is read down
+// with the rows under it before what stands beside it, as a column.
 std::vector<QWidget*> childrenInReadingOrder(QWidget* parent)
 {
     std::vector<Placed> placed;
     for (QObject* child : parent->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->isWindow() || !holdsControls(w))
-            continue;
-        Placed p{w, w->geometry()};
-        auto at = placed.end();
-        while (at != placed.begin() && readsBefore(p, *(at - 1)))
-            --at;
-        placed.insert(at, p);
+        if (w && !w->isWindow() && holdsControls(w))
+            placed.push_back({w, w->geometry()});
     }
+    // The column each widget is read in, named by its tall widget; the
+    // tallest gather their columns first, before a lower one of their
+    // rows can.
+    std::vector<size_t> byHeight(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i)
+        byHeight[i] = i;
+    std::stable_sort(byHeight.begin(), byHeight.end(),
+                     [&](size_t a, size_t b) { return placed[a].rect.height() > placed[b].rect.height(); });
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> columnOf(placed.size(), kNone);
+    std::vector<QRect> columnRect(placed.size());
+    for (size_t head : byHeight) {
+        if (columnOf[head] != kNone)
+            continue;
+        columnOf[head] = head;
+        QRect rect = placed[head].rect;
+        for (bool grew = true; grew;) {
+            grew = false;
+            QRect row;
+            for (size_t j = 0; j < placed.size(); ++j)
+                if (columnOf[j] == kNone && rowUnder(placed[head].rect, rect, placed[j].rect)) {
+                    columnOf[j] = head;
+                    row = row.united(placed[j].rect);
+                    grew = true;
+                }
+            rect = rect.united(row);
+        }
+        columnRect[head] = rect;
+    }
+    std::vector<Placed> heads;
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (columnOf[i] == i)
+            heads.push_back({placed[i].widget, columnRect[i], i});
+    sortByReading(heads);
     std::vector<QWidget*> out;
     out.reserve(placed.size());
-    for (const Placed& p : placed)
-        out.push_back(p.widget);
+    for (const Placed& head : heads) {
+        out.push_back(head.widget);
+        std::vector<Placed> rows;
+        for (size_t j = 0; j < placed.size(); ++j)
+            if (columnOf[j] == head.index && j != head.index)
+                rows.push_back(placed[j]);
+        sortByReading(rows);
+        for (const Placed& r : rows)
+            out.push_back(r.widget);
+    }
     return out;
 }
 
@@ -171,8 +238,28 @@ bool isOurDialog(const QWidget* w)
 
 bool takesTab(const QWidget* w)
 {
-    return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() && w->isEnabled()
-        && !insideKeyboardFree(w);
+    return ((w->focusPolicy() & Qt::TabFocus) || isCodeEditor(w)) && !w->focusProxy() && w->isVisible()
+        && w->isEnabled() && !insideKeyboardFree(w);
+}
+
+// Gives the keys to a Tab stop: a code editor gives them to the text
+// inside it that had them last, or else to its first control.
+void focusStop(QWidget* stop, Qt::FocusReason reason)
+{
+    if (isCodeEditor(stop)) {
+        QWidget* inside = stop->focusWidget();
+        if (!inside || !stop->isAncestorOf(inside) || !inside->isVisible()) {
+            inside = nullptr;
+            for (QWidget* w : stop->findChildren<QWidget*>())
+                if (!inside && !w->isWindow() && w->focusPolicy() != Qt::NoFocus && w->isVisible() && w->isEnabled())
+                    inside = w;
+        }
+        if (inside) {
+            inside->setFocus(reason);
+            return;
+        }
+    }
+    stop->setFocus(reason);
 }
 
 // The buttons that make one choice together with the button: the buttons
@@ -293,6 +380,8 @@ bool holds(const QWidget* stop, const QWidget* to)
 // a button of a group; not a push button, nor the bar of a dialog's tabs.
 bool isField(const QWidget* w)
 {
+    if (isCodeEditor(w))
+        return true;
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w))
         return !qobject_cast<const QScrollArea*>(w);
@@ -307,12 +396,15 @@ bool isField(const QWidget* w)
 void focusFirstField(QWidget* dialog)
 {
     const QWidget* had = dialog->focusWidget();
-    if (had && had->isVisible() && isField(had))
+    bool inField = false;
+    for (const QWidget* w = had; w && !w->isWindow() && !inField; w = w->parentWidget())
+        inField = w == had ? isField(w) : isCodeEditor(w);
+    if (had && had->isVisible() && inField)
         return;
     const std::vector<QWidget*> stops = tabStops(dialog);
     const auto field = std::find_if(stops.begin(), stops.end(), [](const QWidget* w) { return isField(w); });
     if (field != stops.end())
-        (*field)->setFocus(Qt::OtherFocusReason);
+        focusStop(*field, Qt::OtherFocusReason);
 }
 
 // Ctrl+Tab (forward) or Ctrl+Shift+Tab in a tab page of a dialog: the
@@ -338,7 +430,7 @@ bool switchTabPage(QWidget* focus, bool forward)
         QWidget* shown = tabs->widget(page);
         for (QWidget* stop : tabStops(tabs->window()))
             if (shown && shown->isAncestorOf(stop)) {
-                stop->setFocus(Qt::TabFocusReason);
+                focusStop(stop, Qt::TabFocusReason);
                 return true;
             }
         // A page without controls: its tabs take the keys.
@@ -420,7 +512,7 @@ private:
             next = nextTaker(w, forward);
         if (next) {
             m_tabKey = false;
-            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            focusStop(next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         }
         return true;
     }
@@ -434,7 +526,7 @@ private:
         if (tabbing && m_tabKey && m_last && m_last != w && m_last->window() == w->window() && isOurDialog(w->window())) {
             QWidget* expected = neighbourStop(m_last, reason == Qt::TabFocusReason);
             if (expected && !holds(expected, w)) {
-                expected->setFocus(reason);
+                focusStop(expected, reason);
                 return true;
             }
         }

@@ -3,7 +3,9 @@
 // applied in one place when a dialog of ours is shown:
 // - Tab and Shift+Tab go through the controls in screen order (rows from
 //   top to bottom, each row from left to right, a panel's controls
-//   together), so Ok and Cancelar under the fields come after them;
+//   together, a list or a tree read down with the buttons right under it
+//   before what stands beside it), so Ok and Cancelar under the fields
+//   come after them;
 // - a multi-line field takes no Tab as text: Tab moves on;
 // - a tab bar's scroll buttons take no Tab (the arrow keys walk the tabs);
 // - without a default button of its own, the dialog's Ok button is the
@@ -15,8 +17,8 @@
 //   never keep the keyboard focus: a Tab passes over them and a focus
 //   given to them goes back to where it was.
 // - a text editor marked with kTypesNoTab (an editor that takes every key)
-//   leaves Tab and Shift+Tab to the dialog, which moves on, and Escape,
-//   which cancels the dialog;
+//   is one Tab stop in its place, and leaves Tab and Shift+Tab to the
+//   dialog, which moves on, and Escape, which cancels the dialog;
 // - Ctrl+Tab and Ctrl+Shift+Tab in a tab page go to the next page whose
 //   tab is shown, its first control taking the keys.
 // Qt's own dialogs (file, colour, message boxes) keep their own order.

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -94,6 +95,47 @@ TEST(DialogKeyboard, AColumnOfButtonsBetweenTwoListsIsReadWholeBeforeTheRightLis
 
     const QStringList ours{"Available", "Add", "Remove", "Up", "Down", "Chosen", "BOk", "BAnnulla"};
     EXPECT_EQ(TabRound(left, ours).join(' ').toStdString(), ours.join(' ').toStdString());
+}
+
+// Two columns: a tree with a row of buttons right under it, and beside it
+// a tall view with its own rows of buttons, whose first rows stand level
+// with the tree. The tree's column is read down, its row included, before
+// the column on its right.
+TEST(DialogKeyboard, ATreeIsReadDownWithTheRowUnderItBeforeTheColumnBesideIt)
+{
+    QDialog dialog;
+    auto* check = Named<QPushButton>(&dialog, "Check");
+    auto* pick = Named<QPushButton>(&dialog, "Pick");
+    auto* back = Named<QPushButton>(&dialog, "Back");
+    auto* next = Named<QPushButton>(&dialog, "Next");
+    auto* remove = Named<QPushButton>(&dialog, "Remove");
+    auto* add = Named<QPushButton>(&dialog, "Add");
+    auto* view = Named<QListWidget>(&dialog, "View");
+    auto* tree = Named<QListWidget>(&dialog, "Tree");
+    auto* left = new QVBoxLayout;
+    left->addWidget(tree, 1);
+    auto* treeRow = new QHBoxLayout;
+    treeRow->addWidget(add);
+    treeRow->addWidget(remove);
+    left->addLayout(treeRow);
+    auto* right = new QVBoxLayout;
+    right->addWidget(view, 1);
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(back);
+    viewRow->addWidget(next);
+    right->addLayout(viewRow);
+    right->addWidget(pick);
+    right->addWidget(check);
+    auto* columns = new QHBoxLayout(&dialog);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    dialog.resize(520, 360);
+
+    platform::orderTabsByPlace(&dialog);
+
+    ASSERT_LT(back->geometry().bottom(), add->geometry().top()) << "the view's first row stands level with the tree";
+    const QStringList ours{"Tree", "Add", "Remove", "View", "Back", "Next", "Pick", "Check"};
+    EXPECT_EQ(TabRound(tree, ours).join(' ').toStdString(), ours.join(' ').toStdString());
 }
 
 TEST(DialogKeyboard, ShownDialogHasOkDefaultAndMultiLineFieldsPassTab)

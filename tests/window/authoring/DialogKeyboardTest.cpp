@@ -12,6 +12,7 @@
 #include "RealPointer.h"
 #include "WindowManager.h"
 
+#include "convert/uRegisterPrint.h"
 #include "dialogs/uKoSpellerDialog.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
@@ -24,6 +25,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -288,8 +291,20 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                                  << key << " stays in the code editor";
                                              EXPECT_TRUE(dialog && dialog->isAncestorOf(Focus()))
                                                  << key << " left the dialog for " << NameOf(Focus()).toStdString();
+                                             // The code editor is a Tab stop: the key back returns to it.
+                                             const char* back = std::string(key) == "Tab" ? "shift+Tab" : "Tab";
+                                             EXPECT_TRUE(dialog && KeyMovesFocus(back) && waitUntil(inEditor, 5000))
+                                                 << back << " after " << key << " does not come back to the code editor: the keys are on "
+                                                 << NameOf(Focus()).toStdString();
                                          }
-                                         Key("Escape");
+                                         if (std::string(key) == "Tab" && dialog) {
+                                             // Tab and Shift+Tab go round the whole dialog, the editor
+                                             // in its place on the screen; Escape closes it.
+                                             const QStringList problems = DialogByKeysProblems(dialog);
+                                             EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+                                         } else {
+                                             Key("Escape");
+                                         }
                                          closed = waitUntil([&] { return !dialog || !dialog->isVisible(); }, 5000);
                                          if (dialog && dialog->isVisible())
                                              dialog->close();
@@ -691,6 +706,60 @@ TEST_F(DialogKeyboardTest, TheSpellingDialogIsGoneRoundByKeysFieldsFirstThenItsC
     ASSERT_TRUE(waitUntil([&] { return speller.answered(); })) << "no spelling dialog with a suggestion";
     EXPECT_TRUE(edited.startsWith(QStringLiteral("hoxlaa"))) << edited.toStdString();
     ASSERT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); })) << "the dialog stayed open";
+}
+
+// The dialogs whose controls stand in columns (a list or a tree with its
+// buttons under it, a preview with its own beside it), and the e-book's
+// licence box: Tab and Shift+Tab go round them in screen order, each
+// column read down before the next.
+TEST_F(DialogKeyboardTest, DialogsInColumnsGoRoundInScreenOrder)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    env.env.set("XDG_DATA_HOME", env.dir + "/data");
+    WriteOption("comprss", "0");
+    // The e-book's parts, where the program finds them.
+    const QString shipped = QFileInfo(QStringLiteral(TOMESCRIBE_PATH)).absolutePath() + "/EbookUtils/";
+    QDir().mkpath(env.dir + "/prog/EbookUtils");
+    for (const char* name : {"tomesfx", "tomeviewer", "!!licenseE.txt"})
+        ASSERT_TRUE(QFile::copy(shipped + name, env.dir + "/prog/EbookUtils/" + name)) << name;
+    // The printer chosen once in the printer setup is a PDF file.
+    struct PrinterRunner {
+        ~PrinterRunner() { SetPrinterDialogRunner(nullptr); }
+    } const printerRunner;
+    const QString pdf = env.dir + "/columnas.pdf";
+    SetPrinterDialogRunner([pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    OpenWindowOn(authtest::WriteBook(env.dir + "/columnas.nxh", {"Hola mundo claro", "segunda"}));
+    ASSERT_TRUE(Box());
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuraci\u00f3n de la impresora"}));
+    struct Opening {
+        const char* dialog;
+        QStringList menu;
+    };
+    const Opening openings[] = {
+        {"TFprint", {"Archivo", "P\u00e1gina y orden predefinidos - TOC"}},
+        {"TFprint", {"Archivo", "Imprimir"}},
+        {"TFErr", {"Archivo", "Guardar ebook/elibro autoejecutable"}},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.menu.join(QStringLiteral(" > ")).toStdString());
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        QStringList problems;
+        tometest::ModalAnswer noLinks(tometest::messageBoxSaying(QString::fromUtf8("No se ha colocado ning\u00fan enlace")),
+                                      [](QWidget* w) { tometest::clickBoxButton(w, QMessageBox::Ok); });
+        tometest::ModalAnswer save(tometest::fileDialog(),
+                                   [&](QWidget* w) { tometest::answerFileDialog(w, env.dir + "/columnas.exe"); });
+        tometest::ModalAnswer answer([&](QWidget* w) { return w->inherits(o.dialog); },
+                                     [&](QWidget* shown) { problems = DialogByKeysProblems(shown); });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), o.menu)) << "the menu item is missing or disabled";
+        EXPECT_TRUE(waitUntil([&] { return answer.answered(); }, 20000)) << "the dialog did not open";
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+        waitUntil([] { return !QApplication::activeModalWidget(); }, 5000);
+    }
 }
 
 // --- every dialog the menus open ------------------------------------------

@@ -91,10 +91,16 @@ inline bool KeyMovesFocus(const char* keys)
     return Key(keys) && waitUntil([&] { return Focus() != before; }, 10000);
 }
 
+// A code editor: a view of pages that takes every key but Tab, one Tab
+// stop as a whole.
+inline bool IsCodeEditor(const QWidget* w) { return w->property(platform::kTypesNoTab).toBool(); }
+
 inline bool InsidePreview(const QWidget* w)
 {
     for (; w; w = w->parentWidget())
-        if (dynamic_cast<const TNXHCustomFrameSet*>(w) || w->property(platform::kNoKeyboardFocus).toBool())
+        if (IsCodeEditor(w))
+            return false;
+        else if (dynamic_cast<const TNXHCustomFrameSet*>(w) || w->property(platform::kNoKeyboardFocus).toBool())
             return true;
     return false;
 }
@@ -163,12 +169,12 @@ inline void CloseByEscape(QWidget* dialog)
 }
 
 // A control that Tab should reach in the window: it takes the focus by Tab
-// itself (not through another widget), is shown and enabled, and lies
-// outside the previews.
+// itself (not through another widget), or is a code editor, is shown and
+// enabled, and lies outside the previews.
 inline bool TakesTab(const QWidget* w, const QWidget* window)
 {
-    return w->window() == window && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
-        && w->isVisibleTo(window) && w->isEnabled() && !InsidePreview(w);
+    return w->window() == window && ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus || IsCodeEditor(w))
+        && !w->focusProxy() && w->isVisibleTo(window) && w->isEnabled() && !InsidePreview(w);
 }
 
 inline QRect PlaceIn(const QWidget* w, const QWidget* window)
@@ -220,10 +226,14 @@ inline std::vector<QWidget*> FromFirstPlace(std::vector<QWidget*> round, const Q
     return round;
 }
 
-// A control that takes text or a choice: a field, a list, a box to tick,
-// a button of a group; not a push button, nor the bar of a dialog's tabs.
+// A control that takes text or a choice: a field, a code editor, a list,
+// a box to tick, a button of a group; not a push button, nor the bar of a
+// dialog's tabs.
 inline bool IsField(const QWidget* w)
 {
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (IsCodeEditor(p))
+            return true;
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QComboBox*>(w) || qobject_cast<const QPlainTextEdit*>(w)
         || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
@@ -907,7 +917,9 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     // A choice of several buttons is reached through one of them.
     const std::vector<std::vector<QAbstractButton*>> choices = ChoicesOf(dialog);
     const auto met = [&](const QWidget* w) {
-        if (std::find(forward.begin(), forward.end(), w) != forward.end())
+        // A code editor is met when its text has the keys.
+        if (std::any_of(forward.begin(), forward.end(),
+                        [w](const QWidget* f) { return f == w || (IsCodeEditor(w) && w->isAncestorOf(f)); }))
             return true;
         for (const auto& choice : choices)
             if (std::find(choice.begin(), choice.end(), w) != choice.end())
@@ -932,6 +944,9 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     // Screen order: going round from the control that reads first, no
     // control comes after one that stands wholly below it in its column.
     const std::vector<QWidget*> round = FromFirstPlace(forward, dialog);
+    const auto at = [&](const QWidget* w) {
+        return static_cast<int>(std::find(round.begin(), round.end(), w) - round.begin());
+    };
     QStringList upwards;
     for (size_t i = 0; i < round.size(); ++i)
         for (size_t j = i + 1; j < round.size(); ++j) {
@@ -958,12 +973,30 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
         }
     if (!leftwards.isEmpty())
         problems << QStringLiteral("not read left to right: ") + leftwards.join(QStringLiteral("; "));
+    // A column: a row right under a tall control, within its width (a
+    // list or a tree and the buttons under it), is read before the
+    // controls that stand on the tall control's right, their middle within
+    // its height (the next column), not after them.
+    QStringList zigzags;
+    for (QWidget* tall : round)
+        for (QWidget* beside : round)
+            for (QWidget* under : round) {
+                const QRect t = PlaceIn(tall, dialog);
+                const QRect b = PlaceIn(beside, dialog);
+                const QRect u = PlaceIn(under, dialog);
+                const bool besideTall = b.left() > t.right() && b.center().y() >= t.top()
+                    && b.center().y() <= t.bottom() && t.height() >= 2 * b.height() && b.bottom() < u.top();
+                const bool rightUnder = u.top() > t.bottom() && u.top() - t.bottom() <= u.height()
+                    && u.left() >= t.left() && u.right() <= t.right() && t.height() >= 2 * u.height();
+                if (besideTall && rightUnder && at(beside) < at(under))
+                    zigzags << NameOf(beside) + QStringLiteral(" before ") + NameOf(under) + QStringLiteral(" under ")
+                            + NameOf(tall);
+            }
+    if (!zigzags.isEmpty())
+        problems << QStringLiteral("a column not read down: ") + zigzags.join(QStringLiteral("; "));
 
     QPushButton* ok = OkOf(dialog);
     QPushButton* cancel = CancelOf(dialog);
-    const auto at = [&](const QWidget* w) {
-        return static_cast<int>(std::find(round.begin(), round.end(), w) - round.begin());
-    };
     for (QPushButton* button : {ok, cancel}) {
         if (!button || at(button) == static_cast<int>(round.size()))
             continue;
