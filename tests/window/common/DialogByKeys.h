@@ -818,6 +818,9 @@ inline QStringList TabPagesProblems(QWidget* shown)
             for (QWidget* w : tabs->currentWidget()->findChildren<QWidget*>()) {
                 if (!TakesTab(w, dialog) || OnPageNotShown(w, dialog) || std::find(round.begin(), round.end(), w) != round.end())
                     continue;
+                // A code editor is met when its text has the keys.
+                if (IsCodeEditor(w) && std::any_of(round.begin(), round.end(), [w](const QWidget* f) { return w->isAncestorOf(f); }))
+                    continue;
                 const bool inMetChoice = std::any_of(choices.begin(), choices.end(), [&](const auto& choice) {
                     return std::find(choice.begin(), choice.end(), w) != choice.end()
                         && std::any_of(choice.begin(), choice.end(), [&](const QWidget* b) {
