@@ -379,10 +379,16 @@ void TMyyVisual::mouseReleaseEvent(QMouseEvent* event)
     // A drag of the host's text that never started ends with the button.
     if (TNXHbox* host = GetHostBox(); host && host->Dragging() && !host->TextDragRunning())
         host->EndDrag();
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::RightButton) {
         RightButtonUp(event->globalPosition().toPoint());
-    else if (ReadOnly() || Inactive())
+    } else if (ReadOnly() || Inactive()) {
+        // On a read page the keyboard stays with the page while a click
+        // picks the control that the keys act on (Shift+F10, the Menu key).
+        if (ReadOnly())
+            if (TPageViewServices* view = GetFrameSet(); view && view->SelectedControl() != this)
+                view->SelectControl(this);
         Activate();
+    }
     if (!alive || !wasMoving)
         return;
     if (CanTakeFocus())

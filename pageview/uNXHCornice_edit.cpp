@@ -2,6 +2,8 @@
 // handed back to it after a command.
 #include "pageview/uNXHCornice_controller.h"
 
+#include "foundation/uKoTransCustom.h"
+
 #include <QWidget>
 
 std::vector<TEditAction> RouteEditCommand(TEditCommand command, TSelectedKind kind, bool wrapper)
@@ -135,6 +137,11 @@ void TPageViewController::FocusActiveControl(int attempt)
             return;
         if (control->isHidden())
             control->show();
+        // On a read page a click picks an on-page control (a picture) for
+        // the keys while the page keeps them: the control never takes them.
+        if (m_readOnly && !m_host.IsTextBox(control) && control->focusPolicy() == kFocusGivenByProgram
+            && !control->focusProxy())
+            return;
         if (m_host.CanFocus(control))
             m_lastTextBox = control;
         if (m_host.HasFocus(control) || m_embedded || m_noAutoFocus || m_host.FocusBlocked())

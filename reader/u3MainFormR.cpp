@@ -314,9 +314,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == m_tree && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-        ChapterTreeClick();
+    if (watched == m_tree && event->type() == QEvent::FocusIn)
+        m_treeKeyDown = 0;
+    if (watched == m_tree && event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        m_treeKeyDown = static_cast<QKeyEvent*>(event)->key();
+    if (watched == m_tree && event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool pressedHere = key == m_treeKeyDown;
+        m_treeKeyDown = 0;
+        if (pressedHere && key != Qt::Key_Delete)
+            ChapterTreeClick();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -227,6 +227,10 @@ private:
     std::unique_ptr<TNXHset> m_book;
     std::vector<std::string> m_args;
     TNXHorderedTree* m_tree = nullptr;
+    // The key last pressed while the tree had the keys (0: none): only
+    // its release acts as a click, not the release of a key pressed
+    // elsewhere that moved the keys to the tree (Tab, Shift+Tab).
+    int m_treeKeyDown = 0;
     TWKoSplit* m_treeSplit = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     TWKoSplit* m_memoSplit = nullptr;

@@ -289,6 +289,9 @@ void TMainForm::BuildPopups()
 
     using P = TNXHCustomFrameSet;
     Editor->SetPopup(P::PopupTable, PopupMenu("PopupMenuTabella"));
+    // The pages of the frames of a split page (and their tables) show the
+    // menu the page of a single frame shows.
+    Editor->SetPopup(P::PopupTableChild, PopupMenu("PopupMenuTabella"));
     Editor->SetPopup(P::PopupFrameChild, PopupMenu("PopupMenuCorniceFiglia"));
     Editor->SetPopup(P::PopupFrame, PopupMenu("PopupMenuCorniceUnica"));
     Editor->SetPopup(P::PopupMapZone, PopupMenu("PopupMenuZona"));

@@ -87,11 +87,13 @@ bool TNXHbox::PopupFromKeyboard()
     if (dynamic_cast<TTableControl*>(this) || m_model->Updating())
         return false;
     // On a read page the keyboard stays with the page's box while a click
-    // picks the box that the keys act on (a cell): the menu is that box's.
+    // picks the control on the page that the keys act on (a cell, a
+    // picture): the menu is that control's. A control picked elsewhere (in
+    // another frame's page) is not this box's: the box has the keys.
     if (ReadOnly())
         if (TPageViewServices* view = GetFrameSet())
-            if (auto* picked = dynamic_cast<TNXHbox*>(view->SelectedControl());
-                picked && picked != this && picked->isVisible() && picked->GetFrameSet() == view)
+            if (auto* picked = dynamic_cast<TDragCustomControl*>(view->SelectedControl());
+                picked && picked != this && picked->isVisible() && isAncestorOf(picked))
                 return picked->PopupFromKeyboard();
     const TNXHtextPos caret = m_caret->Place();
     m_lastRelease = platform::keyboardMenuPoint(*this, QPoint(caret.x, caret.y + std::max(caret.lineHeight, 1)));

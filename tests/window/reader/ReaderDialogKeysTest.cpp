@@ -21,6 +21,7 @@
 
 #include "apps/tomescribe/ExamplesBook.h"
 #include "book/uNXHfile.h"
+#include "book/uNXHorderedTree.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
@@ -55,12 +56,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -355,8 +358,29 @@ void RealClick(QWidget* w, QPoint at)
 // control, or has gone round more than twice; the controls met, where the
 // keyboard was first. A focus that stays after a press is noted in
 // `problems`, and so is a wanted control never met.
-std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<QWidget*>& wanted, QStringList& problems)
+// With `settled`, a control counts as met only when the keys stay there
+// once the press and its release have been taken (a control that hands
+// them on at once is passed over, not reached).
+std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<QWidget*>& wanted, QStringList& problems,
+                                      bool settled = false)
 {
+    // The focus stays where it is over several rounds of events, longer
+    // than the program's short timers after a key.
+    const auto settle = [settled] {
+        if (!settled)
+            return;
+        QWidget* last = Focus();
+        int rounds = 0;
+        waitUntil(
+            [&] {
+                QTest::qWait(40);
+                rounds = Focus() == last ? rounds + 1 : 0;
+                last = Focus();
+                return rounds >= 12;
+            },
+            10000);
+    };
+    settle();
     std::vector<QWidget*> met{Focus()};
     std::vector<QWidget*> missing;
     for (QWidget* w : wanted)
@@ -368,7 +392,16 @@ std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<QWidget
             problems << QString::fromLatin1(key) + " stays in " + NameOf(at) + " after " + NamesOf(met);
             return met;
         }
+        settle();
+        if (Focus() == at) {
+            problems << QString::fromLatin1(key) + " comes back to " + NameOf(at) + " after " + NamesOf(met);
+            return met;
+        }
         met.push_back(Focus());
+        // Round a third time: the keys go round without the controls
+        // still missing.
+        if (settled && std::count(met.begin(), met.end(), Focus()) >= 3)
+            break;
         missing.erase(std::remove(missing.begin(), missing.end(), Focus()), missing.end());
     }
     for (QWidget* w : missing)
@@ -380,7 +413,7 @@ std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<QWidget
 // keyboard is; checks that the focus never stays, stops at no control of
 // the page, meets the panels and each page shown, and leaves the layout as
 // it was.
-void WalkRound(TMainForm& form, const QString& from)
+void WalkRound(TMainForm& form, const QString& from, bool settled = false)
 {
     const QStringList layout = Layout(form);
     std::vector<QWidget*> wanted = PageBoxes(form.Editor);
@@ -388,7 +421,7 @@ void WalkRound(TMainForm& form, const QString& from)
         wanted.push_back(form.findChild<QWidget*>(QLatin1String(name)));
     for (const char* key : {"Tab", "shift+Tab"}) {
         QStringList problems;
-        const std::vector<QWidget*> met = WalkUntilAllMet(key, wanted, problems);
+        const std::vector<QWidget*> met = WalkUntilAllMet(key, wanted, problems, settled);
         std::cout << "[ walk ] " << from.toStdString() << " " << key << ": " << NamesOf(met).toStdString() << "\n";
         for (const QString& p : problems)
             ADD_FAILURE() << from.toStdString() << ": " << p.toStdString();
@@ -548,6 +581,99 @@ TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
 INSTANTIATE_TEST_SUITE_P(Shapes, ReaderSplitPageWalkTest,
                          ::testing::Values(TSplitShape::Columns, TSplitShape::PixelColumn, TSplitShape::NestedRows));
 
+// The condition holds over twelve rounds of events in a row.
+bool HoldsSteadily(const std::function<bool()>& condition)
+{
+    int rounds = 0;
+    return waitUntil(
+        [&] {
+            QTest::qWait(40);
+            rounds = condition() ? rounds + 1 : 0;
+            return rounds >= 12;
+        },
+        10000);
+}
+
+// The node of the chapter tree that shows the page.
+QTreeWidgetItem* TreeNodeOf(TNXHorderedTree& tree, int32_t page)
+{
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        const int32_t id = TNXHorderedTree::NodeId(*it);
+        TNXHoggetto* shown = id < 0 || !tree.LinkedNXHset() ? nullptr : tree.LinkedNXHset()->FindObjectById(id);
+        if (shown && shown->Index() == page)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The window after the contents tree has shown a page, by keys (Tab to the
+// tree, End) and by a click on a node, and on a split page that the tree
+// showed: from where the keys are then, and from each frame the user
+// clicks, Tab and Shift+Tab go round the whole window, the tree included,
+// each control keeping the keys once it has them.
+TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowAfterTheTreeShowedAPage)
+{
+    std::unique_ptr<TMainForm> form = OpenWalkBook();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, 1));
+    auto* tree = form->findChild<TNXHorderedTree*>(QStringLiteral("ChapterTree"));
+    ASSERT_TRUE(tree && tree->isVisible());
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    RealClick(box, QPoint(4, 6));
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << FocusChain();
+
+    // The page a node shows, once the keys have settled after it.
+    const auto shows = [&](int32_t page) {
+        return waitUntil([&] { return form->Editor->MainPageNumber() == page; }, 10000)
+            && HoldsSteadily([&] { return form->Editor->MainPageNumber() == page; });
+    };
+    const auto clickNode = [&](int32_t page) {
+        QTreeWidgetItem* node = TreeNodeOf(*tree, page);
+        if (!node)
+            return false;
+        tree->scrollToItem(node);
+        RealClick(tree->viewport(), tree->visualItemRect(node).center());
+        return shows(page);
+    };
+    struct TState {
+        const char* name;
+        std::function<bool()> reach;
+        bool eachFrame; // walked again from each frame clicked
+    };
+    const std::vector<TState> states = {
+        {"the tree showed the last page by keys",
+         [&] {
+             QStringList problems;
+             WalkUntilAllMet("Tab", {tree}, problems, true);
+             if (!problems.isEmpty() || Focus() != tree)
+                 return false;
+             if (!Key("End"))
+                 return false;
+             return waitUntil([&] { return tree->SelectedPage() != nullptr; }, 10000)
+                 && shows(tree->SelectedPage()->Index());
+         },
+         false},
+        {"a click on the node of a plain page", [&] { return clickNode(2); }, false},
+        {"a click on the node of the split page", [&] { return clickNode(split); }, true},
+    };
+    for (const TState& state : states) {
+        SCOPED_TRACE(state.name);
+        ASSERT_TRUE(state.reach()) << "could not reach the state: page " << form->Editor->MainPageNumber()
+                                   << ", keys in " << FocusChain();
+        WalkRound(*form, QString::fromLatin1(state.name), true);
+        if (!state.eachFrame)
+            continue;
+        const size_t shown = PageBoxes(form->Editor).size();
+        ASSERT_EQ(shown, 3u) << "the split page shows its two frames and its floating frame";
+        for (size_t i = 0; i < shown; ++i) {
+            auto* pageBox = static_cast<TNXHbox*>(PageBoxes(form->Editor)[i]);
+            RealClick(pageBox, QPoint(4, 6));
+            ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
+            WalkRound(*form, QString::fromLatin1(state.name) + QStringLiteral(", frame %1 clicked").arg(i), true);
+        }
+    }
+}
+
 // The remarks opened by their menu letters, a click in them: Tab and
 // Ctrl+Tab move on to the next control and type nothing, Shift+Tab comes
 // back.
@@ -704,6 +830,109 @@ TEST_F(ReaderWindowWalkTest, ShiftF10AndTheMenuKeyOpenTheMenuOfThePlaceAtThatPla
                 << keys << " opened the menu at " << byKeys.place.x() << "," << byKeys.place.y();
         }
     }
+}
+
+// Shift+F10 and the Menu key open the menu a right click opens, where the
+// keys are: in each frame of a split page and in its floating frame,
+// whether a click or Tab put the keys there; and on a picture clicked
+// after a table cell, the picture's menu, with its "Guardar como...".
+TEST_F(ReaderWindowWalkTest, TheMenuKeysOpenTheMenuOfTheFrameOrPictureThatHasTheKeys)
+{
+    std::unique_ptr<TMainForm> form = OpenWalkBook(true);
+    ASSERT_EQ(form->Editor->MainPageNumber(), split);
+    ASSERT_EQ(PageBoxes(form->Editor).size(), 3u) << "the split page shows its two frames and its floating frame";
+    const QPoint away = form->mapToGlobal(QPoint(form->width() - 4, form->height() - 4));
+    const auto pointerAway = [&] {
+        return tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
+                                  QString::number(away.y())});
+    };
+    const auto rightClick = [](QWidget* w, QPoint at) {
+        return tometest::MenuOpenedBy([w, at] {
+            const QPoint global = w->mapToGlobal(at);
+            return tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                                      QString::number(global.y())})
+                && tometest::xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        });
+    };
+    // The menus the keys open where the keys are, against the menu of a
+    // right click at the place.
+    // A menu opened by keys stands where the keys are: on the page (or
+    // control) that has them, not on another frame's.
+    const auto checkKeys = [&](const QString& place, QWidget* clicked, QPoint at, const char* wanted,
+                               const QString& entry, QWidget* holder) {
+        const QRect there(holder->mapToGlobal(QPoint(0, 0)), holder->size());
+        // The right click is made once, after the keys have been tried
+        // where the user's click left them.
+        std::optional<tometest::TShownMenu> byClick;
+        for (const char* keys : {"shift+F10", "Menu"}) {
+            ASSERT_TRUE(pointerAway());
+            const tometest::TShownMenu byKeys = tometest::MenuOpenedByKeys(keys);
+            std::cout << "[ menus ] " << place.toStdString() << " " << keys << ": " << byKeys.name.toStdString() << " ("
+                      << byKeys.entries.join(QStringLiteral(", ")).toStdString() << ")\n";
+            EXPECT_NE(byKeys.name.toStdString(), "(none)") << place.toStdString() << ": " << keys << " opened nothing";
+            EXPECT_TRUE(byKeys.name == QLatin1String("(none)") || tometest::StandsAt(byKeys.place, there))
+                << place.toStdString() << ": " << keys << " opened the menu at " << byKeys.place.x() << ","
+                << byKeys.place.y() << ", away from " << there.x() << "," << there.y() << " " << there.width() << "x"
+                << there.height();
+            if (wanted) {
+                EXPECT_EQ(byKeys.name.toStdString(), wanted) << place.toStdString() << ": " << keys;
+            }
+            if (!entry.isEmpty()) {
+                EXPECT_TRUE(byKeys.entries.contains(entry))
+                    << place.toStdString() << ": " << keys << " offers no " << entry.toStdString();
+            }
+            if (clicked) {
+                if (!byClick)
+                    byClick = rightClick(clicked, at);
+                EXPECT_EQ(byKeys.name.toStdString(), byClick->name.toStdString()) << place.toStdString() << ": " << keys;
+                EXPECT_EQ(byKeys.entries.join(QStringLiteral(", ")).toStdString(),
+                          byClick->entries.join(QStringLiteral(", ")).toStdString())
+                    << place.toStdString() << ": " << keys;
+            }
+        }
+    };
+
+    // Each frame clicked, then reached by Tab from the frame before it.
+    for (size_t i = 0; i < 3; ++i) {
+        auto* pageBox = static_cast<TNXHbox*>(PageBoxes(form->Editor)[i]);
+        const QString place = QStringLiteral("frame %1").arg(i);
+        RealClick(pageBox, QPoint(4, 6));
+        ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
+        ASSERT_NO_FATAL_FAILURE(checkKeys(place + QStringLiteral(" clicked"), pageBox, QPoint(4, 6), nullptr, {}, pageBox));
+        // A right click leaves the keys where it was made.
+        RealClick(pageBox, QPoint(4, 6));
+        ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
+        auto* next = static_cast<TNXHbox*>(PageBoxes(form->Editor)[(i + 1) % 3]);
+        QStringList problems;
+        WalkUntilAllMet("Tab", {next}, problems, true);
+        ASSERT_TRUE(problems.isEmpty() && KeyboardAt(next)) << problems.join('\n').toStdString() << FocusChain();
+        const auto nextIndex = (i + 1) % 3;
+        ASSERT_NO_FATAL_FAILURE(checkKeys(QStringLiteral("frame %1 reached by Tab").arg(nextIndex), nullptr, {}, nullptr, {}, next));
+    }
+
+    // The picture of the page of objects, clicked after a table cell.
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, 5));
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    TMyyTable* table = box->findChild<TMyyTable*>();
+    ASSERT_TRUE(table);
+    TNXHbox* cell = table->CellBox(0, 0);
+    ASSERT_TRUE(cell);
+    BringIntoView(box, cell);
+    RealClick(cell, tometest::PointOfWord(cell, "Objeto"));
+    ASSERT_TRUE(waitUntil([&] { return form->Editor->SelectedControl() == cell; }, 10000)) << "the click picked no cell";
+    TMyyImage* picture = nullptr;
+    for (TMyyImage* p : box->findChildren<TMyyImage*>())
+        if (p->isVisible())
+            picture = p;
+    ASSERT_TRUE(picture);
+    BringIntoView(box, picture);
+    // Between the two zones.
+    const QPoint middle(picture->width() / 2, picture->height() / 2);
+    RealClick(picture, middle);
+    ASSERT_TRUE(HoldsSteadily([&] { return KeyboardAt(picture); })) << "the keys are not at the picture: " << FocusChain();
+    ASSERT_NO_FATAL_FAILURE(
+        checkKeys(QStringLiteral("the picture"), picture, middle, "PopupMenuImmagine", QStringLiteral("Guardar como..."), picture));
 }
 
 // A selected word scrolled out of sight: Shift+F10 opens its menu inside
