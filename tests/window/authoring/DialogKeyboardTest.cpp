@@ -13,9 +13,11 @@
 #include "WindowManager.h"
 
 #include "convert/uRegisterPrint.h"
+#include "dialogs/u3CollegaF.h"
 #include "dialogs/uKoSpellerDialog.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
+#include "foundation/uFrontTimer.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 #include "platform/DialogKeyboard.h"
@@ -477,6 +479,11 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                          ASSERT_TRUE(pages);
                                          const QPointer<QAbstractItemView> list = qobject_cast<QAbstractItemView*>(pages);
                                          ASSERT_TRUE(list);
+                                         // The dialog fills its page list again a moment after it
+                                         // opens: the arrows are tried on the list it settles with.
+                                         const QPointer<TFCollega> links = qobject_cast<TFCollega*>(shown);
+                                         ASSERT_TRUE(links);
+                                         ASSERT_TRUE(waitUntil([&] { return !links || !links->StartTimer().Pending(); }, 10000));
                                          for (int presses = 0; presses < 20 && Focus() != pages; ++presses)
                                              if (!KeyMovesFocus("Tab"))
                                                  break;
