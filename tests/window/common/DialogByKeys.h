@@ -699,6 +699,23 @@ inline QStringList PopupKeyProblems(QWidget* shown, const std::vector<QWidget*>&
     return problems;
 }
 
+// Whether a round of Tab met the control: itself, the text of a code
+// editor, or for a button of a choice, any button of that choice (a choice
+// is entered on its checked button).
+inline bool MetByRound(const QWidget* w, const std::vector<QWidget*>& round,
+                       const std::vector<std::vector<QAbstractButton*>>& choices)
+{
+    if (std::any_of(round.begin(), round.end(),
+                    [w](const QWidget* f) { return f == w || (IsCodeEditor(w) && w->isAncestorOf(f)); }))
+        return true;
+    return std::any_of(choices.begin(), choices.end(), [&](const auto& choice) {
+        return std::find(choice.begin(), choice.end(), w) != choice.end()
+            && std::any_of(choice.begin(), choice.end(), [&](const QWidget* b) {
+                   return std::find(round.begin(), round.end(), b) != round.end();
+               });
+    });
+}
+
 // Whether the widget lies on a tab page that is not the one shown.
 inline bool OnPageNotShown(const QWidget* w, const QWidget* window)
 {
@@ -812,24 +829,11 @@ inline QStringList TabPagesProblems(QWidget* shown)
                     hidden.push_back(w);
             if (!hidden.empty())
                 problems << page + QStringLiteral(": Tab reaches controls of a page not shown: ") + NamesOf(hidden);
-            // Controls a choice stands for are met through its checked button.
             const std::vector<std::vector<QAbstractButton*>> choices = ChoicesOf(dialog);
             std::vector<QWidget*> missed;
-            for (QWidget* w : tabs->currentWidget()->findChildren<QWidget*>()) {
-                if (!TakesTab(w, dialog) || OnPageNotShown(w, dialog) || std::find(round.begin(), round.end(), w) != round.end())
-                    continue;
-                // A code editor is met when its text has the keys.
-                if (IsCodeEditor(w) && std::any_of(round.begin(), round.end(), [w](const QWidget* f) { return w->isAncestorOf(f); }))
-                    continue;
-                const bool inMetChoice = std::any_of(choices.begin(), choices.end(), [&](const auto& choice) {
-                    return std::find(choice.begin(), choice.end(), w) != choice.end()
-                        && std::any_of(choice.begin(), choice.end(), [&](const QWidget* b) {
-                               return std::find(round.begin(), round.end(), b) != round.end();
-                           });
-                });
-                if (!inMetChoice)
+            for (QWidget* w : tabs->currentWidget()->findChildren<QWidget*>())
+                if (TakesTab(w, dialog) && !OnPageNotShown(w, dialog) && !MetByRound(w, round, choices))
                     missed.push_back(w);
-            }
             if (!missed.empty())
                 problems << page + QStringLiteral(": Tab never reaches ") + NamesOf(missed);
             std::vector<QWidget*> onPage;
@@ -919,21 +923,9 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
 
     // A choice of several buttons is reached through one of them.
     const std::vector<std::vector<QAbstractButton*>> choices = ChoicesOf(dialog);
-    const auto met = [&](const QWidget* w) {
-        // A code editor is met when its text has the keys.
-        if (std::any_of(forward.begin(), forward.end(),
-                        [w](const QWidget* f) { return f == w || (IsCodeEditor(w) && w->isAncestorOf(f)); }))
-            return true;
-        for (const auto& choice : choices)
-            if (std::find(choice.begin(), choice.end(), w) != choice.end())
-                return std::any_of(choice.begin(), choice.end(), [&](const QWidget* b) {
-                    return std::find(forward.begin(), forward.end(), b) != forward.end();
-                });
-        return false;
-    };
     std::vector<QWidget*> missed;
     for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (TakesTab(w, dialog) && !met(w))
+        if (TakesTab(w, dialog) && !MetByRound(w, forward, choices))
             missed.push_back(w);
     if (!missed.empty())
         problems << QStringLiteral("Tab never reaches ") + NamesOf(missed);
