@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -442,6 +443,10 @@ void TFcerca::AddHistory(QComboBox* box)
 
 void TFcerca::BeginCommand(QWidget* button)
 {
+    // A grey button hands the keyboard on to the next control; the button
+    // takes it back when it is ready again, so that a second Space searches
+    // again instead of ticking the box after it.
+    m_commandKeys = button->hasFocus() ? button : nullptr;
     button->setEnabled(false);
     m_busy = true;
     if (!m_reading)
@@ -451,6 +456,14 @@ void TFcerca::BeginCommand(QWidget* button)
 void TFcerca::EndCommand(QWidget* button)
 {
     button->setEnabled(true);
+    if (m_commandKeys == button) {
+        // Only where the keyboard stayed in this window: a search that
+        // showed a box or gave the keys to another window keeps that.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() == window())
+            button->setFocus(Qt::OtherFocusReason);
+    }
+    m_commandKeys = nullptr;
     m_busy = false;
     if (!m_reading)
         emit CommandRunning(false);

@@ -6,6 +6,7 @@
 // the book run as deferred steps of a few pages each; their button stays
 // disabled until the walk ends.
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -151,6 +152,7 @@ private:
     int32_t m_keywordFilter = -2;
     QString m_status;
     bool m_busy = false;
+    QPointer<QWidget> m_commandKeys; // the button that had the keyboard when its command began
 
     QLabel* m_title = nullptr;
     QTabWidget* m_tabs = nullptr;

@@ -15,6 +15,7 @@
 #include "reader/u3MainFormR.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -39,13 +40,17 @@ protected:
         if (IsSkipped())
             return;
         path = tometest::newScratchSubdir("findkeyboard") + "/libro.nxh";
+        pages = readertest::WriteBook(path, Plan());
+        Start({path.toStdString()});
+    }
+    virtual readertest::TBookPlan Plan() const
+    {
         readertest::TBookPlan plan;
         plan.pages = {"uno", "dos secreta", "tres"};
         plan.protectedPage = 1;
         plan.passwordSlot = 1;
         plan.password = "CLAVE";
-        pages = readertest::WriteBook(path, plan);
-        Start({path.toStdString()});
+        return plan;
     }
 
     static QDialog* Find()
@@ -147,6 +152,68 @@ TEST_F(FindWindowKeyboardBackTest, TheWordBoxTakesTheKeysAfterThePasswordQuestio
             form->Editor->SetMainPageNumber(pages[0]);
             readertest::Settle(*form);
         }
+    }
+}
+
+// A user who pressed a search button with Space presses Space again to
+// go on searching: the button keeps the keyboard across its search (it is
+// grey while the search runs), so the second Space searches again and
+// never reaches the check box after it.
+class FindButtonKeepsTheKeysTest : public FindWindowKeyboardBackTest {
+protected:
+    readertest::TBookPlan Plan() const override
+    {
+        readertest::TBookPlan plan;
+        plan.pages = {"uno", "dos palabra y palabra", "tres palabra", "cuatro palabra"};
+        return plan;
+    }
+};
+
+TEST_F(FindButtonKeepsTheKeysTest, SpaceOnASearchButtonSearchesAgainAndTheButtonKeepsTheKeys)
+{
+    WindowManager::pressKey(QStringLiteral("alt+b"));
+    WindowManager::pressKey(QStringLiteral("Return"));
+    ASSERT_TRUE(tometest::waitUntil(FindHasTheKeyboard, 10000)) << "the find window did not take the keyboard; " << Where();
+    WindowManager::typeKeys(QStringLiteral("palabra"));
+    ASSERT_TRUE(tometest::waitUntil([] { return WordBox()->text() == QLatin1String("palabra"); }, 5000));
+    auto* caps = Find()->findChild<QCheckBox*>(QStringLiteral("CBcaps1"));
+    ASSERT_TRUE(caps && caps->isChecked());
+
+    auto focusIs = [](const char* name) {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(name);
+    };
+    auto tabTo = [&](const char* name) {
+        for (int presses = 0; presses < 20 && !focusIs(name); ++presses) {
+            QWidget* at = QApplication::focusWidget();
+            WindowManager::pressKey(QStringLiteral("Tab"));
+            tometest::waitUntil([&] { return QApplication::focusWidget() != at; }, 3000);
+        }
+        return focusIs(name);
+    };
+
+    // The book's search: each Space shows the next page with the word.
+    ASSERT_TRUE(tabTo("BContinuaNellIpertesto")) << Where();
+    for (int expected : {1, 2, 3}) {
+        SCOPED_TRACE(expected);
+        WindowManager::pressKey(QStringLiteral("space"));
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor->MainPageNumber() == pages[size_t(expected)]; }, 10000))
+            << "page " << form->Editor->MainPageNumber() << "; " << Where();
+        EXPECT_TRUE(tometest::waitUntil([&] { return focusIs("BContinuaNellIpertesto") && Find()->isActiveWindow(); }, 5000))
+            << "the keyboard left the button: " << Where();
+        EXPECT_TRUE(caps->isChecked()) << "Space reached \"ignorar mayúscula\"";
+    }
+
+    // The page's search: the second Space finds the word's second place.
+    form->Editor->SetMainPageNumber(pages[1]);
+    readertest::Settle(*form);
+    ASSERT_TRUE(tabTo("BCNellaPagina")) << Where();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString before = Find()->findChild<QWidget*>(QStringLiteral("BCNellaPagina"))->property("text").toString();
+        WindowManager::pressKey(QStringLiteral("space"));
+        EXPECT_TRUE(tometest::waitUntil([&] { return focusIs("BCNellaPagina") && Find()->isActiveWindow(); }, 5000))
+            << "the keyboard left the button after \"" << before.toStdString() << "\": " << Where();
+        EXPECT_TRUE(caps->isChecked()) << "Space reached \"ignorar mayúscula\"";
     }
 }
 
