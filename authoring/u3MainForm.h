@@ -426,6 +426,7 @@ private:
     bool m_remarksAutoShow = false;
     bool m_inRemarksToggle = false;
     bool m_remarksEntered = false; // the focus is in the memo
+    int m_treeKeyDown = 0;         // the key last pressed in the chapter tree, until its release
 
     // Components.
     TInsiemeCornici* m_editor = nullptr;   // owned by the client panel

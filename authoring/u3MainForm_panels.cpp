@@ -90,6 +90,8 @@ void TMainForm::CreateContentsPanels()
     m_remarksMemo->setObjectName(QStringLiteral("RemarksMemo"));
     m_remarksMemo->setFixedWidth(PanelsWidthOption("WRemark"));
     m_remarksMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A plain memo: Tab moves on to the next control.
+    m_remarksMemo->setTabChangesFocus(true);
     m_remarksMemo->setProperty("Tag", 0);
     m_remarksMemo->hide();
     new TPanelEventHook(m_remarksMemo, QEvent::FocusIn, [this](QEvent*) {
@@ -129,8 +131,20 @@ void TMainForm::CreateContentsPanels()
     m_chapterTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_chapterTree->hide();
     connect(m_chapterTree, &QTreeWidget::itemClicked, this, [this] { ChapterTreeClick(); });
+    // A released key acts as a click when it was pressed in the tree: the
+    // release of a Tab that brought the keyboard here shows nothing.
+    new TPanelEventHook(m_chapterTree, QEvent::FocusIn, [this](QEvent*) { m_treeKeyDown = 0; });
+    new TPanelEventHook(m_chapterTree, QEvent::KeyPress, [this](QEvent* event) {
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            m_treeKeyDown = static_cast<QKeyEvent*>(event)->key();
+    });
     new TPanelEventHook(m_chapterTree, QEvent::KeyRelease, [this](QEvent* event) {
-        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete)
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat())
+            return;
+        const bool pressedHere = key->key() == m_treeKeyDown;
+        m_treeKeyDown = 0;
+        if (pressedHere && key->key() != Qt::Key_Delete)
             ChapterTreeClick();
     });
     m_treeSplit = new TWKoSplit(panel);

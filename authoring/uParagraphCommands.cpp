@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -72,7 +74,7 @@ TParagraphCommands::TParagraphCommands(TMainForm& form) : TCommandGroup(form)
     m_styleBox = m_form.findChild<QComboBox*>(QStringLiteral("ParStyle"));
     if (QComboBox* box = StyleBox()) {
         connect(box, &QComboBox::activated, this, [this] {
-            if (!m_suppressStyleClick && !m_form.IsUpdatingControls())
+            if (!m_suppressStyleClick && !m_styleBoxLeft && !m_form.IsUpdatingControls())
                 ChooseStyleFromBox();
         });
         box->installEventFilter(this);
@@ -114,6 +116,16 @@ bool TParagraphCommands::eventFilter(QObject* watched, QEvent* event)
     // The event's type before the box: while the box is being destroyed (its
     // line edit with it) it is no combo box any more, and the events sent
     // then are no key presses.
+    // The box's own text matched with a style when the keyboard leaves the
+    // box chooses nothing: only a pick from the list or Return does (a Tab
+    // through the toolbar applies no style and leaves the keys where it
+    // takes them).
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (QComboBox* box = StyleBox(); box && (watched == box || watched == box->lineEdit())) {
+            m_styleBoxLeft = true;
+            QTimer::singleShot(0, this, [this] { m_styleBoxLeft = false; });
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return TCommandGroup::eventFilter(watched, event);
     QComboBox* box = StyleBox();

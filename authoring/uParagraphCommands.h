@@ -62,6 +62,7 @@ private:
 
     bool m_caretWasVisible = false;
     bool m_suppressStyleClick = false;
+    bool m_styleBoxLeft = false; // the style box is losing the keyboard
     QPointer<QWidget> m_rulerBox; // the text box the ruler timer waits for
     QPointer<QComboBox> m_styleBox;
 };

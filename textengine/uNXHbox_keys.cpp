@@ -140,8 +140,15 @@ void TNXHbox::keyPressEvent(QKeyEvent* event)
             TDragCustomControl::keyPressEvent(event);
         return;
     }
-    event->accept();
     const int key = event->key();
+    // Tab types nothing into a page (the text holds no tab characters), so
+    // Tab and Shift+Tab move the keyboard on, as they do from a read page.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool tableKey = IsMovementKey(key) || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                           key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2 ||

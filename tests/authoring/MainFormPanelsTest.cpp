@@ -213,10 +213,11 @@ TEST_F(MainFormPanelsTest, TheTreeShowsThePageClickedAfter300MsButNotOnDelete)
     ASSERT_NE(third, nullptr);
     Show(0);
     tree->setCurrentItem(third);
-    QTest::keyRelease(tree, Qt::Key_Delete);
+    QTest::keyClick(tree, Qt::Key_Delete);
     Ticks(5);
     EXPECT_EQ(form->Editor()->MainPageNumber(), pages[0]) << "Delete shows nothing";
-    QTest::keyRelease(tree, Qt::Key_Down);
+    // A key pressed and released in the tree acts as a click.
+    QTest::keyClick(tree, Qt::Key_Down);
     tree->setCurrentItem(third);
     Ticks(2);
     EXPECT_EQ(form->Editor()->MainPageNumber(), pages[0]) << "not before 300 ms";
