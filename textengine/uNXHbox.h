@@ -280,10 +280,10 @@ public:
     // resolves the id to (nil when it resolves nothing) to an enabled page
     // view, which follows it after the present event.
     void FollowLinkId(int32_t id);
-    // The link of the character at the caret: web and mail addresses open
-    // with the desktop's handler in an editable box; every other link goes
-    // to the page view.
-    void FollowLinkAtCaret();
+    // The link of the character at the place given, or at the caret: web and
+    // mail addresses open with the desktop's handler in an editable box;
+    // every other link goes to the page view.
+    void FollowLinkAtCaret(const TNXHtextPos* at = nullptr);
     // The link under the mouse whose description the hint shows; -1 none.
     int32_t HoveredLinkId() const { return m_hoveredLink; }
     // The screen point of the last mouse release on the box.

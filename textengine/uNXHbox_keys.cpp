@@ -246,6 +246,12 @@ bool TNXHbox::KeyDownReadOnly(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_C && (event->modifiers() & Qt::ControlModifier))
         return true;
+    // F2 follows the link of the words found or picked on a read page (the
+    // keys' way to what a double click follows), else the link at the caret.
+    if (key == Qt::Key_F2) {
+        FollowLinkAtCaret(m_selection.hasSelection ? &m_selection.OrderedStart() : nullptr);
+        return true;
+    }
     TPageSurfaceServices* page = Page();
     if (!page)
         return false;
@@ -394,9 +400,9 @@ void TNXHbox::FollowLinkId(int32_t id)
         view->PostLink(this, link);
 }
 
-void TNXHbox::FollowLinkAtCaret()
+void TNXHbox::FollowLinkAtCaret(const TNXHtextPos* at)
 {
-    const int32_t id = m_nav.GetLinkIdAt(m_caret->Place());
+    const int32_t id = m_nav.GetLinkIdAt(at ? *at : m_caret->Place());
     if (id == -1)
         return;
     TNXHoggetto* link = Page() ? Page()->ResolveId(id) : nullptr;
