@@ -549,6 +549,7 @@ private:
     bool HasFocus(QWidget* control) override;
     bool TryFocus(QWidget* control) override;
     void DefocusControl(QWidget* control) override;
+    bool HoldsWidget(const QWidget* widget) const override { return widget == this || isAncestorOf(widget); }
     bool IsPageView(QObject* source) const override;
     bool HeldByModalWindow() const override;
     bool PageHoldsView(int32_t page) const override;

@@ -99,6 +99,8 @@ public:
     virtual bool CanFocus(QWidget* control) = 0;
     virtual bool HasFocus(QWidget* control) = 0;
     virtual bool TryFocus(QWidget* control) = 0;
+    // The widget is the view or stands inside it.
+    virtual bool HoldsWidget(const QWidget* /*widget*/) const { return false; }
     // The parent form drops the focus of a control it holds.
     virtual void DefocusControl(QWidget* /*control*/) {}
     // Never take the focus (previews) or being an inner view.
@@ -298,6 +300,9 @@ private:
     static constexpr int kModalHoldPollMs = 100;
     int32_t m_nextPreviewId = -1;
     QTimer* m_advanceTimer; // child: the slide timer
+    // The control outside the view that had the keys when the show moved on
+    // to its next slide (none when the keys were on the page).
+    QPointer<QWidget> m_keysOutsideAtSlide;
     std::unique_ptr<TNXHundoIndiciList> m_pageNumbering;
     QPointer<QObject> m_lastLinkSource;
     QPointer<QObject> m_advanceSource;

@@ -4,6 +4,7 @@
 
 #include "foundation/uKoTransCustom.h"
 
+#include <QApplication>
 #include <QWidget>
 
 std::vector<TEditAction> RouteEditCommand(TEditCommand command, TSelectedKind kind, bool wrapper)
@@ -145,6 +146,12 @@ void TPageViewController::FocusActiveControl(int attempt)
         if (m_host.CanFocus(control))
             m_lastTextBox = control;
         if (m_host.HasFocus(control) || m_embedded || m_noAutoFocus || m_host.FocusBlocked())
+            return;
+        // While a slide show runs, its slides leave the keys where the user
+        // put them outside the view (the contents tree, the history box):
+        // only keys that were on a page go on to the next slide's page.
+        if (m_keysOutsideAtSlide && QApplication::focusWidget() == m_keysOutsideAtSlide.data()
+            && (AdvanceTimerActive() || m_previewLinkPending))
             return;
         // A box of a page just built in a window on the screen (a cell of a
         // frame's page brought into view by a link) shows once the view is

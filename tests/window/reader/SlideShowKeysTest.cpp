@@ -1,0 +1,86 @@
+// The keys while a slide show runs in the reading window: Tab brings them
+// to the contents tree and to the history box, and each stays there while
+// the show goes on from slide to slide (a slide takes the keys to its page
+// only from a page). Real keys under a window manager.
+#include "ReaderTestUtil.h"
+#include "ReaderWindowFixture.h"
+#include "TestEnv.h"
+#include "WindowManager.h"
+#include "WindowTest.h"
+
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
+#include "book/uNXHset.h"
+#include "pageview/uNXHCornice.h"
+#include "pageview/uNXHCornice_controller.h"
+#include "reader/u3MainFormR.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace slideShowKeysTest {
+
+using tometest::WindowManager;
+
+class SlideShowKeysTest : public readerwindow::ReaderWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ReaderWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        path = tometest::newScratchSubdir("slideshowkeys") + "/diapositivas.nxh";
+        // Four slides of one second each, round and round.
+        readertest::TBookPlan plan;
+        plan.pages = {"uno", "dos", "tres", "cuatro"};
+        plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
+            for (size_t i = 0; i < pages.size(); ++i) {
+                TObjectRecord& r = book.FindObject(0, pages[i])->Rec();
+                r.Set(RecPage::SlideDelay, int16_t(1));
+                r.Set(RecPage::NextSlide, book.FindObject(0, pages[(i + 1) % pages.size()])->GetId());
+            }
+        };
+        readertest::WriteBook(path, plan);
+    }
+    // Waits until the show has gone on to two more slides.
+    bool TwoSlidesLater()
+    {
+        for (int slide = 0; slide < 2; ++slide) {
+            const int32_t from = form->Editor->MainPageNumber();
+            if (!tometest::waitUntil([&] { return form->Editor->MainPageNumber() != from; }, 10000))
+                return false;
+        }
+        readertest::Settle(*form);
+        return true;
+    }
+
+    QString path;
+};
+
+TEST_F(SlideShowKeysTest, TheTreeAndTheHistoryBoxKeepTheKeysWhileTheShowGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({path.toStdString()}));
+    ASSERT_TRUE(form->Editor->Controller().AdvanceTimerActive()) << "the show does not run";
+    QAction* tree = form->findChild<QAction*>(QStringLiteral("SeeTree1"));
+    ASSERT_TRUE(tree && tree->isEnabled());
+    if (!tree->isChecked())
+        tree->trigger();
+    readertest::Settle(*form);
+    for (const char* name : {"ChapterTree", "HistoryCombo"}) {
+        SCOPED_TRACE(name);
+        auto* control = form->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(control && control->isVisible());
+        for (int presses = 0; presses < 8 && QApplication::focusWidget() != control; ++presses) {
+            QWidget* at = QApplication::focusWidget();
+            WindowManager::pressKey(QStringLiteral("Tab"));
+            tometest::waitUntil([&] { return QApplication::focusWidget() != at; }, 3000);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), control) << "Tab never reached it: " << Focused().toStdString();
+        ASSERT_TRUE(TwoSlidesLater()) << "the show stopped on page " << form->Editor->MainPageNumber();
+        EXPECT_EQ(QApplication::focusWidget(), control) << "a slide took the keys to " << Focused().toStdString() << "; active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : std::string("none")) << ", window manager: " << WindowManager::title(WindowManager::activeWindow()).toStdString();
+    }
+}
+
+} // namespace slideShowKeysTest
