@@ -3,7 +3,6 @@
 #include "pageview/uMediaDevice.h"
 
 #include <cstdint>
-#include <QWidget>
 #include <string>
 #include <vector>
 
