@@ -45,6 +45,9 @@ public:
     virtual int64_t Length() const = 0;
     virtual TMediaMode Mode() const = 0;
     // Shows the video inside the panel at the rectangle; nil: no display.
+    // A new panel is given before the file is opened: given to an open
+    // file, it makes the framework rebuild its video output under the
+    // running stream, which may break it ("Internal data stream error.").
     virtual void SetDisplay(QWidget* panel, const QRect& rect) = 0;
     // The last error in words; empty when none.
     virtual std::string ErrorMessage() const = 0;

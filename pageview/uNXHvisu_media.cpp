@@ -156,9 +156,11 @@ void TMyMediaPlayer::OpenDevice()
             QTimer::singleShot(0, this, [error] { BookServices::Messages().ShowError("AFTPLAY: " + error); });
         };
     }
-    m_device->Open(m_fileName);
+    // The video's panel comes before its file: the framework builds the
+    // file's stream with the video output it has.
     if (m_display)
         m_device->SetDisplay(m_display, m_displayRect);
+    m_device->Open(m_fileName);
     // The device may open before the page is on screen: a position label
     // that is not on screen yet still gets its clock.
     if (m_timeLabel) {

@@ -17,6 +17,10 @@ struct DeviceLog {
     std::string openMessage;
     // The files opened, in their order.
     std::vector<std::string> opened;
+    // Display panels given, and those given while a file was open: the
+    // media framework then builds its video output anew under the running
+    // stream, which may break it ("Internal data stream error.").
+    int panelsGiven = 0, panelsGivenWhileOpen = 0;
 };
 
 class ScriptedDevice : public TMediaDevice {
@@ -55,7 +59,15 @@ public:
     int64_t Position() const override { return m_log.position; }
     int64_t Length() const override { return 1000; }
     TMediaMode Mode() const override { return m_mode; }
-    void SetDisplay(QWidget*, const QRect&) override {}
+    void SetDisplay(QWidget* panel, const QRect&) override
+    {
+        if (panel == m_panel)
+            return;
+        m_panel = panel;
+        ++m_log.panelsGiven;
+        if (m_mode != TMediaMode::NotReady)
+            ++m_log.panelsGivenWhileOpen;
+    }
     std::string ErrorMessage() const override { return {}; }
     // The play reached its end.
     void Finish()
@@ -68,4 +80,5 @@ public:
 private:
     DeviceLog& m_log;
     TMediaMode m_mode = TMediaMode::NotReady;
+    QWidget* m_panel = nullptr;
 };

@@ -244,6 +244,31 @@ TEST_F(MultimediaTest, AVideoThatPlaysByItselfStartsOnceQueued)
     EXPECT_EQ(ControlOf(movie)->DisplayRect(), QRect(0, 0, 160, 120));
 }
 
+// A video gets its display panel before its file, whether it starts by
+// itself or from its buttons, and however often the page opens it: a panel
+// given to an open file makes the media framework rebuild its video output
+// under the running stream, which may break a file that is fine.
+TEST_F(MultimediaTest, AVideoHasItsPanelBeforeItsFile)
+{
+    for (const bool autoplay : {true, false}) {
+        SCOPED_TRACE(autoplay ? "video sin botones" : "video con botones");
+        log = DeviceLog{};
+        TNXHoggetto* movie = Media(3, FileObject("m.ogv"), autoplay, 1, 160, 120);
+        ShowPageWith({movie}, true);
+        TMyyMultimedia* control = ControlOf(movie);
+        ASSERT_NE(control, nullptr);
+        view.show();
+        pvtest::RunQueued();
+        if (!autoplay)
+            control->Player()->PlayWithTimer();
+        EXPECT_EQ(log.plays, 1);
+        EXPECT_GE(log.opens, 1);
+        EXPECT_EQ(log.panelsGiven, 1) << "the video has no panel to show in";
+        EXPECT_EQ(log.panelsGivenWhileOpen, 0) << "the panel came after the file";
+        view.hide();
+    }
+}
+
 TEST_F(MultimediaTest, NeedsReapplyRule)
 {
     TNXHoggetto* proto1 = book.NewObject(TOggettiHel::custom);

@@ -7,6 +7,13 @@
 // empty page space below it, and onto a table cell while the page's caret
 // stands at the start of the page: the picture goes in where it was
 // dropped.
+//
+// The drag source tells the program where the pointer is one place at a
+// time: while it waits for the program's answer to one place it lets the
+// pointer's later moves go untold, and a release then drops on the last
+// place told. So the pointer crosses the screen while this program is held
+// up, as on a busy machine, and rests on the target, as a hand does, until
+// the program has heard it there; only then is the button released.
 #include "Xdotool.h"
 #include "AuthoringWindow.h"
 
@@ -17,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -66,6 +74,53 @@ std::string WriteTableBook(const QString& file)
     const std::string name = authtest::S(file);
     EXPECT_TRUE(SaveBook(book, name, 2, false));
     return name;
+}
+
+// Where the program last heard that the dragged pointer stands, and where
+// it was told the drop happened, on the screen: from the drag events its
+// widgets get.
+class TDragHeard : public QObject {
+public:
+    TDragHeard() { qApp->installEventFilter(this); }
+    QPoint at{-1, -1};
+    QPoint droppedAt{-1, -1};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) && watched->isWidgetType()) {
+            const QPoint place =
+                static_cast<QWidget*>(watched)->mapToGlobal(static_cast<QDropEvent*>(event)->position().toPoint());
+            (type == QEvent::Drop ? droppedAt : at) = place;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QString Text(const QPoint& p) { return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y()); }
+
+bool MovePointer(const QPoint& p)
+{
+    return tometest::xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+}
+
+// Keeps the pointer on the target until the program has heard it there. A
+// move the drag source let go untold is made again: a pixel off the target,
+// once the program has heard that, and back.
+bool RestOn(const TDragHeard& heard, const QPoint& target)
+{
+    const QPoint off = target + QPoint(1, 0);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (tometest::waitUntil([&] { return heard.at == target; }, 500))
+            return true;
+        if (!MovePointer(off))
+            return false;
+        tometest::waitUntil([&] { return heard.at == off; }, 500);
+        if (!MovePointer(target))
+            return false;
+    }
+    return false;
 }
 
 // The first cell box of the page whose text is that word.
@@ -122,13 +177,22 @@ protected:
         }
         const int before = static_cast<int>(sourceSaid.count(QStringLiteral("dropped")));
         const QPoint from = at.center();
+        TDragHeard heard;
         ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}));
         ASSERT_TRUE(tometest::xdotool({"mousedown", "1"}));
-        // The pointer crosses the screen in steps, as a hand moves it.
+        // The pointer crosses the screen in steps, as a hand moves it, while
+        // this program is held up (a wait that answers nothing): the source
+        // tells it of the first place over its window and of none after.
+        QStringList path;
         for (int step = 1; step <= 8; ++step) {
             const QPoint p = from + (target - from) * step / 8;
-            ASSERT_TRUE(tometest::xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+            path << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep" << "0.05";
         }
+        QProcess hand;
+        hand.start(QStringLiteral("xdotool"), path);
+        ASSERT_TRUE(hand.waitForFinished(20000)) << "xdotool did not move the pointer across";
+        ASSERT_TRUE(RestOn(heard, target)) << "the program last heard the pointer at " << Text(heard.at).toStdString()
+                                           << ", not at the target " << Text(target).toStdString();
         ASSERT_TRUE(tometest::xdotool({"mouseup", "1"}));
         tometest::waitUntil(
             [&] {
@@ -136,6 +200,9 @@ protected:
                 return sourceSaid.count(QStringLiteral("dropped")) > before;
             },
             20000);
+        EXPECT_TRUE(tometest::waitUntil([&] { return heard.droppedAt == target; }, 20000))
+            << "the program was told of the drop at " << Text(heard.droppedAt).toStdString() << ", not at the target "
+            << Text(target).toStdString();
     }
     QProcess source;
     QString picture;
