@@ -10,6 +10,7 @@
 #include "BookPieces.h"
 #include "DialogByKeys.h"
 #include "KeyboardMenus.h"
+#include "MainWindowByKeys.h"
 #include "MenuBarKeys.h"
 #include "ReaderTestUtil.h"
 #include "RealKeys.h"
@@ -71,6 +72,7 @@
 namespace readerDialogKeysTest {
 
 using namespace dialogbykeys;
+using namespace mainwindowbykeys;
 
 class ReaderDialogKeysTest : public ::testing::Test {
 protected:
@@ -288,161 +290,6 @@ TWalkBook WriteWalkBook(const QString& path, TSplitShape shape = TSplitShape::Co
     return {index, notesIndex};
 }
 
-// A control drawn on the page itself (a picture, a zone, a check box, a
-// frame's own control); the standard controls that a form field hosts are
-// fields like any other.
-bool OnPageControl(const QWidget* w)
-{
-    return dynamic_cast<const TDragCustomControl*>(w) && !dynamic_cast<const TNXHbox*>(w);
-}
-
-// The text boxes of the pages shown: the page of each frame and of each
-// floating frame (not the tables and cells inside them).
-std::vector<QWidget*> PageBoxes(QWidget* view)
-{
-    std::vector<QWidget*> boxes;
-    for (TNXHbox* box : view->findChildren<TNXHbox*>())
-        if (box->isVisible() && !dynamic_cast<TNXHbox*>(box->parentWidget()))
-            boxes.push_back(box);
-    return boxes;
-}
-
-// Where the window's panels and frames stand in the window.
-QStringList Layout(TMainForm& form)
-{
-    QStringList places;
-    for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (!w->isVisible() || !(dynamic_cast<TNXHCustomFrameSet*>(w) || qobject_cast<QPlainTextEdit*>(w)
-                                 || w->objectName() == QLatin1String("ChapterTree")))
-            continue;
-        const QRect r(w->mapTo(&form, QPoint(0, 0)), w->size());
-        places << NameOf(w) + QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    }
-    return places;
-}
-
-// The keyboard is at the control: it has the focus, or the page view
-// around it has it and hands the keys on to it.
-bool KeyboardAt(QWidget* control)
-{
-    QWidget* focus = Focus();
-    return focus && (focus == control || focus->isAncestorOf(control));
-}
-
-// The widget with the keyboard and the widgets around it, inside out.
-std::string FocusChain()
-{
-    QStringList names;
-    for (QWidget* w = Focus(); w; w = w->parentWidget())
-        names << NameOf(w);
-    return names.join(QStringLiteral(" < ")).toStdString();
-}
-
-// Scrolls the page of the box until the control on it shows.
-void BringIntoView(TNXHbox* box, QWidget* control)
-{
-    if (!control->visibleRegion().isEmpty() || !box->Page())
-        return;
-    box->Page()->SetVertPosition(std::max(0, control->mapTo(box, QPoint(0, 0)).y() - 40));
-    waitUntil([&] { return !control->visibleRegion().isEmpty(); }, 5000);
-}
-
-// A real click of the left button at the point of the widget.
-void RealClick(QWidget* w, QPoint at)
-{
-    const QPoint global = w->mapToGlobal(at);
-    tometest::WindowManager::clickAt(global.x(), global.y());
-}
-
-// Presses the key (Tab or Shift+Tab) until the focus has met every wanted
-// control, or has gone round more than twice; the controls met, where the
-// keyboard was first. A focus that stays after a press is noted in
-// `problems`, and so is a wanted control never met.
-// With `settled`, a control counts as met only when the keys stay there
-// once the press and its release have been taken (a control that hands
-// them on at once is passed over, not reached).
-std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<QWidget*>& wanted, QStringList& problems,
-                                      bool settled = false)
-{
-    // The focus stays where it is over several rounds of events, longer
-    // than the program's short timers after a key.
-    const auto settle = [settled] {
-        if (!settled)
-            return;
-        QWidget* last = Focus();
-        int rounds = 0;
-        waitUntil(
-            [&] {
-                QTest::qWait(40);
-                rounds = Focus() == last ? rounds + 1 : 0;
-                last = Focus();
-                return rounds >= 12;
-            },
-            10000);
-    };
-    settle();
-    std::vector<QWidget*> met{Focus()};
-    std::vector<QWidget*> missing;
-    for (QWidget* w : wanted)
-        if (w != Focus())
-            missing.push_back(w);
-    for (int presses = 0; presses < 40 && !missing.empty(); ++presses) {
-        QWidget* at = Focus();
-        if (!KeyMovesFocus(key)) {
-            problems << QString::fromLatin1(key) + " stays in " + NameOf(at) + " after " + NamesOf(met);
-            return met;
-        }
-        settle();
-        if (Focus() == at) {
-            problems << QString::fromLatin1(key) + " comes back to " + NameOf(at) + " after " + NamesOf(met);
-            return met;
-        }
-        met.push_back(Focus());
-        // Round a third time: the keys go round without the controls
-        // still missing.
-        if (settled && std::count(met.begin(), met.end(), Focus()) >= 3)
-            break;
-        missing.erase(std::remove(missing.begin(), missing.end(), Focus()), missing.end());
-    }
-    for (QWidget* w : missing)
-        problems << QString::fromLatin1(key) + " never reaches " + NameOf(w) + " in " + NamesOf(met);
-    return met;
-}
-
-// Goes round the window with Tab, then with Shift+Tab, from where the
-// keyboard is; checks that the focus never stays, stops at no control of
-// the page, meets the panels and each page shown, and leaves the layout as
-// it was.
-void WalkRound(TMainForm& form, const QString& from, bool settled = false)
-{
-    const QStringList layout = Layout(form);
-    std::vector<QWidget*> wanted = PageBoxes(form.Editor);
-    for (const char* name : {"RemarksMemo", "ChapterTree", "QuickSearch", "HistoryCombo"})
-        wanted.push_back(form.findChild<QWidget*>(QLatin1String(name)));
-    for (const char* key : {"Tab", "shift+Tab"}) {
-        QStringList problems;
-        const std::vector<QWidget*> met = WalkUntilAllMet(key, wanted, problems, settled);
-        std::cout << "[ walk ] " << from.toStdString() << " " << key << ": " << NamesOf(met).toStdString() << "\n";
-        for (const QString& p : problems)
-            ADD_FAILURE() << from.toStdString() << ": " << p.toStdString();
-        for (QWidget* w : met) {
-            EXPECT_FALSE(OnPageControl(w)) << from.toStdString() << ": " << key << " stops at " << NameOf(w).toStdString()
-                                           << " in " << NamesOf(met).toStdString();
-            // A page view (the window's, or a floating frame's inside the
-            // page) and a table as a whole show no focus: a stop there is
-            // a Tab the user sees do nothing (a click on a read-only page
-            // may leave the keyboard in the window's view, to scroll).
-            EXPECT_TRUE(!dynamic_cast<const TNXHCustomFrameSet*>(w) || w == met.front())
-                << from.toStdString() << ": " << key << " stops at a page view (" << NameOf(w).toStdString()
-                << ") in " << NamesOf(met).toStdString();
-            EXPECT_TRUE(!dynamic_cast<const TMyyTable*>(w) || w == met.front())
-                << from.toStdString() << ": " << key << " stops at the table as a whole in "
-                << NamesOf(met).toStdString();
-        }
-        EXPECT_EQ(Layout(form), layout) << from.toStdString() << ": " << key << " changed the layout";
-    }
-}
-
 class ReaderWindowWalkTest : public ReaderDialogKeysTest {
 protected:
     void SetUp() override
@@ -481,6 +328,8 @@ protected:
         readertest::Settle(*form);
         return form;
     }
+    // The window as the walker of main windows sees it.
+    static TMainWindow Main(TMainForm& form) { return {&form, form.Editor, QStringLiteral("the reader's window")}; }
     void ShowPage(TMainForm& form, int32_t page)
     {
         form.Editor->SetMainPageNumber(page);
@@ -504,7 +353,7 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
 
     RealClick(box, tometest::PointOfWord(box, "formulario"));
     ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << NameOf(Focus()).toStdString();
-    WalkRound(*form, QStringLiteral("the page's text"));
+    WalkRound(Main(*form), QStringLiteral("the page's text"));
 
     TMyyImage* picture = nullptr;
     for (TMyyImage* p : box->findChildren<TMyyImage*>())
@@ -514,14 +363,14 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     // Between the two zones.
     RealClick(picture, QPoint(picture->width() / 2, picture->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << FocusChain();
-    WalkRound(*form, QStringLiteral("the picture"));
+    WalkRound(Main(*form), QStringLiteral("the picture"));
 
     TMyyEdit* field = box->findChild<TMyyEdit*>();
     ASSERT_TRUE(field);
     BringIntoView(box, field);
     RealClick(&field->Edit(), field->Edit().rect().center());
     ASSERT_TRUE(waitUntil([&] { return Focus() == &field->Edit(); }, 10000)) << FocusChain();
-    WalkRound(*form, QStringLiteral("the field"));
+    WalkRound(Main(*form), QStringLiteral("the field"));
 
     TMyyCheckBox* check = box->findChild<TMyyCheckBox*>();
     ASSERT_TRUE(check);
@@ -529,7 +378,7 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     const bool was = check->Checked();
     RealClick(check, QPoint(6, check->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return check->Checked() != was; }, 10000)) << "the click did not tick the box";
-    WalkRound(*form, QStringLiteral("the check box"));
+    WalkRound(Main(*form), QStringLiteral("the check box"));
 }
 
 // A split page whose right frame holds a floating frame, opened by the
@@ -559,7 +408,7 @@ TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
         RealClick(pageBox, QPoint(4, 6));
         ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
         EXPECT_EQ(form->Editor->MainPageNumber(), split) << "after the click";
-        WalkRound(*form, QStringLiteral("a frame of the split page"));
+        WalkRound(Main(*form), QStringLiteral("a frame of the split page"));
         EXPECT_EQ(form->Editor->MainPageNumber(), split);
         EXPECT_EQ(PageBoxes(form->Editor).size(), shown) << "the page is no longer shown split";
         EXPECT_EQ(form->HistoryCombo->currentText().toStdString(), entry);
@@ -580,19 +429,6 @@ TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ReaderSplitPageWalkTest,
                          ::testing::Values(TSplitShape::Columns, TSplitShape::PixelColumn, TSplitShape::NestedRows));
-
-// The condition holds over twelve rounds of events in a row.
-bool HoldsSteadily(const std::function<bool()>& condition)
-{
-    int rounds = 0;
-    return waitUntil(
-        [&] {
-            QTest::qWait(40);
-            rounds = condition() ? rounds + 1 : 0;
-            return rounds >= 12;
-        },
-        10000);
-}
 
 // The node of the chapter tree that shows the page.
 QTreeWidgetItem* TreeNodeOf(TNXHorderedTree& tree, int32_t page)
@@ -660,7 +496,7 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowAfterTheTreeShowedAPa
         SCOPED_TRACE(state.name);
         ASSERT_TRUE(state.reach()) << "could not reach the state: page " << form->Editor->MainPageNumber()
                                    << ", keys in " << FocusChain();
-        WalkRound(*form, QString::fromLatin1(state.name), true);
+        WalkRound(Main(*form), QString::fromLatin1(state.name), true);
         if (!state.eachFrame)
             continue;
         const size_t shown = PageBoxes(form->Editor).size();
@@ -669,7 +505,7 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowAfterTheTreeShowedAPa
             auto* pageBox = static_cast<TNXHbox*>(PageBoxes(form->Editor)[i]);
             RealClick(pageBox, QPoint(4, 6));
             ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
-            WalkRound(*form, QString::fromLatin1(state.name) + QStringLiteral(", frame %1 clicked").arg(i), true);
+            WalkRound(Main(*form), QString::fromLatin1(state.name) + QStringLiteral(", frame %1 clicked").arg(i), true);
         }
     }
 }
