@@ -11,15 +11,23 @@
 // another window, and leaves the layout, and what the caller watches (the
 // book, the page shown), as it was.
 #include "DialogByKeys.h"
+#include "KeyboardMenus.h"
 #include "WindowManager.h"
 #include "WindowTest.h"
 
+#include "book/uNXHoggetto.h"
+#include "book/uNXHorderedTree.h"
+#include "book/uNXHset.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_table.h"
 #include "textengine/uDragCustomControl.h"
 #include "textengine/uNXHbox.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -145,18 +153,32 @@ inline bool HoldsSteadily(const std::function<bool()>& condition)
         10000);
 }
 
+// The node of the chapter tree that shows the page.
+inline QTreeWidgetItem* TreeNodeOf(TNXHorderedTree& tree, int32_t page)
+{
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        const int32_t id = TNXHorderedTree::NodeId(*it);
+        TNXHoggetto* shown = id < 0 || !tree.LinkedNXHset() ? nullptr : tree.LinkedNXHset()->FindObjectById(id);
+        if (shown && shown->Index() == page)
+            return *it;
+    }
+    return nullptr;
+}
+
 // Presses the key (Tab or Shift+Tab) until the focus has met every wanted
-// control, or has gone round more than twice; the controls met, where the
-// keyboard was first. A focus that stays after a press is noted in
-// `problems`, and so is a wanted control never met.
+// control and has come back to the first place of the round where Tab
+// stops, or has gone round more than twice; the controls met, where the
+// keyboard was first. A focus that stays after a press, leaves the window
+// or goes to a hidden control is noted in `problems`, and so is a wanted
+// control never met and a round that never comes back.
 // With `settled`, a control counts as met only when the keys stay there
 // once the press and its release have been taken (a control that hands
 // them on at once is passed over, not reached).
 inline std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<QWidget*>& wanted, QStringList& problems,
-                                             bool settled = false)
+                                             bool settled = false, QWidget* window = nullptr)
 {
     // The focus stays where it is over several rounds of events, longer
-    // than the program's short timers after a key.
+    // than the program's short timers after a key (a third of a second).
     const auto settle = [settled] {
         if (!settled)
             return;
@@ -167,72 +189,153 @@ inline std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<
                 QTest::qWait(40);
                 rounds = Focus() == last ? rounds + 1 : 0;
                 last = Focus();
-                return rounds >= 12;
+                return rounds >= 8;
             },
             10000);
     };
+    const QString name = QString::fromLatin1(key);
     settle();
     std::vector<QWidget*> met{Focus()};
-    std::vector<QWidget*> missing;
+    // The wanted controls may go with a page laid out again meanwhile.
+    std::vector<QPointer<QWidget>> missing;
     for (QWidget* w : wanted)
         if (w != Focus())
-            missing.push_back(w);
-    for (int presses = 0; presses < 40 && !missing.empty(); ++presses) {
+            missing.emplace_back(w);
+    const auto stillMissing = [&] {
+        return std::any_of(missing.begin(), missing.end(), [](const QPointer<QWidget>& w) { return !w.isNull(); });
+    };
+    // The first place of the round where Tab stops: where the keys were,
+    // or the first control they went to from a place that is no stop (a
+    // picture, a page view).
+    QWidget* first = window && met.front() && IsWalkStop(met.front(), window) ? met.front() : nullptr;
+    bool closed = false;
+    for (int presses = 0; presses < 80; ++presses) {
+        // Without the window, the walk ends once every control is met.
+        if (!window && !stillMissing())
+            break;
         QWidget* at = Focus();
         if (!KeyMovesFocus(key)) {
-            problems << QString::fromLatin1(key) + " stays in " + NameOf(at) + " after " + NamesOf(met);
+            problems << name + " stays in " + NameOf(at) + " after " + NamesOf(met);
             return met;
         }
         settle();
         if (Focus() == at) {
-            problems << QString::fromLatin1(key) + " comes back to " + NameOf(at) + " after " + NamesOf(met);
+            problems << name + " comes back to " + NameOf(at) + " after " + NamesOf(met);
             return met;
         }
-        met.push_back(Focus());
+        QWidget* now = Focus();
+        if (window && (!now || now->window() != window)) {
+            problems << name + " takes the keys out of the window, to " + PlaceOf(now) + ", after " + NamesOf(met);
+            return met;
+        }
+        if (window && !now->isVisible())
+            problems << name + " gives the keys to the hidden " + NameOf(now) + " after " + NamesOf(met);
+        const bool again = std::find(met.begin() + 1, met.end(), now) != met.end();
+        met.push_back(now);
+        missing.erase(std::remove(missing.begin(), missing.end(), now), missing.end());
+        // A control that the window disables or hides as the keys move on
+        // (a toolbar that follows the control with the keys) is no longer
+        // a place to stop.
+        if (window)
+            missing.erase(std::remove_if(missing.begin(), missing.end(),
+                                         [window](const QPointer<QWidget>& w) { return w && !IsWalkStop(w, window); }),
+                          missing.end());
+        if (!first)
+            first = now;
+        else if (window && now == first) {
+            closed = true;
+            if (!stillMissing())
+                break;
+        }
         // Round a third time: the keys go round without the controls
         // still missing.
-        if (settled && std::count(met.begin(), met.end(), Focus()) >= 3)
+        if (std::count(met.begin(), met.end(), now) >= 3)
             break;
-        missing.erase(std::remove(missing.begin(), missing.end(), Focus()), missing.end());
+        if (window && again && now != first && !stillMissing()) {
+            problems << name + " goes round again at " + NameOf(now) + " and never comes back to " + NameOf(first)
+                        + ": " + NamesOf(met);
+            break;
+        }
     }
-    for (QWidget* w : missing)
-        problems << QString::fromLatin1(key) + " never reaches " + NameOf(w) + " in " + NamesOf(met);
+    for (const QPointer<QWidget>& w : missing)
+        if (w)
+            problems << name + " never reaches " + NameOf(w) + " in " + NamesOf(met);
+    if (window && !closed && !stillMissing() && problems.isEmpty())
+        problems << name + " never comes back to " + NameOf(first) + ": " + NamesOf(met);
     return met;
 }
 
 // Goes round the window with Tab, then with Shift+Tab, from where the
-// keyboard is; checks that the focus never stays, stops at no control of
-// the page, meets the panels and each page shown, and leaves the layout as
-// it was.
-inline void WalkRound(const TMainWindow& main, const QString& from, bool settled = false)
+// keyboard is, in the state named; checks that the focus never stays, meets
+// every place of the window where Tab stops and comes back, stops at no
+// control of the page, page view or table as a whole, and leaves the layout,
+// and what the caller watches, as it was.
+inline void WalkRound(const TMainWindow& main, const QString& state, bool settled = false,
+                      const std::function<QString()>& watched = {})
 {
     QWidget* window = main.window;
+    const std::string from = (main.name + QStringLiteral(", ") + state).toStdString();
     const QStringList layout = Layout(window);
-    std::vector<QWidget*> wanted = PageBoxes(main.view);
-    for (const char* name : {"RemarksMemo", "ChapterTree", "QuickSearch", "HistoryCombo"})
-        wanted.push_back(window->findChild<QWidget*>(QLatin1String(name)));
+    const QString before = watched ? watched() : QString();
+    const std::vector<QWidget*> wanted = WalkStops(window);
+    QElapsedTimer clock;
+    clock.start();
     for (const char* key : {"Tab", "shift+Tab"}) {
         QStringList problems;
-        const std::vector<QWidget*> met = WalkUntilAllMet(key, wanted, problems, settled);
-        std::cout << "[ walk ] " << from.toStdString() << " " << key << ": " << NamesOf(met).toStdString() << "\n";
+        const std::vector<QWidget*> met = WalkUntilAllMet(key, wanted, problems, settled, window);
+        std::cout << "[ walk ] " << from << " " << key << ": " << NamesOf(met).toStdString() << " (" << clock.restart()
+                  << " ms)\n";
         for (const QString& p : problems)
-            ADD_FAILURE() << from.toStdString() << ": " << p.toStdString();
+            ADD_FAILURE() << from << ": " << p.toStdString();
         for (QWidget* w : met) {
-            EXPECT_FALSE(OnPageControl(w)) << from.toStdString() << ": " << key << " stops at " << NameOf(w).toStdString()
-                                           << " in " << NamesOf(met).toStdString();
+            EXPECT_TRUE(!OnPageControl(w) || w == met.front()) << from << ": " << key << " stops at " << NameOf(w).toStdString() << " in "
+                                           << NamesOf(met).toStdString();
             // A page view (the window's, or a floating frame's inside the
             // page) and a table as a whole show no focus: a stop there is
             // a Tab the user sees do nothing (a click on a read-only page
             // may leave the keyboard in the window's view, to scroll).
             EXPECT_TRUE(!dynamic_cast<const TNXHCustomFrameSet*>(w) || w == met.front())
-                << from.toStdString() << ": " << key << " stops at a page view (" << NameOf(w).toStdString()
-                << ") in " << NamesOf(met).toStdString();
-            EXPECT_TRUE(!dynamic_cast<const TMyyTable*>(w) || w == met.front())
-                << from.toStdString() << ": " << key << " stops at the table as a whole in "
+                << from << ": " << key << " stops at a page view (" << NameOf(w).toStdString() << ") in "
                 << NamesOf(met).toStdString();
+            EXPECT_TRUE(!dynamic_cast<const TMyyTable*>(w) || w == met.front())
+                << from << ": " << key << " stops at the table as a whole in " << NamesOf(met).toStdString();
         }
-        EXPECT_EQ(Layout(window), layout) << from.toStdString() << ": " << key << " changed the layout";
+        EXPECT_EQ(Layout(window), layout) << from << ": " << key << " changed the layout";
+        if (watched) {
+            EXPECT_EQ(watched().toStdString(), before.toStdString()) << from << ": " << key << " changed the page";
+        }
     }
+}
+
+// Shift+F10 opens the menu that a right click opens at the place: `put`
+// gives the place the keys (a click there), the pointer moves away, and
+// the menu the keys open is the one, with the same entries, that a right
+// click at the point of the screen opens.
+inline void MenuKeyOpensTheClickMenu(const TMainWindow& main, const QString& state, QPoint at,
+                                     const std::function<bool()>& put)
+{
+    const std::string from = (main.name + QStringLiteral(", ") + state).toStdString();
+    // A move onto where the pointer already is makes no motion for --sync
+    // to wait for: it is not made.
+    const auto moveTo = [](QPoint to) {
+        return QCursor::pos() == to
+            || tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(to.x()),
+                                  QString::number(to.y())});
+    };
+    ASSERT_TRUE(put()) << from << ": the keys did not get to the place: " << FocusChain();
+    const QPoint away = main.window->mapToGlobal(QPoint(main.window->width() - 4, main.window->height() - 4));
+    ASSERT_TRUE(moveTo(away)) << from;
+    const tometest::TShownMenu byKeys = tometest::MenuOpenedByKeys("shift+F10");
+    const tometest::TShownMenu byClick = tometest::MenuOpenedBy(
+        [&] { return moveTo(at) && tometest::xdotool({QStringLiteral("click"), QStringLiteral("3")}); });
+    std::cout << "[ menus ] " << from << ": Shift+F10 " << byKeys.name.toStdString() << ", right click "
+              << byClick.name.toStdString() << " (" << byClick.entries.join(QStringLiteral(", ")).toStdString()
+              << ")\n";
+    EXPECT_NE(byClick.name, QStringLiteral("(none)")) << from << ": a right click opened no menu";
+    EXPECT_EQ(byKeys.name.toStdString(), byClick.name.toStdString()) << from << ": Shift+F10 and a right click";
+    EXPECT_EQ(byKeys.entries.join(QStringLiteral(", ")).toStdString(),
+              byClick.entries.join(QStringLiteral(", ")).toStdString())
+        << from << ": the entries of the menus that Shift+F10 and a right click open";
 }
 
 } // namespace mainwindowbykeys

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace walkbook {
@@ -39,7 +41,9 @@ struct TWalkBook {
     int32_t split = -1;
     int32_t notes = -1;
 };
-inline TWalkBook WriteWalkBook(const QString& path, TSplitShape shape = TSplitShape::Columns)
+// `adjust`, when given, changes the book last, before it is saved.
+inline TWalkBook WriteWalkBook(const QString& path, TSplitShape shape = TSplitShape::Columns,
+                               const std::function<void(TNXHset&)>& adjust = {})
 {
     TNXHset book;
     BuildExamplesBook(book);
@@ -112,6 +116,8 @@ inline TWalkBook WriteWalkBook(const QString& path, TSplitShape shape = TSplitSh
     }
     platform::setProgramKind(kind);
     EXPECT_GE(book.FindObject(0, index)->Rec().Get(RecPage::FrameMap), 0) << "the editor stored no frame map";
+    if (adjust)
+        adjust(book);
     EXPECT_TRUE(SaveBook(book, path.toStdString(), 2, false));
     return {index, notesIndex};
 }

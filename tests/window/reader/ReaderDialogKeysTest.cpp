@@ -29,6 +29,7 @@
 #include "book/uNXHset.h"
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
+#include "pageview/uNXHCornice_controller.h"
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
@@ -68,6 +69,7 @@
 #include <optional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace readerDialogKeysTest {
@@ -215,10 +217,11 @@ protected:
 
     // The window on the walk book, with the remarks and the chapter tree
     // shown.
-    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns)
+    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns,
+                                            const std::function<void(TNXHset&)>& adjust = {})
     {
         book = dir + "/ejemplos.nxh";
-        const TWalkBook pages = WriteWalkBook(book, shape);
+        const TWalkBook pages = WriteWalkBook(book, shape, adjust);
         split = pages.split;
         notes = pages.notes;
         std::vector<std::string> args{book.toStdString()};
@@ -341,18 +344,6 @@ TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
 INSTANTIATE_TEST_SUITE_P(Shapes, ReaderSplitPageWalkTest,
                          ::testing::Values(TSplitShape::Columns, TSplitShape::PixelColumn, TSplitShape::NestedRows));
 
-// The node of the chapter tree that shows the page.
-QTreeWidgetItem* TreeNodeOf(TNXHorderedTree& tree, int32_t page)
-{
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        const int32_t id = TNXHorderedTree::NodeId(*it);
-        TNXHoggetto* shown = id < 0 || !tree.LinkedNXHset() ? nullptr : tree.LinkedNXHset()->FindObjectById(id);
-        if (shown && shown->Index() == page)
-            return *it;
-    }
-    return nullptr;
-}
-
 // The window after the contents tree has shown a page, by keys (Tab to the
 // tree, End) and by a click on a node, and on a split page that the tree
 // showed: from where the keys are then, and from each frame the user
@@ -419,6 +410,44 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowAfterTheTreeShowedAPa
             WalkRound(Main(*form), QString::fromLatin1(state.name) + QStringLiteral(", frame %1 clicked").arg(i), true);
         }
     }
+}
+
+// A slide show running in the window, its slides waiting long: from the
+// slide's text clicked, Tab and Shift+Tab go round the whole window, the
+// show still runs on the same slide, and Shift+F10 opens the menu that a
+// right click on the slide's text opens.
+TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowWhileASlideShowRuns)
+{
+    int32_t firstSlide = -1;
+    std::unique_ptr<TMainForm> form = OpenWalkBook(false, TSplitShape::Columns, [&](TNXHset& made) {
+        TNXHoggetto* one = tometest::AddTitledPage(made, "diapositiva uno", "<Z S0 >primera diapositiva del pase");
+        TNXHoggetto* two = tometest::AddTitledPage(made, "diapositiva dos", "<Z S0 >segunda diapositiva del pase");
+        for (const auto& [page, next] : {std::pair{one, two}, std::pair{two, one}}) {
+            page->Rec().Set(RecPage::SlideDelay, static_cast<int16_t>(3000));
+            page->Rec().Set(RecPage::NextSlide, next->GetId());
+        }
+        firstSlide = one->Index();
+    });
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, firstSlide));
+    ASSERT_TRUE(waitUntil([&] { return form->Editor->Controller().AdvanceTimerActive(); }, 10000))
+        << "the show did not start";
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    const QPoint word = tometest::PointOfWord(box, "primera");
+    const auto click = [&] {
+        RealClick(box, word);
+        return waitUntil([&] { return KeyboardAt(box); }, 10000);
+    };
+    ASSERT_TRUE(click()) << FocusChain();
+    const auto show = [&] {
+        return QStringLiteral("page %1, %2")
+            .arg(form->Editor->MainPageNumber())
+            .arg(form->Editor->Controller().AdvanceTimerActive() ? "the show runs" : "the show stopped");
+    };
+    WalkRound(Main(*form), QStringLiteral("a running slide show"), true, show);
+    MenuKeyOpensTheClickMenu(Main(*form), QStringLiteral("a running slide show"), box->mapToGlobal(word), click);
+    EXPECT_TRUE(form->Editor->Controller().AdvanceTimerActive()) << "the show stopped";
+    EXPECT_EQ(form->Editor->MainPageNumber(), firstSlide);
 }
 
 // The remarks opened by their menu letters, a click in them: Tab and
