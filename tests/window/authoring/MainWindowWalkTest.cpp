@@ -121,8 +121,9 @@ protected:
     int32_t split = -1;
 };
 
-// The editor's states, one after the other in one start of the window.
-TEST_F(MainWindowWalkTest, TabAndShiftTabGoRoundTheEditorInEachState)
+// A plain page and the page of objects in the editor, one state after the
+// other in one start of the window.
+TEST_F(MainWindowWalkTest, TabAndShiftTabGoRoundAPlainPageAndThePageOfObjects)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWalkBook());
 
@@ -172,6 +173,13 @@ TEST_F(MainWindowWalkTest, TabAndShiftTabGoRoundTheEditorInEachState)
         << FocusChain();
     Walk(QStringLiteral("page 5, the check box clicked"));
 
+}
+
+// The split page from each of its frames, then the pages the chapter tree
+// shows, one after the other in one start of the window.
+TEST_F(MainWindowWalkTest, TabAndShiftTabGoRoundASplitPageAndThePagesTheTreeShows)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWalkBook());
     // The split page: from each frame and from the floating frame, each
     // clicked; found again each time, as a floating frame builds its page
     // afresh whenever its line is laid out again.
