@@ -10,6 +10,8 @@
 #include "BookPieces.h"
 #include "DialogByKeys.h"
 #include "KeyboardMenus.h"
+#include "MainWindowByKeys.h"
+#include "MainWindowWalkBook.h"
 #include "MenuBarKeys.h"
 #include "ReaderTestUtil.h"
 #include "RealKeys.h"
@@ -27,6 +29,7 @@
 #include "book/uNXHset.h"
 #include "book/uPageSurfaceServices.h"
 #include "pageview/uMyyVisual.h"
+#include "pageview/uNXHCornice_controller.h"
 #include "pageview/uNXHframeTree.h"
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHvisu_floating.h"
@@ -66,11 +69,14 @@
 #include <optional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace readerDialogKeysTest {
 
 using namespace dialogbykeys;
+using namespace mainwindowbykeys;
+using namespace walkbook;
 
 class ReaderDialogKeysTest : public ::testing::Test {
 protected:
@@ -197,252 +203,6 @@ TEST_F(ReaderDialogKeysTest, AltAndTheLetterOfEachShownMenuOpensIt)
 
 // --- the main window -----------------------------------------------------
 
-// The examples book, whose chapter tree may be shown, with the page
-// "marcos" split as the authoring program splits one: its editor's page
-// view splits the page into two columns (the command that a drag of the
-// frame's left bar runs), the author types into the new left frame's page,
-// and leaving the page stores that page and the page's frame map. The right
-// frame keeps "marcos", which holds a floating frame that shows the book's
-// third page; and the page "notas", with a form of a field of several
-// lines and a field of one line. Returns the indexes of "marcos" and
-// "notas".
-// The shape of the split page: two columns as split; the left column set
-// to 300 pixels in its properties; the left column split again into rows,
-// the author typing into both.
-enum class TSplitShape { Columns, PixelColumn, NestedRows };
-struct TWalkBook {
-    int32_t split = -1;
-    int32_t notes = -1;
-};
-TWalkBook WriteWalkBook(const QString& path, TSplitShape shape = TSplitShape::Columns)
-{
-    TNXHset book;
-    BuildExamplesBook(book);
-    book.Header().Set(BookHdr::ShowChapterTree, uint8_t(1));
-    TNXHoggetto* floating = tometest::AddFloatingFrame(book, "flotante", 240, 80);
-    TNXHoggetto* split =
-        tometest::AddTitledPage(book, "marcos", "<Z S0 >marcos " + tometest::ObjectMark(*floating) + " fin");
-    floating->Rec().Set(RecFloatingFrame::HolderPage, split->Index());
-    floating->Rec().Set(RecFloatingFrame::Page, int32_t(2));
-    const int32_t index = split->Index();
-    TNXHoggetto* start = book.NewObject(TOggettiHel::inizioForm);
-    start->Rec().Set(RecFormStart::Subtype, 2);
-    auto field = [&](uint8_t subtype, const std::string& name) {
-        TNXHoggetto* f = book.NewObject(TOggettiHel::inputStat);
-        f->SetSubtype(subtype);
-        f->Rec().Set(RecFormField::Name, name);
-        f->Rec().Set(RecFormField::Width, 20);
-        f->Rec().Set(RecFormField::Rows, 4);
-        f->Rec().Set(RecFormField::Columns, 30);
-        return f;
-    };
-    TNXHoggetto* memo = field(4, "comentario");
-    TNXHoggetto* line = field(1, "firma");
-    TNXHoggetto* notes = tometest::AddTitledPage(
-        book, "notas",
-        "<Z S0 >notas " + tometest::ObjectMark(*start) + tometest::ObjectMark(*memo) + " "
-            + tometest::ObjectMark(*line) + " fin");
-    const int32_t notesIndex = notes->Index();
-    platform::setProgramKind(platform::ProgramKind::Authoring);
-    {
-        TInsiemeCornici editor;
-        editor.resize(900, 600);
-        editor.SetLinkedNXHset(&book);
-        editor.SetSaveOnExit(true);
-        editor.SetReadOnly(false);
-        editor.show();
-        editor.SetMainPageNumber(index);
-        TNXHFrame* root = editor.RootFrame();
-        EXPECT_TRUE(root);
-        if (root) {
-            root->SplitFrame(1, 360);
-            EXPECT_EQ(root->ChildFrames().size(), 2u);
-            TNXHFrame* left = root->ChildFrames().empty() ? nullptr : root->ChildFrames().front().data();
-            TNXHbox* box = left && left->PageSurface() ? left->PageSurface()->TextBox() : nullptr;
-            EXPECT_TRUE(box);
-            if (box) {
-                box->setFocus();
-                QTest::keyClicks(box, QStringLiteral("lado izquierdo"));
-            }
-            if (left && shape == TSplitShape::PixelColumn) {
-                left->Record().SetSizeUnit(TFrameRecord::kPixels);
-                left->SetFrameSize(300);
-            }
-            if (left && shape == TSplitShape::NestedRows) {
-                left->SplitFrame(0, 120);
-                EXPECT_EQ(left->ChildFrames().size(), 2u);
-                TNXHFrame* top = left->ChildFrames().empty() ? nullptr : left->ChildFrames().front().data();
-                TNXHbox* topBox = top && top->PageSurface() ? top->PageSurface()->TextBox() : nullptr;
-                EXPECT_TRUE(topBox);
-                if (topBox) {
-                    topBox->setFocus();
-                    QTest::keyClicks(topBox, QStringLiteral("arriba"));
-                }
-            }
-        }
-        editor.SetMainPageNumber(-1);
-    }
-    platform::setProgramKind(platform::ProgramKind::Reading);
-    EXPECT_GE(book.FindObject(0, index)->Rec().Get(RecPage::FrameMap), 0) << "the editor stored no frame map";
-    EXPECT_TRUE(SaveBook(book, path.toStdString(), 2, false));
-    return {index, notesIndex};
-}
-
-// A control drawn on the page itself (a picture, a zone, a check box, a
-// frame's own control); the standard controls that a form field hosts are
-// fields like any other.
-bool OnPageControl(const QWidget* w)
-{
-    return dynamic_cast<const TDragCustomControl*>(w) && !dynamic_cast<const TNXHbox*>(w);
-}
-
-// The text boxes of the pages shown: the page of each frame and of each
-// floating frame (not the tables and cells inside them).
-std::vector<QWidget*> PageBoxes(QWidget* view)
-{
-    std::vector<QWidget*> boxes;
-    for (TNXHbox* box : view->findChildren<TNXHbox*>())
-        if (box->isVisible() && !dynamic_cast<TNXHbox*>(box->parentWidget()))
-            boxes.push_back(box);
-    return boxes;
-}
-
-// Where the window's panels and frames stand in the window.
-QStringList Layout(TMainForm& form)
-{
-    QStringList places;
-    for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (!w->isVisible() || !(dynamic_cast<TNXHCustomFrameSet*>(w) || qobject_cast<QPlainTextEdit*>(w)
-                                 || w->objectName() == QLatin1String("ChapterTree")))
-            continue;
-        const QRect r(w->mapTo(&form, QPoint(0, 0)), w->size());
-        places << NameOf(w) + QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    }
-    return places;
-}
-
-// The keyboard is at the control: it has the focus, or the page view
-// around it has it and hands the keys on to it.
-bool KeyboardAt(QWidget* control)
-{
-    QWidget* focus = Focus();
-    return focus && (focus == control || focus->isAncestorOf(control));
-}
-
-// The widget with the keyboard and the widgets around it, inside out.
-std::string FocusChain()
-{
-    QStringList names;
-    for (QWidget* w = Focus(); w; w = w->parentWidget())
-        names << NameOf(w);
-    return names.join(QStringLiteral(" < ")).toStdString();
-}
-
-// Scrolls the page of the box until the control on it shows.
-void BringIntoView(TNXHbox* box, QWidget* control)
-{
-    if (!control->visibleRegion().isEmpty() || !box->Page())
-        return;
-    box->Page()->SetVertPosition(std::max(0, control->mapTo(box, QPoint(0, 0)).y() - 40));
-    waitUntil([&] { return !control->visibleRegion().isEmpty(); }, 5000);
-}
-
-// A real click of the left button at the point of the widget.
-void RealClick(QWidget* w, QPoint at)
-{
-    const QPoint global = w->mapToGlobal(at);
-    tometest::WindowManager::clickAt(global.x(), global.y());
-}
-
-// Presses the key (Tab or Shift+Tab) until the focus has met every wanted
-// control, or has gone round more than twice; the controls met, where the
-// keyboard was first. A focus that stays after a press is noted in
-// `problems`, and so is a wanted control never met.
-// With `settled`, a control counts as met only when the keys stay there
-// once the press and its release have been taken (a control that hands
-// them on at once is passed over, not reached).
-std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<QWidget*>& wanted, QStringList& problems,
-                                      bool settled = false)
-{
-    // The focus stays where it is over several rounds of events, longer
-    // than the program's short timers after a key.
-    const auto settle = [settled] {
-        if (!settled)
-            return;
-        QWidget* last = Focus();
-        int rounds = 0;
-        waitUntil(
-            [&] {
-                QTest::qWait(40);
-                rounds = Focus() == last ? rounds + 1 : 0;
-                last = Focus();
-                return rounds >= 12;
-            },
-            10000);
-    };
-    settle();
-    std::vector<QWidget*> met{Focus()};
-    std::vector<QWidget*> missing;
-    for (QWidget* w : wanted)
-        if (w != Focus())
-            missing.push_back(w);
-    for (int presses = 0; presses < 40 && !missing.empty(); ++presses) {
-        QWidget* at = Focus();
-        if (!KeyMovesFocus(key)) {
-            problems << QString::fromLatin1(key) + " stays in " + NameOf(at) + " after " + NamesOf(met);
-            return met;
-        }
-        settle();
-        if (Focus() == at) {
-            problems << QString::fromLatin1(key) + " comes back to " + NameOf(at) + " after " + NamesOf(met);
-            return met;
-        }
-        met.push_back(Focus());
-        // Round a third time: the keys go round without the controls
-        // still missing.
-        if (settled && std::count(met.begin(), met.end(), Focus()) >= 3)
-            break;
-        missing.erase(std::remove(missing.begin(), missing.end(), Focus()), missing.end());
-    }
-    for (QWidget* w : missing)
-        problems << QString::fromLatin1(key) + " never reaches " + NameOf(w) + " in " + NamesOf(met);
-    return met;
-}
-
-// Goes round the window with Tab, then with Shift+Tab, from where the
-// keyboard is; checks that the focus never stays, stops at no control of
-// the page, meets the panels and each page shown, and leaves the layout as
-// it was.
-void WalkRound(TMainForm& form, const QString& from, bool settled = false)
-{
-    const QStringList layout = Layout(form);
-    std::vector<QWidget*> wanted = PageBoxes(form.Editor);
-    for (const char* name : {"RemarksMemo", "ChapterTree", "QuickSearch", "HistoryCombo"})
-        wanted.push_back(form.findChild<QWidget*>(QLatin1String(name)));
-    for (const char* key : {"Tab", "shift+Tab"}) {
-        QStringList problems;
-        const std::vector<QWidget*> met = WalkUntilAllMet(key, wanted, problems, settled);
-        std::cout << "[ walk ] " << from.toStdString() << " " << key << ": " << NamesOf(met).toStdString() << "\n";
-        for (const QString& p : problems)
-            ADD_FAILURE() << from.toStdString() << ": " << p.toStdString();
-        for (QWidget* w : met) {
-            EXPECT_FALSE(OnPageControl(w)) << from.toStdString() << ": " << key << " stops at " << NameOf(w).toStdString()
-                                           << " in " << NamesOf(met).toStdString();
-            // A page view (the window's, or a floating frame's inside the
-            // page) and a table as a whole show no focus: a stop there is
-            // a Tab the user sees do nothing (a click on a read-only page
-            // may leave the keyboard in the window's view, to scroll).
-            EXPECT_TRUE(!dynamic_cast<const TNXHCustomFrameSet*>(w) || w == met.front())
-                << from.toStdString() << ": " << key << " stops at a page view (" << NameOf(w).toStdString()
-                << ") in " << NamesOf(met).toStdString();
-            EXPECT_TRUE(!dynamic_cast<const TMyyTable*>(w) || w == met.front())
-                << from.toStdString() << ": " << key << " stops at the table as a whole in "
-                << NamesOf(met).toStdString();
-        }
-        EXPECT_EQ(Layout(form), layout) << from.toStdString() << ": " << key << " changed the layout";
-    }
-}
-
 class ReaderWindowWalkTest : public ReaderDialogKeysTest {
 protected:
     void SetUp() override
@@ -457,10 +217,11 @@ protected:
 
     // The window on the walk book, with the remarks and the chapter tree
     // shown.
-    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns)
+    std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns,
+                                            const std::function<void(TNXHset&)>& adjust = {})
     {
         book = dir + "/ejemplos.nxh";
-        const TWalkBook pages = WriteWalkBook(book, shape);
+        const TWalkBook pages = WriteWalkBook(book, shape, adjust);
         split = pages.split;
         notes = pages.notes;
         std::vector<std::string> args{book.toStdString()};
@@ -481,6 +242,8 @@ protected:
         readertest::Settle(*form);
         return form;
     }
+    // The window as the walker of main windows sees it.
+    static TMainWindow Main(TMainForm& form) { return {&form, form.Editor, QStringLiteral("the reader's window")}; }
     void ShowPage(TMainForm& form, int32_t page)
     {
         form.Editor->SetMainPageNumber(page);
@@ -504,7 +267,7 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
 
     RealClick(box, tometest::PointOfWord(box, "formulario"));
     ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << NameOf(Focus()).toStdString();
-    WalkRound(*form, QStringLiteral("the page's text"));
+    WalkRound(Main(*form), QStringLiteral("the page's text"));
 
     TMyyImage* picture = nullptr;
     for (TMyyImage* p : box->findChildren<TMyyImage*>())
@@ -514,14 +277,14 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     // Between the two zones.
     RealClick(picture, QPoint(picture->width() / 2, picture->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << FocusChain();
-    WalkRound(*form, QStringLiteral("the picture"));
+    WalkRound(Main(*form), QStringLiteral("the picture"));
 
     TMyyEdit* field = box->findChild<TMyyEdit*>();
     ASSERT_TRUE(field);
     BringIntoView(box, field);
     RealClick(&field->Edit(), field->Edit().rect().center());
     ASSERT_TRUE(waitUntil([&] { return Focus() == &field->Edit(); }, 10000)) << FocusChain();
-    WalkRound(*form, QStringLiteral("the field"));
+    WalkRound(Main(*form), QStringLiteral("the field"));
 
     TMyyCheckBox* check = box->findChild<TMyyCheckBox*>();
     ASSERT_TRUE(check);
@@ -529,7 +292,7 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     const bool was = check->Checked();
     RealClick(check, QPoint(6, check->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return check->Checked() != was; }, 10000)) << "the click did not tick the box";
-    WalkRound(*form, QStringLiteral("the check box"));
+    WalkRound(Main(*form), QStringLiteral("the check box"));
 }
 
 // A split page whose right frame holds a floating frame, opened by the
@@ -559,7 +322,7 @@ TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
         RealClick(pageBox, QPoint(4, 6));
         ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
         EXPECT_EQ(form->Editor->MainPageNumber(), split) << "after the click";
-        WalkRound(*form, QStringLiteral("a frame of the split page"));
+        WalkRound(Main(*form), QStringLiteral("a frame of the split page"));
         EXPECT_EQ(form->Editor->MainPageNumber(), split);
         EXPECT_EQ(PageBoxes(form->Editor).size(), shown) << "the page is no longer shown split";
         EXPECT_EQ(form->HistoryCombo->currentText().toStdString(), entry);
@@ -580,31 +343,6 @@ TEST_P(ReaderSplitPageWalkTest, TabAndShiftTabGoRoundASplitPageFromEachFrame)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ReaderSplitPageWalkTest,
                          ::testing::Values(TSplitShape::Columns, TSplitShape::PixelColumn, TSplitShape::NestedRows));
-
-// The condition holds over twelve rounds of events in a row.
-bool HoldsSteadily(const std::function<bool()>& condition)
-{
-    int rounds = 0;
-    return waitUntil(
-        [&] {
-            QTest::qWait(40);
-            rounds = condition() ? rounds + 1 : 0;
-            return rounds >= 12;
-        },
-        10000);
-}
-
-// The node of the chapter tree that shows the page.
-QTreeWidgetItem* TreeNodeOf(TNXHorderedTree& tree, int32_t page)
-{
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        const int32_t id = TNXHorderedTree::NodeId(*it);
-        TNXHoggetto* shown = id < 0 || !tree.LinkedNXHset() ? nullptr : tree.LinkedNXHset()->FindObjectById(id);
-        if (shown && shown->Index() == page)
-            return *it;
-    }
-    return nullptr;
-}
 
 // The window after the contents tree has shown a page, by keys (Tab to the
 // tree, End) and by a click on a node, and on a split page that the tree
@@ -660,7 +398,7 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowAfterTheTreeShowedAPa
         SCOPED_TRACE(state.name);
         ASSERT_TRUE(state.reach()) << "could not reach the state: page " << form->Editor->MainPageNumber()
                                    << ", keys in " << FocusChain();
-        WalkRound(*form, QString::fromLatin1(state.name), true);
+        WalkRound(Main(*form), QString::fromLatin1(state.name), true);
         if (!state.eachFrame)
             continue;
         const size_t shown = PageBoxes(form->Editor).size();
@@ -669,9 +407,47 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowAfterTheTreeShowedAPa
             auto* pageBox = static_cast<TNXHbox*>(PageBoxes(form->Editor)[i]);
             RealClick(pageBox, QPoint(4, 6));
             ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
-            WalkRound(*form, QString::fromLatin1(state.name) + QStringLiteral(", frame %1 clicked").arg(i), true);
+            WalkRound(Main(*form), QString::fromLatin1(state.name) + QStringLiteral(", frame %1 clicked").arg(i), true);
         }
     }
+}
+
+// A slide show running in the window, its slides waiting long: from the
+// slide's text clicked, Tab and Shift+Tab go round the whole window, the
+// show still runs on the same slide, and Shift+F10 opens the menu that a
+// right click on the slide's text opens.
+TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowWhileASlideShowRuns)
+{
+    int32_t firstSlide = -1;
+    std::unique_ptr<TMainForm> form = OpenWalkBook(false, TSplitShape::Columns, [&](TNXHset& made) {
+        TNXHoggetto* one = tometest::AddTitledPage(made, "diapositiva uno", "<Z S0 >primera diapositiva del pase");
+        TNXHoggetto* two = tometest::AddTitledPage(made, "diapositiva dos", "<Z S0 >segunda diapositiva del pase");
+        for (const auto& [page, next] : {std::pair{one, two}, std::pair{two, one}}) {
+            page->Rec().Set(RecPage::SlideDelay, static_cast<int16_t>(3000));
+            page->Rec().Set(RecPage::NextSlide, next->GetId());
+        }
+        firstSlide = one->Index();
+    });
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, firstSlide));
+    ASSERT_TRUE(waitUntil([&] { return form->Editor->Controller().AdvanceTimerActive(); }, 10000))
+        << "the show did not start";
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    const QPoint word = tometest::PointOfWord(box, "primera");
+    const auto click = [&] {
+        RealClick(box, word);
+        return waitUntil([&] { return KeyboardAt(box); }, 10000);
+    };
+    ASSERT_TRUE(click()) << FocusChain();
+    const auto show = [&] {
+        return QStringLiteral("page %1, %2")
+            .arg(form->Editor->MainPageNumber())
+            .arg(form->Editor->Controller().AdvanceTimerActive() ? "the show runs" : "the show stopped");
+    };
+    WalkRound(Main(*form), QStringLiteral("a running slide show"), true, show);
+    MenuKeyOpensTheClickMenu(Main(*form), QStringLiteral("a running slide show"), box->mapToGlobal(word), click);
+    EXPECT_TRUE(form->Editor->Controller().AdvanceTimerActive()) << "the show stopped";
+    EXPECT_EQ(form->Editor->MainPageNumber(), firstSlide);
 }
 
 // The remarks opened by their menu letters, a click in them: Tab and
