@@ -29,11 +29,13 @@
 #include <QPointer>
 #include <QTreeWidgetItemIterator>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -265,6 +267,49 @@ inline std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<
     return met;
 }
 
+// The window's own controls (outside the page view) in the order Tab met
+// them go in screen order: the toolbars' boxes row by row, left to right,
+// then the panels beside the page, left to right; Shift+Tab the other way.
+// What stands on the pages has orders of its own. Empty when in order.
+inline QString ScreenOrderProblem(const TMainWindow& main, const std::vector<QWidget*>& met, bool forward)
+{
+    const int viewTop = main.view->mapToGlobal(QPoint(0, 0)).y();
+    struct TPlace {
+        QWidget* w;
+        std::tuple<int, int, int> key;
+    };
+    std::vector<TPlace> round;
+    for (QWidget* w : met) {
+        if (main.view == w || main.view->isAncestorOf(w))
+            continue;
+        if (std::any_of(round.begin(), round.end(), [w](const TPlace& p) { return p.w == w; }))
+            break; // round once
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const bool toolbar = r.bottom() <= viewTop;
+        // A toolbar's controls stand in its row.
+        QWidget* bar = w;
+        while (bar && !qobject_cast<QToolBar*>(bar))
+            bar = bar->parentWidget();
+        const int row = bar ? bar->mapToGlobal(QPoint(0, 0)).y() : r.y();
+        round.push_back({w, toolbar ? std::make_tuple(0, row, r.x()) : std::make_tuple(1, r.x(), r.y())});
+    }
+    if (!forward)
+        std::reverse(round.begin(), round.end());
+    if (round.size() < 2)
+        return {};
+    // Going round, the order may start anywhere: it rises but once wraps.
+    int falls = 0;
+    for (size_t i = 0; i < round.size(); ++i)
+        if (round[(i + 1) % round.size()].key < round[i].key)
+            ++falls;
+    if (falls <= 1)
+        return {};
+    QStringList names;
+    for (const TPlace& p : round)
+        names << NameOf(p.w);
+    return QStringLiteral("goes round the window's controls out of screen order: ") + names.join(QStringLiteral(", "));
+}
+
 // Goes round the window with Tab, then with Shift+Tab, from where the
 // keyboard is, in the state named; checks that the focus never stays, meets
 // every place of the window where Tab stops and comes back, stops at no
@@ -300,6 +345,8 @@ inline void WalkRound(const TMainWindow& main, const QString& state, bool settle
             EXPECT_TRUE(!dynamic_cast<const TMyyTable*>(w) || w == met.front())
                 << from << ": " << key << " stops at the table as a whole in " << NamesOf(met).toStdString();
         }
+        const QString order = ScreenOrderProblem(main, met, std::string(key) == "Tab");
+        EXPECT_TRUE(order.isEmpty()) << from << ": " << key << " " << order.toStdString();
         EXPECT_EQ(Layout(window), layout) << from << ": " << key << " changed the layout";
         if (watched) {
             EXPECT_EQ(watched().toStdString(), before.toStdString()) << from << ": " << key << " changed the page";
