@@ -842,9 +842,17 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam().menu))
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam().menu;
+    // A list whose double click chooses what the dialog offers changes the
+    // book: the book saved at the start is opened again after, on its page.
+    const int32_t startPage = form->Editor()->MainPageNumber();
     const std::vector<Outcome> outcomes = OpenEveryDialog(
         form.get(), menu,
-        {[](const QAction* entry) { return SkipReason(entry->objectName()); }, GetParam().part, GetParam().parts});
+        {[](const QAction* entry) { return SkipReason(entry->objectName()); }, GetParam().part, GetParam().parts,
+         [this] { return QStringLiteral("the page ") + QString::number(form->Editor()->MainPageNumber()); },
+         [this, startPage] {
+             Reopen(startPage);
+             EXPECT_TRUE(tometest::showAndActivate(form.get()));
+         }});
     std::cout << "[ table ] " << ::testing::PrintToString(GetParam()) << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
@@ -863,7 +871,7 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, DialogTableTest,
-                         ::testing::Values(TablePart{"Ipertesto1"}, TablePart{"Formato1"}, TablePart{"Opzioni1"},
+                         ::testing::Values(TablePart{"Ipertesto1", 0, 2}, TablePart{"Ipertesto1", 1, 2}, TablePart{"Formato1"}, TablePart{"Opzioni1"},
                                            TablePart{"Strumenti1"}, TablePart{"Inserisci1", 0, 2},
                                            TablePart{"Inserisci1", 1, 2}, TablePart{"EditMenu"},
                                            TablePart{"FileMenu", 0, 6}, TablePart{"FileMenu", 1, 6},

@@ -143,7 +143,10 @@ TEST_P(ReaderDialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam()))
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam();
-    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, {SkipReason});
+    const std::vector<Outcome> outcomes = OpenEveryDialog(
+        form.get(), menu,
+        {SkipReason, 0, 1, [&form] { return QStringLiteral("the page ") + QString::number(form->Editor->MainPageNumber()); },
+         nullptr});
     std::cout << "[ table ] " << GetParam() << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
