@@ -12,6 +12,7 @@
 #include "RealPointer.h"
 #include "WindowManager.h"
 
+#include "book/uNXHorderedTree.h"
 #include "convert/uRegisterPrint.h"
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/uKoSpellerDialog.h"
@@ -39,6 +40,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 #include <QTextEdit>
 
@@ -767,6 +769,49 @@ TEST_F(DialogKeyboardTest, DialogsInColumnsGoRoundInScreenOrder)
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
         waitUntil([] { return !QApplication::activeModalWidget(); }, 5000);
     }
+}
+
+// The chapter tree beside the page: what a double click on a node does,
+// Return on that node chosen by keys does too, each time from the first
+// page with the node of the last one chosen in the tree.
+TEST_F(DialogKeyboardTest, ReturnOnAChapterTreeNodeDoesWhatItsDoubleClickDoes)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::string file = authtest::S(env.dir + "/arbol.nxh");
+    {
+        TNXHset book;
+        book.NewBook();
+        book.Header().Set(BookHdr::ShowChapterTree, uint8_t(1));
+        for (const char* name : {"Portada", "Segunda", "Tercera"}) {
+            TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+            page->SetName(name);
+            page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + std::string(name) + std::string(1, '\0')));
+        }
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+    }
+    OpenWindowOn(file);
+    TNXHorderedTree* tree = form->ChapterTree();
+    ASSERT_TRUE(tree && tree->isVisible());
+    const auto nodeOf = [&](const char* name) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == QLatin1String(name))
+                return *it;
+        return nullptr;
+    };
+    ASSERT_TRUE(nodeOf("Tercera"));
+    TableRules rules;
+    rules.mainPlace = [&] { return QStringLiteral("the page ") + QString::number(form->Editor()->MainPageNumber()); };
+    rules.restore = [&] {
+        Reopen(0);
+        if (QTreeWidgetItem* node = nodeOf("Tercera"))
+            tree->setCurrentItem(node);
+        EXPECT_TRUE(tometest::showAndActivate(form.get()));
+    };
+    QString notes;
+    const QStringList problems = ListOfWindowProblems(form.get(), tree, rules, notes);
+    std::cout << "[ tree ] " << notes.toStdString() << "\n";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 // --- every dialog the menus open ------------------------------------------

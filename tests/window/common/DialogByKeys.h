@@ -1492,6 +1492,23 @@ inline TTry TryList(QWidget* form, const QStringList& path, int listIndex, bool 
     return result;
 }
 
+// What a double click did and what the keys did, where they differ.
+inline QStringList TriesDiffer(const QString& name, const TTry& byClick, const TTry& byKeys)
+{
+    QStringList clicked = byClick.did;
+    QStringList keyed = byKeys.did;
+    clicked.sort();
+    keyed.sort();
+    if (clicked == keyed)
+        return {};
+    return {name + QStringLiteral(": a double click on \"") + byClick.item + QStringLiteral("\" ")
+            + byClick.did.join(QStringLiteral(", ")) + QStringLiteral("; Return on \"") + byKeys.item + QStringLiteral("\" ")
+            + (keyed.isEmpty() ? QStringLiteral("does nothing") : byKeys.did.join(QStringLiteral(", ")))
+            + (byKeys.from != byClick.from
+                   ? QStringLiteral(" (from ") + byClick.from + QStringLiteral(" and ") + byKeys.from + QStringLiteral(")")
+                   : QString())};
+}
+
 // Every list of the window that a double click acts in acts the same way
 // at Return (or Space) on its item chosen by keys: each list is tried on
 // a fresh window, by the pointer first, and where the double click did
@@ -1516,19 +1533,34 @@ inline QStringList DoubleClickProblems(QWidget* form, const QStringList& path,
             problems << name + QStringLiteral(" by keys: ") + byKeys.failed;
             continue;
         }
-        QStringList clicked = byClick.did;
-        QStringList keyed = byKeys.did;
-        clicked.sort();
-        keyed.sort();
-        if (clicked != keyed)
-            problems << name + QStringLiteral(": a double click on \"") + byClick.item + QStringLiteral("\" ")
-                    + byClick.did.join(QStringLiteral(", ")) + QStringLiteral("; Return on \"") + byKeys.item
-                    + QStringLiteral("\" ") + (keyed.isEmpty() ? QStringLiteral("does nothing") : byKeys.did.join(QStringLiteral(", ")))
-                    + (byKeys.from != byClick.from ? QStringLiteral(" (from ") + byClick.from + QStringLiteral(" and ")
-                                                         + byKeys.from + QStringLiteral(")")
-                                                   : QString());
+        problems << TriesDiffer(name, byClick, byKeys);
     }
     return problems;
+}
+
+// A list of a window that stays open (the chapter tree of a main window):
+// what a double click on its item does, Return (or Space) on that item
+// chosen by keys does too. `rules.restore` brings the window back to where
+// it stood before each try. Returns what differs, and notes what the
+// double click did.
+inline QStringList ListOfWindowProblems(QWidget* window, QAbstractItemView* view, const TableRules& rules, QString& notes)
+{
+    const QString name = NameOf(view);
+    if (rules.restore)
+        rules.restore();
+    const TTry byClick = UseItem(window, view, false, rules);
+    if (!byClick.failed.isEmpty())
+        return {name + QStringLiteral(": ") + byClick.failed};
+    notes = name + QStringLiteral(" \"") + byClick.item + QStringLiteral("\" double click: ")
+        + (byClick.did.isEmpty() ? QStringLiteral("nothing") : byClick.did.join(QStringLiteral(", ")));
+    if (byClick.did.isEmpty())
+        return {};
+    if (rules.restore)
+        rules.restore();
+    const TTry byKeys = UseItem(window, view, true, rules);
+    if (!byKeys.failed.isEmpty())
+        return {name + QStringLiteral(" by keys: ") + byKeys.failed};
+    return TriesDiffer(name, byClick, byKeys);
 }
 
 // Opens, one by one, every entry of the menu whose caption ends with "..."

@@ -677,6 +677,29 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowAfterTheTreeShowedAPa
     }
 }
 
+// The chapter tree: what a double click on a node does, Return on that
+// node chosen by keys does too, each time from page 1 with the node of the
+// split page chosen in the tree.
+TEST_F(ReaderWindowWalkTest, ReturnOnATreeNodeDoesWhatItsDoubleClickDoes)
+{
+    std::unique_ptr<TMainForm> form = OpenWalkBook();
+    auto* tree = form->findChild<TNXHorderedTree*>(QStringLiteral("ChapterTree"));
+    ASSERT_TRUE(tree && tree->isVisible());
+    TableRules rules;
+    rules.mainPlace = [&] { return QStringLiteral("the page ") + QString::number(form->Editor->MainPageNumber()); };
+    rules.restore = [&] {
+        ShowPage(*form, 1);
+        if (QTreeWidgetItem* node = TreeNodeOf(*tree, split))
+            tree->setCurrentItem(node);
+        if (TNXHbox* box = form->Editor->GetMainTextBox())
+            box->setFocus();
+    };
+    QString notes;
+    const QStringList problems = ListOfWindowProblems(form.get(), tree, rules, notes);
+    std::cout << "[ tree ] " << notes.toStdString() << "\n";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
 // The remarks opened by their menu letters, a click in them: Tab and
 // Ctrl+Tab move on to the next control and type nothing, Shift+Tab comes
 // back.
