@@ -1415,8 +1415,9 @@ inline TTry UseItem(QWidget* window, QAbstractItemView* used, bool byKeys, const
         if (view->indexAt(view->viewport()->mapFromGlobal(QCursor::pos())).siblingAtColumn(0) != target().siblingAtColumn(0)
             && !PointerOn(view->viewport(), at))
             return result.failed = QStringLiteral("the pointer does not get back onto the item"), result;
+        // Most lists do nothing at a double click: a shorter wait for them.
         DoubleClickHere();
-        waitUntil(acted, 3000);
+        waitUntil(acted, 2000);
     }
     // A window the action opens may show a moment later.
     waitUntil([&] { others.CloseNew(); return false; }, 300);
@@ -1591,6 +1592,9 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
     }));
     int sharedOut = 0;
     std::vector<Outcome> outcomes;
+    // A window that several entries open alike (the same class and title)
+    // has its lists tried once, at the first entry that shows some.
+    QStringList listsTried;
     for (const auto& [path, kept] : entries) {
         const QString entry = path.join(QStringLiteral(" > "));
         QAction* action = kept ? kept.data() : entryAt(path);
@@ -1639,6 +1643,15 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
                                              + QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(')');
                                          waitUntil([&] { return Focus() && Focus()->window() == dialog; }, 5000);
                                          lists = ListsToTry(dialog);
+                                         const QString kind = QString::fromLatin1(dialog->metaObject()->className())
+                                             + QLatin1Char('|') + dialog->windowTitle();
+                                         if (listsTried.contains(kind)) {
+                                             what += QStringLiteral("; its lists tried before");
+                                             lists.clear();
+                                         }
+                                         // (One whose lists were empty may have filled them by now.)
+                                         if (!lists.empty())
+                                             listsTried << kind;
                                          const QStringList problems = DialogByKeysProblems(dialog);
                                          if (!problems.isEmpty())
                                              ADD_FAILURE() << what.toStdString() << ": "
