@@ -19,6 +19,7 @@
 #include "foundation/uMsgDir.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/QtText.h"
+#include "platform/ListReturn.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -208,6 +209,7 @@ TFalbum::TFalbum(QWidget* parent, TInsiemeCornici* view) : QDialog(parent), m_vi
         if (Bedita->isVisible() && Bedita->isEnabled())
             BeditaClick();
     });
+    platform::returnActsAsDoubleClick(NXHListViewImg, [this] { return Bedita->isVisible() && Bedita->isEnabled(); });
     connect(cbpreview, &QCheckBox::toggled, this, [this] { RefreshPreview(); });
     connect(BreportFAI, &QPushButton::toggled, this, [this](bool report) { NXHListViewImg->header()->setVisible(report); });
     connect(Edit1, &QLineEdit::returnPressed, this, &TFalbum::BCercaClick);

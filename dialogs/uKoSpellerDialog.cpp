@@ -3,6 +3,7 @@
 #include "dialogs/uDialogControls.h"
 #include "dialogs/uDialogText.h"
 #include "foundation/uFormPlacement.h"
+#include "platform/ListReturn.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -102,6 +103,7 @@ TKoSpellerDialog::TKoSpellerDialog(QWidget* parent, TKoHunspellChecker& checker)
     connect(Misspelling, &QTextEdit::textChanged, this, [this] { MisspellingChanged(); });
     connect(Variants, &QListWidget::itemClicked, this, [this] { VariantClicked(); });
     connect(Variants, &QListWidget::itemDoubleClicked, this, [this] { ChangeClick(); });
+    platform::returnActsAsDoubleClick(Variants);
     connect(ChangeButton, &QPushButton::clicked, this, [this] { ChangeClick(); });
     connect(ChangeAllButton, &QPushButton::clicked, this, [this] { ChangeAllClick(); });
     connect(SkipButton, &QPushButton::clicked, this, [this] { Act(&TKoHunspellChecker::SkipFlagged); });

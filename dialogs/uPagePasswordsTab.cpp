@@ -8,6 +8,7 @@
 #include "dialogs/uDialogControls.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/u3Utils_text.h"
+#include "platform/ListReturn.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -136,6 +137,9 @@ TPagePasswordsTab::TPagePasswordsTab(QWidget* parent, TNXHset& book, QProgressBa
             return;
         if (TNXHoggetto* shown = OnPreviewPage(page))
             NXHListViewPag->SelectObject(shown->GetId());
+    });
+    platform::returnActsAsDoubleClick(NXHListViewPag, [this] {
+        return OnPreviewPage && NXHListViewPag->ItemObject(NXHListViewPag->currentItem());
     });
     connect(BAddPass, &QPushButton::clicked, this, [this] { AddPassword(); });
     connect(BCancPass, &QPushButton::clicked, this, [this] { DeletePassword(); });

@@ -6,18 +6,25 @@
 // runs the find window's command; the arrow keys walk a group of exclusive
 // buttons, Tab enters such a group on its checked button and leaves it;
 // the spelling dialog's buttons are gone down as one column after its
-// fields; Escape closes the dialog.
+// fields; Escape closes the dialog. What a double click opens in a list,
+// in the chapter tree or on an object of the page, the keys open too.
 #include "AuthoringWindow.h"
 #include "DialogByKeys.h"
+#include "KeyboardMenus.h"
+#include "OnlyChild.h"
+#include "PointerGestures.h"
 #include "RealPointer.h"
 #include "WindowManager.h"
 
+#include "apps/tomescribe/ExamplesBook.h"
+#include "book/uNXHorderedTree.h"
 #include "convert/uRegisterPrint.h"
 #include "dialogs/u3CollegaF.h"
 #include "dialogs/uKoSpellerDialog.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uFormPlacement.h"
 #include "foundation/uFrontTimer.h"
+#include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
 #include "pageview/uNXHvisu_table.h"
 #include "platform/DialogKeyboard.h"
@@ -39,11 +46,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 #include <QTextEdit>
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 namespace dialogKeyboardTest {
@@ -769,6 +778,180 @@ TEST_F(DialogKeyboardTest, DialogsInColumnsGoRoundInScreenOrder)
     }
 }
 
+// The chapter tree beside the page: what a double click on a node does,
+// Return on that node chosen by keys does too, each time from the first
+// page with the node of the last one chosen in the tree.
+TEST_F(DialogKeyboardTest, ReturnOnAChapterTreeNodeDoesWhatItsDoubleClickDoes)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::string file = authtest::S(env.dir + "/arbol.nxh");
+    {
+        TNXHset book;
+        book.NewBook();
+        book.Header().Set(BookHdr::ShowChapterTree, uint8_t(1));
+        for (const char* name : {"Portada", "Segunda", "Tercera"}) {
+            TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+            page->SetName(name);
+            page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + std::string(name) + std::string(1, '\0')));
+        }
+        ASSERT_TRUE(SaveBook(book, file, 2, false));
+    }
+    OpenWindowOn(file);
+    TNXHorderedTree* tree = form->ChapterTree();
+    ASSERT_TRUE(tree && tree->isVisible());
+    const auto nodeOf = [&](const char* name) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == QLatin1String(name))
+                return *it;
+        return nullptr;
+    };
+    ASSERT_TRUE(nodeOf("Tercera"));
+    TableRules rules;
+    rules.mainPlace = [&] { return QStringLiteral("the page ") + QString::number(form->Editor()->MainPageNumber()); };
+    rules.restore = [&] {
+        Reopen(0);
+        if (QTreeWidgetItem* node = nodeOf("Tercera"))
+            tree->setCurrentItem(node);
+        EXPECT_TRUE(tometest::showAndActivate(form.get()));
+    };
+    QString notes;
+    const QStringList problems = ListOfWindowProblems(form.get(), tree, rules, notes);
+    std::cout << "[ tree ] " << notes.toStdString() << "\n";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+// The objects on page 5 of the examples book: what a double click on the
+// picture, a zone of it, the table or the form's field does (a window it
+// opens, the page it follows a link to), the keys do too. The object
+// clicked has the keys; Shift+F10 opens its pop-up, and an entry of it that
+// asks something (its caption ends with "...") or follows a link, reached
+// by the arrows and chosen by Return, does the same. Each try starts from
+// the book as saved, on page 5. Under a window manager, real pointer and
+// keys.
+TEST_F(DialogKeyboardTest, WhatADoubleClickOnAnObjectOfThePageDoesItsPopUpDoesByKeys)
+{
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::string file = authtest::S(env.dir + "/ejemplos.nxh");
+    {
+        TNXHset examples;
+        BuildExamplesBook(examples);
+        ASSERT_TRUE(SaveBook(examples, file, 2, false));
+    }
+    OpenWindowOn(file);
+    // The object and the point of it used, on page 5 shown afresh.
+    using TFind = std::function<QWidget*()>;
+    const TFind picture = [&]() -> QWidget* { return tometest::OnlyChild<TMyyImage>(form->Editor()); };
+    const TFind zone = [&]() -> QWidget* {
+        QWidget* p = picture();
+        const QList<TMyyZona*> zones = p ? p->findChildren<TMyyZona*>() : QList<TMyyZona*>();
+        return zones.isEmpty() ? nullptr : zones.front();
+    };
+    const TFind table = [&]() -> QWidget* { return tometest::OnlyChild<TMyyTable>(form->Editor()); };
+    const TFind field = [&]() -> QWidget* {
+        for (TMyyEdit* e : form->Editor()->findChildren<TMyyEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    struct TObject {
+        const char* name;
+        TFind find;
+        std::function<QPoint(QWidget*)> at;
+    };
+    const std::vector<TObject> objects = {
+        {"the picture", picture, [](QWidget* w) { return QPoint(w->width() / 2, w->height() - 6); }},
+        {"a zone", zone, [](QWidget* w) { return w->rect().center(); }},
+        {"the table", table, [](QWidget*) { return QPoint(2, 2); }},
+        {"the field", field, [](QWidget* w) { return w->rect().center(); }},
+    };
+    const auto page = [&] { return form->Editor()->MainPageNumber(); };
+    // Page 5 afresh; the point of the object on the screen.
+    const auto fresh = [&](const TObject& o, QPoint& at) {
+        Reopen(5);
+        QWidget* w = nullptr;
+        if (!tometest::showAndActivate(form.get()) || !waitUntil([&] { return (w = o.find()) && w->isVisible(); }, 10000))
+            return false;
+        at = w->mapToGlobal(o.at(w));
+        return true;
+    };
+    const QPoint away = form->mapToGlobal(QPoint(form->width() - 4, form->height() - 4));
+    for (const TObject& o : objects) {
+        SCOPED_TRACE(o.name);
+        QPoint at;
+        ASSERT_TRUE(fresh(o, at)) << "page 5 does not show " << o.name;
+        // What the double click does.
+        QStringList did;
+        {
+            TWindowsOpened opened(nullptr);
+            ASSERT_TRUE(pointergestures::DoubleClick(at));
+            waitUntil([&] { return !opened.opened.isEmpty() || page() != 5; }, 5000);
+            waitUntil([] { return !QApplication::activeModalWidget(); }, 5000);
+            did = opened.opened;
+        }
+        if (page() != 5)
+            did << QStringLiteral("takes the main window to the page ") + QString::number(page());
+        std::cout << "[ objects ] " << o.name << ": a double click "
+                  << (did.isEmpty() ? std::string("does nothing") : did.join(QStringLiteral(", ")).toStdString()) << "\n";
+        if (did.isEmpty())
+            continue;
+        // The entries of the pop-up that ask something or follow a link,
+        // tried one by one until one does the same.
+        QStringList tried;
+        bool same = false;
+        for (int entry = 0; !same && entry < 40; ++entry) {
+            ASSERT_TRUE(fresh(o, at));
+            ASSERT_TRUE(pointergestures::Click(at));
+            QWidget* object = o.find();
+            ASSERT_TRUE(waitUntil([&] { return object && Focus() && (Focus() == object || object->isAncestorOf(Focus())); }, 10000))
+                << "the click does not give the keys to " << o.name << ": they are on " << NameOf(Focus()).toStdString();
+            ASSERT_TRUE(pointergestures::MoveTo(away));
+            Key("shift+F10");
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (menu = tometest::OpenPopupMenu()) != nullptr; }, 5000))
+                << "Shift+F10 opens no pop-up on " << o.name;
+            std::vector<QAction*> offered;
+            for (QAction* a : menu->actions()) {
+                const QString caption = a->text().remove(QLatin1Char('&')).trimmed();
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu()
+                    && (caption.endsWith(QLatin1String("...")) || caption.startsWith(QLatin1String("Seguir"))))
+                    offered.push_back(a);
+            }
+            if (entry >= static_cast<int>(offered.size())) {
+                Key("Escape");
+                waitUntil([] { return tometest::OpenPopupMenu() == nullptr; }, 5000);
+                break;
+            }
+            QAction* wanted = offered[static_cast<size_t>(entry)];
+            for (int presses = 0; presses < 40 && menu->isVisible() && menu->activeAction() != wanted; ++presses) {
+                QAction* before = menu->activeAction();
+                Key("Down");
+                waitUntil([&] { return menu->activeAction() != before; }, 5000);
+            }
+            ASSERT_EQ(menu->activeAction(), wanted) << "the arrows do not reach " << wanted->text().toStdString();
+            tried << wanted->text().remove(QLatin1Char('&'));
+            QStringList keyed;
+            {
+                TWindowsOpened opened(nullptr);
+                Key("Return");
+                waitUntil([&] { return !opened.opened.isEmpty() || page() != 5; }, 5000);
+                waitUntil([] { return !QApplication::activeModalWidget(); }, 5000);
+                keyed = opened.opened;
+            }
+            if (page() != 5)
+                keyed << QStringLiteral("takes the main window to the page ") + QString::number(page());
+            same = keyed == did;
+        }
+        EXPECT_TRUE(same) << "a double click on " << o.name << " " << did.join(QStringLiteral(", ")).toStdString()
+                          << "; no entry of its pop-up does it by keys (tried: "
+                          << tried.join(QStringLiteral(", ")).toStdString() << ")";
+    }
+}
+
 // --- every dialog the menus open ------------------------------------------
 
 // The book's bytes without its save counter, which every save counts up.
@@ -842,9 +1025,17 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam().menu))
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam().menu;
+    // A list whose double click chooses what the dialog offers changes the
+    // book: the book saved at the start is opened again after, on its page.
+    const int32_t startPage = form->Editor()->MainPageNumber();
     const std::vector<Outcome> outcomes = OpenEveryDialog(
         form.get(), menu,
-        {[](const QAction* entry) { return SkipReason(entry->objectName()); }, GetParam().part, GetParam().parts});
+        {[](const QAction* entry) { return SkipReason(entry->objectName()); }, GetParam().part, GetParam().parts,
+         [this] { return QStringLiteral("the page ") + QString::number(form->Editor()->MainPageNumber()); },
+         [this, startPage] {
+             Reopen(startPage);
+             EXPECT_TRUE(tometest::showAndActivate(form.get()));
+         }});
     std::cout << "[ table ] " << ::testing::PrintToString(GetParam()) << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
@@ -863,7 +1054,7 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, DialogTableTest,
-                         ::testing::Values(TablePart{"Ipertesto1"}, TablePart{"Formato1"}, TablePart{"Opzioni1"},
+                         ::testing::Values(TablePart{"Ipertesto1", 0, 2}, TablePart{"Ipertesto1", 1, 2}, TablePart{"Formato1"}, TablePart{"Opzioni1"},
                                            TablePart{"Strumenti1"}, TablePart{"Inserisci1", 0, 2},
                                            TablePart{"Inserisci1", 1, 2}, TablePart{"EditMenu"},
                                            TablePart{"FileMenu", 0, 6}, TablePart{"FileMenu", 1, 6},

@@ -8,7 +8,8 @@
 // radio group) is entered by Tab and Shift+Tab on its checked button, the
 // arrow keys move the choice, and Tab leaves it. A table opens every entry of a
 // menu that asks something first (its caption ends with "...") and checks
-// the dialog it opens.
+// the dialog it opens; in each list of the window, what a double click on
+// an item opens, Return on that item chosen by keys opens too.
 #include "RealKeys.h"
 #include "WindowTest.h"
 
@@ -22,11 +23,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +44,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -1083,7 +1088,481 @@ struct TableRules {
     // (from 0) of `parts`.
     int part = 0;
     int parts = 1;
+    // What the main window shows (its page), to see a window of the table
+    // take it somewhere; empty to look at the windows only.
+    std::function<QString()> mainPlace;
+    // Brings the book back as it was saved, after a window of the table
+    // was used (a double click or a key may choose what the window offers,
+    // or change the book at once).
+    std::function<void()> restore;
 };
+
+// --- a double click and its keys ---------------------------------------------
+
+// What the user sees of a window, to tell what a double click or a key
+// did in one of its lists: whether it is open, the texts of its fields,
+// the pages its tabs and previews show, the list's rows, and the main
+// window's page.
+struct TSeen {
+    bool open = true;
+    QStringList fields;
+    QStringList pages;
+    QString list;
+    QString main;
+};
+
+inline QString ItemText(const QModelIndex& index)
+{
+    return index.isValid() ? index.data(Qt::DisplayRole).toString() : QStringLiteral("(none)");
+}
+
+// The rows a list shows, its first row and the check of the item used:
+// a double click that enters a folder or ticks an item changes them; the
+// item chosen or a branch opened does not.
+inline QString ListState(const QAbstractItemView* view, const QPersistentModelIndex& item)
+{
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return {};
+    const QModelIndex root = view->rootIndex();
+    QString state = QString::number(model->rowCount(root)) + QStringLiteral(" rows, first \"")
+        + ItemText(model->index(0, 0, root)) + QLatin1Char('"');
+    if (item.isValid() && (model->flags(item) & Qt::ItemIsUserCheckable))
+        state += QStringLiteral(", \"") + ItemText(item) + QStringLiteral("\" ")
+            + (item.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("ticked") : QStringLiteral("not ticked"));
+    return state;
+}
+
+inline TSeen SeenOf(QWidget* window, const QAbstractItemView* view, const QPersistentModelIndex& item,
+                    const TableRules& rules)
+{
+    TSeen seen;
+    seen.open = window && window->isVisible();
+    if (seen.open) {
+        seen.fields = FieldTexts(window);
+        for (const QTabWidget* tabs : window->findChildren<QTabWidget*>())
+            seen.pages << NameOf(tabs) + QStringLiteral(" on \"") + tabs->tabText(tabs->currentIndex()) + QLatin1Char('"');
+        for (const QWidget* w : window->findChildren<QWidget*>())
+            if (const auto* preview = dynamic_cast<const TNXHCustomFrameSet*>(w); preview && preview->isVisibleTo(window))
+                seen.pages << NameOf(preview) + QStringLiteral(" on the page ") + QString::number(preview->MainPageNumber());
+        if (view)
+            seen.list = ListState(view, item);
+    }
+    if (rules.mainPlace)
+        seen.main = rules.mainPlace();
+    return seen;
+}
+
+inline bool operator==(const TSeen& a, const TSeen& b)
+{
+    return a.open == b.open && a.fields == b.fields && a.pages == b.pages && a.list == b.list && a.main == b.main;
+}
+
+// Every window that shows while a list of the window is used (a dialog
+// that a double click opens, a message): its class and title are noted,
+// and it is closed unanswered as soon as it shows, so that the window
+// used gets the keys back. The windows shown before, and the one used,
+// are left alone.
+class TWindowsOpened {
+public:
+    explicit TWindowsOpened(QWidget* used) : m_used(used)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_before << w;
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { CloseNew(); });
+        m_timer.start(50);
+    }
+
+    QStringList opened;
+
+    void CloseNew()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w == m_used || m_before.contains(w) || qobject_cast<QMenu*>(w))
+                continue;
+            const Qt::WindowType type = w->windowType();
+            if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+                continue;
+            QString title = w->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                title += QStringLiteral(": ") + box->text();
+            opened << QStringLiteral("opens the window ") + QString::fromLatin1(w->metaObject()->className())
+                    + QStringLiteral(" \"") + title + QLatin1Char('"');
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+            if (m_used)
+                m_used->activateWindow();
+        }
+    }
+
+private:
+    QPointer<QWidget> m_used;
+    QList<QPointer<QWidget>> m_before;
+    QTimer m_timer;
+};
+
+// What changed between two looks, in the user's words.
+inline QStringList WhatChanged(const TSeen& a, const TSeen& b, const QString& closedHow)
+{
+    QStringList changes;
+    if (a.open && !b.open)
+        changes << QStringLiteral("closes the window") + closedHow;
+    if (b.open) {
+        // A field by its name: what it shows may hang on where the last
+        // use of the window left it (a folder, a word of the book).
+        for (const QString& f : b.fields)
+            if (!a.fields.contains(f))
+                changes << QStringLiteral("changes the field ") + f.section(QLatin1Char('='), 0, 0);
+        for (const QString& f : a.fields)
+            if (!b.fields.contains(f) && !std::any_of(b.fields.begin(), b.fields.end(), [&](const QString& g) {
+                    return g.section(QLatin1Char('='), 0, 0) == f.section(QLatin1Char('='), 0, 0);
+                }))
+                changes << QStringLiteral("takes a field away: ") + f.section(QLatin1Char('='), 0, 0);
+        for (const QString& p : b.pages)
+            if (!a.pages.contains(p))
+                changes << QStringLiteral("shows ") + p;
+        if (a.list != b.list)
+            changes << QStringLiteral("makes the list show other rows");
+    }
+    if (a.main != b.main)
+        changes << QStringLiteral("takes the main window to ") + b.main;
+    return changes;
+}
+
+// The lists of a window that a double click is tried on: every item view
+// of its own, enabled and not part of a preview, shown or on a page of its
+// tabs that the user can bring, with at least one row. By their place
+// among the item views of the window, which a fresh window of the same
+// kind has in the same order.
+inline std::vector<std::pair<int, QString>> ListsToTry(QWidget* window)
+{
+    std::vector<std::pair<int, QString>> lists;
+    const QList<QAbstractItemView*> views = window->findChildren<QAbstractItemView*>();
+    for (int i = 0; i < views.size(); ++i) {
+        QAbstractItemView* v = views[i];
+        if (qobject_cast<QHeaderView*>(v) || v->window() != window || !v->isEnabled() || InsidePreview(v)
+            || OnClosedTab(v, window) || !v->model()
+            || v->model()->rowCount(v->rootIndex()) == 0)
+            continue;
+        // Hidden by a page of its tabs not shown, or else by nothing.
+        bool hidden = false;
+        for (const QWidget* p = v; p && p != window && !hidden; p = p->parentWidget())
+            if (!p->isVisibleTo(p->parentWidget())) {
+                const QWidget* stack = p->parentWidget();
+                const auto* tabs = stack ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
+                hidden = !tabs || tabs->indexOf(const_cast<QWidget*>(p)) < 0;
+            }
+        if (!hidden)
+            lists.emplace_back(i, NameOf(v));
+    }
+    return lists;
+}
+
+// Brings the page of the tabs that holds the widget to the front, as a
+// click on its tab does (reaching a page by keys is checked elsewhere).
+inline void BringPageOf(QWidget* w, QWidget* window)
+{
+    for (QWidget* page = w; page && page != window; page = page->parentWidget())
+        if (QWidget* stack = page->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+}
+
+// A double click with the real pointer where it stands.
+inline bool DoubleClickHere()
+{
+    return tometest::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                              QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+inline bool PointerOn(QWidget* w, const QPoint& local)
+{
+    const QPoint at = w->mapToGlobal(local);
+    return (QCursor::pos() == at
+            || tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                  QString::number(at.y())}))
+        && waitUntil([w] { return w->underMouse(); }, 10000);
+}
+
+// How one try went: what the user saw happen, or why it could not be
+// made.
+struct TTry {
+    QStringList did;
+    QString failed;
+    QString item;
+    QString from; // the main window's place at the start
+};
+
+// Picks the item of the list (the one it has chosen, or else its first),
+// by a click of the pointer or by keys (Tab to the list, the arrows), and
+// then gives it a double click, or Return (and Space when Return does
+// nothing). What the user sees happen is noted.
+inline TTry UseItem(QWidget* window, QAbstractItemView* used, bool byKeys, const TableRules& rules)
+{
+    TTry result;
+    // The window may go at a click or a key, and its list with it.
+    const QPointer<QWidget> guard(window);
+    const QPointer<QAbstractItemView> view(used);
+    // How the window closed, noted when it closes (later too, by the Escape
+    // that ends the try).
+    const auto closedHow = std::make_shared<QString>();
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        QObject::connect(dialog, &QDialog::finished, dialog, [closedHow](int r) {
+            *closedHow = r == QDialog::Accepted ? QStringLiteral(" as its Ok does") : QStringLiteral(" as Cancelar does");
+        });
+    BringPageOf(view, window);
+    waitUntil([&] { return !view || view->isVisible(); }, 5000);
+    if (!view)
+        return result.failed = QStringLiteral("the list went"), result;
+    // A list may be filled again a moment after its window shows: the item
+    // is picked once it has settled, and found again by its text each time.
+    waitUntil([] { return false; }, QApplication::doubleClickInterval() + 200);
+    if (!view)
+        return result.failed = QStringLiteral("the list went"), result;
+    const QAbstractItemModel* model = view->model();
+    // The item the list shows chosen, or else its first row.
+    const QModelIndex current = view->currentIndex();
+    const bool currentShown = current.isValid() && view->visualRect(current).intersects(view->viewport()->rect());
+    result.item = ItemText(currentShown ? current : model->index(0, 0, view->rootIndex()));
+    const auto target = [&]() -> QModelIndex {
+        if (!view || !view->model())
+            return {};
+        const QModelIndexList found = view->model()->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole,
+                                                           result.item, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.front();
+    };
+    if (!target().isValid())
+        return result.failed = QStringLiteral("no item"), result;
+    // The item is the list's current one and its only chosen one (the
+    // rows of a list of several choices chosen before are left).
+    const auto picked = [&] {
+        const QModelIndex item = target();
+        if (!guard || !view || !item.isValid() || view->currentIndex().siblingAtColumn(0) != item.siblingAtColumn(0))
+            return false;
+        if (view->selectionMode() == QAbstractItemView::NoSelection)
+            return true;
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        return view->selectionModel()->isSelected(item)
+            && (rows.isEmpty() || (rows.size() == 1 && rows.front() == item.siblingAtColumn(0)));
+    };
+    if (byKeys) {
+        const auto inList = [&view](const QWidget* f) { return f && view && (f == view || view->isAncestorOf(f)); };
+        if (!TabOnto(inList) || !guard || !view)
+            return result.failed = QStringLiteral("Tab never reaches the list, stays on ") + PlaceOf(Focus()), result;
+        // The arrows up or down to the item, as a user goes.
+        for (int presses = 0; presses < 60 && view && target().isValid()
+             && view->currentIndex().siblingAtColumn(0) != target().siblingAtColumn(0);
+             ++presses) {
+            const QModelIndex before = view->currentIndex();
+            const bool down = !before.isValid() || view->visualRect(target()).top() > view->visualRect(before).top();
+            Key(down ? "Down" : "Up");
+            if (!waitUntil([&] { return !view || view->currentIndex() != before; }, 5000))
+                break;
+        }
+        if (view && !picked() && model->rowCount(view->rootIndex()) > 1) {
+            // Away and back, as a user chooses the item alone by keys.
+            const QModelIndex item = target();
+            const bool last = item.row() + 1 >= model->rowCount(item.parent());
+            for (const char* arrow : {last ? "Up" : "Down", last ? "Down" : "Up"}) {
+                const QModelIndex before = view->currentIndex();
+                Key(arrow);
+                waitUntil([&] { return !view || view->currentIndex() != before; }, 5000);
+            }
+        } else if (view && !picked()) {
+            Key("ctrl+space");
+            waitUntil(picked, 5000);
+        }
+    } else {
+        view->scrollTo(target());
+        const QRect place = view->visualRect(target());
+        if (!PointerOn(view->viewport(), QPoint(place.left() + std::min(place.width() / 2, 30), place.center().y()))
+            || !view)
+            return result.failed = QStringLiteral("the pointer does not get onto the item"), result;
+        tometest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        // A list that acts at a click (a tree of folders that opens the one
+        // clicked) is no list that waits for a double click.
+        if (!waitUntil(picked, 5000))
+            return result;
+    }
+    if (!picked())
+        return result.failed = QStringLiteral("the item is not chosen, the list is on \"")
+                   + (view ? ItemText(view->currentIndex()) : QString()) + QLatin1Char('"'),
+               result;
+    // What the choice itself brings settles first; the double click that
+    // follows is apart from the click that chose (the double-click time of
+    // the platform).
+    waitUntil([] { return false; }, QApplication::doubleClickInterval() + 200);
+    if (!guard || !view)
+        return result.failed = QStringLiteral("the window went as the item was chosen"), result;
+    TWindowsOpened others(window);
+    const QPersistentModelIndex item = target();
+    const TSeen before = SeenOf(guard, view, item, rules);
+    const auto acted = [&] { return !others.opened.isEmpty() || !(SeenOf(guard, view, item, rules) == before); };
+    if (byKeys) {
+        for (const char* key : {"Return", "space"}) {
+            Key(key);
+            if (waitUntil(acted, 3000) || !guard || !guard->isVisible())
+                break;
+        }
+    } else {
+        // The list may have put its rows in another order at the click.
+        view->scrollTo(target());
+        const QRect place = view->visualRect(target());
+        const QPoint at(place.left() + std::min(place.width() / 2, 30), place.center().y());
+        if (view->indexAt(view->viewport()->mapFromGlobal(QCursor::pos())).siblingAtColumn(0) != target().siblingAtColumn(0)
+            && !PointerOn(view->viewport(), at))
+            return result.failed = QStringLiteral("the pointer does not get back onto the item"), result;
+        // Most lists do nothing at a double click: a shorter wait for them.
+        DoubleClickHere();
+        waitUntil(acted, 2000);
+    }
+    // A window the action opens may show a moment later.
+    waitUntil([&] { others.CloseNew(); return false; }, 300);
+    result.did = WhatChanged(before, SeenOf(guard, view, item, rules), *closedHow) + others.opened;
+    return result;
+}
+
+// Opens the window of the menu entry afresh and uses the item of its list
+// (by its place among the window's item views) by pointer or by keys;
+// what the user saw happen, the window closed after. A window where
+// something happened gives the book back as it was saved.
+inline TTry TryList(QWidget* form, const QStringList& path, int listIndex, bool byKeys, const TableRules& rules)
+{
+    TTry result;
+    // Each try starts from the book as it was saved.
+    if (rules.restore)
+        rules.restore();
+    if (!tometest::showAndActivate(form))
+        return result.failed = QStringLiteral("the window does not come back to the front"), result;
+    const QString main = rules.mainPlace ? rules.mainPlace() : QString();
+    result.from = main;
+    QList<QWidget*> shownBefore;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shownBefore << w;
+    bool used = false;
+    const auto use = [&](QWidget* shown) {
+        used = true;
+        const QPointer<QWidget> window(shown);
+        waitUntil([&] { return !window || (Focus() && Focus()->window() == window); }, 5000);
+        const QList<QAbstractItemView*> views = window ? window->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>();
+        if (listIndex >= views.size()) {
+            result.failed = QStringLiteral("the window has no such list");
+        } else {
+            result = UseItem(window, views[listIndex], byKeys, rules);
+            result.from = main;
+        }
+        // Whatever is still open is closed, by Escape where it takes it.
+        for (int press = 0; press < 2 && window && window->isVisible(); ++press) {
+            waitUntil([&] { return !window || window->isActiveWindow(); }, 3000);
+            Key("Escape");
+            waitUntil([&] { return !window || !window->isVisible(); }, 3000);
+        }
+        if (window && window->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+                dialog->reject();
+            else
+                window->close();
+        }
+    };
+    tometest::ModalAnswer answer([](QWidget* w) { return w->isWindow() && !IsQtOwnDialog(w); }, use);
+    if (!tometest::clickMenu(form, path))
+        return result.failed = QStringLiteral("the menu did not reach the entry"), result;
+    if (!answer.answered()) {
+        QWidget* shown = nullptr;
+        waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !shownBefore.contains(w) && w != form && !qobject_cast<QMenu*>(w))
+                    shown = w;
+            return shown != nullptr;
+        }, 3000);
+        if (shown)
+            use(shown);
+    }
+    waitUntil([] { return !QApplication::activeModalWidget(); }, 5000);
+    if (!used)
+        result.failed = QStringLiteral("the window did not open again");
+    const QString mainAfter = rules.mainPlace ? rules.mainPlace() : QString();
+    if (mainAfter != main && !result.did.join(QString()).contains(QStringLiteral("main window")))
+        result.did << QStringLiteral("takes the main window to ") + mainAfter;
+    if (rules.restore && (mainAfter != main || !result.did.isEmpty()))
+        rules.restore();
+    return result;
+}
+
+// What a double click did and what the keys did, where they differ.
+inline QStringList TriesDiffer(const QString& name, const TTry& byClick, const TTry& byKeys)
+{
+    QStringList clicked = byClick.did;
+    QStringList keyed = byKeys.did;
+    clicked.sort();
+    keyed.sort();
+    if (clicked == keyed)
+        return {};
+    return {name + QStringLiteral(": a double click on \"") + byClick.item + QStringLiteral("\" ")
+            + byClick.did.join(QStringLiteral(", ")) + QStringLiteral("; Return on \"") + byKeys.item + QStringLiteral("\" ")
+            + (keyed.isEmpty() ? QStringLiteral("does nothing") : byKeys.did.join(QStringLiteral(", ")))
+            + (byKeys.from != byClick.from
+                   ? QStringLiteral(" (from ") + byClick.from + QStringLiteral(" and ") + byKeys.from + QStringLiteral(")")
+                   : QString())};
+}
+
+// Every list of the window that a double click acts in acts the same way
+// at Return (or Space) on its item chosen by keys: each list is tried on
+// a fresh window, by the pointer first, and where the double click did
+// something, by keys. Returns what differs, and notes each try.
+inline QStringList DoubleClickProblems(QWidget* form, const QStringList& path,
+                                       const std::vector<std::pair<int, QString>>& lists, const TableRules& rules,
+                                       QString& notes)
+{
+    QStringList problems;
+    for (const auto& [index, name] : lists) {
+        const TTry byClick = TryList(form, path, index, false, rules);
+        if (!byClick.failed.isEmpty()) {
+            problems << name + QStringLiteral(": ") + byClick.failed;
+            continue;
+        }
+        notes += QStringLiteral("; ") + name + QStringLiteral(" \"") + byClick.item + QStringLiteral("\" double click: ")
+            + (byClick.did.isEmpty() ? QStringLiteral("nothing") : byClick.did.join(QStringLiteral(", ")));
+        if (byClick.did.isEmpty())
+            continue;
+        const TTry byKeys = TryList(form, path, index, true, rules);
+        if (!byKeys.failed.isEmpty()) {
+            problems << name + QStringLiteral(" by keys: ") + byKeys.failed;
+            continue;
+        }
+        problems << TriesDiffer(name, byClick, byKeys);
+    }
+    return problems;
+}
+
+// A list of a window that stays open (the chapter tree of a main window):
+// what a double click on its item does, Return (or Space) on that item
+// chosen by keys does too. `rules.restore` brings the window back to where
+// it stood before each try. Returns what differs, and notes what the
+// double click did.
+inline QStringList ListOfWindowProblems(QWidget* window, QAbstractItemView* view, const TableRules& rules, QString& notes)
+{
+    const QString name = NameOf(view);
+    if (rules.restore)
+        rules.restore();
+    const TTry byClick = UseItem(window, view, false, rules);
+    if (!byClick.failed.isEmpty())
+        return {name + QStringLiteral(": ") + byClick.failed};
+    notes = name + QStringLiteral(" \"") + byClick.item + QStringLiteral("\" double click: ")
+        + (byClick.did.isEmpty() ? QStringLiteral("nothing") : byClick.did.join(QStringLiteral(", ")));
+    if (byClick.did.isEmpty())
+        return {};
+    if (rules.restore)
+        rules.restore();
+    const TTry byKeys = UseItem(window, view, true, rules);
+    if (!byKeys.failed.isEmpty())
+        return {name + QStringLiteral(" by keys: ") + byKeys.failed};
+    return TriesDiffer(name, byClick, byKeys);
+}
 
 // Opens, one by one, every entry of the menu whose caption ends with "..."
 // (the sign of an entry that asks something first) with the pointer: each
@@ -1093,17 +1572,36 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
 {
     QString menuCaption = menu->title();
     menuCaption.remove(QLatin1Char('&'));
-    std::vector<std::pair<QStringList, QAction*>> entries;
-    CollectEntries(menu, {menuCaption}, entries);
+    std::vector<std::pair<QStringList, QAction*>> collected;
+    CollectEntries(menu, {menuCaption}, collected);
+    // The book opened again (TableRules::restore) makes some submenus
+    // afresh: an entry gone is found again by its captions.
+    std::vector<std::pair<QStringList, QPointer<QAction>>> entries(collected.begin(), collected.end());
+    const auto entryAt = [&](const QStringList& path) -> QAction* {
+        std::vector<std::pair<QStringList, QAction*>> now;
+        CollectEntries(menu, {menuCaption}, now);
+        for (const auto& [p, a] : now)
+            if (p == path)
+                return a;
+        return nullptr;
+    };
 
     // The parts share out the entries to open, whether enabled or not.
-    const auto toOpen = static_cast<int>(std::count_if(entries.begin(), entries.end(), [&rules](const auto& e) {
+    const auto toOpen = static_cast<int>(std::count_if(collected.begin(), collected.end(), [&rules](const auto& e) {
         return e.second->text().trimmed().endsWith(QLatin1String("...")) && !rules.skipReason(e.second);
     }));
     int sharedOut = 0;
     std::vector<Outcome> outcomes;
-    for (const auto& [path, action] : entries) {
+    // A window that several entries open alike (the same class and title)
+    // has its lists tried once, at the first entry that shows some.
+    QStringList listsTried;
+    for (const auto& [path, kept] : entries) {
         const QString entry = path.join(QStringLiteral(" > "));
+        QAction* action = kept ? kept.data() : entryAt(path);
+        if (!action) {
+            outcomes.push_back({entry, QStringLiteral("not opened: the entry went with the book opened again")});
+            continue;
+        }
         if (!action->text().trimmed().endsWith(QLatin1String("..."))) {
             outcomes.push_back({entry, QStringLiteral("not opened: runs at once (no \"...\")")});
             continue;
@@ -1132,6 +1630,7 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
             if (w->isVisible())
                 shownBefore << w;
         QString what;
+        std::vector<std::pair<int, QString>> lists;
         tometest::ModalAnswer answer([](QWidget* w) { return w->isWindow(); },
                                      [&](QWidget* dialog) {
                                          if (IsQtOwnDialog(dialog)) {
@@ -1142,6 +1641,17 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
                                          }
                                          what = QStringLiteral("checked: ") + dialog->windowTitle() + QStringLiteral(" (")
                                              + QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(')');
+                                         waitUntil([&] { return Focus() && Focus()->window() == dialog; }, 5000);
+                                         lists = ListsToTry(dialog);
+                                         const QString kind = QString::fromLatin1(dialog->metaObject()->className())
+                                             + QLatin1Char('|') + dialog->windowTitle();
+                                         if (listsTried.contains(kind)) {
+                                             what += QStringLiteral("; its lists tried before");
+                                             lists.clear();
+                                         }
+                                         // (One whose lists were empty may have filled them by now.)
+                                         if (!lists.empty())
+                                             listsTried << kind;
                                          const QStringList problems = DialogByKeysProblems(dialog);
                                          if (!problems.isEmpty())
                                              ADD_FAILURE() << what.toStdString() << ": "
@@ -1161,8 +1671,14 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
             if (w->isVisible() && !shownBefore.contains(w) && w != form && !qobject_cast<QMenu*>(w)) {
                 what += (what.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("window ")
                     + QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" (closed)");
+                if (lists.empty())
+                    lists = ListsToTry(w);
                 w->close();
             }
+        // What a double click in a list of the window opens, the keys open.
+        const QStringList problems = DoubleClickProblems(form, path, lists, rules, what);
+        if (!problems.isEmpty())
+            ADD_FAILURE() << what.toStdString() << ": " << problems.join(QStringLiteral("\n  ")).toStdString();
         outcomes.push_back({entry, what.isEmpty() ? QStringLiteral("no dialog") : what});
     }
     return outcomes;

@@ -149,7 +149,10 @@ TEST_P(ReaderDialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam()))
             menu = a->menu();
     ASSERT_TRUE(menu) << GetParam();
-    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, {SkipReason});
+    const std::vector<Outcome> outcomes = OpenEveryDialog(
+        form.get(), menu,
+        {SkipReason, 0, 1, [&form] { return QStringLiteral("the page ") + QString::number(form->Editor->MainPageNumber()); },
+         nullptr});
     std::cout << "[ table ] " << GetParam() << "\n";
     for (const Outcome& o : outcomes)
         std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
@@ -448,6 +451,29 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowWhileASlideShowRuns)
     MenuKeyOpensTheClickMenu(Main(*form), QStringLiteral("a running slide show"), box->mapToGlobal(word), click);
     EXPECT_TRUE(form->Editor->Controller().AdvanceTimerActive()) << "the show stopped";
     EXPECT_EQ(form->Editor->MainPageNumber(), firstSlide);
+}
+
+// The chapter tree: what a double click on a node does, Return on that
+// node chosen by keys does too, each time from page 1 with the node of the
+// split page chosen in the tree.
+TEST_F(ReaderWindowWalkTest, ReturnOnATreeNodeDoesWhatItsDoubleClickDoes)
+{
+    std::unique_ptr<TMainForm> form = OpenWalkBook();
+    auto* tree = form->findChild<TNXHorderedTree*>(QStringLiteral("ChapterTree"));
+    ASSERT_TRUE(tree && tree->isVisible());
+    TableRules rules;
+    rules.mainPlace = [&] { return QStringLiteral("the page ") + QString::number(form->Editor->MainPageNumber()); };
+    rules.restore = [&] {
+        ShowPage(*form, 1);
+        if (QTreeWidgetItem* node = TreeNodeOf(*tree, split))
+            tree->setCurrentItem(node);
+        if (TNXHbox* box = form->Editor->GetMainTextBox())
+            box->setFocus();
+    };
+    QString notes;
+    const QStringList problems = ListOfWindowProblems(form.get(), tree, rules, notes);
+    std::cout << "[ tree ] " << notes.toStdString() << "\n";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 // The remarks opened by their menu letters, a click in them: Tab and
