@@ -129,6 +129,8 @@ void TMainForm::CreateContentsPanels()
     m_chapterTree->SetLeftMouseSelect(false);
     m_chapterTree->setDragEnabled(false);
     m_chapterTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab reaches the tree before the remarks on its right.
+    QWidget::setTabOrder(m_chapterTree, m_remarksMemo);
     m_chapterTree->hide();
     connect(m_chapterTree, &QTreeWidget::itemClicked, this, [this] { ChapterTreeClick(); });
     // A released key acts as a click when it was pressed in the tree: the

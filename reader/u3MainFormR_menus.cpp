@@ -184,6 +184,9 @@ void TMainForm::ShowQuickSearch()
     // before it does.
     const QList<QAction*> buttons = ToolbarFile->actions();
     ToolbarFile->insertWidget(buttons.isEmpty() ? nullptr : buttons.front(), m_quickSearch);
+    // Tab reaches it where it stands: before the history box on its right.
+    if (HistoryCombo)
+        QWidget::setTabOrder(m_quickSearch, HistoryCombo);
     if (m_search)
         m_search->AttachQuickSearch(m_quickSearch);
 }

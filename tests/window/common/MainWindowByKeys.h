@@ -290,8 +290,11 @@ inline QString ScreenOrderProblem(const TMainWindow& main, const std::vector<QWi
         QWidget* bar = w;
         while (bar && !qobject_cast<QToolBar*>(bar))
             bar = bar->parentWidget();
-        const int row = bar ? bar->mapToGlobal(QPoint(0, 0)).y() : r.y();
-        round.push_back({w, toolbar ? std::make_tuple(0, row, r.x()) : std::make_tuple(1, r.x(), r.y())});
+        const QPoint barAt = bar ? bar->mapToGlobal(QPoint(0, 0)) : r.topLeft();
+        // Within a row, toolbar by toolbar (a squeezed toolbar may slide
+        // under the next), then the control's place in its toolbar.
+        round.push_back({w, toolbar ? std::make_tuple(0, barAt.y(), barAt.x() * 4096 + (r.x() - barAt.x()))
+                                    : std::make_tuple(1, r.x(), r.y())});
     }
     if (!forward)
         std::reverse(round.begin(), round.end());
