@@ -164,9 +164,15 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
     for (const TWindow& t : windows)
         EXPECT_EQ(WindowManager::windowProperty(WindowManager::windowOf(t.w), "WM_TRANSIENT_FOR"), mainId)
             << t.name << " is not the main window's";
+    // The window manager iconifies the main window first (a busy one may
+    // miss the first request: it is asked again), then its tool windows.
     form->showMinimized();
+    if (!tometest::waitUntil([&] { return Hidden(form.get()); }, 10000))
+        form->showMinimized();
+    ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(form.get()); }, 20000))
+        << "the window manager did not iconify the main window";
     for (const TWindow& t : windows)
-        EXPECT_TRUE(tometest::waitUntil([&] { return Hidden(t.w); }, 10000))
+        EXPECT_TRUE(tometest::waitUntil([&] { return Hidden(t.w); }, 20000))
             << t.name << " stayed on the desktop without the main window";
     ASSERT_TRUE(MainActive()) << "the main window did not come back";
     for (const TWindow& t : windows) {
