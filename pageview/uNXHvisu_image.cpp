@@ -810,7 +810,20 @@ void TMyyImage::enterEvent(QEnterEvent* event)
 void TMyyImage::leaveEvent(QEvent* event)
 {
     TMyyVisual::leaveEvent(event);
-    m_lastMousePlace = QPoint(-1, -1);
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        // A menu opened over the picture takes the pointer away from it;
+        // the menu's command (a zone added where the right click was) runs
+        // before the picture lets the place go, once the menu is gone.
+        connect(
+            menu, &QMenu::aboutToHide, this,
+            [this] {
+                if (!underMouse())
+                    m_lastMousePlace = QPoint(-1, -1);
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else {
+        m_lastMousePlace = QPoint(-1, -1);
+    }
     if (!Selected() && m_hover) {
         m_hover = false;
         Repaint();
@@ -933,7 +946,9 @@ TMyyZona* TMyyImage::AddZone()
     TMyyZona* zone = MakeZone({ZoneRecords::kNoLink, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()),
                                kZoneSize, kZoneSize},
                               -1);
-    m_zones.insert(m_zones.begin(), zone);
+    // The new zone stands over the others, in the list as on the screen,
+    // so that the book keeps it there.
+    m_zones.push_back(zone);
     zone->SetOutlined(true);
     zone->raise();
     if (TPageViewServices* view = GetFrameSet())

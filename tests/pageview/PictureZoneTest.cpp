@@ -174,7 +174,7 @@ TEST_F(PictureZoneTest, AnAddedZoneWithoutLinkIsStoredAsNamingNoObjectAndSurvive
     ASSERT_NE(picture, nullptr);
     TMyyZona* added = picture->AddZone();
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(picture->Zones().front(), added) << "a new zone goes to the start of the list";
+    EXPECT_EQ(picture->Zones().back(), added) << "a new zone goes on top of the others";
     EXPECT_EQ(added->LinkObject(), nullptr);
     EXPECT_EQ(added->toolTip(), "...");
     EXPECT_EQ(book.UndoList().UndoCaptions().back(), "Agregar zona cliqueable");
@@ -192,10 +192,11 @@ TEST_F(PictureZoneTest, AnAddedZoneWithoutLinkIsStoredAsNamingNoObjectAndSurvive
     ASSERT_NE(stored, nullptr);
     const TObjectRecord& r = stored->Rec();
     EXPECT_EQ(ZoneRecords::UsedSlots(r), (std::vector<int>{2, 1, 0}));
-    EXPECT_EQ(ZoneRecords::Read(r, 0), (TZoneRecord{firstId, 40, 10, 60, 20})) << "the top-most first";
-    EXPECT_EQ(ZoneRecords::Read(r, 1).linkId, 0) << "the old zone keeps what it named";
-    EXPECT_EQ(ZoneRecords::Read(r, 2).linkId, ZoneRecords::kNoLink) << "not 0: that is the first page";
-    EXPECT_EQ(ZoneRecords::Read(r, 2).width, 30);
+    EXPECT_EQ(ZoneRecords::Read(r, 0).linkId, ZoneRecords::kNoLink)
+        << "the new zone is the top-most, stored first; not 0: that is the first page";
+    EXPECT_EQ(ZoneRecords::Read(r, 0).width, 30);
+    EXPECT_EQ(ZoneRecords::Read(r, 1), (TZoneRecord{firstId, 40, 10, 60, 20}));
+    EXPECT_EQ(ZoneRecords::Read(r, 2).linkId, 0) << "the old zone keeps what it named";
 }
 
 TEST_F(PictureZoneTest, SizingThePictureScalesItsZonesAndUndoPutsThemBack)
