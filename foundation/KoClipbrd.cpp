@@ -12,6 +12,7 @@
 const char* const CF_KOOBJECTS = "application/x-tome-objects";
 const char* const CF_KOPICTURE = "application/x-tome-picture";
 const char* const CF_KOZONE = "application/x-tome-zone";
+const char* const CF_KOORIGIN = "application/x-tome-origin";
 const char* const CF_KORTF = "text/rtf";
 const char* const CF_KOLIBPICTURE = "application/x-qt-image";
 const char* const CF_TEXT = "text/plain";

@@ -20,6 +20,7 @@ class TStream;
 extern const char* const CF_KOOBJECTS;     // text selection or page objects (native stream)
 extern const char* const CF_KOPICTURE;     // one image or picture object (native object stream)
 extern const char* const CF_KOZONE;        // one clickable zone of a picture (TKoZoneRecord)
+extern const char* const CF_KOORIGIN;      // the book a text on the clipboard was copied from
 extern const char* const CF_KORTF;         // RTF text
 extern const char* const CF_KOLIBPICTURE;  // the picture format of the toolkit (pasteable pictures)
 // The standard formats.

@@ -15,6 +15,7 @@
 #include "book/uNXHrecord.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
+#include "book/uNXHzoneLink.h"
 #include "book/uPageSurfaceServices.h"
 #include "foundation/u3Utils_text.h"
 #include "platform/CodePage.h"
@@ -28,6 +29,7 @@
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
 #include "textengine/uTextMeasurer.h"
+#include "textengine/uTextPasteOrigin.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -37,6 +39,8 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,7 @@ struct TEntry {
 };
 
 struct TSelectionData {
+    int32_t kind = 1;
     std::vector<TEntry> links;
     std::vector<TEntry> bookObjects;
     std::vector<TEntry> embedded;
@@ -169,6 +174,7 @@ std::optional<TSelectionData> ReadSelectionData(TStream& stream)
         return std::nullopt;
 
     TSelectionData data;
+    data.kind = kind;
     for (int32_t n = ReadCount(s, 8 + kMinBlock); n > 0; --n) {
         TEntry e;
         const int32_t type = ReadInt(s);
@@ -821,3 +827,174 @@ bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelec
 bool TNXHTextAttributes::InsertPlainText(TStream& stream) { return ImportAndInsert(stream, MakeConverter(0)); }
 
 bool TNXHTextAttributes::InsertRtf(TStream& stream) { return ImportAndInsert(stream, MakeConverter(1)); }
+
+// --- a text pasted into another book ----------------------------------------------------
+
+namespace {
+
+bool IsPageId(int32_t id) { return id >= 0 && IdType(id) == 0; }
+
+// The link tags of the markup ("<$" and eight hex digits) that name pages,
+// by their place in the markup.
+std::vector<std::pair<size_t, int32_t>> PageTags(const std::string& markup)
+{
+    std::vector<std::pair<size_t, int32_t>> tags;
+    for (size_t at = markup.find("<$"); at != std::string::npos; at = markup.find("<$", at + 2)) {
+        if (at + 11 > markup.size() || markup[at + 10] != '>')
+            continue;
+        uint8_t kind = 0;
+        uint32_t number = 0;
+        ParseHexId(markup.substr(at + 1, 9).c_str(), kind, number);
+        if (kind == 0)
+            tags.emplace_back(at, static_cast<int32_t>(number));
+    }
+    return tags;
+}
+
+// Each reference to a page that an object of the data holds, given to
+// `visit` to read and to change.
+template <class Visit>
+void ForEachPageReference(TSelectionData& data, Visit visit)
+{
+    auto field = [&](TObjectRecord& r, int offset, int32_t none) {
+        int32_t id = r.Int32At(offset);
+        if (IsPageId(id) && visit(id, none))
+            r.SetInt32At(offset, id);
+    };
+    for (TEntry& e : data.links)
+        if (e.type == 10)
+            field(e.object->Rec(), RecCommand::Target.offset, -1);
+    for (TEntry& e : data.embedded) {
+        TNXHoggetto& o = *e.object;
+        TObjectRecord& r = o.Rec();
+        switch (e.type) {
+        case 11:
+            if (o.Subtype() == RecMarker::WindowLauncher)
+                field(r, RecMarker::Reference.offset, -1);
+            break;
+        case 13:
+            for (int i = 0; i < RecParam::LinkCount; ++i)
+                field(r, RecParam::Links + 4 * i, -1);
+            break;
+        case 16:
+            for (int i = 0; i < RecZone::Count; ++i) {
+                const int at = RecPicture::Zones + i * RecZone::Size + RecZone::LinkId;
+                // A zone keeps its place in the picture: without its link it
+                // names no object, as a new zone does.
+                if (r.Int32At(at) != -1)
+                    field(r, at, RecZoneLink::NoLink);
+            }
+            if (o.IsFloating())
+                field(r, RecPicture::WholeLink.offset, -1);
+            break;
+        case 22:
+            field(r, RecButton::Target.offset, -1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void WriteSelectionData(TStream& stream, const TSelectionData& data)
+{
+    stream.WriteInteger(data.kind);
+    stream.WriteInteger(static_cast<int32_t>(data.links.size()));
+    for (const TEntry& e : data.links) {
+        stream.WriteInteger(e.type);
+        stream.WriteInteger(e.number);
+        WriteBlock(stream, *e.object);
+    }
+    stream.WriteInteger(static_cast<int32_t>(data.bookObjects.size()));
+    for (const TEntry& e : data.bookObjects) {
+        stream.WriteInteger(e.type);
+        WriteBlock(stream, *e.object);
+    }
+    stream.WriteInteger(static_cast<int32_t>(data.embedded.size()));
+    for (const TEntry& e : data.embedded) {
+        stream.WriteInteger(e.type);
+        stream.WriteInteger(e.number);
+        WriteBlock(stream, *e.object);
+    }
+    stream.WriteInteger(data.paragraphs);
+    stream.WriteBytes(data.markup);
+}
+
+} // namespace
+
+TOriginLinks LinkPagesToOrigin(TMemoryStream& stream, const TTextOrigin& origin, TNXHset& book)
+{
+    TOriginLinks result;
+    const int64_t start = stream.Position();
+    std::optional<TSelectionData> data;
+    try {
+        data = ReadSelectionData(stream);
+    } catch (const std::exception&) {
+        data.reset();
+    }
+    stream.SetPosition(start);
+    if (!data)
+        return result;
+
+    // The pages the text refers to.
+    std::set<int32_t> pages;
+    const std::vector<std::pair<size_t, int32_t>> tags = PageTags(data->markup);
+    for (const auto& tag : tags)
+        pages.insert(tag.second);
+    ForEachPageReference(*data, [&](int32_t& id, int32_t) {
+        pages.insert(id);
+        return false;
+    });
+    if (pages.empty())
+        return result;
+
+    // Each page becomes a link into the book of origin under a page-local
+    // number of its own; a page that cannot be linked so takes a number
+    // that no link of the data has, which the text reads as no link.
+    std::set<int32_t> taken;
+    for (const TEntry& e : data->links)
+        taken.insert(e.number);
+    int32_t next = 0xFFFFFF;
+    auto freeNumber = [&] {
+        int32_t id = MakeObjectId(kLocalKind, next--);
+        while (taken.count(id))
+            id = MakeObjectId(kLocalKind, next--);
+        taken.insert(id);
+        return id;
+    };
+    const std::string openFile = TTextOrigin::Of(book).file;
+    std::map<int32_t, int32_t> linkOf; // page -> page-local number, -1 left out
+    for (int32_t page : pages) {
+        const std::string address = origin.file.empty() ? std::string() : BookLinkText(openFile, origin.file, page);
+        if (address.empty() || address.size() > 127) {
+            linkOf[page] = -1;
+            ++result.dropped;
+            continue;
+        }
+        TEntry e;
+        e.type = TypeOf(TOggettiHel::internetLink);
+        e.number = freeNumber();
+        e.object = book.CreateLinkObject(address);
+        linkOf[page] = e.number;
+        data->links.push_back(std::move(e));
+        ++result.linked;
+    }
+
+    // The references take the links.
+    for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
+        const int32_t to = linkOf[it->second] != -1 ? linkOf[it->second] : freeNumber();
+        data->markup.replace(it->first + 2, 8, IntToHexLower(static_cast<uint32_t>(to), 8));
+    }
+    ForEachPageReference(*data, [&](int32_t& id, int32_t none) {
+        id = linkOf[id] != -1 ? linkOf[id] : none;
+        return true;
+    });
+
+    TMemoryStream rewritten;
+    WriteSelectionData(rewritten, *data);
+    stream.SetSize(start);
+    stream.SetPosition(start);
+    stream.WriteBytes(rewritten.Bytes());
+    stream.SetPosition(start);
+    return result;
+}

@@ -5,6 +5,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHpicture.h"
+#include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uPageViewServices.h"
 #include "foundation/KoClipbrd.h"
@@ -16,14 +17,19 @@
 #include "platform/WaitCursor.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uTextPasteOrigin.h"
 
 #include <QLabel>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 const char* const kPasteCaption = "Inserci\xF3n del clipboard ";
+const char* const kLinksLeftOut =
+    "El texto pegado ten\xC3\xADa enlaces a p\xC3\xA1ginas de un libro que a\xC3\xBAn no se ha guardado: "
+    "se ha pegado sin esos enlaces.";
 
 // The paste's progress form and the timer that shows it.
 class TClipboardProgress {
@@ -138,6 +144,20 @@ void EndAtZero(TMemoryStream& stream)
         stream.SetSize(static_cast<int64_t>(zero));
 }
 
+// A text copied from another book: its links to pages of that book are
+// made links into it before the text is pasted.
+TOriginLinks LinkPagesOfOtherBook(const TKoClipboard& clipboard, TMemoryStream& data, TNXHset* book)
+{
+    if (!book || !clipboard.HasFormat(CF_KOORIGIN))
+        return {};
+    TMemoryStream bytes;
+    clipboard.GetAsStream(CF_KOORIGIN, bytes);
+    const std::optional<TTextOrigin> origin = TTextOrigin::Decode(bytes.Bytes());
+    if (!origin || origin->IsBook(*book))
+        return {};
+    return LinkPagesToOrigin(data, *origin, *book);
+}
+
 } // namespace
 
 namespace BoxClipboard {
@@ -170,6 +190,10 @@ void TNXHbox::CopyToClipboard()
         TClipboardOpening opening(clipboard);
         if (!wrapper) {
             clipboard.SetAsStream(CF_KOOBJECTS, native);
+            // Where the text comes from: pasted into another book, its links
+            // to pages of this one are written as links into this one.
+            TMemoryStream origin(TTextOrigin::Of(*book).Encode());
+            clipboard.SetAsStream(CF_KOORIGIN, origin);
             if (picture) {
                 try {
                     picture->CopyToClipboard();
@@ -231,8 +255,12 @@ void TNXHbox::PasteFromClipboard()
                 clipboard.GetAsStream(CF_KOPICTURE, stream);
             if (stream.Size() > 0) {
                 const int32_t kind = NativeKind(stream);
-                if (kind == 1 || kind == 3)
-                    attributes->InsertSelection(stream, OwnWords(*this, kPasteCaption), false);
+                if (kind == 1 || kind == 3) {
+                    TNXHset* book = view && view->LinkedNXHset() ? view->LinkedNXHset() : m_model->Book();
+                    const TOriginLinks moved = LinkPagesOfOtherBook(clipboard, stream, book);
+                    if (attributes->InsertSelection(stream, OwnWords(*this, kPasteCaption), false) && moved.dropped > 0)
+                        BookServices::Messages().ShowInfo(kLinksLeftOut);
+                }
             } else if (clipboard.HasFormat(CF_BITMAP)) {
                 progress.StopTimer();
                 TNXHoggetto* picture = nullptr;

@@ -250,7 +250,7 @@ TEST_F(BoxClipboardTest, ACopyOffersEveryFormatAndPastesBackInTheProgramsOwnForm
     Select({0, 4}, {1, 2});
     box->CopyToClipboard();
 
-    EXPECT_EQ(Formats(), (std::vector<std::string>{CF_KOOBJECTS, CF_TEXT, CF_KORTF}));
+    EXPECT_EQ(Formats(), (std::vector<std::string>{CF_KOOBJECTS, CF_KOORIGIN, CF_TEXT, CF_KORTF}));
     EXPECT_EQ(Clip().text().toStdString(), "negrita fin\r\ndo");
     EXPECT_EQ(Bytes(CF_KORTF), "{\\rtf1 negrita fin\r\ndo}");
     EXPECT_EQ(Bytes(CF_KOOBJECTS).substr(0, 4), Int(1));

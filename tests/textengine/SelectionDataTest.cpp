@@ -10,7 +10,9 @@
 #include "book/uNXHpicture.h"
 #include "book/uNXHset.h"
 #include "textengine/uNXHconvServices.h"
+#include "textengine/uTextPasteOrigin.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -317,6 +319,72 @@ TEST_F(SelectionDataTest, CopyIntoAnotherBookRemapsLinksStylesImagesAndObjects)
 
 // Format tags stand only where the look changes: pasted plain text into
 // plain text writes none.
+TEST_F(SelectionDataTest, PagesOfTheBookOfOriginBecomeLinksIntoItInAnotherBook)
+{
+    // Book A in a folder beside book B; both have their files.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("libros"));
+    const std::string fileA = dir.filePath("libros/a.nxh").toStdString();
+    const std::string fileB = dir.filePath("b.nxh").toStdString();
+    for (const std::string& f : {fileA, fileB}) {
+        QFile touch(QString::fromStdString(f));
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    }
+    a.book.SetFileNameField(fileA);
+    b.book.SetFileNameField(fileB);
+    ASSERT_FALSE(TTextOrigin::Of(a.book).IsBook(b.book));
+    ASSERT_TRUE(TTextOrigin::Of(a.book).IsBook(a.book));
+
+    // A text linking page 0 directly and page 2 through a command link.
+    const int32_t command = a.LocalCommandLink(2);
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "<$%08x>", static_cast<unsigned>(command));
+    a.Load("<Z S0 >ir al <$00000000>indice<%> o " + std::string(tag) + "anterior<%> fin");
+    const std::string copied = a.Copy({0, 0}, {0, 27});
+
+    struct Case {
+        const char* name;
+        std::string originFile;
+        const char* indice; // the address each link gets; "" none
+        const char* anterior;
+        TOriginLinks done;
+    };
+    const Case cases[] = {
+        {"a book with its file", fileA, "vorta://libros\\a.nxh|0", "vorta://libros\\a.nxh|2", {2, 0}},
+        {"a book without file", std::string(), "", "", {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.Load("<Z S0 >");
+        b.page.localLinks.clear();
+        TTextOrigin origin = TTextOrigin::Of(a.book);
+        origin.file = c.originFile;
+        TMemoryStream data(copied);
+        const TOriginLinks done = LinkPagesToOrigin(data, origin, b.book);
+        EXPECT_EQ(done.linked, c.done.linked);
+        EXPECT_EQ(done.dropped, c.done.dropped);
+        ASSERT_TRUE(b.Attr().InsertSelection(data, kPaste, false));
+        ASSERT_EQ(b.Texts(), std::vector<std::string>{"ir al indice o anterior fin"});
+        const TNXHparag& p = b.Model().Paragraph(0);
+        auto addressAt = [&](int character, bool throughCommand) -> std::string {
+            const int32_t id = p.Records()[static_cast<size_t>(character)].linkId;
+            TNXHoggetto* link = id == -1 ? nullptr : b.page.ResolveId(id);
+            if (link && throughCommand) {
+                if (link->Type() != 10)
+                    return "not a command link";
+                const int32_t target = link->Rec().Get(RecCommand::Target);
+                link = target == -1 ? nullptr : b.page.ResolveId(target);
+            }
+            if (!link)
+                return "";
+            return link->Type() == 1 ? link->GetName() : "type " + std::to_string(link->Type());
+        };
+        EXPECT_EQ(addressAt(7, false), c.indice);
+        EXPECT_EQ(addressAt(16, true), c.anterior);
+    }
+}
+
 TEST_F(SelectionDataTest, TheInsertedTextKeepsItsMarkup)
 {
     a.Load("<Z S0 >one <Y y1 >bold<Y > plain<Z S0 A2 >centred line<Z S0 >last words");
