@@ -151,18 +151,27 @@ void TDragBorder::mouseReleaseEvent(QMouseEvent* event)
     EndDrag();
 }
 
+// The resize begins with the first move of the pressed handle: a press
+// and release where the pointer stays changes nothing, neither the control
+// nor what its owner records when a resize begins and ends.
 void TDragBorder::BeginDrag(const QPoint& at)
 {
     m_pressed = true;
     const QRect bounds = m_group.Control()->geometry();
     m_pressBounds = {bounds.x(), bounds.y(), bounds.x() + bounds.width(), bounds.y() + bounds.height()};
     m_pressPoint = at;
-    m_group.SetSizing(true);
 }
 
 void TDragBorder::DragTo(const QPoint& at, bool shift)
 {
-    if (!m_pressed || m_handleMode != 2)
+    if (!m_pressed)
+        return;
+    if (!m_group.Sizing()) {
+        if (at == m_pressPoint)
+            return;
+        m_group.SetSizing(true);
+    }
+    if (m_handleMode != 2)
         return;
     int dx = at.x() - m_pressPoint.x();
     int dy = at.y() - m_pressPoint.y();
@@ -187,7 +196,8 @@ void TDragBorder::EndDrag()
     if (!m_pressed)
         return;
     m_pressed = false;
-    m_group.SetSizing(false);
+    if (m_group.Sizing())
+        m_group.SetSizing(false);
 }
 
 // ---- TDragBorderGroup ----

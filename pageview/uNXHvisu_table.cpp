@@ -758,6 +758,20 @@ void TMyyTable::BeginSizing()
         m_rememberedControl = view->SelectedControl();
     if (TNXHbox* host = HostWidget())
         m_anchorPlace = host->FindObjectPosition(this, m_table);
+    m_widthAtSizing = width();
+}
+
+int TMyyTable::LineWidthForPercent() const
+{
+    // The width the line gave the table when it was last laid out: the
+    // percentage is taken against the same width it is laid out in.
+    if (m_lastFit > 0 && m_lastFit != kFirstFit)
+        return m_lastFit;
+    TNXHbox* host = HostWidget();
+    if (!host || m_anchorPlace.paragraph < 0)
+        return 0;
+    const TNXHparag* p = host->Model().ParagraphAt(m_anchorPlace.paragraph);
+    return p ? p->GetFirstLineWidth() : 0;
 }
 
 void TMyyTable::EndSizing()
@@ -766,9 +780,12 @@ void TMyyTable::EndSizing()
     if (!m_table)
         return;
     TObjectRecord& r = m_table->Rec();
-    TNXHbox* host = HostWidget();
-    const int lineWidth = host && m_anchorPlace.paragraph >= 0 ? host->Model().LayoutWidth() : 0;
-    if (r.Get(RecTable::WidthInPercent) && lineWidth > 0) {
+    const int lineWidth = r.Get(RecTable::WidthInPercent) ? LineWidthForPercent() : 0;
+    // A table left as wide as it was keeps its percentage: taken again
+    // from a width that a whole percentage rounded, it would shrink.
+    if (lineWidth > 0 && width() == m_widthAtSizing) {
+        LayoutTable(RequestedWidth(lineWidth), true);
+    } else if (lineWidth > 0) {
         const int percent = std::min(100, width() * 100 / lineWidth);
         r.Set(RecTable::WidthPercent, static_cast<uint8_t>(percent));
         LayoutTable(lineWidth * percent / 100, true);

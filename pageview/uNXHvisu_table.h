@@ -161,6 +161,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The width a percentage of the table is taken against.
+    int LineWidthForPercent() const;
     TNXHbox* NewCell();
     void InitEmptyCell(TNXHbox& cell);
     void ClearGrid();
@@ -186,6 +188,7 @@ private:
     bool m_layingOut = false;
     QPointer<QWidget> m_rememberedControl;
     TNXHtextPos m_anchorPlace;
+    int m_widthAtSizing = -1; // the table's width when a resize by handle began
     std::vector<int> m_preferred; // each cell's last preferred width
     std::vector<int> m_least;     // each cell's least width, -1 when not measured
     uint64_t m_leastRun = 0;

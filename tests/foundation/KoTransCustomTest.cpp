@@ -344,16 +344,22 @@ TEST_F(GroupFixture, DraggingAHandleResizesTheControlOnRelease)
         TDragBorder* h = group->Handle(c.position - 1);
         const Qt::KeyboardModifiers mods = c.shift ? Qt::ShiftModifier : Qt::NoModifier;
 
+        // The press alone begins nothing: the resize begins with the
+        // first move.
         sendMouse(h, QEvent::MouseButtonPress, {3, 3});
+        EXPECT_FALSE(DragBorderSizing());
+        EXPECT_FALSE(group->Sizing());
+        EXPECT_EQ(begun, 0);
+        EXPECT_TRUE(h->isVisible());
+        EXPECT_EQ(group->Band(), nullptr);
+
+        sendMouse(h, QEvent::MouseMove, QPoint(3, 3) + c.by, mods);
         EXPECT_TRUE(DragBorderSizing());
         EXPECT_TRUE(group->Sizing());
         EXPECT_EQ(begun, 1);
         EXPECT_FALSE(h->isVisible());
         EXPECT_FALSE(group->Side(0)->isVisible());
         ASSERT_NE(group->Band(), nullptr);
-        EXPECT_EQ(group->Band()->Shown(), std::vector<QRect>{QRect(50, 60, 100, 40)});
-
-        sendMouse(h, QEvent::MouseMove, QPoint(3, 3) + c.by, mods);
         EXPECT_EQ(group->Band()->Shown(), std::vector<QRect>{c.expected});
         EXPECT_EQ(control->geometry(), QRect(50, 60, 100, 40)); // not yet
 
@@ -377,14 +383,40 @@ TEST_F(GroupFixture, DraggingAHandleResizesTheControlOnRelease)
     }
 }
 
+TEST_F(GroupFixture, AClickOnAHandleChangesNothing)
+{
+    // A press and a release where the pointer stays: no resize begins or
+    // ends, the control keeps its bounds and the handles stay shown.
+    group->SetHandleMode(2);
+    group->SetSelected(true);
+    int begun = 0, ended = 0;
+    group->OnBeginSizing = [&](TDragBorderGroup*) { ++begun; };
+    group->OnEndSizing = [&](TDragBorderGroup*) { ++ended; };
+    for (int position = 1; position <= 8; ++position) {
+        SCOPED_TRACE(::testing::Message() << "position " << position);
+        TDragBorder* h = group->Handle(position - 1);
+        sendMouse(h, QEvent::MouseButtonPress, {3, 3});
+        sendMouse(h, QEvent::MouseButtonRelease, {3, 3});
+        EXPECT_EQ(group->Band(), nullptr);
+        EXPECT_FALSE(group->Sizing());
+        EXPECT_FALSE(DragBorderSizing());
+        EXPECT_EQ(control->geometry(), QRect(50, 60, 100, 40));
+        EXPECT_TRUE(h->isVisible());
+    }
+    EXPECT_EQ(begun, 0);
+    EXPECT_EQ(ended, 0);
+    group->OnBeginSizing = nullptr;
+    group->OnEndSizing = nullptr;
+}
+
 TEST_F(GroupFixture, AHandleInModeOneOnlyDrawsAndErasesTheBand)
 {
     group->SetSelected(true); // mode 1 from creation
     TDragBorder* h = group->Handle(3);
     sendMouse(h, QEvent::MouseButtonPress, {3, 3});
+    sendMouse(h, QEvent::MouseMove, {33, 13});
     QPointer<TXorOverlay> band = group->Band();
     ASSERT_FALSE(band.isNull());
-    sendMouse(h, QEvent::MouseMove, {33, 13});
     EXPECT_EQ(band->Shown(), std::vector<QRect>{QRect(50, 60, 100, 40)});
     sendMouse(h, QEvent::MouseButtonRelease, {33, 13});
     EXPECT_EQ(band->DrawCount(), 2);
@@ -401,6 +433,7 @@ TEST_F(GroupFixture, TheBandHoldsTheMouseForTheHiddenHandle)
     group->SetSelected(true);
     TDragBorder* h = group->Handle(3);
     sendMouse(h, QEvent::MouseButtonPress, {3, 3});
+    sendMouse(h, QEvent::MouseMove, {4, 3});
     TXorOverlay* band = group->Band();
     ASSERT_NE(band, nullptr);
     const QPoint pressInBand = h->mapTo(window.get(), QPoint(3, 3));
@@ -428,6 +461,8 @@ TEST_F(GroupFixture, PressingAHandleLeavesTheFocusWithItsControl)
     group->SetSelected(true);
     TDragBorder* h = group->Handle(3);
     QTest::mousePress(h, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_TRUE(control->hasFocus());
+    sendMouse(h, QEvent::MouseMove, {5, 4});
     EXPECT_TRUE(control->hasFocus());
     EXPECT_TRUE(group->Sizing());
     QTest::mouseRelease(h, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));

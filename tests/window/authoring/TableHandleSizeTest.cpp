@@ -1,0 +1,185 @@
+// A table kept in percent of its line, sized with its right size handle by
+// the real pointer on the display. Clicks on the handle change nothing: no
+// width, no percentage, no undo step, nothing to save. A drag leaves the
+// table's right edge where the handle was dropped, as near as a whole
+// percentage of the line allows, and the book saved and opened in a new
+// main window shows the table as wide as the author left it.
+#include "AuthoringWindow.h"
+#include "OnlyChild.h"
+#include "PointerDrag.h"
+
+#include "book/uNXHrecord.h"
+#include "foundation/uKoTransCustom_borders.h"
+#include "pageview/uNXHvisu_table.h"
+
+#include <cstdlib>
+
+namespace tableHandleSizeTest {
+
+using namespace authwin;
+using namespace pointerdrag;
+
+const std::string kZero(1, '\0');
+constexpr int kPercent = 50;
+// The right-middle handle of the group.
+constexpr int kRightHandle = 7;
+
+std::string WriteBookWithTable(const QString& file)
+{
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    tometest::TTableShape shape;
+    shape.widthPercent = kPercent;
+    TNXHoggetto* table = tometest::NewTable(book, shape);
+    page->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >la linea de encima<Z S0 >" + authtest::MarkOf(*table) +
+        "<Z S0 >alfa<T><Z S0 >beta<T><Z S0 >gamma<T><Z S0 >delta<T><Z S0 >la linea de debajo" + kZero));
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+// The percentage stored for the book's one table.
+int StoredPercent(const std::string& file)
+{
+    TNXHset book;
+    if (!book.SetNXHFileName(file))
+        return -1;
+    const int tables = static_cast<int>(TOggettiHel::tabellaHtml);
+    for (int32_t i = 0; i < book.ObjectCount(tables); ++i)
+        if (TNXHoggetto* t = book.FindObject(tables, i); t && !t->IsFree())
+            return t->Rec().Get(RecTable::WidthPercent);
+    return -1;
+}
+
+class TableHandleSizeTest : public AuthoringWindowTest {
+protected:
+    TableHandleSizeTest() : AuthoringWindowTest("tablehandle") {}
+
+    void SetUp() override
+    {
+        if (!tometest::haveXdotool())
+            GTEST_SKIP() << "xdotool is not installed";
+        OpenWindowOn(WriteBookWithTable(env.dir + "/tabla.nxh"));
+        ASSERT_NE(Table(), nullptr);
+        ASSERT_TRUE(WaitStill(Box()));
+    }
+
+    TMyyTable* Table() { return tometest::OnlyChild<TMyyTable>(form->Editor()); }
+    int Percent() { return Table()->TableObject()->Rec().Get(RecTable::WidthPercent); }
+
+    // A click into the first cell selects the table: its handles show.
+    TDragBorder* SelectTable()
+    {
+        TMyyTable* table = Table();
+        TNXHbox* cell = table->CellBox(0, 0);
+        if (!ClickAt(cell->mapToGlobal(QPoint(3, cell->height() / 2))))
+            return nullptr;
+        TDragBorder* handle = nullptr;
+        tometest::waitUntil([&] {
+            handle = Table()->Borders().Handle(kRightHandle);
+            return handle && handle->isVisible();
+        });
+        return handle && handle->isVisible() && WaitStill(handle) ? handle : nullptr;
+    }
+
+    // A point of the handle left of the table's right edge, where the
+    // dotted outline does not cover it.
+    static QPoint Grip(TDragBorder* handle) { return handle->mapToGlobal(QPoint(2, TDragBorder::kSize / 2)); }
+
+    void SaveAndReopen()
+    {
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return !form->IsModified(); }, 10000)) << "the book was not saved";
+        form.reset();
+        QCoreApplication::processEvents();
+        OpenWindowOn(file);
+        ASSERT_NE(Table(), nullptr);
+        ASSERT_TRUE(WaitStill(Box()));
+    }
+};
+
+TEST_F(TableHandleSizeTest, ClicksOnAHandleChangeNothing)
+{
+    TDragBorder* handle = SelectTable();
+    ASSERT_NE(handle, nullptr) << "the click into the cell did not show the table's handles";
+    const int width = Table()->width();
+    const int steps = Steps();
+    const bool modified = form->IsModified();
+    ASSERT_EQ(Percent(), kPercent);
+
+    for (int click = 1; click <= 3; ++click) {
+        SCOPED_TRACE(::testing::Message() << "click " << click);
+        handle = Table()->Borders().Handle(kRightHandle);
+        ASSERT_TRUE(handle && handle->isVisible()) << "the handles went";
+        ASSERT_TRUE(ClickAt(Grip(handle)));
+        // The pointer then goes into the cell: once the program has seen it
+        // there, it has taken the click before it.
+        TNXHbox* cell = Table()->CellBox(0, 1);
+        ASSERT_TRUE(MoveTo(cell->mapToGlobal(QPoint(3, cell->height() / 2))));
+        ASSERT_TRUE(tometest::waitUntil([&] { return Table()->CellBox(0, 1)->underMouse(); }, 10000))
+            << "the pointer never reached the cell";
+        EXPECT_EQ(Table()->width(), width);
+        EXPECT_EQ(Percent(), kPercent);
+        EXPECT_EQ(Steps(), steps) << "the click left the undo step " << LastCaption();
+        EXPECT_EQ(form->IsModified(), modified);
+    }
+
+    // Whatever a save writes, the table is the one the author has.
+    form->SaveAll();
+    form.reset();
+    EXPECT_EQ(StoredPercent(file), kPercent);
+    OpenWindowOn(file);
+    ASSERT_NE(Table(), nullptr);
+    ASSERT_TRUE(WaitStill(Box()));
+    EXPECT_EQ(Table()->width(), width);
+}
+
+TEST_F(TableHandleSizeTest, ADragLeavesTheTableWhereItWasDropped)
+{
+    struct TDrag {
+        const char* name;
+        int dx;
+    };
+    // Wider, then narrower again: each time the edge stays where it was
+    // dropped.
+    for (const TDrag& drag : {TDrag{"wider", 180}, TDrag{"narrower", -90}}) {
+        SCOPED_TRACE(drag.name);
+        TDragBorder* handle = SelectTable();
+        ASSERT_NE(handle, nullptr) << "the click into the cell did not show the table's handles";
+        const int steps = Steps();
+        const QPoint from = Grip(handle);
+        const int left = Table()->mapToGlobal(QPoint(0, 0)).x();
+        const int dropped = Table()->width() + drag.dx; // the width the handle asks for
+        {
+            THeldButton button;
+            ASSERT_TRUE(MoveTo(from));
+            ASSERT_TRUE(button.Press());
+            for (int step = 1; step <= 6; ++step)
+                ASSERT_TRUE(MoveTo(from + QPoint(drag.dx * step / 6, 0)));
+            ASSERT_TRUE(button.Release());
+        }
+        ASSERT_TRUE(tometest::waitUntil([&] { return Steps() > steps && Table() && Table()->isVisible(); }))
+            << "the drag changed nothing";
+        ASSERT_TRUE(WaitStill(Box()));
+        EXPECT_EQ(LastCaption(), "Cambiar tama\xF1o de la tabla");
+        // A whole percentage of the line is at most a hundredth of the page
+        // wide: the edge stands no further than that from the drop.
+        const int grain = Box()->width() / 100 + 2;
+        EXPECT_LE(std::abs(Table()->width() - dropped), grain)
+            << "dropped at a width of " << dropped << ", the table is " << Table()->width() << " wide ("
+            << Percent() << " %)";
+        EXPECT_EQ(Table()->mapToGlobal(QPoint(0, 0)).x(), left);
+    }
+
+    // Saved, and opened by a new main window: the table as the author left it.
+    const int width = Table()->width();
+    const int percent = Percent();
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(StoredPercent(file), percent);
+    EXPECT_EQ(Percent(), percent);
+    EXPECT_EQ(Table()->width(), width);
+}
+
+} // namespace tableHandleSizeTest
