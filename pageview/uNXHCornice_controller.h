@@ -162,7 +162,8 @@ public:
     // Page links are recorded in the back history even with AutoJump off.
     bool RecordHistory() const { return m_recordHistory; }
     void SetRecordHistory(bool on) { m_recordHistory = on; }
-    // The inner view of an independent frame: it never takes the focus.
+    // The inner view of an independent frame: it never takes the focus and
+    // runs no slide show of its own.
     bool Embedded() const { return m_embedded; }
     void SetEmbedded(bool on) { m_embedded = on; }
     // Never take the keyboard focus (dialog previews).

@@ -95,6 +95,11 @@ void TPageViewController::StartAdvance(int32_t page, TNXHoggetto* pageObject)
 {
     if (page == -1 || !m_readOnly || !m_activePreview || !pageObject)
         return;
+    // The inner view of an independent frame shows its page inside the
+    // page of the view around it, whose show it follows: a show of its own
+    // would move the outer view to the next slide of the page in the frame.
+    if (m_embedded)
+        return;
     const int32_t next = pageObject->Rec().Get(RecPage::NextSlide);
     if (next == -1)
         return;

@@ -68,6 +68,8 @@ void TMyyFloating::ObjectChanged()
     for (V::TPopupSlot slot : {V::PopupImage, V::PopupTable, V::PopupTableChild, V::PopupFrameChild, V::PopupFrame})
         m_inner->SetPopup(slot, menu);
     ApplyModes();
+    // A changed object is shown afresh.
+    m_shownRecord.reset();
     QPointer<TNXHCustomFrameSet> guarded(outer);
     m_inner->OnDoLink = [guarded](QObject*, QObject* source, TNXHoggetto* object) {
         if (guarded)
@@ -106,11 +108,19 @@ void TMyyFloating::ApplyObject()
     ApplyModes();
     if (!parentWidget())
         return;
-    m_inner->SetMainPageNumber(-1);
     const int32_t page = r.Get(RecFloatingFrame::Page);
-    m_showsHolder = PageHoldsThis(page);
+    const bool holder = PageHoldsThis(page);
+    // The page that holds the frame places it again at each new layout (a
+    // resize of the window, a save): the page the frame shows stays as it
+    // is, its media playing on and their errors said once. Only a changed
+    // object is shown afresh.
+    if (m_shownRecord && *m_shownRecord == r && holder == m_showsHolder)
+        return;
+    m_inner->SetMainPageNumber(-1);
+    m_showsHolder = holder;
     if (!m_showsHolder)
         m_inner->SetMainPageNumber(page);
+    m_shownRecord = std::make_unique<TObjectRecord>(r);
 }
 
 bool TMyyFloating::PageHoldsThis(int32_t page) const

@@ -7,9 +7,12 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class TNXHCustomFrameSet;
 class TNXHFrame;
 class TNXHpage;
+class TObjectRecord;
 
 class TMyyFloating : public TMyyVisual {
     Q_OBJECT
@@ -46,6 +49,8 @@ private:
     void GiveRootFrameLooks(TNXHFrame& root);
 
     TNXHCustomFrameSet* m_inner; // child
+    // The object as the inner view last showed it; none before.
+    std::unique_ptr<TObjectRecord> m_shownRecord;
     QPointer<TNXHpage> m_registeredOn;
     bool m_showsHolder = false;
 };

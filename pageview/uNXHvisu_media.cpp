@@ -468,7 +468,10 @@ void TMyyMultimedia::ApplyObject()
                                                                           : std::string(m_player ? kF11Text : kFlashText)));
     SizeByKind();
     if (m_player) {
-        PlayOrStop(fileThere && ReadOnly());
+        if (fileThere && ReadOnly())
+            PlayWhenSettled();
+        else
+            PlayOrStop(false);
         if (m_captionLabel)
             m_captionLabel->setVisible(!ReadOnly() || m_status.rfind(".", 0) == 0);
     } else if (m_captionLabel) {
@@ -764,6 +767,27 @@ void TMyyMultimedia::PlayOrStop(bool play)
         m_player->CloseDevice();
 }
 
+void TMyyMultimedia::PlayWhenSettled()
+{
+    // A page may be read-only only on its way to editing (a book opens so
+    // in the authoring program): the medium starts once the command that
+    // shows the page is over, when it is still only read. Until then no
+    // device opens and no error is said.
+    if (m_playQueued)
+        return;
+    m_playQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TMyyMultimedia>(this)] {
+            if (!self)
+                return;
+            self->m_playQueued = false;
+            if (self->m_player && self->ReadOnly())
+                self->PlayOrStop(true);
+        },
+        Qt::QueuedConnection);
+}
+
 void TMyyMultimedia::StartQueued()
 {
     if (!m_startPending || !m_player || !PlaysHere())
@@ -833,8 +857,10 @@ void TMyyMultimedia::SetReadOnly(bool on)
     TMyyVisual::SetReadOnly(on);
     if (!on)
         m_errorSaid.clear();
-    if (m_player)
-        PlayOrStop(on);
+    if (m_player && on)
+        PlayWhenSettled();
+    else if (m_player)
+        PlayOrStop(false);
     if (m_captionLabel)
         m_captionLabel->setVisible(m_status.rfind(".", 0) == 0 || !on || !m_player);
 }

@@ -141,6 +141,7 @@ private:
     void SizeByKind();
     void MakeHostedControl(int customKind);
     void Repeat(bool successful);
+    void PlayWhenSettled();
     void StartQueued();
     void ShowCaption(bool error, bool stopping);
     void PlayerMouseUp();
@@ -157,6 +158,7 @@ private:
     int m_customKind = 0;
     bool m_startPending = true;
     bool m_autoStarted = false;
+    bool m_playQueued = false;  // a play waits for the events of the moment
     std::string m_errorSaid;    // the failure last shown in an error box
     int m_playMode = -1;
     int m_playsLeft = 0;

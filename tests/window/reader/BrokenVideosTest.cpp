@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace brokenVideosTest {
@@ -145,6 +146,89 @@ TEST_F(BrokenVideosTest, EachPlayerShowsOnlyItsOwnFileAndABrokenFileItsError)
         // The framework may report one broken file twice; it is said once.
         EXPECT_EQ(boxes.texts.size(), before + 1) << "boxes: " << ::testing::PrintToString(boxes.texts);
     }
+}
+
+// A floating frame that shows a page with a video that plays by itself
+// beside two broken ones (a file the book no longer holds, and an empty
+// file that plays by itself): each broken file says its error once when
+// the page is shown; resizing the window shows no page again, so it says
+// nothing more, and the video goes on playing in the frame.
+TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
+{
+    const std::string path = (dir + "/marco.nxh").toStdString();
+    {
+        TNXHset book;
+        book.NewBook();
+        auto video = [&](const QString& file, bool autoplay) {
+            TNXHoggetto* f = book.AddEmbeddedFile(file.toStdString(), nullptr);
+            TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
+            TObjectRecord& r = m->Rec();
+            r.Set(RecMedia::Subtype, uint8_t(3));
+            r.Set(RecMedia::Media, f->GetId());
+            r.Set(RecMedia::Action, uint8_t(autoplay ? 1 : 0));
+            r.Set(RecMedia::Loops, int16_t(autoplay ? -1 : 1));
+            r.Set(RecMedia::Width, int16_t(kVideoWidth));
+            r.Set(RecMedia::Height, int16_t(kVideoHeight));
+            r.Set(RecMedia::SizeInPercent, uint8_t(0));
+            return m;
+        };
+        TNXHoggetto* gone = video(empty, false);
+        gone->Rec().Set(RecMedia::Media, int32_t(987654)); // no such file in the book
+        TNXHoggetto* e = video(empty, true);
+        TNXHoggetto* a = video(named, true);
+        TNXHoggetto* inner = tometest::AddTitledPage(book, "videos", "");
+        SetText(inner, "<Z S0 >videos <Z S0 >" + tometest::ObjectMark(*a) + " " + tometest::ObjectMark(*gone) + " "
+                           + tometest::ObjectMark(*e));
+        TNXHoggetto* outer = tometest::AddTitledPage(book, "marco", "");
+        TNXHoggetto* frame = tometest::AddFloatingFrame(book, "marco", 640, 320);
+        frame->Rec().Set(RecFloatingFrame::HolderPage, outer->Index());
+        frame->Rec().Set(RecFloatingFrame::Page, inner->Index());
+        SetText(outer, "<Z S0 >marco <Z S0 >" + tometest::ObjectMark(*frame) + "<Z S0 >fin");
+        book.Header().Set(BookHdr::CoverPage, outer->Index());
+        ASSERT_TRUE(SaveBook(book, path, 2, false));
+    }
+    tometest::TBoxesAnswered boxes;
+    form = readertest::OpenWindow({path});
+    form->resize(1000, 650);
+    ASSERT_TRUE(tometest::showAndActivate(form.get()));
+    readertest::Settle(*form);
+
+    TMyyMultimedia* autoplay = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        autoplay = nullptr;
+        for (TMyyMultimedia* c : form->Editor->findChildren<TMyyMultimedia*>())
+            if (c->Object() && c->IsVideo() && c->AutoPlay() && c->StatusText().empty() && c->isVisible())
+                autoplay = c;
+        return autoplay != nullptr;
+    })) << "the video in the frame was not shown";
+    // Each broken file said why, once.
+    auto said = [&](const char* words) {
+        return std::count_if(boxes.texts.begin(), boxes.texts.end(),
+                             [&](const std::string& t) { return t.find(words) != std::string::npos; });
+    };
+    auto allSaid = [&] { return said("No se encontr") >= 1 && said("vac") >= 1; };
+    ASSERT_TRUE(tometest::waitUntil(allSaid, 20000)) << "boxes: " << ::testing::PrintToString(boxes.texts);
+    // Long enough for the boxes of a page built again.
+    tometest::waitUntil([&] { return boxes.texts.size() > 2; }, 2000);
+    EXPECT_EQ(boxes.texts.size(), 2u) << "boxes when the page was shown: " << ::testing::PrintToString(boxes.texts);
+    const QPointer<TMyyMultimedia> shown(autoplay);
+
+    const QSize sizes[] = {{800, 560}, {1100, 700}, {900, 600}};
+    for (const QSize& size : sizes) {
+        const size_t before = boxes.texts.size();
+        form->resize(size);
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->size() == size; })) << "the window kept its size";
+        readertest::Settle(*form);
+        tometest::waitUntil([&] { return boxes.texts.size() > before; }, 2000);
+        EXPECT_EQ(boxes.texts.size(), before) << "a resize to " << size.width() << "x" << size.height()
+                                              << " said: " << ::testing::PrintToString(boxes.texts);
+        // The frame's page was not shown again: the same video plays on.
+        ASSERT_TRUE(shown) << "a resize built the frame's page again";
+    }
+    int own = 0;
+    EXPECT_TRUE(tometest::waitUntil([&] { return (own = VideoPixelsIn(form.get(), shown->VideoPanel())) >
+                                                 kVideoWidth * kVideoHeight / 2; }, 20000))
+        << "after the resizes the video in the frame shows " << own << " pixels of its picture";
 }
 
 } // namespace brokenVideosTest

@@ -56,6 +56,22 @@ TReaderProcess::~TReaderProcess()
 
 bool TReaderProcess::Running() const { return m_process.state() == QProcess::Running; }
 
+QString TReaderProcess::HowItEnded()
+{
+    if (m_process.state() == QProcess::Running)
+        return {};
+    m_process.waitForFinished(10000);
+    QString how = m_process.exitStatus() == QProcess::CrashExit
+                      ? QStringLiteral("ended by a signal (%1)").arg(m_process.exitCode())
+                      : QStringLiteral("ended with the exit code %1").arg(m_process.exitCode());
+    return how + QStringLiteral("; its last words:\n") + Errors().right(6000);
+}
+
+QString TReaderProcess::MainWindow(const QString& book, int limitMs)
+{
+    return WaitForWindow(QRegularExpression::escape(book) + QStringLiteral(" - Tomescribe"), limitMs);
+}
+
 QString TReaderProcess::WaitForWindow(const QString& pattern, int limitMs)
 {
     return tometest::waitForWindowOf(m_process, pattern, limitMs);

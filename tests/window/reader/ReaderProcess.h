@@ -24,6 +24,12 @@ public:
     TReaderProcess& operator=(const TReaderProcess&) = delete;
 
     bool Running() const;
+    // How the program ended: empty while it runs, else by which signal or
+    // with which exit code, and the end of what it wrote to its standard
+    // error.
+    QString HowItEnded();
+    // The program's main window ("<book> - Tomescribe") once it shows.
+    QString MainWindow(const QString& book, int limitMs = 30000);
     // The local socket the program takes requests of other programs on.
     QString RequestService() const { return m_runtime + QStringLiteral("/tomeviewer-NeedHelp"); }
     // Sends a request line to the program as another program does.
