@@ -27,6 +27,7 @@
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/DialogKeyboard.h"
+#include "platform/ScreenFit.h"
 #include "platform/KeyboardMenu.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
@@ -119,6 +120,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     platform::watchMenuEntryLetters();
     g_closing = false;
     platform::installDialogKeyboard();
+    platform::fitDialogsToScreen();
     platform::installKeyboardMenu();
     g_closeRequested = false;
     m_mainNXHset = std::make_unique<TNXHset>();

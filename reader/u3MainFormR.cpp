@@ -23,6 +23,7 @@
 #include "platform/ModalFront.h"
 
 #include "platform/DialogKeyboard.h"
+#include "platform/ScreenFit.h"
 #include "platform/KeyboardMenu.h"
 #include <QAction>
 #include <QApplication>
@@ -72,6 +73,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     platform::keepModalWindowsInFront();
     platform::watchMenuEntryLetters();
     platform::installDialogKeyboard();
+    platform::fitDialogsToScreen();
     platform::installKeyboardMenu();
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);

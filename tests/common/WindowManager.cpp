@@ -278,6 +278,36 @@ bool WindowManager::insideTopLeft(unsigned long window, QPoint& corner)
     return true;
 }
 
+bool WindowManager::outerRect(unsigned long window, QRect& outer, bool& framed)
+{
+    const QString id = QStringLiteral("0x") + QString::number(window, 16);
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    if (!info.waitForFinished(10000)) {
+        info.kill();
+        info.waitForFinished(2000);
+        return false;
+    }
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    static const QRegularExpression fields(QStringLiteral(
+        "Absolute upper-left X:\\s*(-?[0-9]+).*Absolute upper-left Y:\\s*(-?[0-9]+).*Width:\\s*([0-9]+).*Height:\\s*([0-9]+)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = fields.match(text);
+    if (!m.hasMatch())
+        return false;
+    outer = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    std::vector<int> extents;
+    const QString out = runXprop({QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression number(QStringLiteral("\\b[0-9]+\\b"));
+    if (out.contains(QLatin1Char('=')))
+        for (auto it = number.globalMatch(out.section(QLatin1Char('='), 1)); it.hasNext();)
+            extents.push_back(it.next().captured(0).toInt());
+    framed = extents.size() == 4;
+    if (framed)
+        outer = outer.marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
+    return true;
+}
+
 QStringList WindowManager::stackingTitles() const
 {
     QStringList titles;

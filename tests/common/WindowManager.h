@@ -8,6 +8,7 @@
 // What the window manager stacks is read from the root window
 // (_NET_CLIENT_LIST_STACKING) with xprop, as another program sees it.
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,11 @@ public:
     // Where the window's inside stands on the screen (xwininfo); false when
     // the window system cannot tell.
     static bool insideTopLeft(unsigned long window, QPoint& corner);
+    // The whole window as the screen shows it: its inside (xwininfo) with
+    // the frame around it (_NET_FRAME_EXTENTS; none where no window manager
+    // framed it). `framed` says whether a frame was announced; false when
+    // the window system cannot tell where the window is.
+    static bool outerRect(unsigned long window, QRect& outer, bool& framed);
     // The titles of the managed windows from the bottom to the top.
     QStringList stackingTitles() const;
     // The window the window manager shows active (_NET_ACTIVE_WINDOW on the

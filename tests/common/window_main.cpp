@@ -56,7 +56,11 @@ int main(int argc, char** argv)
 
     tometest::PrivateDisplay display;
     std::string why;
-    if (listingOnly(argc, argv) || !display.start("1280x900", why)) {
+    // The screen's size: 1280 x 900, or the one TOME_TEST_SCREEN names
+    // ("800x600"), for the tests that check what a small screen shows.
+    const char* screen = std::getenv("TOME_TEST_SCREEN");
+    const std::string geometry = screen && *screen ? screen : "1280x900";
+    if (listingOnly(argc, argv) || !display.start(geometry, why)) {
         if (!listingOnly(argc, argv))
             std::cerr << "window tests skipped: " << why << "\n";
         // Listing and skipping need no window system.

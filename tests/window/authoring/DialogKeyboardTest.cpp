@@ -45,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidgetItemIterator>
 #include <QTest>
@@ -1051,6 +1052,36 @@ TEST_P(DialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
         ADD_FAILURE() << "the dialogs closed by Escape changed the book (" << savedBefore.size() << " bytes, now "
                       << savedAfter.size() << "): " << bookFile.toStdString() << " and .before";
     }
+}
+
+// Every window that an entry of the menu opens lies whole on the screen,
+// its frame and title bar too, with its buttons in sight, under a window
+// manager: on the usual screen, and on 1024 x 768 and 800 x 600 (the runs
+// named after those screens).
+TEST_P(DialogTableTest, EveryWindowOfTheMenuFitsTheScreen)
+{
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    OpenWindowOn(authtest::WriteBook(env.dir + "/pantalla.nxh", {"Hola mundo claro", "segunda"}));
+    ASSERT_TRUE(Box());
+    QMenu* menu = nullptr;
+    for (QAction* a : form->menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam().menu))
+            menu = a->menu();
+    ASSERT_TRUE(menu) << GetParam().menu;
+    TableRules rules{[](const QAction* entry) { return SkipReason(entry->objectName()); }, GetParam().part,
+                     GetParam().parts, nullptr, nullptr};
+    rules.placesOnly = true;
+    rules.framed = true;
+    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, rules);
+    const QSize screen = form->screen()->size();
+    std::cout << "[ table ] " << ::testing::PrintToString(GetParam()) << " on " << screen.width() << "x"
+              << screen.height() << "\n";
+    for (const Outcome& o : outcomes)
+        std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, DialogTableTest,

@@ -11,6 +11,7 @@
 // the dialog it opens; in each list of the window, what a double click on
 // an item opens, Return on that item chosen by keys opens too.
 #include "RealKeys.h"
+#include "WindowManager.h"
 #include "WindowTest.h"
 
 #include "pageview/uNXHCornice.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,10 +38,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -1042,6 +1048,123 @@ inline QStringList DialogByKeysProblems(QWidget* shown)
     return problems;
 }
 
+// --- the window on its screen ------------------------------------------------
+
+// The part of the widget that its window shows: its place in the window,
+// cut by every widget around it and by the window's edges.
+inline QRect ShownPart(const QWidget* w, const QWidget* window)
+{
+    QRect shown = PlaceIn(w, window);
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        shown &= PlaceIn(p, window);
+    return shown & window->rect();
+}
+
+// The widget lies in a part of the window that scrolls (a list, a
+// scrolling page), where the user brings it into sight.
+inline bool InScrollingPart(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+// A button that answers the window: Ok, Cancelar, its default button, a
+// button of its row of standard buttons.
+inline bool IsAnswerButton(QPushButton* b, QWidget* window)
+{
+    return b == OkOf(window) || b == CancelOf(window) || b->isDefault()
+        || qobject_cast<const QDialogButtonBox*>(b->parentWidget());
+}
+
+inline QString RectText(const QRect& r)
+{
+    return QString::number(r.width()) + QLatin1Char('x') + QString::number(r.height()) + QStringLiteral(" at ")
+        + QString::number(r.x()) + QLatin1Char(',') + QString::number(r.y());
+}
+
+// Where the screen shows the window, frame and all, once it stands still
+// (with `framed`, once the window manager has framed it); what the window
+// system says, not what Qt thinks. An empty rectangle when it never told.
+inline QRect OuterPlace(QWidget* shown, bool framed)
+{
+    const QPointer<QWidget> window(shown);
+    QRect last;
+    int same = 0;
+    waitUntil([&] {
+        if (!window || !window->isVisible())
+            return true;
+        QRect now;
+        bool hasFrame = false;
+        if (!tometest::WindowManager::outerRect(tometest::WindowManager::windowOf(window), now, hasFrame)
+            || (framed && !hasFrame)) {
+            same = 0;
+            last = QRect();
+            return false;
+        }
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 2;
+    }, 15000);
+    return same >= 2 ? last : QRect();
+}
+
+// The window lies whole on its screen, its frame too (the title bar that
+// moves it included), and every control of it is in sight or in a part
+// that scrolls, its buttons of answer always in sight; the size it keeps
+// at least fits the screen too (maximised, its buttons stay in sight).
+// With `framed`, a window manager frames the window. Returns what is
+// wrong.
+inline QStringList PlaceProblems(QWidget* shown, bool framed)
+{
+    const QPointer<QWidget> window(shown);
+    if (!waitUntil([&] { return !window || (window->windowHandle() && window->windowHandle()->isExposed()); }, 15000))
+        return {QStringLiteral("the window is never shown")};
+    if (!window)
+        return {};
+    const QScreen* screen = window->screen();
+    const QRect room = screen ? screen->geometry() : QRect();
+    const QRect outer = OuterPlace(window, framed);
+    // (A window that something else closed meanwhile is not judged.)
+    if (!window || !window->isVisible())
+        return {};
+    if (outer.isEmpty())
+        return {QStringLiteral("the window system never tells where the window stands")
+                + (framed ? QStringLiteral(" in a frame") : QString())};
+    QStringList problems;
+    const QString seen = RectText(outer) + QStringLiteral(" on the ") + QString::number(room.width())
+        + QLatin1Char('x') + QString::number(room.height()) + QStringLiteral(" screen");
+    if (!room.contains(outer))
+        problems << QStringLiteral("lies off the screen: ") + seen
+                + (outer.top() < room.top() ? QStringLiteral(", its top edge above it") : QString());
+    const QSize frame = outer.size() - window->size();
+    const QSize least = window->minimumSize() + frame;
+    if (least.width() > room.width() || least.height() > room.height())
+        problems << QStringLiteral("its least size ") + QString::number(window->minimumWidth()) + QLatin1Char('x')
+                + QString::number(window->minimumHeight()) + QStringLiteral(" does not fit the screen");
+    QStringList cut, unreachable;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        auto* button = qobject_cast<QPushButton*>(w);
+        if (w->window() != window || !w->isVisibleTo(window) || OnPageNotShown(w, window) || InsidePreview(w))
+            continue;
+        if (!button && !TakesTab(w, window))
+            continue;
+        if (ShownPart(w, window) == PlaceIn(w, window))
+            continue;
+        if (button && IsAnswerButton(button, window))
+            cut << ButtonName(button);
+        else if (!InScrollingPart(w, window))
+            unreachable << ButtonName(w);
+    }
+    if (!cut.isEmpty())
+        problems << QStringLiteral("the window (") + seen + QStringLiteral(") cuts off ") + cut.join(QStringLiteral(", "));
+    if (!unreachable.isEmpty())
+        problems << QStringLiteral("the window (") + seen + QStringLiteral(") cuts off, with nothing to scroll: ")
+                + unreachable.join(QStringLiteral(", "));
+    return problems;
+}
+
 // The bytes of a file (a saved book), empty when it cannot be read.
 inline QByteArray FileBytes(const QString& path)
 {
@@ -1095,6 +1218,11 @@ struct TableRules {
     // was used (a double click or a key may choose what the window offers,
     // or change the book at once).
     std::function<void()> restore;
+    // Each window is only looked at on its screen (PlaceProblems), not
+    // gone round by keys.
+    bool placesOnly = false;
+    // A window manager frames the windows.
+    bool framed = false;
 };
 
 // --- a double click and its keys ---------------------------------------------
@@ -1278,13 +1406,67 @@ inline bool DoubleClickHere()
                               QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
-inline bool PointerOn(QWidget* w, const QPoint& local)
+// The place of the item in the list, once the list has settled: the same
+// at three looks in a row (a list may be filled again, or scrolled, a while
+// after its window shows, later still on a busy machine). An empty
+// rectangle when it has not settled.
+inline QRect SettledPlaceOf(QAbstractItemView* used, const std::function<QModelIndex()>& item)
 {
-    const QPoint at = w->mapToGlobal(local);
-    return (QCursor::pos() == at
-            || tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                                  QString::number(at.y())}))
-        && waitUntil([w] { return w->underMouse(); }, 10000);
+    const QPointer<QAbstractItemView> view(used);
+    QRect last;
+    int same = 0;
+    waitUntil([&] {
+        if (!view || !view->isVisible() || !item().isValid()) {
+            same = 0;
+            return !view;
+        }
+        view->scrollTo(item());
+        const QRect now = view->visualRect(item());
+        same = now == last && view->viewport()->rect().contains(now.center()) ? same + 1 : 0;
+        last = now;
+        if (same < 2)
+            QTest::qWait(50);
+        return same >= 2;
+    }, 15000);
+    return view && same >= 2 ? last : QRect();
+}
+
+// Puts the real pointer onto the item of the list and waits until the
+// list has it there: the item the list finds under the pointer is the
+// item. The item's place is taken once the list has settled, and taken
+// again when the pointer does not get there (the list moved it meanwhile,
+// or the move never reached the list); the pointer always really moves,
+// off a point where it stood already and back. False when it never gets
+// there.
+inline bool PointerOnItem(QAbstractItemView* used, const std::function<QModelIndex()>& item)
+{
+    const QPointer<QAbstractItemView> view(used);
+    const auto there = [&] {
+        if (!view || !item().isValid())
+            return false;
+        const QPoint local = view->viewport()->mapFromGlobal(QCursor::pos());
+        return view->viewport()->underMouse() && view->indexAt(local).siblingAtColumn(0) == item().siblingAtColumn(0);
+    };
+    const auto move = [](const QPoint& p) {
+        return tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                                  QString::number(p.y())});
+    };
+    for (int attempt = 0; attempt < 4 && view; ++attempt) {
+        const QRect place = SettledPlaceOf(view, item);
+        if (!view || place.isEmpty())
+            return false;
+        const QPoint local(place.left() + std::min(place.width() / 2, 30), place.center().y());
+        const QPoint at = view->viewport()->mapToGlobal(local);
+        // A pointer already there makes no move, and the list hears of none.
+        const QPoint near = at + QPoint(0, place.height() > 2 ? 1 : 0) + QPoint(attempt % 2 ? -1 : 1, 0);
+        if (QCursor::pos() == at && !move(near))
+            continue;
+        if (!move(at))
+            continue;
+        if (waitUntil(there, 5000))
+            return true;
+    }
+    return there();
 }
 
 // How one try went: what the user saw happen, or why it could not be
@@ -1376,10 +1558,7 @@ inline TTry UseItem(QWidget* window, QAbstractItemView* used, bool byKeys, const
             waitUntil(picked, 5000);
         }
     } else {
-        view->scrollTo(target());
-        const QRect place = view->visualRect(target());
-        if (!PointerOn(view->viewport(), QPoint(place.left() + std::min(place.width() / 2, 30), place.center().y()))
-            || !view)
+        if (!PointerOnItem(view, target) || !view)
             return result.failed = QStringLiteral("the pointer does not get onto the item"), result;
         tometest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
         // A list that acts at a click (a tree of folders that opens the one
@@ -1409,11 +1588,7 @@ inline TTry UseItem(QWidget* window, QAbstractItemView* used, bool byKeys, const
         }
     } else {
         // The list may have put its rows in another order at the click.
-        view->scrollTo(target());
-        const QRect place = view->visualRect(target());
-        const QPoint at(place.left() + std::min(place.width() / 2, 30), place.center().y());
-        if (view->indexAt(view->viewport()->mapFromGlobal(QCursor::pos())).siblingAtColumn(0) != target().siblingAtColumn(0)
-            && !PointerOn(view->viewport(), at))
+        if (!PointerOnItem(view, target))
             return result.failed = QStringLiteral("the pointer does not get back onto the item"), result;
         // Most lists do nothing at a double click: a shorter wait for them.
         DoubleClickHere();
@@ -1631,16 +1806,33 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
                 shownBefore << w;
         QString what;
         std::vector<std::pair<int, QString>> lists;
+        // The window the answer below is looking at, which no other answer
+        // takes meanwhile.
+        QPointer<QWidget> inHand;
         tometest::ModalAnswer answer([](QWidget* w) { return w->isWindow(); },
                                      [&](QWidget* dialog) {
+                                         inHand = dialog;
+                                         const QString name = dialog->windowTitle() + QStringLiteral(" (")
+                                             + QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(')');
+                                         // Every window lies on the screen, whose ever it is.
+                                         const QStringList misplaced = PlaceProblems(dialog, rules.framed);
+                                         if (!misplaced.isEmpty())
+                                             ADD_FAILURE() << name.toStdString() << ": "
+                                                           << misplaced.join(QStringLiteral("\n  ")).toStdString();
                                          if (IsQtOwnDialog(dialog)) {
                                              what = QStringLiteral("Qt's own ")
                                                  + QString::fromLatin1(dialog->metaObject()->className());
                                              CloseByEscape(dialog);
                                              return;
                                          }
-                                         what = QStringLiteral("checked: ") + dialog->windowTitle() + QStringLiteral(" (")
-                                             + QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(')');
+                                         if (rules.placesOnly) {
+                                             what = QStringLiteral("on the screen: ") + name + QStringLiteral(", ")
+                                                 + QString::number(dialog->width()) + QLatin1Char('x')
+                                                 + QString::number(dialog->height());
+                                             CloseByEscape(dialog);
+                                             return;
+                                         }
+                                         what = QStringLiteral("checked: ") + name;
                                          waitUntil([&] { return Focus() && Focus()->window() == dialog; }, 5000);
                                          lists = ListsToTry(dialog);
                                          const QString kind = QString::fromLatin1(dialog->metaObject()->className())
@@ -1658,7 +1850,8 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
                                                            << problems.join(QStringLiteral("\n  ")).toStdString();
                                      });
         // A file dialog that the dialog opens in turn is closed unanswered.
-        tometest::ModalAnswer fileDialog(tometest::fileDialog(), [&](QWidget* dialog) {
+        tometest::ModalAnswer fileDialog([&inHand](QWidget* w) { return w != inHand && tometest::fileDialog()(w); },
+                                         [&](QWidget* dialog) {
             what += QStringLiteral("; then Qt's own QFileDialog");
             CloseByEscape(dialog);
         });
@@ -1667,13 +1860,23 @@ inline std::vector<Outcome> OpenEveryDialog(QWidget* form, QMenu* menu, const Ta
             continue;
         }
         waitUntil([&] { return answer.answered() && !QApplication::activeModalWidget(); }, 3000);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !shownBefore.contains(w) && w != form && !qobject_cast<QMenu*>(w)) {
+        // (Looking at one window lets events run, which may end another.)
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        const std::vector<QPointer<QWidget>> opened(tops.begin(), tops.end());
+        for (const QPointer<QWidget>& w : opened)
+            if (w && w->isVisible() && !shownBefore.contains(w) && w != form && !qobject_cast<QMenu*>(w.data())) {
                 what += (what.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("window ")
                     + QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" (closed)");
-                if (lists.empty())
+                const QString name = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"")
+                    + w->windowTitle() + QLatin1Char('"');
+                const QStringList misplaced = PlaceProblems(w, rules.framed);
+                if (!misplaced.isEmpty())
+                    ADD_FAILURE() << "window " << name.toStdString() << ": "
+                                  << misplaced.join(QStringLiteral("\n  ")).toStdString();
+                if (w && lists.empty() && !rules.placesOnly && w->isVisible())
                     lists = ListsToTry(w);
-                w->close();
+                if (w && w->isVisible())
+                    w->close();
             }
         // What a double click in a list of the window opens, the keys open.
         const QStringList problems = DoubleClickProblems(form, path, lists, rules, what);

@@ -58,6 +58,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QTest>
@@ -160,6 +161,37 @@ TEST_P(ReaderDialogTableTest, EveryDialogOfTheMenuGoesRoundByKeys)
                             [](const Outcome& o) { return o.what.startsWith(QLatin1String("checked")); }))
         << "no dialog of the menu was checked";
     EXPECT_EQ(FileBytes(book), before) << "the dialogs closed by Escape changed the book";
+}
+
+// Every window that an entry of the menu opens lies whole on the screen,
+// its frame and title bar too, with its buttons in sight, under a window
+// manager: on the usual screen, and on 1024 x 768 and 800 x 600 (the runs
+// named after those screens).
+TEST_P(ReaderDialogTableTest, EveryWindowOfTheMenuFitsTheScreen)
+{
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    if (!tometest::HaveRealKeys())
+        GTEST_SKIP() << "xdotool is not installed";
+    book = dir + "/pantalla.nxh";
+    std::unique_ptr<TMainForm> form = Open();
+    QMenu* menu = nullptr;
+    for (QAction* a : form->menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == QLatin1String(GetParam()))
+            menu = a->menu();
+    ASSERT_TRUE(menu) << GetParam();
+    TableRules rules{SkipReason, 0, 1, nullptr, nullptr};
+    rules.placesOnly = true;
+    rules.framed = true;
+    const std::vector<Outcome> outcomes = OpenEveryDialog(form.get(), menu, rules);
+    const QSize screen = form->screen()->size();
+    std::cout << "[ table ] " << GetParam() << " on " << screen.width() << "x" << screen.height() << "\n";
+    for (const Outcome& o : outcomes)
+        std::cout << "[ table ]   " << o.entry.toStdString() << ": " << o.what.toStdString() << "\n";
+    EXPECT_TRUE(std::any_of(outcomes.begin(), outcomes.end(),
+                            [](const Outcome& o) { return o.what.startsWith(QLatin1String("on the screen")); }))
+        << "no window of the menu was looked at";
 }
 
 // The other menus open no dialog: "Buscar" opens the find window, which

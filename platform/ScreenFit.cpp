@@ -1,0 +1,356 @@
+#include "platform/ScreenFit.h"
+
+#include "platform/WindowFrame.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <xcb/xcb.h>
+
+namespace platform {
+
+namespace {
+
+// How long after a showing a dialog looks for the frame the window manager
+// draws around it, and how often.
+constexpr int kFitLookMs = 50;
+constexpr qint64 kFitLookForMs = 5000;
+
+// A dialog of ours: Qt's own dialogs (files, printing, message boxes) size
+// and place themselves.
+bool isFittedWindow(const QWidget* w)
+{
+    if (!w || !w->isWindow() || !qobject_cast<const QDialog*>(w))
+        return false;
+    const char* name = w->metaObject()->className();
+    return name[0] != 'Q' || qstrcmp(name, "QDialog") == 0;
+}
+
+struct TFitXcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using TFitReply = std::unique_ptr<T, TFitXcbFree>;
+
+// The frame the window manager put around the window (left, top, right,
+// bottom), as it announced it; nothing while it has framed no window.
+std::optional<QMargins> announcedFrame(const QWidget* w)
+{
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !w->windowHandle() || !FramePlace(w))
+        return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    static const char kName[] = "_NET_FRAME_EXTENTS";
+    TFitReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(kName)), kName), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    TFitReply<xcb_get_property_reply_t> extents(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(w->winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!extents || extents->format != 32 || xcb_get_property_value_length(extents.get()) != 16)
+        return std::nullopt;
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                    static_cast<int>(sides[3]));
+#else
+    Q_UNUSED(w);
+    return std::nullopt;
+#endif
+}
+
+// The frame the window has or will have: its own once it is framed, else
+// the largest frame of the program's other shown windows (a window manager
+// frames a program's windows alike), else none.
+QMargins frameOf(const QWidget* w)
+{
+    if (const std::optional<QMargins> own = announcedFrame(w))
+        return *own;
+    QMargins most;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == w || !other->isVisible() || !other->windowHandle())
+            continue;
+        const QMargins m = other->windowHandle()->frameMargins();
+        most = QMargins(std::max(most.left(), m.left()), std::max(most.top(), m.top()),
+                        std::max(most.right(), m.right()), std::max(most.bottom(), m.bottom()));
+    }
+    return most;
+}
+
+// Whether every widget of the layout item is a push button, a caption or
+// a panel that holds such (a row of buttons), with one push button at least.
+bool holdsOnlyButtons(QLayoutItem* item, bool& anyButton)
+{
+    if (item->spacerItem())
+        return true;
+    if (QWidget* w = item->widget()) {
+        // Beside the buttons, what such a row shows: a caption, a box to
+        // tick, the progress of the work the buttons start.
+        const auto only = [&anyButton](QWidget* x) {
+            if (qobject_cast<QPushButton*>(x) || qobject_cast<QDialogButtonBox*>(x)) {
+                anyButton = true;
+                return true;
+            }
+            return qobject_cast<QLabel*>(x) || qobject_cast<QAbstractButton*>(x) || qobject_cast<QProgressBar*>(x)
+                || qstrcmp(x->metaObject()->className(), "QWidget") == 0
+                || qstrcmp(x->metaObject()->className(), "QFrame") == 0;
+        };
+        if (!only(w))
+            return false;
+        if (qobject_cast<QDialogButtonBox*>(w))
+            return true;
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (!only(child))
+                return false;
+        return true;
+    }
+    if (QLayout* l = item->layout()) {
+        for (int i = 0; i < l->count(); ++i)
+            if (!holdsOnlyButtons(l->itemAt(i), anyButton))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+// Where the dialog's row (or column) of buttons starts among the items of
+// its box layout: the last items, that hold buttons only; -1 without one.
+int buttonRowStart(QBoxLayout* top)
+{
+    int start = top->count();
+    bool anyButton = false;
+    while (start > 1) {
+        bool buttons = false;
+        if (!holdsOnlyButtons(top->itemAt(start - 1), buttons))
+            break;
+        anyButton = anyButton || buttons;
+        --start;
+        if (anyButton)
+            break;
+    }
+    return anyButton && start > 0 ? start : -1;
+}
+
+QScrollArea* fittedContentsOf(QWidget* w)
+{
+    return w->findChild<QScrollArea*>(QLatin1String(kFittedContents), Qt::FindDirectChildrenOnly);
+}
+
+// Puts the dialog's contents, all but its row of buttons, into a scrolling
+// part, so that the dialog may be smaller than they need.
+void letContentsScroll(QWidget* w, const QSize& most)
+{
+    QLayout* layout = w->layout();
+    if (!layout || fittedContentsOf(w))
+        return;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    const QBoxLayout::Direction direction = box ? box->direction() : QBoxLayout::TopToBottom;
+    const bool down = direction == QBoxLayout::TopToBottom || direction == QBoxLayout::BottomToTop;
+    int start = box ? buttonRowStart(box) : -1;
+    // A row that would take much of the room scrolls with the rest.
+    int extent = 0;
+    for (int i = std::max(start, 0); start > 0 && i < box->count(); ++i)
+        extent += down ? box->itemAt(i)->sizeHint().height() : box->itemAt(i)->sizeHint().width();
+    if (extent > (down ? most.height() : most.width()) / 3)
+        start = -1;
+    QList<QLayoutItem*> row;
+    if (start > 0)
+        while (box->count() > start)
+            row << box->takeAt(start);
+    const QMargins margins = layout->contentsMargins();
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("tomeFittedInside"));
+    // The contents' widgets go along with their layout.
+    contents->setLayout(layout);
+    auto* scroll = new QScrollArea(w);
+    scroll->setObjectName(QLatin1String(kFittedContents));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(contents);
+    auto* outer = new QBoxLayout(direction, w);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(scroll, 1);
+    if (!row.isEmpty()) {
+        auto* buttons = new QBoxLayout(direction);
+        buttons->setContentsMargins(down ? margins.left() : 0, down ? 0 : margins.top(), margins.right(),
+                                    margins.bottom());
+        buttons->setSpacing(layout->spacing());
+        for (QLayoutItem* item : row) {
+            if (QLayout* l = item->layout()) {
+                buttons->addLayout(l);
+            } else if (QWidget* widget = item->widget()) {
+                buttons->addWidget(widget);
+                delete item;
+            } else {
+                buttons->addItem(item);
+            }
+        }
+        outer->addLayout(buttons);
+    }
+    if (w->isVisible())
+        scroll->show();
+    if (focus && focus->window() == w)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+// The frame's corner that keeps the frame of that size within the room,
+// nearest to where it stands.
+QPoint cornerWithin(const QRect& frame, const QRect& room)
+{
+    return QPoint(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)),
+                  std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
+}
+
+// Looks, after a showing, for the frame the window manager draws, and
+// fits the dialog again with it: a frame larger than the others' or none
+// expected before.
+class TFrameLook : public QObject {
+public:
+    explicit TFrameLook(QWidget* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        m_timer.setInterval(kFitLookMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
+    }
+
+    void Start()
+    {
+        m_since.start();
+        m_timer.start();
+    }
+
+private:
+    void Look()
+    {
+        if (!m_dialog->isVisible() || m_since.elapsed() > kFitLookForMs) {
+            m_timer.stop();
+            return;
+        }
+        if (!announcedFrame(m_dialog))
+            return;
+        m_timer.stop();
+        fitToScreen(m_dialog);
+    }
+
+    QWidget* m_dialog;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+};
+
+class TScreenFitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!isFittedWindow(w))
+            return false;
+        fitToScreen(w);
+        // What the dialog's own showing changes (a page, a panel), and the
+        // frame once the window manager has drawn it.
+        const QPointer<QWidget> shown(w);
+        QTimer::singleShot(0, w, [shown] {
+            if (shown && shown->isVisible())
+                fitToScreen(shown);
+        });
+        TFrameLook* look = nullptr;
+        for (QObject* child : w->children())
+            if (!look)
+                look = dynamic_cast<TFrameLook*>(child);
+        if (!look)
+            look = new TFrameLook(w);
+        look->Start();
+        return false;
+    }
+};
+
+// The control that takes the keys in a scrolling part comes into sight.
+void showFocusInFittedContents(QWidget* now)
+{
+    for (QWidget* p = now ? now->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->objectName() == QLatin1String(kFittedContents)) {
+            scroll->ensureWidgetVisible(now, 8, 8);
+            return;
+        }
+}
+
+} // namespace
+
+void fitToScreen(QWidget* w)
+{
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QMargins frame = frameOf(w);
+    const QSize most = room.marginsRemoved(frame).size();
+    if (most.width() <= 0 || most.height() <= 0)
+        return;
+    if (QLayout* layout = w->layout())
+        layout->activate();
+    const bool tooLarge = w->width() > most.width() || w->height() > most.height();
+    const bool leastTooLarge = w->minimumWidth() > most.width() || w->minimumHeight() > most.height();
+    if (tooLarge || leastTooLarge) {
+        const QSize wanted = w->size().boundedTo(most);
+        if (leastTooLarge) {
+            letContentsScroll(w, most);
+            if (QLayout* layout = w->layout())
+                layout->activate();
+            // A least size of the dialog's own is held to the screen too.
+            if (w->minimumWidth() > most.width() || w->minimumHeight() > most.height())
+                w->setMinimumSize(w->minimumSize().boundedTo(most));
+        }
+        w->resize(wanted.expandedTo(w->minimumSize()));
+    }
+    // Shown: the frame comes within the room (a dialog not shown yet is
+    // placed by its showing).
+    if (!w->isVisible() || w->isMaximized() || w->isFullScreen())
+        return;
+    const QRect inside(w->geometry().topLeft(), w->size());
+    const QRect whole = inside.marginsAdded(frame);
+    const QPoint corner = cornerWithin(whole, room);
+    if (corner == whole.topLeft())
+        return;
+    const std::optional<TFramePlace> place = FramePlace(w);
+    if (!place || !MoveFrame(w, *place, corner))
+        w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
+}
+
+void fitDialogsToScreen()
+{
+    static QPointer<TScreenFitFilter> installed;
+    if (installed || !qApp)
+        return;
+    installed = new TScreenFitFilter(qApp);
+    qApp->installEventFilter(installed);
+    QObject::connect(qApp, &QApplication::focusChanged, installed,
+                     [](QWidget*, QWidget* now) { showFocusInFittedContents(now); });
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// Every dialog of ours fits the screen it opens on, whole, with its
+// buttons in sight: a dialog whose layout asks for more room than the
+// screen's free area (a small screen, 1024 x 768 or 800 x 600) opens at
+// the size the screen gives, its frame on the screen, and lets its
+// contents scroll in that room while its row of buttons (Ok, Cancelar)
+// stays under them, outside the scrolling part. The control that takes
+// the keys is scrolled into sight. A dialog that fits keeps its layout
+// and its size untouched.
+//
+// The frame that a window manager draws is counted: before the window is
+// shown, as the frames of the program's other windows are; once it is
+// framed, as the window system tells it.
+class QWidget;
+
+namespace platform {
+
+// The object name of the scrolling part a dialog gets on a small screen.
+inline constexpr const char* kFittedContents = "tomeFittedContents";
+
+// Installs the rule for the whole program; calling it again does nothing.
+// Installed after the dialogs' keyboard rules, so that those order the
+// dialog's controls as it finally stands.
+void fitDialogsToScreen();
+
+// Fits the window to its screen now, as the rule does when it is shown.
+void fitToScreen(QWidget* window);
+
+} // namespace platform
