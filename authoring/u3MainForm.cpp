@@ -34,6 +34,8 @@
 #include "platform/MenuBarLetters.h"
 #include "platform/ModalFront.h"
 #include "platform/QtText.h"
+#include "platform/ToolbarOverflowKeys.h"
+#include "platform/WindowFrame.h"
 #include "tools/uCursorSet.h"
 #include "tools/uKoSpellChecker.h"
 
@@ -183,18 +185,20 @@ void TMainForm::FormCreate()
     TFormLayoutValues::SetFromWidget(*this);
     BuildMenus();
     BuildToolbars();
+    new platform::TToolbarOverflowKeys(this);
     BuildPopups();
     BuildStatusBar();
     for (const char* name : {"Imagemapfloating1", "Tablefloating1", "Textfloating1"})
         Item(name)->setVisible(false);
 
-    // The window's position (not its size) as the user left it.
+    // The window's position (not its size) as the user left it, its title
+    // bar on a screen (the screen it stood on may have gone since).
     {
         const std::string key = SettingsKey() + "forms\\MainForm";
         const std::string left = ReadRegString(key, "Left");
         const std::string top = ReadRegString(key, "Top");
         if (left != "notfound" && !left.empty() && !top.empty())
-            move(ToIntOr(left, x()), ToIntOr(top, y()));
+            move(platform::ReachableCorner(QPoint(ToIntOr(left, x()), ToIntOr(top, y()))));
         setMinimumSize(100, 100);
     }
 

@@ -155,12 +155,19 @@ bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_form) {
         switch (event->type()) {
         case QEvent::Show:
-            StartLooking();
+            // Back from minimised, the window manager brings the frame back
+            // where it was; the frame it moves meanwhile (drawing the window
+            // on its way back from the task bar) is none to put right.
+            if (m_minimised)
+                m_minimised = false;
+            else
+                StartLooking();
             break;
         case QEvent::Hide:
             m_look.stop();
             m_pending.reset();
-            if (!m_form->isMinimized()) {
+            m_minimised = m_form->isMinimized();
+            if (!m_minimised) {
                 Store();
                 // Shown again, the frame comes back where it was hidden,
                 // whatever place the window system gives the window.

@@ -12,7 +12,9 @@
 // place may have gone to the window's inside. So from each showing on the
 // form looks, a few times a second, for its frame, and once the frame is
 // known puts it right if it stands elsewhere, so that the frame comes back
-// exactly where it was, before the user reaches for the title bar.
+// exactly where it was, before the user reaches for the title bar. A form
+// that comes back from minimised (with its owner) is left where the window
+// manager brings it back.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
@@ -64,4 +66,6 @@ private:
     QElapsedTimer m_shown;
     // From the frame's corner to the window's inside, once a frame was seen.
     std::optional<QPoint> m_frameOffset;
+    // Hidden by a minimise, not yet shown again.
+    bool m_minimised = false;
 };

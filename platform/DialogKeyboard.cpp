@@ -109,9 +109,27 @@ bool rowUnder(const QRect& tall, const QRect& column, const QRect& row)
         && row.right() <= tall.right() && tall.height() >= 2 * row.height();
 }
 
+// A widget on the line of a row under a tall widget, outside the tall
+// widget's width and not itself under another tall widget: the row is
+// read along its line, with that widget (a check box of the labels'
+// column beside a field under a tall field), not down the tall widget's
+// column.
+bool lineMateOutside(const std::vector<Placed>& placed, const QRect& tall, const QRect& row, size_t other)
+{
+    const QRect& mate = placed[other].rect;
+    const bool sameLine = std::abs(mate.center().y() - row.center().y()) <= std::max(row.height(), mate.height()) / 2;
+    if (!sameLine || (mate.right() >= tall.left() && mate.left() <= tall.right()) || 2 * mate.height() > tall.height())
+        return false;
+    for (size_t k = 0; k < placed.size(); ++k)
+        if (k != other && rowUnder(placed[k].rect, placed[k].rect, mate))
+            return false;
+    return true;
+}
+
 // Reading order of the children of one widget: rows from top to bottom,
 // each from left to right; a tall widget (a list, a tree) is read down
-// with the rows under it before what stands beside it, as a column.
+// with the rows under it before what stands beside it, as a column,
+// unless a row has a mate on its line outside the column.
 std::vector<QWidget*> childrenInReadingOrder(QWidget* parent)
 {
     std::vector<Placed> placed;
@@ -140,7 +158,11 @@ std::vector<QWidget*> childrenInReadingOrder(QWidget* parent)
             grew = false;
             QRect row;
             for (size_t j = 0; j < placed.size(); ++j)
-                if (columnOf[j] == kNone && rowUnder(placed[head].rect, rect, placed[j].rect)) {
+                if (columnOf[j] == kNone && rowUnder(placed[head].rect, rect, placed[j].rect)
+                    && std::none_of(byHeight.begin(), byHeight.end(), [&](size_t k) {
+                           return k != j && k != head && columnOf[k] != head
+                               && lineMateOutside(placed, placed[head].rect, placed[j].rect, k);
+                       })) {
                     columnOf[j] = head;
                     row = row.united(placed[j].rect);
                     grew = true;
@@ -227,13 +249,15 @@ void multiLineFieldsPassTab(QWidget* dialog)
         e->setTabChangesFocus(true);
 }
 
-// Qt's own dialogs order their controls themselves.
+// Qt's own dialogs order their controls themselves, but for the page
+// setup, a form of fields in boxes like ours whose own order goes from the
+// paper back up to the units above it.
 bool isOurDialog(const QWidget* w)
 {
     if (!qobject_cast<const QDialog*>(w))
         return false;
     const char* name = w->metaObject()->className();
-    return name[0] != 'Q' || qstrcmp(name, "QDialog") == 0;
+    return name[0] != 'Q' || qstrcmp(name, "QDialog") == 0 || qstrcmp(name, "QPageSetupDialog") == 0;
 }
 
 bool takesTab(const QWidget* w)

@@ -21,7 +21,8 @@
 //   dialog, which moves on, and Escape, which cancels the dialog;
 // - Ctrl+Tab and Ctrl+Shift+Tab in a tab page go to the next page whose
 //   tab is shown, its first control taking the keys.
-// Qt's own dialogs (file, colour, message boxes) keep their own order.
+// Qt's own dialogs (file, colour, message boxes) keep their own order; the
+// page setup, a form of fields like ours, follows the rules.
 class QWidget;
 
 namespace platform {

@@ -1,10 +1,13 @@
 #include "platform/WindowFrame.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -109,6 +112,28 @@ bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& co
     Q_UNUSED(corner);
     return false;
 #endif
+}
+
+QPoint ReachableCorner(QPoint corner)
+{
+    // The screen under the corner, or the one nearest to it.
+    const QScreen* nearest = nullptr;
+    long long nearestDistance = LLONG_MAX;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect room = screen->availableGeometry();
+        const long long dx = std::max({room.left() - corner.x(), 0, corner.x() - room.right()});
+        const long long dy = std::max({room.top() - corner.y(), 0, corner.y() - room.bottom()});
+        if (dx * dx + dy * dy < nearestDistance) {
+            nearestDistance = dx * dx + dy * dy;
+            nearest = screen;
+        }
+    }
+    if (!nearest)
+        return corner;
+    const QRect room = nearest->availableGeometry();
+    corner.setY(std::clamp(corner.y(), room.top(), std::max(room.top(), room.bottom() - kKeptOnScreen)));
+    corner.setX(std::clamp(corner.x(), room.left(), std::max(room.left(), room.right() - kKeptOnScreen)));
+    return corner;
 }
 
 } // namespace platform

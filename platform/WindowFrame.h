@@ -24,4 +24,14 @@ std::optional<TFramePlace> FramePlace(const QWidget* window);
 // standing as `place` says; false where the window system cannot be asked.
 bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& corner);
 
+// How much of a window stays on a screen at least, below and right of its
+// frame's corner, so that the user can take it by its title bar.
+inline constexpr int kKeptOnScreen = 48;
+
+// The corner nearest to `corner` at which a frame's title bar stands on a
+// screen where the user can take it: on the screen under the corner, or,
+// for a corner off every screen (a place kept from a screen since
+// removed), on the nearest one.
+QPoint ReachableCorner(QPoint corner);
+
 } // namespace platform

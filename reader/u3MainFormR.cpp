@@ -125,8 +125,8 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     m_tree->SetLeftMouseSelect(false);
     m_tree->setDragEnabled(false);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab reaches the tree before the remarks on its right.
-    QWidget::setTabOrder(m_tree, m_memo);
+    // Tab reaches the remarks before the tree on their right.
+    QWidget::setTabOrder(m_memo, m_tree);
     m_tree->hide();
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] { ChapterTreeClick(); });
     m_tree->installEventFilter(this); // a released key other than Delete acts as a click

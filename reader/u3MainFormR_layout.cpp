@@ -8,6 +8,7 @@
 #include "foundation/uFrontTimer.h"
 #include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +73,8 @@ void TMainForm::LayoutPass()
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::AtPosition:
-        move(l.left, l.top);
+        // The book's place for the window, its title bar on a screen.
+        move(platform::ReachableCorner(QPoint(l.left, l.top)));
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::RestoreTop:

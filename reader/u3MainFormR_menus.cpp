@@ -13,6 +13,7 @@
 #include "pageview/uNXHvisu_form.h"
 #include "pageview/uNXHvisu_image.h"
 #include "platform/MenuBarLetters.h"
+#include "platform/ToolbarOverflowKeys.h"
 #include "textengine/uNXHbox.h"
 
 #include <QAction>
@@ -168,6 +169,7 @@ void TMainForm::BuildToolbars()
     HistoryCombo->setMinimumWidth(200);
     HistoryCombo->setEnabled(false);
     ToolbarHistory->addWidget(HistoryCombo);
+    new platform::TToolbarOverflowKeys(this);
 }
 
 void TMainForm::ShowQuickSearch()
@@ -184,9 +186,14 @@ void TMainForm::ShowQuickSearch()
     // before it does.
     const QList<QAction*> buttons = ToolbarFile->actions();
     ToolbarFile->insertWidget(buttons.isEmpty() ? nullptr : buttons.front(), m_quickSearch);
-    // Tab reaches it where it stands: before the history box on its right.
-    if (HistoryCombo)
+    // Tab reaches it where it stands: before the history box on its right,
+    // then the remarks and the tree, which stand left of the page; the
+    // page's own controls, made as its pages show, come last.
+    if (HistoryCombo) {
         QWidget::setTabOrder(m_quickSearch, HistoryCombo);
+        QWidget::setTabOrder(HistoryCombo, m_memo);
+        QWidget::setTabOrder(m_memo, m_tree);
+    }
     if (m_search)
         m_search->AttachQuickSearch(m_quickSearch);
 }

@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -343,8 +346,14 @@ bool WindowManager::dragTitleBar(unsigned long window, const QPoint& to)
     const QRegularExpressionMatch mw = width.match(text), my = y.match(text);
     if (!mw.hasMatch() || !my.hasMatch())
         return false;
-    // The middle of the title bar, between the frame's top and the inside.
-    const QPoint grip(corner.x() + mw.captured(1).toInt() / 2, (corner.y() + my.captured(1).toInt()) / 2);
+    // The middle of the title bar, between the frame's top and the inside;
+    // of the part on the screen where the frame stands partly beside it.
+    int left = corner.x(), right = corner.x() + mw.captured(1).toInt();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        left = std::max(left, screen->geometry().left());
+        right = std::min(right, screen->geometry().right());
+    }
+    const QPoint grip((left + right) / 2, (corner.y() + my.captured(1).toInt()) / 2);
     const QPoint end = grip + (to - corner);
     const QPoint step = grip + (end - grip) / 2;
     auto n = [](int v) { return QString::number(v); };

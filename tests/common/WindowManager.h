@@ -75,8 +75,9 @@ public:
     static void pressKey(const QString& key);
     static void typeKeys(const QString& text);
     // Drags a window's title bar with the left button, as a user moves a
-    // window, so that its frame's corner goes to `to`; false when the
-    // window has no frame or xdotool failed.
+    // window, so that its frame's corner goes to `to` (taken by the part
+    // of the title bar on the screen); false when the window has no frame
+    // or xdotool failed.
     static bool dragTitleBar(unsigned long window, const QPoint& to);
     // A real click of the left button at a point of the screen.
     static void clickAt(int x, int y);

@@ -5,7 +5,8 @@
 // the window manager frames it; and with the main window maximised and the find window (which
 // then stays on top) open, a dialog that must be answered stands above the
 // find window and takes the keys; the find window asks for a title bar with
-// only a close button.
+// only a close button; the main window kept at a place off the screen opens
+// with its title bar on it.
 #include "AuthoringWindow.h"
 #include "WindowManager.h"
 
@@ -269,6 +270,37 @@ TEST_F(DesktopFormsTest, TheFindWindowsTitleBarStaysOnTheScreen)
         EXPECT_TRUE(reachable) << "the frame stands at " << seen << " on a screen of " << Text(room.bottomRight());
         find->close();
         ASSERT_TRUE(tometest::waitUntil([&] { return !find->isVisible(); }));
+        form.reset();
+    }
+}
+
+// A place kept from a screen since removed (far right and below, far left
+// and above, or off one side only): the main window opens with its title
+// bar on the screen, and the user takes it there and moves it.
+TEST_F(DesktopFormsTest, TheMainWindowKeptOffTheScreenOpensWithItsTitleBarOnIt)
+{
+    const std::string book = authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"});
+    const QRect room = QApplication::primaryScreen()->availableGeometry();
+    const QPoint kept[] = {{99999, 99999}, {-5000, -5000}, {99999, 120}, {150, -5000}};
+    for (const QPoint& stored : kept) {
+        SCOPED_TRACE("kept at " + Text(stored));
+        WriteRegString(SettingsKey() + "forms\\MainForm", "Left", std::to_string(stored.x()));
+        WriteRegString(SettingsKey() + "forms\\MainForm", "Top", std::to_string(stored.y()));
+        ASSERT_NO_FATAL_FAILURE(OpenWindowOn(book));
+        std::string seen;
+        const bool reachable = tometest::waitUntil([&] {
+            QPoint corner;
+            if (!WindowManager::frameTopLeft(WindowManager::windowOf(form.get()), corner))
+                return (seen = "no frame"), false;
+            seen = Text(corner);
+            return room.contains(corner) && corner.y() < room.bottom() - 20 && corner.x() < room.right() - 20;
+        }, 20000);
+        EXPECT_TRUE(reachable) << "the frame stands at " << seen << " on a screen of " << Text(room.bottomRight());
+        // Taken by its title bar, as the user takes it.
+        const QPoint to(60, 40);
+        EXPECT_TRUE(WindowManager::dragTitleBar(WindowManager::windowOf(form.get()), to)) << "no title bar to drag";
+        EXPECT_TRUE(tometest::waitUntil([&] { return (seen = FrameOf(form.get())) == Text(to); }, 20000))
+            << "the window did not move to " << Text(to) << ", it is at " << seen;
         form.reset();
     }
 }

@@ -779,6 +779,73 @@ TEST_F(DialogKeyboardTest, DialogsInColumnsGoRoundInScreenOrder)
     }
 }
 
+// "Opciones de Hipertexto", whose pages stand in two columns with a tall
+// field or a radio group in the first: Tab reads each page row by row as
+// it stands on the screen. On "Información" the tall "Otros datos" under
+// "Versión" comes before the rows of check boxes under it; on "Ventana del
+// Lector" the check boxes beside the radio group come before the size row
+// under it.
+TEST_F(DialogKeyboardTest, TheHypertextOptionsPagesGoRoundRowByRow)
+{
+    if (!realPointer::Available())
+        GTEST_SKIP() << "xdotool is not installed";
+    OpenWindowOn(authtest::WriteBook(env.dir + "/opciones.nxh", {"Hola mundo claro", "segunda"}));
+    struct TPage {
+        const char* control; // one that stands on the page
+        std::vector<const char*> rows; // as the page reads, the radio group as "CBallscreen"
+    };
+    const TPage pages[] = {
+        {"Evers", {"Evers", "Memo1", "cbReadOnly", "Epass", "CBcopy", "CBprint", "CBdeleteNXH", "CBshowLic", "Echarset"}},
+        {"CBfull",
+         {"CBallscreen", "CBfull", "CBviewTOC", "CBsize", "EsizeX", "EsizeY", "EposX", "EposY", "CBnoMainMenu",
+          "CBnoToolbars", "CBnoTopBar", "CBpagetitle"}},
+    };
+    std::vector<std::string> wrong;
+    tometest::ModalAnswer answer([](QWidget* w) { return w->inherits("TFopzHyp"); }, [&](QWidget* shown) {
+        for (const TPage& page : pages) {
+            QWidget* control = shown->findChild<QWidget*>(QLatin1String(page.control));
+            if (!control) {
+                wrong.push_back(std::string("no ") + page.control);
+                continue;
+            }
+            const QString shownPage = ShowPageOf(control, shown);
+            if (!shownPage.isEmpty()) {
+                wrong.push_back(shownPage.toStdString());
+                continue;
+            }
+            QWidget* group = shown->findChild<QWidget*>(QStringLiteral("CBallscreen"));
+            const auto name = [&](const QWidget* w) {
+                return group && group->isAncestorOf(w) ? QStringLiteral("CBallscreen") : w->objectName();
+            };
+            // The rows that Tab should reach as the page stands.
+            QStringList expected;
+            for (const char* row : page.rows) {
+                auto* w = shown->findChild<QWidget*>(QLatin1String(row));
+                if (w && w->isVisible() && w->isEnabled())
+                    expected << QLatin1String(row);
+            }
+            // Tab into the page, then round it; the rows as Tab met them.
+            TabOnto([&](const QWidget* f) { return f && control->parentWidget()->isAncestorOf(f); });
+            QStringList met;
+            for (QWidget* w : GoRound(true))
+                if (expected.contains(name(w)) && !met.contains(name(w)))
+                    met << name(w);
+            // Going round may start anywhere.
+            const auto first = std::find(met.begin(), met.end(), expected.front());
+            if (first != met.end())
+                std::rotate(met.begin(), first, met.end());
+            if (met != expected)
+                wrong.push_back(std::string(page.control) + "'s page: Tab goes " + met.join(", ").toStdString()
+                                + ", the page reads " + expected.join(", ").toStdString());
+        }
+        CloseByEscape(shown);
+    });
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Propiedades del corriente hipertexto..."}));
+    ASSERT_TRUE(waitUntil([&] { return answer.answered(); }, 20000)) << "the dialog did not open";
+    for (const std::string& w : wrong)
+        ADD_FAILURE() << w;
+}
+
 // The chapter tree beside the page: what a double click on a node does,
 // Return on that node chosen by keys does too, each time from the first
 // page with the node of the last one chosen in the tree.

@@ -4,7 +4,8 @@
 // can be neither minimised nor maximised, and every command that opens one
 // of them brings it back from wherever it is (minimised, behind the main
 // window) with the keyboard, so that the word the user types goes into
-// the find window's box and never into the page.
+// the find window's box and never into the page; after the main window
+// was minimised and restored, each comes back where it was.
 #include "Xdotool.h"
 #include "AuthoringWindow.h"
 #include "RealKeys.h"
@@ -272,6 +273,72 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
             EXPECT_EQ(authtest::Texts(Box()), pageBefore)
                 << "the word went into the page; shown active: " << ActiveTitle() << ", active window here: "
                 << (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
+        }
+    }
+}
+
+// The main window minimised by the window manager and brought back as a
+// task bar or Alt+Tab brings it, three rounds: each tool window comes back
+// with it, where its user had put it, and stays there.
+TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMinimisedAndRestored)
+{
+    OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
+    ASSERT_TRUE(tometest::PressKeys({"ctrl+f"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Find() && Find()->isVisible(); })) << "Ctrl+F opened nothing";
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Palabras claves..."}));
+    QWidget* keywords = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] { return (keywords = ShownWindowNamed("TFKeywords")) != nullptr; }))
+        << "no keyword window";
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Búsqueda del Hipertexto..."}));
+    QWidget* explorer = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] { return (explorer = ShownWindowNamed("TFricerca")) != nullptr; }))
+        << "no link explorer";
+    struct TWindow {
+        const char* name;
+        QWidget* w;
+        QPoint place; // where the user puts it
+    };
+    const TWindow windows[] = {{"the find window", Find(), {300, 180}},
+                               {"the keyword window", keywords, {120, 260}},
+                               {"the link explorer", explorer, {420, 120}}};
+    const auto text = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+    const auto frameOf = [&](QWidget* w) {
+        QPoint corner;
+        return WindowManager::frameTopLeft(WindowManager::windowOf(w), corner) ? text(corner) : std::string("no frame");
+    };
+    // The frame stands at its place over twenty-five rounds of events in a
+    // row (a window put elsewhere on its return goes there at once).
+    const auto staysAt = [&](QWidget* w, QPoint place, std::string& seen) {
+        int rounds = 0;
+        return tometest::waitUntil([&] {
+            QTest::qWait(40);
+            seen = frameOf(w);
+            rounds = seen == text(place) && !Hidden(w) ? rounds + 1 : 0;
+            return rounds >= 25;
+        }, 20000);
+    };
+    for (const TWindow& t : windows) {
+        ASSERT_TRUE(WindowManager::dragTitleBar(WindowManager::windowOf(t.w), t.place)) << t.name << ": no title bar";
+        std::string seen;
+        ASSERT_TRUE(staysAt(t.w, t.place, seen)) << t.name << " did not go to " << text(t.place) << ": " << seen;
+    }
+    const QString mainId = QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Minimised by the window manager (a busy one may miss the first
+        // request: it is asked again), and its tool windows with it.
+        ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
+        if (!tometest::waitUntil([&] { return Hidden(form.get()); }, 10000))
+            ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(form.get()); }, 20000))
+            << "the window manager did not minimise the main window";
+        for (const TWindow& t : windows)
+            ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(t.w); }, 20000)) << t.name << " was not minimised";
+        ASSERT_TRUE(MainActive()) << "the main window did not come back";
+        for (const TWindow& t : windows) {
+            std::string seen;
+            EXPECT_TRUE(staysAt(t.w, t.place, seen))
+                << t.name << " came back at " << seen << ", not where it was, " << text(t.place);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The reading window under a real window manager stays where its user put
 // it while books open in it: by Abrir, by a recent file, the same book
-// again and a book update, one after the other.
+// again and a book update, one after the other; a book that places the
+// window off the screen opens it with its title bar on the screen.
 #include "ReaderTestUtil.h"
 #include "ReaderWindowFixture.h"
 #include "TestEnv.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -142,6 +145,43 @@ TEST_F(ReaderPlacementKeptTest, TheWindowStaysWhereItsUserPutItWhileBooksOpen)
         const QPoint now = StillPlace(*form);
         EXPECT_EQ(now, put) << "the window went from " << put.x() << "," << put.y() << " to " << now.x() << ","
                             << now.y();
+    }
+}
+
+// A book that opens the window at a place of its own, off the screen (made
+// on a larger screen, or on another beside it): the title bar stands on
+// the screen, and the user takes the window there and moves it.
+TEST_F(ReaderPlacementKeptTest, ABookThatPlacesTheWindowOffTheScreenOpensItOnTheScreen)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto text = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+    const QPoint places[] = {{99999, 99999}, {-5000, -5000}, {99999, 100}, {100, -5000}};
+    for (const QPoint& place : places) {
+        SCOPED_TRACE("placed at " + text(place));
+        readertest::TBookPlan plan;
+        plan.windowMode = 3;
+        plan.rdwindow = "1,0,0,0,500,400," + std::to_string(place.x()) + "," + std::to_string(place.y()) + ",0,";
+        const QString placed = tometest::newScratchSubdir("placementoff") + "/fuera.nxh";
+        readertest::WriteBook(placed, plan);
+        ASSERT_NO_FATAL_FAILURE(Start({placed.toStdString()}));
+        const unsigned long id = WindowManager::windowOf(form.get());
+        std::string seen;
+        const bool reachable = tometest::waitUntil([&] {
+            QPoint corner;
+            if (!WindowManager::frameTopLeft(id, corner))
+                return (seen = "no frame"), false;
+            seen = text(corner);
+            return room.contains(corner) && corner.y() < room.bottom() - 20 && corner.x() < room.right() - 20;
+        }, 20000);
+        EXPECT_TRUE(reachable) << "the frame stands at " << seen;
+        const QPoint to(70, 50);
+        EXPECT_TRUE(WindowManager::dragTitleBar(id, to)) << "no title bar to drag";
+        EXPECT_TRUE(tometest::waitUntil([&] {
+            QPoint corner;
+            seen = WindowManager::frameTopLeft(id, corner) ? text(corner) : "no frame";
+            return seen == text(to);
+        }, 20000)) << "the window did not move to " << text(to) << ", it is at " << seen;
+        form.reset();
     }
 }
 
