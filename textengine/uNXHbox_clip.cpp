@@ -28,7 +28,7 @@ namespace {
 
 const char* const kPasteCaption = "Inserci\xF3n del clipboard ";
 const char* const kLinksLeftOut =
-    "El texto pegado ten\xC3\xADa enlaces a p\xC3\xA1ginas de un libro que a\xC3\xBAn no se ha guardado: "
+    "El texto pegado ten\xC3\xAD" "a enlaces a p\xC3\xA1ginas de un libro que a\xC3\xBAn no se ha guardado: "
     "se ha pegado sin esos enlaces.";
 
 // The paste's progress form and the timer that shows it.

@@ -245,8 +245,9 @@ TEST_F(PastedPageLinksTest, ATextOfABookWithoutFileIsPastedWithoutItsPageLinks)
         data->setData(QString::fromLatin1(CF_KOORIGIN), QByteArray("1:1\0", 4));
         QApplication::clipboard()->setMimeData(data);
     }
-    tometest::ModalAnswer told(tometest::messageBoxSaying(QString::fromUtf8("sin esos enlaces")),
-                               [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
+    tometest::ModalAnswer told(
+        tometest::messageBoxSaying(QString::fromUtf8("tenía enlaces a páginas de un libro que aún no se ha guardado")),
+        [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
     ASSERT_NO_FATAL_FAILURE(PasteIntoSecondBook());
     EXPECT_TRUE(tometest::waitUntil([&] { return told.answered(); }, 10000)) << "the user was not told";
     for (const char* word : {"indice", "anterior"})
