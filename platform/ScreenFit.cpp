@@ -86,6 +86,8 @@ QMargins frameOf(const QWidget* w)
 {
     if (const std::optional<QMargins> own = announcedFrame(w))
         return *own;
+    if (w->isVisible() && w->windowHandle() && !w->windowHandle()->frameMargins().isNull())
+        return w->windowHandle()->frameMargins();
     QMargins most;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == w || !other->isVisible() || !other->windowHandle())
@@ -295,7 +297,17 @@ void showFocusInFittedContents(QWidget* now)
 {
     for (QWidget* p = now ? now->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->objectName() == QLatin1String(kFittedContents)) {
-            scroll->ensureWidgetVisible(now, 8, 8);
+            // Once the part has laid out what it holds.
+            const QPointer<QWidget> focus(now);
+            QTimer::singleShot(0, scroll, [scroll, focus] {
+                if (!focus || !scroll->isAncestorOf(focus))
+                    return;
+                if (QLayout* layout = scroll->window()->layout())
+                    layout->activate();
+                if (QLayout* layout = scroll->widget() ? scroll->widget()->layout() : nullptr)
+                    layout->activate();
+                scroll->ensureWidgetVisible(focus, 8, 8);
+            });
             return;
         }
 }
