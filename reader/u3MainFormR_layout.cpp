@@ -73,8 +73,14 @@ void TMainForm::LayoutPass()
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::AtPosition:
-        // The book's place for the window, its title bar on a screen.
-        move(platform::ReachableCorner(QPoint(l.left, l.top)));
+        // The book's place for the window, its title bar on a screen; the
+        // frame is put there where the window manager has framed it already.
+        {
+            const QPoint corner = platform::ReachableCorner(QPoint(l.left, l.top));
+            const std::optional<platform::TFramePlace> place = platform::FramePlace(this);
+            if (!place || !platform::MoveFrame(this, *place, corner))
+                move(corner);
+        }
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::RestoreTop:
