@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -78,8 +79,12 @@ void TMainForm::LayoutPass()
         {
             const QPoint corner = platform::ReachableCorner(QPoint(l.left, l.top));
             const std::optional<platform::TFramePlace> place = platform::FramePlace(this);
-            if (!place || !platform::MoveFrame(this, *place, corner))
-                move(corner);
+            if (!place || !platform::MoveFrame(this, *place, corner)) {
+                // A window shown but not framed yet is placed by its inside:
+                // room is left above it for the title bar to come.
+                const int titleBar = isVisible() ? style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+                move(corner + QPoint(0, titleBar));
+            }
         }
         m_savedTop = -20000;
         break;
