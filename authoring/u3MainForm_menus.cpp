@@ -15,6 +15,7 @@
 #include "pageview/uNXHCornice.h"
 
 #include <QAction>
+#include <QWidgetAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -237,6 +238,20 @@ void TMainForm::BuildToolbars()
     };
     slaves("ToolbarFormato", {"FontName", "FontColor", "FontSize"}, "FontButton");
     slaves("ToolbarParag", {"ParStyle"}, "StyleParButton");
+
+    // Tab goes through the toolbars' boxes as they stand, row by row and
+    // toolbar by toolbar, whatever order the boxes were made in.
+    QWidget* previous = nullptr;
+    for (const TToolbarDesign& design : kToolbars) {
+        QToolBar* bar = Toolbar(design.name);
+        for (QAction* action : bar->actions())
+            if (qobject_cast<QWidgetAction*>(action))
+                if (QWidget* box = bar->widgetForAction(action)) {
+                    if (previous)
+                        QWidget::setTabOrder(previous, box);
+                    previous = box;
+                }
+    }
 }
 
 void TMainForm::BuildPopups()

@@ -71,7 +71,9 @@ QWidget* TToolbarOverflowKeys::PassedOver(QWidget* from, QWidget* to, bool forwa
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from || w == to || to->isAncestorOf(w))
             return nullptr;
-        if (w->window() != m_window)
+        // The window's other windows, and the control that holds the keys
+        // inside it (a box around its own field), are no stops.
+        if (w->window() != m_window || w->isAncestorOf(from))
             continue;
         if (OverflowToolbarOf(w))
             return w;

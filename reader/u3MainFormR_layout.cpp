@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -73,8 +74,18 @@ void TMainForm::LayoutPass()
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::AtPosition:
-        // The book's place for the window, its title bar on a screen.
-        move(platform::ReachableCorner(QPoint(l.left, l.top)));
+        // The book's place for the window, its title bar on a screen; the
+        // frame is put there where the window manager has framed it already.
+        {
+            const QPoint corner = platform::ReachableCorner(QPoint(l.left, l.top));
+            const std::optional<platform::TFramePlace> place = platform::FramePlace(this);
+            if (!place || !platform::MoveFrame(this, *place, corner)) {
+                // A window shown but not framed yet is placed by its inside:
+                // room is left above it for the title bar to come.
+                const int titleBar = isVisible() ? style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+                move(corner + QPoint(0, titleBar));
+            }
+        }
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::RestoreTop:

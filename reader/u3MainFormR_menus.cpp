@@ -193,6 +193,7 @@ void TMainForm::ShowQuickSearch()
         QWidget::setTabOrder(m_quickSearch, HistoryCombo);
         QWidget::setTabOrder(HistoryCombo, m_memo);
         QWidget::setTabOrder(m_memo, m_tree);
+        QWidget::setTabOrder(m_tree, Editor);
     }
     if (m_search)
         m_search->AttachQuickSearch(m_quickSearch);

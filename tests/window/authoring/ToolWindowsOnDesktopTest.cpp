@@ -318,6 +318,16 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
         }, 20000);
     };
     for (const TWindow& t : windows) {
+        // Framed by the window manager first, and standing still.
+        std::string last = frameOf(t.w);
+        int still = 0;
+        ASSERT_TRUE(tometest::waitUntil([&] {
+            QTest::qWait(40);
+            const std::string now = frameOf(t.w);
+            still = now == last && now != "no frame" ? still + 1 : 0;
+            last = now;
+            return still >= 25;
+        }, 20000)) << t.name << " has no frame that stands still: " << last;
         ASSERT_TRUE(WindowManager::dragTitleBar(WindowManager::windowOf(t.w), t.place)) << t.name << ": no title bar";
         std::string seen;
         ASSERT_TRUE(staysAt(t.w, t.place, seen)) << t.name << " did not go to " << text(t.place) << ": " << seen;
@@ -328,8 +338,9 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
         // Minimised by the window manager (a busy one may miss the first
         // request: it is asked again), and its tool windows with it.
         ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
-        if (!tometest::waitUntil([&] { return Hidden(form.get()); }, 10000))
+        if (!tometest::waitUntil([&] { return Hidden(form.get()); }, 10000)) {
             ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
+        }
         ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(form.get()); }, 20000))
             << "the window manager did not minimise the main window";
         for (const TWindow& t : windows)

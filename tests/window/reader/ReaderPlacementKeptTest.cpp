@@ -171,7 +171,9 @@ TEST_F(ReaderPlacementKeptTest, ABookThatPlacesTheWindowOffTheScreenOpensItOnThe
             if (!WindowManager::frameTopLeft(id, corner))
                 return (seen = "no frame"), false;
             seen = text(corner);
-            return room.contains(corner) && corner.y() < room.bottom() - 20 && corner.x() < room.right() - 20;
+            // The frame's thin border may stand just beside the screen.
+            const QRect reach = room.adjusted(-2, -2, 0, 0);
+            return reach.contains(corner) && corner.y() < room.bottom() - 20 && corner.x() < room.right() - 20;
         }, 20000);
         EXPECT_TRUE(reachable) << "the frame stands at " << seen;
         const QPoint to(70, 50);
