@@ -372,6 +372,8 @@ int AsUser(uid_t user, gid_t group, const std::vector<gid_t>& groups, const std:
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A child that hangs (a question asked for ever) ends the test.
+        ::alarm(60);
         if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)
             ::_exit(90);
         ::_exit(work());
@@ -431,6 +433,7 @@ TEST_F(BookFileShapesTest, SavingKeepsOwnerGroupAndModeWhoeverSaves)
         {"the user's own book in a read-only folder", 0555, 0, kUser, kUserGroup, 0644, true, {}, false},
     };
     LetEveryoneThrough(Dir());
+    messages.defaultAnswer = idNo; // a failure asked about is given up
     const std::string temp = Path("temporal/");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -503,6 +506,7 @@ TEST_F(BookFileShapesTest, AFolderInTheBooksPlaceKeepsTheBookInTheProgram)
     ASSERT_TRUE(QFile::remove(QString::fromStdString(name)));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(name)));
     messages.shown.clear();
+    messages.defaultAnswer = idNo; // a failure asked about is given up
     EXPECT_FALSE(SaveBook(book, name, 2, false));
     EXPECT_NE(Lines(book.ErrorList()).find("En lugar del archivo " + name + " hay una carpeta con ese nombre"),
               std::string::npos)
