@@ -302,6 +302,9 @@ void TMainForm::SaveToFile(const std::string& nameGiven, int kind, bool refreshF
         } else {
             LastSaveSucceeded = false;
             ShowSaveErrors();
+            // The place of the file refuses the book: another name saves it.
+            if (m_mainNXHset->SaveNeedsOtherName() && AskYesNo("¿Guardar el libro con otro nombre?") == idYes)
+                SaveAsDialog();
         }
         break;
     }

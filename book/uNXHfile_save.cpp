@@ -1,11 +1,15 @@
-// Saving a book. The book is written to a work file beside the target,
-// each byte once; only a work file written and flushed without error
-// replaces the target, by one rename in the target's folder. The old file therefore
-// survives every failure as it was. While loaded, the book keeps its file
+// Saving a book. The book is written to a work file beside the target
+// (in the book's temporary folder when the target's folder takes no new
+// file), each byte once; only a work file written and flushed without
+// error replaces the target: by one rename in the target's folder where
+// the new file keeps what the old one was, else written through the old
+// file with its old bytes kept aside until the new ones are whole. The old
+// file therefore survives every failure as it was. While loaded, the book keeps its file
 // open and reads blobs from it; a rename over an open file leaves the open
 // file readable, so the book is cleared and loaded again after the rename.
 #include "book/uNXHfile.h"
 #include "book/uBookFileLock.h"
+#include "book/uBookFileStream.h"
 #include "book/uNXHobjectIO.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
@@ -469,6 +473,155 @@ void RestorePlaces(const std::vector<PlaceSnapshot>& places)
     }
 }
 
+const char* const kKeptInProgram =
+    "El libro sigue abierto en el programa, sin guardar: guárdelo con otro nombre (Archivo > Guardar como...).";
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A book file that exists and that this user may write into.
+bool IsWritableFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+}
+
+// The folder of the work files of saves that cannot make one beside the
+// book: in the book's temporary folder.
+std::string OwnWorkFolder(TNXHset& book)
+{
+    const std::string folder = book.GetTempFolder() + "tmpa/";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder;
+}
+
+// Why a folder refused a new file or a replaced one, in the user's words.
+std::string FolderRefusal(int err, const std::string& folder)
+{
+    if (err == EPERM)
+        return "la carpeta " + folder + " no permite reemplazar un archivo de otro usuario";
+    if (err == EACCES || err == EROFS)
+        return "la carpeta " + folder + " no permite crear archivos en ella";
+    if (err == ENOSPC)
+        return "no hay espacio en el disco";
+    return std::strerror(err);
+}
+
+// Whether the finished work file, renamed into the book's place, is what
+// the old file was: the same owner, group and mode, and no other name of
+// the old file left behind with the old bytes. Gives it the old file's
+// owner, group and mode where it can.
+bool TakesPlaceOf(const std::string& work, const struct stat& old)
+{
+    if (old.st_nlink > 1)
+        return false;
+    struct stat now {};
+    if (::stat(work.c_str(), &now) != 0)
+        return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+        && platform::changeOwner(work, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: a new owner clears the set-id bits.
+    const mode_t mode = old.st_mode & 07777;
+    return ::chmod(work.c_str(), mode) == 0 && ::stat(work.c_str(), &now) == 0 && (now.st_mode & 07777) == mode;
+}
+
+// Writes the bytes of `from` over the file `to` in place: the same file on
+// the disk, so that its owner, group, mode and other names stay. Returns
+// 0, or why it failed.
+int WriteOver(const std::string& from, const std::string& to)
+{
+    errno = 0;
+    try {
+        TFileStream in(from, TFileStream::fmOpenRead);
+        TFileStream out(to, TFileStream::fmOpenWrite);
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            const int64_t n = in.Read(buffer.data(), static_cast<int64_t>(buffer.size()));
+            if (n <= 0)
+                break;
+            out.WriteBuffer(buffer.data(), n);
+        }
+        out.SetSize(in.Size());
+        out.Flush();
+        return 0;
+    } catch (const std::exception&) {
+        return errno != 0 ? errno : EIO;
+    }
+}
+
+// A copy of the file as its backup: written under a work name beside it
+// and moved onto the ".bak", so that an older backup goes only when the
+// new one is whole. Returns 0, or why no backup was made.
+int CopyAsBackup(const std::string& name, const std::string& bak)
+{
+    const std::string tmp = platform::siblingName(bak, ".new");
+    platform::removeFile(tmp);
+    int err = 0;
+    errno = 0;
+    try {
+        TFileStream made(tmp, TFileStream::fmCreate);
+    } catch (const std::exception&) {
+        err = errno != 0 ? errno : EIO;
+    }
+    if (err == 0)
+        err = WriteOver(name, tmp);
+    if (err == 0) {
+        if (struct stat st {}; ::stat(name.c_str(), &st) == 0)
+            ::chmod(tmp.c_str(), st.st_mode & 0777);
+        err = platform::renameFile(tmp, bak);
+    }
+    if (err != 0)
+        platform::removeFile(tmp);
+    return err;
+}
+
+// The book file written through in place with the finished work file. The
+// old bytes are kept until the new ones are whole: in a copy in the
+// program's temporary folder, written back when the writing fails. Returns
+// the lines that tell why the book is not in the file (empty: it is).
+std::vector<std::string> WriteThrough(TNXHset& book, const std::string& work, const std::string& name,
+                                      const std::string& target)
+{
+    TBookMessages& msg = BookServices::Messages();
+    std::string keep;
+    const std::unique_ptr<TFileLock> keepLock = ReserveWorkFile(OwnWorkFolder(book), keep);
+    if (!keepLock || WriteOver(target, keep) != 0) {
+        if (keepLock)
+            platform::removeFile(keep);
+        return {"El libro no se guardó en " + name + ": no se pudo guardar antes una copia del archivo en "
+                + OwnWorkFolder(book) + "."};
+    }
+    int err = 0;
+    while ((err = WriteOver(work, target)) != 0) {
+        std::string question = kShareQuestion;
+        question.append("(").append(name).append(")");
+        if (BookServices::Messages().AskYesNo(question) != idYes)
+            break;
+    }
+    if (err == 0) {
+        platform::removeFile(keep);
+        return {};
+    }
+    std::vector<std::string> lines = {std::string(kWriteError) + " " + name + ": " + std::strerror(err)};
+    if (WriteOver(keep, target) == 0) {
+        platform::removeFile(keep);
+        lines.push_back("El archivo " + name + " queda como estaba.");
+        return lines;
+    }
+    // The old book is kept where no clean-up takes it.
+    const std::string kept = BookServices::Environment().SystemTempPath() + BookFile::ChangeFileExt(BookText::BaseName(name), "") + "-anterior.nxh";
+    if (platform::moveNoReplace(keep, kept) == 0)
+        lines.push_back("El archivo " + name + " quedó incompleto; su contenido anterior está en " + kept + ".");
+    else
+        lines.push_back("El archivo " + name + " quedó incompleto; su contenido anterior está en " + keep + ".");
+    msg.ShowWarning(lines.back());
+    return lines;
+}
+
 } // namespace
 
 bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergency)
@@ -479,6 +632,7 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
     TBookMessages& msg = BookServices::Messages();
     std::vector<std::string>& errors = book.ErrorList();
     errors.clear();
+    book.SetSaveNeedsOtherName(false);
     if (name.empty()) {
         msg.ShowError("¡Nombre de archivo inválido!");
         return false;
@@ -498,15 +652,33 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
         errors.push_back("Guárdelo con otro nombre, o quite la marca de sólo lectura del archivo.");
         return false;
     }
+    if (IsFolder(target)) {
+        errors.push_back("En lugar del archivo " + name + " hay una carpeta con ese nombre: el libro no se guardó.");
+        errors.push_back(kKeptInProgram);
+        book.SetSaveNeedsOtherName(true);
+        return false;
+    }
     if (!AcceptLostFileData(book, errors) || !AcceptReplacing(book, name, sameFile, errors))
         return false;
 
-    // The probe: can a file be made beside the target?
+    // The probe: can a file be made beside the target? Where the folder
+    // refuses new files but the book may be written, the work file goes to
+    // the book's temporary folder and is then written through the book.
     std::string work;
     std::unique_ptr<TFileLock> workLock = ReserveWorkFile(folder, work);
-    if (!workLock || !Probe(work)) {
-        if (workLock)
+    if (workLock && !Probe(work)) {
+        platform::removeFile(work);
+        workLock.reset();
+    }
+    const bool workElsewhere = !workLock && IsWritableFile(target);
+    if (workElsewhere) {
+        workLock = ReserveWorkFile(OwnWorkFolder(book), work);
+        if (workLock && !Probe(work)) {
             platform::removeFile(work);
+            workLock.reset();
+        }
+    }
+    if (!workLock) {
         errors.push_back("El programa no puede crear (o Windows no permite que toques): " + name);
         errors.push_back("Tal vez usted debería guardar en la carpeta Documentos, o: " + GetShellFolder(5));
         return false;
@@ -575,28 +747,58 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
         return false;
     }
     book.SetModified(false);
-    // The new file keeps the old one's mode, whoever saves it.
-    if (struct stat old {}; IsExistingFile(target) && ::stat(target.c_str(), &old) == 0)
-        ::chmod(work.c_str(), old.st_mode & 07777);
 
-    // Into place: the previous file becomes the ".bak", the work file the file.
-    std::string loadName = name;
-    if (book.KeepBackup && IsExistingFile(target)) {
-        const std::string bak = BackupName(target);
-        if (const int err = MakeBackup(target, bak); err != 0)
-            msg.ShowWarning("No se pudo hacer la copia de seguridad " + bak + " del libro: " + std::strerror(err)
-                            + ".\rEl libro se guarda de todos modos.");
-    }
-    while (platform::renameFile(work, target) != 0) {
-        std::string question = kShareQuestion;
-        question.append("Escoja \"No\" para usar el documento en\"").append(work).append("\"");
-        if (msg.AskYesNo(question) != idYes) {
-            // The new book stays beside the target under the work file name.
-            errors.push_back(kShareProblem);
-            loadName = work;
-            break;
+    // Into place. The new file replaces the old one by a rename only where
+    // it is what the old one was (owner, group, mode, the only name of its
+    // file) and the folder lets it; otherwise the book is written through
+    // the existing file, once the backup is made.
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    bool writeThrough = replacing && (workElsewhere || !TakesPlaceOf(work, old));
+    std::vector<std::string> failure;
+    const std::string bak = BackupName(target);
+    if (!writeThrough) {
+        if (book.KeepBackup && replacing)
+            if (const int err = MakeBackup(target, bak); err != 0)
+                msg.ShowWarning("No se pudo hacer la copia de seguridad " + bak + " del libro: "
+                                + FolderRefusal(err, FolderOfPath(bak)) + ".\rEl libro se guarda de todos modos.");
+        if (const int err = platform::renameFile(work, target); err != 0) {
+            if (IsFolder(target))
+                failure.push_back("En lugar del archivo " + name + " hay una carpeta con ese nombre: el libro no se "
+                                  "guardó.");
+            else if (IsWritableFile(target))
+                writeThrough = true;
+            else
+                failure.push_back("El libro no se guardó en " + name + ": " + FolderRefusal(err, folder) + ".");
         }
     }
+    if (writeThrough) {
+        // What the open file held is known before it is written.
+        if (auto* open = dynamic_cast<TBookFileStream*>(book.BookFileStream()))
+            open->WaitForDigest();
+        // The backup is a copy: a second name of the file would change with it.
+        if (book.KeepBackup && bak != target) {
+            if (const int err = CopyAsBackup(target, bak); err != 0)
+                msg.ShowWarning("No se pudo hacer la copia de seguridad " + bak + " del libro: "
+                                + FolderRefusal(err, FolderOfPath(bak)) + ".\rEl libro se guarda de todos modos.");
+        }
+        failure = WriteThrough(book, work, name, target);
+        platform::removeFile(work);
+    }
+    if (!failure.empty()) {
+        // The book stays in the program as it was before the save; no file
+        // the user may be told about is left to a clean-up.
+        platform::removeFile(work);
+        errors = failure;
+        errors.push_back(kKeptInProgram);
+        book.SetSaveNeedsOtherName(true);
+        book.RestoreHeader(headerBefore);
+        RestorePlaces(places);
+        book.SetModified(modifiedBefore);
+        GiveViewsBack(book, held);
+        return false;
+    }
+    const std::string& loadName = name;
     platform::syncFolder(folder);
 
     // The page passwords go with the book (never over the file just saved).
@@ -609,11 +811,13 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
     }
 
     if (sameFile || !emergency) {
-        book.Clear();
         // The editor's lock on the book is the one the save holds on the
-        // file it wrote, so no other editor comes in between.
-        if (book.EditLocking() && loadName == name)
-            book.SetEditLock(std::move(workLock));
+        // file it wrote, so no other editor comes in between; written
+        // through, the book's file and its lock stay.
+        std::unique_ptr<TFileLock> lock = writeThrough ? book.TakeEditLock() : std::move(workLock);
+        book.Clear();
+        if (book.EditLocking() && lock)
+            book.SetEditLock(std::move(lock));
         if (!LoadBookWhileSaving(book, loadName))
             errors.push_back("Error al leer el archivo:  " + loadName);
     } else {

@@ -166,6 +166,11 @@ public:
     int Version() const { return m_header.Get(BookHdr::Version); }
     int32_t SaveCounter() const { return m_header.Get(BookHdr::SaveCounter); }
     std::vector<std::string>& ErrorList() { return m_errors; }
+    // Set by a save that failed because the place of the file refuses it
+    // (a folder of that name, a folder that lets nobody replace the file):
+    // the book is still only in memory, and another name is the way out.
+    bool SaveNeedsOtherName() const { return m_saveNeedsOtherName; }
+    void SetSaveNeedsOtherName(bool on) { m_saveNeedsOtherName = on; }
     std::vector<int32_t>& OldIds() { return m_oldIds; }
     std::vector<int32_t>& NewIds() { return m_newIds; }
     int MaxCacheImg = 20;
@@ -361,6 +366,7 @@ private:
     std::vector<int32_t> m_oldIds;
     std::vector<int32_t> m_newIds;
     std::vector<std::string> m_errors;
+    bool m_saveNeedsOtherName = false;
     std::string m_tempFolder;
     std::unique_ptr<QTemporaryDir> m_tempDir;
     std::unique_ptr<TFileLock> m_tempLock; // while the private folder is this program's

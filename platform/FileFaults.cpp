@@ -77,12 +77,22 @@ void FailFlush(const std::string& pathContains)
     AddRule(r);
 }
 
-void FailRename(const std::string& targetContains, int times)
+void FailRename(const std::string& targetContains, int times, int error)
 {
     Rule r;
     r.op = Op::Rename;
     r.pathContains = targetContains;
     r.times = times;
+    r.error = error;
+    AddRule(r);
+}
+
+void FailOwner(const std::string& pathContains)
+{
+    Rule r;
+    r.op = Op::Owner;
+    r.pathContains = pathContains;
+    r.error = EPERM;
     AddRule(r);
 }
 
@@ -182,6 +192,14 @@ int removeFile(const std::string& path)
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return 0;
     return errno ? errno : EIO;
+}
+
+int changeOwner(const std::string& path, unsigned owner, unsigned group)
+{
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Owner, path))
+            return e;
+    return ::fchownat(AT_FDCWD, path.c_str(), owner, group, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : (errno ? errno : EIO);
 }
 
 void syncFolder(const std::string& folder)

@@ -16,12 +16,12 @@
 
 namespace platform::filefaults {
 
-enum class Op { Create, Write, Flush, Rename, Link, Remove };
+enum class Op { Create, Write, Flush, Rename, Link, Remove, Owner };
 
 struct Rule {
     Op op = Op::Write;
     std::string pathContains;
-    // Create, Flush, Rename, Link, Remove: how many matching operations pass
+    // Create, Flush, Rename, Link, Remove, Owner: how many matching operations pass
     // before the fault; -1 = the fault never ends once it starts (every
     // later matching operation fails too), else it fires `times` times.
     int passFirst = 0;
@@ -49,7 +49,10 @@ void FailCreate(const std::string& pathContains, int passFirst = 0);
 void FailWriteAfter(const std::string& pathContains, int64_t bytes, int error = 5);
 void DiskFullAfter(int64_t bytes); // every path, ENOSPC
 void FailFlush(const std::string& pathContains);
-void FailRename(const std::string& targetContains, int times = -1);
+void FailRename(const std::string& targetContains, int times = -1, int error = 5);
+// A file under the path cannot be given another owner or group, as for a
+// user who is not the administrator (EPERM).
+void FailOwner(const std::string& pathContains);
 // Kills the process at the first matching operation (Write: once `bytes`
 // went through).
 void KillAt(Op op, const std::string& pathContains, int passFirst = 0, int64_t bytes = 0);
@@ -83,6 +86,9 @@ int renameFile(const std::string& from, const std::string& to);   // atomic repl
 int moveNoReplace(const std::string& from, const std::string& to);
 int linkFile(const std::string& existing, const std::string& newName);
 int removeFile(const std::string& path);                          // ENOENT counts as success
+// Gives the file another owner and group (a symbolic link itself, not
+// the file it leads to).
+int changeOwner(const std::string& path, unsigned owner, unsigned group);
 // Flushes a folder's entries to the disk (after a rename); errors ignored.
 void syncFolder(const std::string& folder);
 

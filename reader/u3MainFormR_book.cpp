@@ -29,8 +29,19 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sys/stat.h>
 
 namespace {
+
+// What the reader says of a name that leads to no book file: a folder of
+// that name is no missing file.
+std::string NoBookFileText(const std::string& name)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return name + " no es un archivo: es una carpeta.";
+    return "No se encontró el archivo: " + name;
+}
 
 std::string CurrentFolder()
 {
@@ -69,7 +80,7 @@ void TMainForm::FindAndOpenBook()
     if (folderScan && m_book->NXHFileName().empty()) {
         const std::string named = NamedBook(m_args);
         if (!named.empty())
-            ShowWarning("No se encontró el archivo: " + named);
+            ShowWarning(NoBookFileText(named));
     }
     if (!m_book->NXHFileName().empty()) {
         // The request's book is open.
@@ -119,7 +130,7 @@ bool TMainForm::OpenBook(const std::string& file)
     // loader, which says what is wrong with a damaged one (as the authoring
     // program does) and leaves an empty book in its place.
     if (!IsPlainFile(file)) {
-        ShowWarning("No se encontró el archivo: " + file);
+        ShowWarning(NoBookFileText(file));
         return false;
     }
     // 2. The view lets go; the tree is hidden.

@@ -2,8 +2,10 @@
 // byte, the error list says why, damaged files are refused without a crash.
 #include "BookFileTestUtil.h"
 
+#include "book/uBookFileLock.h"
 #include "platform/FileFaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -124,40 +126,86 @@ TEST_F(BookSaveFaultTest, SavingOverAnotherBookThatFailsKeepsIt)
     EXPECT_EQ(book.PasswordFile(), Path("otro.tsp"));
 }
 
-TEST_F(BookSaveFaultTest, RenameRetriedThenGivenUp)
+TEST_F(BookSaveFaultTest, ARenameRefusedWritesThroughTheFile)
 {
-    // A retry that works is a success.
-    ff::FailRename(name, 1);
-    messages.answers = {idYes};
-    ASSERT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList());
-    ff::ClearRules();
-    ASSERT_EQ(messages.Count('Q'), 1);
-    const std::string q = messages.shown.back();
-    EXPECT_EQ(q.rfind("Q:Error de compartición de recursos, sólo lectura ó no hay espacio en el disco.\rCierre "
-                      "los programas que utilizan el archivo, luego escoja \"Sí\" para intentar de nuevo.\rEscoja "
-                      "\"No\" para usar el documento en\"",
-                      0),
-              0u)
-        << q;
-    EXPECT_EQ(q.back(), '"');
-    EXPECT_EQ(book.NXHFileName(), name);
-    EXPECT_TRUE(FilesLike("thefile").empty());
-    before = ReadAll(name);
+    // The folder will not let the new file take the book's name, once and
+    // then for good: the book is written through its file, which stays the
+    // same file; nothing is asked and nothing is left beside it.
+    const TFileIdentity file = TFileIdentity::OfPath(name);
+    for (int times : {1, -1}) {
+        SCOPED_TRACE(times);
+        messages.shown.clear();
+        ff::FailRename(name, times, EPERM);
+        ASSERT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList());
+        ff::ClearRules();
+        EXPECT_EQ(messages.shown, std::vector<std::string>{});
+        EXPECT_TRUE(TFileIdentity::OfPath(name).SameFile(file)) << "the file was replaced";
+        const std::string now = ReadAll(name);
+        EXPECT_EQ(I32(now, 1632), I32(before, 1632) + 1);
+        // The backup is a copy of what the file held, not a second name of it.
+        EXPECT_EQ(FirstDifference(ReadAll(Path("libro.bak")), before), -1);
+        EXPECT_FALSE(TFileIdentity::OfPath(Path("libro.bak")).SameFile(file));
+        EXPECT_EQ(book.NXHFileName(), name);
+        EXPECT_EQ(book.ObjectAt(5, 0)->ReadDataBytes(), DataOf(5));
+        EXPECT_TRUE(FilesLike("thefile").empty());
+        EXPECT_TRUE(FilesLike(".new").empty());
+        before = now;
+    }
+    TNXHset reread;
+    ASSERT_TRUE(LoadBook(reread, name));
+    EXPECT_EQ(reread.ObjectAt(5, 0)->ReadDataBytes(), DataOf(5));
+}
 
-    // Given up: the old file stays, the new book is beside it, not in the
-    // temporary folder, and the book works on it.
-    messages.shown.clear();
-    ff::FailRename(name);
+TEST_F(BookSaveFaultTest, APlaceThatRefusesTheBookKeepsItInTheProgram)
+{
+    // Neither a rename onto the file nor writing through it: the user is
+    // never sent to a work file, the file and every byte of the book stay,
+    // the book is still the program's to save elsewhere, and nothing is
+    // left for a clean-up to take.
+    book.SetModified(true);
+    ff::FailRename(name, -1, EPERM);
+    ff::AddRule({ff::Op::Create, name, 0, 1, 0, EACCES}); // the file may not be opened for writing
     EXPECT_FALSE(SaveBook(book, name, 2, false));
     ff::ClearRules();
-    EXPECT_EQ(book.ErrorList(),
-              std::vector<std::string>{"Error de compartición de recursos, sólo lectura ó no hay espacio en el disco."});
-    EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
-    const std::vector<std::string> work = FilesLike("thefile");
-    ASSERT_EQ(work.size(), 1u);
-    EXPECT_EQ(book.NXHFileName(), Path(work[0]));
-    EXPECT_EQ(I32(ReadAll(Path(work[0])), 1632), I32(before, 1632) + 1);
-    EXPECT_EQ(book.ObjectAt(5, 0)->ReadDataBytes(), DataOf(5));
+    for (const std::string& s : messages.shown)
+        EXPECT_EQ(s.find("usar el documento"), std::string::npos) << s;
+    EXPECT_TRUE(Contains(book.ErrorList(), "Error al escribir el archivo: " + name)) << Lines(book.ErrorList());
+    EXPECT_TRUE(Contains(book.ErrorList(), name + " queda como estaba")) << Lines(book.ErrorList());
+    EXPECT_TRUE(Contains(book.ErrorList(), "Guardar como")) << Lines(book.ErrorList());
+    EXPECT_TRUE(book.SaveNeedsOtherName());
+    EXPECT_TRUE(book.Modified());
+    ExpectBookIntact();
+    EXPECT_TRUE(FilesLike(".new").empty());
+    EXPECT_TRUE(QDir(QString::fromStdString(book.GetTempFolder() + "tmpa"))
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .isEmpty());
+
+    // Guardar como keeps all of the work.
+    const std::string other = Path("otro.nxh");
+    ASSERT_TRUE(SaveBook(book, other, 2, false)) << Lines(book.ErrorList());
+    EXPECT_FALSE(book.SaveNeedsOtherName());
+    TNXHset reread;
+    ASSERT_TRUE(LoadBook(reread, other));
+    EXPECT_EQ(reread.ObjectAt(5, 0)->ReadDataBytes(), DataOf(5));
+}
+
+TEST_F(BookSaveFaultTest, AWriteThroughThatBreaksOffKeepsTheOldBytesAndSaysWhere)
+{
+    // Writing through the file stops part-way and so does writing the old
+    // bytes back: they are kept whole in a file that is named.
+    const std::string temp = Path("temporal/");
+    QDir().mkpath(QString::fromStdString(temp));
+    environment.tempPath = temp;
+    ff::FailRename(name, -1, EPERM);
+    ff::FailWriteAfter(name, 3000);
+    EXPECT_FALSE(SaveBook(book, name, 2, false));
+    ff::ClearRules();
+    const std::string kept = temp + "libro-anterior.nxh";
+    EXPECT_TRUE(Contains(book.ErrorList(), kept)) << Lines(book.ErrorList());
+    EXPECT_NE(Lines(messages.shown).find("W:El archivo " + name + " qued\xC3\xB3 incompleto"), std::string::npos)
+        << Lines(messages.shown);
+    EXPECT_EQ(FirstDifference(ReadAll(kept), before), -1);
+    EXPECT_TRUE(FilesLike("thefile").empty());
 }
 
 TEST_F(BookSaveFaultTest, CreateRefusedAsksThenStops)

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,13 +254,18 @@ TEST_F(BookFileShapesTest, SavingThroughEveryShapeKeepsEveryBook)
              EXPECT_EQ(::link(real.c_str(), other.c_str()), 0);
              return other;
          },
-         [](BookFileShapesTest&, const std::string& real, const std::string& opened, bool) {
-             // The name saved holds the new book; the other name still
-             // holds the book as it was, whole.
+         [](BookFileShapesTest& t, const std::string& real, const std::string& opened, bool) {
+             // Both names still lead to one file, which holds the new book;
+             // the backup holds the old one, whole.
+             struct stat a {}, b {};
+             ASSERT_EQ(::stat(real.c_str(), &a), 0);
+             ASSERT_EQ(::stat(opened.c_str(), &b), 0);
+             EXPECT_EQ(a.st_ino, b.st_ino) << "the names of the file were parted";
+             EXPECT_EQ(b.st_nlink, 2u);
              TNXHset reread;
-             ASSERT_TRUE(LoadBook(reread, opened));
+             ASSERT_TRUE(LoadBook(reread, real));
              EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
-             ExpectWholeBookIn(real, "the other name");
+             ExpectWholeBookIn(t.Path("segundo.bak"), "the backup");
          },
          true},
         {"read-only file",
@@ -346,55 +353,179 @@ TEST_F(BookFileShapesTest, SavingThroughEveryShapeKeepsEveryBook)
     }
 }
 
-// A folder the user may not write: run as a user without rights, since the
-// administrator may write anywhere.
-TEST_F(BookFileShapesTest, AReadOnlyFolderKeepsItsBookAndSaysWhy)
+namespace {
+
+// Lets every user through the folders above the test's own.
+void LetEveryoneThrough(const std::string& dir)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs to start a child as another user";
-    const std::string folder = Path("solo_lectura/");
-    QDir().mkpath(QString::fromStdString(folder));
-    const std::string name = folder + "libro.nxh";
-    {
-        TNXHset made;
-        MakeBook(made);
-        ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
-    }
-    const std::string before = ReadAll(name);
-    // The user's own file, in a folder the user may not write.
-    ASSERT_EQ(::chmod(name.c_str(), 0644), 0);
-    ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    // Every folder above must let the child through.
-    for (std::string up = Dir(); up.size() > 1; up = up.substr(0, up.find_last_of('/', up.size() - 2) + 1)) {
+    for (std::string up = dir; up.size() > 1; up = up.substr(0, up.find_last_of('/', up.size() - 2) + 1)) {
         struct stat st {};
         if (::stat(up.c_str(), &st) == 0 && (st.st_mode & 0001) == 0)
             ::chmod(up.c_str(), (st.st_mode & 07777) | 0001);
     }
+}
+
+// Runs `work` in a child process as another user (its group and
+// supplementary groups given); the child's exit code, or -1 when it did
+// not end by itself.
+int AsUser(uid_t user, gid_t group, const std::vector<gid_t>& groups, const std::function<int()>& work)
+{
     const pid_t pid = ::fork();
     if (pid == 0) {
-        int code = 0;
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        // A child that hangs (a question asked for ever) ends the test.
+        ::alarm(60);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)
             ::_exit(90);
-        TNXHset book;
-        if (!LoadBook(book, name))
-            ::_exit(91);
-        book.ObjectAt(0, 0)->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >nuevo\0" + std::string()));
-        if (SaveBook(book, name, 2, false))
-            code = 92;
-        else if (Lines(book.ErrorList()).find("no puede crear") == std::string::npos) {
-            std::fprintf(stderr, "%s\n", Lines(book.ErrorList()).c_str());
-            code = 93;
-        }
-        ::_exit(code);
+        ::_exit(work());
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::chmod(folder.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "90 no user change, 91 no load, 92 saved, 93 no reason";
-    EXPECT_EQ(ReadAll(name), before);
-    EXPECT_TRUE(FilesLike("thefile").empty());
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Loads the book, changes its first page and saves it under its name:
+// 0 when saved, else what failed (for a child's exit code).
+int ChangeAndSave(const std::string& name, std::string& errors)
+{
+    TNXHset book;
+    book.KeepBackup = true;
+    if (!LoadBook(book, name))
+        return 91;
+    book.ObjectAt(0, 0)->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >nuevo\0" + std::string()));
+    if (!SaveBook(book, name, 2, false)) {
+        errors = Lines(book.ErrorList());
+        return 92;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Another user's book and shared folders, saved by the administrator and
+// by an ordinary user: the book keeps its owner, group and mode (a rename
+// into place only where the new file can have them, else the book is
+// written through its file), nothing but the book and its backup changes,
+// and the saved book reads back whole.
+TEST_F(BookFileShapesTest, SavingKeepsOwnerGroupAndModeWhoeverSaves)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the administrator, to make other users' files and to save as another user";
+    constexpr uid_t kOwner = 1;     // the book's owner (daemon)
+    constexpr gid_t kShared = 100;  // the group of a shared folder
+    constexpr uid_t kUser = 65534;  // the one who saves (nobody)
+    constexpr gid_t kUserGroup = 65534;
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        gid_t folderGroup;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool byUser; // saved by kUser, else by the administrator
+        std::vector<gid_t> groups;
+        bool backup; // the folder lets the saver make a backup
+    };
+    const Case cases[] = {
+        {"another user's book, saved by the administrator", 0755, 0, kOwner, kOwner, 0640, false, {}, true},
+        {"another user's book in a sticky shared folder", 01777, 0, kOwner, kOwner, 0666, true, {}, true},
+        {"a colleague's book in a group folder", 02775, kShared, kOwner, kShared, 0664, true, {kShared}, true},
+        {"the user's own book in a read-only folder", 0555, 0, kUser, kUserGroup, 0644, true, {}, false},
+    };
+    LetEveryoneThrough(Dir());
+    messages.defaultAnswer = idNo; // a failure asked about is given up
+    const std::string temp = Path("temporal/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Path("carpeta/");
+        ::chmod(folder.c_str(), 0755);
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(folder));
+        QDir().mkpath(QString::fromStdString(temp));
+        ASSERT_EQ(::chmod(temp.c_str(), 01777), 0);
+        environment.tempPath = temp;
+        const std::string name = folder + "libro.nxh";
+        {
+            TNXHset made;
+            MakeBook(made);
+            ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+            QFile::remove(QString::fromStdString(folder + "libro.bak"));
+        }
+        ASSERT_EQ(::chown(name.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(name.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 0, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+
+        std::string errors;
+        const int result = c.byUser ? AsUser(kUser, kUserGroup, c.groups, [&] {
+            const int r = ChangeAndSave(name, errors);
+            if (r != 0)
+                std::fprintf(stderr, "%s\n", errors.c_str());
+            return r;
+        })
+                                    : ChangeAndSave(name, errors);
+        ::chmod(folder.c_str(), 0755);
+        ASSERT_EQ(result, 0) << "90 no user change, 91 no load, 92 not saved: " << errors;
+
+        struct stat st {};
+        ASSERT_EQ(::stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        TNXHset reread;
+        ASSERT_TRUE(LoadBook(reread, name));
+        EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
+        for (int i = 0; i < kPictures; ++i)
+            EXPECT_TRUE(reread.ObjectAt(5, i)->ReadDataBytes() == Picture(i)) << "picture " << i;
+        QStringList expected = {QStringLiteral("libro.nxh")};
+        if (c.backup) {
+            expected.prepend(QStringLiteral("libro.bak"));
+            ExpectWholeBookIn(folder + "libro.bak", "the backup");
+        }
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  expected);
+    }
+}
+
+// The book's file replaced by a folder of that name while the book is
+// open: the save names the folder, writes nothing, and the book stays the
+// program's, whole, for Guardar como.
+TEST_F(BookFileShapesTest, AFolderInTheBooksPlaceKeepsTheBookInTheProgram)
+{
+    const std::string name = Path("libro.nxh");
+    {
+        TNXHset made;
+        MakeBook(made);
+        ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+        QFile::remove(QString::fromStdString(Path("libro.bak")));
+    }
+    TNXHset book;
+    book.KeepBackup = true;
+    ASSERT_TRUE(LoadBook(book, name));
+    book.ObjectAt(0, 0)->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >nuevo\0" + std::string()));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(name)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(name)));
+    messages.shown.clear();
+    messages.defaultAnswer = idNo; // a failure asked about is given up
+    EXPECT_FALSE(SaveBook(book, name, 2, false));
+    EXPECT_NE(Lines(book.ErrorList()).find("En lugar del archivo " + name + " hay una carpeta con ese nombre"),
+              std::string::npos)
+        << Lines(book.ErrorList());
+    EXPECT_NE(Lines(book.ErrorList()).find("Guardar como"), std::string::npos) << Lines(book.ErrorList());
+    EXPECT_TRUE(book.SaveNeedsOtherName());
+    EXPECT_TRUE(messages.shown.empty()) << Lines(messages.shown);
+    EXPECT_EQ(QDir(QString::fromStdString(Dir())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("libro.nxh")});
+    EXPECT_TRUE(QDir(QString::fromStdString(name)).isEmpty());
+
+    // Guardar como: every byte of the work.
+    const std::string copy = Path("copia.nxh");
+    ASSERT_TRUE(SaveBook(book, copy, 2, false)) << Lines(book.ErrorList());
+    TNXHset reread;
+    ASSERT_TRUE(LoadBook(reread, copy));
+    EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
+    for (int i = 0; i < kPictures; ++i)
+        EXPECT_TRUE(reread.ObjectAt(5, i)->ReadDataBytes() == Picture(i)) << "picture " << i;
 }
 
 } // namespace bookFileShapesTest

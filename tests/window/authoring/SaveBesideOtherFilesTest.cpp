@@ -8,6 +8,7 @@
 
 #include "book/uBookFileStream.h"
 #include "dialogs/u3List.h"
+#include "platform/FileFaults.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QDirIterator>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -33,6 +36,11 @@ namespace saveBesideOtherFilesTest {
 
 using namespace authwin;
 using tometest::ModalAnswer;
+namespace ff = platform::filefaults;
+
+// The owner of other users' files, and the group of a shared folder.
+constexpr uid_t kOtherUser = 1;
+constexpr gid_t kSharedGroup = 100;
 
 class SaveBesideOtherFilesTest : public AuthoringWindowTest {
 protected:
@@ -359,6 +367,17 @@ TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuarda
         bool saves;
         // The file Guardar writes when it saves (empty: the opened name).
         std::function<std::string(const std::string& opened)> written;
+        // Made only by the administrator (other users' files).
+        bool needsAdministrator = false;
+        // What an ordinary user meets here and the administrator does not,
+        // set through the file-system seam just before the command.
+        std::function<void(const QString& dir)> asUser = {};
+        // Other names of the book's file (in the cell's folder): they
+        // change with it.
+        std::vector<std::string> otherNames = {};
+        // The words of the only box a save that works may show (empty:
+        // none), or of the reason a save that fails names.
+        QString tells = {};
     };
     const std::vector<Shape> shapes = {
         {"blanks beside the safe name",
@@ -385,14 +404,77 @@ TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuarda
              return book;
          },
          {}, QStringLiteral("lectura"), "/fijo.nxh", false, {}},
-        {"read-only folder",
+        {"read-only folder holding a writable book",
          [](const QString& dir) {
              QDir().mkpath(dir + "/cerrada");
              const std::string book = authtest::WriteBook(dir + "/cerrada/libro.nxh", {"portada"});
              EXPECT_EQ(::chmod((authtest::S(dir) + "/cerrada").c_str(), 0555), 0);
              return book;
          },
-         {}, QString(), nullptr, administrator, {}},
+         {}, QString(), nullptr, true, {}, false,
+         [](const QString& dir) {
+             // No new file there: neither a work file nor a backup.
+             for (const char* made : {"/cerrada/thefile", "/cerrada/.libro", "/cerrada/libro.bak"}) {
+                 ff::AddRule({ff::Op::Create, authtest::S(dir) + made, 0, -1, 0, EACCES});
+                 ff::AddRule({ff::Op::Link, authtest::S(dir) + made, 0, -1, 0, EACCES});
+                 ff::AddRule({ff::Op::Rename, authtest::S(dir) + made, 0, -1, 0, EACCES});
+             }
+             ff::AddRule({ff::Op::Rename, authtest::S(dir) + "/cerrada/libro.nxh", 0, -1, 0, EACCES});
+         },
+         {}, QStringLiteral("no permite crear archivos")},
+        {"another user's file, saved by the administrator",
+         [](const QString& dir) {
+             const std::string book = authtest::WriteBook(dir + "/ajeno.nxh", {"portada"});
+             EXPECT_EQ(::chown(book.c_str(), kOtherUser, kOtherUser), 0);
+             EXPECT_EQ(::chmod(book.c_str(), 0640), 0);
+             return book;
+         },
+         {}, QString(), nullptr, true, {}, true},
+        {"another user's writable file, saved by an ordinary user",
+         [](const QString& dir) {
+             const std::string book = authtest::WriteBook(dir + "/ajeno.nxh", {"portada"});
+             EXPECT_EQ(::chown(book.c_str(), kOtherUser, kOtherUser), 0);
+             EXPECT_EQ(::chmod(book.c_str(), 0666), 0);
+             return book;
+         },
+         {}, QString(), nullptr, true, {}, true, [](const QString& dir) { ff::FailOwner(authtest::S(dir)); }},
+        {"group folder",
+         [](const QString& dir) {
+             QDir().mkpath(dir + "/grupo");
+             const std::string folder = authtest::S(dir) + "/grupo";
+             EXPECT_EQ(::chown(folder.c_str(), 0, kSharedGroup), 0);
+             EXPECT_EQ(::chmod(folder.c_str(), 02775), 0);
+             const std::string book = authtest::WriteBook(dir + "/grupo/comun.nxh", {"portada"});
+             EXPECT_EQ(::chown(book.c_str(), kOtherUser, kSharedGroup), 0);
+             EXPECT_EQ(::chmod(book.c_str(), 0664), 0);
+             return book;
+         },
+         {}, QString(), nullptr, true, {}, true, [](const QString& dir) { ff::FailOwner(authtest::S(dir)); }},
+        {"sticky shared folder",
+         [](const QString& dir) {
+             QDir().mkpath(dir + "/compartida");
+             const std::string folder = authtest::S(dir) + "/compartida";
+             EXPECT_EQ(::chmod(folder.c_str(), 01777), 0);
+             const std::string book = authtest::WriteBook(dir + "/compartida/suyo.nxh", {"portada"});
+             EXPECT_EQ(::chown(book.c_str(), kOtherUser, kOtherUser), 0);
+             EXPECT_EQ(::chmod(book.c_str(), 0666), 0);
+             return book;
+         },
+         {}, QString(), nullptr, true, {}, true,
+         [](const QString& dir) {
+             // Another user's file there can be neither given away nor
+             // replaced nor removed.
+             ff::FailOwner(authtest::S(dir));
+             ff::FailRename(authtest::S(dir) + "/compartida/suyo.nxh", -1, EPERM);
+             ff::AddRule({ff::Op::Remove, authtest::S(dir) + "/compartida/suyo.nxh", 0, -1, 0, EPERM});
+         }},
+        {"folder in the book's place",
+         [](const QString& dir) { return authtest::WriteBook(dir + "/hueco.nxh", {"portada"}); },
+         [](const std::string& opened) {
+             ASSERT_TRUE(QFile::remove(QString::fromStdString(opened)));
+             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(opened)));
+         },
+         QString(), nullptr, false, {}, false, {}, {}, QStringLiteral("hay una carpeta con ese nombre")},
         {"touched",
          [](const QString& dir) { return authtest::WriteBook(dir + "/tocado.nxh", {"portada"}); },
          [](const std::string& opened) {
@@ -409,7 +491,7 @@ TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuarda
              EXPECT_EQ(::link(book.c_str(), (authtest::S(dir) + "/dos.nxh").c_str()), 0);
              return book;
          },
-         {}, QString(), nullptr, true, {}},
+         {}, QString(), nullptr, true, {}, false, {}, {"/dos.nxh"}},
         {"255-byte name",
          [](const QString& dir) {
              std::string base;
@@ -434,6 +516,10 @@ TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuarda
         for (Command command : {Command::Guardar, Command::GuardarComo}) {
             const bool como = command == Command::GuardarComo;
             SCOPED_TRACE(std::string(shape.what) + (como ? ", Guardar como" : ", Guardar"));
+            if (shape.needsAdministrator && !administrator) {
+                std::printf("[ skipped ] %s: only the administrator makes other users' files\n", shape.what);
+                continue;
+            }
             const QString dir = Dir() + "/celda" + QString::number(++cell);
             QDir().mkpath(dir);
             const std::string opened = shape.make(dir);
@@ -452,18 +538,28 @@ TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuarda
                 shape.whileOpen(opened);
             TypeWord(" palabra");
             const std::map<std::string, std::string> before = FolderState(dir);
+            struct stat was {};
+            const bool wasFile = ::stat(opened.c_str(), &was) == 0 && S_ISREG(was.st_mode);
 
             const std::string copy = authtest::S(dir) + "/copia_nueva.nxh";
             TEveryBox boxes({QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok});
             ModalAnswer save(tometest::fileDialog(), [&](QWidget* w) {
                 AnswerSaveDialog(w, QString::fromStdString(authtest::S(dir) + "/copia nueva.nxh"));
             });
-            Menu(como ? "Guardar como..." : "Guardar ebook/elibro");
-            tometest::waitUntil([&] { return !form->IsModified() || !boxes.texts.empty(); }, 10000);
-            if (como)
-                tometest::waitUntil([&] { return save.answered() && !boxes.texts.empty(); }, 10000);
-            for (int i = 0; i < 10; ++i)
-                QCoreApplication::processEvents();
+            {
+                ff::Scope faults;
+                if (shape.asUser)
+                    shape.asUser(dir);
+                Menu(como ? "Guardar como..." : "Guardar ebook/elibro");
+                tometest::waitUntil([&] { return !form->IsModified() || !boxes.texts.empty(); }, 10000);
+                if (como)
+                    tometest::waitUntil([&] { return save.answered() && !boxes.texts.empty(); }, 10000);
+                // A failed save's list, then the offer of another name.
+                if (!como && !shape.saves && shape.question.isEmpty() && !shape.tells.isEmpty())
+                    tometest::waitUntil([&] { return boxes.texts.size() >= 2; }, 10000);
+                for (int i = 0; i < 10; ++i)
+                    QCoreApplication::processEvents();
+            }
             const std::map<std::string, std::string> after = FolderState(dir);
             const std::string allBoxes = [&] {
                 std::string t;
@@ -479,7 +575,7 @@ TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuarda
                 // Into the new name (made safe: the user is told so), unless
                 // the folder may not be written.
                 target = copy;
-                saved = administrator || std::string(shape.what) != "read-only folder";
+                saved = true;
                 allowed = {copy};
                 EXPECT_EQ(form->SaveSucceeded(), saved) << allBoxes;
                 if (saved) {
@@ -497,19 +593,55 @@ TEST_F(SaveBesideOtherFilesTest, EveryShapeOfTheBookFileWithOpenGuardarAndGuarda
                 saved = shape.saves;
                 target = shape.written ? shape.written(opened) : opened;
                 allowed = {target, target.substr(0, target.rfind('.')) + ".bak"};
+                for (const std::string& other : shape.otherNames)
+                    allowed.insert(authtest::S(dir) + other);
                 EXPECT_EQ(form->SaveSucceeded(), saved) << allBoxes;
                 if (saved) {
-                    EXPECT_TRUE(boxes.texts.empty()) << allBoxes;
+                    // None, or the one box the shape gives a reason for.
+                    for (const std::string& box : boxes.texts)
+                        EXPECT_TRUE(!shape.tells.isEmpty() && QString::fromStdString(box).contains(shape.tells))
+                            << allBoxes;
+                    // The book is still the file it was: owner, group, mode.
+                    struct stat now {};
+                    ASSERT_EQ(::stat(target.c_str(), &now), 0);
+                    if (wasFile && target == opened) {
+                        EXPECT_EQ(now.st_uid, was.st_uid);
+                        EXPECT_EQ(now.st_gid, was.st_gid);
+                        EXPECT_EQ(now.st_mode & 07777, was.st_mode & 07777);
+                        if (shape.asUser || !shape.otherNames.empty()) {
+                            EXPECT_EQ(now.st_ino, was.st_ino) << "the file was replaced";
+                        }
+                    }
+                    for (const std::string& other : shape.otherNames)
+                        EXPECT_TRUE(Holds(FirstPage(authtest::S(dir) + other), "portada palabra"))
+                            << other << " is no longer a name of the book";
+                } else {
+                    // The real cause, then Guardar como offered; the book
+                    // stays the program's, changed.
+                    const QString reason = shape.tells.isEmpty() ? QStringLiteral("no puede crear") : shape.tells;
+                    EXPECT_TRUE(QString::fromStdString(allBoxes).contains(reason)) << allBoxes;
+                    if (!shape.tells.isEmpty()) {
+                        EXPECT_NE(allBoxes.find("con otro nombre"), std::string::npos) << allBoxes;
+                    }
+                    EXPECT_TRUE(form->IsModified());
+                    EXPECT_EQ(authtest::Texts(Box()), "portada palabra|");
                 }
-                else
-                    EXPECT_NE(allBoxes.find("no puede crear"), std::string::npos) << allBoxes;
+                EXPECT_EQ(allBoxes.find("usar el documento"), std::string::npos) << allBoxes;
             }
             EXPECT_EQ(ChangedBesides(before, after, allowed), "");
             if (saved) {
                 EXPECT_TRUE(Holds(FirstPage(target), "portada palabra")) << FirstPage(target);
-                if (!como && form->mainNXHset().KeepBackup) {
+                if (!como && form->mainNXHset().KeepBackup && shape.tells.isEmpty()) {
                     const std::string bak = target.substr(0, target.rfind('.')) + ".bak";
                     EXPECT_TRUE(after.count(bak)) << "no backup beside " << target;
+                }
+                // Read back after a new start of the program.
+                form.reset();
+                {
+                    TBoxesSaying any(QString(), QMessageBox::No);
+                    OpenWindowOn(target);
+                    EXPECT_EQ(authtest::Texts(Box()), "portada palabra|");
+                    EXPECT_TRUE(any.texts.empty()) << any.texts.front();
                 }
             }
             form.reset();
