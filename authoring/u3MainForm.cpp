@@ -71,7 +71,7 @@ using tome::text::asciiLower;
 
 bool FileExists(const std::string& path)
 {
-    return !path.empty() && QFileInfo(qs(path)).isFile();
+    return platform::isPlainFile(path);
 }
 
 int ToIntOr(const std::string& text, int fallback)
@@ -423,11 +423,15 @@ void TMainForm::FormShow()
 
     if (m_args.empty()) {
         StartChoice();
-    } else if (!fileToOpen.empty() && QFileInfo::exists(qs(fileToOpen))) {
+    } else if (!fileToOpen.empty() && platform::pathExists(fileToOpen)) {
         // Anything of that name goes to the opener, which says what is
         // wrong with a folder or a pipe.
         OpenFileByExtension(fileToOpen, false);
     } else {
+        // A file named that is not there is told before another book
+        // takes its place.
+        if (!fileToOpen.empty())
+            ShowWarning("No se encontró el archivo: " + fileToOpen);
         StartChoice();
     }
 

@@ -276,6 +276,7 @@ public:
     // The book file's name made safe (`target`) when it is not the name
     // chosen: whether an existing file of that name may be replaced.
     bool AcceptSafeName(const std::string& chosen, const std::string& target);
+    bool IsOwnNameAsShown(const std::string& chosen) const;
     void TellSafeName(const std::string& chosen, const std::string& target);
 
     // --- chapter tree and remarks panels (u3MainForm_panels.cpp)

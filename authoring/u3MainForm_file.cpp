@@ -36,6 +36,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Process.h"
 #include "platform/Streams.h"
+#include "platform/Folders.h"
 #include "platform/QtText.h"
 
 #include <QAction>
@@ -66,7 +67,7 @@ const char* const kPageCopyDialog = "TFCollega";
 
 bool IsFile(const std::string& file)
 {
-    return QFileInfo(QString::fromStdString(file)).isFile();
+    return platform::isPlainFile(file);
 }
 
 using tome::text::asciiUpper;

@@ -186,6 +186,8 @@ void TMainForm::SaveAsDialog()
         const TFileDialogAnswer answer = RunFileDialog(request);
         if (answer.ok) {
             chosen = answer.fileName;
+            if (!untitled && IsOwnNameAsShown(chosen))
+                chosen = CurrentFileName();
             if (!errorState && m_editor)
                 m_editor->SetMainPageNumber(page);
             if (m_mainNXHset->GetExpPrefix().empty()) {
@@ -345,6 +347,21 @@ void TMainForm::SaveToFile(const std::string& nameGiven, int kind, bool refreshF
     }
     if (!errorState && m_editor)
         m_editor->Refocus();
+}
+
+// The file dialog can show a name that is not UTF-8 only with the bytes
+// it cannot read replaced: that name given back, in the book's own folder,
+// is the book's own file, not a new one beside it.
+bool TMainForm::IsOwnNameAsShown(const std::string& chosen) const
+{
+    const std::string own = CurrentFileName();
+    const std::string shown = tome::text::ss(tome::text::qs(FilePart(own)));
+    if (shown == FilePart(own) || FilePart(chosen) != shown || platform::pathExists(chosen))
+        return false;
+    const auto folder = [](const std::string& name) {
+        return FolderPart(name).empty() ? std::string(".") : FolderPart(name);
+    };
+    return platform::sameFile(folder(chosen), folder(own));
 }
 
 // A book file's name has no blanks nor < = > ?: the name made safe may be

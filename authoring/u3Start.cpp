@@ -231,7 +231,7 @@ bool IsSwitchArgument(const std::string& arg)
         return false;
     if (arg.find('/', 1) != std::string::npos)
         return false;
-    return !QFileInfo(qs(arg)).exists();
+    return !platform::pathExists(arg);
 }
 
 TStartupFlags StartupFlagsFor(const std::vector<std::string>& args)

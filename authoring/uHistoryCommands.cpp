@@ -107,13 +107,21 @@ void THistoryCommands::EditorPageChanged()
         pages->ShowPageNumber(page);
     if (!m_recording || editor->IsShowingTmpFrameSet() || !m_combo)
         return;
-    const QString entry = QString::fromStdString(Entry(m_form.mainNXHset().NXHFileName(), page));
+    const std::string entry = Entry(m_form.mainNXHset().NXHFileName(), page);
     const int current = m_combo->currentIndex();
-    if (current >= 0 && m_combo->itemText(current) == entry)
+    if (current >= 0 && EntryAt(current) == entry)
         return;
-    m_combo->insertItem(current + 1, entry);
+    // The link's own bytes go with the text shown: a file name need not be
+    // UTF-8, and the text shown is the toolkit's reading of it.
+    m_combo->insertItem(current + 1, QString::fromStdString(entry), QByteArray::fromStdString(entry));
     RebuildPageMenus(page);
     GoToHistoryEntry(current + 1);
+}
+
+std::string THistoryCommands::EntryAt(int index) const
+{
+    const QVariant bytes = m_combo->itemData(index);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : m_combo->itemText(index).toStdString();
 }
 
 void THistoryCommands::NavigateHistory(int index)
@@ -129,7 +137,7 @@ void THistoryCommands::GoToHistoryEntry(int index)
     TFlagHold reminder(m_form.SaveReminderAllowed, false);
     {
         TFlagHold recording(m_recording, false);
-        m_form.OpenLinkedBook(m_combo->itemText(index).toStdString());
+        m_form.OpenLinkedBook(EntryAt(index));
         {
             TFlagHold updating(m_form.UpdatingControls, true);
             m_combo->setCurrentIndex(index);
@@ -153,7 +161,7 @@ bool THistoryCommands::EntryPageGone(int index) const
     std::string file;
     bool thisBook = false;
     int32_t page = -2;
-    if (!book.ParseBookLink(m_combo->itemText(index).toStdString(), file, thisBook, page) || page < 0)
+    if (!book.ParseBookLink(EntryAt(index), file, thisBook, page) || page < 0)
         return false;
     // Only the open book is known here; another book is looked at when it opens.
     if (!file.empty() && !thisBook && file != book.NXHFileName())

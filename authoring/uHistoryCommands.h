@@ -29,6 +29,8 @@ public:
     // Opens entry N unless another guarded command runs.
     void NavigateHistory(int index);
     void GoToHistoryEntry(int index);
+    // The book link of an entry of the list, as its bytes.
+    std::string EntryAt(int index) const;
     void BPrecedenteClick();
     void BseguenteClick();
     void HistoryComboClick(int index);

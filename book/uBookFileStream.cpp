@@ -16,7 +16,14 @@ TBookFileStream::TBookFileStream(const std::string& fileName) : m_fileName(fileN
     if (m_fd < 0)
         throw EFOpenError("No se puede abrir el archivo " + fileName);
     m_opened = TFileIdentity::OfDescriptor(m_fd);
-    m_digest = std::make_unique<TFileDigest>(m_fd);
+}
+
+void TBookFileStream::StartDigest(std::vector<int64_t> dataPlaces)
+{
+    if (m_digest)
+        return;
+    m_dataPlaces = dataPlaces;
+    m_digest = std::make_unique<TFileDigest>(m_fd, m_opened, std::move(dataPlaces));
 }
 
 TBookFileStream::~TBookFileStream()
@@ -29,18 +36,123 @@ TBookFileStream::~TBookFileStream()
 
 void TBookFileStream::WaitForDigest()
 {
-    if (m_digest)
-        m_digest->Opened();
+    OpenedBlocks();
+}
+
+const TFileDigest::TDigests* TBookFileStream::OpenedBlocks()
+{
+    StartDigest({});
+    const TFileDigest::TDigests& opened = m_digest->Opened();
+    if (!m_blocksChecked) {
+        // Digests made of bytes the load did not read (the file was
+        // written between the two) do not describe the book.
+        m_blocksChecked = true;
+        for (const TBlockRead& read : m_blocksRead) {
+            const int64_t i = opened.BlockAt(read.start);
+            if (i < 0 || opened.starts[static_cast<size_t>(i)] != read.start
+                || opened.BlockEnd(static_cast<size_t>(i), m_opened.size) != read.end)
+                continue; // cut elsewhere: not comparable
+            if (opened.blocks[static_cast<size_t>(i)] != read.digest) {
+                m_digest->Forget();
+                break;
+            }
+        }
+        m_blocksRead.clear();
+        m_blocksRead.shrink_to_fit();
+    }
+    return opened.whole.isEmpty() ? nullptr : &opened;
+}
+
+void TBookFileStream::NoteBlocksRead(const char* bytes, int64_t pos, int64_t count)
+{
+    // The blocks wholly inside what was read, found where the digests will
+    // cut them (the places of the data, once known, and the multiples of
+    // a block).
+    std::vector<int64_t> starts;
+    for (int64_t b = (pos + TFileDigest::kBlock - 1) / TFileDigest::kBlock * TFileDigest::kBlock; b < pos + count;
+         b += TFileDigest::kBlock)
+        starts.push_back(b);
+    for (int64_t cut : m_dataPlaces)
+        if (cut > pos && cut < pos + count)
+            starts.push_back(cut);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+        m_blocksRead.push_back({starts[i], starts[i + 1],
+                                TFileDigest::BlockDigest(bytes + (starts[i] - pos),
+                                                         static_cast<size_t>(starts[i + 1] - starts[i]))});
+}
+
+int64_t TBookFileStream::ReadAsOpened(char* out, int64_t pos, int64_t count)
+{
+    const TFileDigest::TDigests* opened = OpenedBlocks();
+    const int64_t size = m_opened.size;
+    const int64_t end = std::min(pos + count, size);
+    if (!opened || pos < 0 || pos >= end)
+        return 0;
+    // A piece of blocks at a time: each block read is compared with its
+    // digest, and only blocks that agree give bytes.
+    constexpr int64_t kPiece = 1 << 20;
+    std::string piece;
+    int64_t done = 0;
+    int64_t block = opened->BlockAt(pos);
+    if (block < 0)
+        return 0;
+    while (pos + done < end) {
+        const int64_t from = opened->starts[static_cast<size_t>(block)];
+        int64_t to = opened->BlockEnd(static_cast<size_t>(block), size);
+        // Whole blocks up to the piece's length or the end asked for.
+        for (size_t i = static_cast<size_t>(block) + 1; i < opened->starts.size() && to < end && to - from < kPiece; ++i)
+            to = opened->BlockEnd(i, size);
+        piece.resize(static_cast<size_t>(to - from));
+        int64_t got = 0;
+        while (got < to - from) {
+            const ssize_t n = ::pread(m_fd, piece.data() + got, static_cast<size_t>(to - from - got), from + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        for (; block < static_cast<int64_t>(opened->starts.size()); ++block) {
+            const int64_t b = opened->starts[static_cast<size_t>(block)];
+            if (b >= to)
+                break;
+            const int64_t e = opened->BlockEnd(static_cast<size_t>(block), size);
+            if (e > from + got
+                || TFileDigest::BlockDigest(piece.data() + (b - from), static_cast<size_t>(e - b))
+                       != opened->blocks[static_cast<size_t>(block)])
+                return done;
+            const int64_t first = std::max(b, pos);
+            const int64_t last = std::min(e, end);
+            if (out)
+                std::memcpy(out + (first - pos), piece.data() + (first - from), static_cast<size_t>(last - first));
+            done = last - pos;
+        }
+    }
+    return done;
+}
+
+bool TBookFileStream::HoldsAsOpened(int64_t pos, int64_t size)
+{
+    if (size <= 0 || TFileIdentity::OfDescriptor(m_fd) == m_opened)
+        return true;
+    return ReadAsOpened(nullptr, pos, size) == size;
 }
 
 bool TBookFileStream::SameBytesAgain(const TFileIdentity& now)
 {
-    if (!m_digest || !now.SameFile(m_opened) || now.size != m_opened.size || now == m_differs)
+    if (!now.SameFile(m_opened) || now.size != m_opened.size || now == m_differs)
         return false;
-    const QByteArray opened = m_digest->Opened();
-    if (!opened.isEmpty() && TFileDigest::Now(m_fd) == opened && TFileIdentity::OfDescriptor(m_fd) == now) {
-        m_opened = now;
-        return true;
+    const TFileDigest::TDigests* opened = OpenedBlocks();
+    if (opened && TFileDigest::Now(m_fd) == opened->whole) {
+        // The file as it stands after the bytes were found the same: a
+        // file still being touched has other times by now, not other bytes.
+        const TFileIdentity after = TFileIdentity::OfDescriptor(m_fd);
+        if (after.SameFile(now) && after.size == now.size) {
+            m_opened = after;
+            return true;
+        }
     }
     m_differs = now;
     return false;
@@ -80,7 +192,7 @@ std::string TBookFileStream::ChangeText(State state, const std::string& fileName
     case State::Rewritten:
         return "Otro programa cambió el archivo del libro mientras estaba abierto: " + fileName
             + "\rLas páginas siguen en la memoria; las imágenes y los archivos incluidos que no se han leído "
-              "ya no se pueden leer de él.";
+              "y cuyos datos cambiaron en él ya no se pueden leer.";
     case State::Removed:
         return "El archivo del libro ya no existe: " + fileName
             + "\rLas páginas siguen en la memoria; guarde el libro para conservarlas.";
@@ -111,12 +223,18 @@ bool TBookFileStream::Check()
     return now != State::Rewritten;
 }
 
-int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count)
+int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count, int64_t needed)
 {
     // No box from here (a read may come from a paint): the page visits and
     // the saves tell the change; a read only refuses another file's bytes.
-    if (const TFileIdentity now = TFileIdentity::OfDescriptor(m_fd); now != m_opened && !SameBytesAgain(now))
-        throw EReadError(ChangeText(State::Rewritten, m_fileName));
+    // The blocks a read needs that still hold their bytes as opened are
+    // read all the same.
+    if (TFileIdentity::OfDescriptor(m_fd) != m_opened) {
+        const int64_t got = ReadAsOpened(out, pos, count);
+        if (got < needed)
+            throw EReadError(ChangeText(State::Rewritten, m_fileName));
+        return got;
+    }
     int64_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(m_fd, out + done, static_cast<size_t>(count - done), pos + done);
@@ -126,6 +244,8 @@ int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count)
             break;
         done += n;
     }
+    if (!m_blocksChecked)
+        NoteBlocksRead(out, pos, done);
     return done;
 }
 
@@ -143,12 +263,12 @@ int64_t TBookFileStream::Read(void* buffer, int64_t count)
     }
     int64_t done = 0;
     if (count >= kReadAhead) {
-        done = ReadAt(out, m_pos, count);
+        done = ReadAt(out, m_pos, count, count);
     } else {
         // Small blobs lie side by side (a load copies them one after the
         // other): they are read a large piece at a time.
         m_buffer.resize(static_cast<size_t>(kReadAhead));
-        const int64_t got = ReadAt(m_buffer.data(), m_pos, kReadAhead);
+        const int64_t got = ReadAt(m_buffer.data(), m_pos, kReadAhead, std::min(count, m_opened.size - m_pos));
         m_buffer.resize(static_cast<size_t>(got));
         m_bufferPos = m_pos;
         done = std::min(got, count);

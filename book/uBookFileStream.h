@@ -1,12 +1,13 @@
 #pragma once
+#include "book/uBookFileDigest.h"
 #include "book/uBookFileLock.h"
 #include "platform/Streams.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-
-class TFileDigest;
+#include <utility>
+#include <vector>
 
 // The open book file, the one way to what a loaded book still reads from
 // it later (pictures and embedded files). It remembers the file as it was
@@ -43,12 +44,19 @@ public:
     // Looks, and tells a change once through `report` (the book's
     // messages). True while what the open file holds is still the book.
     bool Check();
-    // Waits until the digest of the bytes opened is made (it is made in the
-    // background from the open on).
+    // Starts the digest of the bytes opened in the background, its blocks
+    // also cut at the given places (where pieces of data begin and end), so
+    // that a piece whose bytes stay is known to stay when others change.
+    // A look or a read that needs it first starts it without places.
+    void StartDigest(std::vector<int64_t> dataPlaces);
+    // Waits until the digest of the bytes opened is made.
     void WaitForDigest();
     // The text that tells the change, with the step left to the user: a
     // save where the program can save the book, else opening it again.
     static std::string ChangeText(State state, const std::string& fileName, bool canSave = true);
+    // Whether the bytes [pos, pos + size) are still in the open file as
+    // they were when it was opened (also when other bytes of it changed).
+    bool HoldsAsOpened(int64_t pos, int64_t size);
     // Whether the program that reads the book can save it (the reading
     // program cannot).
     void SetSaveAvailable(bool on) { m_canSave = on; }
@@ -57,10 +65,21 @@ public:
 
 private:
     static constexpr int64_t kReadAhead = 256 * 1024;
-    int64_t ReadAt(char* out, int64_t pos, int64_t count);
+    // Reads up to `count` bytes at `pos`; at least `needed` of them must
+    // be the bytes opened, else the read fails with the change told.
+    int64_t ReadAt(char* out, int64_t pos, int64_t count, int64_t needed);
     // Whether the open file, now described by `now`, still holds the
     // bytes it held when opened; when so, `now` becomes its identity.
     bool SameBytesAgain(const TFileIdentity& now);
+    // The digests of the file as opened, once they are checked against the
+    // blocks read before they were known; null when not known.
+    const TFileDigest::TDigests* OpenedBlocks();
+    // Of the file that changed: how many bytes from `pos` on (at most
+    // `count`) are still the bytes opened, copied to `out` when not null.
+    int64_t ReadAsOpened(char* out, int64_t pos, int64_t count);
+    // Notes the digests of the whole blocks in bytes read at `pos`, until
+    // the digests of the file as opened are known.
+    void NoteBlocksRead(const char* bytes, int64_t pos, int64_t count);
 
     std::string m_fileName;
     int m_fd = -1;
@@ -70,6 +89,16 @@ private:
     // The last identity found to hold other bytes: not compared again.
     TFileIdentity m_differs;
     State m_told = State::Unchanged;
+    std::vector<int64_t> m_dataPlaces;
+    // Blocks read before the digests of the file as opened were known:
+    // what the book was loaded from.
+    struct TBlockRead {
+        int64_t start;
+        int64_t end;
+        uint64_t digest;
+    };
+    std::vector<TBlockRead> m_blocksRead;
+    bool m_blocksChecked = false;
     bool m_canSave = true;
     // The last piece read: small reads inside it take their bytes from it.
     std::string m_buffer;

@@ -285,6 +285,18 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
                 }
                 names.reset();
                 book.SetLoadCopyBudget(-1);
+                // The digest of the file as opened compares each piece of
+                // data left in the file on its own bytes.
+                if (auto* bookFile = dynamic_cast<TBookFileStream*>(book.BookFileStream())) {
+                    std::vector<int64_t> places;
+                    for (int t = 0; t <= last; ++t)
+                        for (int32_t j = 0; j < book.ObjectCount(t); ++j)
+                            if (const TNXHoggetto* o = book.ObjectAt(t, j); o && o->DataInBookFile()) {
+                                places.push_back(o->BookFileDataPos());
+                                places.push_back(o->BookFileDataPos() + o->BookFileDataSize());
+                            }
+                    bookFile->StartDigest(std::move(places));
+                }
                 if (book.Version() == 1) {
                     ConvertOldObjects(book, 6, 5);
                     ConvertOldObjects(book, 2, 3);
@@ -354,14 +366,20 @@ std::string FileBehindLinks(const std::string& name)
 {
     std::string path = name;
     // As many links as the system follows in one open.
+    // The names' bytes as they are: a name need not be UTF-8.
     for (int hop = 0; hop < 40; ++hop) {
-        const QFileInfo info(QString::fromStdString(path));
-        if (!info.isSymLink())
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
-        const QString target = info.symLinkTarget();
-        if (target.isEmpty())
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size())
             return path;
-        path = target.toStdString();
+        target.resize(static_cast<size_t>(n));
+        // A relative target counts from the link's folder.
+        if (target[0] != '/' && path.rfind('/') != std::string::npos)
+            target = path.substr(0, path.rfind('/') + 1) + target;
+        path = target;
     }
     return path;
 }

@@ -43,10 +43,12 @@ const char* const kShareQuestion =
     "utilizan el archivo, luego escoja \"Sí\" para intentar de nuevo.\r";
 const char* const kWriteError = "Error al escribir el archivo:";
 
+// Names are looked up by their bytes: a name need not be UTF-8, and the
+// toolkit's strings would turn the bytes they cannot read into others (two
+// names into one).
 bool IsExistingFile(const std::string& name)
 {
-    const QFileInfo fi(QString::fromStdString(name));
-    return fi.exists() && !fi.isDir();
+    return platform::pathExists(name) && !platform::folderExists(name);
 }
 
 // Two names of one file: the same path, or the same file on the disk.
@@ -54,13 +56,14 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty())
         return false;
-    if (a == b)
+    if (a == b || platform::sameFile(a, b))
         return true;
-    const QFileInfo fa(QString::fromStdString(a));
-    const QFileInfo fb(QString::fromStdString(b));
-    if (fa.absoluteFilePath() == fb.absoluteFilePath())
-        return true;
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+    // Two spellings of one path where no file is yet.
+    const QString qa = QString::fromStdString(a);
+    const QString qb = QString::fromStdString(b);
+    if (qa.toStdString() != a || qb.toStdString() != b)
+        return false;
+    return QFileInfo(qa).absoluteFilePath() == QFileInfo(qb).absoluteFilePath();
 }
 
 std::string FolderOfPath(const std::string& path)
@@ -117,13 +120,24 @@ std::unique_ptr<TFileLock> ReserveWorkFile(const std::string& folder, std::strin
     return nullptr;
 }
 
-// The names of the objects whose data is still in the book file.
+// Whether the data of an object that lies in the book file can no longer
+// be copied from it: its bytes there are not the ones the book was opened
+// with. Other bytes of a changed file do not count against it.
+bool LostInBookFile(const TNXHoggetto& o)
+{
+    if (o.IsFree() || !o.DataInBookFile())
+        return false;
+    auto* file = dynamic_cast<TBookFileStream*>(o.DataStream());
+    return !file || !file->HoldsAsOpened(o.BookFileDataPos(), o.BookFileDataSize());
+}
+
+// The names of the objects whose data cannot be copied from the book file.
 std::vector<std::string> ObjectsInBookFile(TNXHset& book)
 {
     std::vector<std::string> names;
     for (int t = 0; t < kObjectTypeCount; ++t)
         for (int32_t j = 0; j < book.ObjectCount(t); ++j)
-            if (const TNXHoggetto* o = book.ObjectAt(t, j); o && !o->IsFree() && o->DataInBookFile()) {
+            if (const TNXHoggetto* o = book.ObjectAt(t, j); o && LostInBookFile(*o)) {
                 const std::string file = o->GetFileName();
                 names.push_back((o->Type() == 5 || o->Type() == 6 ? "imagen #" : "archivo #") + std::to_string(j)
                                 + (file.empty() ? std::string() : " (" + file + ")"));
@@ -152,7 +166,7 @@ bool AcceptLostFileData(TNXHset& book, std::vector<std::string>& errors)
     if (BookServices::Messages().AskYesNo(question) == idYes) {
         for (int t = 0; t < kObjectTypeCount; ++t)
             for (int32_t j = 0; j < book.ObjectCount(t); ++j)
-                if (TNXHoggetto* o = book.ObjectAt(t, j); o && !o->IsFree() && o->DataInBookFile())
+                if (TNXHoggetto* o = book.ObjectAt(t, j); o && LostInBookFile(*o))
                     o->DropData();
         return true;
     }

@@ -305,15 +305,25 @@ void TNXHorderedTree::ReadNodeStream(const std::string& text)
 
 std::string TNXHorderedTree::NodeStream() const
 {
+    // A caption is the rest of its line: a line break in it (a file name
+    // may hold one) would end the line early and make the rest a damaged
+    // line of its own, so it is stored as a blank.
+    const auto oneLine = [this](const QTreeWidgetItem* node) {
+        std::string caption = Caption(node);
+        for (char& c : caption)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        return caption;
+    };
     std::string out;
     for (int i = 0; i < topLevelItemCount(); ++i)
         PreOrder(topLevelItem(i), 0, [&](QTreeWidgetItem* node, int depth) {
             const std::string level = std::to_string(depth);
             switch (KindOf(node)) {
             case TNXHnodeKind::Page: out += "a" + level + "," + std::to_string(NodeId(node)) + ",x"; break;
-            case TNXHnodeKind::Chapter: out += "a" + level + ",-3," + Caption(node); break;
-            case TNXHnodeKind::Root: out += "a" + level + ",-2," + Caption(node); break;
-            case TNXHnodeKind::None: out += "a" + level + ",-1," + Caption(node); break;
+            case TNXHnodeKind::Chapter: out += "a" + level + ",-3," + oneLine(node); break;
+            case TNXHnodeKind::Root: out += "a" + level + ",-2," + oneLine(node); break;
+            case TNXHnodeKind::None: out += "a" + level + ",-1," + oneLine(node); break;
             }
             out += "\r\n";
         });

@@ -123,7 +123,16 @@ void AddToRecentDocuments(const std::string& path)
     if (dataHome.isEmpty() || path.empty())
         return;
     const QFileInfo file(qs(path));
-    const QString href = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded).toHtmlEscaped();
+    QString href = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded).toHtmlEscaped();
+    if (qs(path).toStdString() != path) {
+        // A name that is not UTF-8: its own bytes, encoded, not the
+        // toolkit's reading of them.
+        std::string absolute = path;
+        if (absolute[0] != '/')
+            absolute = QDir::currentPath().toStdString() + "/" + absolute;
+        href = QStringLiteral("file://")
+            + QString::fromLatin1(QUrl::toPercentEncoding(QByteArray::fromStdString(absolute), "/"));
+    }
     const QString listPath = dataHome + QStringLiteral("/recently-used.xbel");
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toHtmlEscaped();

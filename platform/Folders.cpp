@@ -163,6 +163,18 @@ bool folderExists(const std::string& folder)
     return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool pathExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool isPlainFile(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void removeFolderTree(const std::string& folder)
 {
     if (folder.empty())
@@ -312,8 +324,28 @@ int64_t firstMatchingFileSize(const std::string& pathOrMask)
     return -1;
 }
 
+namespace {
+std::vector<std::string>& keptCommandLine()
+{
+    static std::vector<std::string> kept;
+    return kept;
+}
+bool g_commandLineKept = false;
+} // namespace
+
+void keepCommandLine(int argc, char** argv)
+{
+    keptCommandLine().clear();
+    for (int i = 1; i < argc && argv; ++i)
+        if (argv[i])
+            keptCommandLine().emplace_back(argv[i]);
+    g_commandLineKept = true;
+}
+
 std::vector<std::string> commandLineParameters()
 {
+    if (g_commandLineKept)
+        return keptCommandLine();
     std::vector<std::string> params;
     if (!QCoreApplication::instance())
         return params;

@@ -35,6 +35,11 @@ std::string freedesktopFolder(FreedesktopFolder which);
 bool makeFolderPath(const std::string& folder);
 
 bool folderExists(const std::string& folder);
+// Whether something stands under the path (a link is followed), and
+// whether that is a plain file. The path is taken byte for byte: a name
+// need not be UTF-8.
+bool pathExists(const std::string& path);
+bool isPlainFile(const std::string& path);
 
 // The folder with one trailing '/' (an empty path gets one too), and
 // without it (the root keeps its '/').
@@ -85,7 +90,12 @@ bool sameFile(const std::string& a, const std::string& b);
 // without case when no exact match exists. -1 when none matches.
 int64_t firstMatchingFileSize(const std::string& pathOrMask);
 
-// The program's command-line parameters, without the program itself.
+// The program's command-line parameters, without the program itself, as
+// the bytes the program was given: a file name need not be UTF-8, and the
+// toolkit's own strings would turn the bytes it cannot read into others.
 std::vector<std::string> commandLineParameters();
+// Keeps the parameters the toolkit left in argv (the application object
+// calls it once the toolkit took its own options out).
+void keepCommandLine(int argc, char** argv);
 
 } // namespace platform

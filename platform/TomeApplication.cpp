@@ -1,6 +1,7 @@
 #include "platform/TomeApplication.h"
 
 #include "platform/DisplayCheck.h"
+#include "platform/Folders.h"
 #include "platform/MenuBarLetters.h"
 #include "platform/ModalFront.h"
 
@@ -25,6 +26,8 @@ TomeApplication::TomeApplication(int& argc, char** argv)
     : QApplication((checkDisplayBeforeStart(argc, argv), argc), argv)
 {
     displayFound();
+    // The toolkit took its own options out of argv; the rest stays bytes.
+    keepCommandLine(argc, argv);
     keepModalWindowsInFront();
     watchMenuEntryLetters();
 }

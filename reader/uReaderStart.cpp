@@ -1,5 +1,6 @@
 #include "reader/uReaderStart.h"
 
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
 
@@ -59,10 +60,8 @@ TReaderSwitches& ReaderSwitches()
 
 bool IsPlainFile(const std::string& path)
 {
-    if (path.empty())
-        return false;
-    const QFileInfo info(qs(path));
-    return info.exists() && !info.isDir();
+    // The name's bytes as given: a name need not be UTF-8.
+    return platform::pathExists(path) && !platform::folderExists(path);
 }
 
 std::string FirstBookInFolder(const std::string& folder)

@@ -22,10 +22,9 @@
 #include "pageview/uRegisterPageView.h"
 #include "tools/uKoMailThread.h"
 #include "tools/uKoWebThread.h"
+#include "platform/Folders.h"
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
-
-#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -57,10 +56,7 @@ int main(int argc, char** argv)
     RegisterSlideDialogs();
     RegisterWindowDialogs();
 
-    std::vector<std::string> args;
-    const QStringList arguments = app.arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        args.push_back(arguments[i].toUtf8().toStdString());
+    const std::vector<std::string> args = platform::commandLineParameters();
 
     if (!StartupPreflight(args))
         return 0;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace bookFileShapesTest {
@@ -203,6 +205,147 @@ TEST_F(BookFileShapesTest, APictureTheChangedFileNoLongerHoldsIsNotBlamedOnTheDi
     EXPECT_TRUE(Shown(messages, "Otro programa cambi\xC3\xB3 el archivo del libro")) << Lines(messages.shown);
 }
 
+// Sets the file's times again and again, each time other ones, as long
+// as it lives: another program touching the file.
+class TToucher {
+public:
+    explicit TToucher(std::string path)
+        : m_path(std::move(path)), m_thread([this] {
+              for (long i = 1; !m_stop; ++i) {
+                  const timespec times[2] = {{1000000 + i, i % 1000000000}, {1000000 + i, i % 1000000000}};
+                  ::utimensat(AT_FDCWD, m_path.c_str(), times, 0);
+                  m_touches = i;
+              }
+          })
+    {
+        // Touched at least once before the file is opened.
+        while (m_touches == 0)
+            std::this_thread::yield();
+    }
+    ~TToucher() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    long Touches() const { return m_touches; }
+
+private:
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_touches{0};
+    std::thread m_thread;
+};
+
+TEST_F(BookFileShapesTest, ABookTouchedOverAndOverWhileItOpensHasNotChanged)
+{
+    const std::string name = Path("libro tocado.nxh");
+    {
+        TNXHset made;
+        MakeBook(made);
+        ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+    }
+    messages.shown.clear();
+    TNXHset book;
+    {
+        TToucher toucher(name);
+        ASSERT_TRUE(LoadBook(book, name));
+        // The first page is shown while the file is still being touched.
+        book.ObjectAt(0, 0)->CreatePageInstance(false, nullptr, nullptr);
+        EXPECT_TRUE(book.CheckBookFile());
+        auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream());
+        ASSERT_NE(file, nullptr);
+        file->WaitForDigest();
+        EXPECT_TRUE(book.ObjectAt(5, 0)->ReadDataBytes() == Picture(0));
+        const long before = toucher.Touches();
+        while (toucher.Touches() < before + 100)
+            std::this_thread::yield();
+    }
+    book.ObjectAt(0, 1)->CreatePageInstance(false, nullptr, nullptr);
+    EXPECT_TRUE(book.CheckBookFile());
+    EXPECT_FALSE(Shown(messages, "cambi")) << Lines(messages.shown);
+    ExpectWholeBook(book, "after the touches");
+
+    // Guardar asks nothing and keeps every byte; so does a new start.
+    ASSERT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList());
+    EXPECT_FALSE(Shown(messages, "Q:")) << Lines(messages.shown);
+    EXPECT_FALSE(Shown(messages, "W:")) << Lines(messages.shown);
+    ExpectWholeBookIn(name, "saved after the touches");
+}
+
+TEST_F(BookFileShapesTest, APictureWhoseBytesACutLeftWholeIsReadAndSaved)
+{
+    const std::string name = Path("libro cortado.nxh");
+    {
+        TNXHset made;
+        MakeBook(made);
+        ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+    }
+    // Where each picture lies in the file, read from its record by a book
+    // of its own.
+    std::vector<std::pair<int64_t, int64_t>> places;
+    {
+        TNXHset probe;
+        ASSERT_TRUE(LoadBook(probe, name));
+        for (int i = 0; i < kPictures; ++i)
+            places.emplace_back(probe.ObjectAt(5, i)->BookFileDataPos(), probe.ObjectAt(5, i)->BookFileDataSize());
+    }
+    ASSERT_EQ(ReadAll(name).substr(static_cast<size_t>(places[0].first), static_cast<size_t>(places[0].second)),
+              Picture(0));
+    struct Case {
+        const char* what;
+        int64_t cut; // the length the file is cut to
+        int whole; // pictures whose bytes stay
+    } const cases[] = {
+        {"cut where the first picture ends", places[0].first + places[0].second, 1},
+        {"cut a byte into the second picture", places[1].first + 1, 1},
+        {"cut where the second picture ends", places[1].first + places[1].second, 2},
+        {"cut a byte before the second picture ends", places[1].first + places[1].second - 1, 1},
+    };
+    const std::string bytes = ReadAll(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(name, bytes);
+        QFile::remove(QString::fromStdString(Path("libro cortado.bak")));
+        TNXHset book;
+        book.KeepBackup = false;
+        ASSERT_TRUE(LoadBook(book, name));
+        auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream());
+        ASSERT_NE(file, nullptr);
+        file->WaitForDigest();
+        ASSERT_EQ(::truncate(name.c_str(), c.cut), 0);
+        messages.shown.clear();
+        for (int i = 0; i < kPictures; ++i) {
+            SCOPED_TRACE("picture " + std::to_string(i));
+            const std::string unpacked = book.ObjectAt(5, i)->UnpackToDisk();
+            if (i < c.whole) {
+                ASSERT_FALSE(unpacked.empty()) << Lines(messages.shown);
+                EXPECT_TRUE(ReadAll(unpacked) == Picture(i));
+            } else {
+                EXPECT_TRUE(unpacked.empty());
+            }
+        }
+        // Guardar offers to drop only the pictures whose bytes are gone,
+        // and keeps the others.
+        messages.shown.clear();
+        messages.answers.push_back(idYes);
+        ASSERT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList()) << Lines(messages.shown);
+        for (int i = 0; i < kPictures; ++i)
+            EXPECT_EQ(Shown(messages, "imagen #" + std::to_string(i) + " "), i >= c.whole)
+                << "picture " << i << ": " << Lines(messages.shown);
+        TNXHset reread;
+        ASSERT_TRUE(LoadBook(reread, name));
+        for (int i = 0; i < kPictures; ++i)
+            if (i < c.whole)
+                EXPECT_TRUE(reread.ObjectAt(5, i)->ReadDataBytes() == Picture(i)) << "picture " << i;
+            else
+                EXPECT_TRUE(reread.ObjectAt(5, i)->ReadDataBytes().empty()) << "picture " << i;
+        for (int i = 0; i < kPages; ++i)
+            EXPECT_EQ(reread.ObjectAt(0, i)->ReadDataBytes(), PageText(i)) << "page " << i;
+    }
+}
+
 TEST_F(BookFileShapesTest, SavingThroughEveryShapeKeepsEveryBook)
 {
     struct Case {
@@ -285,6 +428,35 @@ TEST_F(BookFileShapesTest, SavingThroughEveryShapeKeepsEveryBook)
          },
          [](BookFileShapesTest&, const std::string& real, const std::string&, bool) {
              EXPECT_EQ(ModeOf(real), 0640u);
+         },
+         true},
+        {"name that is not UTF-8",
+         [](BookFileShapesTest& t, const std::string& real) {
+             const std::string name = t.Path("libro_\xF1.nxh");
+             EXPECT_EQ(::rename(real.c_str(), name.c_str()), 0);
+             return name;
+         },
+         [](BookFileShapesTest& t, const std::string&, const std::string& opened, bool) {
+             TNXHset reread;
+             ASSERT_TRUE(LoadBook(reread, opened));
+             EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
+             ExpectWholeBookIn(t.Path("libro_\xF1.bak"), "the backup");
+             // Nothing was written under the name as the toolkit would
+             // read it.
+             EXPECT_TRUE(t.FilesLike("\xEF\xBF\xBD").empty());
+         },
+         true},
+        {"name with a line break",
+         [](BookFileShapesTest& t, const std::string& real) {
+             const std::string name = t.Path("libro\nuno.nxh");
+             EXPECT_EQ(::rename(real.c_str(), name.c_str()), 0);
+             return name;
+         },
+         [](BookFileShapesTest& t, const std::string&, const std::string& opened, bool) {
+             TNXHset reread;
+             ASSERT_TRUE(LoadBook(reread, opened));
+             EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
+             ExpectWholeBookIn(t.Path("libro\nuno.bak"), "the backup");
          },
          true},
         {"name of 255 bytes",

@@ -125,6 +125,29 @@ TEST_F(OrderedTreeTest, DamagedStreamIsReportedOnceAndBadLinesSkipped)
     EXPECT_EQ(messages.shown, std::vector<std::string>{"E:error decoding nodes"});
 }
 
+TEST_F(OrderedTreeTest, ACaptionWithALineBreakIsStoredOnItsOwnLine)
+{
+    // The book's file name, and so the root's caption, may hold line
+    // breaks; a chapter's caption edited in may too.
+    for (const char* name : {"/libros/libro\nuno.nxh", "/libros/libro\r\nuno.nxh", "/libros/libro\runo.nxh"}) {
+        SCOPED_TRACE(name);
+        book.SetFileNameField(name);
+        tree.DiscardStoredTree();
+        tree.Reload();
+        tree.setCurrentItem(tree.topLevelItem(0));
+        tree.AddChapter("Cap\ntulo", false);
+        tree.StoreTree();
+        const std::string stream = book.GetChapterTreeObject()->ReadDataBytes();
+        // One line per node: the root, four pages, the chapter.
+        EXPECT_EQ(std::count(stream.begin(), stream.end(), '\n'), 6) << stream;
+        EXPECT_EQ(std::count(stream.begin(), stream.end(), '\r'), 6) << stream;
+        messages.shown.clear();
+        tree.Reload();
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+        EXPECT_NE(Find("Cap tulo"), nullptr) << Shape();
+    }
+}
+
 TEST_F(OrderedTreeTest, AVeryDeepStreamIsCutAtTheDepthBoundReportedOnce)
 {
     // Chapters nested 30,000 deep, then a page at the first level again.

@@ -25,7 +25,16 @@ QString WhyNotRunnable()
 #endif
 }
 
-TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder)
+QString ProgramPath()
+{
+#ifdef TOMEVIEWER_PATH
+    return QStringLiteral(TOMEVIEWER_PATH);
+#else
+    return {};
+#endif
+}
+
+TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder, const QString& launcher)
 {
 #ifdef TOMEVIEWER_PATH
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,11 +47,15 @@ TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(folder);
-    m_process.start(QStringLiteral(TOMEVIEWER_PATH), args);
+    if (launcher.isEmpty())
+        m_process.start(QStringLiteral(TOMEVIEWER_PATH), args);
+    else
+        m_process.start(launcher, args);
     m_process.waitForStarted(30000);
 #else
     (void)args;
     (void)folder;
+    (void)launcher;
 #endif
 }
 

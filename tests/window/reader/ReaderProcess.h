@@ -8,6 +8,9 @@
 
 namespace readerprocess {
 
+// The reading program's file (empty when it is not built).
+QString ProgramPath();
+
 // Why the program cannot be run here (no program built, no xdotool); empty
 // when it can.
 QString WhyNotRunnable();
@@ -17,8 +20,10 @@ QString WindowTitle(const QString& window);
 
 class TReaderProcess {
 public:
-    // Starts the program with these arguments in that folder.
-    TReaderProcess(const QStringList& args, const QString& folder);
+    // Starts the program with these arguments in that folder; through
+    // `launcher` when given (a shell that then runs the program, which it
+    // finds as its first argument after the script).
+    TReaderProcess(const QStringList& args, const QString& folder, const QString& launcher = QString());
     ~TReaderProcess();
     TReaderProcess(const TReaderProcess&) = delete;
     TReaderProcess& operator=(const TReaderProcess&) = delete;
