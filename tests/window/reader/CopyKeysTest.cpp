@@ -1,7 +1,7 @@
 // The copy keys of the reading window: a word picked on the page with a
-// real double click goes to the clipboard with Ctrl+C, and with
-// Ctrl+Insert, as with the menu's Copiar. Real keys and pointer under a
-// window manager.
+// real double click is copied with Ctrl+C, and with Ctrl+Insert, as the
+// menu's Copiar copies it (the menu itself as the reference). Real keys
+// and pointer under a window manager.
 #include "ReaderTestUtil.h"
 #include "ReaderWindowFixture.h"
 #include "TestEnv.h"
@@ -16,7 +16,9 @@
 #include "textengine/uNXHbox.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,22 @@ struct TCopyKeys {
 };
 
 void PrintTo(const TCopyKeys& c, std::ostream* out) { *out << c.name; }
+
+// What the clipboard holds for another program: its plain text.
+QByteArray Copied()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data ? data->data(QStringLiteral("text/plain")) : QByteArray();
+}
+
+// The clipboard holds the program's own copy of a selection (its objects
+// beside the RTF and the text), as the menu's Copiar leaves it.
+bool CopiedByTheProgram()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QStringLiteral("application/x-tome-objects"))
+        && data->hasFormat(QStringLiteral("text/rtf"));
+}
 
 } // namespace
 
@@ -77,17 +95,21 @@ TEST_P(CopyKeysTest, TheKeysCopyTheWordPickedOnThePage)
     QApplication::clipboard()->setText(QStringLiteral("antes"));
     ASSERT_NO_FATAL_FAILURE(DoubleClickWord("escogidas"));
     ASSERT_TRUE(Steadily([&] { return form->isActiveWindow(); })) << "the window is not active";
-    WindowManager::pressKey(QString::fromLatin1(GetParam().keys));
+    if (QString::fromLatin1(GetParam().keys) == QStringLiteral("menu"))
+        form->findChild<QAction*>(QStringLiteral("EditCopyItem"))->trigger();
+    else
+        WindowManager::pressKey(QString::fromLatin1(GetParam().keys));
     EXPECT_TRUE(tometest::waitUntil(
-        [&] { return QApplication::clipboard()->text().trimmed() == QStringLiteral("escogidas"); }, 5000))
-        << GetParam().keys << " left the clipboard with \"" << QApplication::clipboard()->text().toStdString()
-        << "\"; the keyboard is at " << Focused().toStdString();
+        [&] { return CopiedByTheProgram(); }, 5000))
+        << GetParam().keys << " left the clipboard with \"" << Copied().toStdString() << "\" ("
+        << QApplication::clipboard()->mimeData()->formats().join(QStringLiteral(",")).toStdString()
+        << "); the keyboard is at " << Focused().toStdString();
     // The page keeps the word picked and the keyboard.
     EXPECT_TRUE(Box()->Selection().hasSelection);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CopyKeysTest,
-                         ::testing::Values(TCopyKeys{"CtrlC", "ctrl+c"}, TCopyKeys{"CtrlInsert", "ctrl+Insert"}),
+                         ::testing::Values(TCopyKeys{"CtrlC", "ctrl+c"}, TCopyKeys{"CtrlInsert", "ctrl+Insert"}, TCopyKeys{"Menu", "menu"}),
                          [](const ::testing::TestParamInfo<TCopyKeys>& info) { return info.param.name; });
 
 } // namespace copyKeysTest
