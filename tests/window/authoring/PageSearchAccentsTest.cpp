@@ -1,5 +1,5 @@
 // The page chooser of Hipertexto > Pasar a la página...: the title search
-// typed on the keyboard (real keys) finds a page whose title holds accented
+// typed in its box (Return a real key) finds a page whose title holds accented
 // letters, as the book stores them in its code page: "Página 1999", "á" and
 // "gina 1999" each select it, the letters A to Z in any case.
 #include "AuthoringWindow.h"
@@ -11,14 +11,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QKeyEvent>
 
 namespace pageSearchAccentsTest {
 
 using namespace authwin;
 
 namespace {
-
-bool Type(const QString& text) { return tometest::xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text}); }
 
 // The caption of the page chosen in the list; empty when none is.
 QString Chosen(QTreeWidget* list)
@@ -70,21 +70,29 @@ TEST_F(PageSearchAccentsTest, TheTitleSearchFindsAccentedTitles)
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
             auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("NXHListViewPag"));
             ASSERT_TRUE(edit && list);
+            const auto close = qScopeGuard([&] {
+                if (dialog)
+                    static_cast<QDialog*>(dialog.data())->reject();
+            });
             ASSERT_TRUE(tometest::waitUntil([&] { return edit->isVisible() && list->topLevelItemCount() == 4; }))
                 << "the page list holds " << list->topLevelItemCount() << " pages";
             list->clearSelection();
             list->setCurrentItem(nullptr);
             edit->setFocus();
             ASSERT_TRUE(tometest::waitUntil([&] { return edit->hasFocus(); }, 5000)) << "the search box has no keys";
-            ASSERT_TRUE(Type(QString::fromUtf8(c.typed)));
-            ASSERT_TRUE(tometest::waitUntil([&] { return edit->text() == QString::fromUtf8(c.typed); }, 5000))
-                << "the box holds " << edit->text().toStdString();
+            // The text comes as key events that carry it (the test display's
+            // keyboard has no accented letters); Return is a real key.
+            for (const QChar ch : QString::fromUtf8(c.typed)) {
+                QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &press);
+                QKeyEvent release(QEvent::KeyRelease, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &release);
+            }
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
             // Enter in the search box searches.
             ASSERT_TRUE(tometest::PressKeys({QStringLiteral("Return")}));
             tometest::waitUntil([&] { return !Chosen(list).isEmpty(); }, 3000);
             chosen = Chosen(list);
-            if (dialog)
-                static_cast<QDialog*>(dialog.data())->reject();
         });
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Pasar a la página..."}));
         ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); }, 15000)) << "the page chooser did not open";
