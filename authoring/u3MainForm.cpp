@@ -482,9 +482,7 @@ void TMainForm::ReadCommandLine(std::string& fileToOpen)
     const std::string& first = m_args.front();
     if (IsSwitchArgument(first)) {
         fileToOpen = JoinParamsFrom(2, m_args);
-        std::string keyword = first.substr(1);
-        for (char& c : keyword)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string keyword = tome::text::asciiUpper(first.substr(1));
         if (keyword == "PRINT")
             m_startAction = 1;
         else if (keyword == "PVORTA")

@@ -637,9 +637,7 @@ void TMainForm::RecentFileClick(QAction* item)
 
 void TMainForm::ImportFtpConfigFile(const std::string& file, const std::string& extension)
 {
-    std::string ext = extension;
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext != ".ftpc")
+    if (tome::text::asciiLower(extension) != ".ftpc")
         return;
     TReminderPause pause(SaveReminderAllowed);
     TFtpConfigImport imported;

@@ -34,6 +34,7 @@
 #include "platform/WaitCursor.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
+#include "platform/AsciiText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -259,9 +260,7 @@ void TMainForm::OpenLinkedBook(const std::string& text)
     int32_t page = -2;
     if (!m_mainNXHset->ParseBookLink(text, file, thisBook, page))
         return;
-    std::string lower = text;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = tome::text::asciiLower(text);
     if (lower.find("cddrive:") != std::string::npos) {
         TBookEnvironment& env = BookServices::Environment();
         const std::string stored = env.ReadRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive");

@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramKind.h"
 #include "platform/SystemImageList.h"
+#include "platform/AsciiText.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,7 +35,7 @@ int64_t SortNumber(const std::string& text)
 int IconOfCaption(const std::string& caption)
 {
     int icon = platform::SystemImageList::ProgramIndex;
-    const char first = caption.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(caption[0])));
+    const char first = caption.empty() ? '\0' : tome::text::asciiUpper(caption[0]);
     if (first == 'F')
         icon = platform::SystemImageList::ProgramIndex;
     else if (first == 'H')
@@ -386,17 +387,30 @@ void TNXHListView::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void FindNextListItem(QTreeWidget* list, const std::string& text)
+namespace {
+
+// The letters A to Z in lower case; every other character as it is.
+QString FoldedAtoZ(QString s)
+{
+    for (QChar& c : s)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return s;
+}
+
+} // namespace
+
+void FindNextListItem(QTreeWidget* list, const QString& text)
 {
     if (!list)
         return;
-    const QString wanted = QString::fromStdString(text).toLower();
+    const QString wanted = FoldedAtoZ(text);
     QTreeWidgetItem* current = list->currentItem();
     const int start = current && current->isSelected() ? list->indexOfTopLevelItem(current) + 1 : 0;
     list->clearSelection();
     for (int i = start; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->text(0).toLower().contains(wanted)) {
+        if (FoldedAtoZ(item->text(0)).contains(wanted)) {
             list->setCurrentItem(item);
             list->scrollToItem(item);
             return;

@@ -72,6 +72,6 @@ private:
 };
 
 // Selects the next item after the selected one whose caption contains text
-// (without regard to case) and makes it visible; nothing stays selected when
-// no later item matches.
-void FindNextListItem(QTreeWidget* list, const std::string& text);
+// (as typed, whatever the book's code page; the letters A to Z in any case)
+// and makes it visible; nothing stays selected when no later item matches.
+void FindNextListItem(QTreeWidget* list, const QString& text);

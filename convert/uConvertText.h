@@ -3,6 +3,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHtext.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -56,7 +57,7 @@ inline bool AtNoCase(const std::string& text, size_t at, const char* what)
     if (at > text.size() || text.size() - at < n)
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(what[i])))
+        if (tome::text::asciiLower(text[at + i]) != tome::text::asciiLower(what[i]))
             return false;
     return true;
 }

@@ -194,7 +194,7 @@ void TFscegliPag::ShowInPreview(int32_t id, bool select)
 
 void TFscegliPag::BCercaClick()
 {
-    FindNextListItem(NXHListViewPag, Edit1->text().toStdString());
+    FindNextListItem(NXHListViewPag, Edit1->text());
     const int32_t id = NXHListViewPag->SelectedObjectId();
     if (id >= 0)
         ShowInPreview(id, false);

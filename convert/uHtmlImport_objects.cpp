@@ -12,6 +12,7 @@
 #include "foundation/uHtmlEntity.h"
 #include "platform/Streams.h"
 #include "convert/uConvertText.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,7 +27,7 @@ size_t FindNoCase(const std::string& text, const char* what, size_t from)
 {
     const char first = what[0];
     for (size_t at = from; at < text.size(); ++at) {
-        if (std::tolower(static_cast<unsigned char>(text[at])) == first && AtNoCase(text, at, what))
+        if (tome::text::asciiLower(text[at]) == first && AtNoCase(text, at, what))
             return at;
     }
     return std::string::npos;

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
+#include "platform/AsciiText.h"
 
 #include <array>
 #include <cctype>
@@ -67,9 +68,7 @@ std::string EncodeUtf8(uint16_t codePoint)
 
 int CodePageOfCharSet(const std::string& charSetName)
 {
-    std::string name;
-    for (char c : charSetName)
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = tome::text::asciiLower(charSetName);
     if (name == "iso-8859-1")
         return 1252;
     const size_t at = name.find("windows-");

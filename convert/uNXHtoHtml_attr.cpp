@@ -8,6 +8,7 @@
 #include "foundation/uConvert.h"
 #include "foundation/uHtmlEntity.h"
 #include "convert/uConvertText.h"
+#include "platform/AsciiText.h"
 
 #include <QDir>
 #include <QFile>
@@ -334,10 +335,9 @@ int32_t CssLengthPixels(const std::string& value)
             number += c;
         else if (c == ',')
             number += '.';
-    char* end = nullptr;
-    double n = std::strtod(number.c_str(), &end);
-    if (number.empty() || end == number.c_str())
-        n = 1;
+    // Read with '.' as the decimal sign whatever the desktop's locale.
+    double n = 1;
+    tome::text::readDecimal(number, n);
     const std::string lower = BookText::Lower(value);
     TUnitOfMeasure unit = umMillimeters;
     const std::pair<const char*, TUnitOfMeasure> units[] = {{"cm", umCentimetres}, {"mm", umMillimeters},

@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "platform/Streams.h"
 #include "convert/uConvertText.h"
+#include "platform/AsciiText.h"
 
 #include <array>
 #include <cctype>
@@ -160,7 +161,7 @@ std::string TNXHtoHtml::SearchPageText(const std::string& domain)
     // A site on https is searched on https.
     std::string scheme;
     for (char ch : address.substr(0, 8))
-        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        scheme += tome::text::asciiLower(ch);
     if (scheme == "https://")
         ReplaceAll(out, "http://!RefD", "https://!RefD");
     ReplaceAll(out, "!RefD", safeSite);

@@ -14,6 +14,7 @@
 #include "platform/Streams.h"
 #include "platform/WaitCursor.h"
 #include "convert/uConvertText.h"
+#include "platform/AsciiText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,12 +25,7 @@
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(std::string s) { return tome::text::asciiLower(std::move(s)); }
 
 using convtext::Int32Bytes;
 

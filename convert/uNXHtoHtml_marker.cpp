@@ -4,6 +4,7 @@
 
 #include "book/uNXHtext.h"
 #include "convert/uNXHtoHtml_attr.h"
+#include "platform/AsciiText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,9 +49,8 @@ bool TNXHtoHtml::ReadPageMarker(const std::string& file, int32_t& page, std::str
         const auto [end, ec] = std::from_chars(first, last, value);
         page = ec == std::errc() && end == last ? value : 0;
         std::string name = text.substr(semicolon + 1, quote - semicolon - 1);
-        std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
+        const std::string extension =
+            tome::text::asciiUpper(name.size() >= 4 ? name.substr(name.size() - 4) : std::string());
         // Older markers hold the book's whole path where it was exported:
         // only its file name counts, the book lying beside the page.
         const size_t folder = name.find_last_of("/\\");

@@ -13,6 +13,7 @@
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
 #include "convert/uConvertText.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -575,7 +576,7 @@ void TRtfBodyWriter::Annotation(TNXHoggetto& remark)
         body += kCrLf;
         start = next + 1;
     }
-    const char initial = author.empty() ? 'V' : static_cast<char>(std::toupper(static_cast<unsigned char>(author[0])));
+    const char initial = author.empty() ? 'V' : tome::text::asciiUpper(author[0]);
     m_out += "\\v{\\*\\atnid " + RtfEscape(std::string(1, initial)) + "}{\\*\\atnauthor " + RtfEscape(author) +
              "}\\chatn {\\*\\annotation \\pard\\plain\\fs20 \\widctlpar{\\chatn }" + body + "}\\v0 ";
 }

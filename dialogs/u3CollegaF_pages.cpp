@@ -197,7 +197,7 @@ void TFCollega::TemplateChanged()
 
 void TFCollega::CercaModClick()
 {
-    FindNextListItem(ModelliList, EditMod->text().toStdString());
+    FindNextListItem(ModelliList, EditMod->text());
     TemplateChanged();
 }
 

@@ -365,7 +365,7 @@ void TFCollega::NXHListViewPagClick()
 
 void TFCollega::BCercaClick()
 {
-    FindNextListItem(NXHListViewPag, BookSs(Book(), Edit1->text()));
+    FindNextListItem(NXHListViewPag, Edit1->text());
     NXHListViewPagClick();
     if (BOk->isEnabled())
         BOk->setFocus();
@@ -545,7 +545,7 @@ void TFCollega::NXHListViewAIClick()
 
 void TFCollega::BCercaAIClick()
 {
-    FindNextListItem(NXHListViewAI, BookSs(m_bookAI.get(), EditAI->text()));
+    FindNextListItem(NXHListViewAI, EditAI->text());
     NXHListViewAIClick();
 }
 
@@ -638,7 +638,7 @@ void TFCollega::ShowBookPage(const std::string& file, int32_t page, bool copyReq
             FileListAI->SetDirectory(folder);
         FileListAI->clearSelection();
         FileListAI->setCurrentItem(nullptr);
-        FindNextListItem(FileListAI, file.substr(file.find_last_of('/') + 1));
+        FindNextListItem(FileListAI, QString::fromStdString(file.substr(file.find_last_of('/') + 1)));
         OtherBookFileChanged(page);
         return;
     }

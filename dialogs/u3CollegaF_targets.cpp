@@ -267,7 +267,7 @@ void TFCollega::BcestinaInternetClick()
 
 void TFCollega::BCercaUrlClick()
 {
-    FindNextListItem(NXHListViewInt, BookSs(Book(), ECercaUrl->text()));
+    FindNextListItem(NXHListViewInt, ECercaUrl->text());
     UpdateOkState();
     if (BOk->isEnabled())
         BOk->setFocus();
@@ -378,7 +378,7 @@ void TFCollega::BCercaFileZipClick()
 
 void TFCollega::BcercaZipClick()
 {
-    FindNextListItem(NXHListViewZip, BookSs(Book(), EditZip->text()));
+    FindNextListItem(NXHListViewZip, EditZip->text());
     UpdateOkState();
 }
 

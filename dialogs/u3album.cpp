@@ -347,7 +347,7 @@ void TFalbum::RefreshPreview()
 
 void TFalbum::BCercaClick()
 {
-    FindNextListItem(NXHListViewImg, ss(Edit1->text()));
+    FindNextListItem(NXHListViewImg, Edit1->text());
     RefreshPreview();
 }
 

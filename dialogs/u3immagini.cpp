@@ -207,7 +207,7 @@ QWidget* TFimmagini::BuildAlbumPage()
             BOkClick();
     });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] {
-        FindNextListItem(NXHListViewImg, ss(Edit1->text()));
+        FindNextListItem(NXHListViewImg, Edit1->text());
         AlbumPreview();
     });
     connect(CBtransI, &QCheckBox::clicked, this, [this] {
@@ -426,7 +426,7 @@ QWidget* TFimmagini::BuildOtherBookPage()
     connect(BFileGoBack, &QPushButton::clicked, this, [this] { FileListAI->GoUp(); });
     connect(EditFileAI, &QLineEdit::returnPressed, this, &TFimmagini::OtherBookFileSearch);
     connect(EditAI, &QLineEdit::returnPressed, this, [this] {
-        FindNextListItem(NXHListViewAI, ss(QFileInfo(EditAI->text()).fileName()));
+        FindNextListItem(NXHListViewAI, QFileInfo(EditAI->text()).fileName());
         OtherBookImagePreview();
     });
     connect(BTrovaFile, &QPushButton::clicked, this,
@@ -646,7 +646,7 @@ void ImmaginiSearchFiles(TKoFileListView* list, const std::string& typed, bool f
     }
     list->blockSignals(busy);
     const size_t cut = typed.find_last_of('/');
-    FindNextListItem(list, cut == std::string::npos ? typed : typed.substr(cut + 1));
+    FindNextListItem(list, QString::fromStdString(cut == std::string::npos ? typed : typed.substr(cut + 1)));
 }
 
 } // namespace
@@ -735,14 +735,14 @@ void TFimmagini::keyPressEvent(QKeyEvent* event)
     if (plain && (event->key() == Qt::Key_F3 || event->key() == Qt::Key_F5)) {
         QWidget* page = PageControl1->currentWidget();
         if (page == TSinterno) {
-            FindNextListItem(NXHListViewImg, ss(Edit1->text()));
+            FindNextListItem(NXHListViewImg, Edit1->text());
             AlbumPreview();
         } else if (page == TSfile) {
             DiskSearch();
         } else if (EditFileAI->hasFocus()) {
             OtherBookFileSearch();
         } else {
-            FindNextListItem(NXHListViewAI, ss(QFileInfo(EditAI->text()).fileName()));
+            FindNextListItem(NXHListViewAI, QFileInfo(EditAI->text()).fileName());
             OtherBookImagePreview();
         }
         return;
@@ -836,7 +836,7 @@ void TFimmagini::BOkClick()
     // In a search box, OK searches and the dialog stays open.
     QWidget* focus = focusWidget();
     if (focus == Edit1) {
-        FindNextListItem(NXHListViewImg, ss(Edit1->text()));
+        FindNextListItem(NXHListViewImg, Edit1->text());
         AlbumPreview();
         return;
     }
@@ -849,7 +849,7 @@ void TFimmagini::BOkClick()
         return;
     }
     if (focus == EditAI) {
-        FindNextListItem(NXHListViewAI, ss(QFileInfo(EditAI->text()).fileName()));
+        FindNextListItem(NXHListViewAI, QFileInfo(EditAI->text()).fileName());
         OtherBookImagePreview();
         return;
     }

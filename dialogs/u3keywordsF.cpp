@@ -291,7 +291,7 @@ void TFKeywords::FindGlobalKeyword()
         typed.isEmpty())
         return;
     KeyList->clearSelection();
-    FindNextListItem(NXHListViewKW, BookSs(Book(), typed));
+    FindNextListItem(NXHListViewKW, typed);
     GlobalSelected();
 }
 

@@ -266,7 +266,7 @@ void TFNewHyp::Search()
         list->SetDirectory(typed.substr(0, cut + 1));
         list->clearSelection();
     }
-    FindNextListItem(list, cut == std::string::npos ? typed : typed.substr(cut + 1));
+    FindNextListItem(list, QString::fromStdString(cut == std::string::npos ? typed : typed.substr(cut + 1)));
     RefreshPreview();
 }
 

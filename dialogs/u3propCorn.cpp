@@ -319,7 +319,7 @@ void TFpropCorn::BuildCopyPage()
 
     connect(NXHListViewPa, &QTreeWidget::itemClicked, this, [this] { CopyPageClicked(); });
     auto search2 = [this] {
-        FindNextListItem(NXHListViewPa, EditPa->text().toStdString());
+        FindNextListItem(NXHListViewPa, EditPa->text());
         CopyPageClicked();
     };
     connect(EditPa, &QLineEdit::returnPressed, this, search2);
@@ -525,7 +525,7 @@ void TFpropCorn::PageListClicked()
 
 void TFpropCorn::SearchPage()
 {
-    FindNextListItem(NXHListViewPag, Edit1->text().toStdString());
+    FindNextListItem(NXHListViewPag, Edit1->text());
     PageListClicked();
 }
 

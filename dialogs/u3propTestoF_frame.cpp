@@ -238,7 +238,7 @@ void TFpropTesto::FrameUnitChanged()
 
 void TFpropTesto::SearchFramePage()
 {
-    FindNextListItem(NXHListViewPag, BookSs(Book(), Edit1->text()));
+    FindNextListItem(NXHListViewPag, Edit1->text());
     FrameListSelected();
 }
 

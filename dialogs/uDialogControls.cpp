@@ -94,7 +94,7 @@ void SearchFileList(TKoFileListView* list, const std::string& typed)
         }
         name = typed.substr(cut + 1);
     }
-    FindNextListItem(list, name);
+    FindNextListItem(list, QString::fromStdString(name));
 }
 
 bool IsBookFile(const std::string& path)

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -143,11 +142,12 @@ void TFFontComboBox::SetFontName(const QString& name)
 {
     if (FontName() == name)
         return;
-    const QLocale locale;
-    const QString key = locale.toUpper(name);
+    // The name a book holds matches an installed font in any case, by the
+    // same rule on every desktop (a Turkish locale's upper case of "i" is
+    // not "I").
     int found = -1;
     for (int i = 0; i < count(); ++i) {
-        if (locale.toUpper(itemText(i)) == key) {
+        if (itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
             found = i;
             break;
         }

@@ -1,6 +1,7 @@
 #include "foundation/u3propLoader.h"
 
 #include "platform/Streams.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,10 +49,7 @@ int ParsePropKind(const std::string& line)
 
 std::string PropKey(const std::string& name)
 {
-    std::string key = name;
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return tome::text::asciiLower(name);
 }
 
 namespace {

@@ -1,15 +1,12 @@
 #include "pageview/uLinkPlan.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
+std::string Lower(std::string s) { return tome::text::asciiLower(std::move(s)); }
 
 // Object types the main window follows.
 enum : uint8_t { kPage = 0, kTextLink = 1, kZipLink = 2, kFileLink = 3, kSpecialLink = 10, kShortReference = 11 };

@@ -13,6 +13,7 @@
 #include "platform/WaitCursor.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
+#include "platform/AsciiText.h"
 
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -32,12 +33,7 @@ constexpr const char* kTmpFrameSetTwice = "Error: this property must be set true
 
 TPagePrinter* g_pagePrinter = nullptr;
 
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+bool EqualNoCase(const std::string& a, const std::string& b) { return tome::text::asciiEqualNoCase(a, b); }
 
 // The page surface that holds a control, walking up its parents.
 TPageSurfaceServices* PageSurfaceOf(QObject* control)

@@ -16,6 +16,7 @@
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHbox_forms.h"
 #include "textengine/uNXHboxModel.h"
+#include "platform/AsciiText.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -335,9 +336,7 @@ void TMyyCheckedControl::GetValue(std::string& text)
 
 void TMyyCheckedControl::SetValue(const std::string& text)
 {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    SetChecked(lower == "checked");
+    SetChecked(tome::text::asciiEqualNoCase(text, "checked"));
 }
 
 void TMyyCheckedControl::ClearValue() { SetChecked(false); }

@@ -10,6 +10,8 @@
 #include "platform/ScreenCursors.h"
 #include "platform/GifImage.h"
 #include "platform/ProgramKind.h"
+#include "textengine/uNXHbox.h"
+#include "textengine/uNXHboxModel.h"
 
 #include <QFile>
 #include <QPainter>
@@ -187,6 +189,8 @@ void TMyyBelPanel::ObjectChanged()
 
 void TMyyBelPanel::SetReadOnly(bool on)
 {
+    const bool modeChanges = on != ReadOnly();
+    const QSize before = size();
     TMyyVisual::SetReadOnly(on);
     if (on && !(IsAnchor() && AnchorPreview()) && !(IsNote() && Object()->Rec().ByteAt(kNoteVisibleOffset))) {
         resize(1, 12);
@@ -200,7 +204,23 @@ void TMyyBelPanel::SetReadOnly(bool on)
         if (icon)
             m_icon = icon;
     }
+    // The line was laid out with the icon's size of the other mode: it is
+    // laid out again, so that what follows the icon stands beside it.
+    if (modeChanges && size() != before)
+        LayOutLineAgain();
     update();
+}
+
+void TMyyBelPanel::LayOutLineAgain()
+{
+    TNXHbox* host = FreeStanding() ? nullptr : GetHostBox();
+    if (!host || !Object())
+        return;
+    const TNXHtextPos at = host->FindObjectPosition(this, Object());
+    if (at.paragraph < 0)
+        return;
+    host->Model().ReflowParagraphs(at.paragraph, at.paragraph);
+    host->update();
 }
 
 bool TMyyBelPanel::NeedsReapply(bool flag)

@@ -53,6 +53,7 @@ private:
     bool AnchorPreview() const;
     bool Drawn() const;
     void Unregister();
+    void LayOutLineAgain();
 
     const QImage* m_icon = nullptr;
     QSize m_normal{18, 18};

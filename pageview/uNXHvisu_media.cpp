@@ -12,6 +12,7 @@
 #include "pageview/uNXHvisu_icons.h"
 #include "pageview/uNXHvisu_sizing.h"
 #include "platform/CodePage.h"
+#include "platform/AsciiText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,11 +43,7 @@ bool ActiveMode(TMediaMode m)
     return m == TMediaMode::Playing || m == TMediaMode::Seeking || m == TMediaMode::Paused || m == TMediaMode::Open;
 }
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
+std::string Lower(std::string s) { return tome::text::asciiLower(std::move(s)); }
 
 // Tells the control of the left-button releases on its video panel. The
 // panel's other mouse events, double clicks included, go on to the control

@@ -1,6 +1,8 @@
 // Text conversions between the standard strings of the book model (UTF-8)
-// and Qt's strings, and the ASCII case folding of names.
+// and Qt's strings; the ASCII case folding of names comes with them.
 #pragma once
+
+#include "platform/AsciiText.h"
 
 #include <QString>
 #include <string>
@@ -15,24 +17,6 @@ inline QString qs(const std::string& s)
 inline std::string ss(const QString& s)
 {
     return s.toUtf8().toStdString();
-}
-
-// ASCII letters in lower or upper case; other bytes (UTF-8 included) are
-// kept.
-inline std::string asciiLower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-inline std::string asciiUpper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 } // namespace tome::text

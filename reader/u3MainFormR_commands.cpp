@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWheelEvent>
@@ -54,6 +55,11 @@ void TMainForm::ConnectCommands()
     on("FileOpenItem", [this] { FileOpen(); });
     on("BFileOpen", [this] { FileOpen(); });
     on("EditCopyItem", [this] { EditCopy(); });
+    // The copy keys of the editing program's menu: Ctrl+Insert shows
+    // beside the item, Ctrl+C copies as well. A field of the window (the
+    // quick search, the remarks) keeps them for its own text.
+    if (QAction* copy = Item("EditCopyItem"))
+        copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_C)});
     for (int i = 1; i <= 13; ++i)
         on(("Copia" + std::to_string(i)).c_str(), [this] { EditCopy(); });
     on("Selezionabrano1", [this] { Selezionabrano1Click(); });

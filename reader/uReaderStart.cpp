@@ -16,12 +16,6 @@ using tome::text::qs;
 
 using tome::text::asciiUpper;
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 // A switch begins with '/' like an absolute path does: "/INIT", "/PAGE=12",
@@ -48,7 +42,7 @@ TReaderSwitches ParseReaderSwitches(const std::vector<std::string>& args)
     s.uninstall = first == "/DEINST";
     s.deleteFolder = first == "/DELETE";
     s.anySwitch = s.install || s.uninstall || s.deleteFolder;
-    s.brochure = Lower(args[0]) == "brochure.nxh";
+    s.brochure = tome::text::asciiEqualNoCase(args[0], "brochure.nxh");
     return s;
 }
 

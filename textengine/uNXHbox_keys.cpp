@@ -11,6 +11,7 @@
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 #include "textengine/uNXHparag.h"
+#include "platform/AsciiText.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -48,12 +49,7 @@ bool MovesTowardStart(int key)
     return key == Qt::Key_PageUp || key == Qt::Key_Home || key == Qt::Key_Left || key == Qt::Key_Up;
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(std::string s) { return tome::text::asciiLower(std::move(s)); }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 

@@ -4,6 +4,7 @@
 #include "foundation/uDialogFactories.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "platform/AsciiText.h"
 
 #include <hunspell.hxx>
 
@@ -136,8 +137,7 @@ bool FindDictionaryFiles(const std::string& tag, std::string& aff, std::string& 
 // system cannot convert it. ISO 8859-1 is 28591, handled byte by byte.
 int DictionaryCodePage(std::string encoding)
 {
-    std::transform(encoding.begin(), encoding.end(), encoding.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    encoding = tome::text::asciiUpper(std::move(encoding));
     if (encoding == "UTF-8" || encoding == "UTF8")
         return 0;
     if (encoding == "ISO8859-1" || encoding == "ISO-8859-1")
@@ -161,9 +161,7 @@ bool IsRomanNumeral(const std::string& word)
 {
     if (word.empty())
         return false;
-    std::string up;
-    for (char c : word)
-        up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string up = tome::text::asciiUpper(word);
     if (up.find_first_not_of("IVXLCDM") != std::string::npos)
         return false;
     // Thousands, hundreds, tens and units, each in its well-formed shape.

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "textengine/uNXHmarkup.h"
 #include "textengine/uNXHparag.h"
+#include "DesktopLocale.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -282,6 +283,40 @@ TEST_F(MainFormTest, CommandLineSwitches)
     SetPrinterDialogRunner(nullptr);
     EXPECT_TRUE(boxes.shown().empty());
 }
+
+// The switches in small letters on a Turkish and a German desktop too: the
+// Turkish upper case of "i" is not "I", yet "/print" prints.
+class MainFormSwitchesInLocale : public MainFormTest, public ::testing::WithParamInterface<tometest::TDesktopLocale> {};
+
+TEST_P(MainFormSwitchesInLocale, SwitchesInAnyCase)
+{
+    TOME_USE_DESKTOP_LOCALE(GetParam().locale);
+    struct Case {
+        std::vector<std::string> args;
+        int startAction;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"/print", book}, 1, false}, {{"/Print", book}, 1, false}, {{"/PRINT", book}, 1, false},
+        {{"/pvorta", book}, 2, false}, {{"/pftp", book}, 3, false}, {{"/help", book}, 0, true},
+        {{"/prInt", book}, 1, false},
+    };
+    SetPrinterDialogRunner([](QPrinter&, QWidget*) { return false; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        WriteOption("LastFile", "");
+        auto window = Open(c.args);
+        EXPECT_EQ(window->StartAction(), c.startAction);
+        EXPECT_EQ(window->HelpViewerMode(), c.help);
+        EXPECT_EQ(window->mainNXHset().NXHFileName(), book);
+        EXPECT_TRUE(window->close());
+    }
+    SetPrinterDialogRunner(nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MainFormSwitchesInLocale, ::testing::ValuesIn(tometest::desktopLocales()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class Screens : public TStartScreens {
 public:

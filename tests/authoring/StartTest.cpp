@@ -2,6 +2,7 @@
 // version, the installation into the desktop's menus and file types, and a
 // removal that takes away exactly what the installation wrote.
 #include "AuthoringFixture.h"
+#include "DesktopLocale.h"
 
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
@@ -39,8 +40,12 @@ std::set<std::string> FilesBelow(const QString& dir)
     return files;
 }
 
-TEST(StartupFlags, FromTheFirstArgument)
+// On a Turkish desktop too, where the upper case of "i" is not "I".
+class StartupFlagsInLocale : public ::testing::TestWithParam<tometest::TDesktopLocale> {};
+
+TEST_P(StartupFlagsInLocale, FromTheFirstArgument)
 {
+    TOME_USE_DESKTOP_LOCALE(GetParam().locale);
     struct Case {
         std::vector<std::string> args;
         bool install, remove;
@@ -65,6 +70,9 @@ TEST(StartupFlags, FromTheFirstArgument)
         EXPECT_EQ(flags.installOrRemove, c.install || c.remove);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StartupFlagsInLocale, ::testing::ValuesIn(tometest::desktopLocales()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupFlags, PackedVersionKeepsThirtyTwoBits)
 {

@@ -1,5 +1,6 @@
 #include "foundation/Fontcomb.h"
 
+#include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,22 @@ TEST(FontComboBox, FontNameMatchesWithoutCaseOrNotAtAll)
     c.SetFontName("");
     EXPECT_EQ(c.currentIndex(), -1);
     EXPECT_EQ(c.FontName(), "");
+}
+
+// On a Turkish desktop the upper case of "i" is "\u0130", yet a font that a
+// book names in capitals is the installed one.
+TEST(FontComboBox, FontNameInCapitalsOnATurkishDesktop)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    FixedFontCombo c;
+    c.SetFontName("ARIAL");
+    EXPECT_EQ(c.FontName(), "Arial");
+    c.SetFontName("TIMES NEW ROMAN");
+    EXPECT_EQ(c.FontName(), "Times New Roman");
+    c.SetFontName("courier new");
+    EXPECT_EQ(c.FontName(), "Courier New");
+    QLocale::setDefault(before);
 }
 
 TEST(FontComboBox, RefillReportsOnlyAFontThatWentAway)

@@ -469,8 +469,9 @@ TEST_F(PageViewLinksTest, ALinksDisplayEndsWhenTheViewShowsAPage)
         view.SetMainPageNumber(pages[1]);
         QPointer<TNXHFrame> root = view.RootFrame();
         ASSERT_TRUE(view.ShowObjectInFrame(root, Page(3), -1, 0) || c.editable) << c.what;
-        if (c.editable) // the editable view's frames were made again
+        if (c.editable) { // the editable view's frames were made again
             ASSERT_TRUE(view.ShowInTargetFrame(RootName(), Page(3), -1, 0)) << c.what;
+        }
         ASSERT_TRUE(view.IsShowingTmpFrameSet()) << c.what;
         ASSERT_EQ(Texts(MainBox()), "cuatro|") << c.what;
         if (c.editable)

@@ -2,6 +2,7 @@
 // order, the book's own switches; the window layout a book asks for; the
 // recent books.
 #include "ReaderTestUtil.h"
+#include "DesktopLocale.h"
 #include "TestEnv.h"
 #include "reader/uReaderLayout.h"
 #include "reader/uReaderRecent.h"
@@ -18,8 +19,13 @@ std::string S(const QString& q) { return q.toStdString(); }
 
 } // namespace
 
-TEST(ReaderSwitches, FirstArgumentTable)
+// The switches read alike on every desktop: on a Turkish one the upper
+// case of "i" is not "I".
+class ReaderSwitchesInLocale : public ::testing::TestWithParam<tometest::TDesktopLocale> {};
+
+TEST_P(ReaderSwitchesInLocale, FirstArgumentTable)
 {
+    TOME_USE_DESKTOP_LOCALE(GetParam().locale);
     struct Case {
         std::vector<std::string> args;
         bool any, install, noGroup, uninstall, del, brochure;
@@ -28,6 +34,9 @@ TEST(ReaderSwitches, FirstArgumentTable)
         {{}, false, false, false, false, false, false},
         {{"/INIT", "libro.nxh"}, true, true, false, false, false, false},
         {{"/initv", "libro.nxh"}, true, true, true, false, false, false},
+        {{"/init", "libro.nxh"}, true, true, false, false, false, false},
+        {{"/delete", "/x/"}, true, false, false, false, true, false},
+        {{"BROCHURE.NXH"}, false, false, false, false, false, true},
         {{"/InitXYZ"}, true, true, false, false, false, false}, // five letters decide
         {{"/INI"}, false, false, false, false, false, false},
         {{"/DEINST", "libro.nxh"}, true, false, false, true, false, false},
@@ -87,17 +96,25 @@ TEST(ReaderBookSearch, OrderOfPlaces)
     EXPECT_EQ(FindBookToOpen({}, none), "");
 }
 
-TEST(ReaderBookSearch, BookSwitches)
+TEST_P(ReaderSwitchesInLocale, BookSwitches)
 {
+    TOME_USE_DESKTOP_LOCALE(GetParam().locale);
     const TBookSwitches s = ParseBookSwitches({"libro.nxh", "/page=12", "/PASS2=Secreto", "/RESETPASS"});
     EXPECT_EQ(s.page, "12");
     EXPECT_TRUE(s.resetPasswords);
     EXPECT_TRUE(s.passwordRefused);
+    const TBookSwitches small = ParseBookSwitches({"libro.nxh", "/Page=3", "/pass2=Secreto", "/resetpass"});
+    EXPECT_EQ(small.page, "3");
+    EXPECT_TRUE(small.resetPasswords);
+    EXPECT_TRUE(small.passwordRefused);
     const TBookSwitches none = ParseBookSwitches({"libro.nxh", "/PAGE"});
     EXPECT_EQ(none.page, "") << "a page switch without '=' names no page";
     EXPECT_FALSE(none.passwordRefused);
     EXPECT_EQ(ParseBookSwitches({"/PAGE=" + std::string(200, '7')}).page.size(), 127u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ReaderSwitchesInLocale, ::testing::ValuesIn(tometest::desktopLocales()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReaderLayout, RdWindowFields)
 {

@@ -3,8 +3,10 @@
 // printer setup (printing to a PDF file): the print dialog comes up on top,
 // a Return key press answers it as a user does, and the PDF holds the
 // book's page (read back with pdftotext). Also on a first run, when the
-// welcome presentation opens first.
+// welcome presentation opens first. And "/print" on a Turkish and a German
+// desktop (LANG), where the upper case of "i" is not "I" in the first.
 #include "AuthoringWindow.h"
+#include "DesktopLocale.h"
 
 #include "foundation/u3Utils_settings.h"
 
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <map>
@@ -71,9 +74,18 @@ QString WindowSeenAtTheMiddleOf(const QString& window)
 // The program started with its arguments, ended when the test ends.
 class TProgram {
 public:
-    TProgram(const QString& folder, const QStringList& args)
+    TProgram(const QString& folder, const QStringList& args, const char* locale)
     {
         m_process.setWorkingDirectory(folder);
+        if (locale) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("LC_ALL"));
+            env.remove(QStringLiteral("LC_CTYPE"));
+            env.remove(QStringLiteral("LC_NUMERIC"));
+            env.remove(QStringLiteral("LANGUAGE"));
+            env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+            m_process.setProcessEnvironment(env);
+        }
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(QStringLiteral(TOMESCRIBE_PATH), args);
     }
@@ -97,6 +109,8 @@ private:
 struct TStartCase {
     const char* name;
     bool presentationSeen; // the welcome presentation was seen in an earlier session
+    const char* printSwitch;
+    const char* locale;    // the desktop's LANG; nullptr keeps the test's own
 };
 
 void PrintTo(const TStartCase& c, std::ostream* out) { *out << c.name; }
@@ -135,6 +149,9 @@ TEST_P(PrintSwitchTest, ThePrintSwitchPrintsTheBookOnTheChosenPrinterOnceThePrin
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "xdotool is not installed: the print dialog cannot be answered from the keyboard";
     const QString pdf = env.dir + "/impreso.pdf";
+    if (GetParam().locale && !tometest::localeInstalled(GetParam().locale))
+        GTEST_SKIP() << "the locale " << GetParam().locale
+                     << " is not installed (add it to /etc/locale.gen and run locale-gen)";
     if (pdf.toUtf8().size() > 79)
         GTEST_SKIP() << "the scratch folder's name is too long for a printer's port: " << pdf.toStdString();
     ChoosePdfPrinter(pdf);
@@ -143,7 +160,8 @@ TEST_P(PrintSwitchTest, ThePrintSwitchPrintsTheBookOnTheChosenPrinterOnceThePrin
     const std::string book =
         authtest::WriteBook(env.dir + "/libro.nxh", {"Primera pagina del libro", "Segunda pagina del libro"});
 
-    TProgram program(env.dir, {QStringLiteral("/PRINT"), QString::fromStdString(book)});
+    TProgram program(env.dir, {QString::fromLatin1(GetParam().printSwitch), QString::fromStdString(book)},
+                     GetParam().locale);
     ASSERT_TRUE(program.Started());
     QString dialog;
     ASSERT_TRUE(tometest::waitUntil([&] { return !(dialog = WindowTitled(QStringLiteral("Imprimir"))).isEmpty(); }, 60000))
@@ -167,8 +185,10 @@ TEST_P(PrintSwitchTest, ThePrintSwitchPrintsTheBookOnTheChosenPrinterOnceThePrin
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, PrintSwitchTest,
-                         ::testing::Values(TStartCase{"PresentationSeenBefore", true},
-                                           TStartCase{"FirstRunWithThePresentation", false}),
+                         ::testing::Values(TStartCase{"PresentationSeenBefore", true, "/PRINT", nullptr},
+                                           TStartCase{"FirstRunWithThePresentation", false, "/PRINT", nullptr},
+                                           TStartCase{"SmallLettersOnATurkishDesktop", true, "/print", "tr_TR.UTF-8"},
+                                           TStartCase{"SmallLettersOnAGermanDesktop", true, "/print", "de_DE.UTF-8"}),
                          [](const ::testing::TestParamInfo<TStartCase>& info) { return info.param.name; });
 
 } // namespace printSwitchTest
