@@ -18,6 +18,7 @@
 #include "pageview/uNXHvisu_table.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <functional>
 #include <iostream>
