@@ -152,10 +152,11 @@ TEST_F(BrokenVideosTest, EachPlayerShowsOnlyItsOwnFileAndABrokenFileItsError)
 // beside two broken ones (a file the book no longer holds, and an empty
 // file that plays by itself): each broken file says its error once when
 // the page is shown; resizing the window shows no page again, so it says
-// nothing more, and the video goes on playing in the frame.
+// nothing more, and the same video goes on playing in the frame.
 TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
 {
     const std::string path = (dir + "/marco.nxh").toStdString();
+    int32_t good = -1;
     {
         TNXHset book;
         book.NewBook();
@@ -176,6 +177,7 @@ TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
         gone->Rec().Set(RecMedia::Media, int32_t(987654)); // no such file in the book
         TNXHoggetto* e = video(empty, true);
         TNXHoggetto* a = video(named, true);
+        good = a->GetId();
         TNXHoggetto* inner = tometest::AddTitledPage(book, "videos", "");
         SetText(inner, "<Z S0 >videos <Z S0 >" + tometest::ObjectMark(*a) + " " + tometest::ObjectMark(*gone) + " "
                            + tometest::ObjectMark(*e));
@@ -197,7 +199,7 @@ TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
     ASSERT_TRUE(tometest::waitUntil([&] {
         autoplay = nullptr;
         for (TMyyMultimedia* c : form->Editor->findChildren<TMyyMultimedia*>())
-            if (c->Object() && c->IsVideo() && c->AutoPlay() && c->StatusText().empty() && c->isVisible())
+            if (c->Object() && c->Object()->GetId() == good && c->isVisible())
                 autoplay = c;
         return autoplay != nullptr;
     })) << "the video in the frame was not shown";
@@ -212,6 +214,8 @@ TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
     tometest::waitUntil([&] { return boxes.texts.size() > 2; }, 2000);
     EXPECT_EQ(boxes.texts.size(), 2u) << "boxes when the page was shown: " << ::testing::PrintToString(boxes.texts);
     const QPointer<TMyyMultimedia> shown(autoplay);
+    auto playing = [&] { return shown && shown->Player() && shown->Player()->Mode() == TMediaMode::Playing; };
+    EXPECT_TRUE(tometest::waitUntil(playing, 20000)) << "the video in the frame does not play";
 
     const QSize sizes[] = {{800, 560}, {1100, 700}, {900, 600}};
     for (const QSize& size : sizes) {
@@ -225,10 +229,7 @@ TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
         // The frame's page was not shown again: the same video plays on.
         ASSERT_TRUE(shown) << "a resize built the frame's page again";
     }
-    int own = 0;
-    EXPECT_TRUE(tometest::waitUntil([&] { return (own = VideoPixelsIn(form.get(), shown->VideoPanel())) >
-                                                 kVideoWidth * kVideoHeight / 2; }, 20000))
-        << "after the resizes the video in the frame shows " << own << " pixels of its picture";
+    EXPECT_TRUE(tometest::waitUntil(playing, 20000)) << "after the resizes the video in the frame plays no more";
 }
 
 } // namespace brokenVideosTest

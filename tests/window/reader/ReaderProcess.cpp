@@ -47,8 +47,12 @@ TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder, c
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(folder);
+    // Another build of the program (an older one, to see a test fail
+    // before a change) may be named in TOME_TEST_READER.
+    const QString program = qEnvironmentVariableIsEmpty("TOME_TEST_READER") ? QStringLiteral(TOMEVIEWER_PATH)
+                                                                           : qEnvironmentVariable("TOME_TEST_READER");
     if (launcher.isEmpty())
-        m_process.start(QStringLiteral(TOMEVIEWER_PATH), args);
+        m_process.start(program, args);
     else
         m_process.start(launcher, args);
     m_process.waitForStarted(30000);
