@@ -81,8 +81,10 @@ void TMainForm::LayoutPass()
             const std::optional<platform::TFramePlace> place = platform::FramePlace(this);
             if (!place || !platform::MoveFrame(this, *place, corner)) {
                 // A window shown but not framed yet is placed by its inside:
-                // room is left above it for the title bar to come.
-                const int titleBar = isVisible() ? style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+                // room is left above it for the title bar to come, if it has one.
+                const int titleBar = isVisible() && !(windowFlags() & Qt::FramelessWindowHint)
+                                         ? style()->pixelMetric(QStyle::PM_TitleBarHeight)
+                                         : 0;
                 move(corner + QPoint(0, titleBar));
             }
         }

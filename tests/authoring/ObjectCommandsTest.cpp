@@ -250,7 +250,7 @@ TEST_F(ObjectCommandsTest, PictureAndZoneEntriesScaleAddDeleteAndFollow)
     EXPECT_TRUE(window->ObjectCommands()->ZoneAddedMark);
 
     // A selected zone stands for its picture; the toolbar deletes it.
-    TMyyZona* added = image->Zones().front();
+    TMyyZona* added = image->Zones().back(); // the newest zone is on top, last
     window->Editor()->SelectControl(added);
     window->Item("Img50perc")->trigger();
     EXPECT_EQ(image->size(), QSize(100, 100)) << "without an image: 100 x 100";
