@@ -249,7 +249,7 @@ TEST_F(MainFormTest, CommandLineSwitches)
         {{"/PFTP", book}, 3, true, false},
         {{"/OTRA", book}, 0, true, false},  // an unknown keyword is ignored, the file still opened
         {{"/PRINT"}, 1, false, false},      // no file: the start choice
-        {{S(missing)}, 0, false, false},    // no such file: the start choice
+        {{S(missing)}, 0, false, false},    // no such file: said, then the start choice
         {{"/HELP", book}, 0, true, true},
     };
     // The print switch runs the print command, which without a kept
@@ -263,7 +263,16 @@ TEST_F(MainFormTest, CommandLineSwitches)
         SCOPED_TRACE(c.args.front());
         WriteOption("LastFile", "");
         const int askedBefore = printerAsked;
+        const bool named = c.args.back() == S(missing);
+        if (named)
+            boxes.answerNext(platform::msgresult::Ok);
         auto window = Open(c.args);
+        if (named) {
+            // A book named that is not there is told, naming it.
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_NE(boxes.shown().front().text.find("no-existe.nxh"), std::string::npos);
+            boxes.clearShown();
+        }
         EXPECT_EQ(window->StartAction(), c.startAction);
         EXPECT_EQ(window->HelpViewerMode(), c.help);
         if (c.opens) {
