@@ -3,6 +3,7 @@
 // saves killed half-way. Page texts stay with the book, the change is
 // told with the file's name, and no save replaces another's work without
 // a question.
+#include "book/uBookFileStream.h"
 #include "BookFileTestUtil.h"
 
 #include "book/uBookFileLock.h"
@@ -232,6 +233,11 @@ TEST_F(BookFileChangeTest, TwoEditorsNeverThrowOutEachOthersSave)
     ASSERT_TRUE(LoadBook(first, name));
     EXPECT_TRUE(first.HoldsEditLock());
     EXPECT_FALSE(first.LockedByOther());
+    // The book's digest is made by a thread of its own; the second editor
+    // is a child process forked from this one, and a fork while another
+    // thread runs may leave the child a lock that no thread will release.
+    if (auto* file = dynamic_cast<TBookFileStream*>(first.BookFileStream()))
+        file->WaitForDigest();
 
     // A second editor (another process) opening it learns that it is held,
     // and its save asks before replacing the file; answered No it keeps
