@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +44,13 @@ bool isFittedWindow(const QWidget* w)
         return false;
     const char* name = w->metaObject()->className();
     return name[0] != 'Q' || qstrcmp(name, "QDialog") == 0;
+}
+
+// A main window of ours: it is held to the screen's room as a dialog is,
+// but its contents never scroll (its page view scrolls on its own).
+bool isFittedMainWindow(const QWidget* w)
+{
+    return w && w->isWindow() && qobject_cast<const QMainWindow*>(w) && w->metaObject()->className()[0] != 'Q';
 }
 
 struct TFitXcbFree {
@@ -271,7 +279,7 @@ protected:
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (!isFittedWindow(w))
+        if (!isFittedWindow(w) && !isFittedMainWindow(w))
             return false;
         fitToScreen(w);
         // What the dialog's own showing changes (a page, a panel), and the
@@ -319,6 +327,10 @@ void fitToScreen(QWidget* w)
     QScreen* screen = w ? w->screen() : nullptr;
     if (!screen)
         return;
+    // A window the window manager sizes itself (the whole screen, the
+    // room of the screen, an icon) is left as it is.
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
     const QRect room = screen->availableGeometry();
     const QMargins frame = frameOf(w);
     const QSize most = room.marginsRemoved(frame).size();
@@ -331,7 +343,8 @@ void fitToScreen(QWidget* w)
     if (tooLarge || leastTooLarge) {
         const QSize wanted = w->size().boundedTo(most);
         if (leastTooLarge) {
-            letContentsScroll(w, most);
+            if (!isFittedMainWindow(w))
+                letContentsScroll(w, most);
             if (QLayout* layout = w->layout())
                 layout->activate();
             // A least size of the dialog's own is held to the screen too.
@@ -344,12 +357,14 @@ void fitToScreen(QWidget* w)
     // placed by its showing).
     if (!w->isVisible() || w->isMaximized() || w->isFullScreen())
         return;
-    const QRect inside(w->geometry().topLeft(), w->size());
+    // Where the window stands now, as the window system says (the user
+    // may be moving it, ahead of what the program last heard).
+    const std::optional<TFramePlace> place = FramePlace(w);
+    const QRect inside(place ? place->inside : w->geometry().topLeft(), w->size());
     const QRect whole = inside.marginsAdded(frame);
     const QPoint corner = cornerWithin(whole, room);
     if (corner == whole.topLeft())
         return;
-    const std::optional<TFramePlace> place = FramePlace(w);
     if (!place || !MoveFrame(w, *place, corner))
         w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
 }

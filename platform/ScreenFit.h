@@ -6,7 +6,9 @@
 // contents scroll in that room while its row of buttons (Ok, Cancelar)
 // stays under them, outside the scrolling part. The control that takes
 // the keys is scrolled into sight. A dialog that fits keeps its layout
-// and its size untouched.
+// and its size untouched. The main windows of the programs are held to
+// the screen the same way, their contents never scrolling; a window that
+// is maximised, on the whole screen or an icon is left as it is.
 //
 // The frame that a window manager draws is counted: before the window is
 // shown, as the frames of the program's other windows are; once it is
