@@ -70,9 +70,15 @@ bool showAndActivate(QWidget* window)
     window->show();
     if (!QTest::qWaitForWindowExposed(window, 15000))
         return false;
-    window->raise();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 15000);
+    // A window manager may pass over a request that came while it was
+    // busy (or mapping the window): it is asked again until it answers.
+    for (int round = 0; round < 8; ++round) {
+        window->raise();
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window, 2000))
+            return true;
+    }
+    return false;
 }
 
 QAction* findMenuAction(QWidget* window, const QStringList& captions)

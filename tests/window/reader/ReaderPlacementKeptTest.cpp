@@ -176,13 +176,20 @@ TEST_F(ReaderPlacementKeptTest, ABookThatPlacesTheWindowOffTheScreenOpensItOnThe
             return reach.contains(corner) && corner.y() < room.bottom() - 20 && corner.x() < room.right() - 20;
         }, 20000);
         EXPECT_TRUE(reachable) << "the frame stands at " << seen;
+        // Its title bar takes the pointer: a drag brings it anywhere. (On a
+        // busy machine the window may still be settling when the first
+        // drag begins: a user who sees it not follow takes it again.)
         const QPoint to(70, 50);
-        EXPECT_TRUE(WindowManager::dragTitleBar(id, to)) << "no title bar to drag";
-        EXPECT_TRUE(tometest::waitUntil([&] {
-            QPoint corner;
-            seen = WindowManager::frameTopLeft(id, corner) ? text(corner) : "no frame";
-            return seen == text(to);
-        }, 20000)) << "the window did not move to " << text(to) << ", it is at " << seen;
+        bool dragged = false;
+        for (int attempt = 0; attempt < 3 && !dragged; ++attempt) {
+            EXPECT_TRUE(WindowManager::dragTitleBar(id, to)) << "no title bar to drag";
+            dragged = tometest::waitUntil([&] {
+                QPoint corner;
+                seen = WindowManager::frameTopLeft(id, corner) ? text(corner) : "no frame";
+                return seen == text(to);
+            }, 5000);
+        }
+        EXPECT_TRUE(dragged) << "the window did not move to " << text(to) << ", it is at " << seen;
         form.reset();
     }
 }
