@@ -12,6 +12,15 @@ function(tome_warnings target)
   endif()
 endfunction()
 
+# How long a test may run before ctest stops it: a sanitizer build runs
+# several times slower, the stand-alone e-book tests (which pack, unpack
+# and start the reading program) most of all.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  set(TOME_TEST_TIMEOUT 900)
+else()
+  set(TOME_TEST_TIMEOUT 300)
+endif()
+
 # tome_library(<name> SOURCES ... [DEPS ...])
 # One static library per folder.
 function(tome_library name)
@@ -33,7 +42,7 @@ function(tome_test name)
   tome_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${TOME_TEST_TIMEOUT})
 endfunction()
 
 # tome_bench(<name> SOURCES ... DEPS ...)
