@@ -1,4 +1,5 @@
 #include "WindowTest.h"
+#include "Xdotool.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -68,13 +69,17 @@ bool waitUntil(const std::function<bool()>& pred, int limitMs)
 bool showAndActivate(QWidget* window)
 {
     window->show();
-    if (!QTest::qWaitForWindowExposed(window, 15000))
+    if (!QTest::qWaitForWindowExposed(window, 30000))
         return false;
     // A window manager may pass over a request that came while it was
-    // busy (or mapping the window): it is asked again until it answers.
+    // busy (or mapping the window), or hold a program's request older than
+    // the last key it saw: it is asked again until it answers, at last as
+    // the user asks it (through a pager, as a click on the task bar does).
     for (int round = 0; round < 8; ++round) {
         window->raise();
         window->activateWindow();
+        if (round >= 2 && haveXdotool())
+            xdotool({QStringLiteral("windowactivate"), QString::number(window->winId())});
         if (QTest::qWaitForWindowActive(window, 2000))
             return true;
     }
