@@ -126,6 +126,9 @@ public:
     void ArrangeDisplay(int width, int height, bool apply);
     // Moves the video a pixel down and back so that it repaints.
     void NudgeVideo();
+    // The page around a floating frame that shows this control changed
+    // between editing and reading: the medium plays or stops as it may.
+    void HolderModeChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -146,6 +149,7 @@ private:
     void ShowCaption(bool error, bool stopping);
     void PlayerMouseUp();
     bool PlaysHere() const;
+    bool Playable() const;
 
     TMyMediaPlayer* m_player = nullptr; // children
     QFrame* m_videoPanel = nullptr;
