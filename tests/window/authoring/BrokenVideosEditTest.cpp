@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace brokenVideosEditTest {
 
@@ -51,6 +52,18 @@ void ExpectCaptionReads(QMainWindow* window, TMyyMultimedia* c, const char* wher
     tometest::waitUntil([&] { return (n = CaptionPixels(window, caption)).Reads(); }, 5000);
     EXPECT_TRUE(n.Reads()) << where << ", " << c->StatusText() << ": " << n.dark << " of the caption's " << n.all
                            << " pixels are dark; " << tometest::saveScreenOfTest("caption").toStdString();
+}
+
+// The pixels of the video's colour inside a widget, as the screen shows it.
+int VideoPixelsIn(QMainWindow* window, QWidget* panel)
+{
+    const QImage screen = ScreenOf(window);
+    const QRect r(panel->mapTo(window, QPoint(0, 0)), panel->size());
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= r.bottom() && y < screen.height(); ++y)
+        for (int x = std::max(0, r.left()); x <= r.right() && x < screen.width(); ++x)
+            n += IsVideoColour(screen.pixel(x, y)) ? 1 : 0;
+    return n;
 }
 
 class BrokenVideosEditTest : public AuthoringWindowTest {
@@ -124,7 +137,7 @@ std::vector<TMyyMultimedia*> FramedMedia(TInsiemeCornici* editor)
 // do Archivo > Guardar ebook/elibro and Guardar como, which take the book back
 // from its file and build the page again. The preview (F11) plays the
 // frame's page: each broken file says its error once, the good video
-// plays, and editing again stops it.
+// plays and shows its picture after any resize, and editing again stops it.
 TEST_F(BrokenVideosEditTest, TheFramedPageSaysEachErrorOnceInThePreviewAndASaveSaysNothing)
 {
     tometest::TBoxesAnswered boxes;
@@ -194,6 +207,36 @@ TEST_F(BrokenVideosEditTest, TheFramedPageSaysEachErrorOnceInThePreviewAndASaveS
     };
     EXPECT_TRUE(tometest::waitUntil([&] { return goodPlays(); }, 20000))
         << "the good video does not play in the preview";
+
+    // Resizing the window shows no page again: nothing more is said, and
+    // the same video plays on with its picture on the screen.
+    TMyyMultimedia* good = nullptr;
+    for (TMyyMultimedia* c : FramedMedia(form->Editor()))
+        if (c->AutoPlay() && QFileInfo(QString::fromStdString(c->MediaPath())).size() > 0)
+            good = c;
+    ASSERT_NE(good, nullptr);
+    const QPointer<TMyyMultimedia> shown(good);
+    const QString whyNoPixels = WhyNoVideoShows(files);
+    if (!whyNoPixels.isEmpty())
+        std::printf("the screen is not looked at: %s\n", whyNoPixels.toUtf8().constData());
+    const QSize sizes[] = {{800, 560}, {1100, 700}, {900, 620}};
+    for (const QSize& size : sizes) {
+        const size_t before = boxes.texts.size();
+        form->resize(size);
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->size() == size; })) << "the window kept its size";
+        tometest::waitUntil([&] { return boxes.texts.size() > before; }, 2000);
+        EXPECT_EQ(boxes.texts.size(), before) << "a resize to " << size.width() << "x" << size.height()
+                                              << " said: " << ::testing::PrintToString(boxes.texts);
+        ASSERT_TRUE(shown) << "a resize built the frame's page again";
+    }
+    EXPECT_TRUE(tometest::waitUntil([&] { return goodPlays(); }, 20000)) << "after the resizes the video plays no more";
+    if (whyNoPixels.isEmpty()) {
+        int own = 0;
+        EXPECT_TRUE(tometest::waitUntil([&] { return shown && (own = VideoPixelsIn(form.get(), shown->VideoPanel())) >
+                                                                   kVideoWidth * kVideoHeight / 2; }, 20000))
+            << "after the resizes the video shows " << own << " pixels of its picture; "
+            << tometest::saveScreenOfTest("resized").toStdString();
+    }
 
     // Editing again: the frame's page stops and says nothing more.
     const size_t said = boxes.texts.size();
