@@ -357,7 +357,15 @@ void TMyyMultimedia::MakeCaptionLabel(QWidget* parent)
     m_captionLabel = new QLabel(parent);
     m_captionLabel->setObjectName("CaptionLabel");
     m_captionLabel->setFont(QFont("Arial"));
-    m_captionLabel->setAttribute(Qt::WA_TranslucentBackground);
+    if (parent == m_videoPanel) {
+        // The video's own window makes the widgets beside it on the panel
+        // native windows too, and a see-through native window is drawn
+        // black where no compositor blends it: the caption paints the
+        // panel's colour under its words itself.
+        m_captionLabel->setAutoFillBackground(true);
+    } else {
+        m_captionLabel->setAttribute(Qt::WA_TranslucentBackground);
+    }
     m_captionLabel->setGeometry(56, 8, std::max(1, parent->width() - 56), 48);
     m_captionLabel->hide();
 }

@@ -3,7 +3,8 @@
 // Shown in a floating frame of a page being edited, or opened for
 // editing, nothing plays: nothing is said, not on a save either, and each
 // player's caption shows its words on the control's colour, not on a
-// black bar. The preview plays them: each broken file says its error once.
+// black bar, also where a video played in the preview before. The preview
+// plays them: each broken file says its error once.
 #include "AuthoringWindow.h"
 #include "BoxesAnswered.h"
 #include "MediaPlaces.h"
@@ -244,6 +245,12 @@ TEST_F(BrokenVideosEditTest, TheFramedPageSaysEachErrorOnceInThePreviewAndASaveS
     ASSERT_TRUE(tometest::waitUntil([&] { return !form->Editor()->ReadOnly(); })) << "F11 did not end the preview";
     EXPECT_TRUE(tometest::waitUntil([&] { return !goodPlays(); }, 10000))
         << "the good video plays on in the page being edited";
+    // Each player's caption reads again where its video played.
+    for (TMyyMultimedia* c : FramedMedia(form->Editor())) {
+        EXPECT_TRUE(tometest::waitUntil([&] { return c->CaptionLabel() && c->CaptionLabel()->isVisible(); }, 5000))
+            << "editing again: " << c->MediaPath() << " shows no caption";
+        ExpectCaptionReads(form.get(), c, "editing again");
+    }
     tometest::waitUntil([&] { return boxes.texts.size() > said; }, 2000);
     EXPECT_EQ(boxes.texts.size(), said) << "editing again said: " << ::testing::PrintToString(boxes.texts);
 
@@ -256,7 +263,7 @@ TEST_F(BrokenVideosEditTest, TheFramedPageSaysEachErrorOnceInThePreviewAndASaveS
     EXPECT_NE(text.find("qzq"), std::string::npos) << text;
 }
 
-TEST_F(BrokenVideosEditTest, APageOpenedForEditingSaysNothingAndItsCaptionsShowOnTheControl)
+TEST_F(BrokenVideosEditTest, APageOpenedForEditingSaysNothingAndItsCaptionsShowOnTheControlAfterThePreviewToo)
 {
     tometest::TBoxesAnswered boxes;
     OpenWindowOn(file);
@@ -279,6 +286,29 @@ TEST_F(BrokenVideosEditTest, APageOpenedForEditingSaysNothingAndItsCaptionsShowO
             << c->StatusText() << ": a device was opened on an editable page";
         ExpectCaptionReads(form.get(), c, "on the page opened for editing");
     }
+
+    // The preview plays the page; editing again, each caption reads
+    // where a video played and its window was.
+    const QPointer<TMyyMultimedia> good = [&] {
+        for (TMyyMultimedia* c : media)
+            if (c->AutoPlay() && QFileInfo(QString::fromStdString(c->MediaPath())).size() > 0)
+                return c;
+        return static_cast<TMyyMultimedia*>(nullptr);
+    }();
+    ASSERT_NE(good, nullptr);
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->ReadOnly(); })) << "F11 did not show the preview";
+    ASSERT_TRUE(tometest::waitUntil([&] { return good && good->Player() && good->Player()->Mode() == TMediaMode::Playing; },
+                                    20000))
+        << "the good video does not play in the preview";
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    ASSERT_TRUE(tometest::waitUntil([&] { return !form->Editor()->ReadOnly(); })) << "F11 did not end the preview";
+    for (TMyyMultimedia* c : form->Editor()->findChildren<TMyyMultimedia*>())
+        if (c->Object() && c->isVisible()) {
+            EXPECT_TRUE(tometest::waitUntil([&] { return c->CaptionLabel() && c->CaptionLabel()->isVisible(); }, 5000))
+                << "editing again: " << c->MediaPath() << " shows no caption";
+            ExpectCaptionReads(form.get(), c, "editing again after the preview");
+        }
 }
 
 } // namespace brokenVideosEditTest
