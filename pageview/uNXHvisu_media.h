@@ -3,8 +3,9 @@
 // position label, a placeholder for Flash movies, and the stand-ins for
 // custom objects and other embedded elements. Media play only in
 // read-only pages of views that do not jump by themselves (the dialogs'
-// previews do); in edit mode the control shows what it is and can be
-// sized.
+// previews do), and only where every view around is read-only too: the
+// page a floating frame shows on a page being edited plays nothing. In
+// edit mode the control shows what it is and can be sized.
 #include "pageview/uMediaDevice.h"
 #include "pageview/uMyyVisual.h"
 
