@@ -4,6 +4,7 @@
 #include "book/uNXHrecord.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "pageview/uNXHvisu_media.h"
 #include "pageview/uNXHvisu_sizing.h"
 #include "foundation/uKoTransCustom_borders.h"
 #include "platform/Controls.h"
@@ -49,6 +50,22 @@ uint32_t TMyyFloating::GetDlgCode() const
 {
     const uint32_t code = TMyyVisual::GetDlgCode();
     return ReadOnly() ? code & ~uint32_t(DLGC_WANTTAB) : code;
+}
+
+void TMyyFloating::SetReadOnly(bool on)
+{
+    const bool changed = on != ReadOnly();
+    TMyyVisual::SetReadOnly(on);
+    if (!changed)
+        return;
+    // Every medium of the page shown, in frames within frames too, may
+    // go away while another stops or starts.
+    QList<QPointer<TMyyMultimedia>> media;
+    for (TMyyMultimedia* m : m_inner->findChildren<TMyyMultimedia*>())
+        media.append(m);
+    for (const QPointer<TMyyMultimedia>& m : media)
+        if (m)
+            m->HolderModeChanged();
 }
 
 void TMyyFloating::resizeEvent(QResizeEvent* event)

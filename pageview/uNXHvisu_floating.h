@@ -36,6 +36,9 @@ public:
     bool FollowsPageHeight() const override;
     void BeginSizing() override;
     void EndSizing() override;
+    // The page shown inside stays only read; its media play only while
+    // the page that holds the frame is only read too.
+    void SetReadOnly(bool on) override;
     // On a page that is only read, Tab passes the frame as it passes the
     // frames of a split page: on to the window's next control.
     uint32_t GetDlgCode() const override;

@@ -334,7 +334,19 @@ std::string TMyyMultimedia::MediaPath()
 bool TMyyMultimedia::PlaysHere() const
 {
     auto* view = dynamic_cast<TNXHCustomFrameSet*>(const_cast<TMyyMultimedia*>(this)->GetFrameSet());
-    return view && !view->AutoJump() && ReadOnly();
+    return view && !view->AutoJump() && Playable();
+}
+
+bool TMyyMultimedia::Playable() const
+{
+    // A floating frame's page is only read even on a page being edited:
+    // it plays only where every view around it is only read too.
+    if (!ReadOnly())
+        return false;
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* view = dynamic_cast<const TNXHCustomFrameSet*>(w); view && !view->ReadOnly())
+            return false;
+    return true;
 }
 
 void TMyyMultimedia::MakeCaptionLabel(QWidget* parent)
@@ -345,7 +357,15 @@ void TMyyMultimedia::MakeCaptionLabel(QWidget* parent)
     m_captionLabel = new QLabel(parent);
     m_captionLabel->setObjectName("CaptionLabel");
     m_captionLabel->setFont(QFont("Arial"));
-    m_captionLabel->setAttribute(Qt::WA_TranslucentBackground);
+    if (parent == m_videoPanel) {
+        // The video's own window makes the widgets beside it on the panel
+        // native windows too, and a see-through native window is drawn
+        // black where no compositor blends it: the caption paints the
+        // panel's colour under its words itself.
+        m_captionLabel->setAutoFillBackground(true);
+    } else {
+        m_captionLabel->setAttribute(Qt::WA_TranslucentBackground);
+    }
     m_captionLabel->setGeometry(56, 8, std::max(1, parent->width() - 56), 48);
     m_captionLabel->hide();
 }
@@ -465,12 +485,12 @@ void TMyyMultimedia::ApplyObject()
                                                                           : std::string(m_player ? kF11Text : kFlashText)));
     SizeByKind();
     if (m_player) {
-        if (fileThere && ReadOnly())
+        if (fileThere && Playable())
             PlayWhenSettled();
         else
             PlayOrStop(false);
         if (m_captionLabel)
-            m_captionLabel->setVisible(!ReadOnly() || m_status.rfind(".", 0) == 0);
+            m_captionLabel->setVisible(!Playable() || m_status.rfind(".", 0) == 0);
     } else if (m_captionLabel) {
         m_captionLabel->setVisible(true);
     }
@@ -779,7 +799,7 @@ void TMyyMultimedia::PlayWhenSettled()
             if (!self)
                 return;
             self->m_playQueued = false;
-            if (self->m_player && self->ReadOnly())
+            if (self->m_player && self->Playable())
                 self->PlayOrStop(true);
         },
         Qt::QueuedConnection);
@@ -845,21 +865,27 @@ void TMyyMultimedia::PlayerMouseUp()
 {
     if (!ReadOnly() && CanTakeFocus())
         setFocus();
-    if (ReadOnly() && AutoPlay() && m_player && m_player->Mode() != TMediaMode::Playing)
+    if (Playable() && AutoPlay() && m_player && m_player->Mode() != TMediaMode::Playing)
         PlayOrStop(true);
 }
 
 void TMyyMultimedia::SetReadOnly(bool on)
 {
     TMyyVisual::SetReadOnly(on);
-    if (!on)
+    HolderModeChanged();
+}
+
+void TMyyMultimedia::HolderModeChanged()
+{
+    const bool playable = Playable();
+    if (!playable)
         m_errorSaid.clear();
-    if (m_player && on)
+    if (m_player && playable)
         PlayWhenSettled();
     else if (m_player)
         PlayOrStop(false);
     if (m_captionLabel)
-        m_captionLabel->setVisible(m_status.rfind(".", 0) == 0 || !on || !m_player);
+        m_captionLabel->setVisible(m_status.rfind(".", 0) == 0 || !playable || !m_player);
 }
 
 void TMyyMultimedia::paintEvent(QPaintEvent*)
@@ -870,7 +896,7 @@ void TMyyMultimedia::paintEvent(QPaintEvent*)
             p.drawImage(8, 8, *m_icon);
         // An autoplay medium starts when it is first shown; a medium that
         // played its count stays quiet until the page is shown again.
-        if (AutoPlay() && m_player && !m_autoStarted && m_player->Mode() != TMediaMode::Playing)
+        if (AutoPlay() && m_player && Playable() && !m_autoStarted && m_player->Mode() != TMediaMode::Playing)
             QMetaObject::invokeMethod(this, [self = QPointer<TMyyMultimedia>(this)] {
                 if (self && !self->m_autoStarted)
                     self->PlayOrStop(true);

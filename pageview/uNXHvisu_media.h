@@ -3,8 +3,9 @@
 // position label, a placeholder for Flash movies, and the stand-ins for
 // custom objects and other embedded elements. Media play only in
 // read-only pages of views that do not jump by themselves (the dialogs'
-// previews do); in edit mode the control shows what it is and can be
-// sized.
+// previews do), and only where every view around is read-only too: the
+// page a floating frame shows on a page being edited plays nothing. In
+// edit mode the control shows what it is and can be sized.
 #include "pageview/uMediaDevice.h"
 #include "pageview/uMyyVisual.h"
 
@@ -126,6 +127,9 @@ public:
     void ArrangeDisplay(int width, int height, bool apply);
     // Moves the video a pixel down and back so that it repaints.
     void NudgeVideo();
+    // The page around a floating frame that shows this control changed
+    // between editing and reading: the medium plays or stops as it may.
+    void HolderModeChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -146,6 +150,7 @@ private:
     void ShowCaption(bool error, bool stopping);
     void PlayerMouseUp();
     bool PlaysHere() const;
+    bool Playable() const;
 
     TMyMediaPlayer* m_player = nullptr; // children
     QFrame* m_videoPanel = nullptr;

@@ -152,7 +152,8 @@ TEST_F(BrokenVideosTest, EachPlayerShowsOnlyItsOwnFileAndABrokenFileItsError)
 // beside two broken ones (a file the book no longer holds, and an empty
 // file that plays by itself): each broken file says its error once when
 // the page is shown; resizing the window shows no page again, so it says
-// nothing more, and the same video goes on playing in the frame.
+// nothing more, and the same video goes on playing in the frame, its
+// picture on the screen.
 TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
 {
     const std::string path = (dir + "/marco.nxh").toStdString();
@@ -230,6 +231,12 @@ TEST_F(BrokenVideosTest, AResizeShowsNoPageAgainAndTheFramedVideoPlaysOn)
         ASSERT_TRUE(shown) << "a resize built the frame's page again";
     }
     EXPECT_TRUE(tometest::waitUntil(playing, 20000)) << "after the resizes the video in the frame plays no more";
+    // And it shows its picture, not a black panel.
+    int own = 0;
+    EXPECT_TRUE(tometest::waitUntil([&] { return shown && (own = VideoPixelsIn(form.get(), shown->VideoPanel())) >
+                                                               kVideoWidth * kVideoHeight / 2; }, 20000))
+        << "after the resizes the video in the frame shows " << own << " pixels of its picture; "
+        << tometest::saveScreenOfTest("resized").toStdString();
 }
 
 } // namespace brokenVideosTest
