@@ -1,14 +1,59 @@
 #include "pageview/uMediaDevice.h"
 
 #include <QAudioOutput>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QUrl>
 #include <QVideoWidget>
+#include <QWindow>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
+
+// A new video widget with the window it draws its pictures in: a window of
+// its own that the widget makes at once, held by a window outside the
+// widget's parts until the widget's window shows (no widget holds it).
+QVideoWidget* NewVideoWidget(QWidget* panel, QPointer<QWindow>& pictures)
+{
+    const QList<QWindow*> before = QGuiApplication::allWindows();
+    auto* video = new QVideoWidget(panel);
+    pictures = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (!before.contains(w) && w->parent())
+            pictures = w;
+    return video;
+}
+
+// Tells once that a video's picture window was first shown on screen, after
+// the window has handled that itself. Lives as a child of the video widget.
+class TPictureWindowShown : public QObject {
+public:
+    TPictureWindowShown(QVideoWidget& video, QWindow& window, std::function<void()> shown)
+        : QObject(&video), m_shown(std::move(shown))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed() && m_shown) {
+            window->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [this] { if (auto shown = std::exchange(m_shown, nullptr)) shown(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_shown;
+};
 
 // The device over the system's media framework.
 class TQtMediaDevice : public TMediaDevice {
@@ -57,9 +102,14 @@ public:
             return;
         }
         m_error.clear();
-        m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-        if (m_player.error() != QMediaPlayer::NoError)
-            throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
+        m_source = QUrl::fromLocalFile(QString::fromStdString(path));
+        // The framework sets up how it draws a video when the video's
+        // window first shows, and then rebuilds the video output under a
+        // stream that already runs, which may break it ("Internal data
+        // stream error."), as a page shown on a busy machine met: the file
+        // is given to the framework once that window has shown.
+        if (!AwaitPictureWindow())
+            GiveSource();
         m_open = true;
         if (m_video)
             m_video->show();
@@ -68,6 +118,7 @@ public:
     {
         m_playAsked = false;
         m_playWhenLoaded = false;
+        m_source.clear();
         m_player.stop();
         m_player.setSource(QUrl());
         m_open = false;
@@ -83,6 +134,11 @@ public:
         m_playAsked = m_open && m_error.empty();
         if (!m_open)
             return;
+        // The file waits for the video's window to show: so does the play.
+        if (!m_source.isEmpty() && m_player.source() != m_source) {
+            m_playWhenLoaded = true;
+            return;
+        }
         // Told to play while it still loads the file, the framework may
         // never show a picture (so it goes when the page was held up a
         // moment while it was built): the play waits for the file.
@@ -105,7 +161,13 @@ public:
         m_playWhenLoaded = false;
         m_player.pause();
     }
-    void Rewind() override { m_player.setPosition(0); }
+    // A file that is still loading is at its start: a seek then would only
+    // race the framework's first reading of the stream.
+    void Rewind() override
+    {
+        if (m_player.mediaStatus() != QMediaPlayer::LoadingMedia && m_player.mediaStatus() != QMediaPlayer::NoMedia)
+            m_player.setPosition(0);
+    }
     int64_t Position() const override { return m_player.position(); }
     int64_t Length() const override { return m_player.duration(); }
     TMediaMode Mode() const override
@@ -129,7 +191,8 @@ public:
         }
         if (!m_video || m_video->parentWidget() != panel) {
             delete m_video.data();
-            m_video = new QVideoWidget(panel);
+            m_pictureShown = false;
+            m_video = NewVideoWidget(panel, m_pictureWindow);
             // The video is drawn in a window of its own. Made a native child
             // before it shows, that window lies inside the native windows of
             // the panel and of every widget that holds the panel, which the
@@ -147,9 +210,55 @@ public:
     std::string ErrorMessage() const override { return m_error; }
 
 private:
+    void GiveSource()
+    {
+        if (m_source.isEmpty() || m_player.source() == m_source)
+            return;
+        m_player.setSource(m_source);
+        if (m_player.error() != QMediaPlayer::NoError)
+            throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
+    }
+    // Whether the file must wait for the video's window to show; watches
+    // that window when it must.
+    bool AwaitPictureWindow()
+    {
+        if (!m_video || m_pictureShown)
+            return false;
+        QWindow* pictures = m_pictureWindow.data();
+        if (!pictures || pictures->isExposed()) {
+            m_pictureShown = pictures != nullptr;
+            return false;
+        }
+        if (!m_watch)
+            m_watch = new TPictureWindowShown(*m_video, *pictures, [this] { PictureWindowShown(); });
+        return true;
+    }
+    void PictureWindowShown()
+    {
+        m_pictureShown = true;
+        if (!m_open || m_source.isEmpty() || m_player.source() == m_source)
+            return;
+        try {
+            GiveSource();
+        } catch (const EMediaDeviceError& e) {
+            m_error = e.what();
+            m_playWhenLoaded = false;
+            if (m_playAsked && OnError) {
+                m_playAsked = false;
+                OnError(m_error);
+            }
+            return;
+        }
+        // A play asked for meanwhile starts once the file has loaded.
+    }
+
     QMediaPlayer m_player;
     QAudioOutput m_audio;
     QPointer<QVideoWidget> m_video; // a child of the display panel
+    QUrl m_source; // the open file; given to the framework once it can draw it
+    bool m_pictureShown = false; // the video's window has shown
+    QPointer<QWindow> m_pictureWindow; // the video widget's own window
+    QPointer<TPictureWindowShown> m_watch; // a child of the video widget
     std::string m_error;
     bool m_open = false;
     bool m_playAsked = false;
