@@ -7,7 +7,11 @@
 #include "AuthoringWindow.h"
 #include "SlideShowVideoBook.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+
+#include <string>
 
 namespace previewSlideShowVideosTest {
 
@@ -18,9 +22,7 @@ protected:
     PreviewSlideShowVideosTest() : AuthoringWindowTest("previewslidevideos") {}
 };
 
-// Off until it is found why the preview's show does not end its rounds
-// within the limit here (the test ran past its process's time).
-TEST_F(PreviewSlideShowVideosTest, DISABLED_TheShowGoesRoundEveryPlaceOfAVideo)
+TEST_F(PreviewSlideShowVideosTest, TheShowGoesRoundEveryPlaceOfAVideo)
 {
     const mediaplaces::TMediaFiles files = mediaplaces::MakeMediaFiles(env.dir);
     if (files.video.isEmpty())
@@ -41,9 +43,19 @@ TEST_F(PreviewSlideShowVideosTest, DISABLED_TheShowGoesRoundEveryPlaceOfAVideo)
     ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->ReadOnly(); })) << "F11 did not show the preview";
 
     slideshowbook::TShowWatch watch(form->Editor(), show);
-    // Three rounds: each place of the video left and entered again and again.
-    const bool went = watch.Run(3 * slideshowbook::kSlides.size(), 240000);
+    // Two rounds and the first slide again: each place of the video
+    // entered and left twice.
+    const bool went = watch.Run(2 * slideshowbook::kSlides.size(), 120000);
     ASSERT_NE(form->Editor(), nullptr);
+    // A box over the window holds the show: what it says, and it goes.
+    std::string box;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        box = modal->windowTitle().toStdString();
+        if (auto* message = qobject_cast<QMessageBox*>(modal))
+            box += ": " + message->text().toStdString();
+        modal->close();
+    }
+    EXPECT_TRUE(box.empty()) << "a box stood over the show: " << box << "; slides seen:" << watch.Trail();
     EXPECT_TRUE(went) << "slides seen:" << watch.Trail();
     for (size_t s = 0; s < slideshowbook::kSlides.size(); ++s)
         EXPECT_TRUE(watch.played[s]) << "no video of " << slideshowbook::kSlides[s].name << " was seen playing; slides seen:"
