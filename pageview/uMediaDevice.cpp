@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
 #include <QWindow>
@@ -67,12 +68,29 @@ public:
                 m_playWhenLoaded = false;
                 m_player.play();
             }
+            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+                m_readOnce = true;
             if (status == QMediaPlayer::InvalidMedia)
                 m_playWhenLoaded = false;
             if (status == QMediaPlayer::EndOfMedia && OnNotify)
                 OnNotify(true);
         });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error, const QString& text) {
+            // A video's stream may still break while the framework rebuilds
+            // its video output (its window shown again by the window system
+            // on a busy machine): a file that was read once starts again
+            // from its beginning, once; what breaks it then is said.
+            if (m_restarting)
+                return;
+            if (m_readOnce && !m_restarted && m_video && !m_source.isEmpty()) {
+                m_restarting = true;
+                m_restarted = true;
+                QTimer::singleShot(0, &m_player, [this, play = m_playAsked || m_playWhenLoaded
+                                                              || m_player.playbackState() == QMediaPlayer::PlayingState] {
+                    Restart(play);
+                });
+                return;
+            }
             m_error = text.toStdString();
             m_playWhenLoaded = false;
             if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
@@ -102,6 +120,7 @@ public:
             return;
         }
         m_error.clear();
+        m_restarted = false;
         m_source = QUrl::fromLocalFile(QString::fromStdString(path));
         // The framework sets up how it draws a video when the video's
         // window first shows, and then rebuilds the video output under a
@@ -119,6 +138,7 @@ public:
         m_playAsked = false;
         m_playWhenLoaded = false;
         m_source.clear();
+        m_restarting = false;
         m_player.stop();
         m_player.setSource(QUrl());
         m_open = false;
@@ -214,6 +234,7 @@ private:
     {
         if (m_source.isEmpty() || m_player.source() == m_source)
             return;
+        m_readOnce = false;
         m_player.setSource(m_source);
         if (m_player.error() != QMediaPlayer::NoError)
             throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
@@ -232,6 +253,24 @@ private:
         if (!m_watch)
             m_watch = new TPictureWindowShown(*m_video, *pictures, [this] { PictureWindowShown(); });
         return true;
+    }
+    void Restart(bool play)
+    {
+        if (!m_restarting)
+            return; // closed meanwhile
+        m_restarting = false;
+        m_player.stop();
+        m_player.setSource(QUrl());
+        m_error.clear();
+        try {
+            GiveSource();
+        } catch (const EMediaDeviceError& e) {
+            m_error = e.what();
+        }
+        if (play && m_error.empty()) {
+            m_stopped = false;
+            m_playWhenLoaded = true;
+        }
     }
     void PictureWindowShown()
     {
@@ -264,6 +303,9 @@ private:
     bool m_playAsked = false;
     bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
+    bool m_readOnce = false;   // the file given was read (loaded) once
+    bool m_restarted = false;  // the file was started again after a break
+    bool m_restarting = false; // a start again waits for the events of the moment
 };
 
 TMediaDeviceMaker& Maker()
