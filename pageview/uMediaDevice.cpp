@@ -68,8 +68,6 @@ public:
                 m_playWhenLoaded = false;
                 m_player.play();
             }
-            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-                m_readOnce = true;
             if (status == QMediaPlayer::InvalidMedia)
                 m_playWhenLoaded = false;
             if (status == QMediaPlayer::EndOfMedia && OnNotify)
@@ -77,12 +75,12 @@ public:
         });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error, const QString& text) {
             // A video's stream may still break while the framework rebuilds
-            // its video output (its window shown again by the window system
-            // on a busy machine): a file that was read once starts again
-            // from its beginning, once; what breaks it then is said.
+            // its video output (its window shown late by the window system
+            // on a busy machine): the file starts again from its beginning,
+            // once, in the window now shown; what breaks it then is said.
             if (m_restarting)
                 return;
-            if (m_readOnce && !m_restarted && m_video && !m_source.isEmpty()) {
+            if (!m_restarted && m_video && !m_source.isEmpty() && m_player.source() == m_source) {
                 m_restarting = true;
                 m_restarted = true;
                 QTimer::singleShot(0, &m_player, [this, play = m_playAsked || m_playWhenLoaded
@@ -234,7 +232,6 @@ private:
     {
         if (m_source.isEmpty() || m_player.source() == m_source)
             return;
-        m_readOnce = false;
         m_player.setSource(m_source);
         if (m_player.error() != QMediaPlayer::NoError)
             throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
@@ -303,7 +300,6 @@ private:
     bool m_playAsked = false;
     bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
-    bool m_readOnce = false;   // the file given was read (loaded) once
     bool m_restarted = false;  // the file was started again after a break
     bool m_restarting = false; // a start again waits for the events of the moment
 };
