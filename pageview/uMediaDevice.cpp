@@ -30,8 +30,8 @@ QVideoWidget* NewVideoWidget(QWidget* panel, QPointer<QWindow>& pictures)
     return video;
 }
 
-// Tells once that a video's picture window was first shown on screen, after
-// the window has handled that itself. Lives as a child of the video widget.
+// Tells once that a video's picture window was shown on screen, after the
+// window has handled that itself, and goes. A child of the video widget.
 class TPictureWindowShown : public QObject {
 public:
     TPictureWindowShown(QVideoWidget& video, QWindow& window, std::function<void()> shown)
@@ -47,7 +47,13 @@ protected:
         if (event->type() == QEvent::Expose && window && window->isExposed() && m_shown) {
             window->removeEventFilter(this);
             QMetaObject::invokeMethod(
-                this, [this] { if (auto shown = std::exchange(m_shown, nullptr)) shown(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    deleteLater();
+                    if (auto shown = std::exchange(m_shown, nullptr))
+                        shown();
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -75,14 +81,15 @@ public:
         });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error, const QString& text) {
             // A video's stream may still break while the framework rebuilds
-            // its video output (its window shown late by the window system
-            // on a busy machine): the file starts again from its beginning,
-            // once, in the window now shown; what breaks it then is said.
+            // its video output (its window shown late, or made again, by the
+            // window system on a busy machine): the file starts again from
+            // its beginning once its window shows, a few times at most;
+            // what breaks it past that is said.
             if (m_restarting)
                 return;
-            if (!m_restarted && m_video && !m_source.isEmpty() && m_player.source() == m_source) {
+            if (m_restarts < kMostRestarts && m_video && !m_source.isEmpty() && m_player.source() == m_source) {
                 m_restarting = true;
-                m_restarted = true;
+                ++m_restarts;
                 QTimer::singleShot(0, &m_player, [this, play = m_playAsked || m_playWhenLoaded
                                                               || m_player.playbackState() == QMediaPlayer::PlayingState] {
                     Restart(play);
@@ -118,7 +125,7 @@ public:
             return;
         }
         m_error.clear();
-        m_restarted = false;
+        m_restarts = 0;
         m_source = QUrl::fromLocalFile(QString::fromStdString(path));
         // The framework sets up how it draws a video when the video's
         // window first shows, and then rebuilds the video output under a
@@ -259,8 +266,12 @@ private:
         m_player.stop();
         m_player.setSource(QUrl());
         m_error.clear();
+        // A window shown anew (its native window made again) is waited for.
+        if (m_pictureWindow && !m_pictureWindow->isExposed())
+            m_pictureShown = false;
         try {
-            GiveSource();
+            if (!AwaitPictureWindow())
+                GiveSource();
         } catch (const EMediaDeviceError& e) {
             m_error = e.what();
         }
@@ -271,6 +282,7 @@ private:
     }
     void PictureWindowShown()
     {
+        m_watch = nullptr; // it goes
         m_pictureShown = true;
         if (!m_open || m_source.isEmpty() || m_player.source() == m_source)
             return;
@@ -300,7 +312,9 @@ private:
     bool m_playAsked = false;
     bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
-    bool m_restarted = false;  // the file was started again after a break
+    // The starts again after a break since the file was opened.
+    static constexpr int kMostRestarts = 3;
+    int m_restarts = 0;
     bool m_restarting = false; // a start again waits for the events of the moment
 };
 
