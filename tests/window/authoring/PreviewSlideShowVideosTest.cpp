@@ -5,13 +5,10 @@
 // goes round and round; each slide's video starts, and goes when its slide
 // is left; the floating frame's view runs no show of its own.
 #include "AuthoringWindow.h"
+#include "BoxesAnswered.h"
 #include "SlideShowVideoBook.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QTest>
-
-#include <string>
 
 namespace previewSlideShowVideosTest {
 
@@ -39,6 +36,9 @@ TEST_F(PreviewSlideShowVideosTest, TheShowGoesRoundEveryPlaceOfAVideo)
     }
     OpenWindowOn(file);
     ASSERT_EQ(form->Editor()->MainPageNumber(), show.slides[0]);
+    // A box that a video's error opens would hold the show, and this test
+    // too (its event loop runs inside ours): each is answered and kept.
+    tometest::TBoxesAnswered boxes;
     QTest::keyClick(form.get(), Qt::Key_F11);
     ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->ReadOnly(); })) << "F11 did not show the preview";
 
@@ -47,15 +47,8 @@ TEST_F(PreviewSlideShowVideosTest, TheShowGoesRoundEveryPlaceOfAVideo)
     // entered and left twice.
     const bool went = watch.Run(2 * slideshowbook::kSlides.size(), 120000);
     ASSERT_NE(form->Editor(), nullptr);
-    // A box over the window holds the show: what it says, and it goes.
-    std::string box;
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        box = modal->windowTitle().toStdString();
-        if (auto* message = qobject_cast<QMessageBox*>(modal))
-            box += ": " + message->text().toStdString();
-        modal->close();
-    }
-    EXPECT_TRUE(box.empty()) << "a box stood over the show: " << box << "; slides seen:" << watch.Trail();
+    EXPECT_TRUE(boxes.texts.empty()) << "boxes over the show: " << ::testing::PrintToString(boxes.texts)
+                                     << "; slides seen:" << watch.Trail();
     EXPECT_TRUE(went) << "slides seen:" << watch.Trail();
     for (size_t s = 0; s < slideshowbook::kSlides.size(); ++s)
         EXPECT_TRUE(watch.played[s]) << "no video of " << slideshowbook::kSlides[s].name << " was seen playing; slides seen:"
