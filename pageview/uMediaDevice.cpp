@@ -1,14 +1,66 @@
 #include "pageview/uMediaDevice.h"
 
 #include <QAudioOutput>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
+#include <QWindow>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
+
+// A new video widget with the window it draws its pictures in: a window of
+// its own that the widget makes at once, held by a window outside the
+// widget's parts until the widget's window shows (no widget holds it).
+QVideoWidget* NewVideoWidget(QWidget* panel, QPointer<QWindow>& pictures)
+{
+    const QList<QWindow*> before = QGuiApplication::allWindows();
+    auto* video = new QVideoWidget(panel);
+    pictures = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (!before.contains(w) && w->parent())
+            pictures = w;
+    return video;
+}
+
+// Tells once that a video's picture window was shown on screen, after the
+// window has handled that itself, and goes. A child of the video widget.
+class TPictureWindowShown : public QObject {
+public:
+    TPictureWindowShown(QVideoWidget& video, QWindow& window, std::function<void()> shown)
+        : QObject(&video), m_shown(std::move(shown))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed() && m_shown) {
+            window->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    deleteLater();
+                    if (auto shown = std::exchange(m_shown, nullptr))
+                        shown();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_shown;
+};
 
 // The device over the system's media framework.
 class TQtMediaDevice : public TMediaDevice {
@@ -28,6 +80,22 @@ public:
                 OnNotify(true);
         });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error, const QString& text) {
+            // A video's stream may still break while the framework rebuilds
+            // its video output (its window shown late, or made again, by the
+            // window system on a busy machine): the file starts again from
+            // its beginning once its window shows, a few times at most;
+            // what breaks it past that is said.
+            if (m_restarting)
+                return;
+            if (m_restarts < kMostRestarts && m_video && !m_source.isEmpty() && m_player.source() == m_source) {
+                m_restarting = true;
+                ++m_restarts;
+                QTimer::singleShot(0, &m_player, [this, play = m_playAsked || m_playWhenLoaded
+                                                              || m_player.playbackState() == QMediaPlayer::PlayingState] {
+                    Restart(play);
+                });
+                return;
+            }
             m_error = text.toStdString();
             m_playWhenLoaded = false;
             if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
@@ -57,9 +125,15 @@ public:
             return;
         }
         m_error.clear();
-        m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-        if (m_player.error() != QMediaPlayer::NoError)
-            throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
+        m_restarts = 0;
+        m_source = QUrl::fromLocalFile(QString::fromStdString(path));
+        // The framework sets up how it draws a video when the video's
+        // window first shows, and then rebuilds the video output under a
+        // stream that already runs, which may break it ("Internal data
+        // stream error."), as a page shown on a busy machine met: the file
+        // is given to the framework once that window has shown.
+        if (!AwaitPictureWindow())
+            GiveSource();
         m_open = true;
         if (m_video)
             m_video->show();
@@ -68,6 +142,8 @@ public:
     {
         m_playAsked = false;
         m_playWhenLoaded = false;
+        m_source.clear();
+        m_restarting = false;
         m_player.stop();
         m_player.setSource(QUrl());
         m_open = false;
@@ -83,6 +159,11 @@ public:
         m_playAsked = m_open && m_error.empty();
         if (!m_open)
             return;
+        // The file waits for the video's window to show: so does the play.
+        if (!m_source.isEmpty() && m_player.source() != m_source) {
+            m_playWhenLoaded = true;
+            return;
+        }
         // Told to play while it still loads the file, the framework may
         // never show a picture (so it goes when the page was held up a
         // moment while it was built): the play waits for the file.
@@ -105,7 +186,13 @@ public:
         m_playWhenLoaded = false;
         m_player.pause();
     }
-    void Rewind() override { m_player.setPosition(0); }
+    // A file that is still loading is at its start: a seek then would only
+    // race the framework's first reading of the stream.
+    void Rewind() override
+    {
+        if (m_player.mediaStatus() != QMediaPlayer::LoadingMedia && m_player.mediaStatus() != QMediaPlayer::NoMedia)
+            m_player.setPosition(0);
+    }
     int64_t Position() const override { return m_player.position(); }
     int64_t Length() const override { return m_player.duration(); }
     TMediaMode Mode() const override
@@ -129,7 +216,8 @@ public:
         }
         if (!m_video || m_video->parentWidget() != panel) {
             delete m_video.data();
-            m_video = new QVideoWidget(panel);
+            m_pictureShown = false;
+            m_video = NewVideoWidget(panel, m_pictureWindow);
             // The video is drawn in a window of its own. Made a native child
             // before it shows, that window lies inside the native windows of
             // the panel and of every widget that holds the panel, which the
@@ -147,14 +235,87 @@ public:
     std::string ErrorMessage() const override { return m_error; }
 
 private:
+    void GiveSource()
+    {
+        if (m_source.isEmpty() || m_player.source() == m_source)
+            return;
+        m_player.setSource(m_source);
+        if (m_player.error() != QMediaPlayer::NoError)
+            throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
+    }
+    // Whether the file must wait for the video's window to show; watches
+    // that window when it must.
+    bool AwaitPictureWindow()
+    {
+        if (!m_video || m_pictureShown)
+            return false;
+        QWindow* pictures = m_pictureWindow.data();
+        if (!pictures || pictures->isExposed()) {
+            m_pictureShown = pictures != nullptr;
+            return false;
+        }
+        if (!m_watch)
+            m_watch = new TPictureWindowShown(*m_video, *pictures, [this] { PictureWindowShown(); });
+        return true;
+    }
+    void Restart(bool play)
+    {
+        if (!m_restarting)
+            return; // closed meanwhile
+        m_restarting = false;
+        m_player.stop();
+        m_player.setSource(QUrl());
+        m_error.clear();
+        // A window shown anew (its native window made again) is waited for.
+        if (m_pictureWindow && !m_pictureWindow->isExposed())
+            m_pictureShown = false;
+        try {
+            if (!AwaitPictureWindow())
+                GiveSource();
+        } catch (const EMediaDeviceError& e) {
+            m_error = e.what();
+        }
+        if (play && m_error.empty()) {
+            m_stopped = false;
+            m_playWhenLoaded = true;
+        }
+    }
+    void PictureWindowShown()
+    {
+        m_watch = nullptr; // it goes
+        m_pictureShown = true;
+        if (!m_open || m_source.isEmpty() || m_player.source() == m_source)
+            return;
+        try {
+            GiveSource();
+        } catch (const EMediaDeviceError& e) {
+            m_error = e.what();
+            m_playWhenLoaded = false;
+            if (m_playAsked && OnError) {
+                m_playAsked = false;
+                OnError(m_error);
+            }
+            return;
+        }
+        // A play asked for meanwhile starts once the file has loaded.
+    }
+
     QMediaPlayer m_player;
     QAudioOutput m_audio;
     QPointer<QVideoWidget> m_video; // a child of the display panel
+    QUrl m_source; // the open file; given to the framework once it can draw it
+    bool m_pictureShown = false; // the video's window has shown
+    QPointer<QWindow> m_pictureWindow; // the video widget's own window
+    QPointer<TPictureWindowShown> m_watch; // a child of the video widget
     std::string m_error;
     bool m_open = false;
     bool m_playAsked = false;
     bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
+    // The starts again after a break since the file was opened.
+    static constexpr int kMostRestarts = 3;
+    int m_restarts = 0;
+    bool m_restarting = false; // a start again waits for the events of the moment
 };
 
 TMediaDeviceMaker& Maker()

@@ -467,6 +467,8 @@ TEST_F(RealMedia, AVideoLoads)
     panel.resize(64, 48);
     auto device = MakeMediaDevice();
     device->SetDisplay(&panel, QRect(0, 0, 64, 48));
+    // A video's file is read once the video's window shows, as a page shows it.
+    panel.show();
     const int64_t length = LoadedLength(*device, video);
     if (length < 0)
         GTEST_SKIP() << "the media framework cannot load the video: " << device->ErrorMessage();

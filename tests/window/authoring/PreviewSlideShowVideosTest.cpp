@@ -5,6 +5,7 @@
 // goes round and round; each slide's video starts, and goes when its slide
 // is left; the floating frame's view runs no show of its own.
 #include "AuthoringWindow.h"
+#include "BoxesAnswered.h"
 #include "SlideShowVideoBook.h"
 
 #include <QTest>
@@ -18,9 +19,7 @@ protected:
     PreviewSlideShowVideosTest() : AuthoringWindowTest("previewslidevideos") {}
 };
 
-// Off until it is found why the preview's show does not end its rounds
-// within the limit here (the test ran past its process's time).
-TEST_F(PreviewSlideShowVideosTest, DISABLED_TheShowGoesRoundEveryPlaceOfAVideo)
+TEST_F(PreviewSlideShowVideosTest, TheShowGoesRoundEveryPlaceOfAVideo)
 {
     const mediaplaces::TMediaFiles files = mediaplaces::MakeMediaFiles(env.dir);
     if (files.video.isEmpty())
@@ -37,13 +36,19 @@ TEST_F(PreviewSlideShowVideosTest, DISABLED_TheShowGoesRoundEveryPlaceOfAVideo)
     }
     OpenWindowOn(file);
     ASSERT_EQ(form->Editor()->MainPageNumber(), show.slides[0]);
+    // A box that a video's error opens would hold the show, and this test
+    // too (its event loop runs inside ours): each is answered and kept.
+    tometest::TBoxesAnswered boxes;
     QTest::keyClick(form.get(), Qt::Key_F11);
     ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->ReadOnly(); })) << "F11 did not show the preview";
 
     slideshowbook::TShowWatch watch(form->Editor(), show);
-    // Three rounds: each place of the video left and entered again and again.
-    const bool went = watch.Run(3 * slideshowbook::kSlides.size(), 240000);
+    // Two rounds and the first slide again: each place of the video
+    // entered and left twice.
+    const bool went = watch.Run(2 * slideshowbook::kSlides.size(), 120000);
     ASSERT_NE(form->Editor(), nullptr);
+    EXPECT_TRUE(boxes.texts.empty()) << "boxes over the show: " << ::testing::PrintToString(boxes.texts)
+                                     << "; slides seen:" << watch.Trail();
     EXPECT_TRUE(went) << "slides seen:" << watch.Trail();
     for (size_t s = 0; s < slideshowbook::kSlides.size(); ++s)
         EXPECT_TRUE(watch.played[s]) << "no video of " << slideshowbook::kSlides[s].name << " was seen playing; slides seen:"

@@ -36,9 +36,7 @@ protected:
     mediaplaces::TMediaFiles files;
 };
 
-// Off until the show no longer stands still on the split page: on a busy
-// machine it stopped there in its third round (1 run of 2).
-TEST_F(SlideShowVideoPlacesTest, DISABLED_TheShowGoesRoundEveryPlaceOfAVideoAndTheProgramLives)
+TEST_F(SlideShowVideoPlacesTest, TheShowGoesRoundEveryPlaceOfAVideoAndTheProgramLives)
 {
     const QString book = dir + "/diapositivas.nxh";
     {
@@ -76,9 +74,10 @@ TEST_F(SlideShowVideoPlacesTest, DISABLED_TheShowGoesRoundEveryPlaceOfAVideoAndT
             look();
             return seen.size() > changes;
         },
-        240000);
+        180000);
     ASSERT_TRUE(reader.Running()) << "the program " << reader.HowItEnded().toStdString() << "\nslides seen:" << trail();
-    ASSERT_TRUE(went) << "the show stood still; slides seen:" << trail();
+    ASSERT_TRUE(went) << "the show stood still; slides seen:" << trail() << "\nwindows: "
+                      << reader.WindowTitles().join(QStringLiteral(", ")).toStdString();
     // Every slide came (a look may miss one on a busy machine, never all
     // of its turns).
     for (size_t s = 0; s < slideshowbook::kSlides.size(); ++s)
