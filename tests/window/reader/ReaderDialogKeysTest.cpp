@@ -251,9 +251,10 @@ protected:
     }
 
     // The window on the walk book, with the remarks and the chapter tree
-    // shown.
+    // shown; at `startingSize`, at the size the window opens with.
     std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns,
-                                            const std::function<void(TNXHset&)>& adjust = {})
+                                            const std::function<void(TNXHset&)>& adjust = {},
+                                            bool startingSize = false)
     {
         book = dir + "/ejemplos.nxh";
         const TWalkBook pages = WriteWalkBook(book, shape, adjust);
@@ -266,7 +267,8 @@ protected:
         std::unique_ptr<TMainForm> form = readertest::OpenWindow(args);
         EXPECT_TRUE(tometest::showAndActivate(form.get()));
         // Room for the whole page of objects.
-        form->resize(1200, 860);
+        if (!startingSize)
+            form->resize(1200, 860);
         readertest::Settle(*form);
         for (const char* name : {"AddShowremarks1", "SeeTree1"}) {
             QAction* item = form->findChild<QAction*>(QLatin1String(name));
@@ -328,6 +330,49 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     RealClick(check, QPoint(6, check->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return check->Checked() != was; }, 10000)) << "the click did not tick the box";
     WalkRound(Main(*form), QStringLiteral("the check box"));
+}
+
+// At the size the window opens with: on the page of objects, with a cell
+// of its table and its picture chosen in turn, Tab and Shift+Tab reach
+// every control that the toolbars hold (those behind a toolbar's overflow
+// button too) in screen order. (The page's field lies out of sight at
+// that size.)
+TEST_F(ReaderWindowWalkTest, TabAndShiftTabReachEveryToolbarControlAtTheStartingSize)
+{
+    std::unique_ptr<TMainForm> form = OpenWalkBook(false, TSplitShape::Columns, {}, true);
+    const QSize starting = form->size();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, 5));
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    const auto overflowing = [&] {
+        QStringList names;
+        for (QWidget* w : WalkStops(form.get()))
+            if (OverflowBarOf(w))
+                names << NameOf(w);
+        return names;
+    };
+
+    TMyyTable* table = box->findChild<TMyyTable*>();
+    ASSERT_TRUE(table);
+    TNXHbox* cell = table->CellBox(0, 0);
+    ASSERT_TRUE(cell);
+    BringIntoView(box, cell);
+    RealClick(cell, QPoint(4, 4));
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(cell); }, 10000)) << FocusChain();
+    std::cout << "[ overflow ] " << starting.width() << "x" << starting.height() << ", a cell: "
+              << overflowing().join(", ").toStdString() << "\n";
+    WalkRound(Main(*form), QStringLiteral("the starting size, a cell of the table"));
+
+    TMyyImage* picture = nullptr;
+    for (TMyyImage* p : box->findChildren<TMyyImage*>())
+        if (p->isVisible())
+            picture = p;
+    ASSERT_TRUE(picture);
+    BringIntoView(box, picture);
+    RealClick(picture, QPoint(picture->width() / 2, picture->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << FocusChain();
+    WalkRound(Main(*form), QStringLiteral("the starting size, the picture"));
+    EXPECT_EQ(form->size(), starting) << "the walk changed the window's size";
 }
 
 // A split page whose right frame holds a floating frame, opened by the
