@@ -56,8 +56,10 @@
 #include <QProcess>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -235,6 +237,75 @@ TEST_F(ReaderDialogKeysTest, AltAndTheLetterOfEachShownMenuOpensIt)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+
+// The page setup ("Configuración de los márgenes..."), a form of boxes in
+// rows, under a window manager: the keys start on its first control as it
+// stands on the screen (the units, top left) and Tab goes round its controls
+// top to bottom, each row left to right (the orientation's choice one stop,
+// on its checked button), Ok and Cancelar last; Shift+Tab the other way.
+TEST_F(ReaderDialogKeysTest, ThePageSetupStartsAtItsFirstControlAndGoesRoundInScreenOrder)
+{
+    if (!tometest::HaveRealKeys())
+        GTEST_SKIP() << "xdotool is not installed";
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    book = dir + "/margenes.nxh";
+    std::unique_ptr<TMainForm> form = Open();
+    QString first;
+    QStringList expected;
+    QStringList forward;
+    QStringList backward;
+    const auto named = [](const std::vector<QWidget*>& round) {
+        QStringList names;
+        for (const QWidget* w : round)
+            names << ButtonName(w);
+        return names;
+    };
+    tometest::ModalAnswer answer(tometest::modalOf<QPageSetupDialog>(), [&](QWidget* shown) {
+        waitUntil([&] { return Focus() && Focus()->window() == shown && Focus()->isVisible(); }, 10000);
+        // Let the dialog settle: what it does once shown is done.
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(30);
+            QCoreApplication::processEvents();
+        }
+        first = ButtonName(Focus());
+        // The controls as they stand, rows from the top (a row: controls
+        // whose middles lie within each other's height), each row from
+        // the left; of a choice of radio buttons, the checked one.
+        struct TPlaced {
+            QWidget* w;
+            QRect r;
+        };
+        std::vector<TPlaced> placed;
+        for (QWidget* w : shown->findChildren<QWidget*>()) {
+            const auto* radio = qobject_cast<const QRadioButton*>(w);
+            if (TakesTab(w, shown) || (radio && radio->isChecked() && radio->isVisible() && radio->isEnabled()))
+                if (!radio || radio->isChecked())
+                    placed.push_back({w, PlaceIn(w, shown)});
+        }
+        std::sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {
+            const bool sameRow = std::abs(a.r.center().y() - b.r.center().y()) * 2 < std::max(a.r.height(), b.r.height());
+            return sameRow ? a.r.x() < b.r.x() : a.r.y() < b.r.y();
+        });
+        for (const TPlaced& p : placed)
+            expected << ButtonName(p.w);
+        forward = named(GoRound(true));
+        backward = named(GoRound(false));
+        CloseByEscape(shown);
+    });
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de los márgenes"}));
+    ASSERT_TRUE(waitUntil([&] { return answer.answered(); }, 20000)) << "the page setup did not open";
+    ASSERT_GE(expected.size(), 4) << expected.join(", ").toStdString();
+    std::cout << "[ page setup ] first " << first.toStdString() << "; Tab " << forward.join(", ").toStdString()
+              << "; the screen " << expected.join(", ").toStdString() << "\n";
+    EXPECT_EQ(first.toStdString(), expected.front().toStdString()) << "the keys do not start at the first control";
+    EXPECT_EQ(forward.join(", ").toStdString(), expected.join(", ").toStdString()) << "Tab";
+    // Shift+Tab goes the other way from the same start.
+    QStringList reversed = expected;
+    std::reverse(reversed.begin() + 1, reversed.end());
+    EXPECT_EQ(backward.join(", ").toStdString(), reversed.join(", ").toStdString()) << "Shift+Tab";
+}
 
 // --- the main window -----------------------------------------------------
 
