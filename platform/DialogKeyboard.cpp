@@ -416,14 +416,19 @@ bool isField(const QWidget* w)
 // A dialog that gives the focus to none of its fields starts at its first
 // field, where a user starts typing or choosing, not at the bar of its
 // tabs or at a button above the fields (a tab page shown before the
-// dialog hands the focus to its first control, whatever it is).
+// dialog hands the focus to its first control, whatever it is). Qt's page
+// setup names no field of its own: the focus it may have given by then
+// (to the paper size, the first control it made, once the window manager
+// activated it) goes to the first field on the screen too.
 void focusFirstField(QWidget* dialog)
 {
     const QWidget* had = dialog->focusWidget();
     bool inField = false;
     for (const QWidget* w = had; w && !w->isWindow() && !inField; w = w->parentWidget())
         inField = w == had ? isField(w) : isCodeEditor(w);
-    if (had && had->isVisible() && inField)
+    const bool namesItsField = dialog->metaObject()->className()[0] != 'Q'
+        || qstrcmp(dialog->metaObject()->className(), "QDialog") == 0;
+    if (had && had->isVisible() && inField && namesItsField)
         return;
     const std::vector<QWidget*> stops = tabStops(dialog);
     const auto field = std::find_if(stops.begin(), stops.end(), [](const QWidget* w) { return isField(w); });

@@ -69,11 +69,13 @@ QWidget* TToolbarOverflowKeys::PassedOver(QWidget* from, QWidget* to, bool forwa
     QWidget* w = from;
     for (;;) {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from || w == to || to->isAncestorOf(w))
+        if (!w || w == from || w == to)
             return nullptr;
-        // The window's other windows, and the control that holds the keys
-        // inside it (a box around its own field), are no stops.
-        if (w->window() != m_window || w->isAncestorOf(from))
+        // The window's other windows, the control that holds the keys inside
+        // it (a box around its own field), and the parts of either control
+        // (a box's arrow buttons, which the chain may keep apart from their
+        // box, with another control between) are no stops.
+        if (w->window() != m_window || w->isAncestorOf(from) || from->isAncestorOf(w) || to->isAncestorOf(w))
             continue;
         if (OverflowToolbarOf(w))
             return w;

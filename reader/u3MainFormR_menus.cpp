@@ -188,11 +188,15 @@ void TMainForm::ShowQuickSearch()
     ToolbarFile->insertWidget(buttons.isEmpty() ? nullptr : buttons.front(), m_quickSearch);
     // Tab reaches it where it stands: before the history box on its right,
     // then the remarks and the tree, which stand left of the page; the
-    // page's own controls, made as its pages show, come last.
+    // page's own controls, made as its pages show, come last. A control
+    // made later joins the end of the window's tab chain, so the four go
+    // there, the tree first: a control that already follows the history
+    // box once the controls that take no keys are passed over (the
+    // remarks, made before the toolbars) is left where it is.
     if (HistoryCombo) {
         QWidget::setTabOrder(m_quickSearch, HistoryCombo);
+        QWidget::setTabOrder(HistoryCombo, m_tree);
         QWidget::setTabOrder(HistoryCombo, m_memo);
-        QWidget::setTabOrder(m_memo, m_tree);
         QWidget::setTabOrder(m_tree, Editor);
     }
     if (m_search)

@@ -4,7 +4,8 @@
 // page with a floating frame from each frame, after the chapter tree showed
 // a page by keys and by a click, the preview, and a running slide show in
 // the preview), from where the keys are, Tab and Shift+Tab go round the
-// whole window and come back, meet every control the window shows, stop on
+// whole window and come back, meet every control the window shows (at the
+// size it opens with, those behind a toolbar's overflow button too), stop on
 // none drawn on the page, give the keys to no hidden control, keep the
 // layout and change nothing in the book; and Shift+F10 opens the menu that
 // a right click opens at the same place.
@@ -25,6 +26,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <iostream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -54,13 +56,15 @@ protected:
 
     // The window on the walk book, with the remarks and the chapter tree
     // shown, large enough for the whole page of objects.
-    void OpenWalkBook(const std::function<void(TNXHset&)>& adjust = {})
+    // At `startingSize`, the window keeps the size it opens with.
+    void OpenWalkBook(const std::function<void(TNXHset&)>& adjust = {}, bool startingSize = false)
     {
         const QString path = env.dir + "/ejemplos.nxh";
         const walkbook::TWalkBook pages = walkbook::WriteWalkBook(path, walkbook::TSplitShape::Columns, adjust);
         split = pages.split;
         ASSERT_NO_FATAL_FAILURE(OpenWindowOn(authtest::S(path)));
-        form->resize(1200, 860);
+        if (!startingSize)
+            form->resize(1200, 860);
         for (const char* name : {"AddShowremarks1", "Seetree1"}) {
             QAction* item = form->Item(name);
             ASSERT_TRUE(item && item->isEnabled()) << name;
@@ -173,6 +177,56 @@ TEST_F(MainWindowWalkTest, TabAndShiftTabGoRoundAPlainPageAndThePageOfObjects)
         << FocusChain();
     Walk(QStringLiteral("page 5, the check box clicked"));
 
+}
+
+// At the size the window opens with, too narrow for every toolbar of the
+// page of objects: with a cell of its table, its picture and its field
+// chosen in turn, Tab and Shift+Tab reach every control that the toolbars
+// hold, those behind a toolbar's overflow button too.
+TEST_F(MainWindowWalkTest, TabAndShiftTabReachEveryToolbarControlAtTheStartingSize)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWalkBook({}, true));
+    const QSize starting = form->size();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(5));
+    TNXHbox* box = Box();
+    ASSERT_TRUE(box);
+    // The controls out of sight behind an overflow button, which the walk
+    // must reach.
+    const auto overflowing = [&] {
+        QStringList names;
+        for (QWidget* w : WalkStops(form.get()))
+            if (OverflowBarOf(w))
+                names << NameOf(w);
+        return names;
+    };
+
+    TMyyTable* table = box->findChild<TMyyTable*>();
+    ASSERT_TRUE(table);
+    TNXHbox* cell = table->CellBox(0, 0);
+    ASSERT_TRUE(cell);
+    BringIntoView(box, cell);
+    RealClick(cell, QPoint(4, 4));
+    ASSERT_TRUE(waitUntil([&] { return form->Editor()->SelectedControl() == cell && KeyboardAt(cell); }, 10000))
+        << FocusChain();
+    std::cout << "[ overflow ] a cell: " << overflowing().join(", ").toStdString() << "\n";
+    Walk(QStringLiteral("the starting size, a cell of the table chosen"));
+
+    TMyyImage* picture = box->findChild<TMyyImage*>();
+    ASSERT_TRUE(picture);
+    BringIntoView(box, picture);
+    RealClick(picture, QPoint(picture->width() / 2, picture->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return form->Editor()->SelectedControl() == picture; }, 10000)) << FocusChain();
+    std::cout << "[ overflow ] the picture: " << overflowing().join(", ").toStdString() << "\n";
+    Walk(QStringLiteral("the starting size, the picture chosen"));
+
+    TMyyEdit* field = box->findChild<TMyyEdit*>();
+    ASSERT_TRUE(field);
+    BringIntoView(box, field);
+    RealClick(&field->Edit(), field->Edit().rect().center());
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(&field->Edit()); }, 10000)) << FocusChain();
+    std::cout << "[ overflow ] the field: " << overflowing().join(", ").toStdString() << "\n";
+    Walk(QStringLiteral("the starting size, the field chosen"));
+    EXPECT_EQ(form->size(), starting) << "the walk changed the window's size";
 }
 
 // The split page from each of its frames, then the pages the chapter tree

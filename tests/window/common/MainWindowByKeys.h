@@ -9,7 +9,8 @@
 // (a picture, a zone, a check box, a frame's own control), on a page view
 // or on a table as a whole, never gives the keys to a hidden control or to
 // another window, and leaves the layout, and what the caller watches (the
-// book, the page shown), as it was.
+// book, the page shown), as it was. A control that a toolbar holds behind
+// its overflow button ("»") is met like any other.
 #include "DialogByKeys.h"
 #include "KeyboardMenus.h"
 #include "WindowManager.h"
@@ -23,6 +24,7 @@
 #include "textengine/uDragCustomControl.h"
 #include "textengine/uNXHbox.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -85,18 +87,44 @@ inline QStringList Layout(QWidget* window)
     return places;
 }
 
+// The toolbar that holds the control out of sight, behind its overflow
+// button ("»"), where the window is too narrow for it: the toolbar is
+// shown, and its entry for the control is shown and enabled.
+inline QToolBar* OverflowBarOf(const QWidget* w)
+{
+    auto* bar = qobject_cast<QToolBar*>(w->parentWidget());
+    if (!bar || !bar->isVisible() || !bar->isEnabled() || w->isVisible())
+        return nullptr;
+    for (QAction* entry : bar->actions())
+        if (bar->widgetForAction(entry) == w)
+            return entry->isVisible() && entry->isEnabled() ? bar : nullptr;
+    return nullptr;
+}
+
 // A place of the window where Tab stops: a control of the window that takes
-// the keys by Tab itself (not through another widget), shown, enabled and
-// not hidden by the page it stands on; not a control drawn on the page, a
-// page view or a table as a whole, which show no focus.
+// the keys by Tab itself (not through another widget), shown (or held by
+// a toolbar behind its overflow button), enabled and not hidden by the
+// page it stands on; not a control drawn on the page, a page view or a
+// table as a whole, which show no focus.
 inline bool IsWalkStop(const QWidget* w, const QWidget* window)
 {
     if (w->window() != window || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy()
-        || !w->isVisible() || !w->isEnabled())
+        || !w->isEnabled())
         return false;
+    if (!w->isVisible())
+        return OverflowBarOf(w) != nullptr;
     if (OnPageControl(w) || dynamic_cast<const TNXHCustomFrameSet*>(w) || dynamic_cast<const TMyyTable*>(w))
         return false;
     return !w->visibleRegion().isEmpty();
+}
+
+// The control stands on a page view (the window's or a floating frame's).
+inline bool InPageView(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (dynamic_cast<const TNXHCustomFrameSet*>(w))
+            return true;
+    return false;
 }
 
 // Every place of the window where Tab should stop, read from its widgets.
@@ -236,11 +264,20 @@ inline std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<
         met.push_back(now);
         missing.erase(std::remove(missing.begin(), missing.end(), now), missing.end());
         // A control that the window disables or hides as the keys move on
-        // (a toolbar that follows the control with the keys) is no longer
-        // a place to stop.
+        // to a control of the page (a toolbar that follows the control
+        // edited on the page) is no longer a place to stop; one that goes
+        // as the keys go through the toolbars and the panels is passed over.
         if (window)
             missing.erase(std::remove_if(missing.begin(), missing.end(),
-                                         [window](const QPointer<QWidget>& w) { return w && !IsWalkStop(w, window); }),
+                                         [&](const QPointer<QWidget>& w) {
+                                             if (!w || IsWalkStop(w, window))
+                                                 return false;
+                                             if (!InPageView(now))
+                                                 problems << name + " passes over " + NameOf(w)
+                                                                 + ", which goes as the keys go to " + NameOf(now)
+                                                                 + " after " + NamesOf(met);
+                                             return true;
+                                         }),
                           missing.end());
         if (!first)
             first = now;
@@ -267,10 +304,12 @@ inline std::vector<QWidget*> WalkUntilAllMet(const char* key, const std::vector<
     return met;
 }
 
-// The window's own controls (outside the page view) in the order Tab met
-// them go in screen order: the toolbars' boxes row by row, left to right,
-// then the panels beside the page, left to right; Shift+Tab the other way.
-// What stands on the pages has orders of its own. Empty when in order.
+// The controls in the order Tab met them go in screen order: the toolbars'
+// boxes row by row, left to right (behind a toolbar's overflow button in
+// the order the toolbar holds them), then the panels beside the page and
+// the page itself, left to right; Shift+Tab the other way. What stands on
+// the page has orders of its own: the page is one place. Empty when in
+// order.
 inline QString ScreenOrderProblem(const TMainWindow& main, const std::vector<QWidget*>& met, bool forward)
 {
     const int viewTop = main.view->mapToGlobal(QPoint(0, 0)).y();
@@ -279,22 +318,31 @@ inline QString ScreenOrderProblem(const TMainWindow& main, const std::vector<QWi
         std::tuple<int, int, int> key;
     };
     std::vector<TPlace> round;
-    for (QWidget* w : met) {
-        if (main.view == w || main.view->isAncestorOf(w))
+    for (QWidget* met1 : met) {
+        QWidget* w = main.view->isAncestorOf(met1) ? main.view : met1;
+        if (!round.empty() && round.back().w == w)
             continue;
         if (std::any_of(round.begin(), round.end(), [w](const TPlace& p) { return p.w == w; }))
             break; // round once
         const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
-        const bool toolbar = r.bottom() <= viewTop;
-        // A toolbar's controls stand in its row.
-        QWidget* bar = w;
-        while (bar && !qobject_cast<QToolBar*>(bar))
-            bar = bar->parentWidget();
-        const QPoint barAt = bar ? bar->mapToGlobal(QPoint(0, 0)) : r.topLeft();
+        // A toolbar's controls stand in its row, in the toolbar's order.
+        QWidget* item = w;
+        while (item->parentWidget() && !qobject_cast<QToolBar*>(item->parentWidget()))
+            item = item->parentWidget();
+        auto* bar = qobject_cast<QToolBar*>(item->parentWidget());
+        if (!bar) {
+            round.push_back({w, r.bottom() <= viewTop ? std::make_tuple(0, r.y(), r.x() * 4096)
+                                                      : std::make_tuple(1, r.x(), r.y())});
+            continue;
+        }
+        const QPoint barAt = bar->mapToGlobal(QPoint(0, 0));
+        int index = 0;
+        const QList<QAction*> entries = bar->actions();
+        while (index < entries.size() && bar->widgetForAction(entries[index]) != item)
+            ++index;
         // Within a row, toolbar by toolbar (a squeezed toolbar may slide
         // under the next), then the control's place in its toolbar.
-        round.push_back({w, toolbar ? std::make_tuple(0, barAt.y(), barAt.x() * 4096 + (r.x() - barAt.x()))
-                                    : std::make_tuple(1, r.x(), r.y())});
+        round.push_back({w, std::make_tuple(0, barAt.y(), barAt.x() * 4096 + index)});
     }
     if (!forward)
         std::reverse(round.begin(), round.end());

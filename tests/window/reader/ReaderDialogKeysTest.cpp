@@ -56,8 +56,10 @@
 #include <QProcess>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -236,6 +238,75 @@ TEST_F(ReaderDialogKeysTest, AltAndTheLetterOfEachShownMenuOpensIt)
 }
 
 
+// The page setup ("Configuración de los márgenes..."), a form of boxes in
+// rows, under a window manager: the keys start on its first control as it
+// stands on the screen (the units, top left) and Tab goes round its controls
+// top to bottom, each row left to right (the orientation's choice one stop,
+// on its checked button), Ok and Cancelar last; Shift+Tab the other way.
+TEST_F(ReaderDialogKeysTest, ThePageSetupStartsAtItsFirstControlAndGoesRoundInScreenOrder)
+{
+    if (!tometest::HaveRealKeys())
+        GTEST_SKIP() << "xdotool is not installed";
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    book = dir + "/margenes.nxh";
+    std::unique_ptr<TMainForm> form = Open();
+    QString first;
+    QStringList expected;
+    QStringList forward;
+    QStringList backward;
+    const auto named = [](const std::vector<QWidget*>& round) {
+        QStringList names;
+        for (const QWidget* w : round)
+            names << ButtonName(w);
+        return names;
+    };
+    tometest::ModalAnswer answer(tometest::modalOf<QPageSetupDialog>(), [&](QWidget* shown) {
+        waitUntil([&] { return Focus() && Focus()->window() == shown && Focus()->isVisible(); }, 10000);
+        // Let the dialog settle: what it does once shown is done.
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(30);
+            QCoreApplication::processEvents();
+        }
+        first = ButtonName(Focus());
+        // The controls as they stand, rows from the top (a row: controls
+        // whose middles lie within each other's height), each row from
+        // the left; of a choice of radio buttons, the checked one.
+        struct TPlaced {
+            QWidget* w;
+            QRect r;
+        };
+        std::vector<TPlaced> placed;
+        for (QWidget* w : shown->findChildren<QWidget*>()) {
+            const auto* radio = qobject_cast<const QRadioButton*>(w);
+            if (TakesTab(w, shown) || (radio && radio->isChecked() && radio->isVisible() && radio->isEnabled()))
+                if (!radio || radio->isChecked())
+                    placed.push_back({w, PlaceIn(w, shown)});
+        }
+        std::sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {
+            const bool sameRow = std::abs(a.r.center().y() - b.r.center().y()) * 2 < std::max(a.r.height(), b.r.height());
+            return sameRow ? a.r.x() < b.r.x() : a.r.y() < b.r.y();
+        });
+        for (const TPlaced& p : placed)
+            expected << ButtonName(p.w);
+        forward = named(GoRound(true));
+        backward = named(GoRound(false));
+        CloseByEscape(shown);
+    });
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de los márgenes"}));
+    ASSERT_TRUE(waitUntil([&] { return answer.answered(); }, 20000)) << "the page setup did not open";
+    ASSERT_GE(expected.size(), 4) << expected.join(", ").toStdString();
+    std::cout << "[ page setup ] first " << first.toStdString() << "; Tab " << forward.join(", ").toStdString()
+              << "; the screen " << expected.join(", ").toStdString() << "\n";
+    EXPECT_EQ(first.toStdString(), expected.front().toStdString()) << "the keys do not start at the first control";
+    EXPECT_EQ(forward.join(", ").toStdString(), expected.join(", ").toStdString()) << "Tab";
+    // Shift+Tab goes the other way from the same start.
+    QStringList reversed = expected;
+    std::reverse(reversed.begin() + 1, reversed.end());
+    EXPECT_EQ(backward.join(", ").toStdString(), reversed.join(", ").toStdString()) << "Shift+Tab";
+}
+
 // --- the main window -----------------------------------------------------
 
 class ReaderWindowWalkTest : public ReaderDialogKeysTest {
@@ -251,9 +322,10 @@ protected:
     }
 
     // The window on the walk book, with the remarks and the chapter tree
-    // shown.
+    // shown; at `startingSize`, at the size the window opens with.
     std::unique_ptr<TMainForm> OpenWalkBook(bool onSplitPage = false, TSplitShape shape = TSplitShape::Columns,
-                                            const std::function<void(TNXHset&)>& adjust = {})
+                                            const std::function<void(TNXHset&)>& adjust = {},
+                                            bool startingSize = false)
     {
         book = dir + "/ejemplos.nxh";
         const TWalkBook pages = WriteWalkBook(book, shape, adjust);
@@ -266,7 +338,8 @@ protected:
         std::unique_ptr<TMainForm> form = readertest::OpenWindow(args);
         EXPECT_TRUE(tometest::showAndActivate(form.get()));
         // Room for the whole page of objects.
-        form->resize(1200, 860);
+        if (!startingSize)
+            form->resize(1200, 860);
         readertest::Settle(*form);
         for (const char* name : {"AddShowremarks1", "SeeTree1"}) {
             QAction* item = form->findChild<QAction*>(QLatin1String(name));
@@ -328,6 +401,49 @@ TEST_F(ReaderWindowWalkTest, TabAndShiftTabGoRoundTheWindowFromWhereAClickPutThe
     RealClick(check, QPoint(6, check->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return check->Checked() != was; }, 10000)) << "the click did not tick the box";
     WalkRound(Main(*form), QStringLiteral("the check box"));
+}
+
+// At the size the window opens with: on the page of objects, with a cell
+// of its table and its picture chosen in turn, Tab and Shift+Tab reach
+// every control that the toolbars hold (those behind a toolbar's overflow
+// button too) in screen order. (The page's field lies out of sight at
+// that size.)
+TEST_F(ReaderWindowWalkTest, TabAndShiftTabReachEveryToolbarControlAtTheStartingSize)
+{
+    std::unique_ptr<TMainForm> form = OpenWalkBook(false, TSplitShape::Columns, {}, true);
+    const QSize starting = form->size();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(*form, 5));
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_TRUE(box);
+    const auto overflowing = [&] {
+        QStringList names;
+        for (QWidget* w : WalkStops(form.get()))
+            if (OverflowBarOf(w))
+                names << NameOf(w);
+        return names;
+    };
+
+    TMyyTable* table = box->findChild<TMyyTable*>();
+    ASSERT_TRUE(table);
+    TNXHbox* cell = table->CellBox(0, 0);
+    ASSERT_TRUE(cell);
+    BringIntoView(box, cell);
+    RealClick(cell, QPoint(4, 4));
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(cell); }, 10000)) << FocusChain();
+    std::cout << "[ overflow ] " << starting.width() << "x" << starting.height() << ", a cell: "
+              << overflowing().join(", ").toStdString() << "\n";
+    WalkRound(Main(*form), QStringLiteral("the starting size, a cell of the table"));
+
+    TMyyImage* picture = nullptr;
+    for (TMyyImage* p : box->findChildren<TMyyImage*>())
+        if (p->isVisible())
+            picture = p;
+    ASSERT_TRUE(picture);
+    BringIntoView(box, picture);
+    RealClick(picture, QPoint(picture->width() / 2, picture->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return KeyboardAt(box); }, 10000)) << FocusChain();
+    WalkRound(Main(*form), QStringLiteral("the starting size, the picture"));
+    EXPECT_EQ(form->size(), starting) << "the walk changed the window's size";
 }
 
 // A split page whose right frame holds a floating frame, opened by the
