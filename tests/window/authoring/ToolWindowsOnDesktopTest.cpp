@@ -24,8 +24,14 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <set>
+#include <xcb/xcb.h>
 
 namespace toolWindowsOnDesktopTest {
 
@@ -41,6 +47,32 @@ QWidget* ShownWindowNamed(const char* className)
 }
 
 std::string Str(const QString& s) { return s.toStdString(); }
+
+// The windows shown on the screen straight on its root window (the window
+// manager's frames and its own menus), as the X server lists them.
+std::set<uint32_t> ShownOnRoot()
+{
+    std::set<uint32_t> shown;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return shown;
+    struct TFree {
+        void operator()(void* p) const { std::free(p); }
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, TFree> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, TFree> a(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.insert(children[i]);
+    }
+    return shown;
+}
 
 class ToolWindowsOnDesktopTest : public AuthoringWindowTest {
 protected:
@@ -277,9 +309,13 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
     }
 }
 
-// The main window minimised by the window manager and brought back as a
-// task bar or Alt+Tab brings it, three rounds: each tool window comes back
-// with it, where it stood, and stays there.
+// The main window minimised by the window manager and brought back, three
+// rounds each way a user or a pager does it: "Iconify" chosen in the
+// window's own menu by keys (Alt+Space) and Alt+Tab back; minimised as a
+// pager asks it (WM_CHANGE_STATE) and activated. Each tool window comes back
+// with it, where it stood, and stays there, while the program goes on
+// answering the window system as the window manager draws the windows on
+// their way back.
 TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMinimisedAndRestored)
 {
     OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
@@ -330,24 +366,64 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
         }, 20000)) << t.name << " has no frame that stands still: " << last;
         ASSERT_TRUE(WindowManager::frameTopLeft(WindowManager::windowOf(t.w), t.place));
     }
+    const auto allHidden = [&] {
+        return Hidden(form.get())
+               && std::all_of(windows.begin(), windows.end(), [](const TWindow& t) { return Hidden(t.w); });
+    };
+    const auto noneHidden = [&] {
+        return !Hidden(form.get())
+               && std::none_of(windows.begin(), windows.end(), [](const TWindow& t) { return Hidden(t.w); });
+    };
     const QString mainId = QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16);
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        // Minimised by the window manager (a busy one may miss the first
-        // request: it is asked again), and its tool windows with it.
-        ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
-        if (!tometest::waitUntil([&] { return Hidden(form.get()); }, 10000)) {
-            ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
-        }
-        ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(form.get()); }, 20000))
-            << "the window manager did not minimise the main window";
-        for (const TWindow& t : windows)
-            ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(t.w); }, 20000)) << t.name << " was not minimised";
-        ASSERT_TRUE(MainActive()) << "the main window did not come back";
-        for (const TWindow& t : windows) {
-            std::string seen;
-            EXPECT_TRUE(staysAt(t.w, t.place, seen))
-                << t.name << " came back at " << seen << ", not where it was, " << text(t.place);
+    // Each step says what went wrong, or nothing.
+    struct TWay {
+        const char* name;
+        std::function<std::string()> minimise;
+        std::function<std::string()> restore;
+    };
+    const auto sent = [](bool ok) { return ok ? std::string() : std::string("xdotool failed"); };
+    const TWay ways[] = {
+        {"the window menu and Alt+Tab",
+         // The window menu of the main window, "Iconify" by its underlined
+         // letter once the menu is up.
+         [&] {
+             if (!MainActive())
+                 return std::string("the main window is not active");
+             const std::set<uint32_t> before = ShownOnRoot();
+             if (!tometest::PressKeys({"alt+space"}))
+                 return sent(false);
+             if (!tometest::waitUntil([&] { return ShownOnRoot() != before; }, 5000))
+                 return std::string("Alt+Space showed no window menu");
+             return sent(tometest::PressKeys({"n"}));
+         },
+         [&] { return sent(tometest::PressKeys({"alt+Tab"})); }},
+        {"a pager",
+         [&] { return sent(tometest::xdotool({"windowminimize", mainId})); },
+         [&] { return sent(tometest::xdotool({"windowactivate", mainId})); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            // Minimised, and its tool windows with it; asked again while a
+            // busy window manager has not done it, as a user asks again.
+            for (int tries = 0; tries < 3 && !Hidden(form.get()); ++tries) {
+                const std::string why = way.minimise();
+                ASSERT_EQ(why, "");
+                tometest::waitUntil([&] { return Hidden(form.get()); }, 5000);
+            }
+            ASSERT_TRUE(tometest::waitUntil(allHidden, 20000)) << "the window manager did not minimise them all";
+            for (int tries = 0; tries < 3 && Hidden(form.get()); ++tries) {
+                const std::string why = way.restore();
+                ASSERT_EQ(why, "");
+                tometest::waitUntil([&] { return !Hidden(form.get()); }, 5000);
+            }
+            ASSERT_TRUE(tometest::waitUntil(noneHidden, 20000)) << "the window manager did not bring them all back";
+            for (const TWindow& t : windows) {
+                std::string seen;
+                EXPECT_TRUE(staysAt(t.w, t.place, seen))
+                    << t.name << " came back at " << seen << ", not where it was, " << text(t.place);
+            }
         }
     }
 }
