@@ -480,8 +480,9 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
 #ifdef TOMESCRIBE_PATH
 // The same rounds with the program started as a user starts it, alone in
 // its process and waiting for nothing but the window system: the find
-// window, opened by Ctrl+F, comes back where it stood each time the main
-// window was minimised by its window menu and brought back by Alt+Tab.
+// window, opened by Ctrl+F and put elsewhere, comes back where it stood each
+// time the main window was minimised by its window menu and brought back by
+// Alt+Tab.
 TEST(ToolWindowsOfAStartedProgramTest, TheFindWindowComesBackWhereItWasAfterTheMainWindowIsMinimisedAndRestored)
 {
     std::string why;
@@ -537,7 +538,11 @@ TEST(ToolWindowsOfAStartedProgramTest, TheFindWindowComesBackWhereItWasAfterTheM
     WindowManager::pressKey(QStringLiteral("ctrl+f"));
     const QString findId = tometest::waitForWindowOf(program, QStringLiteral("Buscar:?"), 20000);
     ASSERT_FALSE(findId.isEmpty()) << "Ctrl+F opened no find window";
-    // Framed by the window manager, and standing still.
+    // Put elsewhere through the window manager, as a pager moves it, once
+    // framed; then standing still.
+    ASSERT_TRUE(tometest::waitUntil([&] { return FrameSeen(findId) != "no frame"; }, 20000))
+        << "the find window has no frame";
+    ASSERT_TRUE(tometest::xdotool({"windowmove", findId, "200", "200"}));
     std::string place = FrameSeen(findId);
     int still = 0;
     ASSERT_TRUE(tometest::waitUntil([&] {
