@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
-#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -27,10 +26,6 @@ constexpr qint64 kPlacementLookForMs = 15000;
 constexpr int kPlacementMostMoves = 3;
 // How long a move asked of the window manager may take.
 constexpr qint64 kPlacementAnswerMs = 2000;
-
-// How much of a frame stays on the screen at least, below and right of its
-// corner, so that the user can take it by its title bar.
-constexpr int kPlacementKeptOnScreen = 48;
 
 bool& PlacementsStopped()
 {
@@ -79,17 +74,6 @@ void TFormPlacement::Store()
     }
 }
 
-QPoint TFormPlacement::ReachableCorner(QPoint corner) const
-{
-    const QScreen* screen = m_form->screen();
-    if (!screen)
-        return corner;
-    const QRect room = screen->availableGeometry();
-    corner.setY(std::clamp(corner.y(), room.top(), std::max(room.top(), room.bottom() - kPlacementKeptOnScreen)));
-    corner.setX(std::clamp(corner.x(), room.left(), std::max(room.left(), room.right() - kPlacementKeptOnScreen)));
-    return corner;
-}
-
 QPoint TFormPlacement::FrameCorner() const
 {
     // Qt may think the frame absent when it asked before the window
@@ -122,7 +106,10 @@ void TFormPlacement::Look()
     m_frameOffset = place->inside - place->corner;
     // Wherever the window manager or a stored place put it, the title bar
     // stays where the user can take it.
-    const QPoint reachable = ReachableCorner(m_pending.value_or(place->corner));
+    // On the screen the form stands on; a form on no screen keeps its place.
+    const QScreen* screen = m_form->screen();
+    const QPoint wantedCorner = m_pending.value_or(place->corner);
+    const QPoint reachable = screen ? platform::ReachableCorner(wantedCorner, screen) : wantedCorner;
     if (!m_pending && reachable == place->corner) {
         m_look.stop();
         return;

@@ -47,9 +47,6 @@ private:
     void Look();
     // The frame's corner as the user sees it.
     QPoint FrameCorner() const;
-    // The corner nearest to the one asked for that keeps the title bar on
-    // the screen.
-    QPoint ReachableCorner(QPoint corner) const;
 
     QWidget* m_form;
     std::string m_section;

@@ -114,18 +114,19 @@ bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& co
 #endif
 }
 
-QPoint ReachableCorner(QPoint corner)
+QPoint ReachableCorner(QPoint corner, const QScreen* screen)
 {
-    // The screen under the corner, or the one nearest to it.
-    const QScreen* nearest = nullptr;
+    // The screen named, else the screen under the corner, or the one
+    // nearest to it.
+    const QScreen* nearest = screen;
     long long nearestDistance = LLONG_MAX;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect room = screen->availableGeometry();
+    for (const QScreen* candidate : screen ? QList<QScreen*>() : QGuiApplication::screens()) {
+        const QRect room = candidate->availableGeometry();
         const long long dx = std::max({room.left() - corner.x(), 0, corner.x() - room.right()});
         const long long dy = std::max({room.top() - corner.y(), 0, corner.y() - room.bottom()});
         if (dx * dx + dy * dy < nearestDistance) {
             nearestDistance = dx * dx + dy * dy;
-            nearest = screen;
+            nearest = candidate;
         }
     }
     if (!nearest)

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -29,9 +30,10 @@ bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& co
 inline constexpr int kKeptOnScreen = 48;
 
 // The corner nearest to `corner` at which a frame's title bar stands on a
-// screen where the user can take it: on the screen under the corner, or,
-// for a corner off every screen (a place kept from a screen since
+// screen where the user can take it: on `screen` where one is named (the
+// screen a shown window stands on), else on the screen under the corner,
+// or, for a corner off every screen (a place kept from a screen since
 // removed), on the nearest one.
-QPoint ReachableCorner(QPoint corner);
+QPoint ReachableCorner(QPoint corner, const QScreen* screen = nullptr);
 
 } // namespace platform

@@ -53,14 +53,18 @@ std::vector<unsigned long> rootWindowList(const char* property)
 // A configuration of its own: new windows take the focus, the focus does
 // not follow the pointer, one desktop; a title bar dragged with the left
 // button moves its window, exactly as far as the pointer went (no
-// snapping to edges).
+// snapping to edges). Alt+Space opens a window's own menu and Alt+Tab goes
+// to the next window, as in the window manager's own configuration.
 const char* const kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy><center>yes</center></placement>
   <desktops><number>1</number></desktops>
   <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
-  <keyboard></keyboard>
+  <keyboard>
+    <keybind key="A-space"><action name="ShowMenu"><menu>client-menu</menu></action></keybind>
+    <keybind key="A-Tab"><action name="NextWindow"><finalactions><action name="Focus"/><action name="Raise"/><action name="Unshade"/></finalactions></action></keybind>
+  </keyboard>
   <mouse>
     <dragThreshold>1</dragThreshold>
     <context name="Titlebar">

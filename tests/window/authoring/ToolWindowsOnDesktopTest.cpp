@@ -11,6 +11,8 @@
 #include "RealKeys.h"
 #include "WindowManager.h"
 
+#include "TestEnv.h"
+
 #include "authoring/uSearchCommands.h"
 
 #include <QAction>
@@ -19,13 +21,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <set>
+#include <xcb/xcb.h>
 
 namespace toolWindowsOnDesktopTest {
 
@@ -41,6 +51,80 @@ QWidget* ShownWindowNamed(const char* className)
 }
 
 std::string Str(const QString& s) { return s.toStdString(); }
+
+// What a tool prints, read while this program goes on answering the window
+// system (as a program that waits for nothing does); empty when it failed.
+QString OutputOf(const char* program, const QStringList& args)
+{
+    QProcess tool;
+    tool.start(QString::fromLatin1(program), args);
+    if (!tool.waitForStarted(10000))
+        return {};
+    if (!tometest::waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000)) {
+        tool.kill();
+        tool.waitForFinished(2000);
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QString IdOf(const QWidget* w)
+{
+    return QStringLiteral("0x") + QString::number(tometest::WindowManager::windowOf(w), 16);
+}
+
+// Minimised, as the window manager says (_NET_WM_STATE), asked without
+// holding up this program.
+bool HiddenSeen(const QString& id)
+{
+    return OutputOf("xprop", {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")})
+        .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+}
+
+bool HiddenSeen(const QWidget* w) { return HiddenSeen(IdOf(w)); }
+
+// The outer corner of the window's frame as the window manager put it: the
+// window's place (xwininfo) less its frame's left and top (_NET_FRAME_EXTENTS),
+// asked without holding up this program; "no frame" otherwise.
+std::string FrameSeen(const QString& id)
+{
+    const QString info = OutputOf("xwininfo", {QStringLiteral("-id"), id});
+    const QString extents = OutputOf("xprop", {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s*(-?[0-9]+)"));
+    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s*(-?[0-9]+)"));
+    static const QRegularExpression sides(QStringLiteral("=\\s*([0-9]+),\\s*([0-9]+),\\s*([0-9]+),\\s*([0-9]+)"));
+    const QRegularExpressionMatch mx = x.match(info), my = y.match(info), ms = sides.match(extents);
+    if (!mx.hasMatch() || !my.hasMatch() || !ms.hasMatch())
+        return "no frame";
+    return std::to_string(mx.captured(1).toInt() - ms.captured(1).toInt()) + ","
+           + std::to_string(my.captured(1).toInt() - ms.captured(3).toInt());
+}
+
+// The windows shown on the screen straight on its root window (the window
+// manager's frames and its own menus), as the X server lists them.
+std::set<uint32_t> ShownOnRoot()
+{
+    std::set<uint32_t> shown;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return shown;
+    struct TFree {
+        void operator()(void* p) const { std::free(p); }
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, TFree> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, TFree> a(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.insert(children[i]);
+    }
+    return shown;
+}
 
 class ToolWindowsOnDesktopTest : public AuthoringWindowTest {
 protected:
@@ -277,9 +361,13 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
     }
 }
 
-// The main window minimised by the window manager and brought back as a
-// task bar or Alt+Tab brings it, three rounds: each tool window comes back
-// with it, where it stood, and stays there.
+// The main window minimised by the window manager and brought back, three
+// rounds each way a user or a pager does it: "Iconify" chosen in the
+// window's own menu by keys (Alt+Space) and Alt+Tab back; minimised as a
+// pager asks it (WM_CHANGE_STATE) and activated. Each tool window comes back
+// with it, where it stood, and stays there, while the program goes on
+// answering the window system as the window manager draws the windows on
+// their way back.
 TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMinimisedAndRestored)
 {
     OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
@@ -302,10 +390,7 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
                                     {"the keyword window", keywords, {}},
                                     {"the link explorer", explorer, {}}};
     const auto text = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
-    const auto frameOf = [&](QWidget* w) {
-        QPoint corner;
-        return WindowManager::frameTopLeft(WindowManager::windowOf(w), corner) ? text(corner) : std::string("no frame");
-    };
+    const auto frameOf = [](QWidget* w) { return FrameSeen(IdOf(w)); };
     // The frame stands at its place over twenty-five rounds of events in a
     // row (a window put elsewhere on its return goes there at once).
     const auto staysAt = [&](QWidget* w, QPoint place, std::string& seen) {
@@ -313,7 +398,7 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
         return tometest::waitUntil([&] {
             QTest::qWait(40);
             seen = frameOf(w);
-            rounds = seen == text(place) && !Hidden(w) ? rounds + 1 : 0;
+            rounds = seen == text(place) && !HiddenSeen(w) ? rounds + 1 : 0;
             return rounds >= 25;
         }, 20000);
     };
@@ -330,26 +415,173 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
         }, 20000)) << t.name << " has no frame that stands still: " << last;
         ASSERT_TRUE(WindowManager::frameTopLeft(WindowManager::windowOf(t.w), t.place));
     }
+    const auto allHidden = [&] {
+        return HiddenSeen(form.get())
+               && std::all_of(windows.begin(), windows.end(), [](const TWindow& t) { return HiddenSeen(t.w); });
+    };
+    const auto noneHidden = [&] {
+        return !HiddenSeen(form.get())
+               && std::none_of(windows.begin(), windows.end(), [](const TWindow& t) { return HiddenSeen(t.w); });
+    };
     const QString mainId = QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16);
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        // Minimised by the window manager (a busy one may miss the first
-        // request: it is asked again), and its tool windows with it.
-        ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
-        if (!tometest::waitUntil([&] { return Hidden(form.get()); }, 10000)) {
-            ASSERT_TRUE(tometest::xdotool({"windowminimize", mainId}));
-        }
-        ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(form.get()); }, 20000))
-            << "the window manager did not minimise the main window";
-        for (const TWindow& t : windows)
-            ASSERT_TRUE(tometest::waitUntil([&] { return Hidden(t.w); }, 20000)) << t.name << " was not minimised";
-        ASSERT_TRUE(MainActive()) << "the main window did not come back";
-        for (const TWindow& t : windows) {
-            std::string seen;
-            EXPECT_TRUE(staysAt(t.w, t.place, seen))
-                << t.name << " came back at " << seen << ", not where it was, " << text(t.place);
+    // Each step says what went wrong, or nothing.
+    struct TWay {
+        const char* name;
+        std::function<std::string()> minimise;
+        std::function<std::string()> restore;
+    };
+    const auto sent = [](bool ok) { return ok ? std::string() : std::string("xdotool failed"); };
+    const TWay ways[] = {
+        {"the window menu and Alt+Tab",
+         // The window menu of the main window, "Iconify" by its underlined
+         // letter once the menu is up.
+         [&] {
+             if (!MainActive())
+                 return std::string("the main window is not active");
+             const std::set<uint32_t> before = ShownOnRoot();
+             if (!tometest::PressKeys({"alt+space"}))
+                 return sent(false);
+             if (!tometest::waitUntil([&] { return ShownOnRoot() != before; }, 5000))
+                 return std::string("Alt+Space showed no window menu");
+             return sent(tometest::PressKeys({"n"}));
+         },
+         [&] { return sent(tometest::PressKeys({"alt+Tab"})); }},
+        {"a pager",
+         [&] { return sent(tometest::xdotool({"windowminimize", mainId})); },
+         [&] { return sent(tometest::xdotool({"windowactivate", mainId})); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            // Minimised, and its tool windows with it; asked again while a
+            // busy window manager has not done it, as a user asks again.
+            for (int tries = 0; tries < 3 && !HiddenSeen(form.get()); ++tries) {
+                const std::string why = way.minimise();
+                ASSERT_EQ(why, "");
+                tometest::waitUntil([&] { return HiddenSeen(form.get()); }, 5000);
+            }
+            ASSERT_TRUE(tometest::waitUntil(allHidden, 20000)) << "the window manager did not minimise them all";
+            for (int tries = 0; tries < 3 && HiddenSeen(form.get()); ++tries) {
+                const std::string why = way.restore();
+                ASSERT_EQ(why, "");
+                tometest::waitUntil([&] { return !HiddenSeen(form.get()); }, 5000);
+            }
+            ASSERT_TRUE(tometest::waitUntil(noneHidden, 20000)) << "the window manager did not bring them all back";
+            for (const TWindow& t : windows) {
+                std::string seen;
+                EXPECT_TRUE(staysAt(t.w, t.place, seen))
+                    << t.name << " came back at " << seen << ", not where it was, " << text(t.place);
+            }
         }
     }
 }
+
+#ifdef TOMESCRIBE_PATH
+// The same rounds with the program started as a user starts it, alone in
+// its process and waiting for nothing but the window system: the find
+// window, opened by Ctrl+F and put elsewhere, comes back where it stood each
+// time the main window was minimised by its window menu and brought back by
+// Alt+Tab.
+TEST(ToolWindowsOfAStartedProgramTest, TheFindWindowComesBackWhereItWasAfterTheMainWindowIsMinimisedAndRestored)
+{
+    std::string why;
+    WindowManager* wm = WindowManager::shared(why);
+    if (!wm)
+        GTEST_SKIP() << "no window manager: " << why;
+    if (!tometest::HaveRealKeys())
+        GTEST_SKIP() << "xdotool is not installed: no keyboard to press";
+    const QString dir = tometest::newScratchSubdir("toolwindowsstarted");
+    const QString book = QString::fromStdString(authtest::WriteBook(dir + "/libro.nxh", {"portada", "un gato"}));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("TOME_CONFIG_DIR", tometest::newScratchSubdir("toolwindowsstartedconfig"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir);
+    program.start(QStringLiteral(TOMESCRIBE_PATH), {book});
+    ASSERT_TRUE(program.waitForStarted(15000));
+    struct TEnd {
+        QProcess& p;
+        ~TEnd()
+        {
+            p.terminate();
+            if (!p.waitForFinished(10000)) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+        }
+    } end{program};
+    // The main window on top, once the boxes of a first start are answered.
+    const QString mainTitle = QStringLiteral(".* - Tomescribe.*");
+    QString seen;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        if (wm->waitForTopmost(mainTitle, &seen, 3000))
+            return true;
+        WindowManager::pressKey(QStringLiteral("Escape"));
+        return false;
+    }, 60000)) << "the main window never came on top; stacked: " << seen.toStdString();
+    const QString mainId = QStringLiteral("0x") + QString::number(wm->topmost(), 16);
+    const auto mainActive = [&] {
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!tometest::xdotool({"windowactivate", mainId}))
+                return false;
+            if (tometest::waitUntil([&] {
+                    return !HiddenSeen(mainId)
+                           && QStringLiteral("0x") + QString::number(WindowManager::activeWindow(), 16) == mainId;
+                }, 5000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(mainActive()) << "the main window did not take the keyboard";
+    WindowManager::pressKey(QStringLiteral("ctrl+f"));
+    const QString findId = tometest::waitForWindowOf(program, QStringLiteral("Buscar:?"), 20000);
+    ASSERT_FALSE(findId.isEmpty()) << "Ctrl+F opened no find window";
+    // Put elsewhere through the window manager, as a pager moves it, once
+    // framed; then standing still.
+    ASSERT_TRUE(tometest::waitUntil([&] { return FrameSeen(findId) != "no frame"; }, 20000))
+        << "the find window has no frame";
+    ASSERT_TRUE(tometest::xdotool({"windowmove", findId, "200", "200"}));
+    std::string place = FrameSeen(findId);
+    int still = 0;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        QTest::qWait(40);
+        const std::string now = FrameSeen(findId);
+        still = now == place && now != "no frame" ? still + 1 : 0;
+        place = now;
+        return still >= 25;
+    }, 30000)) << "the find window has no frame that stands still: " << place;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int tries = 0; tries < 3 && !HiddenSeen(mainId); ++tries) {
+            ASSERT_TRUE(mainActive()) << "the main window did not take the keyboard";
+            const std::set<uint32_t> before = ShownOnRoot();
+            ASSERT_TRUE(tometest::PressKeys({"alt+space"}));
+            ASSERT_TRUE(tometest::waitUntil([&] { return ShownOnRoot() != before; }, 5000))
+                << "Alt+Space showed no window menu";
+            ASSERT_TRUE(tometest::PressKeys({"n"}));
+            tometest::waitUntil([&] { return HiddenSeen(mainId); }, 5000);
+        }
+        ASSERT_TRUE(tometest::waitUntil([&] { return HiddenSeen(mainId) && HiddenSeen(findId); }, 20000))
+            << "the window manager did not minimise them";
+        for (int tries = 0; tries < 3 && HiddenSeen(mainId); ++tries) {
+            ASSERT_TRUE(tometest::PressKeys({"alt+Tab"}));
+            tometest::waitUntil([&] { return !HiddenSeen(mainId); }, 5000);
+        }
+        ASSERT_TRUE(tometest::waitUntil([&] { return !HiddenSeen(mainId) && !HiddenSeen(findId); }, 20000))
+            << "the window manager did not bring them back";
+        // At its place over twenty-five looks in a row.
+        int rounds = 0;
+        std::string now;
+        EXPECT_TRUE(tometest::waitUntil([&] {
+            QTest::qWait(40);
+            now = FrameSeen(findId);
+            rounds = now == place ? rounds + 1 : 0;
+            return rounds >= 25;
+        }, 20000)) << "the find window came back at " << now << ", not where it was, " << place;
+    }
+}
+#endif
 
 } // namespace toolWindowsOnDesktopTest
