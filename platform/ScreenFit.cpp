@@ -357,14 +357,12 @@ void fitToScreen(QWidget* w)
     // placed by its showing).
     if (!w->isVisible() || w->isMaximized() || w->isFullScreen())
         return;
-    // Where the window stands now, as the window system says (the user
-    // may be moving it, ahead of what the program last heard).
-    const std::optional<TFramePlace> place = FramePlace(w);
-    const QRect inside(place ? place->inside : w->geometry().topLeft(), w->size());
+    const QRect inside(w->geometry().topLeft(), w->size());
     const QRect whole = inside.marginsAdded(frame);
     const QPoint corner = cornerWithin(whole, room);
     if (corner == whole.topLeft())
         return;
+    const std::optional<TFramePlace> place = FramePlace(w);
     if (!place || !MoveFrame(w, *place, corner))
         w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
 }

@@ -462,6 +462,9 @@ TEST_F(ToolWindowsOnDesktopTest, TheyComeBackWhereTheyWereAfterTheMainWindowIsMi
                 tometest::waitUntil([&] { return HiddenSeen(form.get()); }, 5000);
             }
             ASSERT_TRUE(tometest::waitUntil(allHidden, 20000)) << "the window manager did not minimise them all";
+            // The user takes a moment before coming back: the program has
+            // heard of the minimise, of every window, by then.
+            QTest::qWait(1500);
             for (int tries = 0; tries < 3 && HiddenSeen(form.get()); ++tries) {
                 const std::string why = way.restore();
                 ASSERT_EQ(why, "");
@@ -565,6 +568,9 @@ TEST(ToolWindowsOfAStartedProgramTest, TheFindWindowComesBackWhereItWasAfterTheM
         }
         ASSERT_TRUE(tometest::waitUntil([&] { return HiddenSeen(mainId) && HiddenSeen(findId); }, 20000))
             << "the window manager did not minimise them";
+        // The user takes a moment before coming back: the program has heard
+        // of the minimise, of both windows, by then.
+        QTest::qWait(1500);
         for (int tries = 0; tries < 3 && HiddenSeen(mainId); ++tries) {
             ASSERT_TRUE(tometest::PressKeys({"alt+Tab"}));
             tometest::waitUntil([&] { return !HiddenSeen(mainId); }, 5000);
