@@ -354,8 +354,10 @@ void fitToScreen(QWidget* w)
         w->resize(wanted.expandedTo(w->minimumSize()));
     }
     // Shown: the frame comes within the room (a dialog not shown yet is
-    // placed by its showing).
-    if (!w->isVisible() || w->isMaximized() || w->isFullScreen())
+    // placed by its showing). A main window keeps the place it opened at,
+    // which keeps its title bar on a screen: the user may already be
+    // taking it elsewhere.
+    if (!w->isVisible() || w->isMaximized() || w->isFullScreen() || isFittedMainWindow(w))
         return;
     const QRect inside(w->geometry().topLeft(), w->size());
     const QRect whole = inside.marginsAdded(frame);

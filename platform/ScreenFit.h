@@ -7,8 +7,10 @@
 // stays under them, outside the scrolling part. The control that takes
 // the keys is scrolled into sight. A dialog that fits keeps its layout
 // and its size untouched. The main windows of the programs are held to
-// the screen the same way, their contents never scrolling; a window that
-// is maximised, on the whole screen or an icon is left as it is.
+// the screen's size the same way, their contents never scrolling, and
+// keep their place (whose title bar is kept on a screen by their own
+// placing); a window that is maximised, on the whole screen or an icon is
+// left as it is.
 //
 // The frame that a window manager draws is counted: before the window is
 // shown, as the frames of the program's other windows are; once it is
