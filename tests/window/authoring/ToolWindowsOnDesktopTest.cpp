@@ -284,6 +284,14 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
         EXPECT_TRUE(ShownWithKeyboard(w, seen)) << Str(menu.join(" > ")) << ": " << seen;
     }
 
+    // The other tool windows go, so that none stands over the toolbar's
+    // magnifier when it is clicked (where the window manager put them
+    // depends on how busy it was).
+    for (QWidget* w : {keywords, explorer}) {
+        w->close();
+        ASSERT_TRUE(tometest::waitUntil([&] { return !w->isVisible(); }, 5000)) << "a tool window did not close";
+    }
+
     // Every find command, with the find window minimised and with it open
     // behind the main window: the word typed goes into its box.
     QWidget* toolbarSearch = nullptr;

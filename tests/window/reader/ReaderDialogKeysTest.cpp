@@ -810,13 +810,15 @@ TEST_F(ReaderWindowWalkTest, TheMenuKeysOpenTheMenuOfTheFrameOrPictureThatHasThe
     // control) that has them, not on another frame's.
     const auto checkKeys = [&](const QString& place, QWidget* clicked, QPoint at, const char* wanted,
                                const QString& entry, QWidget* holder) {
-        const QRect there(holder->mapToGlobal(QPoint(0, 0)), holder->size());
         // The right click is made once, after the keys have been tried
         // where the user's click left them.
         std::optional<tometest::TShownMenu> byClick;
         for (const char* keys : {"shift+F10", "Menu"}) {
             ASSERT_TRUE(pointerAway());
             const tometest::TShownMenu byKeys = tometest::MenuOpenedByKeys(keys);
+            // Where the frame stood when its menu opened (a busy machine
+            // may still have been laying the page out before).
+            const QRect there(holder->mapToGlobal(QPoint(0, 0)), holder->size());
             std::cout << "[ menus ] " << place.toStdString() << " " << keys << ": " << byKeys.name.toStdString() << " ("
                       << byKeys.entries.join(QStringLiteral(", ")).toStdString() << ")\n";
             EXPECT_NE(byKeys.name.toStdString(), "(none)") << place.toStdString() << ": " << keys << " opened nothing";
