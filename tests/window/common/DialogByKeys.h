@@ -1576,8 +1576,22 @@ inline TTry UseItem(QWidget* window, QAbstractItemView* used, bool byKeys, const
     waitUntil([] { return false; }, QApplication::doubleClickInterval() + 200);
     if (!guard || !view)
         return result.failed = QStringLiteral("the window went as the item was chosen"), result;
-    TWindowsOpened others(window);
     const QPersistentModelIndex item = target();
+    // A busy machine may bring what the choice changes late: the window is
+    // looked at once it shows the same over several looks in a row.
+    TSeen settled = SeenOf(guard, view, item, rules);
+    int same = 0;
+    waitUntil([&] {
+        if (!guard || !view)
+            return true;
+        const TSeen now = SeenOf(guard, view, item, rules);
+        same = now == settled ? same + 1 : 0;
+        settled = now;
+        return same >= 5;
+    }, 5000);
+    if (!guard || !view)
+        return result.failed = QStringLiteral("the window went as the item was chosen"), result;
+    TWindowsOpened others(window);
     const TSeen before = SeenOf(guard, view, item, rules);
     const auto acted = [&] { return !others.opened.isEmpty() || !(SeenOf(guard, view, item, rules) == before); };
     if (byKeys) {
