@@ -406,6 +406,18 @@ inline QImage ScreenOf(QWidget* window)
     return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The pixels of the video's colour inside a widget, as the screen shows it.
+inline int VideoPixelsIn(QMainWindow* window, QWidget* panel)
+{
+    const QImage screen = ScreenOf(window);
+    const QRect r(panel->mapTo(window, QPoint(0, 0)), panel->size());
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= r.bottom() && y < screen.height(); ++y)
+        for (int x = std::max(0, r.left()); x <= r.right() && x < screen.width(); ++x)
+            n += IsVideoColour(screen.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
 struct TVideoPixels {
     int inside = 0;      // of the video's colour inside the views' client areas
     int outside = 0;     // of the video's colour anywhere else in the window

@@ -24,18 +24,6 @@ namespace brokenVideosTest {
 
 using namespace mediaplaces;
 
-// The pixels of the video's colour inside a widget, as the screen shows it.
-int VideoPixelsIn(QMainWindow* window, QWidget* panel)
-{
-    const QImage screen = ScreenOf(window);
-    const QRect r(panel->mapTo(window, QPoint(0, 0)), panel->size());
-    int n = 0;
-    for (int y = std::max(0, r.top()); y <= r.bottom() && y < screen.height(); ++y)
-        for (int x = std::max(0, r.left()); x <= r.right() && x < screen.width(); ++x)
-            n += IsVideoColour(screen.pixel(x, y)) ? 1 : 0;
-    return n;
-}
-
 class BrokenVideosTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterPageViewServices(); }
