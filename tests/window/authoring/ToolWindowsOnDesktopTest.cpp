@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -161,6 +162,7 @@ protected:
     bool ShownWithKeyboard(QWidget* w, std::string& seen)
     {
         auto shown = [&] {
+            NoteActive();
             return w->isVisible() && !Hidden(w) && WindowManager::activeWindow() == WindowManager::windowOf(w)
                    && w->isActiveWindow();
         };
@@ -174,9 +176,33 @@ protected:
         if (!ok)
             seen += std::string("visible ") + (w->isVisible() ? "yes" : "no") + ", minimised "
                    + (Hidden(w) ? "yes" : "no") + ", shown active: " + ActiveTitle() + ", active window here: "
-                   + (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
+                   + (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none")
+                   + "; the keyboard went, here and as the window manager showed it: " + history;
         return ok;
     }
+
+    // The windows that had the keyboard, in turn, since the window opened:
+    // as this program heard it ("here") and as the window manager showed it
+    // when looked at; for a failure to say how the keyboard went.
+    void NoteHere(QWindow* w)
+    {
+        history += std::to_string(clock.elapsed()) + " ms here " + (w ? Str(w->title()) : "none") + "; ";
+    }
+    void NoteActive()
+    {
+        const std::string now = ActiveTitle();
+        if (now != lastActive)
+            history += std::to_string(clock.elapsed()) + " ms shown " + now + "; ";
+        lastActive = now;
+    }
+    void WatchTheKeyboard()
+    {
+        clock.start();
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, form.get(), [this](QWindow* w) { NoteHere(w); });
+    }
+    std::string history;
+    std::string lastActive;
+    QElapsedTimer clock;
 
     // Asks the window manager to minimise the window, as its title bar's
     // button would; it may refuse for a window that cannot be minimised.
@@ -190,12 +216,14 @@ protected:
     // window of its own may have minimised it too).
     bool MainActive()
     {
+        NoteActive();
         // Asked again while it has not come, as a user clicks again.
         const QString id = QStringLiteral("0x") + QString::number(WindowManager::windowOf(form.get()), 16);
         for (int tries = 0; tries < 3; ++tries) {
             if (!tometest::xdotool({"windowactivate", id}))
                 return false;
             if (tometest::waitUntil([&] {
+                    NoteActive();
                     return !Hidden(form.get()) && WindowManager::activeWindow() == WindowManager::windowOf(form.get())
                            && form->isActiveWindow();
                 }, 5000))
@@ -212,6 +240,7 @@ protected:
 TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsThemBackWithTheKeyboard)
 {
     OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
+    WatchTheKeyboard();
     const std::string pageBefore = authtest::Texts(Box());
     const unsigned long mainId = WindowManager::windowOf(form.get());
 
