@@ -103,13 +103,19 @@ TFricerca::TFricerca(QWidget* parent, TNXHCustomFrameSet* view) : QDialog(parent
     m_front->setSingleShot(true);
     m_front->setInterval(400);
     connect(m_front, &QTimer::timeout, this, [this] {
-        if (!KeyboardWithAnotherToolWindow(*this))
+        if (!KeyboardWithAnotherToolWindow(*this, m_presentedAtFront))
             BringForward(*this);
     });
     ChooseKind(0);
 }
 
 TFricerca::~TFricerca() { StopSearchThreads(); }
+
+void TFricerca::StartFront()
+{
+    m_presentedAtFront = ToolWindowsPresented();
+    m_front->start();
+}
 
 void TFricerca::BuildSearchTab()
 {
@@ -293,7 +299,7 @@ void TFricerca::showEvent(QShowEvent* event)
     // again with the main window, where it would take the keyboard from
     // the window a command has just brought forward.
     if (!event->spontaneous())
-        m_front->start();
+        StartFront();
 }
 
 void TFricerca::changeEvent(QEvent* event)
@@ -531,7 +537,7 @@ void TFricerca::FollowItem(int32_t id)
         if (m_view)
             m_view->SetMainPageNumber(object->Index());
         StartLinkSearch();
-        m_front->start();
+        StartFront();
         break;
     case TOggettiHel::internetLink: {
         const std::string address = object->GetName();
@@ -539,7 +545,7 @@ void TFricerca::FollowItem(int32_t id)
             StopSearchThreads();
             emit OpenLinkedBook(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size())));
             StartLinkSearch();
-            m_front->start();
+            StartFront();
         } else if (RicercaWebAddress(address)) {
             OpenAddress(address);
         } else {

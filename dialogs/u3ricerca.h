@@ -99,6 +99,9 @@ private:
     void BuildSearchTab();
     void BuildLinksTab();
     void Reload();
+    // Brings the window forward a moment later, unless the user has gone on
+    // to another tool window meanwhile.
+    void StartFront();
     void ReloadObjects();
     void ObjectStep();
     void EndObjectSearch();
@@ -141,4 +144,5 @@ private:
     QListWidget* m_linking = nullptr;
     QListWidget* m_reached = nullptr;
     QTimer* m_front = nullptr;
+    unsigned long long m_presentedAtFront = 0;
 };

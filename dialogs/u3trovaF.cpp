@@ -175,7 +175,7 @@ TFcerca::TFcerca(QWidget* parent, TNXHCustomFrameSet* view, bool reading)
     // Once, a moment after showing, the window comes to the front; not over
     // a modal window that opened meanwhile, which would wait under it.
     connect(m_startup, &QTimer::timeout, this, [this] {
-        if (!KeyboardWithAnotherToolWindow(*this))
+        if (!KeyboardWithAnotherToolWindow(*this, m_presentedAtStartup))
             BringForward(*this);
     });
     UpdateReplaceTab();
@@ -538,8 +538,10 @@ void TFcerca::showEvent(QShowEvent* event)
     // Brought forward once it opens; not when the window system shows it
     // again with the main window, where it would take the keyboard from
     // the window a command has just brought forward.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_presentedAtStartup = ToolWindowsPresented();
         m_startup->start();
+    }
 }
 
 void TFcerca::closeEvent(QCloseEvent* event)

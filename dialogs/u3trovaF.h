@@ -187,6 +187,7 @@ private:
     QRadioButton* m_fromZero = nullptr;
     QRadioButton* m_fromPresent = nullptr;
     QTimer* m_startup = nullptr;
+    unsigned long long m_presentedAtStartup = 0;
 
     std::function<void()> m_framesOff;
     // The walk through the book under way, null when none runs.

@@ -1,6 +1,7 @@
 #include "foundation/uFrontTimer.h"
 
 #include "foundation/KoTimer.h"
+#include "platform/ToolWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -91,12 +92,21 @@ bool BlockedByAnotherModal(const QWidget& form)
     return modal && modal != form.window();
 }
 
-bool KeyboardWithAnotherToolWindow(const QWidget& form)
+unsigned long long ToolWindowsPresented() { return platform::TToolWindow::Presentations(); }
+
+bool KeyboardWithAnotherToolWindow(const QWidget& form, unsigned long long presentedBefore)
 {
     // A command has just brought another of the program's own windows
-    // forward for the user: a late bring-forward must not take it back.
+    // forward for the user: a late bring-forward must not take it back,
+    // whether the window system has given that window the keyboard yet or
+    // not (a busy one answers late).
     const QWidget* active = QApplication::activeWindow();
-    return active && active != form.window() && !active->inherits("QMainWindow") && !active->isModal();
+    if (active && active != form.window() && !active->inherits("QMainWindow") && !active->isModal())
+        return true;
+    if (platform::TToolWindow::Presentations() == presentedBefore)
+        return false;
+    const QWidget* presented = platform::TToolWindow::LastPresented();
+    return presented && presented != form.window() && presented->isVisible() && !presented->isMinimized();
 }
 
 bool BringForward(QWidget& form)

@@ -33,9 +33,13 @@ bool BlockedByAnotherModal(const QWidget& form);
 // modal window is open (it would end up under the form, waiting for an
 // answer nobody can give). True when the form was brought forward.
 bool BringForward(QWidget& form);
+// How many times commands have brought a tool window forward so far.
+unsigned long long ToolWindowsPresented();
 // Another of the program's windows, neither a main window nor a modal one,
-// has the keyboard.
-bool KeyboardWithAnotherToolWindow(const QWidget& form);
+// has the keyboard, or a command has brought another tool window forward
+// since `presentedBefore` (ToolWindowsPresented() then) and the window
+// system has not yet given it the keyboard.
+bool KeyboardWithAnotherToolWindow(const QWidget& form, unsigned long long presentedBefore);
 
 // The front timer of a dialog: started when the dialog is shown, its one
 // tick stops it and brings the dialog to the front (not over a modal

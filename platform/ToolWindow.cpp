@@ -14,6 +14,18 @@ namespace {
 const char* const kWindowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int kToolbarWindowType = 0x08;
 
+QPointer<QWidget>& Presented()
+{
+    static QPointer<QWidget> presented;
+    return presented;
+}
+
+unsigned long long& PresentationCount()
+{
+    static unsigned long long count = 0;
+    return count;
+}
+
 } // namespace
 
 TToolWindow::TToolWindow(QWidget* window, QWidget* owner, TButtons buttons)
@@ -50,11 +62,17 @@ bool TToolWindow::eventFilter(QObject* watched, QEvent* event)
 
 void TToolWindow::Present(QWidget* window)
 {
+    Presented() = window;
+    ++PresentationCount();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
 }
+
+QWidget* TToolWindow::LastPresented() { return Presented(); }
+
+unsigned long long TToolWindow::Presentations() { return PresentationCount(); }
 
 } // namespace platform

@@ -23,6 +23,11 @@ public:
 
     // Shows the window restored, raises it and gives it the keyboard.
     static void Present(QWidget* window);
+    // The window a command brought forward last, while it lives (the window
+    // system may not have given it the keyboard yet), and how many times
+    // commands have brought a window forward so far.
+    static QWidget* LastPresented();
+    static unsigned long long Presentations();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

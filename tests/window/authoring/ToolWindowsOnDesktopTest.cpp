@@ -14,6 +14,8 @@
 #include "TestEnv.h"
 
 #include "authoring/uSearchCommands.h"
+#include "dialogs/u3keywordsF.h"
+#include "foundation/uFrontTimer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -395,6 +398,65 @@ TEST_F(ToolWindowsOnDesktopTest, TheyBelongToTheMainWindowAndEveryCommandBringsT
                 << "the word went into the page; shown active: " << ActiveTitle() << ", active window here: "
                 << (QApplication::activeWindow() ? Str(QApplication::activeWindow()->windowTitle()) : "none");
         }
+    }
+}
+
+// A window that has just opened comes forward a moment later, once the
+// window manager has placed it, unless the user has gone on meanwhile: when
+// a command has brought another tool window forward and then the user went
+// back to the main window (or the window manager gave it the keyboard for
+// a moment on the way), the keyboard stays in the main window.
+TEST_F(ToolWindowsOnDesktopTest, AWindowJustOpenedDoesNotComeForwardOverWhatTheUserChoseAfterIt)
+{
+    OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
+    WatchTheKeyboard();
+    // The keyword window, open beside the main window, done coming forward.
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Palabras claves..."}));
+    TFKeywords* keywords = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        keywords = qobject_cast<TFKeywords*>(ShownWindowNamed("TFKeywords"));
+        return keywords && !keywords->FrontTimer().Pending();
+    })) << "no keyword window";
+    struct TFirst {
+        const char* what;
+        std::function<bool()> open;
+        std::function<QWidget*()> window;
+    };
+    const TFirst firsts[] = {
+        {"the find window by Ctrl+F", [] { return tometest::PressKeys({"ctrl+f"}); }, [&] { return Find(); }},
+        {"the link explorer by its menu",
+         [&] { return tometest::clickMenu(form.get(), {"Hipertexto", "Búsqueda del Hipertexto..."}); },
+         [] { return ShownWindowNamed("TFricerca"); }},
+    };
+    for (const TFirst& first : firsts) {
+        SCOPED_TRACE(first.what);
+        // The main window with the keyboard, the keyword window beside it.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != form.get() && w != keywords && !w->inherits("QMenu"))
+                w->close();
+        ASSERT_TRUE(MainActive());
+        ASSERT_TRUE(first.open()) << "the command could not be given";
+        QWidget* opened = nullptr;
+        ASSERT_TRUE(tometest::waitUntil([&] {
+            opened = first.window();
+            return opened && opened->isVisible();
+        })) << "nothing opened";
+        // At once the keyword window by its menu, then back to the main
+        // window, as a task bar's click brings it.
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Palabras claves..."}));
+        ASSERT_TRUE(MainActive()) << "the main window did not come back";
+        // Once the window that opened first has had its moment, the main
+        // window still has the keyboard.
+        ASSERT_TRUE(tometest::waitUntil([&] {
+            for (QTimer* t : opened->findChildren<QTimer*>())
+                if (t->isSingleShot() && t->isActive())
+                    return false;
+            return true;
+        }, 10000)) << "the window that opened first still waits to come forward";
+        QTest::qWait(1000);
+        EXPECT_EQ(WindowManager::activeWindow(), WindowManager::windowOf(form.get()))
+            << "shown active: " << ActiveTitle() << "; the keyboard went: " << history;
+        EXPECT_TRUE(form->isActiveWindow()) << "the keyboard went: " << history;
     }
 }
 
