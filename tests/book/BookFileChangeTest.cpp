@@ -212,7 +212,16 @@ int InChild(F work)
         }
         ::_exit(code);
     }
+    // A child that has not ended within two minutes is stuck: it is
+    // stopped, and the test fails saying so.
     int status = 0;
+    for (int waited = 0; waited < 120000; waited += 10) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        ::usleep(10000);
+    }
+    ADD_FAILURE() << "the other editor's process did not end within two minutes";
+    ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return status;
 }
@@ -233,16 +242,21 @@ TEST_F(BookFileChangeTest, TwoEditorsNeverThrowOutEachOthersSave)
     ASSERT_TRUE(LoadBook(first, name));
     EXPECT_TRUE(first.HoldsEditLock());
     EXPECT_FALSE(first.LockedByOther());
-    // The book's digest is made by a thread of its own; the second editor
-    // is a child process forked from this one, and a fork while another
-    // thread runs may leave the child a lock that no thread will release.
-    if (auto* file = dynamic_cast<TBookFileStream*>(first.BookFileStream()))
-        file->WaitForDigest();
+    // The book's digest is made by a thread of its own, after each open
+    // and save; the other editors are child processes forked from this
+    // one, and a fork while another thread runs may leave the child a lock
+    // (the allocator's among them) that no thread will release. Each fork
+    // waits for the digest first.
+    auto digestDone = [&] {
+        if (auto* file = dynamic_cast<TBookFileStream*>(first.BookFileStream()))
+            file->WaitForDigest();
+    };
 
     // A second editor (another process) opening it learns that it is held,
     // and its save asks before replacing the file; answered No it keeps
     // off the file.
     auto secondEditor = [&](int answer) {
+        digestDone();
         return InChild([&] {
             messages.shown.clear();
             messages.answers = {answer};
@@ -291,6 +305,7 @@ TEST_F(BookFileChangeTest, TwoEditorsNeverThrowOutEachOthersSave)
         MakeBook(start, "Otro", 1);
         ASSERT_TRUE(SaveBook(start, another, 2, false)) << Lines(start.ErrorList());
     }
+    digestDone();
     status = InChild([&] {
         TNXHset held;
         held.SetEditLocking(true);
