@@ -441,6 +441,9 @@ TEST_F(ToolWindowsOnDesktopTest, AWindowJustOpenedDoesNotComeForwardOverWhatTheU
             opened = first.window();
             return opened && opened->isVisible();
         })) << "nothing opened";
+        // On the screen (a busy window manager that mapped it later would
+        // give it the keyboard then, as it does every new window).
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened, 20000)) << "the window that opened is not on the screen";
         // At once the keyword window by its menu, then back to the main
         // window, as a task bar's click brings it.
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Hipertexto", "Palabras claves..."}));
