@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,15 @@ TEST_F(ReaderFindStatusTest, TheEndOfEachSearchShowsInTheStatusBarAndTheBookSear
 {
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Buscar", "Buscar"}));
     ASSERT_TRUE(tometest::waitUntil([] { return Find() != nullptr; })) << "no find window";
+    // The find window comes forward a moment after it opens (its activation
+    // would come in the middle of the first search on a busy machine); the
+    // user types once it has.
+    ASSERT_TRUE(tometest::waitUntil([] {
+        for (QTimer* t : Find()->findChildren<QTimer*>())
+            if (t->isSingleShot() && t->isActive())
+                return false;
+        return true;
+    }, 10000)) << "the find window never came forward";
     PointerAway();
 
     ShowHint("antes");
