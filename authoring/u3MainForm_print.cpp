@@ -81,7 +81,10 @@ void TMainForm::RunPrintCommand(const std::function<void()>& print)
         if (LoadPrinterProfile())
             print();
     } catch (const EPrinterError& e) {
-        ShowError(NoPrinterText(e.what()));
+        // A job the print server did not take is no missing printer: its
+        // own text says what the server answered and which pages did not
+        // come out.
+        ShowError(dynamic_cast<const EPrintRefused*>(&e) ? std::string(e.what()) : NoPrinterText(e.what()));
     }
     if (m_editor)
         m_editor->Refocus();

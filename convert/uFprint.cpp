@@ -600,25 +600,45 @@ void TFprint::BOkClick()
         if (allInOne)
             run.Start(m_setup ? m_setup->Printer : nullptr);
         TPrintRunGuard document(run, allInOne);
-        for (size_t i = 0; i < ids.size(); ++i) {
-            const int32_t id = ids[i];
-            if (id < 0 || id >= kPageIdLimit)
-                continue;
-            ProgressBar1->setValue(static_cast<int>((2 * i + 1) * 100 / (2 * ids.size())));
-            TNXHoggetto* page = book->FindObject(0, id);
-            if (!page)
-                continue;
-            TNXHpageP job;
-            job.ColourAsBlack = CBprintcolorasblack->isChecked();
-            job.PageBackgrounds = CBsfondo->isChecked();
-            job.TableBackgrounds = CBsfondoTab->isChecked();
-            job.ImageScale = Escale->value();
-            const bool first = allInOne ? i == 0 : true;
-            const bool last = allInOne ? i + 1 == ids.size() : true;
-            job.Riempi(page, m_setup, first, last);
-            if (job.LeftOutLocked())
-                leftOut.push_back(platform::CodePageToUtf8(page->GetName(), BookCodePage(book)));
-            ProgressBar1->setValue(static_cast<int>((2 * i + 2) * 100 / (2 * ids.size())));
+        size_t current = 0;
+        try {
+            for (size_t i = 0; i < ids.size(); ++i) {
+                current = i;
+                const int32_t id = ids[i];
+                if (id < 0 || id >= kPageIdLimit)
+                    continue;
+                ProgressBar1->setValue(static_cast<int>((2 * i + 1) * 100 / (2 * ids.size())));
+                TNXHoggetto* page = book->FindObject(0, id);
+                if (!page)
+                    continue;
+                TNXHpageP job;
+                job.ColourAsBlack = CBprintcolorasblack->isChecked();
+                job.PageBackgrounds = CBsfondo->isChecked();
+                job.TableBackgrounds = CBsfondoTab->isChecked();
+                job.ImageScale = Escale->value();
+                const bool first = allInOne ? i == 0 : true;
+                const bool last = allInOne ? i + 1 == ids.size() : true;
+                job.Riempi(page, m_setup, first, last);
+                if (job.LeftOutLocked())
+                    leftOut.push_back(PageCaption(*page).toStdString());
+                ProgressBar1->setValue(static_cast<int>((2 * i + 2) * 100 / (2 * ids.size())));
+            }
+            document.Finish();
+        } catch (const EPrintRefused& refused) {
+            // Printing stops at the document the server did not take: the
+            // user hears which pages did not come out, the one document of
+            // "all in one" holding them all.
+            std::vector<std::string> notPrinted = allInOne ? std::vector<std::string>() : leftOut;
+            size_t chosen = 0;
+            for (size_t i = 0; i < ids.size(); ++i) {
+                TNXHoggetto* page = ids[i] >= 0 && ids[i] < kPageIdLimit ? book->FindObject(0, ids[i]) : nullptr;
+                if (!page)
+                    continue;
+                ++chosen;
+                if (allInOne || i >= current)
+                    notPrinted.push_back(PageCaption(*page).toStdString());
+            }
+            throw EPrintRefused(refused, notPrinted, chosen);
         }
     }
     // Pages whose password is not known are not printed: the user hears

@@ -13,6 +13,45 @@
 #include <cmath>
 #include <exception>
 
+// --- printer errors -------------------------------------------------------------
+
+namespace {
+
+// Names listed in the message of a refused print; the rest are counted.
+constexpr size_t kRefusedNamesShown = 20;
+
+std::string RefusedText(const std::string& answer)
+{
+    return "El servidor de impresión no aceptó el trabajo (" + answer + ").";
+}
+
+std::string NotPrintedText(const std::vector<std::string>& names, size_t chosen)
+{
+    std::string text;
+    if (chosen <= 1)
+        text = "No se imprimió la página:";
+    else if (names.size() == 1)
+        text = "No se imprimió 1 de las " + std::to_string(chosen) + " páginas:";
+    else
+        text = "No se imprimieron " + std::to_string(names.size()) + " de las " + std::to_string(chosen) +
+               " páginas:";
+    for (size_t i = 0; i < names.size() && i < kRefusedNamesShown; ++i)
+        text += "\r\n" + names[i];
+    if (names.size() > kRefusedNamesShown)
+        text += "\r\ny " + std::to_string(names.size() - kRefusedNamesShown) + " páginas más.";
+    return text;
+}
+
+} // namespace
+
+EPrintRefused::EPrintRefused(const std::string& answer) : EPrinterError(RefusedText(answer)), m_answer(answer) {}
+
+EPrintRefused::EPrintRefused(const EPrintRefused& refused, const std::vector<std::string>& notPrinted, size_t chosen)
+    : EPrinterError(RefusedText(refused.Answer()) + "\r\n" + NotPrintedText(notPrinted, chosen)),
+      m_answer(refused.Answer())
+{
+}
+
 int32_t RoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 TPrintContext& PrintContext()
@@ -91,8 +130,17 @@ TPrintRunGuard::TPrintRunGuard(TPrintRun& run, bool last)
 {
 }
 
+void TPrintRunGuard::Finish()
+{
+    m_finished = true;
+    if (m_last)
+        m_run.End();
+}
+
 TPrintRunGuard::~TPrintRunGuard()
 {
+    if (m_finished)
+        return;
     if (std::uncaught_exceptions() > m_exceptions) {
         m_run.Abort();
         return;
@@ -227,6 +275,13 @@ void TNXHpageP::Riempi(TNXHoggetto* page, TPrintSetup* setup, bool first, bool l
     if (first || (device && run.Device() != device))
         run.Start(device);
     TPrintRunGuard guard(run, last);
+    FillAndPrint(page, setup);
+    guard.Finish();
+}
+
+void TNXHpageP::FillAndPrint(TNXHoggetto* page, TPrintSetup* setup)
+{
+    TPrintRun& run = TPrintRun::Current();
     // A page that is not kept by the book is the job's from here on.
     std::unique_ptr<TNXHtesto> taken;
     if (page && !page->Registered() && page->IsPage())

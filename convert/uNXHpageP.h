@@ -8,9 +8,11 @@
 #include "platform/Rect.h"
 
 #include <QObject>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QImage;
 class TNXHoggetto;
@@ -22,6 +24,19 @@ class TNXHboxP;
 class EPrinterError : public ETomeError {
 public:
     using ETomeError::ETomeError;
+};
+
+// The print server did not take a document: what it answered and, once
+// the print command has added them, the pages that were not printed.
+class EPrintRefused : public EPrinterError {
+public:
+    explicit EPrintRefused(const std::string& answer);
+    // The same refusal naming the pages not printed, of those chosen.
+    EPrintRefused(const EPrintRefused& refused, const std::vector<std::string>& notPrinted, size_t chosen);
+    const std::string& Answer() const { return m_answer; }
+
+private:
+    std::string m_answer;
 };
 
 // What a job prints on: a canvas in printer pixels, the sheet's size, and
@@ -109,10 +124,14 @@ public:
     ~TPrintRunGuard();
     TPrintRunGuard(const TPrintRunGuard&) = delete;
     TPrintRunGuard& operator=(const TPrintRunGuard&) = delete;
+    // The job is done: the run ends now when the job is the last, and a
+    // document that the printer does not take raises its error here.
+    void Finish();
 
 private:
     TPrintRun& m_run;
     bool m_last;
+    bool m_finished = false;
     int m_exceptions;
 };
 
@@ -194,6 +213,9 @@ public:
     void ApplySetup(TPrintSetup& setup);
 
 private:
+    // Riempi's page, within the run that Riempi's guard ends.
+    void FillAndPrint(TNXHoggetto* page, TPrintSetup* setup);
+
     TRect m_window{0, 0, 200, 200};
     TPrintSetup* m_setup = nullptr;
     TNXHtesto* m_instance = nullptr;

@@ -1,5 +1,7 @@
 #include "convert/uPrintDevice.h"
 
+#include "convert/uPrintQueue.h"
+
 #include "platform/CodePage.h"
 #include "platform/Colors.h"
 #include "textengine/uQtTextCanvas.h"
@@ -9,7 +11,9 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QDir>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <cmath>
 
 // --- canvas -----------------------------------------------------------------------
@@ -154,8 +158,8 @@ TQPrinterDevice::TQPrinterDevice(QPrinter& printer) : m_printer(printer), m_canv
 
 TQPrinterDevice::~TQPrinterDevice()
 {
-    if (m_painter && m_painter->isActive())
-        m_painter->end();
+    EndPainting();
+    DropSpool();
 }
 
 int TQPrinterDevice::PageWidthPx() const { return m_printer.width(); }
@@ -181,9 +185,21 @@ void TQPrinterDevice::BeginDoc(const std::string& title)
         throw ENoOutputFile();
     }
     m_printer.setDocName(QString::fromStdString(title));
+    // The printer's engine sends a queue's document to the server without
+    // saying what the server answered: it writes it to a file here, with
+    // all the queue's settings, and EndDoc sends it.
+    if (PrintsToQueue(m_printer)) {
+        // No ".pdf" at the end: that name would turn the queue into a PDF printer.
+        auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tome-print-XXXXXX"));
+        if (!spool->open())
+            throw EPrinterError("The printer's document cannot be written to " + QDir::tempPath().toStdString());
+        m_printer.setOutputFileName(spool->fileName());
+        m_spool = std::move(spool);
+    }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(&m_printer)) {
         m_painter.reset();
+        DropSpool();
         ResetPrinter(m_printer);
         throw EPrinterError("The printer cannot begin the document");
     }
@@ -196,23 +212,59 @@ void TQPrinterDevice::NewPage()
         throw EPrinterError("The printer cannot start a new sheet");
 }
 
-void TQPrinterDevice::EndDoc()
+bool TQPrinterDevice::EndPainting()
 {
     m_canvas.SetPainter(nullptr);
-    if (m_painter) {
-        m_painter->end();
-        m_painter.reset();
+    if (!m_painter)
+        return true;
+    const bool ended = !m_painter->isActive() || m_painter->end();
+    m_painter.reset();
+    return ended;
+}
+
+void TQPrinterDevice::DropSpool()
+{
+    if (!m_spool)
+        return;
+    if (m_printer.printerState() == QPrinter::Active)
+        ResetPrinter(m_printer);
+    m_printer.setOutputFileName(QString());
+    m_spool.reset();
+}
+
+void TQPrinterDevice::EndDoc()
+{
+    const bool ended = EndPainting();
+    if (!m_spool) {
+        if (!ended)
+            throw EPrinterError("The printer cannot end the document");
+        return;
     }
+    // The file stays until the server has it; the printer goes back to
+    // its queue whatever happens.
+    const std::unique_ptr<QTemporaryFile> spool = std::move(m_spool);
+    m_spool = nullptr;
+    if (m_printer.printerState() == QPrinter::Active)
+        ResetPrinter(m_printer);
+    m_printer.setOutputFileName(QString());
+    if (!ended)
+        throw EPrinterError("The printer cannot end the document");
+    SubmitToQueue(m_printer, spool->fileName(), m_printer.docName().toStdString());
 }
 
 void TQPrinterDevice::Abort()
 {
+    // What was drawn is dropped: a queue's document is not sent.
     m_printer.abort();
-    EndDoc();
+    EndPainting();
+    DropSpool();
 }
 
 bool TQPrinterDevice::WritesOneFile() const
 {
+    // The file a queue's document is written to is the device's own.
+    if (m_spool)
+        return false;
     return m_printer.outputFormat() == QPrinter::PdfFormat || !m_printer.outputFileName().isEmpty();
 }
 

@@ -13,6 +13,7 @@
 
 class QPainter;
 class QPrinter;
+class QTemporaryFile;
 
 class TPrinterCanvas : public TTextCanvas {
 public:
@@ -61,7 +62,10 @@ private:
 };
 
 // A QPrinter as the print model's printer. The printer is the caller's; the
-// device paints on it between BeginDoc and EndDoc.
+// device paints on it between BeginDoc and EndDoc. A document for a queue
+// of the print server is written to a file of the device's own and handed
+// to the server by EndDoc, which raises EPrintRefused when the server does
+// not take it; a dropped document is never sent.
 class TQPrinterDevice : public TPrintDevice {
 public:
     explicit TQPrinterDevice(QPrinter& printer);
@@ -81,9 +85,15 @@ public:
     QPrinter& Printer() { return m_printer; }
 
 private:
+    // Ends the painting; false when the printer did not end the document.
+    bool EndPainting();
+    // The printer writes to its queue again and the document's file goes.
+    void DropSpool();
+
     QPrinter& m_printer;
     std::unique_ptr<QPainter> m_painter;
     TPrinterCanvas m_canvas;
+    std::unique_ptr<QTemporaryFile> m_spool;
 };
 
 // Why a printer that writes a file but has no file name does not start.

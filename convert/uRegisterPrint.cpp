@@ -2,6 +2,7 @@
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
+#include "book/uNXHset.h"
 #include "convert/u3expF.h"
 #include "convert/u3impF.h"
 #include "convert/uFprint.h"
@@ -18,6 +19,7 @@
 #include "pageview/uMyyVisual.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHpag.h"
+#include "platform/CodePage.h"
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
@@ -241,8 +243,13 @@ void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup, const TPrintOptions& o
     job.PageBackgrounds = options.PageBackgrounds;
     job.TableBackgrounds = options.TableBackgrounds;
     job.ImageScale = options.ImageScale;
-    // A page the book does not keep is the job's: it frees the copy.
-    job.Riempi(copy.release(), &setup, true, true);
+    const std::string name = platform::CodePageToUtf8(stored->GetName(), BookCodePage(stored->Owner()));
+    try {
+        // A page the book does not keep is the job's: it frees the copy.
+        job.Riempi(copy.release(), &setup, true, true);
+    } catch (const EPrintRefused& refused) {
+        throw EPrintRefused(refused, {name}, 1);
+    }
 }
 
 QPrinter& ProgramPrinter()
@@ -285,7 +292,9 @@ std::string PrinterErrorText(const std::string& message)
 
 std::string PrintCommandErrorText(const EPrinterError& error, const std::string& otherwise)
 {
-    return dynamic_cast<const ENoOutputFile*>(&error) ? std::string(error.what()) : otherwise;
+    const bool causeKnown =
+        dynamic_cast<const ENoOutputFile*>(&error) || dynamic_cast<const EPrintRefused*>(&error);
+    return causeKnown ? std::string(error.what()) : otherwise;
 }
 
 void RegisterPrintServices()

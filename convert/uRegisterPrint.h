@@ -84,5 +84,6 @@ std::string PrinterErrorText(const std::string& message);
 class EPrinterError;
 // The text with which a print command of the menus or of the print dialog
 // reports a printer error: its cause when it is known (a file printer
-// without a file name), else the command's own text.
+// without a file name, a document the print server did not take, with the
+// pages not printed), else the command's own text.
 std::string PrintCommandErrorText(const EPrinterError& error, const std::string& otherwise);

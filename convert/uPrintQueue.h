@@ -1,0 +1,19 @@
+#pragma once
+// Handing a finished document to a queue of the print server, and what the
+// server answered: a queue that does not take it (the server stopped, the
+// queue refusing jobs, the server's job limit reached) raises
+// EPrintRefused with the server's words. A queue that only holds the job
+// for later takes it.
+#include <string>
+
+class QPrinter;
+class QString;
+
+// The printer is a queue of the print server, not a file.
+bool PrintsToQueue(const QPrinter& printer);
+
+// Sends the file (the document that the printer's engine wrote for its
+// queue) to the printer's queue with the choices the printer holds: the
+// paper, copies, sides, orientation and the options of the printer
+// dialog. Returns the server's number of the job.
+int SubmitToQueue(const QPrinter& printer, const QString& file, const std::string& title);

@@ -1,0 +1,206 @@
+// The authoring window's print commands on a queue of a print server that
+// the test starts in a folder of its own: a queue that refuses jobs, or a
+// server that has stopped, gives an error box that names every page not
+// printed, from each menu item and from "tomescribe /PRINT libro.nxh";
+// the print dialog stays open and nothing comes out of the queue.
+#include "AuthoringFixture.h"
+#include "PrintServer.h"
+
+#include "authoring/u3MainForm.h"
+#include "book/uNXHrecord.h"
+#include "convert/uFprint.h"
+#include "convert/uRegisterConvert.h"
+#include "convert/uRegisterPrint.h"
+#include "foundation/u3Utils_settings.h"
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace mainFormQueueTest {
+
+namespace {
+
+std::string WriteNamedBook(const QString& file)
+{
+    TNXHset book;
+    book.NewBook();
+    book.Header().Set(BookHdr::Title, std::string("Libro de prueba"));
+    for (const char* name : {"Primera", "Segunda", "Tercera"}) {
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >texto de la " + std::string(name) +
+                                                            std::string(1, '\0')));
+        page->Rec().Set(RecPage::Title, std::string(name));
+    }
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+// Answers the print dialog as a user does: "Imprimir", then, once the
+// error has been shown, "Cancelar"; notes whether it stayed open.
+class TPrintDialogAnswer {
+public:
+    TPrintDialogAnswer()
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<TFprint*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (!clicked) {
+                clicked = true;
+                dialog->BOk->click();
+                stayedOpen = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+            }
+            dialog->reject();
+        });
+        m_poll.start();
+    }
+    bool clicked = false;
+    bool stayedOpen = false;
+
+private:
+    QTimer m_poll;
+};
+
+enum class Failure { Rejecting, Stopped };
+
+} // namespace
+
+class MainFormQueueTest : public ::testing::Test {
+protected:
+    MainFormQueueTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+    void SetUp() override
+    {
+        QString why;
+        if (!server.Start(&why))
+            GTEST_SKIP() << "no print server of the test's own: " << why.toStdString();
+        WriteOption("demoShown", "1");
+        RegisterConvertServices();
+        file = WriteNamedBook(env.dir + "/libro.nxh");
+        // Archivo > Configuración de la impresora: the user picks the queue.
+        SetPrinterDialogRunner([](QPrinter& printer, QWidget*) {
+            printer.setPrinterName(tometest::PrintServer::Queue());
+            return printer.printerName() == tometest::PrintServer::Queue();
+        });
+        form = std::make_unique<TMainForm>();
+        form->resize(900, 650);
+        form->show();
+        QCoreApplication::processEvents();
+        form->OpenFileByExtension(file, false);
+        QCoreApplication::processEvents();
+        form->Impostastampante1Click();
+        ASSERT_EQ(ProgramPrinter().printerName(), tometest::PrintServer::Queue());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetPrinterDialogRunner(nullptr);
+        // The program's printer goes back to a PDF printer without a file.
+        ProgramPrinter().setOutputFileName(QString());
+        ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    }
+    void Fail(Failure failure)
+    {
+        if (failure == Failure::Stopped) {
+            server.Stop();
+            return;
+        }
+        bool ok = false;
+        server.Admin(QStringLiteral("cupsreject"), {tometest::PrintServer::Queue()}, &ok);
+        ASSERT_TRUE(ok);
+    }
+    std::string Said() const
+    {
+        std::string all;
+        for (const platform::ShownMessageBox& box : boxes.shown())
+            all += "[" + box.text + "] ";
+        return all;
+    }
+
+    tometest::PrintServer server;
+    authtest::AuthoringEnv env;
+    platform::MessageBoxAnswerer boxes;
+    std::string file;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormQueueTest, EveryPrintItemNamesThePagesTheRefusingQueueDidNotPrint)
+{
+    Fail(Failure::Rejecting);
+    struct Command {
+        const char* item;
+        const char* heading;
+        std::vector<const char*> named;
+        bool dialog;
+    } commands[] = {
+        {"Stampapaginacorrente1", "No se imprimió la página:", {"Primera"}, false},
+        {"Stampatutte1", "No se imprimieron 3 de las 3 páginas:", {"Primera", "Segunda", "Tercera"}, false},
+        {"FilePrintItem", "No se imprimió la página:", {"Primera"}, true},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.item);
+        boxes.clearShown();
+        std::unique_ptr<TPrintDialogAnswer> answer;
+        if (c.dialog)
+            answer = std::make_unique<TPrintDialogAnswer>();
+        form->Item(c.item)->trigger();
+        QCoreApplication::processEvents();
+        if (answer) {
+            EXPECT_TRUE(answer->clicked) << "no print dialog";
+            EXPECT_TRUE(answer->stayedOpen) << "the print dialog closed as after a good print";
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u) << Said();
+        const std::string& text = boxes.shown()[0].text;
+        EXPECT_NE(text.find("El servidor de impresión no aceptó el trabajo ("), std::string::npos) << text;
+        EXPECT_EQ(text.find("No printers available"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.heading), std::string::npos) << text;
+        for (const char* name : {"Primera", "Segunda", "Tercera"}) {
+            const bool expected = std::find(c.named.begin(), c.named.end(), std::string(name)) != c.named.end();
+            EXPECT_EQ(text.find(std::string("\r\n") + name) != std::string::npos, expected) << name << ": " << text;
+        }
+    }
+    EXPECT_EQ(server.PendingJobs(), 0);
+    EXPECT_TRUE(server.OutputFiles().isEmpty());
+}
+
+class MainFormQueueSwitchTest : public MainFormQueueTest, public ::testing::WithParamInterface<Failure> {};
+
+// "tomescribe /PRINT libro.nxh" with the queue kept from an earlier
+// session: the user answers the print dialog, the error names the page.
+TEST_P(MainFormQueueSwitchTest, ThePrintSwitchShowsWhichPagesWereNotPrinted)
+{
+    form.reset();
+    Fail(GetParam());
+    TPrintDialogAnswer answer;
+    auto window = std::make_unique<TMainForm>(std::vector<std::string>{"/PRINT", file});
+    window->show();
+    QElapsedTimer wait;
+    wait.start();
+    while ((window->StartAction() != 7 || boxes.shown().empty()) && wait.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(answer.clicked) << "no print dialog";
+    EXPECT_TRUE(answer.stayedOpen) << "the print dialog closed as after a good print";
+    ASSERT_EQ(boxes.shown().size(), 1u) << Said();
+    const std::string& text = boxes.shown()[0].text;
+    EXPECT_NE(text.find("El servidor de impresión no aceptó el trabajo ("), std::string::npos) << text;
+    EXPECT_NE(text.find("No se imprimió la página:\r\nPrimera"), std::string::npos) << text;
+    EXPECT_TRUE(server.OutputFiles().isEmpty());
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MainFormQueueSwitchTest, ::testing::Values(Failure::Rejecting, Failure::Stopped),
+                         [](const ::testing::TestParamInfo<Failure>& info) {
+                             return std::string(info.param == Failure::Stopped ? "Stopped" : "Rejecting");
+                         });
+
+} // namespace mainFormQueueTest
