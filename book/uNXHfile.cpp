@@ -8,6 +8,7 @@
 #include "foundation/u3Utils_text.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/Folders.h"
 #include "platform/Streams.h"
 #include "platform/WaitCursor.h"
 
@@ -195,7 +196,10 @@ bool LoadBookWork(TNXHset& book, const std::string& name)
 {
     switch (KindOf(name)) {
     case PathKind::Missing:
-        BookServices::Messages().ShowWarning(name + " no existe");
+        if (const std::string refusing = platform::folderRefusingPath(name); !refusing.empty())
+            BookServices::Messages().ShowWarning(platform::folderRefusalText(name, refusing));
+        else
+            BookServices::Messages().ShowWarning(name + " no existe");
         return false;
     case PathKind::Other:
         BookServices::Messages().ShowWarning(name + " no es un archivo");
@@ -444,11 +448,16 @@ bool ReadBookHeader(TNXHset& book)
     }
 }
 
+void ClearDeadTempFolders();
+
 bool LoadBook(TNXHset& book, const std::string& name)
 {
     if (book.FileBusy())
         return false;
     TBookFileBusy guard(book);
+    // A book that a program which died was writing through gets its old
+    // bytes back before it is read.
+    ClearDeadTempFolders();
     return LoadBookWork(book, name);
 }
 

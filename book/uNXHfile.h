@@ -36,6 +36,12 @@ bool LoadBook(TNXHset& book, const std::string& name);
 // moved into place; every failure leaves it as it was.
 bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergency);
 
+// A program that died while it wrote a book through its file left the old
+// bytes in its work folder: they go back into the book, or where no
+// clean-up takes them, and the user is told. False when something stays
+// that the folder's clean-up must not remove.
+bool RestoreInterruptedSaves(const std::string& workFolder);
+
 // The exported file name of a page of another book; empty on any problem.
 std::string OtherBookPageFileName(const std::string& file, int32_t id, const std::string& suffix);
 

@@ -238,6 +238,27 @@ std::string BackupName(const std::string& name)
     return folder + platform::cutFileName(base, kLongestName - 4) + ".bak";
 }
 
+// A copy of a book's bytes is given what the book is: its owner, group
+// and mode where the one who saves may give them, else its group and a
+// mode that lets the copy's own group no further than the book lets
+// others. A copy nobody but its maker may read is no backup of the book.
+void GiveWhatTheBookIs(const std::string& copy, const struct stat& book)
+{
+    struct stat now {};
+    if (::stat(copy.c_str(), &now) != 0)
+        return;
+    mode_t mode = book.st_mode & 0777;
+    if (now.st_uid != book.st_uid || now.st_gid != book.st_gid) {
+        if (platform::changeOwner(copy, book.st_uid, book.st_gid) != 0
+            && (now.st_gid == book.st_gid || platform::changeOwner(copy, now.st_uid, book.st_gid) != 0)) {
+            // Neither owner nor group: the copy's group may do what others may.
+            if (now.st_gid != book.st_gid)
+                mode = (mode & ~static_cast<mode_t>(070)) | (mode & 070 & ((mode & 07) << 3));
+        }
+    }
+    ::chmod(copy.c_str(), mode);
+}
+
 // The previous file as its backup: a second name of the same file made
 // under a work name and moved onto the ".bak", so that an older backup
 // goes only when the new one is there. A copy where links are not
@@ -255,7 +276,11 @@ int MakeBackup(const std::string& name, const std::string& bak)
             return 0;
         platform::removeFile(tmp);
     }
-    return CopyFileOverwrite(name, bak) ? 0 : (err != 0 ? err : EIO);
+    if (!CopyFileOverwrite(name, bak))
+        return err != 0 ? err : EIO;
+    if (struct stat st {}; ::stat(name.c_str(), &st) == 0)
+        GiveWhatTheBookIs(bak, st);
+    return 0;
 }
 
 // A loaded file object's data places before the save wrote new ones: they
@@ -585,7 +610,7 @@ int CopyAsBackup(const std::string& name, const std::string& bak)
         err = WriteOver(name, tmp);
     if (err == 0) {
         if (struct stat st {}; ::stat(name.c_str(), &st) == 0)
-            ::chmod(tmp.c_str(), st.st_mode & 0777);
+            GiveWhatTheBookIs(tmp, st);
         err = platform::renameFile(tmp, bak);
     }
     if (err != 0)
@@ -593,50 +618,237 @@ int CopyAsBackup(const std::string& name, const std::string& bak)
     return err;
 }
 
+// Makes sure the file system has room for the file to hold `size` bytes
+// before they are written over it: the blocks are taken now and the file
+// keeps its length and bytes. Returns 0, or why there is no room; a file
+// system that cannot take blocks ahead counts as having room (what is
+// written over the book is then undone when it fails).
+int ReserveRoom(const std::string& path, int64_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != 0 ? errno : EIO;
+    int err = 0;
+    if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
+        err = errno;
+        if (err == EOPNOTSUPP || err == ENOSYS || err == EINVAL)
+            err = 0;
+        else if (struct stat st {}; ::fstat(fd, &st) == 0)
+            // Blocks taken before the failure go back.
+            (void)::ftruncate(fd, st.st_size);
+    }
+    ::close(fd);
+    return err;
+}
+
+int64_t FileSizeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Whether two files hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    try {
+        TFileStream fa(a, TFileStream::fmOpenRead);
+        TFileStream fb(b, TFileStream::fmOpenRead);
+        if (fa.Size() != fb.Size())
+            return false;
+        std::vector<char> ba(1 << 20), bb(1 << 20);
+        for (;;) {
+            const int64_t na = fa.Read(ba.data(), static_cast<int64_t>(ba.size()));
+            const int64_t nb = fb.Read(bb.data(), static_cast<int64_t>(bb.size()));
+            if (na != nb)
+                return false;
+            if (na <= 0)
+                return true;
+            if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0)
+                return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The note beside a copy of a book's old bytes: which file they belong in
+// (the same file on the disk) while the new bytes are written over it.
+// A program that dies then leaves the note, and the next start puts the
+// bytes back (`RestoreInterruptedSaves`).
+const char* const kNoteMagic = "TOMEANTERIOR1";
+const char* const kNoteExt = ".destino";
+
+bool WriteNote(const std::string& keep, const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return false;
+    try {
+        TFileStream note(keep + kNoteExt, TFileStream::fmCreate);
+        note.WriteBytes(std::string(kNoteMagic) + "\n" + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino)
+                        + "\n" + target);
+        note.Flush();
+        return true;
+    } catch (const std::exception&) {
+        platform::removeFile(keep + kNoteExt);
+        return false;
+    }
+}
+
+struct TNote {
+    std::string target;
+    unsigned long long dev = 0;
+    unsigned long long ino = 0;
+};
+
+bool ReadNote(const std::string& path, TNote& note)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const std::string text = f.read(1 << 16).toStdString();
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos || text.substr(0, first) != kNoteMagic)
+        return false;
+    if (std::sscanf(text.substr(first + 1, second - first - 1).c_str(), "%llu %llu", &note.dev, &note.ino) != 2)
+        return false;
+    note.target = text.substr(second + 1);
+    return !note.target.empty();
+}
+
+// Where a copy of a book's old bytes goes when it cannot go back into the
+// book: beside the temporary folders, under the book's name, never over
+// another file. Empty when it could not be moved.
+std::string KeepOutOfCleanUp(const std::string& copy, const std::string& book)
+{
+    const std::string base = BookServices::Environment().SystemTempPath()
+        + BookFile::ChangeFileExt(BookText::BaseName(book), "") + "-anterior";
+    for (int n = 0; n < 100; ++n) {
+        const std::string kept = base + (n == 0 ? std::string() : "-" + std::to_string(n)) + ".nxh";
+        const int err = platform::moveNoReplace(copy, kept);
+        if (err == 0)
+            return kept;
+        if (err != EEXIST)
+            break;
+    }
+    return {};
+}
+
 // The book file written through in place with the finished work file. The
 // old bytes are kept until the new ones are whole: in a copy in the
-// program's temporary folder, written back when the writing fails. Returns
-// the lines that tell why the book is not in the file (empty: it is).
+// program's temporary folder, with a note that says where they belong.
+// Room for the new bytes is made sure of before they go over the old
+// ones, and where writing fails all the same the old bytes are put back
+// before anything is asked: while a question waits, the book on disk is
+// the old one, whole. Returns the lines that tell why the book is not in
+// the file (empty: it is).
 std::vector<std::string> WriteThrough(TNXHset& book, const std::string& work, const std::string& name,
                                       const std::string& target)
 {
     TBookMessages& msg = BookServices::Messages();
     std::string keep;
     const std::unique_ptr<TFileLock> keepLock = ReserveWorkFile(OwnWorkFolder(book), keep);
-    if (!keepLock || WriteOver(target, keep) != 0) {
+    int keepErr = keepLock ? WriteOver(target, keep) : EIO;
+    if (keepErr == 0 && !WriteNote(keep, target))
+        keepErr = EIO;
+    if (keepErr != 0) {
         if (keepLock)
             platform::removeFile(keep);
         return {"El libro no se guardó en " + name + ": no se pudo guardar antes una copia del archivo en "
-                + OwnWorkFolder(book) + "."};
+                + OwnWorkFolder(book) + (keepErr == ENOSPC ? " (no hay espacio en el disco)." : ".")};
     }
+    const auto dropKeep = [&] {
+        platform::removeFile(keep + kNoteExt);
+        platform::removeFile(keep);
+    };
+    const int64_t newSize = FileSizeOf(work);
     int err = 0;
-    while ((err = WriteOver(work, target)) != 0) {
+    bool oldOnDisk = true;
+    for (;;) {
+        err = ReserveRoom(target, newSize);
+        if (err == 0) {
+            err = WriteOver(work, target);
+            if (err == 0)
+                break;
+            if (!SameBytes(keep, target) && (WriteOver(keep, target) != 0 || !SameBytes(keep, target))) {
+                oldOnDisk = false;
+                break;
+            }
+        }
         std::string question = kShareQuestion;
         question.append("(").append(name).append(")");
-        if (BookServices::Messages().AskYesNo(question) != idYes)
+        if (msg.AskYesNo(question) != idYes)
             break;
     }
     if (err == 0) {
-        platform::removeFile(keep);
+        dropKeep();
         return {};
     }
-    std::vector<std::string> lines = {std::string(kWriteError) + " " + name + ": " + std::strerror(err)};
-    if (WriteOver(keep, target) == 0) {
-        platform::removeFile(keep);
+    std::vector<std::string> lines = {std::string(kWriteError) + " " + name + ": "
+                                      + (err == ENOSPC ? std::string("no hay espacio en el disco.")
+                                                       : err == EDQUOT ? std::string("cuota de disco excedida.")
+                                                                       : std::string(std::strerror(err)))};
+    if (oldOnDisk) {
+        dropKeep();
         lines.push_back("El archivo " + name + " queda como estaba.");
         return lines;
     }
     // The old book is kept where no clean-up takes it.
-    const std::string kept = BookServices::Environment().SystemTempPath() + BookFile::ChangeFileExt(BookText::BaseName(name), "") + "-anterior.nxh";
-    if (platform::moveNoReplace(keep, kept) == 0)
+    const std::string kept = KeepOutOfCleanUp(keep, name);
+    if (!kept.empty()) {
+        platform::removeFile(keep + kNoteExt);
         lines.push_back("El archivo " + name + " quedó incompleto; su contenido anterior está en " + kept + ".");
-    else
+    } else {
         lines.push_back("El archivo " + name + " quedó incompleto; su contenido anterior está en " + keep + ".");
+    }
     msg.ShowWarning(lines.back());
     return lines;
 }
 
 } // namespace
+
+bool RestoreInterruptedSaves(const std::string& workFolder)
+{
+    const QDir dir(QString::fromStdString(workFolder));
+    bool clear = true;
+    for (const QString& entry : dir.entryList({QStringLiteral("*") + kNoteExt}, QDir::Files | QDir::Hidden)) {
+        const std::string notePath = platform::withSlash(workFolder) + entry.toStdString();
+        const std::string keep = notePath.substr(0, notePath.size() - std::strlen(kNoteExt));
+        TNote note;
+        if (!ReadNote(notePath, note) || !IsExistingFile(keep)) {
+            platform::removeFile(notePath);
+            continue;
+        }
+        struct stat st {};
+        const bool sameFile = ::stat(note.target.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+            && static_cast<unsigned long long>(st.st_dev) == note.dev
+            && static_cast<unsigned long long>(st.st_ino) == note.ino;
+        if (sameFile && SameBytes(keep, note.target)) {
+            platform::removeFile(notePath);
+            platform::removeFile(keep);
+            continue;
+        }
+        if (sameFile && WriteOver(keep, note.target) == 0 && SameBytes(keep, note.target)) {
+            platform::removeFile(notePath);
+            platform::removeFile(keep);
+            BookServices::Messages().ShowWarning("El programa se interrumpió mientras guardaba el libro " + note.target
+                                                 + ", que quedó incompleto: se le devolvió su contenido anterior.");
+            continue;
+        }
+        const std::string kept = KeepOutOfCleanUp(keep, note.target);
+        if (kept.empty()) {
+            clear = false;
+            BookServices::Messages().ShowWarning("El programa se interrumpió mientras guardaba el libro " + note.target
+                                                 + ": su contenido anterior está en " + keep + ".");
+            continue;
+        }
+        platform::removeFile(notePath);
+        BookServices::Messages().ShowWarning("El programa se interrumpió mientras guardaba el libro " + note.target
+                                             + ": su contenido anterior está en " + kept + ".");
+    }
+    return clear;
+}
 
 bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergency)
 {

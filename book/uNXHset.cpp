@@ -1,5 +1,6 @@
 #include "book/uNXHset.h"
 #include "book/uBookFileStream.h"
+#include "book/uNXHfile.h"
 #include "book/uNXHpicture.h"
 #include "book/uNXHtext.h"
 #include "book/uNXHundo.h"
@@ -946,12 +947,24 @@ void RemoveDeadTempFolders(const std::string& base)
             continue;
         const std::string lockPath = folder.toStdString() + "/" + kTempLockName;
         const TFileLock lock(lockPath);
-        if (lock.Held() && TFileIdentity::OfPath(lockPath).SameFile(lock.Identity()))
+        // The old bytes of a book that was being written through go back
+        // first: they are not the folder's to lose.
+        if (lock.Held() && TFileIdentity::OfPath(lockPath).SameFile(lock.Identity())
+            && RestoreInterruptedSaves(folder.toStdString() + "/tmpa/"))
             QDir(folder).removeRecursively();
     }
 }
 
 } // namespace
+
+// Clears the private folders of programs that died, putting back first
+// the old bytes of a book one of them was writing through.
+void ClearDeadTempFolders()
+{
+    const std::string base = BookServices::Environment().SystemTempPath();
+    if (QFileInfo::exists(QString::fromStdString(base)))
+        RemoveDeadTempFolders(base);
+}
 
 std::string TNXHset::GetTempFolder()
 {

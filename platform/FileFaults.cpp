@@ -19,6 +19,7 @@ struct Live {
     Rule rule;
     int seen = 0;       // matching operations met so far
     int64_t written = 0; // bytes let through (writes)
+    int failed = 0;      // writes it cut short
 };
 
 std::mutex g_mutex;
@@ -130,11 +131,13 @@ int64_t AllowedWrite(const std::string& path, int64_t count, int& error)
     std::lock_guard<std::mutex> lock(g_mutex);
     int64_t allowed = count;
     for (Live& l : g_rules) {
-        if (!Matches(l.rule, Op::Write, path))
+        if (!Matches(l.rule, Op::Write, path) || (l.rule.times >= 0 && l.failed >= l.rule.times))
             continue;
         const int64_t left = l.rule.bytesBefore - l.written;
         if (l.rule.kill && left < count)
             std::raise(SIGKILL);
+        if (left < count)
+            ++l.failed;
         if (left < allowed) {
             allowed = left < 0 ? 0 : left;
             error = l.rule.error;

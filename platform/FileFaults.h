@@ -24,6 +24,8 @@ struct Rule {
     // Create, Flush, Rename, Link, Remove, Owner: how many matching operations pass
     // before the fault; -1 = the fault never ends once it starts (every
     // later matching operation fails too), else it fires `times` times.
+    // Write: -1 = every write past the limit fails, else the rule is spent
+    // once it cut `times` writes short.
     int passFirst = 0;
     int times = -1;
     // Write: how many bytes (over every matching file together) still go

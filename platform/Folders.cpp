@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,38 @@ bool isPlainFile(const std::string& path)
 {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string folderRefusingPath(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) == 0 || errno != EACCES)
+        return {};
+    std::string full = path;
+    if (full.front() != '/') {
+        std::error_code ec;
+        const std::string here = std::filesystem::current_path(ec).string();
+        full = withSlash(here) + full;
+    }
+    // Each folder from the root down: the first that the user may not pass.
+    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+        const std::string folder = full.substr(0, slash);
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), X_OK) != 0)
+            return folder + '/';
+    }
+    const size_t last = full.find_last_of('/');
+    return full.substr(0, last + 1);
+}
+
+std::string folderRefusalText(const std::string& path, const std::string& folder)
+{
+    std::string user;
+    if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        user = pw->pw_name;
+    else
+        user = std::to_string(::geteuid());
+    return "No se puede abrir el archivo " + path + ": la carpeta " + folder + " no deja entrar al usuario " + user
+        + ".";
 }
 
 void removeFolderTree(const std::string& folder)

@@ -41,6 +41,13 @@ bool folderExists(const std::string& folder);
 bool pathExists(const std::string& path);
 bool isPlainFile(const std::string& path);
 
+// The folder on the way to `path` that this user may not pass (another
+// user's folder of mode 0700, say), with its trailing '/'; empty when
+// nothing on the way refuses the user.
+std::string folderRefusingPath(const std::string& path);
+// What the programs tell of a file behind such a folder.
+std::string folderRefusalText(const std::string& path, const std::string& folder);
+
 // The folder with one trailing '/' (an empty path gets one too), and
 // without it (the root keeps its '/').
 inline std::string withSlash(std::string path)

@@ -6,6 +6,7 @@
 #include "platform/Streams.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ public:
     std::vector<std::string> shown; // "I:", "W:", "E:", "Q:" + text
     std::deque<int> answers;         // answers to the questions, in order
     int defaultAnswer = idYes;
+    // Called with each question before it is answered.
+    std::function<void(const std::string&)> whenAsked;
     void ShowInfo(const std::string& t) override { shown.push_back("I:" + t); }
     void ShowWarning(const std::string& t) override { shown.push_back("W:" + t); }
     void ShowError(const std::string& t) override { shown.push_back("E:" + t); }
@@ -24,6 +27,8 @@ public:
     int Answer(const std::string& t)
     {
         shown.push_back(t);
+        if (whenAsked)
+            whenAsked(t);
         if (answers.empty())
             return defaultAnswer;
         const int a = answers.front();

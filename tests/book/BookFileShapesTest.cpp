@@ -597,11 +597,26 @@ TEST_F(BookFileShapesTest, SavingKeepsOwnerGroupAndModeWhoeverSaves)
         bool byUser; // saved by kUser, else by the administrator
         std::vector<gid_t> groups;
         bool backup; // the folder lets the saver make a backup
+        // The backup's owner, group and mode: the book's where the saver
+        // may give them, else the book's group and mode.
+        uid_t bakOwner = 0;
+        gid_t bakGroup = 0;
+        mode_t bakMode = 0;
+        bool linked = false; // the book has a second name in its folder
     };
     const Case cases[] = {
-        {"another user's book, saved by the administrator", 0755, 0, kOwner, kOwner, 0640, false, {}, true},
-        {"another user's book in a sticky shared folder", 01777, 0, kOwner, kOwner, 0666, true, {}, true},
-        {"a colleague's book in a group folder", 02775, kShared, kOwner, kShared, 0664, true, {kShared}, true},
+        {"another user's book, saved by the administrator", 0755, 0, kOwner, kOwner, 0640, false, {}, true,
+         kOwner, kOwner, 0640},
+        {"another user's hard-linked book, saved by the administrator", 0755, 0, kOwner, kOwner, 0640, false, {},
+         true, kOwner, kOwner, 0640, true},
+        {"another user's book in a sticky shared folder", 01777, 0, kOwner, kOwner, 0666, true, {}, true, kUser,
+         kUserGroup, 0666},
+        {"a colleague's book in a group folder", 02775, kShared, kOwner, kShared, 0664, true, {kShared}, true, kUser,
+         kShared, 0664},
+        {"a colleague's book in a group folder without the set-group bit", 0775, kShared, kOwner, kShared, 0660,
+         true, {kShared}, true, kUser, kShared, 0660},
+        {"another user's book saved by one outside its group", 01777, 0, kOwner, kShared, 0666, true, {}, true, kUser,
+         kUserGroup, 0666},
         {"the user's own book in a read-only folder", 0555, 0, kUser, kUserGroup, 0644, true, {}, false},
     };
     LetEveryoneThrough(Dir());
@@ -625,6 +640,9 @@ TEST_F(BookFileShapesTest, SavingKeepsOwnerGroupAndModeWhoeverSaves)
         }
         ASSERT_EQ(::chown(name.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(name.c_str(), c.mode), 0);
+        if (c.linked) {
+            ASSERT_EQ(::link(name.c_str(), (folder + "otro.nxh").c_str()), 0);
+        }
         ASSERT_EQ(::chown(folder.c_str(), 0, c.folderGroup), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
 
@@ -650,13 +668,65 @@ TEST_F(BookFileShapesTest, SavingKeepsOwnerGroupAndModeWhoeverSaves)
         for (int i = 0; i < kPictures; ++i)
             EXPECT_TRUE(reread.ObjectAt(5, i)->ReadDataBytes() == Picture(i)) << "picture " << i;
         QStringList expected = {QStringLiteral("libro.nxh")};
+        if (c.linked)
+            expected.append(QStringLiteral("otro.nxh"));
         if (c.backup) {
             expected.prepend(QStringLiteral("libro.bak"));
             ExpectWholeBookIn(folder + "libro.bak", "the backup");
+            struct stat bak {};
+            ASSERT_EQ(::stat((folder + "libro.bak").c_str(), &bak), 0);
+            EXPECT_EQ(bak.st_uid, c.bakOwner) << "the backup's owner";
+            EXPECT_EQ(bak.st_gid, c.bakGroup) << "the backup's group";
+            EXPECT_EQ(bak.st_mode & 07777, c.bakMode) << "the backup's mode";
+            // The book's owner reads his backup.
+            const std::string bakPath = folder + "libro.bak";
+            EXPECT_EQ(AsUser(c.owner, c.group, {}, [&] { return ::access(bakPath.c_str(), R_OK) == 0 ? 0 : 1; }), 0)
+                << "the book's owner may not read the backup";
         }
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   expected);
     }
+}
+
+// A book in another user's folder that the user may not enter (mode
+// 0700): opening it says that the folder refuses the user, not that the
+// file is missing, and the book stays as it was.
+TEST_F(BookFileShapesTest, ABookBehindAFolderThatRefusesTheUserIsSaidSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the administrator, to make another user's folder and to open as another user";
+    constexpr uid_t kOwner = 1;    // the folder's owner (daemon)
+    constexpr uid_t kUser = 65534; // the one who opens (nobody)
+    LetEveryoneThrough(Dir());
+    const std::string folder = Path("privada/");
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string name = folder + "libro.nxh";
+    {
+        TNXHset made;
+        MakeBook(made);
+        ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+    }
+    ASSERT_EQ(::chown(folder.c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    const std::string temp = Path("temporal/");
+    QDir().mkpath(QString::fromStdString(temp));
+    ASSERT_EQ(::chmod(temp.c_str(), 01777), 0);
+    environment.tempPath = temp;
+    const std::string told = "W:No se puede abrir el archivo " + name + ": la carpeta " + folder
+        + " no deja entrar al usuario nobody.";
+    const int result = AsUser(kUser, kUser, {}, [&] {
+        messages.shown.clear();
+        TNXHset book;
+        if (LoadBook(book, name))
+            return 1;
+        if (messages.shown != std::vector<std::string>{told}) {
+            std::fprintf(stderr, "%s\n", Lines(messages.shown).c_str());
+            return 2;
+        }
+        return book.NXHFileName().empty() ? 0 : 3;
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(result, 0) << "1 loaded, 2 told something else, 3 the book changed";
 }
 
 // The book's file replaced by a folder of that name while the book is

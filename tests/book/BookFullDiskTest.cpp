@@ -1,0 +1,390 @@
+// A book written through its own file (a second hard link keeps the file
+// in place) when the disk fills or the program dies on the way: the old
+// book is whole on the disk at every question, after the program is killed
+// there or in the middle of the writing, and when the next program starts.
+// The full disk is a real one where the test may mount a small file system
+// of its own; the other failures come through the file-system seam.
+#include "BookFileTestUtil.h"
+
+#include "book/uBookFileStream.h"
+#include "platform/FileFaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bookFullDiskTest {
+
+using namespace bookfiletest;
+namespace ff = platform::filefaults;
+
+namespace {
+
+constexpr int64_t kKb = 1024;
+
+std::string PageText(int i)
+{
+    std::string text = "<Z S0 >p\xE1gina " + std::to_string(i) + ":";
+    while (text.size() < 600)
+        text += " texto de la p\xE1gina " + std::to_string(i) + ".";
+    return text + '\0';
+}
+
+// Bytes that no compression makes smaller.
+std::string Picture(int64_t size, uint32_t seed)
+{
+    std::string bytes = "GIF89a";
+    bytes.reserve(static_cast<size_t>(size));
+    uint32_t x = seed * 2654435761u + 1;
+    while (static_cast<int64_t>(bytes.size()) < size) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes += static_cast<char>(x & 0xFF);
+    }
+    return bytes;
+}
+
+// The old book: three pages and a picture.
+void MakeOldBook(TNXHset& book, int64_t pictureSize)
+{
+    for (int i = 0; i < 3; ++i) {
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->Rec().Set(RecPage::Title, "p" + std::to_string(i));
+        page->SetMemoryData(std::make_unique<TMemoryStream>(PageText(i)));
+    }
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, "foto0.gif");
+    image->SetMemoryData(std::make_unique<TMemoryStream>(Picture(pictureSize, 1)));
+}
+
+// The user's change: a new page text and a large new picture.
+void Change(TNXHset& book, int64_t pictureSize)
+{
+    book.ObjectAt(0, 0)->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >nuevo\0" + std::string()));
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, "foto1.gif");
+    image->SetMemoryData(std::make_unique<TMemoryStream>(Picture(pictureSize, 2)));
+}
+
+bool IsShareQuestion(const std::string& shown)
+{
+    return shown.rfind("Q:Error de compartici\xC3\xB3n", 0) == 0;
+}
+
+// The folders of programs under the temporary base.
+QStringList ProgramFolders(const std::string& base)
+{
+    return QDir(QString::fromStdString(base)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// A small file system of the test's own (tmpfs) on a folder, taken away
+// at the end.
+class TSmallFileSystem {
+public:
+    TSmallFileSystem(std::string folder, int64_t size) : m_folder(std::move(folder))
+    {
+        QDir().mkpath(QString::fromStdString(m_folder));
+        if (::geteuid() != 0) {
+            m_why = "only the administrator mounts a file system";
+            return;
+        }
+        const std::string options = "size=" + std::to_string(size);
+        if (::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            m_why = std::string("mount: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+    }
+    ~TSmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    const std::string& Why() const { return m_why; }
+    const std::string& Folder() const { return m_folder; }
+
+    int64_t Free() const
+    {
+        struct statvfs st {};
+        return ::statvfs(m_folder.c_str(), &st) == 0 ? static_cast<int64_t>(st.f_bavail) * st.f_frsize : -1;
+    }
+    // Fills the file system but for `room` bytes.
+    void LeaveFree(int64_t room)
+    {
+        std::ofstream filler(m_folder + "relleno", std::ios::binary | std::ios::app);
+        const std::string block(4096, '\x55');
+        while (Free() - room >= static_cast<int64_t>(block.size())) {
+            filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+            filler.flush();
+        }
+    }
+    void MakeRoom() { ::unlink((m_folder + "relleno").c_str()); }
+
+private:
+    std::string m_folder;
+    std::string m_why;
+    bool m_mounted = false;
+};
+
+// Runs `work` in a child process; its wait status. A child still running
+// after two minutes is killed and the test fails.
+template <class F>
+int InChild(F work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = work();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    for (int waited = 0; waited < 120000; waited += 10) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        ::usleep(10000);
+    }
+    ADD_FAILURE() << "the saving process did not end within two minutes";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+std::string Status(int status)
+{
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "ended with " + std::to_string(WEXITSTATUS(status));
+}
+
+class BookFullDiskTest : public BookFileTest {
+protected:
+    ff::Scope faults;
+    std::string temp;
+
+    void SetUp() override
+    {
+        BookFileTest::SetUp();
+        temp = Path("temporal/");
+        QDir().mkpath(QString::fromStdString(temp));
+        environment.tempPath = temp;
+        messages.defaultAnswer = idNo;
+    }
+
+    // Saves the old book under `name` with a second name beside it, so
+    // that a save writes through the file; gives its bytes.
+    std::string MakeLinkedBook(const std::string& name, int64_t pictureSize)
+    {
+        {
+            TNXHset made;
+            MakeOldBook(made, pictureSize);
+            EXPECT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+        }
+        QFile::remove(QString::fromStdString(BookFile::ChangeFileExt(name, ".bak")));
+        EXPECT_EQ(::link(name.c_str(), BookFile::ChangeFileExt(name, ".otro").c_str()), 0);
+        return ReadAll(name);
+    }
+
+    // The size of the changed book, saved somewhere else.
+    int64_t ChangedSize(int64_t oldPicture, int64_t newPicture)
+    {
+        const std::string other = Path("medida.nxh");
+        {
+            TNXHset made;
+            MakeOldBook(made, oldPicture);
+            EXPECT_TRUE(SaveBook(made, other, 2, false));
+            Change(made, newPicture);
+            EXPECT_TRUE(SaveBook(made, other, 2, false));
+        }
+        const int64_t size = static_cast<int64_t>(ReadAll(other).size());
+        QFile::remove(QString::fromStdString(other));
+        QFile::remove(QString::fromStdString(Path("medida.bak")));
+        return size;
+    }
+};
+
+} // namespace
+
+TEST_F(BookFullDiskTest, AFullDiskAsksWithTheOldBookWholeOnTheDisk)
+{
+    TSmallFileSystem disk(Path("disco/"), 4 * kKb * kKb);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small file system of the test's own: " << disk.Why();
+    const int64_t newSize = ChangedSize(100 * kKb, 600 * kKb);
+    const std::string name = disk.Folder() + "libro.nxh";
+    const std::string before = MakeLinkedBook(name, 100 * kKb);
+
+    TNXHset book;
+    book.KeepBackup = true;
+    ASSERT_TRUE(LoadBook(book, name));
+    if (auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream()))
+        file->WaitForDigest();
+    Change(book, 600 * kKb);
+    // Room for the new book beside the old one, not for both in its place.
+    disk.LeaveFree(newSize + 64 * kKb);
+
+    std::vector<std::string> atQuestion;
+    messages.whenAsked = [&](const std::string& shown) {
+        if (IsShareQuestion(shown))
+            atQuestion.push_back(ReadAll(name));
+    };
+    messages.answers = {idYes, idNo}; // once more, then given up
+    EXPECT_FALSE(SaveBook(book, name, 2, false));
+    messages.whenAsked = nullptr;
+
+    ASSERT_EQ(atQuestion.size(), 2u) << Lines(messages.shown) << Lines(book.ErrorList());
+    for (size_t i = 0; i < atQuestion.size(); ++i)
+        EXPECT_EQ(FirstDifference(atQuestion[i], before), -1) << "the book on the disk at question " << i + 1;
+    EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
+    EXPECT_NE(Lines(book.ErrorList()).find(name + " queda como estaba"), std::string::npos) << Lines(book.ErrorList());
+    EXPECT_NE(Lines(book.ErrorList()).find("Guardar como"), std::string::npos) << Lines(book.ErrorList());
+    EXPECT_TRUE(book.Modified());
+    // No copy of the old bytes is left for a clean-up.
+    EXPECT_TRUE(QDir(QString::fromStdString(book.GetTempFolder() + "tmpa"))
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .isEmpty());
+
+    // With room made, Guardar saves the whole change over the same file;
+    // the backup is the old book.
+    disk.MakeRoom();
+    messages.answers.clear();
+    ASSERT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList());
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat(name.c_str(), &a), 0);
+    ASSERT_EQ(::stat(BookFile::ChangeFileExt(name, ".otro").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    TNXHset reread;
+    ASSERT_TRUE(LoadBook(reread, name));
+    EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
+    ASSERT_EQ(reread.ObjectCount(5), 2);
+    EXPECT_TRUE(reread.ObjectAt(5, 1)->ReadDataBytes() == Picture(600 * kKb, 2));
+    EXPECT_EQ(FirstDifference(ReadAll(BookFile::ChangeFileExt(name, ".bak")), before), -1);
+}
+
+TEST_F(BookFullDiskTest, AProgramKilledAtTheQuestionLeavesTheOldBookForTheNextStart)
+{
+    TSmallFileSystem disk(Path("disco/"), 4 * kKb * kKb);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small file system of the test's own: " << disk.Why();
+    const int64_t newSize = ChangedSize(100 * kKb, 600 * kKb);
+    const std::string name = disk.Folder() + "libro.nxh";
+    const std::string before = MakeLinkedBook(name, 100 * kKb);
+    disk.LeaveFree(newSize + 64 * kKb);
+
+    // The program that saves is killed while the question waits (the
+    // machine goes down, the user logs out).
+    const int status = InChild([&] {
+        messages.whenAsked = [&](const std::string& shown) {
+            if (!IsShareQuestion(shown))
+                return;
+            if (ReadAll(name) != before)
+                ::_exit(20);
+            ::kill(::getpid(), SIGKILL);
+        };
+        TNXHset book;
+        book.KeepBackup = true;
+        if (!LoadBook(book, name))
+            return 10;
+        Change(book, 600 * kKb);
+        SaveBook(book, name, 2, false);
+        return 30; // never asked
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << Status(status) << " (20: the book on the disk was not the old one at the question; 30: nothing asked)";
+    EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
+    ASSERT_EQ(ProgramFolders(temp).size(), 1u) << "the killed program left no folder";
+
+    // The next start clears the dead program's folder and opens the old book.
+    disk.MakeRoom();
+    messages.shown.clear();
+    TNXHset next;
+    const std::string own = next.GetTempFolder();
+    EXPECT_EQ(ProgramFolders(temp), QStringList{QDir(QString::fromStdString(own)).dirName()});
+    EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
+    EXPECT_TRUE(messages.shown.empty()) << Lines(messages.shown);
+    ASSERT_TRUE(LoadBook(next, name));
+    EXPECT_TRUE(next.ObjectAt(5, 0)->ReadDataBytes() == Picture(100 * kKb, 1));
+}
+
+TEST_F(BookFullDiskTest, AProgramKilledWhileWritingOverTheBookGivesItsOldBytesBackAtTheNextStart)
+{
+    // Larger than one piece of the writing, so that the kill falls between
+    // two pieces: the file is half written.
+    const std::string name = Path("libro.nxh");
+    const std::string before = MakeLinkedBook(name, 1200 * kKb);
+    const int status = InChild([&] {
+        TNXHset book;
+        book.KeepBackup = true;
+        if (!LoadBook(book, name))
+            return 10;
+        if (auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream()))
+            file->WaitForDigest();
+        Change(book, 600 * kKb);
+        ff::KillAt(ff::Op::Write, name, 0, 1200 * kKb);
+        SaveBook(book, name, 2, false);
+        return 30;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Status(status);
+    const std::string damaged = ReadAll(name);
+    ASSERT_NE(FirstDifference(damaged, before), -1) << "the kill did not fall in the writing";
+
+    // The next start puts the old bytes back and says so.
+    messages.shown.clear();
+    TNXHset next;
+    const std::string own = next.GetTempFolder();
+    EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
+    EXPECT_NE(Lines(messages.shown).find("W:El programa se interrumpi\xC3\xB3 mientras guardaba el libro " + name),
+              std::string::npos)
+        << Lines(messages.shown);
+    EXPECT_EQ(ProgramFolders(temp), QStringList{QDir(QString::fromStdString(own)).dirName()});
+    ASSERT_TRUE(LoadBook(next, name));
+    EXPECT_TRUE(next.ObjectAt(5, 0)->ReadDataBytes() == Picture(1200 * kKb, 1));
+}
+
+TEST_F(BookFullDiskTest, AWriteOverTheBookThatFailsPutsTheOldBytesBackBeforeAsking)
+{
+    // The file system took the room ahead but the writing fails once all
+    // the same (a disk error): the old bytes are back before the question,
+    // and Sí then saves.
+    const std::string name = Path("libro.nxh");
+    const std::string before = MakeLinkedBook(name, 100 * kKb);
+    TNXHset book;
+    book.KeepBackup = true;
+    ASSERT_TRUE(LoadBook(book, name));
+    Change(book, 300 * kKb);
+    ff::AddRule({ff::Op::Write, name, 0, 1, 50 * kKb, EIO});
+    std::vector<std::string> atQuestion;
+    messages.whenAsked = [&](const std::string& shown) {
+        if (IsShareQuestion(shown))
+            atQuestion.push_back(ReadAll(name));
+    };
+    messages.answers = {idYes};
+    EXPECT_TRUE(SaveBook(book, name, 2, false)) << Lines(book.ErrorList());
+    messages.whenAsked = nullptr;
+    ASSERT_EQ(atQuestion.size(), 1u) << Lines(messages.shown);
+    EXPECT_EQ(FirstDifference(atQuestion[0], before), -1);
+    TNXHset reread;
+    ASSERT_TRUE(LoadBook(reread, name));
+    EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
+    EXPECT_TRUE(QDir(QString::fromStdString(book.GetTempFolder() + "tmpa"))
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+} // namespace bookFullDiskTest
