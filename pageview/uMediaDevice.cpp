@@ -1,8 +1,12 @@
 #include "pageview/uMediaDevice.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -14,7 +18,89 @@
 #include <functional>
 #include <utility>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
+
+// Whether a sound server takes connections at the local socket.
+bool SoundSocketAnswers(const std::string& path)
+{
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// Whether a sound server answers where programs look for one: the address
+// the session names, else the user's and the system's usual sockets. An
+// address on the network is taken as answering.
+bool SoundServerAnswers()
+{
+    const QString named = qEnvironmentVariable("PULSE_SERVER");
+    if (!named.isEmpty()) {
+        for (const QString& entry : named.split(' ', Qt::SkipEmptyParts)) {
+            QString address = entry;
+            if (address.startsWith('{'))
+                address = address.mid(address.indexOf('}') + 1);
+            if (address.startsWith("unix:"))
+                address = address.mid(5);
+            if (!address.startsWith('/'))
+                return true;
+            if (SoundSocketAnswers(QFile::encodeName(address).toStdString()))
+                return true;
+        }
+        return false;
+    }
+    QStringList sockets;
+    if (const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH"); !runtime.isEmpty())
+        sockets << runtime + "/native";
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        sockets << runtime + "/pulse/native";
+    sockets << QString("/run/user/%1/pulse/native").arg(::getuid()) << "/run/pulse/native" << "/var/run/pulse/native";
+    for (const QString& path : sockets)
+        if (SoundSocketAnswers(QFile::encodeName(path).toStdString()))
+            return true;
+    return false;
+}
+
+// Whether the system offers a way to play a sound: an output the media
+// framework lists, a sound server that answers now (the framework lists
+// only the outputs of a server it found when the program started), or a
+// sound card that plays without a server.
+bool SoundOutputExists()
+{
+    if (!QMediaDevices::audioOutputs().isEmpty() || SoundServerAnswers())
+        return true;
+    return !QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty();
+}
+
+// A failure of the media framework in the program's words, by its kind
+// and, for a sound, by the cause the framework names.
+std::string MediaFailureInWords(QMediaPlayer::Error error, const QString& detail, bool sound)
+{
+    switch (error) {
+    case QMediaPlayer::ResourceError:
+        if (sound && (detail.contains("Connection", Qt::CaseInsensitive) || detail.startsWith("pa_")))
+            return "El sonido se interrumpi\xC3\xB3: se cort\xC3\xB3 la conexi\xC3\xB3n con el servidor de sonido.";
+        return sound ? "No se puede reproducir el sonido: el dispositivo de sonido no est\xC3\xA1 disponible o dej\xC3\xB3 "
+                       "de funcionar."
+                     : "No se puede reproducir el archivo: el sistema multimedia no pudo leerlo o mostrarlo.";
+    case QMediaPlayer::FormatError:
+        return "No se puede reproducir el archivo: su formato no es v\xC3\xA1lido o no se admite.";
+    case QMediaPlayer::NetworkError: return "No se puede leer el archivo: fall\xC3\xB3 la red.";
+    case QMediaPlayer::AccessDeniedError: return "No se puede leer el archivo: falta el permiso para leerlo.";
+    default: return "No se puede reproducir el archivo.";
+    }
+}
 
 // A new video widget with the window it draws its pictures in: a window of
 // its own that the widget makes at once, held by a window outside the
@@ -79,7 +165,7 @@ public:
             if (status == QMediaPlayer::EndOfMedia && OnNotify)
                 OnNotify(true);
         });
-        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error, const QString& text) {
+        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error error, const QString& text) {
             // A video's stream may still break while the framework rebuilds
             // its video output (its window shown late, or made again, by the
             // window system on a busy machine): the file starts again from
@@ -96,7 +182,8 @@ public:
                 });
                 return;
             }
-            m_error = text.toStdString();
+            m_error = MediaFailureInWords(error, text, !m_video);
+            m_errorCode = static_cast<int>(error);
             m_playWhenLoaded = false;
             if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
                 OnNotify(false);
@@ -124,7 +211,11 @@ public:
             m_error = kEmptyMediaFileText;
             return;
         }
+        // A sound needs somewhere to be heard.
+        if (!m_video && !SoundOutputExists())
+            throw EMediaDeviceError(QMediaPlayer::ResourceError, kNoSoundOutputText);
         m_error.clear();
+        m_errorCode = 0;
         m_restarts = 0;
         m_source = QUrl::fromLocalFile(QString::fromStdString(path));
         // The framework sets up how it draws a video when the video's
@@ -159,6 +250,10 @@ public:
         m_playAsked = m_open && m_error.empty();
         if (!m_open)
             return;
+        if (!m_video) {
+            PlaySound();
+            return;
+        }
         // The file waits for the video's window to show: so does the play.
         if (!m_source.isEmpty() && m_player.source() != m_source) {
             m_playWhenLoaded = true;
@@ -233,8 +328,36 @@ public:
         m_video->setVisible(m_open);
     }
     std::string ErrorMessage() const override { return m_error; }
+    int ErrorCode() const override { return m_errorCode; }
 
 private:
+    // A sound that was left at its start or its end plays from its start
+    // on a stream of its own, made at once: a stream that the framework
+    // made when the file loaded, and kept waiting, falls silent for as long
+    // as it waited before the play, and one played again from its end is
+    // fed nothing, as a sound server plays it. A sound paused on its way
+    // goes on where it was.
+    void PlaySound()
+    {
+        if (m_player.playbackState() == QMediaPlayer::PlayingState)
+            return;
+        const bool onItsWay = m_player.playbackState() == QMediaPlayer::PausedState && m_player.position() > 0
+                              && m_player.mediaStatus() != QMediaPlayer::EndOfMedia;
+        if (!onItsWay && !m_source.isEmpty()) {
+            m_player.setSource(QUrl());
+            m_player.setSource(m_source);
+            if (m_player.error() != QMediaPlayer::NoError) {
+                m_error = MediaFailureInWords(m_player.error(), m_player.errorString(), true);
+                m_errorCode = static_cast<int>(m_player.error());
+                m_playAsked = false;
+                if (OnError)
+                    OnError(m_error);
+                return;
+            }
+        }
+        m_player.play();
+    }
+
     void GiveSource()
     {
         if (m_source.isEmpty() || m_player.source() == m_source)
@@ -308,6 +431,7 @@ private:
     QPointer<QWindow> m_pictureWindow; // the video widget's own window
     QPointer<TPictureWindowShown> m_watch; // a child of the video widget
     std::string m_error;
+    int m_errorCode = 0;
     bool m_open = false;
     bool m_playAsked = false;
     bool m_playWhenLoaded = false; // a play waits for the file to load

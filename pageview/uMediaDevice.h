@@ -15,6 +15,10 @@
 
 class QWidget;
 
+// Why a sound cannot play on a system that offers no way to play one.
+inline constexpr const char* kNoSoundOutputText =
+    "No se puede reproducir el sonido: no hay ning\xC3\xBAn servidor de sonido en marcha ni tarjeta de sonido.";
+
 // Why a file that holds no bytes does not play.
 inline constexpr const char* kEmptyMediaFileText = "El archivo est\xC3\xA1 vac\xC3\xADo: no contiene nada que reproducir.";
 
@@ -51,6 +55,8 @@ public:
     virtual void SetDisplay(QWidget* panel, const QRect& rect) = 0;
     // The last error in words; empty when none.
     virtual std::string ErrorMessage() const = 0;
+    // The number of the last error; 0 when none.
+    virtual int ErrorCode() const { return 0; }
     // The end of a play: successful false when it was aborted.
     std::function<void(bool successful)> OnNotify;
     // An error that the device met after a play was asked for, in words.

@@ -100,7 +100,11 @@ TMyMediaPlayer::TMyMediaPlayer(QWidget* parent) : QWidget(parent)
         QStyle::StandardPixmap icon;
         std::function<void()> action;
     } buttons[] = {
-        {QStyle::SP_MediaPlay, [this] { PlayWithTimer(); }},
+        {QStyle::SP_MediaPlay, [this] {
+             if (OnPlayPressed)
+                 OnPlayPressed();
+             PlayWithTimer();
+         }},
         {QStyle::SP_MediaPause, [this] { Pause(); }},
         {QStyle::SP_MediaStop, [this] { StopAndRewind(); }},
         {QStyle::SP_MediaSkipBackward, [this] { if (m_device) { m_device->Rewind(); UpdateDisplay(); } }},
@@ -112,9 +116,14 @@ TMyMediaPlayer::TMyMediaPlayer(QWidget* parent) : QWidget(parent)
         button->installEventFilter(passOn);
         button->setIcon(style()->standardIcon(b.icon));
         button->setFixedSize(kWidth / 5, kHeight);
-        connect(button, &QToolButton::clicked, this, [action = b.action] {
+        connect(button, &QToolButton::clicked, this, [this, action = b.action] {
             try {
                 action();
+            } catch (const EMediaDeviceError& e) {
+                if (OnDeviceError)
+                    OnDeviceError(e);
+                else
+                    BookServices::Messages().ShowError(e.what());
             } catch (const std::exception& e) {
                 BookServices::Messages().ShowError(e.what());
             }
@@ -150,7 +159,13 @@ void TMyMediaPlayer::OpenDevice()
         };
         // Said after the framework's signal has returned.
         m_device->OnError = [this](const std::string& error) {
-            QTimer::singleShot(0, this, [error] { BookServices::Messages().ShowError("AFTPLAY: " + error); });
+            const int code = m_device->ErrorCode();
+            QTimer::singleShot(0, this, [this, code, error] {
+                if (OnDeviceError)
+                    OnDeviceError(EMediaDeviceError(code, error));
+                else
+                    BookServices::Messages().ShowError("AFTPLAY: " + error);
+            });
         };
     }
     // The video's panel comes before its file: the framework builds the
@@ -386,6 +401,8 @@ void TMyyMultimedia::MakePlayer(bool video)
         m_player->hide();
         m_player->OnMouseUp = [this](const QPoint&) { PlayerMouseUp(); };
         m_player->OnNotify = [this](bool ok) { Repeat(ok); };
+        m_player->OnDeviceError = [this](const EMediaDeviceError& e) { DeviceFailed(e); };
+        m_player->OnPlayPressed = [this] { m_errorSaid.clear(); };
     }
     m_player->SetDisplay(m_videoPanel);
     if (video) {
@@ -729,13 +746,7 @@ void TMyyMultimedia::PlayOrStop(bool play)
                 m_player->SetDisplayRect(m_displayRect);
         } catch (const EMediaDeviceError& e) {
             error = true;
-            if (e.Code() == 263)
-                m_status = "." + std::string(e.what()) + "\nParece ue el programa de lectura de MS-Windows no funciona.\n";
-            else if (e.Code() == 265)
-                m_status = "." + std::string(e.what()) + "\nEl archivo de multimedia seleccionado ya est\xC3\xA1 en uso "
-                                                         "para esta p\xC3\xA1gina.\nSe recomienda que escoja otro archivo.";
-            else
-                m_status = "." + std::to_string(e.Code()) + "." + e.what();
+            m_status = StatusOfDeviceError(e);
             m_playsLeft = 0;
         }
         if (error || !AutoPlay()) {
@@ -782,6 +793,37 @@ void TMyyMultimedia::PlayOrStop(bool play)
     ShowCaption(error, !play);
     if (error)
         m_player->CloseDevice();
+}
+
+std::string TMyyMultimedia::StatusOfDeviceError(const EMediaDeviceError& e)
+{
+    if (e.Code() == 263)
+        return "." + std::string(e.what()) + "\nParece ue el programa de lectura de MS-Windows no funciona.\n";
+    if (e.Code() == 265)
+        return "." + std::string(e.what()) + "\nEl archivo de multimedia seleccionado ya est\xC3\xA1 en uso "
+                                            "para esta p\xC3\xA1gina.\nSe recomienda que escoja otro archivo.";
+    return "." + std::to_string(e.Code()) + "." + e.what();
+}
+
+void TMyyMultimedia::DeviceFailed(const EMediaDeviceError& e)
+{
+    if (!m_player)
+        return;
+    m_status = StatusOfDeviceError(e);
+    m_playsLeft = 0;
+    m_player->Notify = false;
+    m_player->OnNotify = nullptr;
+    // The same failure is said once while the page stays; a press of Play
+    // asks anew.
+    QPointer<TMyyMultimedia> self(this);
+    if (m_status != m_errorSaid) {
+        m_errorSaid = m_status;
+        BookServices::Messages().ShowError(m_status);
+        if (!self || !m_player)
+            return;
+    }
+    ShowCaption(true, false);
+    m_player->CloseDevice();
 }
 
 void TMyyMultimedia::PlayWhenSettled()

@@ -47,6 +47,11 @@ public:
     bool Notify = false;
     bool Wait = false;
     std::function<void(bool successful)> OnNotify;
+    // A device error that a play met, or that a button's action raised:
+    // the control says it. Without one the player says it itself.
+    std::function<void(const EMediaDeviceError& error)> OnDeviceError;
+    // The Play button was pressed: the user asks anew.
+    std::function<void()> OnPlayPressed;
     // Left-button releases, for the control. Double clicks, on the
     // buttons too, go on to the control that holds the player.
     std::function<void(const QPoint& pos)> OnMouseUp;
@@ -123,6 +128,9 @@ public:
     void EndSizing() override;
 
     void PlayOrStop(bool play);
+    // A device error met while playing: the status text says it, in a box
+    // once, and on the caption in front; the player closes.
+    void DeviceFailed(const EMediaDeviceError& error);
     int GetPlayMode();
     void ArrangeDisplay(int width, int height, bool apply);
     // Moves the video a pixel down and back so that it repaints.
@@ -148,6 +156,7 @@ private:
     void PlayWhenSettled();
     void StartQueued();
     void ShowCaption(bool error, bool stopping);
+    static std::string StatusOfDeviceError(const EMediaDeviceError& error);
     void PlayerMouseUp();
     bool PlaysHere() const;
     bool Playable() const;

@@ -10,6 +10,7 @@
 #include "pageview/uMyyVisualFactory.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uNXHvisu_media.h"
+#include "PrivateSoundServer.h"
 #include "ScriptedMediaDevice.h"
 #include "TestEnv.h"
 
@@ -430,6 +431,11 @@ TEST_F(RealMedia, SoundsLoadWithTheirLength)
         QString path;
         int64_t ms;
     };
+    // The sounds play to a sound server of the test's own where one can run.
+    tometest::TPrivateSoundServer server;
+    QString noServer = tometest::TPrivateSoundServer::WhyNone();
+    if (noServer.isEmpty() && !server.Start(noServer))
+        ADD_FAILURE() << noServer.toStdString();
     std::vector<File> files{{Wav(1500), 1500}};
     if (QStandardPaths::findExecutable("gst-launch-1.0").isEmpty()) {
         std::printf("gst-launch-1.0 is not installed (gstreamer1.0-tools): only the WAV is checked\n");
@@ -442,7 +448,14 @@ TEST_F(RealMedia, SoundsLoadWithTheirLength)
     }
     for (const File& f : files) {
         auto device = MakeMediaDevice();
-        const int64_t length = LoadedLength(*device, f.path);
+        int64_t length = -1;
+        try {
+            length = LoadedLength(*device, f.path);
+        } catch (const EMediaDeviceError& e) {
+            // No server and no sound card: the device says a sound cannot be heard.
+            EXPECT_FALSE(noServer.isEmpty()) << "the private sound server runs, yet: " << e.what();
+            GTEST_SKIP() << "no sound output here (" << noServer.toStdString() << "): " << e.what();
+        }
         if (length < 0)
             GTEST_SKIP() << "the media framework cannot load " << f.path.toStdString() << ": "
                          << device->ErrorMessage();

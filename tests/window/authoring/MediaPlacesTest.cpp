@@ -39,7 +39,10 @@ protected:
         book = WriteMediaBook(authtest::S(env.dir + "/medios.nxh"), files);
         OpenWindowOn(authtest::S(env.dir + "/medios.nxh"));
     }
+    // The window goes before the sound server it plays to.
+    void TearDown() override { form.reset(); }
 
+    TSoundOut sound;
     TMediaFiles files;
     QString whyNoPixels;
     TMediaBook book;

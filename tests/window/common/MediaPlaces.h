@@ -17,6 +17,8 @@
 #include "Xdotool.h"
 #include <gtest/gtest.h>
 #include "BookPieces.h"
+#include "BoxesAnswered.h"
+#include "PrivateSoundServer.h"
 #include "TablePages.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -127,6 +129,26 @@ inline TMediaFiles MakeMediaFiles(const QString& folder)
         files.video = path;
     return files;
 }
+
+// Where the pages' sounds go: to a sound server of the test's own, as on a
+// desktop. Where none can run, a sound says when its page shows that it
+// cannot be heard: those boxes are answered (the tests are about places).
+class TSoundOut {
+public:
+    TSoundOut()
+    {
+        QString why = tometest::TPrivateSoundServer::WhyNone();
+        if (why.isEmpty() && m_server.Start(why))
+            return;
+        std::printf("no sound server (%s): the boxes that say so are answered\n", why.toUtf8().constData());
+        m_server.PointAtNone();
+        m_boxes = std::make_unique<tometest::TBoxesAnswered>();
+    }
+
+private:
+    tometest::TPrivateSoundServer m_server;
+    std::unique_ptr<tometest::TBoxesAnswered> m_boxes;
+};
 
 // --- the book ---------------------------------------------------------------
 

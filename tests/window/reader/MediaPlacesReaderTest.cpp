@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override { platform::setProgramKind(platform::ProgramKind::Authoring); }
 
+    TSoundOut sound;
     TMediaFiles files;
     QString whyNoPixels;
     std::string path;

@@ -1,0 +1,249 @@
+// Sounds on the page the reading program opens, heard through a sound
+// server of the test's own (what reaches its sink is recorded): a sound
+// with player buttons sounds when Play is pressed long after the page
+// showed, and one that plays by itself for ever goes on sounding for a
+// minute. Without a sound server, and when the server ends while a sound
+// plays, the program says so once, in its own words, naming the cause; a
+// video that cannot play says why on its caption, in front of its panel.
+#include "BoxesAnswered.h"
+#include "PrivateSoundServer.h"
+#include "ReaderTestUtil.h"
+#include "SoundBook.h"
+#include "TestEnv.h"
+#include "WindowTest.h"
+
+#include "pageview/uRegisterPageView.h"
+#include "platform/ProgramKind.h"
+#include "reader/u3MainFormR.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace soundServerReaderTest {
+
+using namespace soundbook;
+
+class SoundServerReaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override
+    {
+        readertest::ClearReaderSettings();
+        dir = tometest::newScratchSubdir("soundserver");
+        platform::setProgramKind(platform::ProgramKind::Reading);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        platform::setProgramKind(platform::ProgramKind::Authoring);
+    }
+    // Starts the server and its recorder; false when the test is to skip.
+    bool Hear()
+    {
+        const QString why = tometest::TPrivateSoundServer::WhyNone();
+        if (!why.isEmpty()) {
+            skipWhy = why.toStdString();
+            return false;
+        }
+        QString failed;
+        EXPECT_TRUE(server.Start(failed)) << failed.toStdString();
+        EXPECT_TRUE(failed.isEmpty() && server.Listen(failed)) << failed.toStdString();
+        return failed.isEmpty();
+    }
+    void Open(const std::string& book)
+    {
+        form = readertest::OpenWindow({book});
+        form->resize(900, 600);
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        readertest::Settle(*form);
+    }
+
+    QString dir;
+    std::string skipWhy;
+    tometest::TPrivateSoundServer server;
+    std::unique_ptr<TMainForm> form;
+};
+
+// Words that say the sound has nowhere to be heard, or lost its server.
+bool NamesTheSoundServer(const std::string& text) { return text.find("servidor de sonido") != std::string::npos; }
+
+TEST_F(SoundServerReaderTest, PlayTenSecondsAfterThePageShowedSounds)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    const std::string book = WriteSoundBook(dir, {{1500, false, 1}});
+    ASSERT_FALSE(book.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(book));
+    const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
+    ASSERT_EQ(sounds.size(), 1u) << "the sound with buttons was not shown";
+    QToolButton* play = PlayButton(sounds[0]);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->isVisible());
+
+    QTest::qWait(10000);
+    const qint64 pressed = server.Now();
+    EXPECT_EQ(server.LoudMs(0), 0) << "something sounded before Play";
+    QTest::mouseClick(play, Qt::LeftButton);
+    int heard = 0;
+    // The tone is 1.5 s long: most of it is heard within a few seconds.
+    tometest::waitUntil([&] { return (heard = server.LoudMs(pressed)) >= 1000; }, 8000);
+    EXPECT_GE(heard, 1000) << "within 8 s of Play the sink got " << heard << " ms of the 1.5 s tone";
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
+TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    const std::string book = WriteSoundBook(dir, {{1000, true, -1}});
+    ASSERT_FALSE(book.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(book));
+    ASSERT_EQ(ShownSounds(form->Editor, 1).size(), 1u) << "the sound was not shown";
+
+    const qint64 start = server.Now();
+    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(start) > 0; }, 15000)) << "the sound never started";
+    // Each ten seconds of a minute hear the one-second tone again and again.
+    const qint64 first = server.Now();
+    std::vector<int> heard;
+    for (int slice = 0; slice < 6; ++slice) {
+        QTest::qWait(10000);
+        heard.push_back(server.LoudMs(first + slice * 10000, first + (slice + 1) * 10000));
+    }
+    for (size_t slice = 0; slice < heard.size(); ++slice)
+        EXPECT_GE(heard[slice], 2000) << "seconds " << slice * 10 << " to " << (slice + 1) * 10
+                                      << " of the minute: sound heard (ms) per ten seconds: "
+                                      << ::testing::PrintToString(heard);
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
+TEST_F(SoundServerReaderTest, WithoutASoundServerEachSoundSaysSoOnceAndPlaySaysItAgain)
+{
+    if (!QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty())
+        GTEST_SKIP() << "this machine has a sound card: a sound plays on it without a server";
+    server.PointAtNone();
+    const std::string book = WriteSoundBook(dir, {{1000, false, 1}, {1000, true, -1}});
+    ASSERT_FALSE(book.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(book));
+    const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 2);
+    ASSERT_EQ(sounds.size(), 2u) << "the sounds were not shown";
+
+    // Each sound says it once when the page shows, and no more.
+    ASSERT_TRUE(tometest::waitUntil([&] { return boxes.texts.size() >= 2; }, 15000))
+        << "boxes: " << ::testing::PrintToString(boxes.texts);
+    tometest::waitUntil([&] { return boxes.texts.size() > 2; }, 4000);
+    ASSERT_EQ(boxes.texts.size(), 2u) << ::testing::PrintToString(boxes.texts);
+    for (const std::string& text : boxes.texts) {
+        EXPECT_TRUE(NamesTheSoundServer(text)) << text;
+        EXPECT_EQ(text.rfind(".", 0), 0u) << "not the status text: " << text;
+        EXPECT_EQ(text.find("AFTPLAY"), std::string::npos) << text;
+    }
+    // Play asks again: it is said again, once.
+    TMyyMultimedia* withButtons = sounds[0]->AutoPlay() ? sounds[1] : sounds[0];
+    QToolButton* play = PlayButton(withButtons);
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return boxes.texts.size() >= 3; }, 10000)) << "Play said nothing";
+    tometest::waitUntil([&] { return boxes.texts.size() > 3; }, 3000);
+    EXPECT_EQ(boxes.texts.size(), 3u) << ::testing::PrintToString(boxes.texts);
+    EXPECT_EQ(boxes.texts.back(), withButtons->StatusText());
+    EXPECT_TRUE(NamesTheSoundServer(boxes.texts.back())) << boxes.texts.back();
+}
+
+TEST_F(SoundServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    const std::string book = WriteSoundBook(dir, {{1000, true, -1}});
+    ASSERT_FALSE(book.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(book));
+    const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
+    ASSERT_EQ(sounds.size(), 1u) << "the sound was not shown";
+    const qint64 start = server.Now();
+    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(start) > 0; }, 15000)) << "the sound never started";
+
+    server.Stop();
+    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
+        << "the end of the sound server was not said";
+    tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 5000);
+    ASSERT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
+    EXPECT_TRUE(NamesTheSoundServer(boxes.texts[0])) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[0].find("AFTPLAY"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[0].find("Connection"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[0], sounds[0]->StatusText());
+}
+
+// A video whose file holds random bytes: Play says why in a box, and its
+// caption then says the same, in front of the video's panel.
+TEST_F(SoundServerReaderTest, ABrokenVideosCaptionSaysItsErrorInFront)
+{
+    const QString noise = dir + "/ruido.avi";
+    std::mt19937 random(11);
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes.append(char(random() & 0xFF));
+    tometest::writeFile(noise, bytes);
+    const std::string path = (dir + "/video.nxh").toStdString();
+    {
+        TNXHset book;
+        book.NewBook();
+        TNXHoggetto* f = book.AddEmbeddedFile(noise.toStdString(), nullptr);
+        TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
+        TObjectRecord& r = m->Rec();
+        r.Set(RecMedia::Subtype, uint8_t(3));
+        r.Set(RecMedia::Media, f->GetId());
+        r.Set(RecMedia::Action, uint8_t(0));
+        r.Set(RecMedia::Loops, int16_t(1));
+        r.Set(RecMedia::Width, int16_t(240));
+        r.Set(RecMedia::Height, int16_t(160));
+        r.Set(RecMedia::SizeInPercent, uint8_t(0));
+        TNXHoggetto* page = tometest::AddTitledPage(book, "video", "");
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >video <Z S0 >" + tometest::ObjectMark(*m) + " fin"
+                                                            + std::string(1, '\0')));
+        book.Header().Set(BookHdr::CoverPage, page->Index());
+        ASSERT_TRUE(SaveBook(book, path, 2, false));
+    }
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    TMyyMultimedia* video = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        for (TMyyMultimedia* c : form->Editor->findChildren<TMyyMultimedia*>())
+            if (c->Object() && c->IsVideo() && c->isVisible())
+                video = c;
+        return video != nullptr;
+    })) << "the video was not shown";
+    QToolButton* play = PlayButton(video);
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 20000)) << "Play said nothing";
+    const std::string said = boxes.texts.front();
+    EXPECT_EQ(said.rfind(".", 0), 0u) << "not the status text: " << said;
+    EXPECT_EQ(said.find("AFTPLAY"), std::string::npos) << said;
+
+    QLabel* caption = video->CaptionLabel();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(tometest::waitUntil([&] { return caption->isVisible() && caption->text().toStdString() == said; }, 5000))
+        << "the caption reads \"" << caption->text().toStdString() << "\" (" << (caption->isVisible() ? "shown" : "hidden")
+        << ") after the box \"" << said << "\"";
+    // In front: no other part of the panel lies above it.
+    QWidget* panel = caption->parentWidget();
+    ASSERT_NE(panel, nullptr);
+    QWidget* top = nullptr;
+    for (QObject* o : panel->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
+            top = w;
+    EXPECT_EQ(top, caption) << "above the caption: " << (top ? top->metaObject()->className() : "nothing");
+    tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 3000);
+    EXPECT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
+}
+
+} // namespace soundServerReaderTest
