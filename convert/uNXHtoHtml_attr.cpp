@@ -317,14 +317,17 @@ int CssPointSize(const std::string& value)
 {
     if (value.find("pt") == std::string::npos)
         return 10;
+    // The number before the first comma with its decimals ("10.5pt",
+    // ".5pt"), to the nearest whole point.
     const std::string before = value.substr(0, value.find(','));
-    std::string digits;
+    std::string number;
     for (char c : before)
-        if (std::isdigit(static_cast<unsigned char>(c)))
-            digits += c;
-    if (digits.empty())
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.')
+            number += c;
+    double points = 0;
+    if (tome::text::readDecimal(number, points) == 0)
         return 10;
-    return static_cast<int>(std::min<long>(std::strtol(digits.c_str(), nullptr, 10), 32767));
+    return static_cast<int>(std::lround(std::min(points, 32767.0)));
 }
 
 int32_t CssLengthPixels(const std::string& value)

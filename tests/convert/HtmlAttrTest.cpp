@@ -86,7 +86,7 @@ TEST(HtmlAttributes, DeclarationsSizesAndLengths)
     const struct {
         std::string value;
         int points;
-    } sizes[] = {{"12px", 10}, {"14pt", 14}, {"pt", 10}, {"11pt,5", 11}};
+    } sizes[] = {{"12px", 10}, {"14pt", 14}, {"pt", 10}, {"11pt,5", 11}, {"10.5pt", 11}, {".5pt", 1}, {"9.49pt", 9}};
     for (const auto& s : sizes)
         EXPECT_EQ(CssPointSize(s.value), s.points) << s.value;
     const struct {

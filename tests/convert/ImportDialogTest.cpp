@@ -6,6 +6,9 @@
 // that need the office suite; and the dialog opened by name.
 #include "ImportFixture.h"
 
+#include "book/uNXHfile.h"
+#include "book/uNXHoggetto.h"
+#include "book/uNXHrecord.h"
 #include "book/uNXHset.h"
 #include "convert/u3impF.h"
 #include "convert/uRegisterPrint.h"
@@ -388,6 +391,74 @@ TEST_F(ImportDialog, BackgroundPictureIsChosenThroughThePictureDialog)
     EXPECT_EQ(host->base.preselected[2], own->GetId());
     dialog->CBsfondo->setChecked(false);
     EXPECT_EQ(dialog->Background(), nullptr);
+}
+
+// CSS numbers keep their decimals, rounded to the nearest whole unit: a
+// page and its style sheet imported through "&Importar", the book saved
+// and opened again.
+TEST_F(ImportDialog, CssNumbersAreReadWithTheirDecimals)
+{
+    Write("css/estilo.css", "/* hoja */\r\n"
+                            "/* Cuerpo */\r\n"
+                            "div.s1 {font-family: Arial; font-size: 12.6pt; line-height: 1.25; margin-left: 12.4px}\r\n"
+                            "a.s1 {font-size: 9.5pt}\r\n");
+    // Sizes in points; lengths in pixels at 96 per inch, worked out by hand
+    // (no unit: millimetres).
+    const struct {
+        const char* word;
+        const char* size;
+        int points;
+    } sizes[] = {{"diez", "10.5pt", 11},   {"medio", ".5pt", 1},    {"casi", "9.49pt", 9},
+                 {"entero", "14pt", 14},   {"coma", "10,5pt", 10},  {"pixeles", "12.4px", 10},
+                 {"em", "0.5em", 10},      {"nada", "pt", 10},      {"grande", " 36.5pt", 37}};
+    std::string body = "<div class=\"s1\" style=\"line-height: 1.5; margin-left: 20.6px; text-indent: 0.5em\">";
+    for (const auto& s : sizes)
+        body += std::string("<font style=\"font-size: ") + s.size + "\">" + s.word + "</font> ";
+    body += "</div>";
+    const std::string page =
+        Write("css/pagina.html", "<html><head><link rel=\"stylesheet\" href=\"estilo.css\"></head><body>" + body +
+                                     "</body></html>");
+    dialog->AddFile(page);
+    ASSERT_EQ(dialog->FormatCode(), 0);
+    dialog->BOkClick();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    const std::string file = folder + "css.nxh";
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+
+    TNXHset reopened;
+    ASSERT_TRUE(LoadBook(reopened, file));
+    std::string markup;
+    for (int32_t k = 0; k < reopened.ObjectCount(0); ++k) {
+        const std::string m = reopened.ObjectAt(0, k)->ReadDataBytes();
+        if (m.find("pixeles") != std::string::npos)
+            markup = m;
+    }
+    ASSERT_FALSE(markup.empty());
+    for (const auto& s : sizes) {
+        const size_t word = markup.find(std::string(">") + s.word);
+        ASSERT_NE(word, std::string::npos) << s.word << " in " << markup;
+        const size_t tag = markup.rfind("<Y ", word);
+        ASSERT_NE(tag, std::string::npos) << markup;
+        const std::string run = markup.substr(tag, word + 1 - tag);
+        EXPECT_NE(run.find(" s" + std::to_string(s.points) + " "), std::string::npos)
+            << s.size << ": " << run;
+    }
+    // The paragraph: 1.5 mm of line height, 20.6 pixels of margin, half a
+    // millimetre of indent.
+    const size_t paragraph = markup.find("<Z ");
+    ASSERT_NE(paragraph, std::string::npos) << markup;
+    const std::string keys = markup.substr(paragraph, markup.find('>', paragraph) - paragraph);
+    for (const char* key : {" L6 ", " l21 ", " I2 "})
+        EXPECT_NE(keys.find(key), std::string::npos) << key << " in " << keys;
+
+    // The named style of the sheet: 12.6 points, a link of 9.5, 1.25 mm of
+    // line height, 12.4 pixels of margin.
+    TNXHoggetto* style = reopened.FindStyle("Cuerpo");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->Rec().Get(RecStyle::FontSize), 13);
+    EXPECT_EQ(style->Rec().Get(RecStyle::LinkSize), 10);
+    EXPECT_EQ(style->Rec().Get(RecStyle::LineHeight), 5);
+    EXPECT_EQ(style->Rec().Get(RecStyle::LeftMargin), 12);
 }
 
 } // namespace importDialogTest
