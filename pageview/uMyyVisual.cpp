@@ -37,6 +37,7 @@ TMyyVisual::TMyyVisual(QWidget* owner) : TDragCustomControl(owner)
     // A click does not focus the control by itself: the mouse handling
     // decides when it takes the focus. No Tab stop.
     setFocusPolicy(kFocusGivenByProgram);
+    setCursor(m_pointer);
 }
 
 TMyyVisual::~TMyyVisual()
@@ -313,6 +314,14 @@ void TMyyVisual::mousePressEvent(QMouseEvent* event)
     }
 }
 
+void TMyyVisual::SetPointer(const QCursor& pointer)
+{
+    m_pointer = pointer;
+    // A move or a drag keeps its own cursor until it ends.
+    if (!m_moving && cursor().shape() != DragCursor())
+        setCursor(pointer);
+}
+
 QCursor TMyyVisual::MoveCursor() { return platform::ScreenCursor(6, Qt::ClosedHandCursor); }
 
 void TMyyVisual::mouseMoveEvent(QMouseEvent* event)
@@ -322,7 +331,7 @@ void TMyyVisual::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint at = event->position().toPoint();
     if (cursor().shape() == DragCursor() && !Borders().Marked())
-        unsetCursor();
+        setCursor(m_pointer);
     else if (!ReadOnly()) {
         if (m_moving)
             setCursor(MoveCursor());

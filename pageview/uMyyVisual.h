@@ -173,6 +173,11 @@ public:
     using TUndoRecorder = std::function<void(TMyyVisual& control, const std::string& caption)>;
     static void SetUndoRecorder(TUndoRecorder recorder);
 
+    // The pointer the control shows at rest: the arrow, or what its kind
+    // gives (a hand over a link). The control always has a pointer of its
+    // own, so that it never shows the one its text box showed last.
+    void SetPointer(const QCursor& pointer);
+    const QCursor& Pointer() const { return m_pointer; }
     // The cursors the control shows while it is marked, and while moving.
     static Qt::CursorShape DragCursor() { return Qt::DragMoveCursor; }
     // The program's move cursor (its grab entry), a closed hand without one.
@@ -219,6 +224,7 @@ private:
     QPoint m_lastMouse;
     bool m_focusByClick = false;
     bool m_doubleClickGuard = false;
+    QCursor m_pointer{Qt::ArrowCursor};
 };
 
 // The page object of the page surface that owns a control; nil without

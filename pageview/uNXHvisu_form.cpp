@@ -461,10 +461,7 @@ void TMyyButton::ApplyObject()
         m_button->setToolTip(ReadOnly() && !linked ? QString() : hint);
         setToolTip(QString());
         m_button->show();
-        if (linked)
-            setCursor(platform::ScreenCursor(2, Qt::PointingHandCursor));
-        else
-            unsetCursor();
+        SetPointer(linked ? platform::ScreenCursor(2, Qt::PointingHandCursor) : QCursor(Qt::ArrowCursor));
         return;
     }
     TObjectRecord& w = o->Rec();
@@ -482,7 +479,7 @@ void TMyyButton::ApplyObject()
     Borders().SetHandleMode(2);
     m_button->hide();
     setToolTip(ReadOnly() && !linked ? QString() : hint);
-    setCursor(platform::ScreenCursor(2, Qt::PointingHandCursor));
+    SetPointer(platform::ScreenCursor(2, Qt::PointingHandCursor));
 }
 
 bool TMyyButton::IsOpaque() const

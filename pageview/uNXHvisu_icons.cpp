@@ -196,9 +196,11 @@ void TMyyBelPanel::SetReadOnly(bool on)
         resize(1, 12);
     } else {
         resize(m_normal);
-        if (on && IsAnchor() && AnchorPreview() && !platform::isReadingProgram())
-            setCursor(platform::ScreenCursor(2, Qt::PointingHandCursor));
     }
+    // An anchor that a preview shows points with the anchor; the reading
+    // program keeps the arrow there.
+    const bool anchorShown = on && IsAnchor() && AnchorPreview() && !platform::isReadingProgram();
+    SetPointer(anchorShown ? platform::ScreenCursor(11, Qt::PointingHandCursor) : QCursor(Qt::ArrowCursor));
     if (IsNote()) {
         const QImage* icon = ObjectIcons::Picture(on ? "ann" : "notepad");
         if (icon)

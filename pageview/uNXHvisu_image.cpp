@@ -221,7 +221,7 @@ void TMyyZona::SetSelected(bool on)
     const bool named = view && view->SelectedControl() == this;
     TDragCustomControl::SetSelected(on);
     setCursor(ReadOnly() ? platform::ScreenCursor(2, Qt::PointingHandCursor)
-                     : on ? QCursor(Qt::OpenHandCursor) : platform::ScreenCursor(8, Qt::CrossCursor));
+                     : on ? TMyyVisual::MoveCursor() : platform::ScreenCursor(8, Qt::CrossCursor));
     // A zone starts editing without naming itself, which leaves the page
     // view without a selected control: the zone that has the focus back
     // (after a menu, say) is the object of the commands again, and so is
@@ -284,7 +284,7 @@ void TMyyZona::mouseMoveEvent(QMouseEvent* event)
         m_picture->CreateUndoStepCaption("Mover zona cliqueable");
         m_moving = true;
         m_grip = m_pressPoint;
-        setCursor(Qt::ClosedHandCursor);
+        setCursor(TMyyVisual::MoveCursor());
         Borders().SetSizing(true);
         // The zone holds the mouse until the release, over the band too.
         grabMouse();
@@ -328,7 +328,7 @@ void TMyyZona::mouseReleaseEvent(QMouseEvent* event)
         m_moving = false;
         if (QWidget::mouseGrabber() == this)
             releaseMouse();
-        setCursor(Qt::OpenHandCursor);
+        setCursor(TMyyVisual::MoveCursor());
         Borders().SetSizing(false);
         setFocus(Qt::MouseFocusReason);
         m_picture->MarkModified();
@@ -530,6 +530,16 @@ void TMyyImage::HostBoundsChanged(int, int)
         PlaceFreeStanding();
 }
 
+void TMyyImage::ShowLinkPointer()
+{
+    if (!m_link)
+        SetPointer(QCursor(Qt::ArrowCursor));
+    else if (ReadOnly() || Inactive())
+        SetPointer(platform::ScreenCursor(2, Qt::PointingHandCursor));
+    else
+        SetPointer(platform::ScreenCursor(5, Qt::OpenHandCursor));
+}
+
 void TMyyImage::UpdateObjectHint()
 {
     TNXHoggetto* object = Object();
@@ -552,10 +562,7 @@ void TMyyImage::UpdateObjectHint()
         m_linkResolved = true;
     }
     const bool reading = ReadOnly() || Inactive();
-    if (m_link)
-        setCursor(reading ? platform::ScreenCursor(2, Qt::PointingHandCursor) : platform::ScreenCursor(5, Qt::OpenHandCursor));
-    else
-        unsetCursor();
+    ShowLinkPointer();
     std::string alt = object->Rec().Get(RecPicture::AltText);
     if (reading) {
         setToolTip(HintTextFromBook(alt));
@@ -652,6 +659,9 @@ void TMyyImage::SetReadOnly(bool on)
         zone->SetReadOnly(reading);
         zone->setCursor(reading ? platform::ScreenCursor(2, Qt::PointingHandCursor) : platform::ScreenCursor(8, Qt::CrossCursor));
     }
+    // The pointer follows the mode at once, the control shown or not; the
+    // hint when it is shown.
+    ShowLinkPointer();
     if (isVisible())
         UpdateObjectHint();
     if (on)

@@ -193,6 +193,8 @@ private:
     TMyyZona* MakeZone(const TZoneRecord& zone, int number);
     void FreeZones();
     void OutlineZones(bool on);
+    // The pointer by the link and the mode: the arrow without link.
+    void ShowLinkPointer();
     void PlaceFreeStanding();
     TNXHpicture* PictureToShow();
     void StartAnimation(const TNXHpicture& picture);

@@ -8,6 +8,7 @@
 #include "pageview/uNXHpag.h"
 #include "pageview/uNXHundo_visual.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uNXHbox_cursors.h"
 
 void RegisterPageViewServices()
 {
@@ -15,6 +16,8 @@ void RegisterPageViewServices()
     RegisterObjectControls();
     RegisterFrameTreeWriter();
     RegisterVisualUndo();
+    // The pointers of the text and of the controls on its pages.
+    LoadScreenCursors();
     // A text box's background picture comes from the book's picture cache.
     TNXHbox::SetPictureSource([](TNXHoggetto& picture) -> const QImage* {
         const TNXHpicture* shown = picture.GetPicture();
