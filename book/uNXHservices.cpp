@@ -1,7 +1,9 @@
 #include "book/uNXHservices.h"
 #include "book/uPagePasswords.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uflview_path.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QFontInfo>
@@ -42,7 +44,21 @@ public:
     {
         ::WriteRegString(key, name, value);
     }
-    bool SelectFolder(const std::string&, std::string&) override { return false; }
+    // The folder dialog with the status text as its title; no answer in a
+    // program without windows.
+    bool SelectFolder(const std::string& statusText, std::string& folder) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return false;
+        TPathDialog dialog;
+        dialog.SetStatusText(statusText);
+        if (!folder.empty())
+            dialog.SetDirectory(folder);
+        if (!dialog.Execute())
+            return false;
+        folder = dialog.Directory();
+        return true;
+    }
     std::string SystemTempPath() override
     {
         std::string p = QDir::tempPath().toStdString();

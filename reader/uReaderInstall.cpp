@@ -9,6 +9,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Folders.h"
 #include "platform/QtText.h"
+#include "platform/Registry.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -61,6 +62,27 @@ bool IsPlainBookName(const std::string& name)
     if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
         return false;
     return qs(name).endsWith(QStringLiteral(".nxh"), Qt::CaseInsensitive) && name.size() > 4;
+}
+
+// Whether this book in this folder is a counted installation.
+bool IsCountedInstallation(const std::string& folder, const std::string& book)
+{
+    return ReadSetting(kInstalledBooksSection, folder + book) == "1";
+}
+
+// The counted installations of other books in the folder.
+int OtherInstallationsIn(const std::string& folder, const std::string& book)
+{
+    TRegistry reg(TRegRoot::CurrentUser);
+    if (!reg.OpenKeyReadOnly(SettingsKey() + kInstalledBooksSection + "\\"))
+        return 0;
+    int count = 0;
+    for (const std::string& name : reg.GetValueNames())
+        if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
+            name.find('/', folder.size()) == std::string::npos && name != folder + book &&
+            reg.ReadString(name) == "1")
+            ++count;
+    return count;
 }
 
 } // namespace
@@ -156,7 +178,12 @@ void InstallReader(const std::vector<std::string>& args, const TReaderSwitches& 
         // The folder is recorded as one of this program's installations:
         // only such a folder is ever removed.
         WriteSetting(kInstalledFoldersSection, folder, "1");
-        WriteOption("inst", std::to_string(std::max(0, ReadOptionNumber("inst", 0)) + 1));
+        // Installed again into the same folder, the book is counted once:
+        // one uninstall item removes it.
+        if (!IsCountedInstallation(folder, book)) {
+            WriteSetting(kInstalledBooksSection, folder + book, "1");
+            WriteOption("inst", std::to_string(std::max(0, ReadOptionNumber("inst", 0)) + 1));
+        }
         ProcessMessages(21, 50, false);
     } catch (...) {
     }
@@ -179,7 +206,14 @@ void UninstallReader(const std::vector<std::string>& args, const TReaderInstallP
         const int n = ReadOptionNumber("inst", 1);
         WriteOption("LastFile", book);
         WriteOption("inst", std::to_string(n - 1));
-        if (n < 2) {
+        // The last installation of this folder removes it; an installation
+        // that was not recorded by book goes by the counter alone.
+        bool last = n < 2;
+        if (IsCountedInstallation(folder, book)) {
+            WriteSetting(kInstalledBooksSection, folder + book, "");
+            last = OtherInstallationsIn(folder, book) == 0;
+        }
+        if (last) {
             // The last installation: a copy of the program removes the
             // folder after this run ends, when the folder is one this
             // program installed itself into.

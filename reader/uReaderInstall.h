@@ -49,3 +49,7 @@ std::string EbooksMenuFolder(const TReaderInstallPlaces& places);
 // The settings section that records the folders this program installed
 // itself into ("1") and those whose removal it prepared ("remove").
 constexpr const char* kInstalledFoldersSection = "InstalledFolders";
+// The books installed into those folders, one value per installation
+// ("<folder><book>" is "1"): a book installed again into the same folder is
+// still one installation, removed by its one uninstall item.
+constexpr const char* kInstalledBooksSection = "InstalledBooks";

@@ -169,7 +169,9 @@ void TNXHbox::CopyToClipboard()
 {
     TNXHset* book = m_model->Book();
     TNXHTextAttributes* attributes = GetTextAttributes();
-    if (!book || !attributes)
+    // With nothing selected the clipboard keeps what it holds, another
+    // program's text too.
+    if (!book || !attributes || !m_selection.hasSelection)
         return;
     TPageViewServices* view = GetFrameSet();
     const bool wrapper = view && view->WrapperMode();

@@ -202,6 +202,42 @@ TEST_F(InstallTest, TwoBooksInOneFolderThenRemoval)
     EXPECT_EQ(boxes.shown().size(), 3u);
 }
 
+// Installed again into its folder, a book is one installation: its one
+// uninstall item removes the folder. Installed into two folders, each
+// folder's last removal removes that folder.
+TEST_F(InstallTest, AReinstalledBookIsRemovedWithItsFolder)
+{
+    tometest::writeFile(Q(Folder() + "libro.nxh"), "x");
+    Install({"/INIT", "libro.nxh"});
+    Install({"/INITV", "libro.nxh"});
+    Install({"/INIT", "libro.nxh"});
+    EXPECT_EQ(ReadOption("inst"), "1");
+    TAfterExitCommand after;
+    boxes.answerNext(platform::msgresult::Yes);
+    UninstallReader({"/DEINST", "libro.nxh"}, places, after);
+    EXPECT_EQ(after.args, (std::vector<std::string>{"/DELETE", Folder()}));
+    EXPECT_EQ(ReadOption("inst"), "0");
+    EXPECT_FALSE(QFile::exists(Q(BookMenuEntryFile(places, "libro.nxh", true))));
+
+    // The same book in another folder too.
+    TReaderInstallPlaces other = places;
+    other.programFile = S(root) + "/otros/tomeviewer";
+    QDir().mkpath(root + "/otros");
+    tometest::writeFile(Q(other.programFile), "#!/bin/sh\n");
+    Install({"/INIT", "libro.nxh"});
+    InstallReader({"/INIT", "libro.nxh"}, ParseReaderSwitches({"/INIT"}), other);
+    Install({"/INIT", "libro.nxh"});
+    EXPECT_EQ(ReadOption("inst"), "2");
+    for (const TReaderInstallPlaces& p : {places, other}) {
+        TAfterExitCommand removal;
+        boxes.answerNext(platform::msgresult::Yes);
+        UninstallReader({"/DEINST", "libro.nxh"}, p, removal);
+        const std::string folder = p.programFile.substr(0, p.programFile.rfind('/') + 1);
+        EXPECT_EQ(removal.args, (std::vector<std::string>{"/DELETE", folder})) << folder;
+    }
+    EXPECT_EQ(ReadOption("inst"), "0");
+}
+
 TEST_F(InstallTest, RemovalRefusesWhatItDidNotInstall)
 {
     // A hostile folder on the command line: nothing asked, nothing removed.

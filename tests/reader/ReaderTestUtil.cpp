@@ -66,6 +66,7 @@ void ClearReaderSettings()
         WriteOption(option, "");
     DeleteSettingsSection("RecentFile");
     DeleteSettingsSection("InstalledFolders");
+    DeleteSettingsSection("InstalledBooks");
 }
 
 std::unique_ptr<TMainForm> MakeWindow(const std::vector<std::string>& args)

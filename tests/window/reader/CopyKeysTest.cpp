@@ -108,6 +108,27 @@ TEST_P(CopyKeysTest, TheKeysCopyTheWordPickedOnThePage)
     EXPECT_TRUE(Box()->Selection().hasSelection);
 }
 
+TEST_P(CopyKeysTest, WithNothingSelectedTheClipboardKeepsWhatItHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({path.toStdString()}));
+    form->resize(900, 600);
+    readertest::Settle(*form);
+    ASSERT_FALSE(Box()->Selection().hasSelection);
+    QApplication::clipboard()->setText(QStringLiteral("texto de otro programa"));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Copied() == "texto de otro programa"; }, 5000));
+    ASSERT_TRUE(Steadily([&] { return form->isActiveWindow(); })) << "the window is not active";
+    if (QString::fromLatin1(GetParam().keys) == QStringLiteral("menu"))
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {QStringLiteral("Copiar"), QStringLiteral("Copiar")}));
+    else
+        WindowManager::pressKey(QString::fromLatin1(GetParam().keys));
+    // Whatever the copy did has reached the clipboard once the window has
+    // handled a few rounds of events.
+    Steadily([] { return true; });
+    EXPECT_EQ(Copied().toStdString(), "texto de otro programa")
+        << GetParam().keys << " left the clipboard with "
+        << QApplication::clipboard()->mimeData()->formats().join(QStringLiteral(",")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, CopyKeysTest,
                          ::testing::Values(TCopyKeys{"CtrlC", "ctrl+c"}, TCopyKeys{"CtrlInsert", "ctrl+Insert"}, TCopyKeys{"Menu", "menu"}),
                          [](const ::testing::TestParamInfo<TCopyKeys>& info) { return info.param.name; });
