@@ -17,10 +17,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,9 +34,14 @@ namespace platform {
 namespace {
 
 // How long after a showing a dialog looks for the frame the window manager
-// draws around it, and how often.
+// draws around it, and how often: a busy machine may frame a window many
+// seconds after it was shown.
 constexpr int kFitLookMs = 50;
-constexpr qint64 kFitLookForMs = 5000;
+constexpr qint64 kFitLookForMs = 120000;
+
+// The dynamic property where a main window keeps the corner its frame was
+// placed at before it was shown.
+constexpr const char* kPlacedCorner = "tomePlacedFrameCorner";
 
 // A dialog of ours: Qt's own dialogs (files, printing, message boxes) size
 // and place themselves.
@@ -79,8 +86,11 @@ std::optional<QMargins> announcedFrame(const QWidget* w)
     if (!extents || extents->format != 32 || xcb_get_property_value_length(extents.get()) != 16)
         return std::nullopt;
     const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
-    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
-                    static_cast<int>(sides[3]));
+    // The window system counts in the screen's own pixels, the window in
+    // those of the desktop's scale.
+    const qreal ratio = w->windowHandle()->devicePixelRatio();
+    const auto logical = [ratio](uint32_t side) { return static_cast<int>(std::ceil(side / ratio)); };
+    return QMargins(logical(sides[0]), logical(sides[2]), logical(sides[1]), logical(sides[3]));
 #else
     Q_UNUSED(w);
     return std::nullopt;
@@ -234,6 +244,42 @@ QPoint cornerWithin(const QRect& frame, const QRect& room)
                   std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
 }
 
+// The frame's corner in the window's own pixels, as the window system
+// tells it; nothing while the window is not framed.
+std::optional<QPoint> frameCornerOf(const QWidget* w)
+{
+    const std::optional<TFramePlace> place = FramePlace(w);
+    if (!place || !w->windowHandle())
+        return std::nullopt;
+    const qreal ratio = w->windowHandle()->devicePixelRatio();
+    return QPoint(qRound(place->corner.x() / ratio), qRound(place->corner.y() / ratio));
+}
+
+// A main window just framed: its frame goes to the corner it was placed at
+// (or stays where the window manager put it), moved only as far as it
+// takes to lie whole in the room, title bar and status bar included. A
+// window manager that framed the window around the place asked for its
+// inside, or before the window had been fitted, leaves it partly off the
+// screen.
+void bringFrameIntoRoom(QWidget* w)
+{
+    QScreen* screen = w->screen();
+    const std::optional<TFramePlace> place = FramePlace(w);
+    const std::optional<QPoint> now = frameCornerOf(w);
+    if (!screen || !place || !now || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QVariant placed = w->property(kPlacedCorner);
+    const QPoint wanted = placed.isValid() ? placed.toPoint() : *now;
+    const QRect whole = QRect(QPoint(0, 0), w->size()).marginsAdded(frameOf(w));
+    const QPoint corner = cornerWithin(QRect(wanted, whole.size()), screen->availableGeometry());
+    if (corner == *now)
+        return;
+    const qreal ratio = w->windowHandle()->devicePixelRatio();
+    const QPoint native(qRound(corner.x() * ratio), qRound(corner.y() * ratio));
+    if (!MoveFrame(w, *place, native))
+        w->move(corner);
+}
+
 // Looks, after a showing, for the frame the window manager draws, and
 // fits the dialog again with it: a frame larger than the others' or none
 // expected before.
@@ -262,6 +308,8 @@ private:
             return;
         m_timer.stop();
         fitToScreen(m_dialog);
+        if (isFittedMainWindow(m_dialog))
+            bringFrameIntoRoom(m_dialog);
     }
 
     QWidget* m_dialog;
@@ -367,6 +415,29 @@ void fitToScreen(QWidget* w)
     const std::optional<TFramePlace> place = FramePlace(w);
     if (!place || !MoveFrame(w, *place, corner))
         w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
+}
+
+void fitMainWindowToScreen(QWidget* w)
+{
+    if (!w || !w->isVisible())
+        return;
+    fitToScreen(w);
+    if (announcedFrame(w))
+        bringFrameIntoRoom(w);
+}
+
+void placeMainWindow(QWidget* w, const QPoint& corner)
+{
+    if (!w)
+        return;
+    w->setProperty(kPlacedCorner, corner);
+    w->move(corner);
+}
+
+QPoint cornerToKeep(const QWidget* w)
+{
+    const std::optional<QPoint> framed = frameCornerOf(w);
+    return ReachableCorner(framed ? *framed : w->frameGeometry().topLeft(), w->isVisible() ? w->screen() : nullptr);
 }
 
 void fitDialogsToScreen()
