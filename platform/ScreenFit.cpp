@@ -255,6 +255,31 @@ std::optional<QPoint> frameCornerOf(const QWidget* w)
     return QPoint(qRound(place->corner.x() / ratio), qRound(place->corner.y() / ratio));
 }
 
+// Puts the frame's outer corner at `corner`, asking the window manager
+// where it has framed the window already.
+void putFrameAt(QWidget* w, const QPoint& corner)
+{
+    const std::optional<TFramePlace> place = FramePlace(w);
+    const qreal ratio = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
+    if (!place || !MoveFrame(w, *place, QPoint(qRound(corner.x() * ratio), qRound(corner.y() * ratio))))
+        w->move(corner);
+}
+
+// A main window about to be shown at the corner kept for it: placed where
+// its frame, as large as the program's other frames, lies whole in the
+// room, so that the window manager frames it there.
+void placeWithinRoom(QWidget* w)
+{
+    const QVariant placed = w->property(kPlacedCorner);
+    QScreen* screen = w->screen();
+    if (!placed.isValid() || !screen || FramePlace(w))
+        return;
+    const QRect whole = QRect(QPoint(0, 0), w->size()).marginsAdded(frameOf(w));
+    const QPoint corner = cornerWithin(QRect(placed.toPoint(), whole.size()), screen->availableGeometry());
+    w->setProperty(kPlacedCorner, corner);
+    w->move(corner);
+}
+
 // A main window just framed: its frame goes to the corner it was placed at
 // (or stays where the window manager put it), moved only as far as it
 // takes to lie whole in the room, title bar and status bar included. A
@@ -264,9 +289,8 @@ std::optional<QPoint> frameCornerOf(const QWidget* w)
 void bringFrameIntoRoom(QWidget* w)
 {
     QScreen* screen = w->screen();
-    const std::optional<TFramePlace> place = FramePlace(w);
     const std::optional<QPoint> now = frameCornerOf(w);
-    if (!screen || !place || !now || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    if (!screen || !now || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
     const QVariant placed = w->property(kPlacedCorner);
     const QPoint wanted = placed.isValid() ? placed.toPoint() : *now;
@@ -274,10 +298,7 @@ void bringFrameIntoRoom(QWidget* w)
     const QPoint corner = cornerWithin(QRect(wanted, whole.size()), screen->availableGeometry());
     if (corner == *now)
         return;
-    const qreal ratio = w->windowHandle()->devicePixelRatio();
-    const QPoint native(qRound(corner.x() * ratio), qRound(corner.y() * ratio));
-    if (!MoveFrame(w, *place, native))
-        w->move(corner);
+    putFrameAt(w, corner);
 }
 
 // Looks, after a showing, for the frame the window manager draws, and
@@ -330,6 +351,8 @@ protected:
         if (!isFittedWindow(w) && !isFittedMainWindow(w))
             return false;
         fitToScreen(w);
+        if (isFittedMainWindow(w))
+            placeWithinRoom(w);
         // What the dialog's own showing changes (a page, a panel), and the
         // frame once the window manager has drawn it.
         const QPointer<QWidget> shown(w);
@@ -424,6 +447,19 @@ void fitMainWindowToScreen(QWidget* w)
     fitToScreen(w);
     if (announcedFrame(w))
         bringFrameIntoRoom(w);
+}
+
+void centreMainWindow(QWidget* w)
+{
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize whole = w->size().grownBy(frameOf(w));
+    const QPoint corner(room.x() + std::max(0, (room.width() - whole.width()) / 2),
+                        room.y() + std::max(0, (room.height() - whole.height()) / 2));
+    w->setProperty(kPlacedCorner, corner);
+    putFrameAt(w, corner);
 }
 
 void placeMainWindow(QWidget* w, const QPoint& corner)

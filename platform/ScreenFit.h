@@ -38,6 +38,10 @@ void fitToScreen(QWidget* window);
 // the window manager has framed it already, brought whole into the room.
 void fitMainWindowToScreen(QWidget* window);
 
+// Puts a main window's frame in the middle of the screen's room (at its
+// left or top edge when it takes the whole width or height).
+void centreMainWindow(QWidget* window);
+
 // Places a main window not shown yet at the corner kept for its frame;
 // once the window manager has framed it, the frame stands there, moved
 // only as far as it takes to lie whole in the screen's room.
