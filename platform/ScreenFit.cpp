@@ -37,6 +37,8 @@ namespace {
 // draws around it, and how often: a busy machine may frame a window many
 // seconds after it was shown.
 constexpr int kFitLookMs = 50;
+constexpr qint64 kFitLookOftenForMs = 5000;
+constexpr int kFitLookSeldomMs = 500;
 constexpr qint64 kFitLookForMs = 120000;
 
 // The dynamic property where a main window keeps the corner its frame was
@@ -292,7 +294,10 @@ void bringFrameIntoRoom(QWidget* w)
     const std::optional<QPoint> now = frameCornerOf(w);
     if (!screen || !now || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
+    // The place asked for before the framing serves that framing only:
+    // from then on the window stays where its user takes it.
     const QVariant placed = w->property(kPlacedCorner);
+    w->setProperty(kPlacedCorner, QVariant());
     const QPoint wanted = placed.isValid() ? placed.toPoint() : *now;
     const QRect whole = QRect(QPoint(0, 0), w->size()).marginsAdded(frameOf(w));
     const QPoint corner = cornerWithin(QRect(wanted, whole.size()), screen->availableGeometry());
@@ -315,6 +320,7 @@ public:
     void Start()
     {
         m_since.start();
+        m_timer.setInterval(kFitLookMs);
         m_timer.start();
     }
 
@@ -325,6 +331,9 @@ private:
             m_timer.stop();
             return;
         }
+        // A frame that has not come soon is looked for less often.
+        if (m_since.elapsed() > kFitLookOftenForMs && m_timer.interval() == kFitLookMs)
+            m_timer.setInterval(kFitLookSeldomMs);
         if (!announcedFrame(m_dialog))
             return;
         m_timer.stop();
@@ -458,7 +467,9 @@ void centreMainWindow(QWidget* w)
     const QSize whole = w->size().grownBy(frameOf(w));
     const QPoint corner(room.x() + std::max(0, (room.width() - whole.width()) / 2),
                         room.y() + std::max(0, (room.height() - whole.height()) / 2));
-    w->setProperty(kPlacedCorner, corner);
+    // Not framed yet: the frame goes there once it is.
+    if (!FramePlace(w))
+        w->setProperty(kPlacedCorner, corner);
     putFrameAt(w, corner);
 }
 
