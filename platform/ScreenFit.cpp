@@ -40,6 +40,9 @@ constexpr int kFitLookMs = 50;
 constexpr qint64 kFitLookOftenForMs = 5000;
 constexpr int kFitLookSeldomMs = 500;
 constexpr qint64 kFitLookForMs = 120000;
+// How long, and how often, a main window just framed is watched.
+constexpr qint64 kSettleForMs = 4000;
+constexpr int kSettleLookMs = 250;
 
 // The dynamic property where a main window keeps the corner its frame was
 // placed at before it was shown.
@@ -306,21 +309,44 @@ void bringFrameIntoRoom(QWidget* w)
     putFrameAt(w, corner);
 }
 
+// Whether the main window's frame lies whole in its screen's room.
+bool frameWholeInRoom(QWidget* w)
+{
+    const std::optional<QPoint> now = frameCornerOf(w);
+    QScreen* screen = w->screen();
+    if (!now || !screen)
+        return true;
+    const QRect whole = QRect(*now, w->size().grownBy(frameOf(w)));
+    return screen->availableGeometry().contains(whole);
+}
+
 // Looks, after a showing, for the frame the window manager draws, and
 // fits the dialog again with it: a frame larger than the others' or none
-// expected before.
+// expected before. A main window is watched a few seconds more, while the
+// window manager and the toolkit settle its place and size: a frame that
+// went partly off the room meanwhile is brought back.
 class TFrameLook : public QObject {
 public:
     explicit TFrameLook(QWidget* dialog) : QObject(dialog), m_dialog(dialog)
     {
-        m_timer.setInterval(kFitLookMs);
         connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
     }
 
     void Start()
     {
+        m_framed = false;
         m_since.start();
         m_timer.setInterval(kFitLookMs);
+        m_timer.start();
+    }
+
+    // The frame is known already: only the settling is watched.
+    void Settle()
+    {
+        m_framed = true;
+        m_since.start();
+        m_settling.start();
+        m_timer.setInterval(kSettleLookMs);
         m_timer.start();
     }
 
@@ -331,21 +357,45 @@ private:
             m_timer.stop();
             return;
         }
+        if (m_framed) {
+            if (m_settling.elapsed() > kSettleForMs) {
+                m_timer.stop();
+                return;
+            }
+            if (!frameWholeInRoom(m_dialog)) {
+                fitToScreen(m_dialog);
+                bringFrameIntoRoom(m_dialog);
+            }
+            return;
+        }
         // A frame that has not come soon is looked for less often.
         if (m_since.elapsed() > kFitLookOftenForMs && m_timer.interval() == kFitLookMs)
             m_timer.setInterval(kFitLookSeldomMs);
         if (!announcedFrame(m_dialog))
             return;
-        m_timer.stop();
         fitToScreen(m_dialog);
-        if (isFittedMainWindow(m_dialog))
-            bringFrameIntoRoom(m_dialog);
+        if (!isFittedMainWindow(m_dialog)) {
+            m_timer.stop();
+            return;
+        }
+        bringFrameIntoRoom(m_dialog);
+        Settle();
     }
 
     QWidget* m_dialog;
     QTimer m_timer;
     QElapsedTimer m_since;
+    QElapsedTimer m_settling;
+    bool m_framed = false;
 };
+
+TFrameLook* frameLookOf(QWidget* w)
+{
+    for (QObject* child : w->children())
+        if (auto* look = dynamic_cast<TFrameLook*>(child))
+            return look;
+    return new TFrameLook(w);
+}
 
 class TScreenFitFilter : public QObject {
 public:
@@ -369,13 +419,7 @@ protected:
             if (shown && shown->isVisible())
                 fitToScreen(shown);
         });
-        TFrameLook* look = nullptr;
-        for (QObject* child : w->children())
-            if (!look)
-                look = dynamic_cast<TFrameLook*>(child);
-        if (!look)
-            look = new TFrameLook(w);
-        look->Start();
+        frameLookOf(w)->Start();
         return false;
     }
 };
@@ -454,8 +498,10 @@ void fitMainWindowToScreen(QWidget* w)
     if (!w || !w->isVisible())
         return;
     fitToScreen(w);
-    if (announcedFrame(w))
+    if (announcedFrame(w)) {
         bringFrameIntoRoom(w);
+        frameLookOf(w)->Settle();
+    }
 }
 
 void centreMainWindow(QWidget* w)
