@@ -192,13 +192,14 @@ void TMainForm::FormCreate()
         Item(name)->setVisible(false);
 
     // The window's position (not its size) as the user left it, its title
-    // bar on a screen (the screen it stood on may have gone since).
+    // bar on a screen (the screen it stood on may have gone since); once
+    // framed, the frame stands there whole on the screen.
     {
         const std::string key = SettingsKey() + "forms\\MainForm";
         const std::string left = ReadRegString(key, "Left");
         const std::string top = ReadRegString(key, "Top");
         if (left != "notfound" && !left.empty() && !top.empty())
-            move(platform::ReachableCorner(QPoint(ToIntOr(left, x()), ToIntOr(top, y()))));
+            platform::placeMainWindow(this, platform::ReachableCorner(QPoint(ToIntOr(left, x()), ToIntOr(top, y()))));
         setMinimumSize(100, 100);
     }
 

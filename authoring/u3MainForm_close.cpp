@@ -8,6 +8,7 @@
 #include "foundation/uFormPlacement.h"
 #include "foundation/uProgramWindows.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -106,8 +107,10 @@ void TMainForm::FormDestroy()
         WriteRegString(SettingsKey() + "toolbar", "State", saveState(kToolbarLayoutVersion).toBase64().toStdString());
         if (!FormPlacementsStopped()) {
             const std::string key = SettingsKey() + "forms\\MainForm";
-            WriteRegString(key, "Left", std::to_string(x()));
-            WriteRegString(key, "Top", std::to_string(y()));
+            // Where the frame stood, never a place off the screen.
+            const QPoint corner = platform::cornerToKeep(this);
+            WriteRegString(key, "Left", std::to_string(corner.x()));
+            WriteRegString(key, "Top", std::to_string(corner.y()));
         }
     } catch (const std::exception&) {
     }

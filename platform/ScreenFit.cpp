@@ -17,10 +17,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,9 +34,19 @@ namespace platform {
 namespace {
 
 // How long after a showing a dialog looks for the frame the window manager
-// draws around it, and how often.
+// draws around it, and how often: a busy machine may frame a window many
+// seconds after it was shown.
 constexpr int kFitLookMs = 50;
-constexpr qint64 kFitLookForMs = 5000;
+constexpr qint64 kFitLookOftenForMs = 5000;
+constexpr int kFitLookSeldomMs = 500;
+constexpr qint64 kFitLookForMs = 120000;
+// How long, and how often, a main window just framed is watched.
+constexpr qint64 kSettleForMs = 4000;
+constexpr int kSettleLookMs = 250;
+
+// The dynamic property where a main window keeps the corner its frame was
+// placed at before it was shown.
+constexpr const char* kPlacedCorner = "tomePlacedFrameCorner";
 
 // A dialog of ours: Qt's own dialogs (files, printing, message boxes) size
 // and place themselves.
@@ -79,8 +91,11 @@ std::optional<QMargins> announcedFrame(const QWidget* w)
     if (!extents || extents->format != 32 || xcb_get_property_value_length(extents.get()) != 16)
         return std::nullopt;
     const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
-    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
-                    static_cast<int>(sides[3]));
+    // The window system counts in the screen's own pixels, the window in
+    // those of the desktop's scale.
+    const qreal ratio = w->windowHandle()->devicePixelRatio();
+    const auto logical = [ratio](uint32_t side) { return static_cast<int>(std::ceil(side / ratio)); };
+    return QMargins(logical(sides[0]), logical(sides[2]), logical(sides[1]), logical(sides[3]));
 #else
     Q_UNUSED(w);
     return std::nullopt;
@@ -234,20 +249,104 @@ QPoint cornerWithin(const QRect& frame, const QRect& room)
                   std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
 }
 
+// The frame's corner in the window's own pixels, as the window system
+// tells it; nothing while the window is not framed.
+std::optional<QPoint> frameCornerOf(const QWidget* w)
+{
+    const std::optional<TFramePlace> place = FramePlace(w);
+    if (!place || !w->windowHandle())
+        return std::nullopt;
+    const qreal ratio = w->windowHandle()->devicePixelRatio();
+    return QPoint(qRound(place->corner.x() / ratio), qRound(place->corner.y() / ratio));
+}
+
+// Puts the frame's outer corner at `corner`, asking the window manager
+// where it has framed the window already.
+void putFrameAt(QWidget* w, const QPoint& corner)
+{
+    const std::optional<TFramePlace> place = FramePlace(w);
+    const qreal ratio = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
+    if (!place || !MoveFrame(w, *place, QPoint(qRound(corner.x() * ratio), qRound(corner.y() * ratio))))
+        w->move(corner);
+}
+
+// A main window about to be shown at the corner kept for it: placed where
+// its frame, as large as the program's other frames, lies whole in the
+// room, so that the window manager frames it there.
+void placeWithinRoom(QWidget* w)
+{
+    const QVariant placed = w->property(kPlacedCorner);
+    QScreen* screen = w->screen();
+    if (!placed.isValid() || !screen || FramePlace(w))
+        return;
+    const QRect whole = QRect(QPoint(0, 0), w->size()).marginsAdded(frameOf(w));
+    const QPoint corner = cornerWithin(QRect(placed.toPoint(), whole.size()), screen->availableGeometry());
+    w->setProperty(kPlacedCorner, corner);
+    w->move(corner);
+}
+
+// A main window just framed: its frame goes to the corner it was placed at
+// (or stays where the window manager put it), moved only as far as it
+// takes to lie whole in the room, title bar and status bar included. A
+// window manager that framed the window around the place asked for its
+// inside, or before the window had been fitted, leaves it partly off the
+// screen.
+void bringFrameIntoRoom(QWidget* w)
+{
+    QScreen* screen = w->screen();
+    const std::optional<QPoint> now = frameCornerOf(w);
+    if (!screen || !now || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    // The place asked for before the framing serves that framing only:
+    // from then on the window stays where its user takes it.
+    const QVariant placed = w->property(kPlacedCorner);
+    w->setProperty(kPlacedCorner, QVariant());
+    const QPoint wanted = placed.isValid() ? placed.toPoint() : *now;
+    const QRect whole = QRect(QPoint(0, 0), w->size()).marginsAdded(frameOf(w));
+    const QPoint corner = cornerWithin(QRect(wanted, whole.size()), screen->availableGeometry());
+    if (corner == *now)
+        return;
+    putFrameAt(w, corner);
+}
+
+// Whether the main window's frame lies whole in its screen's room.
+bool frameWholeInRoom(QWidget* w)
+{
+    const std::optional<QPoint> now = frameCornerOf(w);
+    QScreen* screen = w->screen();
+    if (!now || !screen)
+        return true;
+    const QRect whole = QRect(*now, w->size().grownBy(frameOf(w)));
+    return screen->availableGeometry().contains(whole);
+}
+
 // Looks, after a showing, for the frame the window manager draws, and
 // fits the dialog again with it: a frame larger than the others' or none
-// expected before.
+// expected before. A main window is watched a few seconds more, while the
+// window manager and the toolkit settle its place and size: a frame that
+// went partly off the room meanwhile is brought back.
 class TFrameLook : public QObject {
 public:
     explicit TFrameLook(QWidget* dialog) : QObject(dialog), m_dialog(dialog)
     {
-        m_timer.setInterval(kFitLookMs);
         connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
     }
 
     void Start()
     {
+        m_framed = false;
         m_since.start();
+        m_timer.setInterval(kFitLookMs);
+        m_timer.start();
+    }
+
+    // The frame is known already: only the settling is watched.
+    void Settle()
+    {
+        m_framed = true;
+        m_since.start();
+        m_settling.start();
+        m_timer.setInterval(kSettleLookMs);
         m_timer.start();
     }
 
@@ -258,16 +357,45 @@ private:
             m_timer.stop();
             return;
         }
+        if (m_framed) {
+            if (m_settling.elapsed() > kSettleForMs) {
+                m_timer.stop();
+                return;
+            }
+            if (!frameWholeInRoom(m_dialog)) {
+                fitToScreen(m_dialog);
+                bringFrameIntoRoom(m_dialog);
+            }
+            return;
+        }
+        // A frame that has not come soon is looked for less often.
+        if (m_since.elapsed() > kFitLookOftenForMs && m_timer.interval() == kFitLookMs)
+            m_timer.setInterval(kFitLookSeldomMs);
         if (!announcedFrame(m_dialog))
             return;
-        m_timer.stop();
         fitToScreen(m_dialog);
+        if (!isFittedMainWindow(m_dialog)) {
+            m_timer.stop();
+            return;
+        }
+        bringFrameIntoRoom(m_dialog);
+        Settle();
     }
 
     QWidget* m_dialog;
     QTimer m_timer;
     QElapsedTimer m_since;
+    QElapsedTimer m_settling;
+    bool m_framed = false;
 };
+
+TFrameLook* frameLookOf(QWidget* w)
+{
+    for (QObject* child : w->children())
+        if (auto* look = dynamic_cast<TFrameLook*>(child))
+            return look;
+    return new TFrameLook(w);
+}
 
 class TScreenFitFilter : public QObject {
 public:
@@ -282,6 +410,8 @@ protected:
         if (!isFittedWindow(w) && !isFittedMainWindow(w))
             return false;
         fitToScreen(w);
+        if (isFittedMainWindow(w))
+            placeWithinRoom(w);
         // What the dialog's own showing changes (a page, a panel), and the
         // frame once the window manager has drawn it.
         const QPointer<QWidget> shown(w);
@@ -289,13 +419,7 @@ protected:
             if (shown && shown->isVisible())
                 fitToScreen(shown);
         });
-        TFrameLook* look = nullptr;
-        for (QObject* child : w->children())
-            if (!look)
-                look = dynamic_cast<TFrameLook*>(child);
-        if (!look)
-            look = new TFrameLook(w);
-        look->Start();
+        frameLookOf(w)->Start();
         return false;
     }
 };
@@ -367,6 +491,46 @@ void fitToScreen(QWidget* w)
     const std::optional<TFramePlace> place = FramePlace(w);
     if (!place || !MoveFrame(w, *place, corner))
         w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
+}
+
+void fitMainWindowToScreen(QWidget* w)
+{
+    if (!w || !w->isVisible())
+        return;
+    fitToScreen(w);
+    if (announcedFrame(w)) {
+        bringFrameIntoRoom(w);
+        frameLookOf(w)->Settle();
+    }
+}
+
+void centreMainWindow(QWidget* w)
+{
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize whole = w->size().grownBy(frameOf(w));
+    const QPoint corner(room.x() + std::max(0, (room.width() - whole.width()) / 2),
+                        room.y() + std::max(0, (room.height() - whole.height()) / 2));
+    // Not framed yet: the frame goes there once it is.
+    if (!FramePlace(w))
+        w->setProperty(kPlacedCorner, corner);
+    putFrameAt(w, corner);
+}
+
+void placeMainWindow(QWidget* w, const QPoint& corner)
+{
+    if (!w)
+        return;
+    w->setProperty(kPlacedCorner, corner);
+    w->move(corner);
+}
+
+QPoint cornerToKeep(const QWidget* w)
+{
+    const std::optional<QPoint> framed = frameCornerOf(w);
+    return ReachableCorner(framed ? *framed : w->frameGeometry().topLeft(), w->isVisible() ? w->screen() : nullptr);
 }
 
 void fitDialogsToScreen()

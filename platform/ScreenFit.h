@@ -14,7 +14,10 @@
 //
 // The frame that a window manager draws is counted: before the window is
 // shown, as the frames of the program's other windows are; once it is
-// framed, as the window system tells it.
+// framed, as the window system tells it. A main window, once framed after
+// its showing, stands whole in the screen's room, its title bar and its
+// status bar on the screen; where the user takes it from then on is his.
+class QPoint;
 class QWidget;
 
 namespace platform {
@@ -29,5 +32,24 @@ void fitDialogsToScreen();
 
 // Fits the window to its screen now, as the rule does when it is shown.
 void fitToScreen(QWidget* window);
+
+// Fits a shown main window to its screen again after the program sized
+// it (the window a book asks for): held to the room, and its frame, where
+// the window manager has framed it already, brought whole into the room.
+void fitMainWindowToScreen(QWidget* window);
+
+// Puts a main window's frame in the middle of the screen's room (at its
+// left or top edge when it takes the whole width or height).
+void centreMainWindow(QWidget* window);
+
+// Places a main window not shown yet at the corner kept for its frame;
+// once the window manager has framed it, the frame stands there, moved
+// only as far as it takes to lie whole in the screen's room.
+void placeMainWindow(QWidget* window, const QPoint& corner);
+
+// The corner of a main window's frame to keep for its next start: where
+// the window system shows it (else where the program last heard of it),
+// brought back so that its title bar stands on the screen.
+QPoint cornerToKeep(const QWidget* window);
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -287,8 +288,10 @@ void TMainForm::ReadPlacement()
 
 void TMainForm::SavePlacement()
 {
-    WriteOption("Main_left", std::to_string(x()));
-    WriteOption("Main_top", std::to_string(y()));
+    // Where the frame stood, never a place off the screen.
+    const QPoint corner = platform::cornerToKeep(this);
+    WriteOption("Main_left", std::to_string(corner.x()));
+    WriteOption("Main_top", std::to_string(corner.y()));
     WriteOption("Main_width", std::to_string(width()));
     WriteOption("Main_height", std::to_string(height()));
 }

@@ -8,6 +8,7 @@
 #include "foundation/uFrontTimer.h"
 #include "foundation/uTB97ext.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/ScreenFit.h"
 #include "platform/WindowFrame.h"
 
 #include <QAction>
@@ -61,16 +62,17 @@ void TMainForm::LayoutPass()
     // 9. Size.
     if (!l.maximised && l.sizeFlag)
         resize(std::max(1, l.width), std::max(1, l.height));
+    // A size made on a larger screen is held to this one, the frame whole
+    // on it, before the window is placed.
+    if (!l.maximised)
+        platform::fitMainWindowToScreen(this);
     // 10. Mode.
     m_forcedFullScreen = l.forcedFullScreen;
     m_fullScreenMode = l.fullScreenMode;
     switch (l.placement) {
     case TLayoutPlacement::Centre:
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(std::max(0, area.x() + (area.width() - width()) / 2),
-                 std::max(0, area.y() + (area.height() - height()) / 2));
-        }
+        // The whole window, frame and all, in the middle of the room.
+        platform::centreMainWindow(this);
         m_savedTop = -20000;
         break;
     case TLayoutPlacement::AtPosition:
