@@ -456,6 +456,7 @@ bool TNXHset::SetNXHFileName(const std::string& path)
 {
     if (OnBeforeNew)
         OnBeforeNew(this);
+    TakeNewSerial();
     return LoadBook(*this, path);
 }
 
