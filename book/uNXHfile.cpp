@@ -465,6 +465,7 @@ bool TNXHset::SetNXHFileName(const std::string& path)
 {
     if (OnBeforeNew)
         OnBeforeNew(this);
+    TakeNewSerial();
     return LoadBook(*this, path);
 }
 

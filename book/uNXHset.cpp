@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <unordered_set>
 #include <unistd.h>
@@ -238,11 +239,18 @@ void TNXHset::ResetUndoList()
     UndoStepsChanged();
 }
 
+void TNXHset::TakeNewSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    m_bookSerial = ++last;
+}
+
 void TNXHset::NewBook()
 {
     if (OnBeforeNew)
         OnBeforeNew(this);
     Clear();
+    TakeNewSerial();
     TBookEnvironment& env = BookServices::Environment();
     TBookHeader& h = m_header;
     h.Clear();

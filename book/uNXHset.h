@@ -146,6 +146,10 @@ public:
     void AfterOpenAsTemplate() {}
     // Loads the named book file (OnBeforeNew, then LoadBook).
     bool SetNXHFileName(const std::string& path);
+    // Which book this object holds: a number no other book made or opened
+    // in this process has had. A new book and an opened file take a new
+    // one; the reload that ends a save keeps it.
+    uint64_t BookSerial() const { return m_bookSerial; }
 
     // --- state
     bool Modified() const { return m_modified; }
@@ -376,6 +380,8 @@ private:
     bool m_modified = false;
     int32_t m_globalMargin = -1;
     std::string m_fileName;
+    uint64_t m_bookSerial = 0;
+    void TakeNewSerial();
     std::unique_ptr<TStream> m_bookFile;
     bool m_editLocking = false;
     bool m_lockedByOther = false;

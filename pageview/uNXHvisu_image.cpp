@@ -817,9 +817,8 @@ void TMyyImage::enterEvent(QEnterEvent* event)
     }
 }
 
-void TMyyImage::leaveEvent(QEvent* event)
+void TMyyImage::ForgetMousePlace()
 {
-    TMyyVisual::leaveEvent(event);
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
         // A menu opened over the picture takes the pointer away from it;
         // the menu's command (a zone added where the right click was) runs
@@ -834,6 +833,13 @@ void TMyyImage::leaveEvent(QEvent* event)
     } else {
         m_lastMousePlace = QPoint(-1, -1);
     }
+}
+
+void TMyyImage::leaveEvent(QEvent* event)
+{
+    TMyyVisual::leaveEvent(event);
+    if (!m_keepMousePlace)
+        ForgetMousePlace();
     if (!Selected() && m_hover) {
         m_hover = false;
         Repaint();
@@ -844,6 +850,27 @@ void TMyyImage::mouseMoveEvent(QMouseEvent* event)
 {
     m_lastMousePlace = event->position().toPoint();
     TMyyVisual::mouseMoveEvent(event);
+}
+
+void TMyyImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The right click's place is the one a zone added from its menu takes,
+    // also when the size handles that the click showed stand under the
+    // pointer and have taken it off the picture.
+    // The handles come while the release selects the picture, before its
+    // menu opens: the pointer leaving for them keeps the place.
+    const bool right = event->button() == Qt::RightButton;
+    if (right) {
+        m_lastMousePlace = event->position().toPoint();
+        m_keepMousePlace = true;
+    }
+    const QPointer<TMyyImage> alive(this);
+    TMyyVisual::mouseReleaseEvent(event);
+    if (!alive || !right)
+        return;
+    m_keepMousePlace = false;
+    if (!underMouse())
+        ForgetMousePlace();
 }
 
 // --- sizing and moving -----------------------------------------------------------
@@ -948,11 +975,15 @@ TMyyZona* TMyyImage::AddZone()
         return nullptr;
     }
     CreateUndoStepCaption("Agregar zona cliqueable");
-    QPoint at = m_lastMousePlace.x() < 0 ? QPoint(0, 0) : m_lastMousePlace;
-    if (at.x() >= width())
-        at.setX(std::max(0, width() - 10));
-    if (at.y() >= height())
-        at.setY(std::max(0, height() - 10));
+    // The zone stands wholly on the picture, with its size handles, which
+    // stand half out of it: a place too near an edge is pulled inside.
+    const auto inside = [](int place, int extent) {
+        const int room = TDragBorder::kSize / 2;
+        const int last = extent - room - kZoneSize;
+        return last < room ? std::max(0, (extent - kZoneSize) / 2) : std::clamp(place, room, last);
+    };
+    const QPoint place = m_lastMousePlace.x() < 0 ? QPoint(0, 0) : m_lastMousePlace;
+    const QPoint at(inside(place.x(), width()), inside(place.y(), height()));
     TMyyZona* zone = MakeZone({ZoneRecords::kNoLink, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()),
                                kZoneSize, kZoneSize},
                               -1);

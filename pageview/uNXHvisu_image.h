@@ -187,9 +187,13 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class TMyyZona;
+    // The place of the pointer is let go, once a menu open over the
+    // picture has gone.
+    void ForgetMousePlace();
     TMyyZona* MakeZone(const TZoneRecord& zone, int number);
     void FreeZones();
     void OutlineZones(bool on);
@@ -211,6 +215,7 @@ private:
     bool m_paintStopped = false;
     bool m_registered = false;
     QPoint m_lastMousePlace{-1, -1};
+    bool m_keepMousePlace = false; // while a right click's release runs
     // The GIF animation, run by a timer on the GUI thread.
     QTimer* m_timer = nullptr;
     const TNXHpicture* m_animated = nullptr;

@@ -742,12 +742,26 @@ void TMyyTable::SetInactive(bool on)
 void TMyyTable::SetBounds(int left, int top, int width, int height)
 {
     TNXHbox::SetBounds(left, top, width, height);
-    if (m_header && m_header->isVisible() && m_header->parentWidget()) {
-        const QPoint at = mapTo(m_header->parentWidget(), QPoint(0, 0));
-        m_header->move(at.x(), at.y() - TTableHeader::kHeight);
-    }
+    PlaceHeaderAbove();
     if (m_header)
         m_header->resize(width, TTableHeader::kHeight);
+}
+
+void TMyyTable::moveEvent(QMoveEvent* event)
+{
+    TNXHbox::moveEvent(event);
+    PlaceHeaderAbove();
+}
+
+void TMyyTable::PlaceHeaderAbove()
+{
+    if (!m_header || !m_header->isVisible())
+        return;
+    QWidget* bar = m_header->parentWidget();
+    if (!bar || !bar->isAncestorOf(this))
+        return;
+    const QPoint at = mapTo(bar, QPoint(0, 0));
+    m_header->move(at.x(), at.y() - TTableHeader::kHeight);
 }
 
 void TMyyTable::BeginSizing()
@@ -791,6 +805,8 @@ void TMyyTable::EndSizing()
         LayoutTable(lineWidth * percent / 100, true);
     } else {
         LayoutTable(width(), true);
+        // The book keeps the width the table is drawn at.
+        r.Set(RecTable::WidthPixels, static_cast<int16_t>(std::clamp(LastLayoutWidth(), 0, 32767)));
     }
     RefreshInHost();
     if (TPageViewServices* view = GetFrameSet())
@@ -1090,6 +1106,7 @@ TtaBackup::TtaBackup(TMyyTable& table, uint8_t kind, std::string caption)
     if (!object)
         return;
     m_record = object->Rec();
+    m_layoutWidth = table.LastLayoutWidth();
     if (object->DataStream()) {
         m_hasData = true;
         FirstStream().Write(object->ReadDataBytes().data(), static_cast<int64_t>(object->ReadDataBytes().size()));
@@ -1242,7 +1259,7 @@ QObject* TtaBackup::Restore()
         RestoreCells(*table, m_first, m_first + m_count - 1, 0, table->GetColCount() - 1);
     else if (m_change == DeletedColumns)
         RestoreCells(*table, 0, table->GetRowCount() - 1, m_firstCol, m_firstCol + m_count - 1);
-    table->LayoutTable(table->LastLayoutWidth(), true);
+    table->LayoutTable(m_layoutWidth >= 30 ? m_layoutWidth : table->LastLayoutWidth(), true);
     const TObjectRecord& r = object->Rec();
     if (r.Get(RecTable::WidthInPercent) && (!percentBefore || percentValue != r.Get(RecTable::WidthPercent)))
         table->SetLastFitWidth(30000);

@@ -159,8 +159,12 @@ public:
 protected:
     bool ReportsItself() const override { return false; }
     void keyPressEvent(QKeyEvent* event) override;
+    // However the table is moved (its line laid out again puts it at its
+    // new place), the header bar of a selected table goes with it.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void PlaceHeaderAbove();
     // The width a percentage of the table is taken against.
     int LineWidthForPercent() const;
     TNXHbox* NewCell();
@@ -224,6 +228,9 @@ private:
 
     QPointer<TMyyTable> m_table;
     TObjectRecord m_record;
+    // The width the table was laid out at before the edit: the table is
+    // drawn at it again, as the record it goes with says.
+    int m_layoutWidth = 0;
     bool m_hasData = false;
     bool m_hasAttributes = false;
     TMemoryStream m_removedText;

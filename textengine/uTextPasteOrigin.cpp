@@ -66,8 +66,11 @@ std::string AsciiLower(std::string s)
 TTextOrigin TTextOrigin::Of(const TNXHset& book)
 {
     TTextOrigin origin;
+    // The book object is kept for the program's life and takes every book
+    // made or opened in it: the book it holds now is told by its serial.
     origin.instance = std::to_string(QCoreApplication::applicationPid()) + ":"
-                      + std::to_string(reinterpret_cast<std::uintptr_t>(&book));
+                      + std::to_string(reinterpret_cast<std::uintptr_t>(&book)) + ":"
+                      + std::to_string(book.BookSerial());
     origin.file = ExistingFile(book);
     return origin;
 }

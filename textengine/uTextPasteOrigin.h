@@ -15,7 +15,7 @@ class TMemoryStream;
 class TNXHset;
 
 struct TTextOrigin {
-    std::string instance; // this program and the book object it holds
+    std::string instance; // this program, its book object and the book it held
     std::string file;     // the book's file; empty while it has none
 
     static TTextOrigin Of(const TNXHset& book);
@@ -23,8 +23,8 @@ struct TTextOrigin {
     std::string Encode() const;
     static std::optional<TTextOrigin> Decode(const std::string& bytes);
     // True when the text was copied from the book in hand: the same file,
-    // or, copied before its book had a file, the same book object of this
-    // program.
+    // or, copied before its book had a file, the same book of this
+    // program (not another book made or opened since in the same object).
     bool IsBook(const TNXHset& book) const;
 };
 

@@ -6,6 +6,7 @@
 // the conversions through a registered converter.
 #include "EditFixture.h"
 
+#include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHpicture.h"
 #include "book/uNXHset.h"
@@ -383,6 +384,35 @@ TEST_F(SelectionDataTest, PagesOfTheBookOfOriginBecomeLinksIntoItInAnotherBook)
         EXPECT_EQ(addressAt(7, false), c.indice);
         EXPECT_EQ(addressAt(16, true), c.anterior);
     }
+}
+
+// The program keeps one book object and makes or opens every book in it: a
+// text copied from its book without file is judged by that book, not by
+// the object. Saved, it is still the same book; a new or opened book in
+// the same object is another.
+TEST_F(SelectionDataTest, ABookMadeOrOpenedInTheSameObjectIsAnotherBook)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("libro.nxh").toStdString();
+    TNXHset book;
+    const TTextOrigin unsaved = TTextOrigin::Of(book);
+    ASSERT_TRUE(unsaved.file.empty());
+    EXPECT_TRUE(unsaved.IsBook(book));
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+    EXPECT_TRUE(unsaved.IsBook(book)) << "the book saved counts as another";
+    const TTextOrigin saved = TTextOrigin::Of(book);
+    ASSERT_FALSE(saved.file.empty());
+
+    book.NewBook();
+    EXPECT_FALSE(unsaved.IsBook(book)) << "a new book counts as the one before";
+    EXPECT_FALSE(saved.IsBook(book));
+    const TTextOrigin made = TTextOrigin::Of(book);
+    EXPECT_TRUE(made.IsBook(book));
+
+    ASSERT_TRUE(book.SetNXHFileName(file));
+    EXPECT_FALSE(made.IsBook(book)) << "an opened book counts as the new one before";
+    EXPECT_TRUE(saved.IsBook(book)) << "the book's own file is another book";
 }
 
 TEST_F(SelectionDataTest, TheInsertedTextKeepsItsMarkup)

@@ -259,4 +259,111 @@ TEST_F(PastedPageLinksTest, ATextOfABookWithoutFileIsPastedWithoutItsPageLinks)
     EXPECT_EQ(stored.pageTags, 0) << "the pasted text links pages of the second book";
 }
 
+// How the program comes to another book after the copy.
+struct TNextBook {
+    const char* name;
+    bool open; // Archivo > Abrir of a book with its file; else Archivo > Nuevo
+};
+
+void PrintTo(const TNextBook& c, std::ostream* os) { *os << c.name; }
+
+class PastedFromNewBookTest : public PastedPageLinksTest, public ::testing::WithParamInterface<TNextBook> {};
+
+// A book made with Archivo > Nuevo, not saved: its last page's text, with
+// links to two of its pages, copied with the keys. The book's pages are
+// stored as the program stores them.
+TEST_P(PastedFromNewBookTest, ATextOfABookWithoutFileKeepsNoPageIdsInTheNextBook)
+{
+    OpenWindowOn(second);
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Nuevo ebook/elibro"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return form->CurrentFileName() != second && Box(); }))
+        << "no new book";
+    TNXHset& made = form->mainNXHset();
+    std::vector<int32_t> pages;
+    for (const char* title : {"Contenido", "Primera", "Segunda"}) {
+        TNXHoggetto* page = made.NewObject(TOggettiHel::testoHtml);
+        page->Rec().Set(RecPage::Title, std::string(title));
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + std::string(title) + kZero));
+        pages.push_back(page->Index());
+    }
+    made.FindObject(0, pages.back())
+        ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >ir al " + Link(pages[0], "indice") + " o a la " +
+                                                        Link(pages[1], "anterior") + " fin" + kZero));
+    form->Editor()->SetMainPageNumber(pages.back());
+    ASSERT_TRUE(tometest::waitUntil([&] { return FindWord(Box(), "indice").at.paragraph >= 0; }))
+        << "the new book's page is not shown";
+    ASSERT_TRUE(WaitStill(Box()));
+    ASSERT_TRUE(form->mainNXHset().NXHFileName().empty()) << "the new book has a file";
+    ASSERT_TRUE(ClickAt(PlaceOf(FindWord(Box(), "fin").at)));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Box()->hasFocus(); }));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Seleccionar todo"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Box()->Selection().hasSelection && Box()->hasFocus(); }))
+        << "nothing was selected";
+    ASSERT_TRUE(tometest::PressKeys({"ctrl+c"}));
+    ASSERT_TRUE(tometest::waitUntil([] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data && data->hasFormat(QString::fromLatin1(CF_KOOBJECTS));
+    })) << "Ctrl+C copied nothing";
+
+    // The next book, in the same main window; the new one is left unsaved.
+    {
+        tometest::ModalAnswer keep(tometest::messageBoxSaying("guardar los cambios"),
+                                   [](QWidget* w) { tometest::clickBoxButton(w, QMessageBox::No); });
+        if (GetParam().open) {
+            tometest::ModalAnswer pick(tometest::fileDialog(), [&](QWidget* w) {
+                tometest::answerFileDialog(w, QString::fromStdString(second));
+            });
+            ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Abrir ebook/elibro"}));
+            ASSERT_TRUE(tometest::waitUntil([&] { return form->CurrentFileName() == second; })) << "not opened";
+        } else {
+            ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Nuevo ebook/elibro"}));
+            ASSERT_TRUE(tometest::waitUntil([&] {
+                return Box() && form->mainNXHset().LiveObjectCount(0) == 1 && FindWord(Box(), "indice").at.paragraph < 0;
+            })) << "no new book";
+        }
+    }
+    const int32_t target = GetParam().open ? 1 : form->Editor()->MainPageNumber();
+    form->Editor()->SetMainPageNumber(target);
+    ASSERT_TRUE(tometest::waitUntil([&] { return Box() && Box()->isVisible(); }));
+    ASSERT_TRUE(WaitStill(Box()));
+    ASSERT_TRUE(ClickAt(Box()->mapToGlobal(QPoint(Box()->width() / 2, 5))));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Box()->hasFocus(); }));
+    ASSERT_TRUE(tometest::PressKeys({"ctrl+End"}));
+
+    // Pasted as a text from another book without file is: without its
+    // page links, and the user is told.
+    tometest::ModalAnswer told(
+        tometest::messageBoxSaying(QString::fromUtf8("tenía enlaces a páginas de un libro que aún no se ha guardado")),
+        [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
+    ASSERT_TRUE(tometest::PressKeys({"ctrl+v"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return FindWord(Box(), "anterior").at.paragraph >= 0; }))
+        << "Ctrl+V pasted nothing: " << authtest::Texts(Box());
+    EXPECT_TRUE(tometest::waitUntil([&] { return told.answered(); }, 10000)) << "the user was not told";
+    for (const char* word : {"indice", "anterior"})
+        EXPECT_EQ(FindWord(Box(), word).link, -1) << word << " keeps a link";
+
+    // Saved and read back: no link names a page by its id.
+    std::string saved = second;
+    if (GetParam().open) {
+        ASSERT_NO_FATAL_FAILURE(Save());
+    } else {
+        saved = authtest::S(env.dir + "/pegado.nxh");
+        tometest::ModalAnswer name(tometest::fileDialog(), [&](QWidget* w) {
+            tometest::answerFileDialog(w, QString::fromStdString(saved));
+        });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar como"}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->CurrentFileName() == saved && !form->IsModified(); }, 10000))
+            << "not saved";
+    }
+    form.reset();
+    QCoreApplication::processEvents();
+    const TStoredLinks stored = ReadStoredLinks(saved, target);
+    EXPECT_EQ(stored.pageTags, 0) << "the pasted text links pages of this book by the other book's ids";
+}
+
+INSTANTIATE_TEST_SUITE_P(NextBooks, PastedFromNewBookTest,
+                         ::testing::Values(TNextBook{"Nuevo", false}, TNextBook{"Abrir", true}),
+                         [](const ::testing::TestParamInfo<TNextBook>& info) { return std::string(info.param.name); });
+
 } // namespace pastedPageLinksTest

@@ -182,4 +182,119 @@ TEST_F(TableHandleSizeTest, ADragLeavesTheTableWhereItWasDropped)
     EXPECT_EQ(Table()->width(), width);
 }
 
+// A table 300 pixels wide (no percentage) alone in a centred line, between
+// two lines of text.
+std::string WriteBookWithFixedTable(const QString& file)
+{
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+    TNXHoggetto* table = tometest::NewTable(book, tometest::TTableShape{});
+    table->Rec().Set(RecTable::WidthInPercent, 0);
+    table->Rec().Set(RecTable::WidthPixels, 300);
+    page->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >la linea de encima<Z S0 A2 >" + authtest::MarkOf(*table) +
+        "<Z S0 >alfa<T><Z S0 >beta<T><Z S0 >gamma<T><Z S0 >delta<T><Z S0 >la linea de debajo" + kZero));
+    const std::string name = authtest::S(file);
+    EXPECT_TRUE(SaveBook(book, name, 2, false));
+    return name;
+}
+
+class FixedTableHandleTest : public TableHandleSizeTest {
+protected:
+    void SetUp() override
+    {
+        if (!tometest::haveXdotool())
+            GTEST_SKIP() << "xdotool is not installed";
+        OpenWindowOn(WriteBookWithFixedTable(env.dir + "/fija.nxh"));
+        ASSERT_NE(Table(), nullptr);
+        ASSERT_TRUE(WaitStill(Box()));
+    }
+
+    // The table's right handle dragged dx pixels sideways with the pointer;
+    // the table is laid out again at its new place.
+    void DragRightHandle(int dx)
+    {
+        TDragBorder* handle = SelectTable();
+        ASSERT_NE(handle, nullptr) << "the click into the cell did not show the table's handles";
+        const int steps = Steps();
+        const QPoint from = Grip(handle);
+        {
+            THeldButton button;
+            ASSERT_TRUE(MoveTo(from));
+            ASSERT_TRUE(button.Press());
+            for (int step = 1; step <= 6; ++step)
+                ASSERT_TRUE(MoveTo(from + QPoint(dx * step / 6, 0)));
+            ASSERT_TRUE(button.Release());
+        }
+        ASSERT_TRUE(tometest::waitUntil([&] { return Steps() > steps && Table() && Table()->isVisible(); }))
+            << "the drag changed nothing";
+        ASSERT_TRUE(WaitStill(Table()));
+        ASSERT_EQ(LastCaption(), "Cambiar tama\xF1o de la tabla");
+    }
+
+    // The width the table is drawn at: its own, and the right edge of its
+    // last cell with the spacing after it.
+    int DrawnWidth()
+    {
+        TMyyTable* table = Table();
+        TNXHbox* last = table->CellBox(0, table->GetColCount() - 1);
+        const int edge = last->mapTo(table, QPoint(last->width(), 0)).x()
+                         + table->TableObject()->Rec().Get(RecTable::CellSpacing);
+        EXPECT_EQ(edge, table->width()) << "the cells do not fill the table";
+        return table->width();
+    }
+};
+
+TEST_F(FixedTableHandleTest, AnUndoneDragLeavesTheTableDrawnAsTheBookHasIt)
+{
+    const int before = DrawnWidth();
+    const int steps = Steps();
+    ASSERT_NO_FATAL_FAILURE(DragRightHandle(120));
+    ASSERT_GT(DrawnWidth(), before + 60) << "the drag did not widen the table";
+
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Deshacer"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Steps() == steps; })) << "the drag was not undone";
+    ASSERT_TRUE(WaitStill(Box()));
+    EXPECT_EQ(DrawnWidth(), before) << "after the undo the table is drawn at another width than the book's";
+
+    // What a save writes and a new main window shows is what was drawn.
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(DrawnWidth(), before);
+}
+
+TEST_F(FixedTableHandleTest, ADraggedWidthIsSavedAsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(DragRightHandle(120));
+    const int dragged = DrawnWidth();
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(DrawnWidth(), dragged) << "the book keeps another width than the one drawn";
+}
+
+// The table stands in a centred line: widened by its right handle, it moves
+// left. The column bar above it goes with it, each section border over the
+// right edge of its column, with no other click.
+TEST_F(FixedTableHandleTest, TheColumnBarFollowsTheTableTheDragMoved)
+{
+    ASSERT_NE(SelectTable(), nullptr);
+    const int leftBefore = Table()->mapToGlobal(QPoint(0, 0)).x();
+    ASSERT_NO_FATAL_FAILURE(DragRightHandle(120));
+    TMyyTable* table = Table();
+    ASSERT_LT(table->mapToGlobal(QPoint(0, 0)).x(), leftBefore - 30) << "the centred table did not move left";
+    TTableHeader& bar = table->Header();
+    ASSERT_TRUE(bar.isVisible()) << "the column bar went";
+    const QPoint tableAt = table->mapToGlobal(QPoint(0, 0));
+    const QPoint barAt = bar.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(barAt.x(), tableAt.x()) << "the bar stands away from the table";
+    EXPECT_EQ(barAt.y() + bar.height(), tableAt.y()) << "the bar is not right above the table";
+    ASSERT_EQ(bar.Sections().size(), static_cast<size_t>(table->GetColCount()));
+    int border = barAt.x();
+    for (int c = 0; c < table->GetColCount(); ++c) {
+        border += bar.Sections()[static_cast<size_t>(c)].width;
+        TNXHbox* cell = table->CellBox(0, c);
+        EXPECT_EQ(border, cell->mapToGlobal(QPoint(cell->width(), 0)).x())
+            << "the grip of column " << c << " stands away from its edge";
+    }
+}
+
 } // namespace tableHandleSizeTest

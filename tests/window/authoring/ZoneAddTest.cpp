@@ -7,10 +7,13 @@
 #include "PointerDrag.h"
 
 #include "book/uNXHrecord.h"
+#include "foundation/uKoTransCustom_borders.h"
 #include "pageview/uNXHvisu_image.h"
 
 #include <QApplication>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace zoneAddTest {
 
@@ -234,6 +237,81 @@ TEST_F(ZoneAddTest, ANewZoneOverAnOlderOneStaysOnTopAfterTheSave)
     EXPECT_EQ(RectOf(stored.back()), inner) << "the new zone is not stored on top: " << Describe(stored);
     EXPECT_EQ(ClickedZone(inner.center()), inner) << "after the save the old zone covers the new one";
     EXPECT_EQ(ClickedZone(QPoint(20, 20)), RectOf(old));
+}
+
+// A right click on any of the eight spots where the picture's size handles
+// stand once it is selected (the right click selects it), or near its right
+// or bottom edge: the new zone stands where the click was, pulled inside the
+// picture far enough that the zone and its own size handles are wholly on
+// the picture, also after the book is saved and opened again.
+TEST_F(ZoneAddTest, ANewZoneStandsWhollyOnThePictureWithItsHandles)
+{
+    ASSERT_NO_FATAL_FAILURE(Open({}));
+    const int room = TDragBorder::kSize / 2; // a handle stands out of its zone by that
+    const QSize size = Picture()->size();
+    ASSERT_EQ(size, QSize(200, 100));
+    const int right = size.width() - 2, bottom = size.height() - 2;
+    const int middleX = size.width() / 2, middleY = size.height() / 2;
+    struct TPlace {
+        const char* name;
+        QPoint point; // in the picture
+    };
+    // Near the edges first: the zones made at the handles' spots would
+    // stand over these points.
+    const TPlace places[] = {
+        {"near the right edge", {185, 40}},
+        {"near the bottom edge", {120, 85}},
+        {"near the bottom-right corner", {180, 80}},
+        {"top-left handle", {1, 1}},
+        {"top-right handle", {right, 1}},
+        {"bottom-left handle", {1, bottom}},
+        {"bottom-right handle", {right, bottom}},
+        {"top middle handle", {middleX, 1}},
+        {"bottom middle handle", {middleX, bottom}},
+        {"left middle handle", {1, middleY}},
+        {"right middle handle", {right, middleY}},
+    };
+    std::vector<QRect> made;
+    for (const TPlace& place : places) {
+        SCOPED_TRACE(place.name);
+        TMyyImage* picture = Picture();
+        // A click on the text above leaves the picture unselected, without
+        // handles: the right click selects it.
+        ASSERT_TRUE(ClickAt(Box()->mapToGlobal(QPoint(10, 8))));
+        ASSERT_TRUE(tometest::waitUntil([&] {
+            TDragBorder* first = picture->Borders().Handle(0);
+            return form->Editor()->SelectedControl() == Box() && !(first && first->isVisible());
+        }, 5000)) << "the click on the text left the picture selected";
+        const size_t before = picture->Zones().size();
+        ASSERT_NO_FATAL_FAILURE(AddZoneByMenuAt(place.point));
+        ASSERT_EQ(picture->Zones().size(), before + 1);
+        TMyyZona* added = picture->Zones().back();
+        const QRect expected(std::clamp(place.point.x(), room, size.width() - room - kNewZone),
+                             std::clamp(place.point.y(), room, size.height() - room - kNewZone), kNewZone, kNewZone);
+        EXPECT_EQ(added->geometry(), expected) << "the new zone is at " << added->x() << "," << added->y();
+        // Its handles, children of the picture, are all on it.
+        ASSERT_TRUE(tometest::waitUntil([&] {
+            TDragBorder* first = added->Borders().Handle(0);
+            return first && first->isVisible();
+        }, 5000)) << "the new zone shows no handles";
+        for (int i = 0; i < 8; ++i) {
+            TDragBorder* own = added->Borders().Handle(i);
+            ASSERT_NE(own, nullptr);
+            EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(QRect(own->mapTo(picture, QPoint(0, 0)), own->size())))
+                << "the zone's handle " << i + 1 << " stands off the picture at " << own->x() << "," << own->y();
+        }
+        made.push_back(added->geometry());
+    }
+
+    // Saved and opened again: every zone where it was made.
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    const std::vector<TZoneRecord> stored = StoredZones(file);
+    ASSERT_EQ(stored.size(), made.size()) << Describe(stored);
+    for (const QRect& rect : made) {
+        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const TZoneRecord& z) { return RectOf(z) == rect; }))
+            << "no zone stored at " << rect.x() << "," << rect.y() << ": " << Describe(stored);
+        EXPECT_NE(ZoneAt(rect), nullptr);
+    }
 }
 
 } // namespace zoneAddTest
