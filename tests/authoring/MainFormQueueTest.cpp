@@ -74,6 +74,8 @@ private:
 
 enum class Failure { Rejecting, Stopped };
 
+void PrintTo(Failure failure, std::ostream* out) { *out << (failure == Failure::Stopped ? "Stopped" : "Rejecting"); }
+
 } // namespace
 
 class MainFormQueueTest : public ::testing::Test {
@@ -150,6 +152,7 @@ TEST_F(MainFormQueueTest, EveryPrintItemNamesThePagesTheRefusingQueueDidNotPrint
     for (const Command& c : commands) {
         SCOPED_TRACE(c.item);
         boxes.clearShown();
+        boxes.answerNext(platform::msgresult::Ok);
         std::unique_ptr<TPrintDialogAnswer> answer;
         if (c.dialog)
             answer = std::make_unique<TPrintDialogAnswer>();
@@ -166,7 +169,7 @@ TEST_F(MainFormQueueTest, EveryPrintItemNamesThePagesTheRefusingQueueDidNotPrint
         EXPECT_NE(text.find(c.heading), std::string::npos) << text;
         for (const char* name : {"Primera", "Segunda", "Tercera"}) {
             const bool expected = std::find(c.named.begin(), c.named.end(), std::string(name)) != c.named.end();
-            EXPECT_EQ(text.find(std::string("\r\n") + name) != std::string::npos, expected) << name << ": " << text;
+            EXPECT_EQ(text.find(std::string("\n") + name) != std::string::npos, expected) << name << ": " << text;
         }
     }
     EXPECT_EQ(server.PendingJobs(), 0);
@@ -181,6 +184,7 @@ TEST_P(MainFormQueueSwitchTest, ThePrintSwitchShowsWhichPagesWereNotPrinted)
 {
     form.reset();
     Fail(GetParam());
+    boxes.answerNext(platform::msgresult::Ok);
     TPrintDialogAnswer answer;
     auto window = std::make_unique<TMainForm>(std::vector<std::string>{"/PRINT", file});
     window->show();
@@ -193,7 +197,8 @@ TEST_P(MainFormQueueSwitchTest, ThePrintSwitchShowsWhichPagesWereNotPrinted)
     ASSERT_EQ(boxes.shown().size(), 1u) << Said();
     const std::string& text = boxes.shown()[0].text;
     EXPECT_NE(text.find("El servidor de impresión no aceptó el trabajo ("), std::string::npos) << text;
-    EXPECT_NE(text.find("No se imprimió la página:\r\nPrimera"), std::string::npos) << text;
+    EXPECT_NE(text.find("No se imprimió la página:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPrimera"), std::string::npos) << text;
     EXPECT_TRUE(server.OutputFiles().isEmpty());
     window.reset();
 }

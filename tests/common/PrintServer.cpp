@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace tometest {
@@ -124,6 +126,8 @@ bool PrintServer::Start(QString* why)
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
     cupsSetServer(socket.toLocal8Bit().constData());
 
+    // The server ends with the test process, even one that aborts.
+    m_daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.setStandardOutputFile(Path(QStringLiteral("log/daemon.txt")));
     m_daemon.setStandardErrorFile(Path(QStringLiteral("log/daemon.txt")), QIODevice::Append);
     m_daemon.start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),

@@ -146,6 +146,8 @@ struct RefusalCase {
     std::vector<std::string> named;   // the pages the message names
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
 class PrintQueueRefusal : public PrintQueue, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(PrintQueueRefusal, TheErrorNamesThePagesNotPrintedAndNothingComesOut)

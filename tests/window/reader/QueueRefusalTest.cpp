@@ -34,6 +34,8 @@ namespace {
 
 enum class Failure { Rejecting, Stopped };
 
+void PrintTo(Failure failure, std::ostream* out) { *out << (failure == Failure::Stopped ? "Stopped" : "Rejecting"); }
+
 void ProgramPrinterAtRest()
 {
     ProgramPrinter().setOutputFileName(QString());
