@@ -428,6 +428,11 @@ void TMainForm::FormShow()
         // Anything of that name goes to the opener, which says what is
         // wrong with a folder or a pipe.
         OpenFileByExtension(fileToOpen, false);
+    } else if (const std::string refusing = platform::folderRefusingPath(fileToOpen); !refusing.empty()) {
+        // The file is there, behind a folder that refuses this user: that
+        // is told, and no other book takes its place unasked.
+        ShowWarning(platform::folderRefusalText(fileToOpen, refusing));
+        NewBook();
     } else {
         // A file named that is not there is told before another book
         // takes its place.

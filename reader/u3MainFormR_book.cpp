@@ -41,6 +41,8 @@ std::string NoBookFileText(const std::string& name)
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return name + " no es un archivo: es una carpeta.";
+    if (const std::string refusing = platform::folderRefusingPath(name); !refusing.empty())
+        return platform::folderRefusalText(name, refusing);
     return "No se encontró el archivo: " + name;
 }
 

@@ -324,37 +324,54 @@ TEST_F(BookFullDiskTest, AProgramKilledAtTheQuestionLeavesTheOldBookForTheNextSt
 
 TEST_F(BookFullDiskTest, AProgramKilledWhileWritingOverTheBookGivesItsOldBytesBackAtTheNextStart)
 {
-    // Larger than one piece of the writing, so that the kill falls between
-    // two pieces: the file is half written.
-    const std::string name = Path("libro.nxh");
-    const std::string before = MakeLinkedBook(name, 1200 * kKb);
-    const int status = InChild([&] {
-        TNXHset book;
-        book.KeepBackup = true;
-        if (!LoadBook(book, name))
-            return 10;
-        if (auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream()))
-            file->WaitForDigest();
-        Change(book, 600 * kKb);
-        ff::KillAt(ff::Op::Write, name, 0, 1200 * kKb);
-        SaveBook(book, name, 2, false);
-        return 30;
-    });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Status(status);
-    const std::string damaged = ReadAll(name);
-    ASSERT_NE(FirstDifference(damaged, before), -1) << "the kill did not fall in the writing";
+    // The book is larger than one piece of the writing, so that the kill
+    // falls between two pieces: the file is half written. Before the next
+    // start the half-written file is left as it is, or another program put
+    // a file of its own in the book's place (which is not written over).
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another file in the book's place" : "the half-written book");
+        const std::string name = Path(replaced ? "otro.nxh" : "libro.nxh");
+        const std::string before = MakeLinkedBook(name, 1200 * kKb);
+        const int status = InChild([&] {
+            TNXHset book;
+            book.KeepBackup = true;
+            if (!LoadBook(book, name))
+                return 10;
+            if (auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream()))
+                file->WaitForDigest();
+            Change(book, 600 * kKb);
+            ff::KillAt(ff::Op::Write, name, 0, 1200 * kKb);
+            SaveBook(book, name, 2, false);
+            return 30;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Status(status);
+        ASSERT_NE(FirstDifference(ReadAll(name), before), -1) << "the kill did not fall in the writing";
+        const std::string theirs = "bytes de otro programa";
+        if (replaced) {
+            WriteAll(name + ".suyo", theirs);
+            ASSERT_EQ(::rename((name + ".suyo").c_str(), name.c_str()), 0);
+        }
 
-    // The next start puts the old bytes back and says so.
-    messages.shown.clear();
-    TNXHset next;
-    const std::string own = next.GetTempFolder();
-    EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
-    EXPECT_NE(Lines(messages.shown).find("W:El programa se interrumpi\xC3\xB3 mientras guardaba el libro " + name),
-              std::string::npos)
-        << Lines(messages.shown);
-    EXPECT_EQ(ProgramFolders(temp), QStringList{QDir(QString::fromStdString(own)).dirName()});
-    ASSERT_TRUE(LoadBook(next, name));
-    EXPECT_TRUE(next.ObjectAt(5, 0)->ReadDataBytes() == Picture(1200 * kKb, 1));
+        // The next start puts the old bytes back, or where no clean-up
+        // takes them, and says so.
+        messages.shown.clear();
+        TNXHset next;
+        const std::string own = next.GetTempFolder();
+        EXPECT_EQ(ProgramFolders(temp), QStringList{QDir(QString::fromStdString(own)).dirName()});
+        const std::string told = Lines(messages.shown);
+        EXPECT_NE(told.find("W:El programa se interrumpi\xC3\xB3 mientras guardaba el libro " + name), std::string::npos)
+            << told;
+        if (!replaced) {
+            EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
+            ASSERT_TRUE(LoadBook(next, name));
+            EXPECT_TRUE(next.ObjectAt(5, 0)->ReadDataBytes() == Picture(1200 * kKb, 1));
+        } else {
+            EXPECT_EQ(ReadAll(name), theirs);
+            const std::string kept = temp + "otro-anterior.nxh";
+            EXPECT_NE(told.find("su contenido anterior est\xC3\xA1 en " + kept), std::string::npos) << told;
+            EXPECT_EQ(FirstDifference(ReadAll(kept), before), -1);
+        }
+    }
 }
 
 TEST_F(BookFullDiskTest, AWriteOverTheBookThatFailsPutsTheOldBytesBackBeforeAsking)

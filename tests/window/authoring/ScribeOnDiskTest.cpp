@@ -1,0 +1,386 @@
+// The authoring program run as a user runs it, on book files the disk or
+// the folders make hard. Archivo > Guardar of a book whose file must be
+// written through (it has a second hard link) on a disk that fills on the
+// way: while the question about the full disk waits, the book on the disk
+// is the old one byte for byte; the program is killed there, and the next
+// start opens the old book, whole. A book named on the command line behind
+// a folder that refuses the user: the user is told so, and no other book
+// opens in its place.
+#include "AuthoringFixture.h"
+#include "TestEnv.h"
+#include "WindowManager.h"
+#include "WindowTest.h"
+#include "Xdotool.h"
+
+#include "foundation/u3Utils_settings.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace scribeOnDiskTest {
+
+#ifdef TOMESCRIBE_PATH
+
+const QString kMainTitle = QStringLiteral(".* - Tomescribe.*");
+constexpr qint64 kPage = 4096;
+
+// The authoring program as a user runs it, with the settings and the
+// temporary folder given; its boxes say what they show on its standard
+// error.
+class TScribe {
+public:
+    // With a launcher, the program is run through it (the program's
+    // path its first argument).
+    TScribe(const QStringList& args, const QString& config, const QString& temp, const QString& launcher = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("TOME_CONFIG_DIR"), config);
+        env.insert(QStringLiteral("TMPDIR"), temp);
+        env.insert(QStringLiteral("TOME_MSGBOX_ECHO"), QStringLiteral("1"));
+        env.remove(QStringLiteral("TOME_MSGBOX_FAIL_UNANSWERED"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // Another build of the program (an older one, to see the test fail
+        // before a change) may be named in TOME_TEST_SCRIBE.
+        const QString program = qEnvironmentVariableIsEmpty("TOME_TEST_SCRIBE") ? QStringLiteral(TOMESCRIBE_PATH)
+                                                                               : qEnvironmentVariable("TOME_TEST_SCRIBE");
+        if (launcher.isEmpty())
+            m_process.start(program, args);
+        else
+            m_process.start(launcher, QStringList{program} + args);
+        m_process.waitForStarted(30000);
+    }
+    ~TScribe() { Kill(); }
+    TScribe(const TScribe&) = delete;
+    TScribe& operator=(const TScribe&) = delete;
+
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    void Kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(30000);
+        }
+    }
+    QStringList Windows() const { return Running() ? tometest::visibleWindowsOf(m_process.processId()) : QStringList{}; }
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (const QString& w : Windows())
+            titles << tometest::windowTitle(w);
+        return titles;
+    }
+    QString Said()
+    {
+        m_process.waitForReadyRead(20);
+        m_said += QString::fromUtf8(m_process.readAll());
+        return m_said;
+    }
+
+    // Answers the boxes as they come, each with the key that `answer` gives
+    // for what the box says (an empty key: the box is left open and the
+    // wait ends), until the main window stands alone (with `untilLeft`,
+    // only until a box is left open); false when that did not happen within
+    // the limit.
+    bool AnswerBoxes(const std::function<QString(const QString&)>& answer, bool untilLeft = false,
+                     int limitMs = 60000)
+    {
+        const QRegularExpression mainTitle(QRegularExpression::anchoredPattern(kMainTitle));
+        bool left = false;
+        const bool done = tometest::waitUntil(
+            [&] {
+                if (!Running())
+                    return true;
+                QString other;
+                bool main = false;
+                for (const QString& w : Windows()) {
+                    if (mainTitle.match(tometest::windowTitle(w)).hasMatch())
+                        main = true;
+                    else
+                        other = w;
+                }
+                if (other.isEmpty())
+                    return main && !untilLeft;
+                const QString said = Said();
+                const QString key = tometest::windowTitle(other) == QLatin1String("Welcome")
+                    ? QStringLiteral("Escape")
+                    : answer(said.mid(said.lastIndexOf(QLatin1String("MessageBox "))));
+                if (key.isEmpty()) {
+                    left = true;
+                    return true;
+                }
+                Keys(other, {key});
+                tometest::waitUntil([&] { return !Windows().contains(other); }, 10000);
+                return false;
+            },
+            limitMs);
+        return done && (left || Running());
+    }
+    QString MainWindow() const
+    {
+        const QRegularExpression mainTitle(QRegularExpression::anchoredPattern(kMainTitle));
+        for (const QString& w : Windows())
+            if (mainTitle.match(tometest::windowTitle(w)).hasMatch())
+                return w;
+        return {};
+    }
+
+    static void Keys(const QString& window, const QStringList& keys)
+    {
+        tometest::xdotoolOutput({"windowactivate", "--sync", window});
+        for (const QString& key : keys)
+            tometest::xdotoolOutput({"key", "--clearmodifiers", "--delay", "80", key});
+    }
+    static void Type(const QString& window, const QString& text)
+    {
+        tometest::xdotoolOutput({"windowactivate", "--sync", window});
+        tometest::xdotoolOutput({"type", "--clearmodifiers", "--delay", "60", text});
+    }
+
+private:
+    QProcess m_process;
+    QString m_said;
+};
+
+// A small file system of the test's own (tmpfs) on a folder.
+class TSmallDisk {
+public:
+    TSmallDisk(const QString& folder, qint64 size) : m_folder(folder.toStdString())
+    {
+        QDir().mkpath(folder);
+        const std::string options = "size=" + std::to_string(size);
+        if (::geteuid() != 0)
+            m_why = "only the administrator mounts a file system";
+        else if (::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            m_why = std::string("mount: ") + std::strerror(errno);
+        else
+            m_mounted = true;
+    }
+    ~TSmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+    const std::string& Why() const { return m_why; }
+    qint64 Free() const
+    {
+        struct statvfs st {};
+        return ::statvfs(m_folder.c_str(), &st) == 0 ? static_cast<qint64>(st.f_bavail) * st.f_frsize : -1;
+    }
+    void LeaveFree(qint64 room)
+    {
+        std::ofstream filler(m_folder + "/relleno", std::ios::binary | std::ios::app);
+        const std::string block(kPage, '\x55');
+        while (Free() - room >= kPage) {
+            filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+            filler.flush();
+        }
+    }
+    void MakeRoom() { ::unlink((m_folder + "/relleno").c_str()); }
+
+private:
+    std::string m_folder;
+    std::string m_why;
+    bool m_mounted = false;
+};
+
+// A book whose file ends a few bytes before the end of a block of the
+// disk: any word typed into it makes the saved book take one block more.
+std::string BookEndingAtABlock(const QString& file)
+{
+    size_t pad = 0;
+    for (int tries = 0; tries < 4; ++tries) {
+        authtest::WriteBook(file, {"portada " + std::string(pad, 'x')});
+        const qint64 size = QFileInfo(file).size();
+        const qint64 want = kPage - 6;
+        if (size % kPage == want)
+            break;
+        pad += static_cast<size_t>(((want - size % kPage) % kPage + kPage) % kPage);
+    }
+    QFile::remove(QString(file).replace(QStringLiteral(".nxh"), QStringLiteral(".bak")));
+    return file.toStdString();
+}
+
+// The private folders of the programs under the temporary folder.
+QStringList ProgramFolders(const QString& temp)
+{
+    static const QRegularExpression privateName(QStringLiteral("^[0-9a-f]{8}_[0-9a-f]{8}_[A-Za-z0-9]{6}$"));
+    return QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).filter(privateName);
+}
+
+TEST(ScribeOnDiskTest, GuardarOnAFullDiskKeepsTheOldBookThroughAKillAndTheNextStart)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    const QString dir = tometest::newScratchSubdir(QStringLiteral("fulldisk"));
+    TSmallDisk disk(dir + "/disco", 8 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small file system of the test's own: " << disk.Why();
+    const QString config = dir + "/config";
+    const QString temp = dir + "/temporal";
+    QDir().mkpath(config);
+    QDir().mkpath(temp);
+    const QString book = QString::fromStdString(BookEndingAtABlock(dir + "/disco/libro.nxh"));
+    ASSERT_EQ(::link(book.toLocal8Bit().constData(), (dir + "/disco/enlace.nxh").toLocal8Bit().constData()), 0);
+    const QByteArray before = tometest::readFile(book);
+    ASSERT_EQ(before.size() % kPage, kPage - 6) << "the book does not end just before a block";
+
+    {
+        TScribe first({book}, config, temp);
+        ASSERT_TRUE(first.AnswerBoxes([](const QString&) { return QStringLiteral("Return"); }))
+            << first.Titles().join(", ").toStdString() << "\n" << first.Said().toStdString();
+        const QString main = first.MainWindow();
+        ASSERT_FALSE(main.isEmpty()) << first.Said().toStdString();
+        // Room for the new book beside the old one, not for it in its place.
+        const qint64 blocks = (before.size() + kPage - 1) / kPage;
+        disk.LeaveFree((blocks + 1) * kPage);
+        TScribe::Type(main, QStringLiteral("PALABRA NUEVA EN LA PORTADA "));
+        TScribe::Keys(main, {"alt+a", "g"});
+        // Notes are read (Return); the question about the disk is left
+        // waiting, the book on the disk looked at, and the program killed.
+        QByteArray atQuestion;
+        bool asked = false;
+        EXPECT_TRUE(first.AnswerBoxes([&](const QString& box) {
+            if (!box.contains(QStringLiteral("Error de compartición")))
+                return QStringLiteral("Return");
+            asked = true;
+            atQuestion = tometest::readFile(book);
+            return QString();
+        }, true));
+        ASSERT_TRUE(asked) << "no question about the disk; windows: " << first.Titles().join(", ").toStdString()
+                           << "\n" << first.Said().toStdString();
+        EXPECT_TRUE(atQuestion == before) << "while the question waits, the book on the disk is not the old one ("
+                                          << atQuestion.size() << " bytes, the old one " << before.size() << ")";
+        first.Kill();
+    }
+    EXPECT_TRUE(tometest::readFile(book) == before) << "the killed program left another book";
+    const QStringList dead = ProgramFolders(temp);
+    EXPECT_FALSE(dead.isEmpty()) << "the killed program left no folder of its own";
+
+    // The next start: the dead program's folder goes, the old book opens.
+    disk.MakeRoom();
+    TScribe next({book}, config, temp);
+    ASSERT_TRUE(next.AnswerBoxes([](const QString&) { return QStringLiteral("Return"); }))
+        << next.Titles().join(", ").toStdString() << "\n" << next.Said().toStdString();
+    const QString main = next.MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << next.Said().toStdString();
+    EXPECT_TRUE(tometest::windowTitle(main).startsWith(QStringLiteral("libro.nxh")))
+        << tometest::windowTitle(main).toStdString();
+    EXPECT_FALSE(next.Said().contains(QStringLiteral("dañado"))) << next.Said().toStdString();
+    EXPECT_TRUE(tometest::readFile(book) == before);
+    for (const QString& folder : dead)
+        EXPECT_FALSE(ProgramFolders(temp).contains(folder)) << "the dead program's folder stays: " << folder.toStdString();
+    TNXHset reread;
+    ASSERT_TRUE(LoadBook(reread, book.toStdString()));
+    EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes().rfind("<Z S0 >portada x", 0), 0u);
+}
+
+// Lets every user through the folders above this one.
+void LetEveryoneThrough(const QString& folder)
+{
+    for (QString up = QDir::cleanPath(folder); up.size() > 1; up = QFileInfo(up).path()) {
+        struct stat st {};
+        const QByteArray path = up.toLocal8Bit();
+        if (::stat(path.constData(), &st) == 0 && (st.st_mode & 0001) == 0)
+            ::chmod(path.constData(), (st.st_mode & 07777) | 0001);
+    }
+}
+
+// A launcher that runs the program as an ordinary user (nobody), who owns
+// the program's settings, temporary and runtime folders and a home.
+QString OrdinaryUserLauncher(const QString& dir)
+{
+    const QString home = dir + "/casa";
+    QDir().mkpath(home);
+    const QString launcher = dir + "/como-usuario.sh";
+    tometest::writeFile(launcher,
+                        "#!/bin/sh\n"
+                        "for d in \"$TOME_CONFIG_DIR\" \"$TMPDIR\" \"$XDG_RUNTIME_DIR\" \"" + home.toUtf8() + "\"; do\n"
+                        "  [ -n \"$d\" ] && chown -R 65534:65534 \"$d\"\n"
+                        "done\n"
+                        "export HOME=\"" + home.toUtf8() + "\" TOME_MSGBOX_ECHO=1\n"
+                        "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"\n");
+    QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return launcher;
+}
+
+TEST(ScribeOnDiskTest, ABookBehindAFolderThatRefusesTheUserIsToldAndNoOtherBookOpens)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "needs the administrator and setpriv, to make another user's folder and to run as nobody";
+    std::string why;
+    if (!tometest::WindowManager::shared(why))
+        GTEST_SKIP() << "no window manager: " << why;
+    const QString dir = tometest::newScratchSubdir(QStringLiteral("refused"));
+    LetEveryoneThrough(dir);
+    ::chmod(dir.toLocal8Bit().constData(), 0755);
+    // The last book the user worked on, which a start without a name opens.
+    const std::string last = authtest::WriteBook(dir + "/ultimo.nxh", {"el ultimo libro"});
+    // Another user's folder, mode 0700, holding a book.
+    const QString folder = dir + "/privada";
+    QDir().mkpath(folder);
+    const std::string book = authtest::WriteBook(folder + "/libro.nxh", {"libro ajeno"});
+    ASSERT_EQ(::chown(book.c_str(), 1, 1), 0);
+    ASSERT_EQ(::chown(folder.toLocal8Bit().constData(), 1, 1), 0);
+    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
+    // The settings: the last book, the presentation already seen.
+    const QString config = dir + "/config";
+    {
+        const QByteArray saved = qgetenv("TOME_CONFIG_DIR");
+        qputenv("TOME_CONFIG_DIR", config.toLocal8Bit());
+        SettingsStore::reset();
+        WriteOption("LastFile", last);
+        WriteOption("demoShown", "1");
+        qputenv("TOME_CONFIG_DIR", saved);
+        SettingsStore::reset();
+    }
+    const QString temp = dir + "/temporal";
+    QDir().mkpath(temp);
+
+    TScribe scribe({QString::fromStdString(book)}, config, temp, OrdinaryUserLauncher(dir));
+    std::vector<QString> told;
+    ASSERT_TRUE(scribe.AnswerBoxes([&](const QString& box) {
+        told.push_back(box);
+        return QStringLiteral("Return");
+    })) << scribe.Titles().join(", ").toStdString() << "\n" << scribe.Said().toStdString();
+    const QString main = scribe.MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << scribe.Said().toStdString();
+    const QString said = scribe.Said();
+    EXPECT_TRUE(said.contains(QString::fromStdString("No se puede abrir el archivo " + book + ": la carpeta ")
+                              + folder + "/ no deja entrar al usuario nobody."))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("No se encontró"))) << said.toStdString();
+    // Neither the last book nor any other takes the named one's place.
+    EXPECT_TRUE(tometest::windowTitle(main).startsWith(QString::fromUtf8("Sin Título")))
+        << tometest::windowTitle(main).toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("ultimo"))) << said.toStdString();
+}
+
+#endif
+
+} // namespace scribeOnDiskTest
