@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 #include "WindowTest.h"
 
+#include "pageview/uNXHCornice.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
