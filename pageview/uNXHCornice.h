@@ -550,6 +550,7 @@ private:
     bool TryFocus(QWidget* control) override;
     void DefocusControl(QWidget* control) override;
     bool HoldsWidget(const QWidget* widget) const override { return widget == this || isAncestorOf(widget); }
+    QWidget* WindowKeys() const override { return window()->focusWidget(); }
     bool IsPageView(QObject* source) const override;
     bool HeldByModalWindow() const override;
     bool PageHoldsView(int32_t page) const override;

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/ProgramKind.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ TPageViewController::TPageViewController(TPageViewHost& host, QObject* parent)
     m_advanceTimer->setSingleShot(false);
     m_advanceTimer->setInterval(100);
     QObject::connect(m_advanceTimer, &QTimer::timeout, this, [this]() { AdvanceTick(m_advanceSource.data()); });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { KeysMoved(now); });
 }
 
 TPageViewController::~TPageViewController() = default;
@@ -226,6 +229,9 @@ bool TPageViewController::BuildPageFrames(int32_t page)
 
     m_modified = false;
     StartAdvance(m_mainPage, pageObject);
+    // A page that goes on to no slide ends the show.
+    if (!AdvanceTimerActive())
+        m_slideGoneOn = false;
     return true;
 }
 
@@ -244,6 +250,7 @@ void TPageViewController::ClearView()
     }
     m_history.clear();
     m_selected = nullptr;
+    m_slideGoneOn = false;
 }
 
 void TPageViewController::TearDown()
@@ -269,6 +276,7 @@ void TPageViewController::TearDown()
     m_mainPage = -1;
     m_history.clear();
     m_modified = false;
+    m_slideGoneOn = false;
     m_pageSwitching = false;
     m_inPageChanged = false;
     m_errorLatch = false;

@@ -101,6 +101,9 @@ public:
     virtual bool TryFocus(QWidget* control) = 0;
     // The widget is the view or stands inside it.
     virtual bool HoldsWidget(const QWidget* /*widget*/) const { return false; }
+    // The control that has the keys in the view's window, also while
+    // another window is active (none when no control there has them).
+    virtual QWidget* WindowKeys() const { return nullptr; }
     // The parent form drops the focus of a control it holds.
     virtual void DefocusControl(QWidget* /*control*/) {}
     // Never take the focus (previews) or being an inner view.
@@ -252,6 +255,8 @@ public:
     // --- focus
     void Refocus();
     void FocusActiveControl(int attempt);
+    // The keys went to this control (the application's focus change).
+    void KeysMoved(QWidget* now);
 
 private:
     friend class TNXHCustomFrameSet;
@@ -301,9 +306,12 @@ private:
     static constexpr int kModalHoldPollMs = 100;
     int32_t m_nextPreviewId = -1;
     QTimer* m_advanceTimer; // child: the slide timer
-    // The control outside the view that had the keys when the show moved on
-    // to its next slide (none when the keys were on the page).
-    QPointer<QWidget> m_keysOutsideAtSlide;
+    // The control outside the view that the keys went to last while the
+    // view was not changing its page: where the user put them (none once
+    // they came back into the view).
+    QPointer<QWidget> m_keysPutOutside;
+    // A slide of the running show has gone on.
+    bool m_slideGoneOn = false;
     std::unique_ptr<TNXHundoIndiciList> m_pageNumbering;
     QPointer<QObject> m_lastLinkSource;
     QPointer<QObject> m_advanceSource;

@@ -123,6 +123,16 @@ void TPageViewController::PostRefocus(int attempt)
         Qt::QueuedConnection);
 }
 
+// A control outside the view that takes the keys while the view is not
+// changing its page took them from the user (a key, a click); a page that
+// lets them fall while it goes gives them to no one the user chose.
+void TPageViewController::KeysMoved(QWidget* now)
+{
+    if (!now || m_pageSwitching)
+        return;
+    m_keysPutOutside = m_host.HoldsWidget(now) ? nullptr : now;
+}
+
 // The focus lands after two passes through the event queue, so that the
 // command or click that asked for it has ended; a control that does not take
 // it is tried again, seven more times at most.
@@ -148,10 +158,11 @@ void TPageViewController::FocusActiveControl(int attempt)
         if (m_host.HasFocus(control) || m_embedded || m_noAutoFocus || m_host.FocusBlocked())
             return;
         // While a slide show runs, its slides leave the keys where the user
-        // put them outside the view (the contents tree, the history box):
+        // put them outside the view (the contents tree, the history box),
+        // also when the user put them there between a slide and its page:
         // only keys that were on a page go on to the next slide's page.
-        if (m_keysOutsideAtSlide && QApplication::focusWidget() == m_keysOutsideAtSlide.data()
-            && (AdvanceTimerActive() || m_previewLinkPending))
+        if (m_slideGoneOn && (AdvanceTimerActive() || m_previewLinkPending) && m_keysPutOutside
+            && m_host.WindowKeys() == m_keysPutOutside.data())
             return;
         // A box of a page just built in a window on the screen (a cell of a
         // frame's page brought into view by a link) shows once the view is

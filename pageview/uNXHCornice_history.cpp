@@ -5,7 +5,6 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 
-#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -126,10 +125,8 @@ void TPageViewController::AdvanceTick(QObject* view)
     }
     if ((m_autoJump || m_recordHistory) && !m_goingBack)
         m_history.push_back(m_mainPage);
-    QWidget* keys = QApplication::focusWidget();
-    auto* source = qobject_cast<QWidget*>(view);
-    m_keysOutsideAtSlide = keys && source && keys->window() == source->window() && !m_host.HoldsWidget(keys) ? keys : nullptr;
     if (m_activePreview) {
+        m_slideGoneOn = true;
         m_previewLinkPending = true;
         PostLink(view, m_book ? m_book->FindObjectById(m_nextPreviewId) : nullptr);
     }

@@ -614,6 +614,93 @@ TEST_F(PageViewControllerTest, NoFocusIsTakenByPreviewsOrWhileSwitching)
     EXPECT_EQ(host.focusTries, 1);
 }
 
+// While a show runs, its slides leave the keys where the user put them
+// outside the view, also when the user put them there between a slide and
+// the showing of its page; keys that were on the page, or that the page
+// let fall to a control outside while it went, go on to the next page.
+TEST_F(PageViewControllerTest, TheSlidesLeaveTheKeysWhereTheUserPutThemOutsideTheView)
+{
+    enum class Keys { TreeBeforeSlide, TreeBetweenSlideAndPage, TreeThenPage, OnPage, FellOutWithPage };
+    struct Case {
+        const char* what;
+        Keys keys;
+        bool staysOnTree;
+    };
+    const Case cases[] = {
+        {"put in the tree before the slide", Keys::TreeBeforeSlide, true},
+        {"put in the tree after the slide, before its page", Keys::TreeBetweenSlideAndPage, true},
+        {"put in the tree, then back on the page", Keys::TreeThenPage, false},
+        {"on the page", Keys::OnPage, false},
+        {"fallen to the tree while the page went", Keys::FellOutWithPage, false},
+    };
+    Page(1)->Rec().Set(RecPage::NextSlide, Page(2)->GetId());
+    Page(2)->Rec().Set(RecPage::NextSlide, Page(1)->GetId());
+    for (int i : {1, 2})
+        Page(i)->Rec().Set(RecPage::SlideDelay, int16_t(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost keysHost;
+        QObject source;
+        TPageViewController show(keysHost);
+        show.SetBook(&book);
+        show.SetReadingBuild(false);
+        show.SetAdvanceSource(&source);
+        show.SetReadOnly(true);
+        show.SetActivePreview(true);
+        keysHost.pageViews.insert(&source);
+        QWidget box, tree;
+        box.show();
+        tree.show();
+        keysHost.activeTextBox = &box;
+        keysHost.focusable.insert(&box);
+        keysHost.inView.insert(&box);
+        // The keys go to a control (none: they fell with the page that had them).
+        auto keysTo = [&](QWidget* w) {
+            if (w)
+                show.KeysMoved(w);
+            keysHost.windowKeys = w;
+            keysHost.focused = w;
+        };
+        // The first page takes the keys; a slide has gone on since.
+        show.SetMainPageNumber(1);
+        RunQueued();
+        ASSERT_EQ(keysHost.focused, &box);
+        keysTo(&box);
+        show.AdvanceTick(&source);
+        RunQueued();
+        keysTo(nullptr);
+        show.SetMainPageNumber(2);
+        RunQueued();
+        ASSERT_EQ(keysHost.focused, &box);
+        ASSERT_TRUE(show.AdvanceTimerActive()) << "the show stopped";
+        keysTo(&box);
+        keysHost.focusTries = 0;
+
+        if (c.keys == Keys::TreeBeforeSlide || c.keys == Keys::TreeThenPage)
+            keysTo(&tree);
+        if (c.keys == Keys::TreeThenPage)
+            keysTo(&box);
+        show.AdvanceTick(&source);
+        RunQueued();
+        if (c.keys == Keys::TreeBetweenSlideAndPage)
+            keysTo(&tree);
+        if (keysHost.windowKeys == &box)
+            keysTo(nullptr);
+        if (c.keys == Keys::FellOutWithPage)
+            keysHost.whileShowing = [&] { keysTo(&tree); };
+        show.SetMainPageNumber(1);
+        keysHost.whileShowing = nullptr;
+        RunQueued();
+        EXPECT_EQ(show.MainPageNumber(), 1);
+        if (c.staysOnTree) {
+            EXPECT_EQ(keysHost.focusTries, 0) << "the slide took the keys from the tree";
+        } else {
+            EXPECT_EQ(keysHost.focusTries, 1);
+            EXPECT_EQ(keysHost.focused, &box) << "the keys did not go on to the slide's page";
+        }
+    }
+}
+
 } // namespace
 
 } // namespace pageViewControllerTest

@@ -71,6 +71,9 @@ public:
     std::map<QObject*, TNXHoggetto*> localLinks;
     std::function<int32_t(QObject*, TNXHoggetto&)> specialLink;
     std::vector<std::pair<QObject*, TNXHoggetto*>> links;
+    std::set<const QWidget*> inView;
+    QWidget* windowKeys = nullptr;
+    std::function<void()> whileShowing;
 
     bool HasRootFrame() const override { return rootFrame; }
     void LeaveAllPages(bool store) override { log.push_back(store ? "save" : "leave"); }
@@ -86,6 +89,8 @@ public:
         if (throwOnShow)
             throw std::runtime_error("page broke");
         log.push_back((frameMap ? "map " : "show ") + std::to_string(page.Index()));
+        if (whileShowing)
+            whileShowing();
         rootFrame = true;
         shownPage = page.Index();
     }
@@ -117,6 +122,8 @@ public:
         focused = c;
         return true;
     }
+    bool HoldsWidget(const QWidget* w) const override { return inView.count(w) != 0; }
+    QWidget* WindowKeys() const override { return windowKeys; }
     bool IsPageView(QObject* s) const override { return pageViews.count(s) != 0; }
     bool HeldByModalWindow() const override { return heldByModal; }
     int32_t ResolveSpecialLinkPage(QObject* source, TNXHoggetto& link) override
