@@ -9,6 +9,7 @@
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
+#include "platform/Streams.h"
 
 #include <QDir>
 #include <QFile>
