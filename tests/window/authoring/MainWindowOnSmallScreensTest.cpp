@@ -294,15 +294,14 @@ TEST_P(MainWindowOnSmallScreensTest, FirstStartWithTheExamplesBookNamed)
 // A place kept from a screen since removed, or by a frame whose title bar
 // stood above the screen: the window opens whole on the screen, and the
 // next quit keeps where it stood.
-// Off until its quit is mended: after a start from a place kept off the
-// screen, Alt+A reaches no menu of the program on this test's desktop.
-TEST_P(MainWindowOnSmallScreensTest, DISABLED_StartsFromAPlaceKeptOffTheScreen)
+TEST_P(MainWindowOnSmallScreensTest, StartsFromAPlaceKeptOffTheScreen)
 {
     // The first start, done with.
     ASSERT_NO_FATAL_FAILURE(Start({}));
     ASSERT_NO_FATAL_FAILURE(AnswerWelcome());
     const QString first = MainWindow();
     ASSERT_FALSE(first.isEmpty()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(ExpectWholeInTheRoom(first));
     ASSERT_NO_FATAL_FAILURE(Quit(first));
     for (const QPoint& kept : {QPoint(-5000, -5000), QPoint(99999, -5000), QPoint(-1, -20), QPoint(-5, -24)}) {
         SCOPED_TRACE("kept at " + std::to_string(kept.x()) + "," + std::to_string(kept.y()));
