@@ -364,7 +364,8 @@ private:
             return;
         m_player.setSource(m_source);
         if (m_player.error() != QMediaPlayer::NoError)
-            throw EMediaDeviceError(static_cast<int>(m_player.error()), m_player.errorString().toStdString());
+            throw EMediaDeviceError(static_cast<int>(m_player.error()),
+                                    MediaFailureInWords(m_player.error(), m_player.errorString(), !m_video));
     }
     // Whether the file must wait for the video's window to show; watches
     // that window when it must.

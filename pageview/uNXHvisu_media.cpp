@@ -240,6 +240,12 @@ void TMyMediaPlayer::CloseDevice()
         }
 }
 
+void TMyMediaPlayer::DropDevice()
+{
+    CloseDevice();
+    m_device.reset();
+}
+
 void TMyMediaPlayer::TimerTick()
 {
     UpdateDisplay();
@@ -823,7 +829,12 @@ void TMyyMultimedia::DeviceFailed(const EMediaDeviceError& e)
             return;
     }
     ShowCaption(true, false);
-    m_player->CloseDevice();
+    // A sound's device may keep the connection to a sound server that has
+    // gone: the next Play starts on a new one, heard once the server is back.
+    if (IsVideo())
+        m_player->CloseDevice();
+    else
+        m_player->DropDevice();
 }
 
 void TMyyMultimedia::PlayWhenSettled()
@@ -862,7 +873,7 @@ void TMyyMultimedia::StartQueued()
 
 void TMyyMultimedia::Repeat(bool successful)
 {
-    if (!successful || m_startPending || !m_player)
+    if (!successful || m_startPending || !m_player || !m_player->Device())
         return;
     m_player->Notify = false;
     m_player->Wait = true;

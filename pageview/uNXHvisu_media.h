@@ -62,6 +62,10 @@ public:
     void PlayWithTimer();
     void StopAndRewind();
     void CloseDevice();
+    // Closes the device and lets it go: the next play opens a new one. A
+    // device that failed may hold on to a sound server that has gone,
+    // and would fail again whether the server came back or not.
+    void DropDevice();
     void UpdateDisplay();
     TMPTimeFormats TimeFormat() const { return TMPTimeFormats::Milliseconds; }
     // A packed position as a time of day; 0 for a format without time.

@@ -183,6 +183,66 @@ TEST_F(SoundServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
     EXPECT_EQ(boxes.texts[0], sounds[0]->StatusText());
 }
 
+// Each box the program shows about a sound is the status text, in the
+// program's words: none passes on the media framework's own text.
+void ExpectInTheProgramsWords(const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.rfind(".", 0), 0u) << "not the status text: " << text;
+        for (const char* foreign : {"AFTPLAY", "pa_", "failed", "Failed", "Connection", "Conexi"})
+            EXPECT_EQ(text.find(foreign), std::string::npos) << text;
+    }
+}
+
+// The sound server ends while a sound with buttons plays, and the user
+// presses Play while it is away and again once it is back: each press
+// while it is away says why, and once it is back the sound is heard, as
+// it is after a new start of the program.
+TEST_F(SoundServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    const std::string book = WriteSoundBook(dir, {{3000, false, 1}});
+    ASSERT_FALSE(book.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(book));
+    const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
+    ASSERT_EQ(sounds.size(), 1u) << "the sound with buttons was not shown";
+    QToolButton* play = PlayButton(sounds[0]);
+    ASSERT_NE(play, nullptr);
+    const qint64 pressed = server.Now();
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
+
+    server.Stop();
+    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
+        << "the end of the sound server was not said";
+    tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 3000);
+    ASSERT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
+
+    // Play with no server: said, once for the press.
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return boxes.texts.size() >= 2; }, 15000))
+        << "Play without the server said nothing: " << ::testing::PrintToString(boxes.texts);
+    tometest::waitUntil([&] { return boxes.texts.size() > 2; }, 3000);
+    EXPECT_EQ(boxes.texts.size(), 2u) << ::testing::PrintToString(boxes.texts);
+    EXPECT_TRUE(NamesTheSoundServer(boxes.texts.back())) << boxes.texts.back();
+
+    // The server is back where it was: Play is heard, and nothing is said.
+    QString failed;
+    ASSERT_TRUE(server.Start(failed)) << failed.toStdString();
+    ASSERT_TRUE(server.Listen(failed)) << failed.toStdString();
+    const size_t before = boxes.texts.size();
+    const qint64 again = server.Now();
+    QTest::mouseClick(play, Qt::LeftButton);
+    int heard = 0;
+    tometest::waitUntil([&] { return (heard = server.LoudMs(again)) >= 1500; }, 10000);
+    EXPECT_GE(heard, 1500) << "within 10 s of Play with the server back the sink got " << heard
+                           << " ms of the 3 s tone; boxes: " << ::testing::PrintToString(boxes.texts);
+    EXPECT_EQ(boxes.texts.size(), before) << ::testing::PrintToString(boxes.texts);
+    ExpectInTheProgramsWords(boxes.texts);
+}
+
 // A video whose file holds random bytes: Play says why in a box, and its
 // caption then says the same, in front of the video's panel.
 TEST_F(SoundServerReaderTest, ABrokenVideosCaptionSaysItsErrorInFront)
