@@ -343,6 +343,12 @@ private:
             return;
         const bool onItsWay = m_player.playbackState() == QMediaPlayer::PausedState && m_player.position() > 0
                               && m_player.mediaStatus() != QMediaPlayer::EndOfMedia;
+        // A file still loading makes its first stream now: the play waits
+        // for it rather than starting another one under it.
+        if (!onItsWay && m_player.mediaStatus() == QMediaPlayer::LoadingMedia && m_player.source() == m_source) {
+            m_playWhenLoaded = true;
+            return;
+        }
         if (!onItsWay && !m_source.isEmpty()) {
             m_player.setSource(QUrl());
             m_player.setSource(m_source);

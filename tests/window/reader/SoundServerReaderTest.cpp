@@ -210,7 +210,6 @@ TEST_F(SoundServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
     ASSERT_EQ(sounds.size(), 1u) << "the sound with buttons was not shown";
     QToolButton* play = PlayButton(sounds[0]);
     ASSERT_NE(play, nullptr);
-    QTest::qWait(2000); // the user looks at the page first
     const qint64 pressed = server.Now();
     QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
