@@ -26,6 +26,20 @@ void HideChild(QWidget* widget)
         TKoTransCustomControl::SetVisibleTransparent(widget, false);
 }
 
+// A right click on a size handle is one on its control: the control's
+// pop-up menu opens as anywhere else on it. True when the event went there.
+bool PassedToControl(QWidget* control, QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton)
+        return false;
+    const QPointF global = event->globalPosition();
+    QMouseEvent passed(event->type(), control->mapFromGlobal(global), global, event->button(), event->buttons(),
+                       event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(control, &passed);
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 bool DragBorderSizing() { return g_sizing; }
@@ -135,6 +149,8 @@ void TDragBorder::paintEvent(QPaintEvent*)
 
 void TDragBorder::mousePressEvent(QMouseEvent* event)
 {
+    if (!m_pressed && PassedToControl(m_group.Control(), event))
+        return;
     TTransMouseControl::mousePressEvent(event);
     BeginDrag(event->position().toPoint());
 }
@@ -147,6 +163,8 @@ void TDragBorder::mouseMoveEvent(QMouseEvent* event)
 
 void TDragBorder::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_pressed && PassedToControl(m_group.Control(), event))
+        return;
     TTransMouseControl::mouseReleaseEvent(event);
     EndDrag();
 }
