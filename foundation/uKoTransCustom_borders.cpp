@@ -50,6 +50,9 @@ TBoxBorder::TBoxBorder(TDragBorderGroup& group, QWidget* parent) : TTransNoEvent
 {
     // A click on the outline leaves the focus where it is, with its control.
     setFocusProxy(group.Control());
+    // The outline takes no mouse: over it the pointer is the plain arrow,
+    // not the one the text or the control under it showed last.
+    setCursor(Qt::ArrowCursor);
     setVisible(false);
     SetDirectMove(true);
 }
@@ -428,10 +431,12 @@ void TDragBorderGroup::SetSizing(bool on)
             m_band = new TXorOverlay(window);
             // A pressed handle is hidden now: the band holds the mouse for it
             // until the button is released. A control that moves itself
-            // keeps the mouse it holds.
-            m_band->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            // keeps the mouse it holds, and the band lets the pointer through
+            // to it: dropped under the pointer, it shows its own pointer.
+            const bool forHandle = PressedHandle() != nullptr;
+            m_band->setAttribute(Qt::WA_TransparentForMouseEvents, !forHandle);
             m_band->installEventFilter(this);
-            if (m_band->isVisible() && PressedHandle())
+            if (m_band->isVisible() && forHandle)
                 m_band->grabMouse();
         }
         DrawBand();
