@@ -26,6 +26,20 @@ void HideChild(QWidget* widget)
         TKoTransCustomControl::SetVisibleTransparent(widget, false);
 }
 
+// A right click on a size handle is one on its control: the control's
+// pop-up menu opens as anywhere else on it. True when the event went there.
+bool PassedToControl(QWidget* control, QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton)
+        return false;
+    const QPointF global = event->globalPosition();
+    QMouseEvent passed(event->type(), control->mapFromGlobal(global), global, event->button(), event->buttons(),
+                       event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(control, &passed);
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 bool DragBorderSizing() { return g_sizing; }
@@ -36,6 +50,9 @@ TBoxBorder::TBoxBorder(TDragBorderGroup& group, QWidget* parent) : TTransNoEvent
 {
     // A click on the outline leaves the focus where it is, with its control.
     setFocusProxy(group.Control());
+    // The outline takes no mouse: over it the pointer is the plain arrow,
+    // not the one the text or the control under it showed last.
+    setCursor(Qt::ArrowCursor);
     setVisible(false);
     SetDirectMove(true);
 }
@@ -135,6 +152,8 @@ void TDragBorder::paintEvent(QPaintEvent*)
 
 void TDragBorder::mousePressEvent(QMouseEvent* event)
 {
+    if (!m_pressed && PassedToControl(m_group.Control(), event))
+        return;
     TTransMouseControl::mousePressEvent(event);
     BeginDrag(event->position().toPoint());
 }
@@ -147,6 +166,8 @@ void TDragBorder::mouseMoveEvent(QMouseEvent* event)
 
 void TDragBorder::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_pressed && PassedToControl(m_group.Control(), event))
+        return;
     TTransMouseControl::mouseReleaseEvent(event);
     EndDrag();
 }
@@ -410,10 +431,12 @@ void TDragBorderGroup::SetSizing(bool on)
             m_band = new TXorOverlay(window);
             // A pressed handle is hidden now: the band holds the mouse for it
             // until the button is released. A control that moves itself
-            // keeps the mouse it holds.
-            m_band->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            // keeps the mouse it holds, and the band lets the pointer through
+            // to it: dropped under the pointer, it shows its own pointer.
+            const bool forHandle = PressedHandle() != nullptr;
+            m_band->setAttribute(Qt::WA_TransparentForMouseEvents, !forHandle);
             m_band->installEventFilter(this);
-            if (m_band->isVisible() && PressedHandle())
+            if (m_band->isVisible() && forHandle)
                 m_band->grabMouse();
         }
         DrawBand();

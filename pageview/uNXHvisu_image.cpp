@@ -982,7 +982,9 @@ TMyyZona* TMyyImage::AddZone()
         const int last = extent - room - kZoneSize;
         return last < room ? std::max(0, (extent - kZoneSize) / 2) : std::clamp(place, room, last);
     };
-    const QPoint place = m_lastMousePlace.x() < 0 ? QPoint(0, 0) : m_lastMousePlace;
+    // A right click on a size handle may lie just outside the picture; a
+    // place forgotten, (-1, -1), leads to the top-left corner.
+    const QPoint place = m_lastMousePlace;
     const QPoint at(inside(place.x(), width()), inside(place.y(), height()));
     TMyyZona* zone = MakeZone({ZoneRecords::kNoLink, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()),
                                kZoneSize, kZoneSize},

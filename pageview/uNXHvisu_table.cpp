@@ -666,6 +666,9 @@ void TMyyTable::ColumnResized(int column, int oldWidth, int newWidth)
     }
     UpdateHeader();
     LayoutTable(T, false);
+    // A table without a percentage keeps the width it is drawn at.
+    if (!r.Get(RecTable::WidthInPercent))
+        r.Set(RecTable::WidthPixels, static_cast<int16_t>(std::clamp(LastLayoutWidth(), 0, 32767)));
     RefreshInHost();
     MarkModified();
 }

@@ -6,6 +6,8 @@
 #include "AuthoringWindow.h"
 #include "PointerShapes.h"
 
+#include "foundation/uKoTransCustom_borders.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
@@ -104,10 +106,40 @@ TEST_F(PointerShapesEditorTest, AChosenZoneShowsTheGrabPointerWhileItIsDragged)
     EXPECT_EQ(zone->x(), 40) << "the zone did not follow the pointer";
     EXPECT_TRUE(known.Shows("GRABBR", seen)) << "while the zone is dragged the pointer is " << seen;
 
-    // Dropped there: the zone lets the mouse go.
+    // Dropped there: the zone lets the mouse go, and the pointer standing
+    // still over it shows the chosen zone's pointer at once.
     ASSERT_TRUE(tometest::xdotool({"mouseup", "1"}));
     buttonDown = false;
     EXPECT_TRUE(tometest::waitUntil([] { return QWidget::mouseGrabber() == nullptr; }, 10000));
+    ASSERT_TRUE(zone->Selected()) << "the dropped zone is no longer chosen";
+    EXPECT_TRUE(known.Shows("GRABBR", seen)) << "over the zone just dropped the pointer is " << seen;
+}
+
+// A chosen picture is outlined by a dotted line: over the line the pointer
+// is the arrow, whatever the text showed last.
+TEST_F(PointerShapesEditorTest, TheOutlineOfAChosenPictureShowsTheArrow)
+{
+    TNXHbox* box = Box();
+    ASSERT_NE(box, nullptr);
+    for (const int pictureWidth : {kLooseWidth, kLinkedWidth}) {
+        SCOPED_TRACE(::testing::Message() << "the picture " << pictureWidth << " wide");
+        TMyyImage* picture = PictureOfWidth(View(), pictureWidth);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(PointAt(picture, QPoint(picture->width() / 2, picture->height() / 2)));
+        ASSERT_TRUE(tometest::xdotool({"click", "1"}));
+        ASSERT_TRUE(tometest::waitUntil([&] {
+            TBoxBorder* top = picture->Borders().Side(0);
+            return form->Editor()->SelectedControl() == picture && top && top->isVisible();
+        }, 10000)) << "the click did not choose the picture";
+        // Along each side, away from the size handles.
+        const char* sides[] = {"top", "bottom", "left", "right"};
+        std::vector<TPlace> places;
+        for (int i = 0; i < 4; ++i)
+            places.push_back({std::string("the ") + sides[i] + " side of its outline",
+                              [picture, i] { return static_cast<QWidget*>(picture->Borders().Side(i)); },
+                              [](QWidget* w) { return QPoint(w->width() / 4, w->height() / 4); }, "flecha"});
+        CheckPlaces(known, box, "EDITHAND", "cursor de texto", places);
+    }
 }
 
 } // namespace pointerShapesEditorTest

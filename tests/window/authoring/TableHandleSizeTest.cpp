@@ -233,6 +233,32 @@ protected:
         ASSERT_EQ(LastCaption(), "Cambiar tama\xF1o de la tabla");
     }
 
+    // The border of the first column in the bar above the selected table
+    // dragged dx pixels sideways with the pointer.
+    void DragFirstColumnBorder(int dx)
+    {
+        ASSERT_NE(SelectTable(), nullptr) << "the click into the cell did not select the table";
+        ASSERT_TRUE(tometest::waitUntil([&] { return Table()->Header().isVisible(); })) << "no column bar shows";
+        TTableHeader& bar = Table()->Header();
+        ASSERT_TRUE(WaitStill(&bar));
+        const int steps = Steps();
+        const QPoint border = bar.mapToGlobal(QPoint(bar.Sections()[0].width, bar.height() / 2));
+        {
+            THeldButton button;
+            ASSERT_TRUE(MoveTo(border));
+            ASSERT_TRUE(button.Press());
+            for (int step = 1; step <= 6; ++step)
+                ASSERT_TRUE(MoveTo(border + QPoint(dx * step / 6, 0)));
+            ASSERT_TRUE(button.Release());
+        }
+        ASSERT_TRUE(tometest::waitUntil([&] { return Steps() > steps && Table() && Table()->isVisible(); }))
+            << "the drag in the column bar changed nothing";
+        ASSERT_TRUE(WaitStill(Box()));
+        ASSERT_EQ(LastCaption(), "Cambiar tama\xF1o de las celdas");
+    }
+
+    int FirstColumnWidth() { return Table()->CellBox(0, 0)->width(); }
+
     // The width the table is drawn at: its own, and the right edge of its
     // last cell with the spacing after it.
     int DrawnWidth()
@@ -295,6 +321,46 @@ TEST_F(FixedTableHandleTest, TheColumnBarFollowsTheTableTheDragMoved)
         EXPECT_EQ(border, cell->mapToGlobal(QPoint(cell->width(), 0)).x())
             << "the grip of column " << c << " stands away from its edge";
     }
+}
+
+// The first column's border in the column bar dragged 60 pixels right:
+// the column, and the table with it, widen by that, and the book keeps
+// them so.
+TEST_F(FixedTableHandleTest, AColumnDraggedInTheBarIsSavedAsDrawn)
+{
+    const int tableBefore = DrawnWidth();
+    const int columnBefore = FirstColumnWidth();
+    ASSERT_NO_FATAL_FAILURE(DragFirstColumnBorder(60));
+    const int tableDragged = DrawnWidth();
+    const int columnDragged = FirstColumnWidth();
+    // The proportional columns share the new width to a pixel.
+    EXPECT_NEAR(tableDragged, tableBefore + 60, 1) << "the table did not widen by the drag";
+    EXPECT_NEAR(columnDragged, columnBefore + 60, 1) << "the first column did not widen by the drag";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(DrawnWidth(), tableDragged) << "the book keeps another table width than the one drawn";
+    EXPECT_EQ(FirstColumnWidth(), columnDragged) << "the book keeps another column width than the one drawn";
+}
+
+// Deshacer after a drag in the column bar: the table drawn with its old
+// widths, and saved with them.
+TEST_F(FixedTableHandleTest, AnUndoneColumnDragLeavesTheTableDrawnAsTheBookHasIt)
+{
+    const int tableBefore = DrawnWidth();
+    const int columnBefore = FirstColumnWidth();
+    const int steps = Steps();
+    ASSERT_NO_FATAL_FAILURE(DragFirstColumnBorder(60));
+    ASSERT_GT(DrawnWidth(), tableBefore + 30) << "the drag did not widen the table";
+
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Deshacer"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return Steps() == steps; })) << "the drag was not undone";
+    ASSERT_TRUE(WaitStill(Box()));
+    EXPECT_EQ(DrawnWidth(), tableBefore) << "after the undo the table is drawn at another width";
+    EXPECT_EQ(FirstColumnWidth(), columnBefore) << "after the undo the column is drawn at another width";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(DrawnWidth(), tableBefore) << "after the undo the book keeps another table width";
+    EXPECT_EQ(FirstColumnWidth(), columnBefore) << "after the undo the book keeps another column width";
 }
 
 } // namespace tableHandleSizeTest

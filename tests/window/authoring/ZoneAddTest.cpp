@@ -100,13 +100,17 @@ protected:
 
     // A right click at the point of the picture, then "Agregar área de
     // click" taken from the menu that opens, both with the pointer.
-    void AddZoneByMenuAt(const QPoint& at)
+    void AddZoneByMenuAt(const QPoint& at) { AddZoneByMenuOver(Picture(), Picture()->mapToGlobal(at)); }
+
+    // The same at a point of the screen where the widget (the picture, or
+    // one of its size handles) is under the pointer.
+    void AddZoneByMenuOver(QWidget* under, const QPoint& at)
     {
         TMyyImage* picture = Picture();
         const size_t before = picture->Zones().size();
-        ASSERT_TRUE(MoveTo(picture->mapToGlobal(at)));
-        ASSERT_TRUE(tometest::waitUntil([&] { return picture->underMouse(); }, 10000))
-            << "the pointer never reached the picture";
+        ASSERT_TRUE(MoveTo(at));
+        ASSERT_TRUE(tometest::waitUntil([&] { return under->underMouse(); }, 10000))
+            << "the pointer never reached the " << under->metaObject()->className();
         ASSERT_TRUE(tometest::xdotool({"click", "3"}));
         QMenu* menu = nullptr;
         ASSERT_TRUE(tometest::waitUntil([&] {
@@ -311,6 +315,41 @@ TEST_F(ZoneAddTest, ANewZoneStandsWhollyOnThePictureWithItsHandles)
         EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const TZoneRecord& z) { return RectOf(z) == rect; }))
             << "no zone stored at " << rect.x() << "," << rect.y() << ": " << Describe(stored);
         EXPECT_NE(ZoneAt(rect), nullptr);
+    }
+}
+
+// The picture already selected, its size handles shown: a right click on
+// any of them opens the picture's pop-up menu as anywhere else on the
+// picture, and the zone added from it stands where the click was, pulled
+// inside the picture with its own handles.
+TEST_F(ZoneAddTest, ARightClickOnAHandleOfTheSelectedPictureOpensItsMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(Open({}));
+    const int room = TDragBorder::kSize / 2;
+    const QSize size = Picture()->size();
+    const QPoint free(60, 40); // no zone made here stands over this point
+    const char* names[] = {"top-left", "top-right", "bottom-left", "bottom-right",
+                           "top middle", "bottom middle", "left middle", "right middle"};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(::testing::Message() << "the " << names[i] << " handle");
+        TMyyImage* picture = Picture();
+        ASSERT_TRUE(ClickAt(picture->mapToGlobal(free)));
+        TDragBorder* handle = nullptr;
+        ASSERT_TRUE(tometest::waitUntil([&] {
+            handle = picture->Borders().Handle(i);
+            return form->Editor()->SelectedControl() == picture && handle && handle->isVisible();
+        }, 5000)) << "the click did not select the picture";
+        ASSERT_TRUE(WaitStill(handle));
+        const QPoint at = handle->mapToGlobal(QPoint(TDragBorder::kSize / 2, TDragBorder::kSize / 2));
+        const QPoint inPicture = picture->mapFromGlobal(at);
+        const size_t before = picture->Zones().size();
+        ASSERT_NO_FATAL_FAILURE(AddZoneByMenuOver(handle, at));
+        ASSERT_EQ(picture->Zones().size(), before + 1);
+        const QRect expected(std::clamp(inPicture.x(), room, size.width() - room - kNewZone),
+                             std::clamp(inPicture.y(), room, size.height() - room - kNewZone), kNewZone, kNewZone);
+        EXPECT_EQ(picture->Zones().back()->geometry(), expected)
+            << "the click at " << inPicture.x() << "," << inPicture.y() << " of the picture made the zone at "
+            << picture->Zones().back()->x() << "," << picture->Zones().back()->y();
     }
 }
 
