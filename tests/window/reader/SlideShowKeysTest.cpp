@@ -99,13 +99,16 @@ TEST_F(SlideShowKeysTest, ThePageTakesTheKeysWhenTheWindowTurnsActiveWithTheKeys
     if (QWidget* keys = form->focusWidget())
         keys->clearFocus();
     ASSERT_EQ(form->focusWidget(), nullptr);
+    // The keys leave the page for a moment at each slide (its page goes):
+    // they are waited for, not asked to stay still.
+    const auto keysOnPage = [&] { return form->Editor->isAncestorOf(QApplication::focusWidget()); };
     ASSERT_TRUE(tometest::showAndActivate(form.get())) << "the reading window was not shown active again";
-    EXPECT_TRUE(Steadily([&] { return form->Editor->isAncestorOf(QApplication::focusWidget()); }))
+    EXPECT_TRUE(tometest::waitUntil(keysOnPage, 10000))
         << "the keys went to " << Focused().toStdString() << " instead of the page";
     // The keys go on with the page from slide to slide (they land on each
     // new page a little after it shows).
     ASSERT_TRUE(TwoSlidesLater()) << "the show stopped on page " << form->Editor->MainPageNumber();
-    EXPECT_TRUE(Steadily([&] { return form->Editor->isAncestorOf(QApplication::focusWidget()); }))
+    EXPECT_TRUE(tometest::waitUntil(keysOnPage, 10000))
         << "a slide took the keys to " << Focused().toStdString() << "; active: "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : std::string("none"))
         << ", window manager: " << WindowManager::title(WindowManager::activeWindow()).toStdString();
