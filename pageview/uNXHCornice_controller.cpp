@@ -9,6 +9,7 @@
 #include "platform/ProgramKind.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,7 +24,18 @@ TPageViewController::TPageViewController(TPageViewHost& host, QObject* parent)
     m_advanceTimer->setInterval(100);
     QObject::connect(m_advanceTimer, &QTimer::timeout, this, [this]() { AdvanceTick(m_advanceSource.data()); });
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QObject::connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { KeysMoved(now); });
+        app->installEventFilter(this);
+}
+
+bool TPageViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window that turns active gives the keys back where they were, or,
+    // when they were nowhere in it (a page that had them went, the window
+    // had them never), to its first control: neither is a move the user made.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        KeysMoved(static_cast<QWidget*>(watched));
+    return false;
 }
 
 TPageViewController::~TPageViewController() = default;

@@ -258,6 +258,11 @@ public:
     // The keys went to this control (the application's focus change).
     void KeysMoved(QWidget* now);
 
+protected:
+    // Follows the keys through the application: a control that takes them
+    // as its window turns active was picked by the toolkit, not the user.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class TNXHCustomFrameSet;
     // The flag of the temporary frame-set display; the view remembers and

@@ -68,8 +68,11 @@ bool PrivateDisplay::start(const std::string& geometry, std::string& why)
             dup2(devnull, 2);
         }
         std::string screen = geometry + "x24";
+        // No key repeats ("-r"): a test's key is pressed and released by
+        // another process, and on a busy machine the release may come after
+        // the repeat delay; the key would then arrive twice or more.
         execl(server.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
-              "-nolisten", "tcp", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
+              "-nolisten", "tcp", "-noreset", "-r", "+extension", "XTEST", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

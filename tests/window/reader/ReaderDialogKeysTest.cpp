@@ -791,9 +791,16 @@ TEST_F(ReaderWindowWalkTest, TheMenuKeysOpenTheMenuOfTheFrameOrPictureThatHasThe
     std::unique_ptr<TMainForm> form = OpenWalkBook(true);
     ASSERT_EQ(form->Editor->MainPageNumber(), split);
     ASSERT_EQ(PageBoxes(form->Editor).size(), 3u) << "the split page shows its two frames and its floating frame";
-    const QPoint away = form->mapToGlobal(QPoint(form->width() - 4, form->height() - 4));
+    // The window's far corner on the screen (the window may reach past the
+    // screen's edge, where the pointer cannot go).
+    const QRect shown = QRect(form->mapToGlobal(QPoint(0, 0)), form->size()) & form->screen()->geometry();
+    ASSERT_FALSE(shown.isEmpty()) << "the window is off the screen";
+    const QPoint away = shown.bottomRight() - QPoint(3, 3);
+    // A move onto where the pointer already is (the second keys of a place
+    // reached by Tab) makes no motion for --sync to wait for: it is not made.
     const auto pointerAway = [&] {
-        return tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
+        return QCursor::pos() == away
+            || tometest::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
                                   QString::number(away.y())});
     };
     const auto rightClick = [](QWidget* w, QPoint at) {

@@ -52,7 +52,10 @@ TEST_F(SlideChainStopTest, TheShowStaysOnTheSlideWhoseTimeIsMinusOne)
     ASSERT_TRUE(tometest::showAndActivate(form.get()));
     readertest::Settle(*form);
     ASSERT_EQ(form->Editor->MainPageNumber(), pages[0]);
-    EXPECT_TRUE(form->Editor->Controller().AdvanceTimerActive()) << "the first slide does not move on";
+    // On a busy machine the first slide's second may already be over: its
+    // next slide is then on its way.
+    EXPECT_TRUE(form->Editor->Controller().AdvanceTimerActive() || form->Editor->Controller().PreviewLinkPending())
+        << "the first slide does not move on";
 
     ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor->MainPageNumber() == pages[1]; }, 10000))
         << "the show did not reach the second slide: " << form->Editor->MainPageNumber();

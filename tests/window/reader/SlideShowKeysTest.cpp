@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,36 @@ TEST_F(SlideShowKeysTest, TheTreeAndTheHistoryBoxKeepTheKeysWhileTheShowGoesOn)
         ASSERT_TRUE(TwoSlidesLater()) << "the show stopped on page " << form->Editor->MainPageNumber();
         EXPECT_EQ(QApplication::focusWidget(), control) << "a slide took the keys to " << Focused().toStdString() << "; active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : std::string("none")) << ", window manager: " << WindowManager::title(WindowManager::activeWindow()).toStdString();
     }
+}
+
+// A window that turns active while the keys are nowhere in it gives them
+// to its first control (the history box): so at a start on a slow machine,
+// when the first slide has gone on before the window manager gave the
+// window the keys. That is no place the user chose: the page takes them.
+TEST_F(SlideShowKeysTest, ThePageTakesTheKeysWhenTheWindowTurnsActiveWithTheKeysNowhere)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({path.toStdString()}));
+    ASSERT_TRUE(TwoSlidesLater()) << "the show does not run: page " << form->Editor->MainPageNumber();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("otra"));
+    other.resize(200, 100);
+    ASSERT_TRUE(tometest::showAndActivate(&other)) << "the other window was not shown active";
+    if (QWidget* keys = form->focusWidget())
+        keys->clearFocus();
+    ASSERT_EQ(form->focusWidget(), nullptr);
+    // The keys leave the page for a moment at each slide (its page goes):
+    // they are waited for, not asked to stay still.
+    const auto keysOnPage = [&] { return form->Editor->isAncestorOf(QApplication::focusWidget()); };
+    ASSERT_TRUE(tometest::showAndActivate(form.get())) << "the reading window was not shown active again";
+    EXPECT_TRUE(tometest::waitUntil(keysOnPage, 10000))
+        << "the keys went to " << Focused().toStdString() << " instead of the page";
+    // The keys go on with the page from slide to slide (they land on each
+    // new page a little after it shows).
+    ASSERT_TRUE(TwoSlidesLater()) << "the show stopped on page " << form->Editor->MainPageNumber();
+    EXPECT_TRUE(tometest::waitUntil(keysOnPage, 10000))
+        << "a slide took the keys to " << Focused().toStdString() << "; active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : std::string("none"))
+        << ", window manager: " << WindowManager::title(WindowManager::activeWindow()).toStdString();
 }
 
 } // namespace slideShowKeysTest
