@@ -67,13 +67,25 @@ void AddPrinterChoices(const QPrinter& printer, TQueueOptions& options)
     }
 }
 
+// Whether the print server takes a connection now. (A server that is not
+// there leaves the print library's own error, "internal", with the
+// system's words for the failed connection.)
+bool ServerAnswers()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
 // Why the server did not take the job, in the program's words for the
 // causes a user meets; any other in the server's own words.
 std::string RefusalCause(ipp_status_t status, const char* serverText)
 {
-    switch (status) {
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || (status == IPP_STATUS_ERROR_INTERNAL && !ServerAnswers()))
         return "el servidor de impresi\xC3\xB3n no est\xC3\xA1 en marcha o no se puede conectar con \xC3\xA9l";
+    switch (status) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
         return "la impresora no acepta trabajos en este momento";
@@ -117,5 +129,8 @@ int SubmitToQueue(const QPrinter& printer, const QString& file, const std::strin
                                    title.c_str(), options.Count(), options.List());
     if (job > 0)
         return job;
-    throw EPrintRefused(RefusalCause(cupsLastError(), cupsLastErrorString()));
+    // The library's error goes with the next call: it is read first.
+    const ipp_status_t status = cupsLastError();
+    const std::string answer = cupsLastErrorString() ? cupsLastErrorString() : "";
+    throw EPrintRefused(RefusalCause(status, answer.c_str()));
 }
