@@ -114,7 +114,9 @@ TEST_P(PrintLinkRefusalTest, TheRefusalIsSaidOnceInTheWordsOfThePrintCommands)
         ASSERT_TRUE(ok);
     }
 
-    // The preview; a click on the link, the printer dialog answered.
+    // The preview, once the window is active again after the printer
+    // setup; a click on the link, the printer dialog answered.
+    ASSERT_TRUE(tometest::showAndActivate(form.get())) << "the main window is not active after the printer setup";
     QTest::keyClick(form.get(), Qt::Key_F11);
     ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->ReadOnly(); })) << "F11 did not show the preview";
     TNXHbox* box = form->Editor()->GetMainTextBox();
