@@ -10,6 +10,7 @@
 
 #include <cups/cups.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,49 @@ void AddPrinterChoices(const QPrinter& printer, TQueueOptions& options)
     }
 }
 
+// Whether the print server takes a connection now. (A server that is not
+// there leaves the print library's own error, "internal", with the
+// system's words for the failed connection.)
+bool ServerAnswers()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
+// Why the server did not take the job, in the program's words for the
+// causes a user meets; any other in the server's own words.
+std::string RefusalCause(ipp_status_t status, const char* serverText)
+{
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || (status == IPP_STATUS_ERROR_INTERNAL && !ServerAnswers()))
+        return "el servidor de impresi\xC3\xB3n no est\xC3\xA1 en marcha o no se puede conectar con \xC3\xA9l";
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return "la impresora no acepta trabajos en este momento";
+    // The server's limits on the jobs it keeps (all, a printer's, a
+    // user's, a quota) answer "not possible".
+    case IPP_STATUS_ERROR_NOT_POSSIBLE:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+        return "el servidor ha llegado a su l\xC3\xADmite de trabajos; vuelva a intentarlo cuando termine alguno";
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+        return "la impresora ya no existe en el servidor";
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return "este usuario no tiene permiso para imprimir en esa impresora";
+    default:
+        break;
+    }
+    if (serverText && *serverText)
+        return serverText;
+    return "estado " + std::to_string(static_cast<int>(status));
+}
+
 } // namespace
 
 bool PrintsToQueue(const QPrinter& printer)
@@ -85,7 +129,8 @@ int SubmitToQueue(const QPrinter& printer, const QString& file, const std::strin
                                    title.c_str(), options.Count(), options.List());
     if (job > 0)
         return job;
-    const char* answer = cupsLastErrorString();
-    throw EPrintRefused(answer && *answer ? std::string(answer)
-                                          : "estado " + std::to_string(static_cast<int>(cupsLastError())));
+    // The library's error goes with the next call: it is read first.
+    const ipp_status_t status = cupsLastError();
+    const std::string answer = cupsLastErrorString() ? cupsLastErrorString() : "";
+    throw EPrintRefused(RefusalCause(status, answer.c_str()));
 }

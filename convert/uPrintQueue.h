@@ -1,9 +1,10 @@
 #pragma once
 // Handing a finished document to a queue of the print server, and what the
 // server answered: a queue that does not take it (the server stopped, the
-// queue refusing jobs, the server's job limit reached) raises
-// EPrintRefused with the server's words. A queue that only holds the job
-// for later takes it.
+// queue refusing jobs, the server's job limit reached, the printer gone,
+// the user not allowed) raises EPrintRefused with the cause in the
+// program's words; a cause it does not know, in the server's own. A queue
+// that only holds the job for later takes it.
 #include <string>
 
 class QPrinter;

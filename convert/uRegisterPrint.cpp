@@ -152,7 +152,9 @@ public:
             PrintShownPage(pageBox, setup.Setup());
             view.setFocus();
         } catch (const EPrinterError& e) {
-            ShowError(PrinterErrorText(e.what()));
+            // A known cause is said in its own words, as the print
+            // commands say it.
+            ShowError(PrintCommandErrorText(e, PrinterErrorText(e.what())));
         }
     }
 };

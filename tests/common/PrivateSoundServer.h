@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -181,11 +182,39 @@ public:
                 loud += c.loud;
         return static_cast<int>(loud / 8);
     }
+    // The stretches without sound (ms), longer than `atLeastMs`, between
+    // the first and the last sound that reached the sink between the two
+    // times, in their order. (A tone is silent only for a sample or two
+    // where its wave crosses zero.)
+    std::vector<int> QuietStretchesMs(qint64 from, qint64 to, int atLeastMs)
+    {
+        if (m_recorder)
+            Take();
+        int64_t first = -1, last = -1;
+        for (const TChunk& c : m_chunks)
+            if (c.at >= from && c.at < to) {
+                if (first < 0)
+                    first = c.sample;
+                last = c.sample + c.samples;
+            }
+        std::vector<int> stretches;
+        int64_t sound = -1; // the last sample with sound
+        for (int64_t i = std::max<int64_t>(first, 0); i < last; ++i) {
+            if (!m_loud[static_cast<size_t>(i)])
+                continue;
+            if (sound >= 0 && (i - sound - 1) * 1000 / 8000 > atLeastMs)
+                stretches.push_back(static_cast<int>((i - sound - 1) * 1000 / 8000));
+            sound = i;
+        }
+        return stretches;
+    }
 
 private:
     struct TChunk {
         qint64 at;
         int loud;
+        int64_t sample;  // its first sample's place in the recording
+        int64_t samples;
     };
     void Take()
     {
@@ -194,13 +223,14 @@ private:
         int loud = 0;
         for (int i = 0; i < whole; i += 2) {
             const int16_t v = static_cast<int16_t>(uint8_t(m_pending[i]) | (uint8_t(m_pending[i + 1]) << 8));
-            if (std::abs(int(v)) > 1500)
+            m_loud.push_back(std::abs(int(v)) > 1500);
+            if (m_loud.back())
                 ++loud;
         }
+        if (whole > 0)
+            m_chunks.push_back({Now(), loud, m_samples, whole / 2});
         m_samples += whole / 2;
         m_pending.remove(0, whole);
-        if (whole > 0)
-            m_chunks.push_back({Now(), loud});
     }
     static void End(std::unique_ptr<QProcess>& p)
     {
@@ -226,6 +256,7 @@ private:
     QByteArray m_pending;
     int64_t m_samples = 0;
     std::vector<TChunk> m_chunks;
+    std::vector<bool> m_loud; // each sample recorded: whether it is well above silence
 };
 
 } // namespace tometest

@@ -133,7 +133,8 @@ TEST_F(PrintQueue, ThePagesComeOutOfTheQueueOneJobAPageOrAllInOne)
     }
 }
 
-// How the server fails under the running program.
+// How the server fails under the running program. Each refusal says why
+// in the program's words, not in the print library's English.
 enum class Failure { Stopped, Rejecting };
 // Where the user printed from.
 enum class From { DialogOneJobAPage, DialogAllInOne, ShownPage };
@@ -145,6 +146,12 @@ struct RefusalCase {
     const char* heading;              // the line that counts the pages not printed
     std::vector<std::string> named;   // the pages the message names
 };
+
+// The sentence that says why, in the program's words.
+std::string Refused(const std::string& cause) { return "El servidor de impresión no aceptó el trabajo (" + cause + ")."; }
+const std::string kServerDown = "el servidor de impresión no está en marcha o no se puede conectar con él";
+const std::string kNotAccepting = "la impresora no acepta trabajos en este momento";
+const std::string kJobLimit = "el servidor ha llegado a su límite de trabajos; vuelva a intentarlo cuando termine alguno";
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
@@ -187,7 +194,8 @@ TEST_P(PrintQueueRefusal, TheErrorNamesThePagesNotPrintedAndNothingComesOut)
         EXPECT_FALSE(d->ProgressBar1->isVisible());
         EXPECT_FALSE(TPrintRun::Current().DocumentOpen());
     }
-    EXPECT_NE(text.find("El servidor de impresión no aceptó el trabajo ("), std::string::npos) << text;
+    EXPECT_EQ(text.rfind(Refused(c.failure == Failure::Stopped ? kServerDown : kNotAccepting) + "\r\n", 0), 0u)
+        << text;
     EXPECT_NE(text.find(c.heading), std::string::npos) << text;
     for (const char* name : {"Alfa", "Beta", "Gamma"}) {
         const bool named = std::find(c.named.begin(), c.named.end(), name) != c.named.end();
@@ -232,7 +240,7 @@ TEST_F(PrintQueue, AtTheServersJobLimitTheRefusedPagesAreNamedAndTheTakenOnesPri
     } catch (const EPrintRefused& e) {
         text = e.what();
     }
-    EXPECT_NE(text.find("No se imprimieron 2 de las 4 páginas:\r\nGamma\r\nDelta"), std::string::npos) << text;
+    EXPECT_EQ(text, Refused(kJobLimit) + "\r\nNo se imprimieron 2 de las 4 páginas:\r\nGamma\r\nDelta");
     EXPECT_EQ(text.find("Alfa"), std::string::npos) << text;
     EXPECT_EQ(text.find("Beta"), std::string::npos) << text;
     EXPECT_NE(d->result(), QDialog::Accepted);

@@ -125,6 +125,37 @@ TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
+// Round after round of a sound that plays for ever, the next round starts
+// as the last one ends: the tone sounds to its last sample, so what the
+// sink hears between two rounds is the wait between them.
+// Off while each round still opens a stream of its own: on a busy machine
+// a round waits up to a second for it. (The framework's own rounds, in the
+// stream that plays, fall silent after two or three.)
+TEST_F(SoundServerReaderTest, DISABLED_ASoundThatPlaysForEverStartsEachRoundAtOnce)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    const int toneMs = 700, rounds = 8;
+    const std::string book = WriteSoundBook(dir, {{toneMs, true, -1}});
+    ASSERT_FALSE(book.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(book));
+    ASSERT_EQ(ShownSounds(form->Editor, 1).size(), 1u) << "the sound was not shown";
+
+    const qint64 start = server.Now();
+    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(start) > 0; }, 15000)) << "the sound never started";
+    const qint64 first = server.Now();
+    // Most of each round's samples are well above silence.
+    int heard = 0;
+    tometest::waitUntil([&] { return (heard = server.LoudMs(first)) >= rounds * toneMs * 3 / 4; }, 60000);
+    ASSERT_GE(heard, rounds * toneMs * 3 / 4) << "in a minute the sink heard " << heard << " ms of " << rounds
+                                              << " rounds of a " << toneMs << " ms tone";
+    const std::vector<int> quiet = server.QuietStretchesMs(first, server.Now(), 20);
+    const int longest = quiet.empty() ? 0 : *std::max_element(quiet.begin(), quiet.end());
+    EXPECT_LT(longest, 300) << "silences between the rounds (ms): " << ::testing::PrintToString(quiet);
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
 TEST_F(SoundServerReaderTest, WithoutASoundServerEachSoundSaysSoOnceAndPlaySaysItAgain)
 {
     if (!QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty())
