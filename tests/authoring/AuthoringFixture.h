@@ -35,6 +35,18 @@ namespace authtest {
 
 inline std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
+// The main window at 900x650, shown, with the book open in it.
+inline std::unique_ptr<TMainForm> ShownFormOn(const std::string& file)
+{
+    auto form = std::make_unique<TMainForm>();
+    form->resize(900, 650);
+    form->show();
+    QCoreApplication::processEvents();
+    form->OpenFileByExtension(file, false);
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // Settings in a fresh folder and the program placed in a folder of its own.
 class AuthoringEnv {
 public:

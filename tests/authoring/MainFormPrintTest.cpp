@@ -74,12 +74,7 @@ protected:
             printer.setOutputFileName(pdf);
             return true;
         });
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        form = authtest::ShownFormOn(file);
     }
     ~MainFormPrintTest() override
     {
