@@ -9,6 +9,7 @@
 #include "authoring/u3Start.h"
 #include "book/uNXHundo.h"
 #include "convert/uRegisterConvert.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
 #include "book/uNXHfile.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,9 +50,11 @@ inline std::unique_ptr<TMainForm> ShownFormOn(const std::string& file)
 }
 
 // Settings in a fresh folder and the program placed in a folder of its own.
+// The dialogs a test registers while it lives are taken out again at its
+// end: a later test in the same process starts without them.
 class AuthoringEnv {
 public:
-    explicit AuthoringEnv(const char* name)
+    explicit AuthoringEnv(const char* name) : m_dialogsBefore(DialogFactories::Names())
     {
         static const bool registered = [] {
             RegisterPageViewServices();
@@ -67,6 +71,9 @@ public:
     }
     ~AuthoringEnv()
     {
+        for (const std::string& name : DialogFactories::Names())
+            if (std::find(m_dialogsBefore.begin(), m_dialogsBefore.end(), name) == m_dialogsBefore.end())
+                DialogFactories::Unregister(name);
         SetProgramPathForTests("");
         SettingsStore::reset();
     }
@@ -74,6 +81,9 @@ public:
     QString dir;
     std::string programPath;
     tometest::ScopedEnv env;
+
+private:
+    std::vector<std::string> m_dialogsBefore;
 };
 
 // A book of pages with the given texts, saved under the name; the page
