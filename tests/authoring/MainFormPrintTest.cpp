@@ -81,6 +81,10 @@ protected:
         form.reset();
         SetPrinterDialogRunner(nullptr);
         SetPrintDeviceMaker(nullptr);
+        // The program's printer goes back to a PDF printer without a file:
+        // a later test's printer must not print into this test's file.
+        ProgramPrinter().setOutputFileName(QString());
+        ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
     }
     QAction* Item(const char* name) { return form->Item(name); }
     // The profile saved as the printer-setup command saves it.
