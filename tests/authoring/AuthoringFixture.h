@@ -9,6 +9,7 @@
 #include "authoring/u3Start.h"
 #include "book/uNXHundo.h"
 #include "convert/uRegisterConvert.h"
+#include "foundation/uDialogFactories.h"
 #include "foundation/u3Utils_settings.h"
 #include "pageview/uNXHCornice.h"
 #include "book/uNXHfile.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +37,24 @@ namespace authtest {
 
 inline std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
+// The main window at 900x650, shown, with the book open in it.
+inline std::unique_ptr<TMainForm> ShownFormOn(const std::string& file)
+{
+    auto form = std::make_unique<TMainForm>();
+    form->resize(900, 650);
+    form->show();
+    QCoreApplication::processEvents();
+    form->OpenFileByExtension(file, false);
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // Settings in a fresh folder and the program placed in a folder of its own.
+// The dialogs a test registers while it lives are taken out again at its
+// end: a later test in the same process starts without them.
 class AuthoringEnv {
 public:
-    explicit AuthoringEnv(const char* name)
+    explicit AuthoringEnv(const char* name) : m_dialogsBefore(DialogFactories::Names())
     {
         static const bool registered = [] {
             RegisterPageViewServices();
@@ -55,6 +71,9 @@ public:
     }
     ~AuthoringEnv()
     {
+        for (const std::string& name : DialogFactories::Names())
+            if (std::find(m_dialogsBefore.begin(), m_dialogsBefore.end(), name) == m_dialogsBefore.end())
+                DialogFactories::Unregister(name);
         SetProgramPathForTests("");
         SettingsStore::reset();
     }
@@ -62,6 +81,9 @@ public:
     QString dir;
     std::string programPath;
     tometest::ScopedEnv env;
+
+private:
+    std::vector<std::string> m_dialogsBefore;
 };
 
 // A book of pages with the given texts, saved under the name; the page

@@ -68,12 +68,7 @@ protected:
         page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + text + std::string(1, '\0')));
         file = authtest::S(env.dir + "/libro.nxh");
         ASSERT_TRUE(SaveBook(book, file, 2, false));
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        form = authtest::ShownFormOn(file);
     }
 
     TBookOptionDialogsRegistered registered;

@@ -65,12 +65,7 @@ protected:
         RegisterConvertServices();
         dir = authtest::S(env.dir) + "/";
         file = authtest::WriteBook(env.dir + "/libro.nxh", {"uno dos", "tres"}, &pages);
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        form = authtest::ShownFormOn(file);
     }
 
     TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }

@@ -74,18 +74,17 @@ protected:
             printer.setOutputFileName(pdf);
             return true;
         });
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        form = authtest::ShownFormOn(file);
     }
     ~MainFormPrintTest() override
     {
         form.reset();
         SetPrinterDialogRunner(nullptr);
         SetPrintDeviceMaker(nullptr);
+        // The program's printer goes back to a PDF printer without a file:
+        // a later test's printer must not print into this test's file.
+        ProgramPrinter().setOutputFileName(QString());
+        ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
     }
     QAction* Item(const char* name) { return form->Item(name); }
     // The profile saved as the printer-setup command saves it.

@@ -94,12 +94,7 @@ protected:
             printer.setPrinterName(tometest::PrintServer::Queue());
             return printer.printerName() == tometest::PrintServer::Queue();
         });
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        form = authtest::ShownFormOn(file);
         form->Impostastampante1Click();
         ASSERT_EQ(ProgramPrinter().printerName(), tometest::PrintServer::Queue());
     }

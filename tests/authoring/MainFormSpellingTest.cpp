@@ -101,12 +101,7 @@ protected:
     void Start(int16_t bookLanguage = 3082)
     {
         file = WriteSpanishBook(env.dir + "/libro.nxh", bookLanguage);
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        form = authtest::ShownFormOn(file);
     }
     TNXHbox* Box() { return form->Editor()->GetMainTextBox(); }
 

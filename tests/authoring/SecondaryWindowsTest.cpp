@@ -34,12 +34,7 @@ protected:
         WriteOption("demoShown", "1");
         RegisterConvertServices();
         file = authtest::WriteBook(env.dir + "/libro.nxh", {"uno", "dos", "tres"}, &pages);
-        form = std::make_unique<TMainForm>();
-        form->resize(900, 650);
-        form->show();
-        QCoreApplication::processEvents();
-        form->OpenFileByExtension(file, false);
-        QCoreApplication::processEvents();
+        form = authtest::ShownFormOn(file);
         windows = form->findChild<TSecondaryWindows*>();
         // Links are followed in the test view (F9).
         form->Editor()->SetReadOnly(true);

@@ -196,38 +196,6 @@ TEST_F(BookFileChangeTest, GuardarAsksBeforeReplacingAFileChangedOnDisk)
     EXPECT_FALSE(Shown(messages, "Q:")) << Lines(messages.shown);
 }
 
-namespace {
-
-// Runs `work` in a child process and gives its exit status.
-template <class F>
-int InChild(F work)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = work();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    // A child that has not ended within two minutes is stuck: it is
-    // stopped, and the test fails saying so.
-    int status = 0;
-    for (int waited = 0; waited < 120000; waited += 10) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        ::usleep(10000);
-    }
-    ADD_FAILURE() << "the other editor's process did not end within two minutes";
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return status;
-}
-
-} // namespace
-
 TEST_F(BookFileChangeTest, TwoEditorsNeverThrowOutEachOthersSave)
 {
     const std::string name = Path("libro.nxh");
@@ -269,7 +237,7 @@ TEST_F(BookFileChangeTest, TwoEditorsNeverThrowOutEachOthersSave)
             if (!Shown(messages, "Q:Otro programa tiene abierto el libro " + name))
                 return 11;
             return saved ? 0 : 1;
-        });
+        }, "the other editor's process");
     };
     int status = secondEditor(idNo);
     ASSERT_TRUE(WIFEXITED(status));
@@ -313,7 +281,7 @@ TEST_F(BookFileChangeTest, TwoEditorsNeverThrowOutEachOthersSave)
             return 10;
         std::raise(SIGKILL);
         return 0;
-    });
+    }, "the other editor's process");
     ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
     TNXHset after;
     after.SetEditLocking(true);
@@ -364,7 +332,7 @@ TEST_F(BookFileChangeTest, TheNextSaveClearsWhatAKilledSaveLeft)
             ff::KillAt(m.op, "thefile", m.passFirst, m.bytes);
             SaveBook(book, name, 2, false);
             return 11; // the save was not killed
-        });
+        }, "the other editor's process");
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
         EXPECT_EQ(ReadAll(name), before); // the book stays whole

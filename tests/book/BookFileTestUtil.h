@@ -4,9 +4,12 @@
 #include "BookFakes.h"
 #include "book/uNXHfile.h"
 
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bookfiletest {
@@ -74,5 +77,33 @@ public:
         asked.push_back(p);
     }
 };
+
+// Runs `work` in a child process and gives its wait status. A child that
+// has not ended within two minutes is stuck: it is killed, and the test
+// fails naming `what` the child was.
+template <class F>
+int InChild(F work, const char* what)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = work();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    for (int waited = 0; waited < 120000; waited += 10) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        ::usleep(10000);
+    }
+    ADD_FAILURE() << what << " did not end within two minutes";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return status;
+}
 
 } // namespace bookfiletest

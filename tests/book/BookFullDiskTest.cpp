@@ -5,19 +5,16 @@
 // The full disk is a real one where the test may mount a small file system
 // of its own; the other failures come through the file-system seam.
 #include "BookFileTestUtil.h"
+#include "SmallFileSystem.h"
 
 #include "book/uBookFileStream.h"
 #include "platform/FileFaults.h"
 
 #include <QDir>
 #include <QFile>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,86 +83,6 @@ QStringList ProgramFolders(const std::string& base)
     return QDir(QString::fromStdString(base)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-// A small file system of the test's own (tmpfs) on a folder, taken away
-// at the end.
-class TSmallFileSystem {
-public:
-    TSmallFileSystem(std::string folder, int64_t size) : m_folder(std::move(folder))
-    {
-        QDir().mkpath(QString::fromStdString(m_folder));
-        if (::geteuid() != 0) {
-            m_why = "only the administrator mounts a file system";
-            return;
-        }
-        const std::string options = "size=" + std::to_string(size);
-        if (::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-            m_why = std::string("mount: ") + std::strerror(errno);
-            return;
-        }
-        m_mounted = true;
-    }
-    ~TSmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    TSmallFileSystem(const TSmallFileSystem&) = delete;
-    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
-
-    bool Mounted() const { return m_mounted; }
-    const std::string& Why() const { return m_why; }
-    const std::string& Folder() const { return m_folder; }
-
-    int64_t Free() const
-    {
-        struct statvfs st {};
-        return ::statvfs(m_folder.c_str(), &st) == 0 ? static_cast<int64_t>(st.f_bavail) * st.f_frsize : -1;
-    }
-    // Fills the file system but for `room` bytes.
-    void LeaveFree(int64_t room)
-    {
-        std::ofstream filler(m_folder + "relleno", std::ios::binary | std::ios::app);
-        const std::string block(4096, '\x55');
-        while (Free() - room >= static_cast<int64_t>(block.size())) {
-            filler.write(block.data(), static_cast<std::streamsize>(block.size()));
-            filler.flush();
-        }
-    }
-    void MakeRoom() { ::unlink((m_folder + "relleno").c_str()); }
-
-private:
-    std::string m_folder;
-    std::string m_why;
-    bool m_mounted = false;
-};
-
-// Runs `work` in a child process; its wait status. A child still running
-// after two minutes is killed and the test fails.
-template <class F>
-int InChild(F work)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = work();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    for (int waited = 0; waited < 120000; waited += 10) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        ::usleep(10000);
-    }
-    ADD_FAILURE() << "the saving process did not end within two minutes";
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return status;
-}
-
 std::string Status(int status)
 {
     if (WIFSIGNALED(status))
@@ -223,7 +140,7 @@ protected:
 
 TEST_F(BookFullDiskTest, AFullDiskAsksWithTheOldBookWholeOnTheDisk)
 {
-    TSmallFileSystem disk(Path("disco/"), 4 * kKb * kKb);
+    tometest::TSmallFileSystem disk(Path("disco/"), 4 * kKb * kKb);
     if (!disk.Mounted())
         GTEST_SKIP() << "no small file system of the test's own: " << disk.Why();
     const int64_t newSize = ChangedSize(100 * kKb, 600 * kKb);
@@ -279,7 +196,7 @@ TEST_F(BookFullDiskTest, AFullDiskAsksWithTheOldBookWholeOnTheDisk)
 
 TEST_F(BookFullDiskTest, AProgramKilledAtTheQuestionLeavesTheOldBookForTheNextStart)
 {
-    TSmallFileSystem disk(Path("disco/"), 4 * kKb * kKb);
+    tometest::TSmallFileSystem disk(Path("disco/"), 4 * kKb * kKb);
     if (!disk.Mounted())
         GTEST_SKIP() << "no small file system of the test's own: " << disk.Why();
     const int64_t newSize = ChangedSize(100 * kKb, 600 * kKb);
@@ -304,7 +221,7 @@ TEST_F(BookFullDiskTest, AProgramKilledAtTheQuestionLeavesTheOldBookForTheNextSt
         Change(book, 600 * kKb);
         SaveBook(book, name, 2, false);
         return 30; // never asked
-    });
+    }, "the saving process");
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << Status(status) << " (20: the book on the disk was not the old one at the question; 30: nothing asked)";
     EXPECT_EQ(FirstDifference(ReadAll(name), before), -1);
@@ -343,7 +260,7 @@ TEST_F(BookFullDiskTest, AProgramKilledWhileWritingOverTheBookGivesItsOldBytesBa
             ff::KillAt(ff::Op::Write, name, 0, 1200 * kKb);
             SaveBook(book, name, 2, false);
             return 30;
-        });
+        }, "the saving process");
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Status(status);
         ASSERT_NE(FirstDifference(ReadAll(name), before), -1) << "the kill did not fall in the writing";
         const std::string theirs = "bytes de otro programa";

@@ -28,40 +28,6 @@
 
 namespace tometest {
 
-// A 16-bit mono PCM WAV at 8000 Hz holding a 440 Hz tone at about a third
-// of full scale, `ms` long.
-inline QString WriteTone(const QString& path, int ms)
-{
-    const int rate = 8000, samples = rate * ms / 1000, bytes = samples * 2;
-    QByteArray d;
-    auto u32 = [&d](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            d.append(char((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&d](uint16_t v) {
-        d.append(char(v & 0xFF));
-        d.append(char(v >> 8));
-    };
-    d.append("RIFF");
-    u32(36 + bytes);
-    d.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    d.append("data");
-    u32(bytes);
-    for (int i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440 * i / rate))));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(d) != d.size())
-        return {};
-    return path;
-}
-
 class TPrivateSoundServer {
 public:
     TPrivateSoundServer() : m_dir(QDir::tempPath() + "/tome-sound-XXXXXX")

@@ -36,6 +36,19 @@ QString xdotoolOutput(const QStringList& args)
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+void keysTo(const QString& window, const QStringList& keys)
+{
+    xdotoolOutput({"windowactivate", "--sync", window});
+    for (const QString& key : keys)
+        xdotoolOutput({"key", "--clearmodifiers", "--delay", "80", key});
+}
+
+void typeTo(const QString& window, const QString& text)
+{
+    xdotoolOutput({"windowactivate", "--sync", window});
+    xdotoolOutput({"type", "--clearmodifiers", "--delay", "60", text});
+}
+
 QStringList visibleWindowsOf(qint64 pid)
 {
     if (pid <= 0)

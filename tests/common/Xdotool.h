@@ -22,6 +22,11 @@ bool xdotool(const QStringList& args);
 // process ("search", "getwindowname"), which this program need not answer.
 QString xdotoolOutput(const QStringList& args);
 
+// Keys, or text typed, to a window of another process, brought to the
+// front first as a user clicks it.
+void keysTo(const QString& window, const QStringList& keys);
+void typeTo(const QString& window, const QString& text);
+
 // The ids of the visible windows of a process, its message boxes and
 // pop-ups among them.
 QStringList visibleWindowsOf(qint64 pid);

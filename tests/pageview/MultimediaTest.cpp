@@ -13,6 +13,7 @@
 #include "PrivateSoundServer.h"
 #include "ScriptedMediaDevice.h"
 #include "TestEnv.h"
+#include "WavFile.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -378,30 +379,8 @@ protected:
         SetMediaDeviceMaker(nullptr);
         folder = tometest::newScratchSubdir("realmedia");
     }
-    // A 16-bit mono PCM WAV of the given milliseconds of silence.
-    QString Wav(int ms)
-    {
-        const int rate = 8000, samples = rate * ms / 1000, bytes = samples * 2;
-        QByteArray d;
-        auto u32 = [&d](uint32_t v) { for (int i = 0; i < 4; ++i) d.append(char((v >> (8 * i)) & 0xFF)); };
-        auto u16 = [&d](uint16_t v) { d.append(char(v & 0xFF)); d.append(char(v >> 8)); };
-        d.append("RIFF");
-        u32(36 + bytes);
-        d.append("WAVEfmt ");
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(rate);
-        u32(rate * 2);
-        u16(2);
-        u16(16);
-        d.append("data");
-        u32(bytes);
-        d.append(QByteArray(bytes, '\0'));
-        const QString path = folder + "/silence.wav";
-        tometest::writeFile(path, d);
-        return path;
-    }
+    // A WAV of the given milliseconds of silence.
+    QString Wav(int ms) { return tometest::WriteWav(folder + "/silence.wav", tometest::Silence(ms)); }
     QString Launch(const QString& pipeline, const QString& name)
     {
         const QString path = folder + "/" + name;

@@ -1,6 +1,7 @@
 // A stand-alone e-book end to end: the real stub unpacks the real reading
 // program, its licence and a book; the program installs itself and opens
 // the book.
+#include "EbookFile.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 
@@ -19,24 +20,11 @@
 
 namespace ebookEndToEndTest {
 
+using namespace readertest;
+
 #if defined(TOMEVIEWER_PATH) && defined(TOMESFX_PATH)
 
 namespace {
-
-void PutLe32(std::string& bytes, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// The e-book: the stub, its 8-byte length field, the archive.
-std::string MakeEbook(const std::string& stub, const std::string& zip)
-{
-    std::string exe = stub;
-    PutLe32(exe, static_cast<uint32_t>(stub.size() + 8 + zip.size()));
-    PutLe32(exe, 0);
-    return exe + zip;
-}
 
 // The processes whose program is that file (the reading program the stub
 // started, found by its unique path).
@@ -53,35 +41,17 @@ std::vector<pid_t> ProcessesOf(const QString& program)
     return found;
 }
 
-QByteArray ReadIfThere(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(EbookEndToEnd, InstallsStartsTheReaderAndOpensTheBook)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty())
-        GTEST_SKIP() << "Info-ZIP zip is not installed";
+    if (const std::string why = WhyNoEbook(); !why.empty())
+        GTEST_SKIP() << why;
     const QString src = tometest::newScratchSubdir("e2e-src");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TOMEVIEWER_PATH), src + "/tomeviewer"));
-    tometest::writeFile(src + "/!!licenseE.txt", "a=tomeviewer /INIT mi libro.nxh\r\nLicencia de prueba\r\n");
-    readertest::TBookPlan plan;
-    plan.title = "Libro instalado";
-    readertest::WriteBook(src + "/mi libro.nxh", plan);
-    QProcess zip;
-    zip.setWorkingDirectory(src);
-    zip.start(QStringLiteral("zip"), {"-q", "-X", "ebook.zip", "tomeviewer", "!!licenseE.txt", "mi libro.nxh"});
-    ASSERT_TRUE(zip.waitForFinished(60000));
-    ASSERT_EQ(zip.exitCode(), 0);
-
     const QString dir = tometest::newScratchSubdir("e2e");
     const QString exe = dir + "/libro";
-    tometest::writeFile(exe, QByteArray::fromStdString(MakeEbook(tometest::readFile(QStringLiteral(TOMESFX_PATH)).toStdString(),
-                                                                 tometest::readFile(src + "/ebook.zip").toStdString())));
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(WriteEbook(exe, QStringLiteral(TOMESFX_PATH), src, QStringLiteral(TOMEVIEWER_PATH),
+                                       QStringLiteral("mi libro.nxh"), "Libro instalado"));
     const QString install = dir + "/instalado";
     const QString home = dir + "/home";
     QDir().mkpath(home);

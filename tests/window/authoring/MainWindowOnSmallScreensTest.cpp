@@ -11,7 +11,7 @@
 // The screen, the frame and the place are read from the window system
 // (xwininfo, the window manager's _NET_FRAME_EXTENTS and _NET_WORKAREA),
 // never from the program.
-#include "OwnDesktop.h"
+#include "SmallScreens.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
 #include "Xdotool.h"
@@ -28,35 +28,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <optional>
 
 namespace mainWindowOnSmallScreensTest {
 
-using owndesktop::TOwnDesktop;
-using owndesktop::TWindowOnScreen;
-
-struct TDesktopKind {
-    const char* manager;
-    const char* screen;
-    const char* scale; // QT_SCALE_FACTOR, empty for none
-};
-
-void PrintTo(const TDesktopKind& kind, std::ostream* out)
-{
-    *out << kind.manager << " on " << kind.screen << (*kind.scale ? " at the scale " : "") << kind.scale;
-}
-
-std::string NameOf(const ::testing::TestParamInfo<TDesktopKind>& info)
-{
-    std::string name = std::string(info.param.manager) + "_" + info.param.screen;
-    if (*info.param.scale)
-        name += "_scale" + std::string(info.param.scale);
-    for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 // While it lives, this process's settings are those of another program's
 // settings folder (to read what it kept, or to keep a place for it).
@@ -106,21 +81,18 @@ void KeepPlace(const QString& config, const QPoint& place)
     WriteRegString(SettingsKey() + kPlaceKey, "Top", std::to_string(place.y()));
 }
 
-class MainWindowOnSmallScreensTest : public ::testing::TestWithParam<TDesktopKind> {
+class MainWindowOnSmallScreensTest : public owndesktop::SmallScreenTest {
 protected:
     void SetUp() override
     {
 #ifndef TOMESCRIBE_PATH
         GTEST_SKIP() << "the authoring program is not built";
 #else
-        std::string why;
-        if (!desktop.Start(GetParam().screen, QString::fromLatin1(GetParam().manager), why))
-            GTEST_SKIP() << "no desktop with " << GetParam().manager << ": " << why;
+        SmallScreenTest::SetUp();
+        if (IsSkipped())
+            return;
         config = tometest::newScratchSubdir(QStringLiteral("smallscreenconfig"));
         folder = tometest::newScratchSubdir(QStringLiteral("smallscreen"));
-        screen = desktop.Screen();
-        const std::vector<int> area = owndesktop::Cardinals(QStringLiteral("-root"), "_NET_WORKAREA");
-        room = area.size() >= 4 ? QRect(area[0], area[1], area[2], area[3]) : screen;
 #endif
     }
 
@@ -185,24 +157,6 @@ protected:
         return tometest::waitForWindowOf(*program, QStringLiteral(".* - Tomescribe.*"), 60000);
     }
 
-    // The main window, once it lies whole in the room; it must stay there
-    // (a fitting that comes late, or a place the program takes again, shows
-    // within a few seconds).
-    void ExpectWholeInTheRoom(const QString& window)
-    {
-        TWindowOnScreen seen;
-        const auto whole = [&] {
-            return owndesktop::WindowOnScreen(window, seen) && seen.framed && room.contains(seen.outside);
-        };
-        const std::string where = " in the room " + owndesktop::Text(room) + " of the screen " + owndesktop::Text(screen);
-        ASSERT_TRUE(tometest::waitUntil(whole, 30000)) << "the main window stands " << owndesktop::Text(seen) << where;
-        for (int i = 0; i < 8; ++i) {
-            tometest::waitUntil([] { return false; }, 750);
-            ASSERT_TRUE(whole()) << "the main window went from the room: " << owndesktop::Text(seen) << where;
-        }
-        lastSeen = seen;
-    }
-
     // Archivo > Salir by its keys, as a user quits (Alt+A opens the menu,
     // Up goes round to its last entry); the program ends.
     void Quit(const QString& window)
@@ -237,6 +191,18 @@ protected:
                                           << owndesktop::Text(room);
     }
 
+    // The first start with no book named: its welcome window and note
+    // answered, the main window whole in the room, then Archivo > Salir.
+    void FirstStartAndQuit()
+    {
+        ASSERT_NO_FATAL_FAILURE(Start({}));
+        ASSERT_NO_FATAL_FAILURE(AnswerWelcome());
+        const QString window = MainWindow();
+        ASSERT_FALSE(window.isEmpty()) << "no main window";
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeInTheRoom(window));
+        ASSERT_NO_FATAL_FAILURE(Quit(window));
+    }
+
     // A start with no book named after the first one (no welcome window).
     void StartAgainAndQuit(const std::string& round)
     {
@@ -249,23 +215,14 @@ protected:
         ExpectKeptWhereItStood();
     }
 
-    TOwnDesktop desktop;
     QString config;
     QString folder;
-    QRect screen;
-    QRect room;
-    TWindowOnScreen lastSeen;
     std::unique_ptr<QProcess> program;
 };
 
 TEST_P(MainWindowOnSmallScreensTest, FirstStartWithNoBookNamedThenThreeStartsAfterAPlainQuit)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({}));
-    ASSERT_NO_FATAL_FAILURE(AnswerWelcome());
-    const QString window = MainWindow();
-    ASSERT_FALSE(window.isEmpty()) << "no main window";
-    ASSERT_NO_FATAL_FAILURE(ExpectWholeInTheRoom(window));
-    ASSERT_NO_FATAL_FAILURE(Quit(window));
+    ASSERT_NO_FATAL_FAILURE(FirstStartAndQuit());
     ASSERT_NO_FATAL_FAILURE(ExpectKeptWhereItStood());
     for (int round = 1; round <= 3; ++round)
         ASSERT_NO_FATAL_FAILURE(StartAgainAndQuit("start " + std::to_string(round + 1)));
@@ -297,12 +254,7 @@ TEST_P(MainWindowOnSmallScreensTest, FirstStartWithTheExamplesBookNamed)
 TEST_P(MainWindowOnSmallScreensTest, StartsFromAPlaceKeptOffTheScreen)
 {
     // The first start, done with.
-    ASSERT_NO_FATAL_FAILURE(Start({}));
-    ASSERT_NO_FATAL_FAILURE(AnswerWelcome());
-    const QString first = MainWindow();
-    ASSERT_FALSE(first.isEmpty()) << "no main window";
-    ASSERT_NO_FATAL_FAILURE(ExpectWholeInTheRoom(first));
-    ASSERT_NO_FATAL_FAILURE(Quit(first));
+    ASSERT_NO_FATAL_FAILURE(FirstStartAndQuit());
     for (const QPoint& kept : {QPoint(-5000, -5000), QPoint(99999, -5000), QPoint(-1, -20), QPoint(-5, -24)}) {
         SCOPED_TRACE("kept at " + std::to_string(kept.x()) + "," + std::to_string(kept.y()));
         KeepPlace(config, kept);
@@ -310,11 +262,7 @@ TEST_P(MainWindowOnSmallScreensTest, StartsFromAPlaceKeptOffTheScreen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, MainWindowOnSmallScreensTest,
-                         ::testing::Values(TDesktopKind{"openbox", "800x600", ""},
-                                           TDesktopKind{"icewm", "800x600", ""},
-                                           TDesktopKind{"openbox", "1024x768", "1.5"},
-                                           TDesktopKind{"icewm", "1024x768", "1.5"}),
-                         NameOf);
+INSTANTIATE_TEST_SUITE_P(Desktops, MainWindowOnSmallScreensTest, ::testing::ValuesIn(owndesktop::kSmallScreens),
+                         owndesktop::NameOf);
 
 } // namespace mainWindowOnSmallScreensTest

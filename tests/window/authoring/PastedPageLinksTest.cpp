@@ -106,8 +106,14 @@ protected:
         ASSERT_TRUE(tometest::waitUntil([&] { return FindWord(Box(), "indice").at.paragraph >= 0; }))
             << "the first book's last page is not shown";
         ASSERT_TRUE(WaitStill(Box()));
-        const TWord word = FindWord(Box(), "fin");
-        ASSERT_TRUE(ClickAt(PlaceOf(word.at)));
+        ASSERT_NO_FATAL_FAILURE(CopyAllOfShownPage());
+    }
+
+    // A click on the shown page's word "fin", Editar > Seleccionar todo,
+    // then Ctrl+C.
+    void CopyAllOfShownPage()
+    {
+        ASSERT_TRUE(ClickAt(PlaceOf(FindWord(Box(), "fin").at)));
         ASSERT_TRUE(tometest::waitUntil([&] { return Box()->hasFocus(); }));
         QApplication::clipboard()->clear();
         ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Seleccionar todo"}));
@@ -294,17 +300,7 @@ TEST_P(PastedFromNewBookTest, ATextOfABookWithoutFileKeepsNoPageIdsInTheNextBook
         << "the new book's page is not shown";
     ASSERT_TRUE(WaitStill(Box()));
     ASSERT_TRUE(form->mainNXHset().NXHFileName().empty()) << "the new book has a file";
-    ASSERT_TRUE(ClickAt(PlaceOf(FindWord(Box(), "fin").at)));
-    ASSERT_TRUE(tometest::waitUntil([&] { return Box()->hasFocus(); }));
-    QApplication::clipboard()->clear();
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Seleccionar todo"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return Box()->Selection().hasSelection && Box()->hasFocus(); }))
-        << "nothing was selected";
-    ASSERT_TRUE(tometest::PressKeys({"ctrl+c"}));
-    ASSERT_TRUE(tometest::waitUntil([] {
-        const QMimeData* data = QApplication::clipboard()->mimeData();
-        return data && data->hasFormat(QString::fromLatin1(CF_KOOBJECTS));
-    })) << "Ctrl+C copied nothing";
+    ASSERT_NO_FATAL_FAILURE(CopyAllOfShownPage());
 
     // The next book, in the same main window; the new one is left unsaved.
     {

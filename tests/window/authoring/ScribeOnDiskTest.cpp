@@ -7,6 +7,8 @@
 // a folder that refuses the user: the user is told so, and no other book
 // opens in its place.
 #include "AuthoringFixture.h"
+#include "RefusedFolder.h"
+#include "SmallFileSystem.h"
 #include "TestEnv.h"
 #include "WindowManager.h"
 #include "WindowTest.h"
@@ -25,12 +27,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace scribeOnDiskTest {
@@ -126,7 +124,7 @@ public:
                     left = true;
                     return true;
                 }
-                Keys(other, {key});
+                tometest::keysTo(other, {key});
                 tometest::waitUntil([&] { return !Windows().contains(other); }, 10000);
                 return false;
             },
@@ -142,66 +140,9 @@ public:
         return {};
     }
 
-    static void Keys(const QString& window, const QStringList& keys)
-    {
-        tometest::xdotoolOutput({"windowactivate", "--sync", window});
-        for (const QString& key : keys)
-            tometest::xdotoolOutput({"key", "--clearmodifiers", "--delay", "80", key});
-    }
-    static void Type(const QString& window, const QString& text)
-    {
-        tometest::xdotoolOutput({"windowactivate", "--sync", window});
-        tometest::xdotoolOutput({"type", "--clearmodifiers", "--delay", "60", text});
-    }
-
 private:
     QProcess m_process;
     QString m_said;
-};
-
-// A small file system of the test's own (tmpfs) on a folder.
-class TSmallDisk {
-public:
-    TSmallDisk(const QString& folder, qint64 size) : m_folder(folder.toStdString())
-    {
-        QDir().mkpath(folder);
-        const std::string options = "size=" + std::to_string(size);
-        if (::geteuid() != 0)
-            m_why = "only the administrator mounts a file system";
-        else if (::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-            m_why = std::string("mount: ") + std::strerror(errno);
-        else
-            m_mounted = true;
-    }
-    ~TSmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    TSmallDisk(const TSmallDisk&) = delete;
-    TSmallDisk& operator=(const TSmallDisk&) = delete;
-    bool Mounted() const { return m_mounted; }
-    const std::string& Why() const { return m_why; }
-    qint64 Free() const
-    {
-        struct statvfs st {};
-        return ::statvfs(m_folder.c_str(), &st) == 0 ? static_cast<qint64>(st.f_bavail) * st.f_frsize : -1;
-    }
-    void LeaveFree(qint64 room)
-    {
-        std::ofstream filler(m_folder + "/relleno", std::ios::binary | std::ios::app);
-        const std::string block(kPage, '\x55');
-        while (Free() - room >= kPage) {
-            filler.write(block.data(), static_cast<std::streamsize>(block.size()));
-            filler.flush();
-        }
-    }
-    void MakeRoom() { ::unlink((m_folder + "/relleno").c_str()); }
-
-private:
-    std::string m_folder;
-    std::string m_why;
-    bool m_mounted = false;
 };
 
 // A book whose file ends a few bytes before the end of a block of the
@@ -236,7 +177,7 @@ TEST(ScribeOnDiskTest, GuardarOnAFullDiskKeepsTheOldBookThroughAKillAndTheNextSt
     if (!tometest::WindowManager::shared(why))
         GTEST_SKIP() << "no window manager: " << why;
     const QString dir = tometest::newScratchSubdir(QStringLiteral("fulldisk"));
-    TSmallDisk disk(dir + "/disco", 8 * 1024 * 1024);
+    tometest::TSmallFileSystem disk((dir + "/disco").toStdString(), 8 * 1024 * 1024);
     if (!disk.Mounted())
         GTEST_SKIP() << "no small file system of the test's own: " << disk.Why();
     const QString config = dir + "/config";
@@ -257,8 +198,8 @@ TEST(ScribeOnDiskTest, GuardarOnAFullDiskKeepsTheOldBookThroughAKillAndTheNextSt
         // Room for the new book beside the old one, not for it in its place.
         const qint64 blocks = (before.size() + kPage - 1) / kPage;
         disk.LeaveFree((blocks + 1) * kPage);
-        TScribe::Type(main, QStringLiteral("PALABRA NUEVA EN LA PORTADA "));
-        TScribe::Keys(main, {"alt+a", "g"});
+        tometest::typeTo(main, QStringLiteral("PALABRA NUEVA EN LA PORTADA "));
+        tometest::keysTo(main, {"alt+a", "g"});
         // Notes are read (Return); the question about the disk is left
         // waiting, the book on the disk looked at, and the program killed.
         QByteArray atQuestion;
@@ -298,56 +239,22 @@ TEST(ScribeOnDiskTest, GuardarOnAFullDiskKeepsTheOldBookThroughAKillAndTheNextSt
     EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes().rfind("<Z S0 >portada x", 0), 0u);
 }
 
-// Lets every user through the folders above this one.
-void LetEveryoneThrough(const QString& folder)
-{
-    for (QString up = QDir::cleanPath(folder); up.size() > 1; up = QFileInfo(up).path()) {
-        struct stat st {};
-        const QByteArray path = up.toLocal8Bit();
-        if (::stat(path.constData(), &st) == 0 && (st.st_mode & 0001) == 0)
-            ::chmod(path.constData(), (st.st_mode & 07777) | 0001);
-    }
-}
-
-// A launcher that runs the program as an ordinary user (nobody), who owns
-// the program's settings, temporary and runtime folders and a home.
-QString OrdinaryUserLauncher(const QString& dir)
-{
-    const QString home = dir + "/casa";
-    QDir().mkpath(home);
-    const QString launcher = dir + "/como-usuario.sh";
-    tometest::writeFile(launcher,
-                        "#!/bin/sh\n"
-                        "for d in \"$TOME_CONFIG_DIR\" \"$TMPDIR\" \"$XDG_RUNTIME_DIR\" \"" + home.toUtf8() + "\"; do\n"
-                        "  [ -n \"$d\" ] && chown -R 65534:65534 \"$d\"\n"
-                        "done\n"
-                        "export HOME=\"" + home.toUtf8() + "\" TOME_MSGBOX_ECHO=1\n"
-                        "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"\n");
-    QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return launcher;
-}
-
 TEST(ScribeOnDiskTest, ABookBehindAFolderThatRefusesTheUserIsToldAndNoOtherBookOpens)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "xdotool is not installed";
-    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        GTEST_SKIP() << "needs the administrator and setpriv, to make another user's folder and to run as nobody";
+    if (const std::string why = refusedfolder::WhyNotHere(); !why.empty())
+        GTEST_SKIP() << why;
     std::string why;
     if (!tometest::WindowManager::shared(why))
         GTEST_SKIP() << "no window manager: " << why;
     const QString dir = tometest::newScratchSubdir(QStringLiteral("refused"));
-    LetEveryoneThrough(dir);
-    ::chmod(dir.toLocal8Bit().constData(), 0755);
+    // Another user's folder, mode 0700, holding a book.
+    const QString folder = refusedfolder::MakePrivateFolder(dir);
     // The last book the user worked on, which a start without a name opens.
     const std::string last = authtest::WriteBook(dir + "/ultimo.nxh", {"el ultimo libro"});
-    // Another user's folder, mode 0700, holding a book.
-    const QString folder = dir + "/privada";
-    QDir().mkpath(folder);
     const std::string book = authtest::WriteBook(folder + "/libro.nxh", {"libro ajeno"});
-    ASSERT_EQ(::chown(book.c_str(), 1, 1), 0);
-    ASSERT_EQ(::chown(folder.toLocal8Bit().constData(), 1, 1), 0);
-    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
+    ASSERT_NO_FATAL_FAILURE(refusedfolder::GiveToAnotherUser(folder, book));
     // The settings: the last book, the presentation already seen.
     const QString config = dir + "/config";
     {
@@ -362,7 +269,7 @@ TEST(ScribeOnDiskTest, ABookBehindAFolderThatRefusesTheUserIsToldAndNoOtherBookO
     const QString temp = dir + "/temporal";
     QDir().mkpath(temp);
 
-    TScribe scribe({QString::fromStdString(book)}, config, temp, OrdinaryUserLauncher(dir));
+    TScribe scribe({QString::fromStdString(book)}, config, temp, refusedfolder::OrdinaryUserLauncher(dir, {"TOME_CONFIG_DIR", "TMPDIR", "XDG_RUNTIME_DIR"}));
     std::vector<QString> told;
     ASSERT_TRUE(scribe.AnswerBoxes([&](const QString& box) {
         told.push_back(box);

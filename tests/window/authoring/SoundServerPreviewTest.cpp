@@ -8,7 +8,6 @@
 #include "PrivateSoundServer.h"
 #include "SoundBook.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace soundServerPreviewTest {
@@ -21,18 +20,7 @@ protected:
     SoundServerPreviewTest() : AuthoringWindowTest("soundpreview") {}
     // The window goes before the sound server it plays to.
     void TearDown() override { form.reset(); }
-    bool Hear()
-    {
-        const QString why = tometest::TPrivateSoundServer::WhyNone();
-        if (!why.isEmpty()) {
-            skipWhy = why.toStdString();
-            return false;
-        }
-        QString failed;
-        EXPECT_TRUE(server.Start(failed)) << failed.toStdString();
-        EXPECT_TRUE(failed.isEmpty() && server.Listen(failed)) << failed.toStdString();
-        return failed.isEmpty();
-    }
+    bool Hear() { return StartHearing(server, skipWhy); }
     // Opens the book for editing and shows its preview.
     void Preview(const std::string& book)
     {
@@ -58,12 +46,7 @@ TEST_F(SoundServerPreviewTest, PlayTenSecondsAfterThePreviewBeganSounds)
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(tometest::waitUntil([&] { return play->isVisible(); })) << "no player buttons in the preview";
 
-    QTest::qWait(10000);
-    const qint64 pressed = server.Now();
-    QTest::mouseClick(play, Qt::LeftButton);
-    int heard = 0;
-    tometest::waitUntil([&] { return (heard = server.LoudMs(pressed)) >= 1000; }, 8000);
-    EXPECT_GE(heard, 1000) << "within 8 s of Play the sink got " << heard << " ms of the 1.5 s tone";
+    ExpectPlayTenSecondsLaterSounds(server, play);
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
@@ -75,25 +58,14 @@ TEST_F(SoundServerPreviewTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
     ASSERT_NO_FATAL_FAILURE(Preview(WriteSoundBook(env.dir, {{1000, true, -1}})));
     ASSERT_EQ(ShownSounds(form->Editor(), 1).size(), 1u) << "the sound was not shown";
 
-    const qint64 start = server.Now();
-    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(start) > 0; }, 15000)) << "the sound never started";
-    const qint64 first = server.Now();
-    std::vector<int> heard;
-    for (int slice = 0; slice < 6; ++slice) {
-        QTest::qWait(10000);
-        heard.push_back(server.LoudMs(first + slice * 10000, first + (slice + 1) * 10000));
-    }
-    for (size_t slice = 0; slice < heard.size(); ++slice)
-        EXPECT_GE(heard[slice], 2000) << "seconds " << slice * 10 << " to " << (slice + 1) * 10
-                                      << " of the minute: sound heard (ms) per ten seconds: "
-                                      << ::testing::PrintToString(heard);
+    ASSERT_NO_FATAL_FAILURE(ExpectSoundAllMinuteLong(server));
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
 TEST_F(SoundServerPreviewTest, WithoutASoundServerTheSoundSaysSoOnce)
 {
-    if (!QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty())
-        GTEST_SKIP() << "this machine has a sound card: a sound plays on it without a server";
+    if (const std::string why = WhyASoundPlaysWithoutServer(); !why.empty())
+        GTEST_SKIP() << why;
     server.PointAtNone();
     tometest::TBoxesAnswered boxes;
     ASSERT_NO_FATAL_FAILURE(Preview(WriteSoundBook(env.dir, {{1000, true, -1}})));

@@ -99,7 +99,7 @@ public:
                 }
                 if (other.isEmpty())
                     return !main.isEmpty();
-                Keys(other, {tometest::windowTitle(other) == QLatin1String("Welcome") ? "Escape" : "Return"});
+                tometest::keysTo(other, {tometest::windowTitle(other) == QLatin1String("Welcome") ? "Escape" : "Return"});
                 main.clear();
                 return false;
             },
@@ -153,7 +153,7 @@ public:
                         continue;
                     // The box wrote what it says before it showed.
                     const QString said = Said();
-                    Keys(w, {answer(said.mid(said.lastIndexOf(QLatin1String("MessageBox "))))});
+                    tometest::keysTo(w, {answer(said.mid(said.lastIndexOf(QLatin1String("MessageBox "))))});
                     tometest::waitUntil([&] { return !Windows().contains(w); }, 10000);
                     return false;
                 }
@@ -161,20 +161,6 @@ public:
             },
             limitMs);
         return found;
-    }
-
-    // Keys and text to one of its windows, brought to the front first as a
-    // user clicks it.
-    static void Keys(const QString& window, const QStringList& keys)
-    {
-        tometest::xdotoolOutput({"windowactivate", "--sync", window});
-        for (const QString& key : keys)
-            tometest::xdotoolOutput({"key", "--clearmodifiers", "--delay", "80", key});
-    }
-    static void Type(const QString& window, const QString& text)
-    {
-        tometest::xdotoolOutput({"windowactivate", "--sync", window});
-        tometest::xdotoolOutput({"type", "--clearmodifiers", "--delay", "60", text});
     }
 
     // Waits for the program to end; false (it is killed) when it did not.
@@ -228,8 +214,8 @@ bool Holds(const std::string& text, const char* word) { return text.find(word) !
 
 // The program's Guardar todo and Guardar como, from its File menu by keys
 // (three items of the menu share the letter c: the first is Guardar como).
-void Guardar(const QString& window) { TScribe::Keys(window, {"alt+a", "g"}); }
-void GuardarComo(const QString& window) { TScribe::Keys(window, {"alt+a", "c", "Return"}); }
+void Guardar(const QString& window) { tometest::keysTo(window, {"alt+a", "g"}); }
+void GuardarComo(const QString& window) { tometest::keysTo(window, {"alt+a", "c", "Return"}); }
 
 std::string Said(TScribe& p) { return p.Name().toStdString() + " said:\n" + p.Said().toStdString(); }
 
@@ -260,7 +246,7 @@ TEST(TwoEditorsOneBookTest, TheSecondIsAskedAndKeepsItsTextOnlyInItsOwnFile)
 
     // The first types a word into its cover page and saves.
     const qsizetype firstBefore = first->Said().size();
-    TScribe::Type(firstMain, QStringLiteral("PRIMERO "));
+    tometest::typeTo(firstMain, QStringLiteral("PRIMERO "));
     Guardar(firstMain);
     ASSERT_TRUE(WaitForCoverWith(book, "PRIMERO")) << Said(*first);
     const std::string firstsFile = CoverText(book);
@@ -268,8 +254,8 @@ TEST(TwoEditorsOneBookTest, TheSecondIsAskedAndKeepsItsTextOnlyInItsOwnFile)
 
     // The second goes to editing (F11), types its word and tries Guardar:
     // it is asked before the file is replaced, and No leaves it.
-    TScribe::Keys(secondMain, {"F11"});
-    TScribe::Type(secondMain, QStringLiteral("SEGUNDO "));
+    tometest::keysTo(secondMain, {"F11"});
+    tometest::typeTo(secondMain, QStringLiteral("SEGUNDO "));
     const qsizetype before = second.Said().size();
     Guardar(secondMain);
     // What it is told first is answered as a user reads a note (Return);
@@ -290,7 +276,7 @@ TEST(TwoEditorsOneBookTest, TheSecondIsAskedAndKeepsItsTextOnlyInItsOwnFile)
     ASSERT_FALSE(refused.isEmpty()) << "the refusal was not told; windows: "
                                     << second.Titles().join(", ").toStdString() << "\n" << Said(second)
                                     << "\nthe file's cover page: " << CoverText(book);
-    TScribe::Keys(refused, {"Return"});
+    tometest::keysTo(refused, {"Return"});
     ASSERT_TRUE(tometest::waitUntil([&] { return second.Windows().size() == 1; }))
         << second.Titles().join(", ").toStdString();
     EXPECT_EQ(CoverText(book), firstsFile);
@@ -300,8 +286,8 @@ TEST(TwoEditorsOneBookTest, TheSecondIsAskedAndKeepsItsTextOnlyInItsOwnFile)
     GuardarComo(secondMain);
     const QString dialog = second.Box();
     ASSERT_FALSE(dialog.isEmpty()) << "no file dialog; " << second.Titles().join(", ").toStdString();
-    TScribe::Type(dialog, copy);
-    TScribe::Keys(dialog, {"Return"});
+    tometest::typeTo(dialog, copy);
+    tometest::keysTo(dialog, {"Return"});
     ASSERT_TRUE(WaitForCoverWith(copy, "SEGUNDO")) << Said(second);
     EXPECT_FALSE(Holds(CoverText(copy), "PRIMERO")) << CoverText(copy);
     EXPECT_TRUE(Holds(CoverText(copy), "portada")) << CoverText(copy);
@@ -309,7 +295,7 @@ TEST(TwoEditorsOneBookTest, TheSecondIsAskedAndKeepsItsTextOnlyInItsOwnFile)
 
     // The first closes; a new program takes the book, edits and saves.
     // Salir, the second of the File menu's items on the letter s.
-    TScribe::Keys(firstMain, {"alt+a", "s", "s", "Return"});
+    tometest::keysTo(firstMain, {"alt+a", "s", "s", "Return"});
     ASSERT_TRUE(first->WaitForEnd()) << "the first did not close; " << Said(*first);
     first.reset();
     TScribe third(QStringLiteral("third"), {book}, dir);
@@ -317,7 +303,7 @@ TEST(TwoEditorsOneBookTest, TheSecondIsAskedAndKeepsItsTextOnlyInItsOwnFile)
     ASSERT_FALSE(thirdMain.isEmpty()) << third.Titles().join(", ").toStdString() << "\n" << Said(third);
     EXPECT_FALSE(third.Said().contains(QStringLiteral("Otro programa"))) << Said(third);
     const qsizetype thirdBefore = third.Said().size();
-    TScribe::Type(thirdMain, QStringLiteral("TERCERO "));
+    tometest::typeTo(thirdMain, QStringLiteral("TERCERO "));
     Guardar(thirdMain);
     ASSERT_TRUE(WaitForCoverWith(book, "TERCERO")) << Said(third);
     const std::string last = CoverText(book);

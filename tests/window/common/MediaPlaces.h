@@ -21,6 +21,7 @@
 #include "PrivateSoundServer.h"
 #include "TablePages.h"
 #include "TestEnv.h"
+#include "WavFile.h"
 #include "WindowTest.h"
 #include "tests/window/authoring/PointerDrag.h"
 
@@ -77,40 +78,10 @@ struct TMediaFiles {
     QString why;   // why there is no video
 };
 
-// A 16-bit mono PCM WAV of silence.
-inline QString WriteSilence(const QString& path, int ms)
-{
-    const int rate = 8000, samples = rate * ms / 1000, bytes = samples * 2;
-    QByteArray d;
-    auto u32 = [&d](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            d.append(char((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&d](uint16_t v) {
-        d.append(char(v & 0xFF));
-        d.append(char(v >> 8));
-    };
-    d.append("RIFF");
-    u32(36 + bytes);
-    d.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    d.append("data");
-    u32(bytes);
-    d.append(QByteArray(bytes, '\0'));
-    tometest::writeFile(path, d);
-    return path;
-}
-
 inline TMediaFiles MakeMediaFiles(const QString& folder)
 {
     TMediaFiles files;
-    files.sound = WriteSilence(folder + "/silencio.wav", 2000);
+    files.sound = tometest::WriteWav(folder + "/silencio.wav", tometest::Silence(2000));
     if (QStandardPaths::findExecutable("gst-launch-1.0").isEmpty()) {
         files.why = "gst-launch-1.0 is not installed (gstreamer1.0-tools)";
         return files;

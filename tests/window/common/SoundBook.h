@@ -5,6 +5,7 @@
 #include "BookPieces.h"
 #include "PrivateSoundServer.h"
 #include "TablePages.h"
+#include "WavFile.h"
 #include "WindowTest.h"
 
 #include "book/uNXHfile.h"
@@ -15,8 +16,11 @@
 #include "platform/Streams.h"
 
 #include <QDir>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -39,9 +43,7 @@ inline std::string WriteSoundBook(const QString& folder, const std::vector<TSoun
     std::string marks;
     int n = 0;
     for (const TSound& s : sounds) {
-        const QString tone = tometest::WriteTone(folder + QString("/tono%1.wav").arg(++n), s.ms);
-        if (tone.isEmpty())
-            return {};
+        const QString tone = tometest::WriteWav(folder + QString("/tono%1.wav").arg(++n), tometest::Tone(s.ms));
         TNXHoggetto* file = book.AddEmbeddedFile(QDir::toNativeSeparators(tone).toStdString(), nullptr);
         TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
         TObjectRecord& r = media->Rec();
@@ -80,6 +82,66 @@ inline std::vector<TMyyMultimedia*> ShownSounds(QWidget* under, size_t count)
 inline QToolButton* PlayButton(TMyyMultimedia* c)
 {
     return c && c->Player() ? c->Player()->findChildren<QToolButton*>().value(0) : nullptr;
+}
+
+// Starts the server and its recorder. False when the test is to skip
+// (`skipWhy` says why) or the server failed (a failure of the test).
+inline bool StartHearing(tometest::TPrivateSoundServer& server, std::string& skipWhy)
+{
+    const QString why = tometest::TPrivateSoundServer::WhyNone();
+    if (!why.isEmpty()) {
+        skipWhy = why.toStdString();
+        return false;
+    }
+    QString failed;
+    EXPECT_TRUE(server.Start(failed)) << failed.toStdString();
+    EXPECT_TRUE(failed.isEmpty() && server.Listen(failed)) << failed.toStdString();
+    return failed.isEmpty();
+}
+
+// Why a test of a missing sound server cannot run here; empty when it can.
+inline std::string WhyASoundPlaysWithoutServer()
+{
+    if (!QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty())
+        return "this machine has a sound card: a sound plays on it without a server";
+    return {};
+}
+
+// Waits ten seconds, expects silence until then, presses Play and expects
+// most of the shown 1.5 s tone heard within a few seconds.
+inline void ExpectPlayTenSecondsLaterSounds(tometest::TPrivateSoundServer& server, QToolButton* play)
+{
+    QTest::qWait(10000);
+    const qint64 pressed = server.Now();
+    EXPECT_EQ(server.LoudMs(0), 0) << "something sounded before Play";
+    QTest::mouseClick(play, Qt::LeftButton);
+    int heard = 0;
+    tometest::waitUntil([&] { return (heard = server.LoudMs(pressed)) >= 1000; }, 8000);
+    EXPECT_GE(heard, 1000) << "within 8 s of Play the sink got " << heard << " ms of the 1.5 s tone";
+}
+
+// Waits for the sink to hear the sound that plays by itself.
+inline void AwaitSoundStart(tometest::TPrivateSoundServer& server)
+{
+    const qint64 start = server.Now();
+    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(start) > 0; }, 15000)) << "the sound never started";
+}
+
+// Expects a one-second tone that plays for ever heard again and again in
+// each ten seconds of a minute.
+inline void ExpectSoundAllMinuteLong(tometest::TPrivateSoundServer& server)
+{
+    ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(server));
+    const qint64 first = server.Now();
+    std::vector<int> heard;
+    for (int slice = 0; slice < 6; ++slice) {
+        QTest::qWait(10000);
+        heard.push_back(server.LoudMs(first + slice * 10000, first + (slice + 1) * 10000));
+    }
+    for (size_t slice = 0; slice < heard.size(); ++slice)
+        EXPECT_GE(heard[slice], 2000) << "seconds " << slice * 10 << " to " << (slice + 1) * 10
+                                      << " of the minute: sound heard (ms) per ten seconds: "
+                                      << ::testing::PrintToString(heard);
 }
 
 } // namespace soundbook

@@ -4,6 +4,7 @@
 // questions answered by keys: installed twice into one folder, the one
 // uninstall item removes the folder; installed into two folders, each
 // folder goes with its own item; no menu item is left.
+#include "EbookFile.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -27,30 +28,11 @@
 
 namespace ebookReinstallRemovalTest {
 
+using namespace readertest;
+
 #if defined(TOMEVIEWER_PATH) && defined(TOMESFX_PATH)
 
 namespace {
-
-void PutLe32(std::string& bytes, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// The e-book: the stub, its 8-byte length field, the archive.
-std::string MakeEbook(const std::string& stub, const std::string& zip)
-{
-    std::string exe = stub;
-    PutLe32(exe, static_cast<uint32_t>(stub.size() + 8 + zip.size()));
-    PutLe32(exe, 0);
-    return exe + zip;
-}
-
-QByteArray ReadIfThere(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The processes whose command line holds all these words.
 std::vector<pid_t> ProcessesWith(const QStringList& words)
@@ -88,8 +70,8 @@ protected:
     {
         if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no keys to answer the questions with";
-        if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty())
-            GTEST_SKIP() << "Info-ZIP zip is not installed";
+        if (const std::string why = WhyNoEbook(); !why.empty())
+            GTEST_SKIP() << why;
         dir = tometest::newScratchSubdir("reinstall");
         const QString src = dir + "/src";
         QDir().mkpath(src);
@@ -97,21 +79,9 @@ protected:
         // before a change) may be named in TOME_TEST_READER.
         const QString program = qEnvironmentVariableIsEmpty("TOME_TEST_READER") ? QStringLiteral(TOMEVIEWER_PATH)
                                                                                : qEnvironmentVariable("TOME_TEST_READER");
-        ASSERT_TRUE(QFile::copy(program, src + "/tomeviewer"));
-        tometest::writeFile(src + "/!!licenseE.txt", "a=tomeviewer /INIT guia.nxh\r\nLicencia de prueba\r\n");
-        readertest::TBookPlan plan;
-        plan.title = "Guia";
-        readertest::WriteBook(src + "/guia.nxh", plan);
-        QProcess zip;
-        zip.setWorkingDirectory(src);
-        zip.start(QStringLiteral("zip"), {"-q", "-X", "ebook.zip", "tomeviewer", "!!licenseE.txt", "guia.nxh"});
-        ASSERT_TRUE(zip.waitForFinished(60000));
-        ASSERT_EQ(zip.exitCode(), 0);
         exe = dir + "/guia";
-        tometest::writeFile(exe, QByteArray::fromStdString(
-                                     MakeEbook(tometest::readFile(QStringLiteral(TOMESFX_PATH)).toStdString(),
-                                               tometest::readFile(src + "/ebook.zip").toStdString())));
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(
+            WriteEbook(exe, QStringLiteral(TOMESFX_PATH), src, program, QStringLiteral("guia.nxh"), "Guia"));
 
         home = dir + "/home";
         const QString runtime = dir + "/runtime";

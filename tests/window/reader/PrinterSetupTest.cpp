@@ -5,6 +5,7 @@
 // same setup before it prints. The printer is a PDF file, read back
 // with pdftotext.
 #include "BoxesAnswered.h"
+#include "ReaderPrinting.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -48,6 +49,8 @@
 #include <cstdio>
 
 namespace printerSetupTest {
+
+using readerprinting::PrinterWithoutFile;
 
 namespace {
 
@@ -128,56 +131,15 @@ std::string Said(const std::vector<std::string>& texts)
     return all;
 }
 
-// The program's printer as on a machine with no printer: a PDF printer that
-// has no file yet.
-void PrinterWithoutFile()
-{
-    QPrinter& printer = ProgramPrinter();
-    printer.setOutputFileName(QString());
-    printer.setOutputFormat(QPrinter::PdfFormat);
-}
-
 } // namespace
 
-class PrinterSetupTest : public ::testing::Test {
+class PrinterSetupTest : public readerprinting::TReaderPrintingTest<::testing::Test> {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterPageViewServices();
-        RegisterPrintServices();
-    }
     void SetUp() override
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the PDF check is skipped";
-        readertest::ClearReaderSettings();
-        TRegistry().DeleteKey("\\Software\\BM\\printerProfiles");
-        PrinterWithoutFile();
-        platform::setProgramKind(platform::ProgramKind::Reading);
-        dir = tometest::newScratchSubdir("printersetup");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        TRegistry().DeleteKey("\\Software\\BM\\printerProfiles");
-        PrinterWithoutFile();
-        platform::setProgramKind(platform::ProgramKind::Authoring);
-    }
-    void OpenOn(const readertest::TBookPlan& plan)
-    {
-        const QString path = dir + "/libro.nxh";
-        readertest::WriteBook(path, plan);
-        form = readertest::OpenWindow({path.toStdString()});
-        ASSERT_TRUE(tometest::showAndActivate(form.get()));
-        readertest::Settle(*form);
-    }
-    // Runs a menu item that opens the printer setup and answers it.
-    void RunSetup(const QStringList& item, const std::function<void(QWidget*)>& answer)
-    {
-        tometest::ModalAnswer setup(tometest::modalOf<QPrintDialog>(), answer);
-        ASSERT_TRUE(tometest::clickMenu(form.get(), item));
-        ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer setup";
-        ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        Prepare(QStringLiteral("printersetup"));
     }
     // Archivo > Imprimir corriente; true once the PDF holds the page.
     bool PrintShownPageTo(const QString& pdf, const QString& text)
@@ -186,9 +148,6 @@ protected:
             return false;
         return tometest::waitUntil([&] { return QFile::exists(pdf) && PdfText(pdf).contains(text); });
     }
-
-    QString dir;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(PrinterSetupTest, AFirstPrintOpensAPrinterSetupThatAsksNoCopiesNorPagesAndPrintsNothing)

@@ -6,6 +6,7 @@
 // printed, the print dialog stays open, and nothing comes out.
 #include "BoxesAnswered.h"
 #include "PrintServer.h"
+#include "ReaderPrinting.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -36,12 +37,6 @@ enum class Failure { Rejecting, Stopped };
 
 void PrintTo(Failure failure, std::ostream* out) { *out << (failure == Failure::Stopped ? "Stopped" : "Rejecting"); }
 
-void ProgramPrinterAtRest()
-{
-    ProgramPrinter().setOutputFileName(QString());
-    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
-}
-
 std::string Said(const std::vector<std::string>& texts)
 {
     std::string all;
@@ -52,64 +47,37 @@ std::string Said(const std::vector<std::string>& texts)
 
 } // namespace
 
-class QueueRefusalTest : public ::testing::TestWithParam<Failure> {
+class QueueRefusalTest : public readerprinting::TReaderPrintingTest<::testing::TestWithParam<Failure>> {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterPageViewServices();
-        RegisterPrintServices();
-    }
     void SetUp() override
     {
         QString why;
         if (!server.Start(&why))
             GTEST_SKIP() << "no print server of the test's own: " << why.toStdString();
-        readertest::ClearReaderSettings();
-        TRegistry().DeleteKey("\\Software\\BM\\printerProfiles");
-        ProgramPrinterAtRest();
-        platform::setProgramKind(platform::ProgramKind::Reading);
-        dir = tometest::newScratchSubdir("queuerefusal");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        TRegistry().DeleteKey("\\Software\\BM\\printerProfiles");
-        ProgramPrinterAtRest();
-        platform::setProgramKind(platform::ProgramKind::Authoring);
+        Prepare(QStringLiteral("queuerefusal"));
     }
 
     tometest::PrintServer server;
-    QString dir;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_P(QueueRefusalTest, EveryPrintCommandNamesThePagesNotPrintedAndNothingComesOut)
 {
     readertest::TBookPlan plan;
     plan.pages = {"uno", "dos", "tres"};
-    const QString path = dir + "/libro.nxh";
-    readertest::WriteBook(path, plan);
-    form = readertest::OpenWindow({path.toStdString()});
-    ASSERT_TRUE(tometest::showAndActivate(form.get()));
-    readertest::Settle(*form);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(plan));
 
     // Archivo > Configuración de la impresora: the queue, "Aceptar".
     QStringList offered;
-    {
-        tometest::ModalAnswer setup(tometest::modalOf<QPrintDialog>(), [&](QWidget* w) {
-            auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
-            for (int i = 0; printers && i < printers->count(); ++i)
-                offered << printers->itemText(i);
-            const int at = printers ? printers->findText(tometest::PrintServer::Queue()) : -1;
-            if (at >= 0)
-                printers->setCurrentIndex(at);
-            if (at < 0 || !tometest::clickButton(w, QStringLiteral("Aceptar")))
-                static_cast<QDialog*>(w)->reject();
-        });
-        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de la impresora"}));
-        ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer setup";
-        ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(RunSetup({"Archivo", "Configuración de la impresora"}, [&](QWidget* w) {
+        auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
+        for (int i = 0; printers && i < printers->count(); ++i)
+            offered << printers->itemText(i);
+        const int at = printers ? printers->findText(tometest::PrintServer::Queue()) : -1;
+        if (at >= 0)
+            printers->setCurrentIndex(at);
+        if (at < 0 || !tometest::clickButton(w, QStringLiteral("Aceptar")))
+            static_cast<QDialog*>(w)->reject();
+    }));
     ASSERT_EQ(ProgramPrinter().printerName(), tometest::PrintServer::Queue())
         << "the setup offered: " << offered.join(", ").toStdString();
 

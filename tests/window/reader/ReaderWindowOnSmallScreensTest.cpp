@@ -4,44 +4,20 @@
 // window on a larger screen, the main window's frame, title bar and status
 // bar lie whole in the room the window manager leaves to windows, and stay
 // there. Read from the window system, never from the program.
-#include "OwnDesktop.h"
 #include "ReaderProcess.h"
 #include "ReaderTestUtil.h"
+#include "SmallScreens.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <optional>
 
 namespace readerWindowOnSmallScreensTest {
 
-using owndesktop::TWindowOnScreen;
 using readerprocess::TReaderProcess;
-
-struct TDesktopKind {
-    const char* manager;
-    const char* screen;
-    const char* scale; // QT_SCALE_FACTOR, empty for none
-};
-
-void PrintTo(const TDesktopKind& kind, std::ostream* out)
-{
-    *out << kind.manager << " on " << kind.screen << (*kind.scale ? " at the scale " : "") << kind.scale;
-}
-
-std::string NameOf(const ::testing::TestParamInfo<TDesktopKind>& info)
-{
-    std::string name = std::string(info.param.manager) + "_" + info.param.screen;
-    if (*info.param.scale)
-        name += "_scale" + std::string(info.param.scale);
-    for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 // While it lives, the programs this process starts take the desktop's
 // scale.
@@ -70,21 +46,18 @@ private:
     std::optional<std::string> m_previous;
 };
 
-class ReaderWindowOnSmallScreensTest : public ::testing::TestWithParam<TDesktopKind> {
+class ReaderWindowOnSmallScreensTest : public owndesktop::SmallScreenTest {
 protected:
-    owndesktop::TOwnDesktop desktop;
+    void SetUp() override
+    {
+        if (!readerprocess::WhyNotRunnable().isEmpty())
+            GTEST_SKIP() << readerprocess::WhyNotRunnable().toStdString();
+        SmallScreenTest::SetUp();
+    }
 };
 
 TEST_P(ReaderWindowOnSmallScreensTest, TheMainWindowOfABookLiesWholeOnTheScreen)
 {
-    if (!readerprocess::WhyNotRunnable().isEmpty())
-        GTEST_SKIP() << readerprocess::WhyNotRunnable().toStdString();
-    std::string why;
-    if (!desktop.Start(GetParam().screen, QString::fromLatin1(GetParam().manager), why))
-        GTEST_SKIP() << "no desktop with " << GetParam().manager << ": " << why;
-    const QRect screen = desktop.Screen();
-    const std::vector<int> area = owndesktop::Cardinals(QStringLiteral("-root"), "_NET_WORKAREA");
-    const QRect room = area.size() >= 4 ? QRect(area[0], area[1], area[2], area[3]) : screen;
     const TScaleForPrograms scale(GetParam().scale);
 
     struct Case {
@@ -108,24 +81,11 @@ TEST_P(ReaderWindowOnSmallScreensTest, TheMainWindowOfABookLiesWholeOnTheScreen)
         TReaderProcess program({book}, dir);
         const QString window = program.MainWindow(QStringLiteral("libro.nxh"), 60000);
         ASSERT_FALSE(window.isEmpty()) << "no main window; " << program.HowItEnded().toStdString();
-        TWindowOnScreen seen;
-        const auto whole = [&] {
-            return owndesktop::WindowOnScreen(window, seen) && seen.framed && room.contains(seen.outside);
-        };
-        const std::string where = " in the room " + owndesktop::Text(room) + " of the screen " + owndesktop::Text(screen);
-        ASSERT_TRUE(tometest::waitUntil(whole, 30000)) << "the main window stands " << owndesktop::Text(seen) << where;
-        for (int i = 0; i < 8; ++i) {
-            tometest::waitUntil([] { return false; }, 750);
-            ASSERT_TRUE(whole()) << "the main window went from the room: " << owndesktop::Text(seen) << where;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeInTheRoom(window));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ReaderWindowOnSmallScreensTest,
-                         ::testing::Values(TDesktopKind{"openbox", "800x600", ""},
-                                           TDesktopKind{"icewm", "800x600", ""},
-                                           TDesktopKind{"openbox", "1024x768", "1.5"},
-                                           TDesktopKind{"icewm", "1024x768", "1.5"}),
-                         NameOf);
+INSTANTIATE_TEST_SUITE_P(Desktops, ReaderWindowOnSmallScreensTest, ::testing::ValuesIn(owndesktop::kSmallScreens),
+                         owndesktop::NameOf);
 
 } // namespace readerWindowOnSmallScreensTest

@@ -3,6 +3,7 @@
 // an ordinary user, says that the folder refuses the user, not that the
 // file is missing.
 #include "ReaderProcess.h"
+#include "RefusedFolder.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
 
@@ -11,46 +12,9 @@
 #include "book/uNXHset.h"
 #include "platform/Streams.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace refusedFolderReaderTest {
-
-// Lets every user through the folders above this one.
-void LetEveryoneThrough(const QString& folder)
-{
-    for (QString up = QDir::cleanPath(folder); up.size() > 1; up = QFileInfo(up).path()) {
-        struct stat st {};
-        const QByteArray path = up.toLocal8Bit();
-        if (::stat(path.constData(), &st) == 0 && (st.st_mode & 0001) == 0)
-            ::chmod(path.constData(), (st.st_mode & 07777) | 0001);
-    }
-}
-
-// A launcher that runs the program as an ordinary user (nobody), who owns
-// the program's settings and runtime folders and a home.
-QString OrdinaryUserLauncher(const QString& dir)
-{
-    const QString home = dir + "/casa";
-    QDir().mkpath(home);
-    const QString launcher = dir + "/como-usuario.sh";
-    tometest::writeFile(launcher,
-                        "#!/bin/sh\n"
-                        "for d in \"$TOME_CONFIG_DIR\" \"$XDG_RUNTIME_DIR\" \"" + home.toUtf8() + "\"; do\n"
-                        "  [ -n \"$d\" ] && chown -R 65534:65534 \"$d\"\n"
-                        "done\n"
-                        "export HOME=\"" + home.toUtf8() + "\" TOME_MSGBOX_ECHO=1\n"
-                        "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"\n");
-    QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return launcher;
-}
 
 std::string WriteBook(const QString& file)
 {
@@ -68,22 +32,17 @@ TEST(RefusedFolderReaderTest, TheReaderSaysTheFolderRefusesTheUser)
     const QString why = readerprocess::WhyNotRunnable();
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        GTEST_SKIP() << "needs the administrator and setpriv, to make another user's folder and to run as nobody";
+    if (const std::string why = refusedfolder::WhyNotHere(); !why.empty())
+        GTEST_SKIP() << why;
     const QString dir = tometest::newScratchSubdir(QStringLiteral("refusedreader"));
-    LetEveryoneThrough(dir);
-    ::chmod(dir.toLocal8Bit().constData(), 0755);
-    const QString folder = dir + "/privada";
-    QDir().mkpath(folder);
+    const QString folder = refusedfolder::MakePrivateFolder(dir);
     const std::string book = WriteBook(folder + "/libro.nxh");
-    ASSERT_EQ(::chown(book.c_str(), 1, 1), 0);
-    ASSERT_EQ(::chown(folder.toLocal8Bit().constData(), 1, 1), 0);
-    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
+    ASSERT_NO_FATAL_FAILURE(refusedfolder::GiveToAnotherUser(folder, book));
 
     // Another build of the program may be named in TOME_TEST_READER.
     const QString program = qEnvironmentVariableIsEmpty("TOME_TEST_READER") ? readerprocess::ProgramPath()
                                                                            : qEnvironmentVariable("TOME_TEST_READER");
-    readerprocess::TReaderProcess reader({program, QString::fromStdString(book)}, dir, OrdinaryUserLauncher(dir));
+    readerprocess::TReaderProcess reader({program, QString::fromStdString(book)}, dir, refusedfolder::OrdinaryUserLauncher(dir, {"TOME_CONFIG_DIR", "XDG_RUNTIME_DIR"}));
     const QString box = reader.WaitForWindow(QStringLiteral("Warning!"));
     ASSERT_FALSE(box.isEmpty()) << "no warning; the program shows: " << reader.WindowTitles().join(", ").toStdString()
                                 << "\n" << reader.HowItEnded().toStdString() << reader.Errors().toStdString();

@@ -17,7 +17,6 @@
 #include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -44,19 +43,7 @@ protected:
         form.reset();
         platform::setProgramKind(platform::ProgramKind::Authoring);
     }
-    // Starts the server and its recorder; false when the test is to skip.
-    bool Hear()
-    {
-        const QString why = tometest::TPrivateSoundServer::WhyNone();
-        if (!why.isEmpty()) {
-            skipWhy = why.toStdString();
-            return false;
-        }
-        QString failed;
-        EXPECT_TRUE(server.Start(failed)) << failed.toStdString();
-        EXPECT_TRUE(failed.isEmpty() && server.Listen(failed)) << failed.toStdString();
-        return failed.isEmpty();
-    }
+    bool Hear() { return StartHearing(server, skipWhy); }
     void Open(const std::string& book)
     {
         form = readertest::OpenWindow({book});
@@ -88,14 +75,7 @@ TEST_F(SoundServerReaderTest, PlayTenSecondsAfterThePageShowedSounds)
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(play->isVisible());
 
-    QTest::qWait(10000);
-    const qint64 pressed = server.Now();
-    EXPECT_EQ(server.LoudMs(0), 0) << "something sounded before Play";
-    QTest::mouseClick(play, Qt::LeftButton);
-    int heard = 0;
-    // The tone is 1.5 s long: most of it is heard within a few seconds.
-    tometest::waitUntil([&] { return (heard = server.LoudMs(pressed)) >= 1000; }, 8000);
-    EXPECT_GE(heard, 1000) << "within 8 s of Play the sink got " << heard << " ms of the 1.5 s tone";
+    ExpectPlayTenSecondsLaterSounds(server, play);
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
@@ -109,19 +89,7 @@ TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
     ASSERT_NO_FATAL_FAILURE(Open(book));
     ASSERT_EQ(ShownSounds(form->Editor, 1).size(), 1u) << "the sound was not shown";
 
-    const qint64 start = server.Now();
-    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(start) > 0; }, 15000)) << "the sound never started";
-    // Each ten seconds of a minute hear the one-second tone again and again.
-    const qint64 first = server.Now();
-    std::vector<int> heard;
-    for (int slice = 0; slice < 6; ++slice) {
-        QTest::qWait(10000);
-        heard.push_back(server.LoudMs(first + slice * 10000, first + (slice + 1) * 10000));
-    }
-    for (size_t slice = 0; slice < heard.size(); ++slice)
-        EXPECT_GE(heard[slice], 2000) << "seconds " << slice * 10 << " to " << (slice + 1) * 10
-                                      << " of the minute: sound heard (ms) per ten seconds: "
-                                      << ::testing::PrintToString(heard);
+    ASSERT_NO_FATAL_FAILURE(ExpectSoundAllMinuteLong(server));
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
@@ -158,8 +126,8 @@ TEST_F(SoundServerReaderTest, DISABLED_ASoundThatPlaysForEverStartsEachRoundAtOn
 
 TEST_F(SoundServerReaderTest, WithoutASoundServerEachSoundSaysSoOnceAndPlaySaysItAgain)
 {
-    if (!QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty())
-        GTEST_SKIP() << "this machine has a sound card: a sound plays on it without a server";
+    if (const std::string why = WhyASoundPlaysWithoutServer(); !why.empty())
+        GTEST_SKIP() << why;
     server.PointAtNone();
     const std::string book = WriteSoundBook(dir, {{1000, false, 1}, {1000, true, -1}});
     ASSERT_FALSE(book.empty());
@@ -200,8 +168,7 @@ TEST_F(SoundServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
     ASSERT_NO_FATAL_FAILURE(Open(book));
     const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
     ASSERT_EQ(sounds.size(), 1u) << "the sound was not shown";
-    const qint64 start = server.Now();
-    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(start) > 0; }, 15000)) << "the sound never started";
+    ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(server));
 
     server.Stop();
     ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
