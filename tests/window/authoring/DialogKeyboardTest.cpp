@@ -323,7 +323,9 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                      });
         Box()->setFocus();
         Key("ctrl+h");
-        EXPECT_TRUE(waitUntil([&] { return answer.answered(); }, 10000)) << "Ctrl+H opened nothing";
+        EXPECT_TRUE(waitUntil([&] { return answer.answered(); }, 10000))
+            << "Ctrl+H opened nothing; the keys are on " << NameOf(Focus()).toStdString() << ", active: "
+            << (QApplication::activeWindow() ? NameOf(QApplication::activeWindow()).toStdString() : std::string("none"));
         EXPECT_TRUE(closed) << "Escape left the dialog open";
         EXPECT_EQ(objects(), objectsBefore) << "Escape inserted an object";
     }
