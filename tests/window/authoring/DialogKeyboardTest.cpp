@@ -321,6 +321,12 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
                                          if (dialog && dialog->isVisible())
                                              dialog->close();
                                      });
+        // The main window takes the keys back from the dialog that closed
+        // before: with no window manager the toolkit asks the X server for
+        // them with the time of the last event it read, which the server
+        // passes over when the dialog's window went after it (a busy
+        // machine); the next request carries a fresh time.
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
         Box()->setFocus();
         Key("ctrl+h");
         EXPECT_TRUE(waitUntil([&] { return answer.answered(); }, 10000))
