@@ -4,7 +4,7 @@
 // printed, from each menu item and from "tomescribe /PRINT libro.nxh";
 // the print dialog stays open and nothing comes out of the queue.
 #include "AuthoringFixture.h"
-#include "PrintServer.h"
+#include "PrintRefusal.h"
 
 #include "authoring/u3MainForm.h"
 #include "book/uNXHrecord.h"
@@ -72,9 +72,7 @@ private:
     QTimer m_poll;
 };
 
-enum class Failure { Rejecting, Stopped };
-
-void PrintTo(Failure failure, std::ostream* out) { *out << (failure == Failure::Stopped ? "Stopped" : "Rejecting"); }
+using tometest::PrintRefusal;
 
 } // namespace
 
@@ -106,16 +104,7 @@ protected:
         ProgramPrinter().setOutputFileName(QString());
         ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
     }
-    void Fail(Failure failure)
-    {
-        if (failure == Failure::Stopped) {
-            server.Stop();
-            return;
-        }
-        bool ok = false;
-        server.Admin(QStringLiteral("cupsreject"), {tometest::PrintServer::Queue()}, &ok);
-        ASSERT_TRUE(ok);
-    }
+    void Fail(PrintRefusal how) { ASSERT_TRUE(tometest::Refuse(server, how)); }
     std::string Said() const
     {
         std::string all;
@@ -133,7 +122,7 @@ protected:
 
 TEST_F(MainFormQueueTest, EveryPrintItemNamesThePagesTheRefusingQueueDidNotPrint)
 {
-    Fail(Failure::Rejecting);
+    Fail(PrintRefusal::Rejecting);
     struct Command {
         const char* item;
         const char* heading;
@@ -167,11 +156,10 @@ TEST_F(MainFormQueueTest, EveryPrintItemNamesThePagesTheRefusingQueueDidNotPrint
             EXPECT_EQ(text.find(std::string("\n") + name) != std::string::npos, expected) << name << ": " << text;
         }
     }
-    EXPECT_EQ(server.PendingJobs(), 0);
-    EXPECT_TRUE(server.OutputFiles().isEmpty());
+    tometest::ExpectNothingPrinted(server, PrintRefusal::Rejecting);
 }
 
-class MainFormQueueSwitchTest : public MainFormQueueTest, public ::testing::WithParamInterface<Failure> {};
+class MainFormQueueSwitchTest : public MainFormQueueTest, public ::testing::WithParamInterface<PrintRefusal> {};
 
 // "tomescribe /PRINT libro.nxh" with the queue kept from an earlier
 // session: the user answers the print dialog, the error names the page.
@@ -194,13 +182,10 @@ TEST_P(MainFormQueueSwitchTest, ThePrintSwitchShowsWhichPagesWereNotPrinted)
     EXPECT_NE(text.find("El servidor de impresión no aceptó el trabajo ("), std::string::npos) << text;
     EXPECT_NE(text.find("No se imprimió la página:"), std::string::npos) << text;
     EXPECT_NE(text.find("\nPrimera"), std::string::npos) << text;
-    EXPECT_TRUE(server.OutputFiles().isEmpty());
+    tometest::ExpectNothingPrinted(server, GetParam());
     window.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, MainFormQueueSwitchTest, ::testing::Values(Failure::Rejecting, Failure::Stopped),
-                         [](const ::testing::TestParamInfo<Failure>& info) {
-                             return std::string(info.param == Failure::Stopped ? "Stopped" : "Rejecting");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, MainFormQueueSwitchTest, tometest::EachRefusal(), tometest::RefusalCaseName);
 
 } // namespace mainFormQueueTest

@@ -6,7 +6,7 @@
 // nothing comes out.
 #include "AuthoringWindow.h"
 #include "BoxesAnswered.h"
-#include "PrintServer.h"
+#include "PrintRefusal.h"
 #include "RealPointer.h"
 #include "WordClicks.h"
 
@@ -26,9 +26,7 @@ using namespace authwin;
 
 namespace {
 
-enum class Failure { Rejecting, Stopped };
-
-void PrintTo(Failure failure, std::ostream* out) { *out << (failure == Failure::Stopped ? "Stopped" : "Rejecting"); }
+using tometest::PrintRefusal;
 
 // A book whose cover page, "Portada", holds the word "imprimir" linked to
 // the printing of its own page.
@@ -76,7 +74,7 @@ size_t Occurrences(const std::string& text, const std::string& part)
 
 } // namespace
 
-class PrintLinkRefusalTest : public AuthoringWindowTest, public ::testing::WithParamInterface<Failure> {
+class PrintLinkRefusalTest : public AuthoringWindowTest, public ::testing::WithParamInterface<PrintRefusal> {
 protected:
     PrintLinkRefusalTest() : AuthoringWindowTest("printlink") {}
     void TearDown() override
@@ -108,10 +106,8 @@ TEST_P(PrintLinkRefusalTest, TheRefusalIsSaidOnceInTheWordsOfThePrintCommands)
         ASSERT_TRUE(offered) << "the printer setup does not offer the queue";
         ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     }
-    if (GetParam() == Failure::Rejecting) {
-        bool ok = false;
-        server.Admin(QStringLiteral("cupsreject"), {tometest::PrintServer::Queue()}, &ok);
-        ASSERT_TRUE(ok);
+    if (GetParam() == PrintRefusal::Rejecting) {
+        ASSERT_TRUE(tometest::Refuse(server, PrintRefusal::Rejecting));
     }
 
     // The preview, once the window is active again after the printer
@@ -130,7 +126,7 @@ TEST_P(PrintLinkRefusalTest, TheRefusalIsSaidOnceInTheWordsOfThePrintCommands)
     // opened without a server offers no queue).
     tometest::ModalAnswer print(tometest::modalOf<QPrintDialog>(), [&](QWidget* w) {
         offered = ChooseQueue(w, [&] {
-            if (GetParam() == Failure::Stopped)
+            if (GetParam() == PrintRefusal::Stopped)
                 server.Stop();
         });
     });
@@ -150,15 +146,9 @@ TEST_P(PrintLinkRefusalTest, TheRefusalIsSaidOnceInTheWordsOfThePrintCommands)
     EXPECT_EQ(Occurrences(text, "Portada"), 1u) << text;
     EXPECT_EQ(text.find("la impresora no acepta el trabajo"), std::string::npos) << text;
     EXPECT_EQ(text.find("Elija una impresora"), std::string::npos) << text;
-    if (GetParam() == Failure::Rejecting) {
-        EXPECT_EQ(server.PendingJobs(), 0);
-    }
-    EXPECT_TRUE(server.OutputFiles().isEmpty());
+    tometest::ExpectNothingPrinted(server, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PrintLinkRefusalTest, ::testing::Values(Failure::Rejecting, Failure::Stopped),
-                         [](const ::testing::TestParamInfo<Failure>& info) {
-                             return std::string(info.param == Failure::Stopped ? "Stopped" : "Rejecting");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, PrintLinkRefusalTest, tometest::EachRefusal(), tometest::RefusalCaseName);
 
 } // namespace printLinkRefusalTest

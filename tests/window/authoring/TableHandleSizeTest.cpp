@@ -19,6 +19,18 @@ namespace tableHandleSizeTest {
 using namespace authwin;
 using namespace pointerdrag;
 
+// The left button pressed on the point and let go dx pixels to its side,
+// the pointer taken there in six steps as a hand drags.
+void DragSideways(const QPoint& from, int dx)
+{
+    THeldButton button;
+    ASSERT_TRUE(MoveTo(from));
+    ASSERT_TRUE(button.Press());
+    for (int step = 1; step <= 6; ++step)
+        ASSERT_TRUE(MoveTo(from + QPoint(dx * step / 6, 0)));
+    ASSERT_TRUE(button.Release());
+}
+
 const std::string kZero(1, '\0');
 constexpr int kPercent = 50;
 // The right-middle handle of the group.
@@ -152,14 +164,7 @@ TEST_F(TableHandleSizeTest, ADragLeavesTheTableWhereItWasDropped)
         const QPoint from = Grip(handle);
         const int left = Table()->mapToGlobal(QPoint(0, 0)).x();
         const int dropped = Table()->width() + drag.dx; // the width the handle asks for
-        {
-            THeldButton button;
-            ASSERT_TRUE(MoveTo(from));
-            ASSERT_TRUE(button.Press());
-            for (int step = 1; step <= 6; ++step)
-                ASSERT_TRUE(MoveTo(from + QPoint(drag.dx * step / 6, 0)));
-            ASSERT_TRUE(button.Release());
-        }
+        ASSERT_NO_FATAL_FAILURE(DragSideways(from, drag.dx));
         ASSERT_TRUE(tometest::waitUntil([&] { return Steps() > steps && Table() && Table()->isVisible(); }))
             << "the drag changed nothing";
         ASSERT_TRUE(WaitStill(Box()));
@@ -219,14 +224,7 @@ protected:
         ASSERT_NE(handle, nullptr) << "the click into the cell did not show the table's handles";
         const int steps = Steps();
         const QPoint from = Grip(handle);
-        {
-            THeldButton button;
-            ASSERT_TRUE(MoveTo(from));
-            ASSERT_TRUE(button.Press());
-            for (int step = 1; step <= 6; ++step)
-                ASSERT_TRUE(MoveTo(from + QPoint(dx * step / 6, 0)));
-            ASSERT_TRUE(button.Release());
-        }
+        ASSERT_NO_FATAL_FAILURE(DragSideways(from, dx));
         ASSERT_TRUE(tometest::waitUntil([&] { return Steps() > steps && Table() && Table()->isVisible(); }))
             << "the drag changed nothing";
         ASSERT_TRUE(WaitStill(Table()));
@@ -243,18 +241,19 @@ protected:
         ASSERT_TRUE(WaitStill(&bar));
         const int steps = Steps();
         const QPoint border = bar.mapToGlobal(QPoint(bar.Sections()[0].width, bar.height() / 2));
-        {
-            THeldButton button;
-            ASSERT_TRUE(MoveTo(border));
-            ASSERT_TRUE(button.Press());
-            for (int step = 1; step <= 6; ++step)
-                ASSERT_TRUE(MoveTo(border + QPoint(dx * step / 6, 0)));
-            ASSERT_TRUE(button.Release());
-        }
+        ASSERT_NO_FATAL_FAILURE(DragSideways(border, dx));
         ASSERT_TRUE(tometest::waitUntil([&] { return Steps() > steps && Table() && Table()->isVisible(); }))
             << "the drag in the column bar changed nothing";
         ASSERT_TRUE(WaitStill(Box()));
         ASSERT_EQ(LastCaption(), "Cambiar tama\xF1o de las celdas");
+    }
+
+    // Editar > Deshacer, until the book is back at the count of steps.
+    void UndoTo(int steps)
+    {
+        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Deshacer"}));
+        ASSERT_TRUE(tometest::waitUntil([&] { return Steps() == steps; })) << "the drag was not undone";
+        ASSERT_TRUE(WaitStill(Box()));
     }
 
     int FirstColumnWidth() { return Table()->CellBox(0, 0)->width(); }
@@ -279,9 +278,7 @@ TEST_F(FixedTableHandleTest, AnUndoneDragLeavesTheTableDrawnAsTheBookHasIt)
     ASSERT_NO_FATAL_FAILURE(DragRightHandle(120));
     ASSERT_GT(DrawnWidth(), before + 60) << "the drag did not widen the table";
 
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Deshacer"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return Steps() == steps; })) << "the drag was not undone";
-    ASSERT_TRUE(WaitStill(Box()));
+    ASSERT_NO_FATAL_FAILURE(UndoTo(steps));
     EXPECT_EQ(DrawnWidth(), before) << "after the undo the table is drawn at another width than the book's";
 
     // What a save writes and a new main window shows is what was drawn.
@@ -352,9 +349,7 @@ TEST_F(FixedTableHandleTest, AnUndoneColumnDragLeavesTheTableDrawnAsTheBookHasIt
     ASSERT_NO_FATAL_FAILURE(DragFirstColumnBorder(60));
     ASSERT_GT(DrawnWidth(), tableBefore + 30) << "the drag did not widen the table";
 
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Editar", "Deshacer"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return Steps() == steps; })) << "the drag was not undone";
-    ASSERT_TRUE(WaitStill(Box()));
+    ASSERT_NO_FATAL_FAILURE(UndoTo(steps));
     EXPECT_EQ(DrawnWidth(), tableBefore) << "after the undo the table is drawn at another width";
     EXPECT_EQ(FirstColumnWidth(), columnBefore) << "after the undo the column is drawn at another width";
 

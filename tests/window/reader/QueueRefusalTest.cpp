@@ -5,7 +5,7 @@
 // todo" and "Imprimir" each show an error that names the pages not
 // printed, the print dialog stays open, and nothing comes out.
 #include "BoxesAnswered.h"
-#include "PrintServer.h"
+#include "PrintRefusal.h"
 #include "ReaderPrinting.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
@@ -33,9 +33,7 @@ namespace queueRefusalTest {
 
 namespace {
 
-enum class Failure { Rejecting, Stopped };
-
-void PrintTo(Failure failure, std::ostream* out) { *out << (failure == Failure::Stopped ? "Stopped" : "Rejecting"); }
+using tometest::PrintRefusal;
 
 std::string Said(const std::vector<std::string>& texts)
 {
@@ -47,7 +45,7 @@ std::string Said(const std::vector<std::string>& texts)
 
 } // namespace
 
-class QueueRefusalTest : public readerprinting::TReaderPrintingTest<::testing::TestWithParam<Failure>> {
+class QueueRefusalTest : public readerprinting::TReaderPrintingTest<::testing::TestWithParam<PrintRefusal>> {
 protected:
     void SetUp() override
     {
@@ -81,13 +79,7 @@ TEST_P(QueueRefusalTest, EveryPrintCommandNamesThePagesNotPrintedAndNothingComes
     ASSERT_EQ(ProgramPrinter().printerName(), tometest::PrintServer::Queue())
         << "the setup offered: " << offered.join(", ").toStdString();
 
-    if (GetParam() == Failure::Stopped) {
-        server.Stop();
-    } else {
-        bool ok = false;
-        server.Admin(QStringLiteral("cupsreject"), {tometest::PrintServer::Queue()}, &ok);
-        ASSERT_TRUE(ok);
-    }
+    ASSERT_TRUE(tometest::Refuse(server, GetParam()));
 
     tometest::TBoxesAnswered boxes;
     struct Command {
@@ -130,15 +122,9 @@ TEST_P(QueueRefusalTest, EveryPrintCommandNamesThePagesNotPrintedAndNothingComes
             EXPECT_EQ(text.find(name) != std::string::npos, expected) << name << ": " << text;
         }
     }
-    if (GetParam() == Failure::Rejecting) {
-        EXPECT_EQ(server.PendingJobs(), 0);
-    }
-    EXPECT_TRUE(server.OutputFiles().isEmpty());
+    tometest::ExpectNothingPrinted(server, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, QueueRefusalTest, ::testing::Values(Failure::Rejecting, Failure::Stopped),
-                         [](const ::testing::TestParamInfo<Failure>& info) {
-                             return std::string(info.param == Failure::Stopped ? "Stopped" : "Rejecting");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, QueueRefusalTest, tometest::EachRefusal(), tometest::RefusalCaseName);
 
 } // namespace queueRefusalTest

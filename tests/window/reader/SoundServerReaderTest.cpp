@@ -52,6 +52,20 @@ protected:
         readertest::Settle(*form);
     }
 
+    // Opens a book of one sound of the length with player buttons, and
+    // finds its Play button.
+    void OpenPlayer(int toneMs, QToolButton*& play)
+    {
+        const std::string book = WriteSoundBook(dir, {{toneMs, false, 1}});
+        ASSERT_FALSE(book.empty());
+        ASSERT_NO_FATAL_FAILURE(Open(book));
+        const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
+        ASSERT_EQ(sounds.size(), 1u) << "the sound with buttons was not shown";
+        play = PlayButton(sounds[0]);
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(play->isVisible());
+    }
+
     QString dir;
     std::string skipWhy;
     tometest::TPrivateSoundServer server;
@@ -65,15 +79,9 @@ TEST_F(SoundServerReaderTest, PlayTenSecondsAfterThePageShowedSounds)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
-    const std::string book = WriteSoundBook(dir, {{1500, false, 1}});
-    ASSERT_FALSE(book.empty());
     tometest::TBoxesAnswered boxes;
-    ASSERT_NO_FATAL_FAILURE(Open(book));
-    const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
-    ASSERT_EQ(sounds.size(), 1u) << "the sound with buttons was not shown";
-    QToolButton* play = PlayButton(sounds[0]);
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(play->isVisible());
+    QToolButton* play = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPlayer(1500, play));
 
     ExpectPlayTenSecondsLaterSounds(server, play);
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
@@ -200,14 +208,9 @@ TEST_F(SoundServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
-    const std::string book = WriteSoundBook(dir, {{3000, false, 1}});
-    ASSERT_FALSE(book.empty());
     tometest::TBoxesAnswered boxes;
-    ASSERT_NO_FATAL_FAILURE(Open(book));
-    const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
-    ASSERT_EQ(sounds.size(), 1u) << "the sound with buttons was not shown";
-    QToolButton* play = PlayButton(sounds[0]);
-    ASSERT_NE(play, nullptr);
+    QToolButton* play = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPlayer(3000, play));
     const qint64 pressed = server.Now();
     QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
