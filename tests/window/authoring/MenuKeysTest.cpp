@@ -127,13 +127,11 @@ protected:
 
     // With no window manager on the display, the keyboard goes nowhere
     // once a dialog has closed, until the main window asks for it again.
-    bool Activate()
-    {
-        if (form->isActiveWindow())
-            return true;
-        form->activateWindow();
-        return tometest::waitUntil([&] { return form->isActiveWindow(); }, 5000);
-    }
+    // With no window manager the toolkit asks the X server for the keys
+    // with the time of the last event it read, which the server passes
+    // over when a dialog's window went after it: the window is asked again
+    // until it has them.
+    bool Activate() { return form->isActiveWindow() || tometest::showAndActivate(form.get()); }
 
     // Presses the key and waits for the dialog it opens; the dialogs met
     // meanwhile must be exactly that one.
@@ -221,7 +219,14 @@ TEST_F(MenuKeysTest, F5AndCtrlF5OpenTheirDialogsOnceAfterEveryPopupOfThePage)
     tometest::DoubleClickWord(cell, "tango");
     ASSERT_TRUE(Activate());
     ASSERT_TRUE(tometest::PressKeys({"shift+F6"}));
-    EXPECT_TRUE(tometest::waitUntil([&] { return cell->GetTextAttributes()->GetLink() != nullptr; }, 5000))
+    const auto linked = [&] { return cell->GetTextAttributes()->GetLink() != nullptr; };
+    // As for the dialogs above: a key that reached no window is pressed
+    // again once the window has the keyboard back.
+    if (!tometest::waitUntil(linked, 5000) && !form->isActiveWindow()) {
+        ASSERT_TRUE(Activate());
+        ASSERT_TRUE(tometest::PressKeys({"shift+F6"}));
+    }
+    EXPECT_TRUE(tometest::waitUntil(linked, 5000))
         << "Shift+F6 did not link the word to itself; selected control: "
         << (form->Editor()->SelectedControl() == cell ? QStringLiteral("the cell")
                                                       : tometest::NameOf(form->Editor()->SelectedControl()))
