@@ -1476,18 +1476,7 @@ struct TTry {
     QString failed;
     QString item;
     QString from; // the main window's place at the start
-    // The list opened an editor of its own on the item at the double
-    // click: as after two clicks apart, which a busy machine may make of
-    // a double click (the second click held up past the moment a click
-    // on a chosen item starts editing it).
-    bool editorOpened = false;
 };
-
-// The editors a list has open on its items.
-inline int OpenEditors(const QAbstractItemView* view)
-{
-    return view ? static_cast<int>(view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()) : 0;
-}
 
 // Picks the item of the list (the one it has chosen, or else its first),
 // by a click of the pointer or by keys (Tab to the list, the arrows), and
@@ -1616,10 +1605,8 @@ inline TTry UseItem(QWidget* window, QAbstractItemView* used, bool byKeys, const
         if (!PointerOnItem(view, target))
             return result.failed = QStringLiteral("the pointer does not get back onto the item"), result;
         // Most lists do nothing at a double click: a shorter wait for them.
-        const int editors = OpenEditors(view);
         DoubleClickHere();
         waitUntil(acted, 2000);
-        result.editorOpened = OpenEditors(view) > editors;
     }
     // A window the action opens may show a moment later.
     waitUntil([&] { others.CloseNew(); return false; }, 300);
@@ -1722,7 +1709,7 @@ inline QStringList DoubleClickProblems(QWidget* form, const QStringList& path,
 {
     QStringList problems;
     for (const auto& [index, name] : lists) {
-        TTry byClick = TryList(form, path, index, false, rules);
+        const TTry byClick = TryList(form, path, index, false, rules);
         if (!byClick.failed.isEmpty()) {
             problems << name + QStringLiteral(": ") + byClick.failed;
             continue;
@@ -1735,13 +1722,6 @@ inline QStringList DoubleClickProblems(QWidget* form, const QStringList& path,
         if (!byKeys.failed.isEmpty()) {
             problems << name + QStringLiteral(" by keys: ") + byKeys.failed;
             continue;
-        }
-        // A double click that the machine made into two clicks is tried
-        // once more: what it does is compared when it came whole.
-        if (byClick.editorOpened && !TriesDiffer(name, byClick, byKeys).isEmpty()) {
-            const TTry again = TryList(form, path, index, false, rules);
-            if (again.failed.isEmpty())
-                byClick = again;
         }
         problems << TriesDiffer(name, byClick, byKeys);
     }
