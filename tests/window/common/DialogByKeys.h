@@ -194,15 +194,35 @@ inline QRect PlaceIn(const QWidget* w, const QWidget* window)
 }
 
 // The texts of every field of the window, to see that no key typed into one.
+inline QString FieldName(const QWidget* field)
+{
+    if (!field->objectName().isEmpty())
+        return field->objectName();
+    // A field without a name: its kind and what holds it.
+    return QString::fromLatin1(field->metaObject()->className()) + QStringLiteral(" in ")
+        + NameOf(field->parentWidget()) + QStringLiteral(" of ") + NameOf(field->window());
+}
+
+// The editor a list opens by itself on a chosen item that is clicked
+// again (to rename it), which a busy machine also opens at a double click
+// whose second click comes late: no field of the window. The editors a
+// window opens in its lists on purpose have names of their own.
+inline bool ListRenameEditor(const QLineEdit* e)
+{
+    const QWidget* viewport = e->parentWidget();
+    return e->objectName().isEmpty() && viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget());
+}
+
 inline QStringList FieldTexts(QWidget* window)
 {
     QStringList texts;
     for (auto* e : window->findChildren<QLineEdit*>())
-        texts << e->objectName() + QLatin1Char('=') + e->text();
+        if (!ListRenameEditor(e))
+            texts << FieldName(e) + QLatin1Char('=') + e->text();
     for (auto* e : window->findChildren<QPlainTextEdit*>())
-        texts << e->objectName() + QLatin1Char('=') + e->toPlainText();
+        texts << FieldName(e) + QLatin1Char('=') + e->toPlainText();
     for (auto* e : window->findChildren<QTextEdit*>())
-        texts << e->objectName() + QLatin1Char('=') + e->toPlainText();
+        texts << FieldName(e) + QLatin1Char('=') + e->toPlainText();
     return texts;
 }
 
