@@ -325,7 +325,7 @@ TEST_F(DialogKeyboardTest, DialogsGoRoundByKeys)
         // before: with no window manager the toolkit asks the X server for
         // them with the time of the last event it read, which the server
         // passes over when the dialog's window went after it (a busy
-        // machine); the next request carries a fresh time.
+        // machine); a request made again gets through.
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
         Box()->setFocus();
         Key("ctrl+h");

@@ -126,11 +126,8 @@ protected:
     }
 
     // With no window manager on the display, the keyboard goes nowhere
-    // once a dialog has closed, until the main window asks for it again.
-    // With no window manager the toolkit asks the X server for the keys
-    // with the time of the last event it read, which the server passes
-    // over when a dialog's window went after it: the window is asked again
-    // until it has them.
+    // once a dialog has closed on a busy machine (the X server passes over
+    // the toolkit's request for it): the window asks again until it has it.
     bool Activate() { return form->isActiveWindow() || tometest::showAndActivate(form.get()); }
 
     // Presses the key and waits for the dialog it opens; the dialogs met

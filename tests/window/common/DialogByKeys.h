@@ -193,12 +193,11 @@ inline QRect PlaceIn(const QWidget* w, const QWidget* window)
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
-// The texts of every field of the window, to see that no key typed into one.
+// A field by its name, or, without one, by its kind and what holds it.
 inline QString FieldName(const QWidget* field)
 {
     if (!field->objectName().isEmpty())
         return field->objectName();
-    // A field without a name: its kind and what holds it.
     return QString::fromLatin1(field->metaObject()->className()) + QStringLiteral(" in ")
         + NameOf(field->parentWidget()) + QStringLiteral(" of ") + NameOf(field->window());
 }
@@ -213,6 +212,7 @@ inline bool ListRenameEditor(const QLineEdit* e)
     return e->objectName().isEmpty() && viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget());
 }
 
+// The texts of every field of the window, to see that no key typed into one.
 inline QStringList FieldTexts(QWidget* window)
 {
     QStringList texts;
