@@ -5,32 +5,56 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
-namespace {
+#include <set>
 
-// Notes the first key or mouse button pressed in a form's window.
+// Notes the first key or mouse button pressed in a form's window, and the
+// keys pressed there that have not been let go yet.
 class TFormUseWatch : public QObject {
 public:
     TFormUseWatch(const QWidget& form, bool& used) : m_form(form), m_used(used) {}
+
+    // A key pressed in the form, or any mouse button, is still held down.
+    bool Holding() const { return !m_heldKeys.empty() || QGuiApplication::mouseButtons() != Qt::NoButton; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == m_form.window())
+        const bool inForm = watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_form.window();
+        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && inForm)
             m_used = true;
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->isAutoRepeat())
+                return false;
+            // Told by the key's place on the keyboard where the window
+            // system gives it: a key pressed with Shift may be let go as
+            // another character. A key event that climbs the parents of its
+            // widget is seen more than once, which changes nothing here.
+            const qint64 id = key->nativeScanCode() ? (qint64(1) << 40) | key->nativeScanCode() : key->key();
+            if (type == QEvent::KeyRelease)
+                m_heldKeys.erase(id); // wherever it is let go
+            else if (inForm || watched == m_form.window()->windowHandle())
+                m_heldKeys.insert(id);
+        } else if (type == QEvent::ApplicationDeactivate
+                   || (type == QEvent::WindowDeactivate && watched == m_form.window())) {
+            // The release of a key held now goes to another window.
+            m_heldKeys.clear();
+        }
         return false;
     }
 
 private:
     const QWidget& m_form;
     bool& m_used;
+    std::set<qint64> m_heldKeys;
 };
-
-} // namespace
 
 TOwnedTimer::TOwnedTimer(int milliseconds, std::function<void()> onTimer) : m_timer(Ko100Timer().AddTimer())
 {
@@ -72,6 +96,12 @@ void TFrontTimer::Stop()
 
 void TFrontTimer::Fired()
 {
+    // A key or button the user is still holding in the dialog is let go
+    // first: a focus moved under it would undo a press half made (a button
+    // held by the space bar or the mouse is let go unclicked when it loses
+    // the focus). The timer ticks again a moment later.
+    if (m_used && m_useWatch && m_useWatch->Holding())
+        return;
     Stop();
     BringForward(m_form);
     if (!m_afterFront)

@@ -6,6 +6,7 @@
 class QObject;
 class QWidget;
 class TKoSingleTimer;
+class TFormUseWatch;
 
 // One logical timer taken from the shared timer when made and given back
 // when destroyed.
@@ -45,7 +46,8 @@ bool KeyboardWithAnotherToolWindow(const QWidget& form, unsigned long long prese
 // tick stops it and brings the dialog to the front (not over a modal
 // window that opened after it); then `afterFront` runs. A user who has
 // pressed a key or a mouse button in the dialog before the tick keeps the
-// focus where it is: `afterFront` may not move it away.
+// focus where it is: `afterFront` may not move it away; while that key or
+// button is still held the tick waits for another turn of the timer.
 class TFrontTimer {
 public:
     TFrontTimer(QWidget& form, int milliseconds, std::function<void()> afterFront = {});
@@ -66,6 +68,6 @@ private:
     TOwnedTimer m_timer;
     // Watches the dialog for the user's first key or click while the
     // timer is pending.
-    std::unique_ptr<QObject> m_useWatch;
+    std::unique_ptr<TFormUseWatch> m_useWatch;
     bool m_used = false;
 };
