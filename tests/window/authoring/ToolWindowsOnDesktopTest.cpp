@@ -678,7 +678,9 @@ TEST(ToolWindowsOfAStartedProgramTest, TheFindWindowComesBackWhereItWasAfterTheM
             tometest::waitUntil([&] { return !HiddenSeen(mainId); }, 5000);
         }
         ASSERT_TRUE(tometest::waitUntil([&] { return !HiddenSeen(mainId) && !HiddenSeen(findId); }, 20000))
-            << "the window manager did not bring them back";
+            << "the window manager did not bring them back: main window " << (HiddenSeen(mainId) ? "hidden" : "shown")
+            << ", find window " << (HiddenSeen(findId) ? "hidden" : "shown") << ", active: "
+            << WindowManager::title(WindowManager::activeWindow()).toStdString();
         // At its place over twenty-five looks in a row.
         int rounds = 0;
         std::string now;
