@@ -130,22 +130,27 @@ protected:
     // the toolkit's request for it): the window asks again until it has it.
     bool Activate() { return form->isActiveWindow() || tometest::showAndActivate(form.get()); }
 
+    // Presses the key once the window has the keyboard, and waits for what
+    // it does. On a busy display the window can lose the keyboard between
+    // the check and the key: a key that reached no window did nothing, and
+    // is pressed again once the window has the keyboard back.
+    void PressUntil(const QString& key, const std::function<bool()>& done, const QString& when = {})
+    {
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(Activate()) << key.toStdString() << " " << when.toStdString();
+            ASSERT_TRUE(tometest::PressKeys({key}));
+            if (tometest::waitUntil(done, 5000) || form->isActiveWindow())
+                return;
+        }
+    }
+
     // Presses the key and waits for the dialog it opens; the dialogs met
     // meanwhile must be exactly that one.
     void PressForDialog(const QString& key, const QString& dialog, const QString& when)
     {
         const qsizetype before = met.met.size();
-        ASSERT_TRUE(Activate()) << key.toStdString() << " " << when.toStdString();
-        ASSERT_TRUE(tometest::PressKeys({key}));
-        tometest::waitUntil([&] { return met.met.size() > before && !QApplication::activeModalWidget(); }, 5000);
-        // On a busy display the window can lose the keyboard between the
-        // check and the key: a key that reached no window opened nothing,
-        // and is pressed again once the window has the keyboard back.
-        if (met.met.size() == before && !form->isActiveWindow()) {
-            ASSERT_TRUE(Activate()) << key.toStdString() << " " << when.toStdString();
-            ASSERT_TRUE(tometest::PressKeys({key}));
-            tometest::waitUntil([&] { return met.met.size() > before && !QApplication::activeModalWidget(); }, 5000);
-        }
+        ASSERT_NO_FATAL_FAILURE(PressUntil(key, [&] { return met.met.size() > before; }, when));
+        tometest::waitUntil([&] { return !QApplication::activeModalWidget(); }, 5000);
         EXPECT_EQ(met.met.mid(before), QStringList{dialog})
             << key.toStdString() << " " << when.toStdString() << ": the dialogs that opened; modal: "
             << tometest::NameOf(QApplication::activeModalWidget()).toStdString()
@@ -214,15 +219,8 @@ TEST_F(MenuKeysTest, F5AndCtrlF5OpenTheirDialogsOnceAfterEveryPopupOfThePage)
     TNXHbox* cell = Table()->CellBox(0, 1);
     const bool activeAtClick = form->isActiveWindow();
     tometest::DoubleClickWord(cell, "tango");
-    ASSERT_TRUE(Activate());
-    ASSERT_TRUE(tometest::PressKeys({"shift+F6"}));
     const auto linked = [&] { return cell->GetTextAttributes()->GetLink() != nullptr; };
-    // As for the dialogs above: a key that reached no window is pressed
-    // again once the window has the keyboard back.
-    if (!tometest::waitUntil(linked, 5000) && !form->isActiveWindow()) {
-        ASSERT_TRUE(Activate());
-        ASSERT_TRUE(tometest::PressKeys({"shift+F6"}));
-    }
+    ASSERT_NO_FATAL_FAILURE(PressUntil(QStringLiteral("shift+F6"), linked));
     EXPECT_TRUE(tometest::waitUntil(linked, 5000))
         << "Shift+F6 did not link the word to itself; selected control: "
         << (form->Editor()->SelectedControl() == cell ? QStringLiteral("the cell")
