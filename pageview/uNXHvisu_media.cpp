@@ -196,11 +196,18 @@ void TMyMediaPlayer::PlayWithTimer()
     if (m_timer)
         m_timer->start();
     UpdateDisplay();
-    // An error known before the play is said here; one the play meets is
-    // said through OnError, once.
+    // An error known before the play (the file failed while the page was
+    // shown) is said here, as one the play meets is said through OnError:
+    // by the control that holds the player, which shows it on its caption
+    // too.
     const std::string known = m_device->ErrorMessage();
+    const int code = m_device->ErrorCode();
     m_device->Play();
-    if (!known.empty())
+    if (known.empty())
+        return;
+    if (OnDeviceError)
+        OnDeviceError(EMediaDeviceError(code, known));
+    else
         BookServices::Messages().ShowError("AFTPLAY: " + known);
 }
 
