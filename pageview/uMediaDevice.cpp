@@ -84,13 +84,16 @@ bool SoundOutputExists()
 }
 
 // A failure of the media framework in the program's words, by its kind
-// and, for a sound, by the cause the framework names.
-std::string MediaFailureInWords(QMediaPlayer::Error error, const QString& detail, bool sound)
+// and, for a sound, by the cause the framework names: a sound server lost
+// while the sound was heard interrupted it; one that does not answer when
+// the sound is to start leaves it unheard.
+std::string MediaFailureInWords(QMediaPlayer::Error error, const QString& detail, bool sound, bool underWay = false)
 {
     switch (error) {
     case QMediaPlayer::ResourceError:
         if (sound && (detail.contains("Connection", Qt::CaseInsensitive) || detail.startsWith("pa_")))
-            return "El sonido se interrumpi\xC3\xB3: se cort\xC3\xB3 la conexi\xC3\xB3n con el servidor de sonido.";
+            return underWay ? "El sonido se interrumpi\xC3\xB3: se cort\xC3\xB3 la conexi\xC3\xB3n con el servidor de sonido."
+                            : kNoSoundServerAnswersText;
         return sound ? "No se puede reproducir el sonido: el dispositivo de sonido no est\xC3\xA1 disponible o dej\xC3\xB3 "
                        "de funcionar."
                      : "No se puede reproducir el archivo: el sistema multimedia no pudo leerlo o mostrarlo.";
@@ -182,7 +185,8 @@ public:
                 });
                 return;
             }
-            m_error = MediaFailureInWords(error, text, !m_video);
+            const bool underWay = m_player.playbackState() == QMediaPlayer::PlayingState && m_player.position() > 0;
+            m_error = MediaFailureInWords(error, text, !m_video, underWay);
             m_errorCode = static_cast<int>(error);
             m_playWhenLoaded = false;
             if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
@@ -192,6 +196,12 @@ public:
                 OnError(m_error);
             }
         });
+        // A video whose sound track nobody can hear plays its picture: that
+        // is told once a play has started.
+        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player, [this] { CheckSoundTrack(); },
+                         Qt::QueuedConnection);
+        QObject::connect(&m_player, &QMediaPlayer::hasAudioChanged, &m_player, [this] { CheckSoundTrack(); },
+                         Qt::QueuedConnection);
     }
     ~TQtMediaDevice() override
     {
@@ -245,6 +255,7 @@ public:
     void Play() override
     {
         m_stopped = false;
+        m_soundTrackChecked = false;
         // An error met before is said by the one who asked; one met from
         // now on goes to OnError.
         m_playAsked = m_open && m_error.empty();
@@ -364,6 +375,18 @@ private:
         m_player.play();
     }
 
+    // Tells once for the play asked for when the video that plays has a
+    // sound track and the system no way to let it be heard.
+    void CheckSoundTrack()
+    {
+        if (!m_video || m_soundTrackChecked || m_player.playbackState() != QMediaPlayer::PlayingState
+            || !m_player.hasAudio())
+            return;
+        m_soundTrackChecked = true;
+        if (!SoundOutputExists() && OnSoundUnheard)
+            OnSoundUnheard(kNoVideoSoundOutputText);
+    }
+
     void GiveSource()
     {
         if (m_source.isEmpty() || m_player.source() == m_source)
@@ -443,6 +466,7 @@ private:
     bool m_playAsked = false;
     bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
+    bool m_soundTrackChecked = false; // for the play asked for
     // The starts again after a break since the file was opened.
     static constexpr int kMostRestarts = 3;
     int m_restarts = 0;

@@ -19,6 +19,15 @@ class QWidget;
 inline constexpr const char* kNoSoundOutputText =
     "No se puede reproducir el sonido: no hay ning\xC3\xBAn servidor de sonido en marcha ni tarjeta de sonido.";
 
+// Why a sound cannot play when it is asked for and no sound server
+// answers, though the system offered one before.
+inline constexpr const char* kNoSoundServerAnswersText =
+    "No se puede reproducir el sonido: no responde ning\xC3\xBAn servidor de sonido.";
+
+// Why a video's sound track is not heard while its picture plays.
+inline constexpr const char* kNoVideoSoundOutputText = "No se puede reproducir el sonido del video: no hay ning\xC3\xBAn "
+                                                       "servidor de sonido en marcha ni tarjeta de sonido.";
+
 // Why a file that holds no bytes does not play.
 inline constexpr const char* kEmptyMediaFileText = "El archivo est\xC3\xA1 vac\xC3\xADo: no contiene nada que reproducir.";
 
@@ -61,6 +70,9 @@ public:
     std::function<void(bool successful)> OnNotify;
     // An error that the device met after a play was asked for, in words.
     std::function<void(const std::string& error)> OnError;
+    // A video plays whose sound track nobody can hear, in words: told
+    // once for each play asked for, after the framework's signal.
+    std::function<void(const std::string& why)> OnSoundUnheard;
 };
 
 using TMediaDeviceMaker = std::function<std::unique_ptr<TMediaDevice>()>;

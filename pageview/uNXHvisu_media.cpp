@@ -137,6 +137,7 @@ TMyMediaPlayer::~TMyMediaPlayer()
     if (m_device) {
         m_device->OnNotify = nullptr;
         m_device->OnError = nullptr;
+        m_device->OnSoundUnheard = nullptr;
     }
 }
 
@@ -166,6 +167,12 @@ void TMyMediaPlayer::OpenDevice()
                 else
                     BookServices::Messages().ShowError("AFTPLAY: " + error);
             });
+        };
+        m_device->OnSoundUnheard = [this](const std::string& why) {
+            if (OnSoundUnheard)
+                OnSoundUnheard(why);
+            else
+                BookServices::Messages().ShowError(why);
         };
     }
     // The video's panel comes before its file: the framework builds the
@@ -415,6 +422,7 @@ void TMyyMultimedia::MakePlayer(bool video)
         m_player->OnMouseUp = [this](const QPoint&) { PlayerMouseUp(); };
         m_player->OnNotify = [this](bool ok) { Repeat(ok); };
         m_player->OnDeviceError = [this](const EMediaDeviceError& e) { DeviceFailed(e); };
+        m_player->OnSoundUnheard = [this](const std::string& why) { SoundUnheard(why); };
         m_player->OnPlayPressed = [this] { m_errorSaid.clear(); };
     }
     m_player->SetDisplay(m_videoPanel);
@@ -842,6 +850,16 @@ void TMyyMultimedia::DeviceFailed(const EMediaDeviceError& e)
         m_player->CloseDevice();
     else
         m_player->DropDevice();
+}
+
+void TMyyMultimedia::SoundUnheard(const std::string& why)
+{
+    // The picture plays on: only the box says it, once for each round of
+    // a medium that repeats.
+    if (why == m_errorSaid)
+        return;
+    m_errorSaid = why;
+    BookServices::Messages().ShowError(why);
 }
 
 void TMyyMultimedia::PlayWhenSettled()

@@ -50,6 +50,9 @@ public:
     // A device error that a play met, or that a button's action raised:
     // the control says it. Without one the player says it itself.
     std::function<void(const EMediaDeviceError& error)> OnDeviceError;
+    // A video plays whose sound track cannot be heard, in words: the
+    // control says it. Without one the player says it itself.
+    std::function<void(const std::string& why)> OnSoundUnheard;
     // The Play button was pressed: the user asks anew.
     std::function<void()> OnPlayPressed;
     // Left-button releases, for the control. Double clicks, on the
@@ -135,6 +138,9 @@ public:
     // A device error met while playing: the status text says it, in a box
     // once, and on the caption in front; the player closes.
     void DeviceFailed(const EMediaDeviceError& error);
+    // A video plays without its sound track, which nobody can hear: said
+    // in a box once while the page stays; a press of Play asks anew.
+    void SoundUnheard(const std::string& why);
     int GetPlayMode();
     void ArrangeDisplay(int width, int height, bool apply);
     // Moves the video a pixel down and back so that it repaints.

@@ -18,6 +18,8 @@
 #include "reader/u3MainFormR.h"
 
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,50 @@ protected:
 
 // Words that say the sound has nowhere to be heard, or lost its server.
 bool NamesTheSoundServer(const std::string& text) { return text.find("servidor de sonido") != std::string::npos; }
+
+// Each box the program shows about a sound is the status text, in the
+// program's words: none passes on the media framework's own text.
+void ExpectInTheProgramsWords(const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.rfind(".", 0), 0u) << "not the status text: " << text;
+        for (const char* foreign : {"AFTPLAY", "pa_", "failed", "Failed", "Connection", "Conexi"})
+            EXPECT_EQ(text.find(foreign), std::string::npos) << text;
+    }
+}
+
+// Words that say a sound cannot be heard because no sound server answers
+// (or none is there at all): nothing had started, so nothing was
+// interrupted.
+void ExpectNoServerAnswers(const std::string& text)
+{
+    EXPECT_TRUE(text.find("no responde ning\xC3\xBAn servidor de sonido") != std::string::npos
+                || text.find("no hay ning\xC3\xBAn servidor de sonido en marcha") != std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("interrumpi"), std::string::npos) << text;
+}
+
+// A video of the length with a sound track (a tone), made with
+// gst-launch-1.0; empty with why when it could not be made.
+QString WriteVideoWithSound(const QString& folder, int seconds, std::string& why)
+{
+    if (QStandardPaths::findExecutable("gst-launch-1.0").isEmpty()) {
+        why = "gst-launch-1.0 is not installed (gstreamer1.0-tools)";
+        return {};
+    }
+    const QString path = folder + "/con-sonido.ogv";
+    QProcess p;
+    p.start("gst-launch-1.0",
+            {"-q", "videotestsrc", "num-buffers=" + QString::number(10 * seconds), "!",
+             "video/x-raw,width=160,height=120,framerate=10/1", "!", "theoraenc", "!", "oggmux", "name=mux", "!",
+             "filesink", "location=" + path, "audiotestsrc", "num-buffers=" + QString::number(43 * seconds), "!",
+             "audioconvert", "!", "vorbisenc", "!", "mux."});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        why = "gst-launch-1.0 could not make an Ogg video with Theora and Vorbis: " + p.readAllStandardError().toStdString();
+        return {};
+    }
+    return path;
+}
 
 TEST_F(SoundServerReaderTest, PlayTenSecondsAfterThePageShowedSounds)
 {
@@ -187,16 +233,111 @@ TEST_F(SoundServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
     EXPECT_EQ(boxes.texts[0].find("AFTPLAY"), std::string::npos) << boxes.texts[0];
     EXPECT_EQ(boxes.texts[0].find("Connection"), std::string::npos) << boxes.texts[0];
     EXPECT_EQ(boxes.texts[0], sounds[0]->StatusText());
+    // The sound was under way: it was interrupted.
+    EXPECT_NE(boxes.texts[0].find("interrumpi"), std::string::npos) << boxes.texts[0];
 }
 
-// Each box the program shows about a sound is the status text, in the
-// program's words: none passes on the media framework's own text.
-void ExpectInTheProgramsWords(const std::vector<std::string>& texts)
+// The sound server ends while a page with a sound with buttons is shown,
+// before anything played: Play says that no sound server answers, once,
+// not that the sound was interrupted.
+TEST_F(SoundServerReaderTest, PlayWhileTheServerIsAwaySaysNoServerAnswers)
 {
-    for (const std::string& text : texts) {
-        EXPECT_EQ(text.rfind(".", 0), 0u) << "not the status text: " << text;
-        for (const char* foreign : {"AFTPLAY", "pa_", "failed", "Failed", "Connection", "Conexi"})
-            EXPECT_EQ(text.find(foreign), std::string::npos) << text;
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    tometest::TBoxesAnswered boxes;
+    QToolButton* play = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPlayer(1500, play));
+    // The page has made its sound ready.
+    QTest::qWait(2000);
+    server.Stop();
+    // Long enough for the program to meet the server's end.
+    tometest::waitUntil([&] { return !boxes.texts.empty(); }, 3000);
+    EXPECT_TRUE(boxes.texts.empty()) << "said before Play: " << ::testing::PrintToString(boxes.texts);
+
+    const size_t before = boxes.texts.size();
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return boxes.texts.size() > before; }, 15000))
+        << "Play without the server said nothing";
+    tometest::waitUntil([&] { return boxes.texts.size() > before + 1; }, 3000);
+    EXPECT_EQ(boxes.texts.size(), before + 1) << ::testing::PrintToString(boxes.texts);
+    ExpectNoServerAnswers(boxes.texts.back());
+    ExpectInTheProgramsWords({boxes.texts.back()});
+}
+
+// A video whose file has a sound track, with no sound server: the picture
+// plays, and the program says once that its sound cannot be heard, in the
+// words it says so of a sound; a video with buttons says so at Play, and
+// again, once, at the next Play.
+TEST_F(SoundServerReaderTest, WithoutASoundServerAVideosSoundTrackIsSaidOnce)
+{
+    if (const std::string why = WhyASoundPlaysWithoutServer(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string why;
+    const QString clip = WriteVideoWithSound(dir, 1, why);
+    if (clip.isEmpty())
+        GTEST_SKIP() << why;
+    server.PointAtNone();
+    const std::string path = (dir + "/video.nxh").toStdString();
+    {
+        TNXHset book;
+        book.NewBook();
+        std::string marks;
+        for (const bool autoplay : {true, false}) {
+            TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
+            TObjectRecord& r = m->Rec();
+            r.Set(RecMedia::Subtype, uint8_t(3));
+            r.Set(RecMedia::Media, book.AddEmbeddedFile(clip.toStdString(), nullptr)->GetId());
+            r.Set(RecMedia::Action, uint8_t(autoplay ? 1 : 0));
+            r.Set(RecMedia::Loops, int16_t(autoplay ? -1 : 1));
+            r.Set(RecMedia::Width, int16_t(160));
+            r.Set(RecMedia::Height, int16_t(120));
+            r.Set(RecMedia::SizeInPercent, uint8_t(0));
+            marks += " " + tometest::ObjectMark(*m);
+        }
+        TNXHoggetto* page = tometest::AddTitledPage(book, "video", "");
+        page->SetMemoryData(
+            std::make_unique<TMemoryStream>("<Z S0 >video <Z S0 >" + marks + " fin" + std::string(1, '\0')));
+        book.Header().Set(BookHdr::CoverPage, page->Index());
+        ASSERT_TRUE(SaveBook(book, path, 2, false));
+    }
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    TMyyMultimedia* byItself = nullptr;
+    TMyyMultimedia* withButtons = nullptr;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        for (TMyyMultimedia* c : form->Editor->findChildren<TMyyMultimedia*>())
+            if (c->Object() && c->IsVideo() && c->isVisible())
+                (c->AutoPlay() ? byItself : withButtons) = c;
+        return byItself && withButtons;
+    })) << "the videos were not shown";
+    const QPointer<TMyyMultimedia> shown(byItself);
+
+    // The video that plays by itself says it once, however many rounds
+    // of its one-second clip it plays; its picture plays on.
+    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 20000))
+        << "a video whose sound cannot be heard said nothing";
+    QTest::qWait(4000);
+    ASSERT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
+    const std::string said = boxes.texts[0];
+    EXPECT_TRUE(NamesTheSoundServer(said)) << said;
+    EXPECT_NE(said.find(std::string(kNoSoundOutputText).substr(std::string(kNoSoundOutputText).find(':'))),
+              std::string::npos)
+        << "not the words a sound says: " << said;
+    EXPECT_TRUE(tometest::waitUntil([&] { return shown && shown->Player()->Mode() == TMediaMode::Playing; }, 10000))
+        << "the video that plays by itself stopped";
+
+    // The video with buttons: Play says it, once a press.
+    QToolButton* play = PlayButton(withButtons);
+    ASSERT_NE(play, nullptr);
+    for (int press = 1; press <= 2; ++press) {
+        const size_t before = boxes.texts.size();
+        QTest::mouseClick(play, Qt::LeftButton);
+        ASSERT_TRUE(tometest::waitUntil([&] { return boxes.texts.size() > before; }, 15000))
+            << "press " << press << " of Play said nothing";
+        // Past the clip's end.
+        QTest::qWait(2500);
+        EXPECT_EQ(boxes.texts.size(), before + 1) << "press " << press << ": " << ::testing::PrintToString(boxes.texts);
+        EXPECT_EQ(boxes.texts.back(), said);
     }
 }
 
@@ -228,6 +369,7 @@ TEST_F(SoundServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
     tometest::waitUntil([&] { return boxes.texts.size() > 2; }, 3000);
     EXPECT_EQ(boxes.texts.size(), 2u) << ::testing::PrintToString(boxes.texts);
     EXPECT_TRUE(NamesTheSoundServer(boxes.texts.back())) << boxes.texts.back();
+    ExpectNoServerAnswers(boxes.texts.back());
 
     // The server is back where it was: Play is heard, and nothing is said.
     QString failed;
