@@ -2,6 +2,7 @@
 
 #include "convert/uNXHpageP.h"
 #include "convert/uRegisterPrint.h"
+#include "convert/uPrintQueue.h"
 #include "foundation/uMsgDir.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -224,7 +225,9 @@ void TPageSetupDialog::FillPrintSetup(TPrintSetup& setup) const
 TPrinterProfile TPageSetupDialog::CurrentProfile() const
 {
     TPrinterProfile p;
-    p.device = Cut79(m_printer->printerName().toStdString());
+    // A queue the server did not list yet stays the profile's printer.
+    const QString wanted = WantedPrinterQueue(*m_printer);
+    p.device = Cut79((wanted.isEmpty() ? m_printer->printerName() : wanted).toStdString());
     p.driver = Cut79(m_driver);
     const std::string file = FilePort(*m_printer);
     p.port = Cut79(file.empty() ? m_port : file);
@@ -254,8 +257,9 @@ TPrinterProfile TPageSetupDialog::CurrentProfile() const
 void TPageSetupDialog::ApplyProfile(const TPrinterProfile& p)
 {
     if (!p.device.empty() && QString::fromStdString(p.device) != m_printer->printerName())
-        m_printer->setPrinterName(QString::fromStdString(p.device));
+        SetPrinterQueue(*m_printer, QString::fromStdString(p.device));
     if (p.device.empty() && IsFilePort(p.port)) {
+        ForgetPrinterQueue(*m_printer);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setOutputFileName(QString::fromStdString(p.port));
     }

@@ -327,7 +327,8 @@ int CssPointSize(const std::string& value)
     double points = 0;
     if (tome::text::readDecimal(number, points) == 0)
         return 10;
-    return static_cast<int>(std::lround(std::min(points, 32767.0)));
+    // Only the sizes that the style dialog lets the user give.
+    return static_cast<int>(std::lround(std::clamp(points, double(kMinCssPointSize), double(kMaxCssPointSize))));
 }
 
 int32_t CssLengthPixels(const std::string& value)

@@ -54,7 +54,11 @@ std::string DecodeAttributeValue(const std::string& value, const std::function<s
 void ApplyDeclarations(const std::string& declarations, THt2State& style, bool linkPart);
 // The value of one property of a declaration text; empty when absent.
 std::string DeclarationValue(const std::string& declarations, const std::string& property);
-// A CSS size in whole points: only a value in "pt" counts, else 10.
+// A CSS size in whole points: only a value in "pt" counts, else 10; a
+// size beyond what the style dialog allows (1 to 1000 points) is taken as
+// the nearest it allows.
+inline constexpr int kMinCssPointSize = 1;
+inline constexpr int kMaxCssPointSize = 1000;
 int CssPointSize(const std::string& value);
 // A CSS length in pixels (no unit: millimetres).
 int32_t CssLengthPixels(const std::string& value);

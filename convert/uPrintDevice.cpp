@@ -177,6 +177,10 @@ double TQPrinterDevice::PageHeightMm() const
 
 void TQPrinterDevice::BeginDoc(const std::string& title)
 {
+    // A queue the server did not list when it was chosen is reached for
+    // now; while it cannot be, the user hears why, not that a file has no
+    // name.
+    ReachPrinterQueue(m_printer);
     // A printer that writes a file has nowhere to write without its name:
     // it is not started at all.
     if (m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty()) {
@@ -262,8 +266,9 @@ void TQPrinterDevice::Abort()
 
 bool TQPrinterDevice::WritesOneFile() const
 {
-    // The file a queue's document is written to is the device's own.
-    if (m_spool)
+    // The file a queue's document is written to is the device's own; a
+    // queue still to be reached is no file either.
+    if (m_spool || !WantedPrinterQueue(m_printer).isEmpty())
         return false;
     return m_printer.outputFormat() == QPrinter::PdfFormat || !m_printer.outputFileName().isEmpty();
 }
@@ -271,11 +276,12 @@ bool TQPrinterDevice::WritesOneFile() const
 void ResetPrinter(QPrinter& printer)
 {
     // The printer's engines are made anew; the printer's settings carry
-    // over to them.
+    // over to them. A queue that the server no longer lists stays the
+    // printer's wish.
     if (printer.outputFormat() == QPrinter::NativeFormat) {
         const QString name = printer.printerName();
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPrinterName(name);
+        SetPrinterQueue(printer, name);
         return;
     }
     const QPrinter::PdfVersion version = printer.pdfVersion();

@@ -6,10 +6,12 @@
 #include <QPageLayout>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QString>
 #include <QStringList>
 
 #include <cups/cups.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,12 +81,37 @@ bool ServerAnswers()
     return true;
 }
 
-// Why the server did not take the job, in the program's words for the
-// causes a user meets; any other in the server's own words.
-std::string RefusalCause(ipp_status_t status, const char* serverText)
+constexpr const char* kServerDownCause =
+    "el servidor de impresi\xC3\xB3n no est\xC3\xA1 en marcha o no se puede conectar con \xC3\xA9l";
+constexpr const char* kQueueGoneCause = "la impresora ya no existe en el servidor";
+
+// The queues remembered for printers whose queue the server did not list.
+std::map<const QPrinter*, QString>& WantedQueues()
+{
+    static std::map<const QPrinter*, QString> queues;
+    return queues;
+}
+
+// Whether the server lists the queue now.
+bool ServerHasQueue(const QByteArray& queue)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    if (!dest)
+        return false;
+    cupsFreeDests(1, dest);
+    return true;
+}
+
+// Why the server did not take the job for the queue, in the program's
+// words for the causes a user meets; any other in the server's own words.
+// (A queue the server no longer has leaves the print library's own error,
+// "internal", with the system's words for a missing file.)
+std::string RefusalCause(ipp_status_t status, const char* serverText, const QByteArray& queue)
 {
     if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || (status == IPP_STATUS_ERROR_INTERNAL && !ServerAnswers()))
-        return "el servidor de impresi\xC3\xB3n no est\xC3\xA1 en marcha o no se puede conectar con \xC3\xA9l";
+        return kServerDownCause;
+    if (status == IPP_STATUS_ERROR_INTERNAL && !ServerHasQueue(queue))
+        return kQueueGoneCause;
     switch (status) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
@@ -96,7 +123,7 @@ std::string RefusalCause(ipp_status_t status, const char* serverText)
         return "el servidor ha llegado a su l\xC3\xADmite de trabajos; vuelva a intentarlo cuando termine alguno";
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_GONE:
-        return "la impresora ya no existe en el servidor";
+        return kQueueGoneCause;
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
@@ -111,6 +138,37 @@ std::string RefusalCause(ipp_status_t status, const char* serverText)
 }
 
 } // namespace
+
+void SetPrinterQueue(QPrinter& printer, const QString& queue)
+{
+    printer.setPrinterName(queue);
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() == queue)
+        ForgetPrinterQueue(printer);
+    else
+        WantedQueues()[&printer] = queue;
+}
+
+void ReachPrinterQueue(QPrinter& printer)
+{
+    const auto wanted = WantedQueues().find(&printer);
+    if (wanted == WantedQueues().end())
+        return;
+    const QString queue = wanted->second;
+    printer.setPrinterName(queue);
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() == queue) {
+        ForgetPrinterQueue(printer);
+        return;
+    }
+    throw EPrintRefused(ServerAnswers() ? kQueueGoneCause : kServerDownCause);
+}
+
+void ForgetPrinterQueue(const QPrinter& printer) { WantedQueues().erase(&printer); }
+
+QString WantedPrinterQueue(const QPrinter& printer)
+{
+    const auto wanted = WantedQueues().find(&printer);
+    return wanted == WantedQueues().end() ? QString() : wanted->second;
+}
 
 bool PrintsToQueue(const QPrinter& printer)
 {
@@ -132,5 +190,5 @@ int SubmitToQueue(const QPrinter& printer, const QString& file, const std::strin
     // The library's error goes with the next call: it is read first.
     const ipp_status_t status = cupsLastError();
     const std::string answer = cupsLastErrorString() ? cupsLastErrorString() : "";
-    throw EPrintRefused(RefusalCause(status, answer.c_str()));
+    throw EPrintRefused(RefusalCause(status, answer.c_str(), queue));
 }

@@ -13,6 +13,21 @@ class QString;
 // The printer is a queue of the print server, not a file.
 bool PrintsToQueue(const QPrinter& printer);
 
+// Sets the printer to print to the queue of that name. The toolkit takes
+// only a queue that the server lists at that moment: a queue named while
+// the server is down, or one it no longer has, is remembered for the
+// printer instead, and each print reaches for it again (ReachPrinterQueue).
+void SetPrinterQueue(QPrinter& printer, const QString& queue);
+// Before a document starts: a printer with a remembered queue prints to it
+// once the server lists it. Raises EPrintRefused with the cause (the server
+// not answering, the queue not on the server) while it does not.
+void ReachPrinterQueue(QPrinter& printer);
+// The printer was set otherwise (the user chose a printer or a file): its
+// remembered queue is no longer wanted.
+void ForgetPrinterQueue(const QPrinter& printer);
+// The queue remembered for the printer; empty when none.
+QString WantedPrinterQueue(const QPrinter& printer);
+
 // Sends the file (the document that the printer's engine wrote for its
 // queue) to the printer's queue with the choices the printer holds: the
 // paper, copies, sides, orientation and the options of the printer

@@ -12,6 +12,7 @@
 #include "convert/uNXHboxP.h"
 #include "convert/uNXHpageP.h"
 #include "convert/uPrintDevice.h"
+#include "convert/uPrintQueue.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/u3Utils_text.h"
@@ -209,11 +210,18 @@ void MakePrinterSetup(QPrintDialog& dialog)
 
 bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
 {
-    if (PrinterDialogRunner())
-        return PrinterDialogRunner()(printer, parent);
-    QPrintDialog dialog(&printer, parent);
-    MakePrinterSetup(dialog);
-    return dialog.exec() == QDialog::Accepted;
+    bool accepted = false;
+    if (PrinterDialogRunner()) {
+        accepted = PrinterDialogRunner()(printer, parent);
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        MakePrinterSetup(dialog);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    // The printer the user chose stands for a queue remembered before.
+    if (accepted)
+        ForgetPrinterQueue(printer);
+    return accepted;
 }
 
 void PrintShownPage(TNXHbox& pageBox, TPrintSetup& setup) { PrintShownPage(pageBox, setup, ReadPrintOptions()); }

@@ -33,6 +33,10 @@ void UninstallReader(const std::vector<std::string>& args, const TReaderInstallP
 // "/DELETE <folder>": removes the folder only when this program's own
 // removal recorded it, after asking.
 void DeleteInstalledFolder(const std::vector<std::string>& args);
+// At the end of "/DELETE": the copy of the program that a removal put in a
+// folder of its own in the temporary folder removes itself and that folder.
+// Any other program file stays.
+void RemoveRemovingCopy(const TReaderInstallPlaces& places);
 
 std::string UnderscoresToBlanks(const std::string& text);
 
@@ -47,7 +51,8 @@ std::string BookMenuEntryFile(const TReaderInstallPlaces& places, const std::str
 std::string EbooksMenuFolder(const TReaderInstallPlaces& places);
 
 // The settings section that records the folders this program installed
-// itself into ("1") and those whose removal it prepared ("remove").
+// itself into ("1") and those whose removal it prepared ("remove"); each
+// record is kept by the folder's exact path.
 constexpr const char* kInstalledFoldersSection = "InstalledFolders";
 // The books installed into those folders, one value per installation
 // ("<folder><book>" is "1"): a book installed again into the same folder is

@@ -232,6 +232,9 @@ void TNXHbox::PasteFromClipboard()
     TPageViewServices* view = GetFrameSet();
     TKoClipboard& clipboard = GetKoClipboard();
     const int codePage = BookCodePage(m_model->Book());
+    // Told once the paste, and its progress form, have ended: the user's
+    // reading time is not paste work, and the form would come over the box.
+    bool linksLeftOut = false;
     {
         TMemoryStream stream;
         TPasteProgress progress;
@@ -260,8 +263,8 @@ void TNXHbox::PasteFromClipboard()
                 if (kind == 1 || kind == 3) {
                     TNXHset* book = view && view->LinkedNXHset() ? view->LinkedNXHset() : m_model->Book();
                     const TOriginLinks moved = LinkPagesOfOtherBook(clipboard, stream, book);
-                    if (attributes->InsertSelection(stream, OwnWords(*this, kPasteCaption), false) && moved.dropped > 0)
-                        BookServices::Messages().ShowInfo(kLinksLeftOut);
+                    linksLeftOut =
+                        attributes->InsertSelection(stream, OwnWords(*this, kPasteCaption), false) && moved.dropped > 0;
                 }
             } else if (clipboard.HasFormat(CF_BITMAP)) {
                 progress.StopTimer();
@@ -292,6 +295,8 @@ void TNXHbox::PasteFromClipboard()
             }
         }
     }
+    if (linksLeftOut)
+        BookServices::Messages().ShowInfo(kLinksLeftOut);
     // What a cell took in (a table above all) is laid out again with the
     // whole table, as a drop into a cell is: the row grows with its cells.
     if (IsObjectBox())

@@ -461,4 +461,67 @@ TEST_F(ImportDialog, CssNumbersAreReadWithTheirDecimals)
     EXPECT_EQ(style->Rec().Get(RecStyle::LeftMargin), 12);
 }
 
+// A size a page or its style sheet gives beyond what the style dialog
+// allows (1 to 1000 points) is imported as the nearest size it allows: the
+// page imported through "&Importar", the book saved and opened again.
+TEST_F(ImportDialog, CssSizesStayWithinWhatTheStyleDialogAllows)
+{
+    Write("talla/estilo.css", "/* hoja */\r\n"
+                              "/* Enorme */\r\n"
+                              "div.s1 {font-family: Arial; font-size: 99999pt}\r\n"
+                              "a.s1 {font-size: 0pt}\r\n"
+                              "/* Nula */\r\n"
+                              "div.s2 {font-size: 0pt}\r\n"
+                              "a.s2 {font-size: 5000pt}\r\n");
+    const struct {
+        const char* word;
+        const char* size;
+        int points;
+    } sizes[] = {{"enorme", "99999pt", 1000}, {"tope", "1000pt", 1000}, {"pasado", "1000.6pt", 1000},
+                 {"cero", "0pt", 1},          {"minimo", "0.4pt", 1},   {"uno", "1pt", 1},
+                 {"normal", "12pt", 12}};
+    std::string body = "<div class=\"s1\">";
+    for (const auto& s : sizes)
+        body += std::string("<font style=\"font-size: ") + s.size + "\">" + s.word + "</font> ";
+    body += "</div>";
+    const std::string page = Write("talla/pagina.html", "<html><head><link rel=\"stylesheet\" href=\"estilo.css\">"
+                                                        "</head><body>" + body + "</body></html>");
+    dialog->AddFile(page);
+    ASSERT_EQ(dialog->FormatCode(), 0);
+    dialog->BOkClick();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    const std::string file = folder + "talla.nxh";
+    ASSERT_TRUE(SaveBook(book, file, 2, false));
+
+    TNXHset reopened;
+    ASSERT_TRUE(LoadBook(reopened, file));
+    std::string markup;
+    for (int32_t k = 0; k < reopened.ObjectCount(0); ++k) {
+        const std::string m = reopened.ObjectAt(0, k)->ReadDataBytes();
+        if (m.find("enorme") != std::string::npos)
+            markup = m;
+    }
+    ASSERT_FALSE(markup.empty());
+    for (const auto& s : sizes) {
+        const size_t word = markup.find(std::string(">") + s.word);
+        ASSERT_NE(word, std::string::npos) << s.word << " in " << markup;
+        const size_t tag = markup.rfind("<Y ", word);
+        ASSERT_NE(tag, std::string::npos) << markup;
+        const std::string run = markup.substr(tag, word + 1 - tag);
+        EXPECT_NE(run.find(" s" + std::to_string(s.points) + " "), std::string::npos) << s.size << ": " << run;
+    }
+    // The sheet's named styles and their links.
+    const struct {
+        const char* name;
+        int size;
+        int link;
+    } styles[] = {{"Enorme", 1000, 1}, {"Nula", 1, 1000}};
+    for (const auto& st : styles) {
+        TNXHoggetto* style = reopened.FindStyle(st.name);
+        ASSERT_NE(style, nullptr) << st.name;
+        EXPECT_EQ(style->Rec().Get(RecStyle::FontSize), st.size) << st.name;
+        EXPECT_EQ(style->Rec().Get(RecStyle::LinkSize), st.link) << st.name;
+    }
+}
+
 } // namespace importDialogTest

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -23,6 +24,10 @@ namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The name of a path's installation record: "=" and the path's bytes in
+// hexadecimal, which the settings keep apart whatever their case.
+std::string ExactRecord(const std::string& path) { return "=" + QByteArray::fromStdString(path).toHex().toStdString(); }
 
 // Runs desktop-file-validate; empty when the file passes. The setup script
 // installs the tool, so a machine without it reports a fault rather than
@@ -99,7 +104,7 @@ TEST_F(InstallTest, InstallWritesMenuEntriesTypeAndCounter)
     EXPECT_EQ(Validate(launcher), "");
     EXPECT_TRUE(QFile::exists(Q(places.dataHome + "/mime/packages/tomeviewer-books.xml")));
     EXPECT_EQ(ReadOption("inst"), "1");
-    EXPECT_EQ(ReadSetting(kInstalledFoldersSection, Folder()), "1");
+    EXPECT_EQ(ReadSetting(kInstalledFoldersSection, ExactRecord(Folder())), "1");
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -279,6 +284,112 @@ TEST_F(InstallTest, RemovalRefusesWhatItDidNotInstall)
     UninstallReader({"/DEINST", "notas.txt"}, places, after);
     EXPECT_EQ(ReadOption("inst"), "1");
     EXPECT_TRUE(after.program.empty());
+}
+
+// Two folders whose names differ only in case are two installations: the
+// removal of each prepares the removal of its own folder, and the copy
+// removes it. A record stored by the folder's path itself, as before, is
+// still read for that exact path.
+TEST_F(InstallTest, FoldersWhoseNamesDifferOnlyInCaseAreTwoInstallations)
+{
+    TReaderInstallPlaces upper = places;
+    upper.programFile = S(root) + "/Caso/tomeviewer";
+    TReaderInstallPlaces lower = places;
+    lower.programFile = S(root) + "/caso/tomeviewer";
+    for (const TReaderInstallPlaces& p : {upper, lower}) {
+        QDir().mkpath(Q(p.programFile.substr(0, p.programFile.rfind('/'))));
+        tometest::writeFile(Q(p.programFile), "#!/bin/sh\n");
+        InstallReader({"/INIT", "libro.nxh"}, ParseReaderSwitches({"/INIT"}), p);
+    }
+    EXPECT_EQ(ReadOption("inst"), "2");
+    for (const TReaderInstallPlaces& p : {upper, lower}) {
+        const std::string folder = p.programFile.substr(0, p.programFile.rfind('/') + 1);
+        SCOPED_TRACE(folder);
+        TAfterExitCommand removal;
+        boxes.clearShown();
+        boxes.answerNext(platform::msgresult::Yes);
+        UninstallReader({"/DEINST", "libro.nxh"}, p, removal);
+        EXPECT_EQ(removal.args, (std::vector<std::string>{"/DELETE", folder}));
+        ASSERT_EQ(boxes.shown().size(), 1u) << boxes.shown().back().text;
+        boxes.answerNext(platform::msgresult::Yes);
+        DeleteInstalledFolder(removal.args);
+        EXPECT_FALSE(QFileInfo::exists(Q(folder)));
+    }
+
+    // As an earlier version recorded an installation: by the path itself.
+    readertest::ClearReaderSettings();
+    tometest::writeFile(Q(Folder() + "libro.nxh"), "x");
+    WriteSetting(kInstalledFoldersSection, Folder(), "1");
+    WriteSetting(kInstalledBooksSection, Folder() + "libro.nxh", "1");
+    WriteOption("inst", "1");
+    TReaderInstallPlaces otherCase = places;
+    otherCase.programFile = S(root) + "/LIBROS/tomeviewer";
+    TAfterExitCommand none;
+    boxes.clearShown();
+    boxes.answerNext({platform::msgresult::Yes, platform::msgresult::Ok});
+    UninstallReader({"/DEINST", "libro.nxh"}, otherCase, none);
+    EXPECT_TRUE(none.program.empty()) << "an old record of another case was taken for " << otherCase.programFile;
+    WriteOption("inst", "1");
+    TAfterExitCommand after;
+    boxes.answerNext(platform::msgresult::Yes);
+    UninstallReader({"/DEINST", "libro.nxh"}, places, after);
+    EXPECT_EQ(after.args, (std::vector<std::string>{"/DELETE", Folder()}));
+    boxes.answerNext(platform::msgresult::Yes);
+    DeleteInstalledFolder(after.args);
+    EXPECT_FALSE(QFileInfo::exists(Q(Folder())));
+}
+
+// The copy that a removal starts removes itself and its folder when it is
+// done, whatever the user answered; another program file stays.
+TEST_F(InstallTest, TheRemovingCopyRemovesItselfAndItsFolder)
+{
+    tometest::writeFile(Q(Folder() + "libro.nxh"), "x");
+    Install({"/INIT", "libro.nxh"});
+    TAfterExitCommand after;
+    boxes.answerNext(platform::msgresult::Yes);
+    UninstallReader({"/DEINST", "libro.nxh"}, places, after);
+    ASSERT_FALSE(after.program.empty());
+    const QString copyFolder = QFileInfo(Q(after.program)).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(Q(after.program)));
+
+    // The copy's run, as the entry makes it: its own file is the program.
+    TReaderInstallPlaces copy = places;
+    copy.programFile = after.program;
+    TAfterExitCommand none;
+    boxes.answerNext(platform::msgresult::Yes);
+    ReaderPreflight(after.args, none, copy);
+    ReaderSwitches() = {};
+    EXPECT_FALSE(QFileInfo::exists(Q(Folder()))) << "the installation was not removed";
+    EXPECT_FALSE(QFileInfo::exists(Q(after.program))) << "the copy stays";
+    EXPECT_FALSE(QFileInfo::exists(copyFolder)) << "the copy's folder stays";
+    EXPECT_EQ(QDir(root + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // A No to the question: the copy goes all the same.
+    tometest::writeFile(Q(Folder() + "libro.nxh"), "x");
+    tometest::writeFile(Q(places.programFile), "#!/bin/sh\n");
+    Install({"/INIT", "libro.nxh"});
+    boxes.answerNext(platform::msgresult::Yes);
+    UninstallReader({"/DEINST", "libro.nxh"}, places, after);
+    ASSERT_FALSE(after.program.empty());
+    copy.programFile = after.program;
+    boxes.answerNext(platform::msgresult::No);
+    ReaderPreflight(after.args, none, copy);
+    ReaderSwitches() = {};
+    EXPECT_TRUE(QFileInfo::exists(Q(Folder() + "libro.nxh")));
+    EXPECT_EQ(QDir(root + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // The installed program itself, or a file elsewhere in the temporary
+    // folder, is never removed by the switch.
+    for (const std::string& program : {places.programFile, places.tempFolder + "tomeviewer",
+                                       places.tempFolder + "otro/tomeviewer"}) {
+        QDir().mkpath(QFileInfo(Q(program)).absolutePath());
+        tometest::writeFile(Q(program), "#!/bin/sh\n");
+        TReaderInstallPlaces run = places;
+        run.programFile = program;
+        ReaderPreflight({"/DELETE", S(root) + "/nada/"}, none, run);
+        ReaderSwitches() = {};
+        EXPECT_TRUE(QFileInfo::exists(Q(program))) << program;
+    }
 }
 
 TEST_F(InstallTest, PreflightInstallsThenUninstalls)

@@ -3,7 +3,8 @@
 // uninstall items of the menu, each run as the desktop runs it, with the
 // questions answered by keys: installed twice into one folder, the one
 // uninstall item removes the folder; installed into two folders, each
-// folder goes with its own item; no menu item is left.
+// folder goes with its own item, also two whose names differ only in case;
+// no menu item is left, and no copy of the program in the temporary folder.
 #include "EbookFile.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
@@ -203,6 +204,11 @@ protected:
         EXPECT_TRUE(tometest::waitUntil([&] { return !QFileInfo::exists(folder); }, 60000))
             << folder.toStdString() << " holds " << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
         EXPECT_TRUE(tometest::waitUntil([&] { return ProcessesWith({QStringLiteral("/DELETE")}).empty(); }, 30000));
+        // The copy that removed the folder went with its own folder.
+        const QStringList left = QDir(dir + "/tmp").entryList({QStringLiteral("tomeviewer-remove-*")},
+                                                               QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << "the removing copy stays in the temporary folder: "
+                                    << left.join(' ').toStdString();
     }
 
     QString dir, home, exe;
@@ -232,6 +238,21 @@ TEST_F(EbookReinstallRemovalTest, InstalledIntoTwoFoldersEachItemRemovesItsFolde
     ASSERT_NO_FATAL_FAILURE(Uninstall(first));
     EXPECT_TRUE(QFileInfo::exists(second + "/tomeviewer"));
     ASSERT_NO_FATAL_FAILURE(Uninstall(second));
+    EXPECT_TRUE(MenuItems().isEmpty()) << MenuItems().join(' ').toStdString();
+}
+
+// Two folders whose names differ only in case: each is an installation of
+// its own, and each uninstall item removes its folder and its menu items.
+TEST_F(EbookReinstallRemovalTest, FoldersWhoseNamesDifferOnlyInCaseAreEachRemoved)
+{
+    const QString upper = dir + "/Caso";
+    const QString lower = dir + "/caso";
+    ASSERT_NO_FATAL_FAILURE(Install(upper));
+    ASSERT_NO_FATAL_FAILURE(Install(lower));
+    ASSERT_EQ(UninstallItems().size(), 2) << UninstallItems().join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(Uninstall(upper));
+    EXPECT_TRUE(QFileInfo::exists(lower + "/tomeviewer"));
+    ASSERT_NO_FATAL_FAILURE(Uninstall(lower));
     EXPECT_TRUE(MenuItems().isEmpty()) << MenuItems().join(' ').toStdString();
 }
 
