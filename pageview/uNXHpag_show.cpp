@@ -6,10 +6,12 @@
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
+#include "platform/PointerRetell.h"
 #include "platform/ProgramKind.h"
 #include "textengine/uNXHbox.h"
 
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 std::string RecordBytes(const TNXHoggetto& page)
@@ -71,6 +73,10 @@ TNXHoggetto* TNXHpage::ShowPage(TNXHoggetto* page)
         }
         RunAutoActions();
     }
+    // A page shown under a pointer that stands still (a link followed by a
+    // click or a key) shows the pointer of the place under it at once, not
+    // once the pointer has left the page and come back.
+    QTimer::singleShot(0, this, [this] { platform::RetellPointer(this); });
     ScheduleSpellCheck(0);
     if (m_background) {
         delete m_background.data();

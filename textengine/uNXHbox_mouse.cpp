@@ -134,13 +134,13 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint point = event->position().toPoint();
     TNXHtextPos place;
-    if (ReadOnly()) {
-        place = m_nav.HitTest(kHitAll, point.x(), point.y());
-    } else if (m_selection.buttonDown && !m_selection.selecting) {
-        // A selection starts at the edge of a character nearest the press.
+    if (m_selection.buttonDown && !m_selection.selecting) {
+        // A selection starts at the edge of a character nearest the press,
+        // in read-only text as in editable text: not where the pointer is
+        // once it has moved far enough to start it.
         place = NearestEdge(m_selection.pressPlace, m_pressPoint.x());
     } else if (m_selection.selecting) {
-        place = NearestEdge(m_nav.HitTest(m_pressKind, point.x(), point.y()), point.x());
+        place = NearestEdge(m_nav.HitTest(ReadOnly() ? int{kHitAll} : int{m_pressKind}, point.x(), point.y()), point.x());
     } else {
         place = m_nav.HitTest(kHitAll, point.x(), point.y());
     }
