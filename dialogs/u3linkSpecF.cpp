@@ -67,7 +67,7 @@ QWidget* SpecTab(QTabWidget* tabs, const char* name, const QString& caption)
     return page;
 }
 
-void SpecTabShown(QTabWidget* tabs, QWidget* page, bool shown) { tabs->setTabVisible(tabs->indexOf(page), shown); }
+void SpecTabShown(QTabWidget* tabs, QWidget* page, bool shown) { SetPageTabShown(tabs, page, shown); }
 
 const char* const kSpecIdentifierQuestion =
     "Ha definido un identificador con espacios y/o s\xC3\xADmbolos especiales. Esto podr\xC3\xAD"

@@ -15,12 +15,16 @@
 #include <QPushButton>
 #include <QSizePolicy>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {
@@ -160,4 +164,44 @@ void SetTabShown(QTabWidget* tabs, int index, bool shown)
         page->setProperty(kept, QVariant());
     }
     tabs->updateGeometry();
+}
+
+namespace {
+
+// The property that keeps the place a tab was made at.
+const char* const kTabHomeProperty = "TabHome";
+
+int TabHome(QWidget* page) { return page->property(kTabHomeProperty).toInt(); }
+
+} // namespace
+
+void SetPageTabShown(QTabWidget* tabs, QWidget* page, bool shown)
+{
+    if (!tabs || !page || tabs->indexOf(page) < 0)
+        return;
+    // The first call finds the tabs where they were made.
+    std::vector<QWidget*> pages;
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* p = tabs->widget(i);
+        if (!p->property(kTabHomeProperty).isValid())
+            p->setProperty(kTabHomeProperty, i);
+        pages.push_back(p);
+    }
+    tabs->setTabVisible(tabs->indexOf(page), shown);
+
+    std::stable_sort(pages.begin(), pages.end(), [](QWidget* a, QWidget* b) { return TabHome(a) < TabHome(b); });
+    auto shownTab = [&](QWidget* p) { return tabs->isTabVisible(tabs->indexOf(p)); };
+    const auto lastShown = std::find_if(pages.rbegin(), pages.rend(), shownTab);
+    if (lastShown != pages.rend() && lastShown != pages.rbegin()) {
+        // The hidden ones after it go just before it.
+        QWidget* last = *lastShown;
+        pages.erase(std::next(lastShown).base());
+        pages.push_back(last);
+    }
+    QTabBar* bar = tabs->tabBar();
+    for (int to = 0; to < static_cast<int>(pages.size()); ++to) {
+        const int from = tabs->indexOf(pages[static_cast<size_t>(to)]);
+        if (from != to)
+            bar->moveTab(from, to);
+    }
 }

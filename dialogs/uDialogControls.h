@@ -45,3 +45,12 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
 // Shows or hides the tab of a page; a hidden page asks the dialog for no
 // room, so a large page the dialog does not offer never widens it.
 void SetTabShown(QTabWidget* tabs, int index, bool shown);
+
+// Shows or hides the tab of a page, keeping every shown tab within reach
+// of the bar's scroll arrows. The toolkit's tab bar reckons how far its
+// tabs reach by the last tab it holds, shown or not: behind a hidden last
+// tab its right arrow greys out before the last shown tab comes into view.
+// So the hidden tabs that follow the last shown one wait just before it,
+// and each tab takes the place it was made at again once it is shown. The
+// tabs' indexes move with that: callers name the page.
+void SetPageTabShown(QTabWidget* tabs, QWidget* page, bool shown);

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVariant>
 #include <cstring>
@@ -190,6 +191,38 @@ TEST_F(SpecialLinkDialog, ANewLinkOnAPageWithoutAnchorsStartsOnTheAnchorTab)
     EXPECT_FALSE(d->PageControl1->isTabVisible(d->PageControl1->indexOf(d->TSplugin)));
     d->PageControl1->setCurrentWidget(d->TSnormal);
     EXPECT_TRUE(d->BOk->isEnabled());
+}
+
+// The tabs each opening shows, in the order they were made; and the last
+// tab the bar holds is a shown one, for the bar reckons from its last tab
+// how far its scroll arrows go.
+TEST_F(SpecialLinkDialog, EachOpeningShowsItsTabsInOrderAndEndsTheBarWithAShownOne)
+{
+    const QStringList common{"Ancla", "Normal", "Ventana Independiente o Ventana Emergente (popup)",
+                             "en marco o ventana", "Cerrar ventana", "Otro"};
+    struct Case {
+        const char* name;
+        int subtype; // of the link edited; 0 for a new link
+        QStringList after; // the tabs shown after the common ones
+    };
+    const Case cases[] = {
+        {"a new link", 0, {}},
+        {"a normal link", 1, {}},
+        {"an auto-import link", 6, {QString::fromUtf8("Auto-importaci\xC3\xB3n")}},
+        {"a cart item", 7, {"Carrito"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto link = c.subtype ? SpecialLink(book, static_cast<uint8_t>(c.subtype), 0, "") : nullptr;
+        auto d = Dialog(c.subtype ? 2 : 0, link.get());
+        QStringList shown;
+        for (int i = 0; i < d->PageControl1->count(); ++i)
+            if (d->PageControl1->isTabVisible(i))
+                shown << d->PageControl1->tabText(i).trimmed();
+        EXPECT_EQ(shown, common + c.after);
+        EXPECT_TRUE(d->PageControl1->isTabVisible(d->PageControl1->count() - 1))
+            << "the bar ends with the hidden tab " << d->PageControl1->tabText(d->PageControl1->count() - 1).toStdString();
+    }
 }
 
 TEST_F(SpecialLinkDialog, TabHintsHideAfterHalfASecond)
