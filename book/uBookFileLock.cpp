@@ -41,9 +41,9 @@ TFileLock::TFileLock(const std::string& path)
     Lock(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
-TFileLock::TFileLock(const std::string& path, TCreateNew)
+TFileLock::TFileLock(const std::string& path, TCreateNew, unsigned rights)
 {
-    Lock(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Lock(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(rights & 0777)));
 }
 
 void TFileLock::Lock(int fd)
@@ -70,4 +70,12 @@ TFileLock::~TFileLock()
 TFileIdentity TFileLock::Identity() const
 {
     return TFileIdentity::OfDescriptor(m_fd);
+}
+
+unsigned TFileLock::Rights() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
 }

@@ -31,10 +31,11 @@ public:
     // Tries to lock the file the path names now; Held() tells whether it
     // worked (false also when another holder has it).
     explicit TFileLock(const std::string& path);
-    // Makes a new file under the path (never an existing one) and locks it;
-    // Held() tells whether both worked, Error() why not.
+    // Makes a new file under the path (never an existing one), with no
+    // more than the given rights, and locks it; Held() tells whether both
+    // worked, Error() why not.
     enum TCreateNew { CreateNew };
-    TFileLock(const std::string& path, TCreateNew);
+    TFileLock(const std::string& path, TCreateNew, unsigned rights = 0666);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
@@ -47,6 +48,9 @@ public:
     int Error() const { return m_error; }
     // The file locked (not Known() when nothing is held).
     TFileIdentity Identity() const;
+    // The rights the file system gave the file locked (0 when nothing is
+    // held).
+    unsigned Rights() const;
 
 private:
     int m_fd = -1;

@@ -2,6 +2,7 @@
 #include "book/uBookFileDigest.h"
 #include "book/uNXHservices.h"
 #include "platform/Errors.h"
+#include "platform/FileFaults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -135,6 +136,8 @@ int64_t TBookFileStream::ReadAsOpened(char* out, int64_t pos, int64_t count)
 
 bool TBookFileStream::HoldsAsOpened(int64_t pos, int64_t size)
 {
+    if (size > 0 && Unreachable() != 0)
+        return false;
     if (size <= 0 || TFileIdentity::OfDescriptor(m_fd) == m_opened)
         return true;
     return ReadAsOpened(nullptr, pos, size) == size;
@@ -158,8 +161,43 @@ bool TBookFileStream::SameBytesAgain(const TFileIdentity& now)
     return false;
 }
 
+namespace {
+
+// The errors of a file system that went away under an open file: a FUSE
+// mount whose program ended or that was taken away, a network share
+// gone stale, a disk removed.
+bool IsLostFileSystem(int err)
+{
+    return err == ENOTCONN || err == ENODEV || err == EIO || err == ESTALE;
+}
+
+} // namespace
+
+int TBookFileStream::Unreachable() const
+{
+    namespace ff = platform::filefaults;
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Look, m_fileName); e != 0)
+            return e;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return errno != 0 ? errno : EIO;
+    if (::stat(m_fileName.c_str(), &st) != 0 && IsLostFileSystem(errno))
+        return errno;
+    // A file system may answer a look from what it remembers while no
+    // byte can be read any more: one byte is read to know.
+    char byte = 0;
+    if (st.st_size > 0 && ::pread(m_fd, &byte, 1, 0) < 0 && IsLostFileSystem(errno))
+        return errno;
+    return 0;
+}
+
 TBookFileStream::State TBookFileStream::Look()
 {
+    if (const int cause = Unreachable(); cause != 0) {
+        m_cause = cause;
+        return State::Unreachable;
+    }
     const TFileIdentity open = TFileIdentity::OfDescriptor(m_fd);
     if (open != m_opened && !SameBytesAgain(open))
         return State::Rewritten;
@@ -175,8 +213,13 @@ TBookFileStream::State TBookFileStream::Look()
     return State::Unchanged;
 }
 
-std::string TBookFileStream::ChangeText(State state, const std::string& fileName, bool canSave)
+std::string TBookFileStream::ChangeText(State state, const std::string& fileName, bool canSave, int cause)
 {
+    if (state == State::Unreachable)
+        return "No se puede leer el archivo del libro: " + fileName + ": "
+            + platform::fileErrorText(cause != 0 ? cause : EIO)
+            + (canSave ? ".\rLas páginas siguen en la memoria; guarde el libro con otro nombre (Archivo > Guardar como...)."
+                       : ".\rSe sigue mostrando lo que ya se leyó del libro.");
     if (!canSave)
         switch (state) {
         case State::Removed:
@@ -200,6 +243,7 @@ std::string TBookFileStream::ChangeText(State state, const std::string& fileName
         return "Otro programa reemplazó el archivo del libro mientras estaba abierto: " + fileName
             + "\rLas páginas siguen en la memoria; al guardar se le preguntará antes de reemplazarlo.";
     case State::Unchanged:
+    case State::Unreachable:
         break;
     }
     return std::string();
@@ -213,14 +257,14 @@ bool TBookFileStream::Check()
         // even after one.
         if (m_told != State::Rewritten) {
             m_told = now;
-            const std::string text = ChangeText(now, m_fileName, m_canSave);
+            const std::string text = ChangeText(now, m_fileName, m_canSave, m_cause);
             if (OnChange)
                 OnChange(text);
             else
                 BookServices::Messages().ShowWarning(text);
         }
     }
-    return now != State::Rewritten;
+    return now != State::Rewritten && now != State::Unreachable;
 }
 
 int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count, int64_t needed)
@@ -231,8 +275,11 @@ int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count, int64_t n
     // read all the same.
     if (TFileIdentity::OfDescriptor(m_fd) != m_opened) {
         const int64_t got = ReadAsOpened(out, pos, count);
-        if (got < needed)
+        if (got < needed) {
+            if (const int cause = Unreachable(); cause != 0)
+                throw EReadError(ChangeText(State::Unreachable, m_fileName, m_canSave, cause));
             throw EReadError(ChangeText(State::Rewritten, m_fileName));
+        }
         return got;
     }
     int64_t done = 0;

@@ -36,14 +36,19 @@ public:
     // The file as it was when opened.
     const TFileIdentity& Opened() const { return m_opened; }
 
-    enum class State { Unchanged, Replaced, Removed, Rewritten };
+    enum class State { Unchanged, Replaced, Removed, Rewritten, Unreachable };
     // How the file stands now: unchanged; its name leads to another file
     // (the open one still holds what the book was read from); its name
-    // leads nowhere; or the open file itself was written or cut.
+    // leads nowhere; the open file itself was written or cut; or its file
+    // system went away (a mount taken away or whose program ended), so
+    // that nothing of it can be read.
     State Look();
     // Looks, and tells a change once through `report` (the book's
     // messages). True while what the open file holds is still the book.
     bool Check();
+    // Why the file system of the book cannot be reached (an errno), 0
+    // while it can.
+    int Unreachable() const;
     // Starts the digest of the bytes opened in the background, its blocks
     // also cut at the given places (where pieces of data begin and end), so
     // that a piece whose bytes stay is known to stay when others change.
@@ -53,7 +58,8 @@ public:
     void WaitForDigest();
     // The text that tells the change, with the step left to the user: a
     // save where the program can save the book, else opening it again.
-    static std::string ChangeText(State state, const std::string& fileName, bool canSave = true);
+    // `cause` is the system's error of an unreachable file system.
+    static std::string ChangeText(State state, const std::string& fileName, bool canSave = true, int cause = 0);
     // Whether the bytes [pos, pos + size) are still in the open file as
     // they were when it was opened (also when other bytes of it changed).
     bool HoldsAsOpened(int64_t pos, int64_t size);
@@ -89,6 +95,7 @@ private:
     // The last identity found to hold other bytes: not compared again.
     TFileIdentity m_differs;
     State m_told = State::Unchanged;
+    int m_cause = 0; // why the file system was found unreachable
     std::vector<int64_t> m_dataPlaces;
     // Blocks read before the digests of the file as opened were known:
     // what the book was loaded from.

@@ -100,19 +100,50 @@ void RemoveDeadWorkFiles(const std::string& folder)
     }
 }
 
+// The rights a new file holding a book's bytes is made with in `folder`:
+// no more than the book gives, so that nobody may read it who may not
+// read the book, not even for a moment. A new file whose group is not
+// the book's lets its group do only what the book lets others do. Its
+// maker (who reads the book to save it) may read and write it. Where
+// there is no book yet, the usual rights less the umask.
+unsigned NewFileRights(const std::string& book, const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(book.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0666;
+    const unsigned mode = st.st_mode & 0777;
+    // The group a new file gets: the folder's where it passes its group
+    // on, else the maker's.
+    struct stat in {};
+    const bool folderGroup = ::stat((folder.empty() ? std::string(".") : folder).c_str(), &in) == 0
+        && (in.st_mode & S_ISGID) != 0;
+    const gid_t group = folderGroup ? in.st_gid : ::getegid();
+    const unsigned groupRights = group == st.st_gid ? (mode & 070) : (mode & 070 & ((mode & 07) << 3));
+    return (mode & 0707) | groupRights | 0600;
+}
+
+// Why a copy of the book was not kept: the file system gave it more
+// rights than it was made with (a file system that ignores modes).
+constexpr int kWiderThanBook = -1;
+
 // Reserves a work file in the target's folder ("thefile0.tmp",
-// "thefile1.tmp", ...): created new, never an existing file, and locked
-// for as long as the save needs it.
-std::unique_ptr<TFileLock> ReserveWorkFile(const std::string& folder, std::string& path)
+// "thefile1.tmp", ...): created new with no more than `rights`, never an
+// existing file, and locked for as long as the save needs it. A file the
+// file system gives more rights than asked is not used.
+std::unique_ptr<TFileLock> ReserveWorkFile(const std::string& folder, std::string& path, unsigned rights)
 {
     RemoveDeadWorkFiles(folder);
     for (int n = 0; n < 1000; ++n) {
         path = folder + "thefile" + std::to_string(n) + ".tmp";
-        auto lock = std::make_unique<TFileLock>(path, TFileLock::CreateNew);
+        auto lock = std::make_unique<TFileLock>(path, TFileLock::CreateNew, rights);
         // Another save's clean-up may have taken the new file before the
         // lock did: then it is that save's to remove.
-        if (lock->Held() && TFileIdentity::OfPath(path).SameFile(lock->Identity()))
-            return lock;
+        if (lock->Held() && TFileIdentity::OfPath(path).SameFile(lock->Identity())) {
+            if ((lock->Rights() & 0777 & ~rights) == 0)
+                return lock;
+            platform::removeFile(path);
+            break;
+        }
         if (!lock->Held() && !lock->Busy() && lock->Error() != EEXIST)
             break;
     }
@@ -160,8 +191,14 @@ bool AcceptLostFileData(TNXHset& book, std::vector<std::string>& errors)
         list += lost[i] + "\r";
     if (lost.size() > 20)
         list += "... y " + std::to_string(lost.size() - 20) + " más\r";
-    const std::string question = "Otro programa cambió el archivo del libro " + book.NXHFileName()
-        + " y ya no se pueden copiar de él:\r" + list
+    // Said as it is: a file system that went away is no other program.
+    const auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream());
+    const int unreachable = file ? file->Unreachable() : 0;
+    const std::string what = unreachable != 0
+        ? "No se puede leer el archivo del libro " + book.NXHFileName() + " (" + platform::fileErrorText(unreachable)
+            + "): ya no se pueden copiar de él:\r"
+        : "Otro programa cambió el archivo del libro " + book.NXHFileName() + " y ya no se pueden copiar de él:\r";
+    const std::string question = what + list
         + "¿Guardar el libro sin esos datos? Las páginas y lo demás que está en la memoria se guardan completos.";
     if (BookServices::Messages().AskYesNo(question) == idYes) {
         for (int t = 0; t < kObjectTypeCount; ++t)
@@ -218,12 +255,8 @@ bool Probe(const std::string& work)
 std::string Reason(const std::exception& e, int err)
 {
     std::string r = e.what();
-    if (err == ENOSPC)
-        r += ": no hay espacio en el disco.";
-    else if (err == EDQUOT)
-        r += ": cuota de disco excedida.";
-    else if (err != 0)
-        r += std::string(": ") + std::strerror(err);
+    if (err != 0)
+        r += ": " + platform::fileErrorText(err) + ".";
     return r;
 }
 
@@ -242,11 +275,13 @@ std::string BackupName(const std::string& name)
 // and mode where the one who saves may give them, else its group and a
 // mode that lets the copy's own group no further than the book lets
 // others. A copy nobody but its maker may read is no backup of the book.
-void GiveWhatTheBookIs(const std::string& copy, const struct stat& book)
+// False when the copy has more rights than that all the same (a file
+// system that does not keep modes): it must not stay.
+bool GiveWhatTheBookIs(const std::string& copy, const struct stat& book)
 {
     struct stat now {};
     if (::stat(copy.c_str(), &now) != 0)
-        return;
+        return false;
     mode_t mode = book.st_mode & 0777;
     if (now.st_uid != book.st_uid || now.st_gid != book.st_gid) {
         if (platform::changeOwner(copy, book.st_uid, book.st_gid) != 0
@@ -256,8 +291,11 @@ void GiveWhatTheBookIs(const std::string& copy, const struct stat& book)
                 mode = (mode & ~static_cast<mode_t>(070)) | (mode & 070 & ((mode & 07) << 3));
         }
     }
-    ::chmod(copy.c_str(), mode);
+    platform::changeMode(copy, mode);
+    return ::stat(copy.c_str(), &now) == 0 && (now.st_mode & 0777 & ~mode) == 0;
 }
+
+int CopyAsBackup(const std::string& name, const std::string& bak);
 
 // The previous file as its backup: a second name of the same file made
 // under a work name and moved onto the ".bak", so that an older backup
@@ -276,11 +314,8 @@ int MakeBackup(const std::string& name, const std::string& bak)
             return 0;
         platform::removeFile(tmp);
     }
-    if (!CopyFileOverwrite(name, bak))
-        return err != 0 ? err : EIO;
-    if (struct stat st {}; ::stat(name.c_str(), &st) == 0)
-        GiveWhatTheBookIs(bak, st);
-    return 0;
+    const int copied = CopyAsBackup(name, bak);
+    return copied != 0 && err != 0 && copied != kWiderThanBook ? err : copied;
 }
 
 // A loaded file object's data places before the save wrote new ones: they
@@ -544,9 +579,9 @@ std::string FolderRefusal(int err, const std::string& folder)
         return "la carpeta " + folder + " no permite reemplazar un archivo de otro usuario";
     if (err == EACCES || err == EROFS)
         return "la carpeta " + folder + " no permite crear archivos en ella";
-    if (err == ENOSPC)
-        return "no hay espacio en el disco";
-    return std::strerror(err);
+    if (err == kWiderThanBook)
+        return "el sistema de archivos le daría más permisos que al libro, y otros usuarios podrían leerla";
+    return platform::fileErrorText(err);
 }
 
 // Whether the finished work file, renamed into the book's place, is what
@@ -565,7 +600,7 @@ bool TakesPlaceOf(const std::string& work, const struct stat& old)
         return false;
     // After the owner: a new owner clears the set-id bits.
     const mode_t mode = old.st_mode & 07777;
-    return ::chmod(work.c_str(), mode) == 0 && ::stat(work.c_str(), &now) == 0 && (now.st_mode & 07777) == mode;
+    return platform::changeMode(work, mode) == 0 && ::stat(work.c_str(), &now) == 0 && (now.st_mode & 07777) == mode;
 }
 
 // Writes the bytes of `from` over the file `to` in place: the same file on
@@ -597,22 +632,24 @@ int WriteOver(const std::string& from, const std::string& to)
 // new one is whole. Returns 0, or why no backup was made.
 int CopyAsBackup(const std::string& name, const std::string& bak)
 {
+    struct stat book {};
+    if (::stat(name.c_str(), &book) != 0)
+        return errno != 0 ? errno : EIO;
     const std::string tmp = platform::siblingName(bak, ".new");
     platform::removeFile(tmp);
     int err = 0;
     errno = 0;
     try {
-        TFileStream made(tmp, TFileStream::fmCreate);
+        TFileStream made(tmp, TFileStream::fmCreate, NewFileRights(name, BookText::FolderOf(tmp)));
     } catch (const std::exception&) {
         err = errno != 0 ? errno : EIO;
     }
     if (err == 0)
         err = WriteOver(name, tmp);
-    if (err == 0) {
-        if (struct stat st {}; ::stat(name.c_str(), &st) == 0)
-            GiveWhatTheBookIs(tmp, st);
+    if (err == 0 && !GiveWhatTheBookIs(tmp, book))
+        err = kWiderThanBook;
+    if (err == 0)
         err = platform::renameFile(tmp, bak);
-    }
     if (err != 0)
         platform::removeFile(tmp);
     return err;
@@ -748,7 +785,8 @@ std::vector<std::string> WriteThrough(TNXHset& book, const std::string& work, co
 {
     TBookMessages& msg = BookServices::Messages();
     std::string keep;
-    const std::unique_ptr<TFileLock> keepLock = ReserveWorkFile(OwnWorkFolder(book), keep);
+    const std::string keepFolder = OwnWorkFolder(book);
+    const std::unique_ptr<TFileLock> keepLock = ReserveWorkFile(keepFolder, keep, NewFileRights(target, keepFolder));
     int keepErr = keepLock ? WriteOver(target, keep) : EIO;
     if (keepErr == 0 && !WriteNote(keep, target))
         keepErr = EIO;
@@ -756,7 +794,7 @@ std::vector<std::string> WriteThrough(TNXHset& book, const std::string& work, co
         if (keepLock)
             platform::removeFile(keep);
         return {"El libro no se guardó en " + name + ": no se pudo guardar antes una copia del archivo en "
-                + OwnWorkFolder(book) + (keepErr == ENOSPC ? " (no hay espacio en el disco)." : ".")};
+                + OwnWorkFolder(book) + (keepErr == EIO ? std::string(".") : " (" + platform::fileErrorText(keepErr) + ").")};
     }
     const auto dropKeep = [&] {
         platform::removeFile(keep + kNoteExt);
@@ -785,10 +823,7 @@ std::vector<std::string> WriteThrough(TNXHset& book, const std::string& work, co
         dropKeep();
         return {};
     }
-    std::vector<std::string> lines = {std::string(kWriteError) + " " + name + ": "
-                                      + (err == ENOSPC ? std::string("no hay espacio en el disco.")
-                                                       : err == EDQUOT ? std::string("cuota de disco excedida.")
-                                                                       : std::string(std::strerror(err)))};
+    std::vector<std::string> lines = {std::string(kWriteError) + " " + name + ": " + platform::fileErrorText(err) + "."};
     if (oldOnDisk) {
         dropKeep();
         lines.push_back("El archivo " + name + " queda como estaba.");
@@ -891,14 +926,14 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
     // refuses new files but the book may be written, the work file goes to
     // the book's temporary folder and is then written through the book.
     std::string work;
-    std::unique_ptr<TFileLock> workLock = ReserveWorkFile(folder, work);
+    std::unique_ptr<TFileLock> workLock = ReserveWorkFile(folder, work, NewFileRights(target, folder));
     if (workLock && !Probe(work)) {
         platform::removeFile(work);
         workLock.reset();
     }
     const bool workElsewhere = !workLock && IsWritableFile(target);
     if (workElsewhere) {
-        workLock = ReserveWorkFile(OwnWorkFolder(book), work);
+        workLock = ReserveWorkFile(OwnWorkFolder(book), work, NewFileRights(target, OwnWorkFolder(book)));
         if (workLock && !Probe(work)) {
             platform::removeFile(work);
             workLock.reset();

@@ -92,6 +92,14 @@ std::map<const QPrinter*, QString>& WantedQueues()
     return queues;
 }
 
+// A remembered queue stands only while the printer is what the toolkit
+// left of it: a file printer without a file name. A printer set since to a
+// queue or a file wants it no more.
+bool StillWantsQueue(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+}
+
 // Whether the server lists the queue now.
 bool ServerHasQueue(const QByteArray& queue)
 {
@@ -153,6 +161,10 @@ void ReachPrinterQueue(QPrinter& printer)
     const auto wanted = WantedQueues().find(&printer);
     if (wanted == WantedQueues().end())
         return;
+    if (!StillWantsQueue(printer)) {
+        WantedQueues().erase(wanted);
+        return;
+    }
     const QString queue = wanted->second;
     printer.setPrinterName(queue);
     if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() == queue) {
@@ -167,7 +179,7 @@ void ForgetPrinterQueue(const QPrinter& printer) { WantedQueues().erase(&printer
 QString WantedPrinterQueue(const QPrinter& printer)
 {
     const auto wanted = WantedQueues().find(&printer);
-    return wanted == WantedQueues().end() ? QString() : wanted->second;
+    return wanted == WantedQueues().end() || !StillWantsQueue(printer) ? QString() : wanted->second;
 }
 
 bool PrintsToQueue(const QPrinter& printer)

@@ -16,7 +16,9 @@ bool PrintsToQueue(const QPrinter& printer);
 // Sets the printer to print to the queue of that name. The toolkit takes
 // only a queue that the server lists at that moment: a queue named while
 // the server is down, or one it no longer has, is remembered for the
-// printer instead, and each print reaches for it again (ReachPrinterQueue).
+// printer instead, and each print reaches for it again (ReachPrinterQueue)
+// while the printer stays as the toolkit left it, a file printer without a
+// file name.
 void SetPrinterQueue(QPrinter& printer, const QString& queue);
 // Before a document starts: a printer with a remembered queue prints to it
 // once the server lists it. Raises EPrintRefused with the cause (the server

@@ -215,10 +215,12 @@ public:
         if (!std::filesystem::is_regular_file(path, ec))
             throw EMediaDeviceError(275, "No se puede encontrar el archivo especificado.");
         // An empty file holds no medium: the framework is not given it (it
-        // would show whatever its display held last), and a play says why.
+        // would show whatever its display held last), and a play says why,
+        // with the number of a file in no format the framework reads.
         if (std::filesystem::file_size(path, ec) == 0 && !ec) {
             Close();
             m_error = kEmptyMediaFileText;
+            m_errorCode = QMediaPlayer::FormatError;
             return;
         }
         // A sound needs somewhere to be heard.

@@ -123,6 +123,19 @@ void TPageViewController::PostRefocus(int attempt)
         Qt::QueuedConnection);
 }
 
+namespace {
+// The list a box drops down (a combo box's) is a window of its own that
+// belongs to the box: keys in it are the box's, and go back to it when the
+// list closes.
+QWidget* PopupOwner(QWidget* widget)
+{
+    QWidget* owner = widget;
+    while (owner && owner->window()->windowType() == Qt::Popup && owner->window()->parentWidget())
+        owner = owner->window()->parentWidget();
+    return owner;
+}
+} // namespace
+
 // A control outside the view that takes the keys while the view is not
 // changing its page took them from the user (a key, a click); a page that
 // lets them fall while it goes gives them to no one the user chose.
@@ -130,6 +143,7 @@ void TPageViewController::KeysMoved(QWidget* now)
 {
     if (!now || m_pageSwitching)
         return;
+    now = PopupOwner(now);
     m_keysPutOutside = m_host.HoldsWidget(now) ? nullptr : now;
 }
 

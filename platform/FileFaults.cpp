@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <csignal>
@@ -94,6 +95,23 @@ void FailOwner(const std::string& pathContains)
     r.op = Op::Owner;
     r.pathContains = pathContains;
     r.error = EPERM;
+    AddRule(r);
+}
+
+void IgnoreModes(const std::string& pathContains)
+{
+    Rule r;
+    r.op = Op::Mode;
+    r.pathContains = pathContains;
+    AddRule(r);
+}
+
+void LoseFileSystem(const std::string& pathContains, int error)
+{
+    Rule r;
+    r.op = Op::Look;
+    r.pathContains = pathContains;
+    r.error = error;
     AddRule(r);
 }
 
@@ -205,6 +223,13 @@ int changeOwner(const std::string& path, unsigned owner, unsigned group)
     return ::fchownat(AT_FDCWD, path.c_str(), owner, group, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : (errno ? errno : EIO);
 }
 
+int changeMode(const std::string& path, unsigned mode)
+{
+    if (ff::Active() && ff::Check(ff::Op::Mode, path) != 0)
+        return 0;
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : (errno ? errno : EIO);
+}
+
 void syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -212,6 +237,20 @@ void syncFolder(const std::string& folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+std::string fileErrorText(int err)
+{
+    switch (err) {
+    case ENOSPC: return "no hay espacio en el disco";
+    case EDQUOT: return "cuota de disco excedida";
+    case EFBIG: return "el archivo supera el tamaño máximo permitido";
+    case ENOTCONN:
+    case ENODEV:
+    case ESTALE: return "el sistema de archivos ya no está disponible";
+    case EIO: return "error de entrada/salida en el disco";
+    default: return std::strerror(err);
+    }
 }
 
 } // namespace platform

@@ -16,12 +16,12 @@
 
 namespace platform::filefaults {
 
-enum class Op { Create, Write, Flush, Rename, Link, Remove, Owner };
+enum class Op { Create, Write, Flush, Rename, Link, Remove, Owner, Mode, Look };
 
 struct Rule {
     Op op = Op::Write;
     std::string pathContains;
-    // Create, Flush, Rename, Link, Remove, Owner: how many matching operations pass
+    // Create, Flush, Rename, Link, Remove, Owner, Mode, Look: how many matching operations pass
     // before the fault; -1 = the fault never ends once it starts (every
     // later matching operation fails too), else it fires `times` times.
     // Write: -1 = every write past the limit fails, else the rule is spent
@@ -55,6 +55,14 @@ void FailRename(const std::string& targetContains, int times = -1, int error = 5
 // A file under the path cannot be given another owner or group, as for a
 // user who is not the administrator (EPERM).
 void FailOwner(const std::string& pathContains);
+// Files under the path keep the mode they were created with: a change of
+// mode reports success and changes nothing, as on a file system that
+// ignores modes (a FUSE mount that drops chmod).
+void IgnoreModes(const std::string& pathContains);
+// A look at the open book file (its state on the disk) fails with the
+// error, as when its file system goes away (ENOTCONN of a FUSE mount
+// whose program ended).
+void LoseFileSystem(const std::string& pathContains, int error);
 // Kills the process at the first matching operation (Write: once `bytes`
 // went through).
 void KillAt(Op op, const std::string& pathContains, int passFirst = 0, int64_t bytes = 0);
@@ -91,7 +99,14 @@ int removeFile(const std::string& path);                          // ENOENT coun
 // Gives the file another owner and group (a symbolic link itself, not
 // the file it leads to).
 int changeOwner(const std::string& path, unsigned owner, unsigned group);
+// Gives the file (not a symbolic link) another mode.
+int changeMode(const std::string& path, unsigned mode);
 // Flushes a folder's entries to the disk (after a rename); errors ignored.
 void syncFolder(const std::string& folder);
+
+// Why a file operation failed, in the user's words (no full stop): a
+// full disk, a quota, a file-size limit, a file system that went away are
+// said as such; other causes in the system's text.
+std::string fileErrorText(int err);
 
 } // namespace platform

@@ -147,17 +147,21 @@ bool SettingsStore::open()
     const bool exists = ::lstat(m_fileName.c_str(), &st) == 0;
     if (exists) {
         // Only a regular file that already is a database is ever opened:
-        // anything else found there is left exactly as it is.
+        // anything else found there is left exactly as it is. An empty
+        // file is an empty database (a full disk or a crash while the store
+        // was first made leaves one): its tables are made below.
         if (!S_ISREG(st.st_mode))
             return false;
-        std::FILE* f = std::fopen(m_fileName.c_str(), "rb");
-        if (!f)
-            return false;
-        char head[16] = {};
-        const size_t n = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
-        if (n != sizeof head || std::memcmp(head, kHeader, sizeof head) != 0)
-            return false;
+        if (st.st_size > 0) {
+            std::FILE* f = std::fopen(m_fileName.c_str(), "rb");
+            if (!f)
+                return false;
+            char head[16] = {};
+            const size_t n = std::fread(head, 1, sizeof head, f);
+            std::fclose(f);
+            if (n != sizeof head || std::memcmp(head, kHeader, sizeof head) != 0)
+                return false;
+        }
     } else {
         if (readOnly)
             return false;

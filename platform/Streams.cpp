@@ -156,7 +156,7 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const
 
 // ---- TFileStream
 
-TFileStream::TFileStream(const std::string& fileName, Mode mode) : m_fileName(fileName)
+TFileStream::TFileStream(const std::string& fileName, Mode mode, unsigned rights) : m_fileName(fileName)
 {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -172,7 +172,7 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : m_fileName(fi
                 throw EFCreateError("No se puede crear el archivo " + fileName);
             throw EFOpenError("No se puede abrir el archivo " + fileName);
         }
-    m_fd = ::open(fileName.c_str(), flags, 0666);
+    m_fd = ::open(fileName.c_str(), flags, static_cast<mode_t>(rights & 0777));
     if (m_fd < 0) {
         if (mode == fmCreate)
             throw EFCreateError("No se puede crear el archivo " + fileName);

@@ -82,8 +82,9 @@ public:
     enum Mode { fmOpenRead, fmOpenWrite, fmOpenReadWrite, fmCreate };
 
     // Raises EFOpenError ("No se puede abrir el archivo <name>") or
-    // EFCreateError ("No se puede crear el archivo <name>").
-    TFileStream(const std::string& fileName, Mode mode);
+    // EFCreateError ("No se puede crear el archivo <name>"). A file that
+    // fmCreate makes new gets no more than `rights` (less the umask).
+    TFileStream(const std::string& fileName, Mode mode, unsigned rights = 0666);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;

@@ -4,6 +4,7 @@
 // told with the file's name, and no save replaces another's work without
 // a question.
 #include "book/uBookFileStream.h"
+#include "BindMount.h"
 #include "BookFileTestUtil.h"
 
 #include "book/uBookFileLock.h"
@@ -373,6 +374,85 @@ TEST_F(BookFileChangeTest, ALivingSaveKeepsItsWorkFileAndOthersAreLeftAlone)
     EXPECT_TRUE(Exists(living));
     EXPECT_EQ(ReadAll(Path("thefile8.tmp")), "notas del usuario");
     EXPECT_TRUE(Exists(Path("thefile_9.tmp")));
+}
+
+// The book's file system goes away while the book is open (a FUSE mount
+// taken away or whose program ended, a stale network share): Guardar
+// names that cause, not another program, and asks before it saves
+// without the data it can no longer read.
+TEST_F(BookFileChangeTest, AFileSystemThatWentAwayIsToldAsSuch)
+{
+    struct Case {
+        int error;
+        const char* cause;
+    } const cases[] = {
+        {ENOTCONN, "el sistema de archivos ya no est\xC3\xA1 disponible"},
+        {ENODEV, "el sistema de archivos ya no est\xC3\xA1 disponible"},
+        {ESTALE, "el sistema de archivos ya no est\xC3\xA1 disponible"},
+        {EIO, "error de entrada/salida en el disco"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause + std::string(" ") + std::to_string(c.error));
+        const std::string name = Path("perdido" + std::to_string(c.error) + ".nxh");
+        {
+            TNXHset mine;
+            MakeBook(mine, "Mio", 3);
+            ASSERT_TRUE(SaveBook(mine, name, 2, false)) << Lines(mine.ErrorList());
+        }
+        const std::string before = ReadAll(name);
+        TNXHset book;
+        ASSERT_TRUE(LoadBook(book, name));
+        book.ObjectAt(0, 1)->SetMemoryData(std::make_unique<TMemoryStream>(PageText("Nuevo", 1)));
+
+        const ff::Scope faults;
+        ff::LoseFileSystem(name, c.error);
+        messages.shown.clear();
+        messages.answers = {idNo /* no save without the picture */};
+        EXPECT_FALSE(SaveBook(book, name, 2, false));
+        const std::string told = Lines(messages.shown);
+        EXPECT_TRUE(Shown(messages, "W:No se puede leer el archivo del libro: " + name + ": " + c.cause)) << told;
+        EXPECT_TRUE(Shown(messages, "Q:No se puede leer el archivo del libro " + name + " (" + c.cause + ")")) << told;
+        EXPECT_TRUE(Shown(messages, "imagen #0 (Mio.gif)")) << told;
+        EXPECT_FALSE(Shown(messages, "Otro programa")) << told;
+        EXPECT_TRUE(ReadAll(name) == before) << "the book on the disk changed";
+        EXPECT_EQ(book.ObjectAt(0, 1)->ReadDataBytes(), PageText("Nuevo", 1));
+    }
+}
+
+// The same on a real FUSE mount whose program dies while the book is
+// open (bindfs, ended as a crash ends it): the mount answers ENOTCONN.
+TEST_F(BookFileChangeTest, ABookWhoseFuseMountDiedIsToldAsSuch)
+{
+    tometest::TBindMount mount(QString::fromStdString(Path("fuente")), QString::fromStdString(Path("montado")), {});
+    if (!mount.Mounted())
+        GTEST_SKIP() << mount.Why();
+    const std::string name = Path("montado/libro.nxh");
+    {
+        TNXHset mine;
+        MakeBook(mine, "Mio", 3);
+        ASSERT_TRUE(SaveBook(mine, name, 2, false)) << Lines(mine.ErrorList());
+    }
+    TNXHset book;
+    ASSERT_TRUE(LoadBook(book, name));
+    book.ObjectAt(0, 1)->SetMemoryData(std::make_unique<TMemoryStream>(PageText("Nuevo", 1)));
+    mount.KillProgram();
+
+    messages.shown.clear();
+    messages.answers = {idNo /* no save without the picture */};
+    EXPECT_FALSE(SaveBook(book, name, 2, false));
+    const std::string told = Lines(messages.shown) + Lines(book.ErrorList());
+    const std::string cause = "el sistema de archivos ya no est\xC3\xA1 disponible";
+    EXPECT_TRUE(Shown(messages, "W:No se puede leer el archivo del libro: " + name + ": " + cause)) << told;
+    EXPECT_FALSE(Shown(messages, "Otro programa")) << told;
+    EXPECT_EQ(book.ObjectAt(0, 1)->ReadDataBytes(), PageText("Nuevo", 1));
+
+    // Guardar como elsewhere keeps the pages held in memory.
+    messages.answers = {idYes /* without the picture */};
+    const std::string copy = Path("copia.nxh");
+    ASSERT_TRUE(SaveBook(book, copy, 2, false)) << Lines(book.ErrorList());
+    TNXHset reread;
+    ASSERT_TRUE(LoadBook(reread, copy));
+    EXPECT_EQ(reread.ObjectAt(0, 1)->ReadDataBytes(), PageText("Nuevo", 1));
 }
 
 } // namespace bookFileChangeTest

@@ -4,10 +4,12 @@
 // and under names as long as a folder entry allows. In every shape no file
 // the user did not name is replaced, no byte of a book is lost, and what is
 // told names the real cause.
+#include "BindMount.h"
 #include "BookFileTestUtil.h"
 
 #include "book/uBookFileLock.h"
 #include "book/uBookFileStream.h"
+#include "platform/FileFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -768,6 +770,122 @@ TEST_F(BookFileShapesTest, AFolderInTheBooksPlaceKeepsTheBookInTheProgram)
     EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
     for (int i = 0; i < kPictures; ++i)
         EXPECT_TRUE(reread.ObjectAt(5, i)->ReadDataBytes() == Picture(i)) << "picture " << i;
+}
+
+// A file system that ignores changes of mode (a FUSE mount that drops
+// chmod) keeps every file with the rights it was made with. Every file a
+// save makes that holds the book's bytes (the work file, the backup, the
+// copy where links are refused) is made with no more rights than the
+// book's, so on such a file system, and in the moment before any
+// narrowing elsewhere, nobody reads the book who may not read it.
+TEST_F(BookFileShapesTest, FilesASaveMakesHaveNoMoreRightsThanTheBookFromTheStart)
+{
+    namespace ff = platform::filefaults;
+    struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } const umask;
+    struct Case {
+        const char* what;
+        bool linked;      // a second name: the book is written through
+        bool linkRefused; // the backup cannot be a second name: a copy
+    } const cases[] = {
+        {"a book replaced by its new file", false, false},
+        {"a hard-linked book written through its file", true, false},
+        {"a backup copied where links are refused", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Path("modos/");
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(folder));
+        const std::string name = folder + "libro.nxh";
+        {
+            TNXHset made;
+            MakeBook(made);
+            ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+            QFile::remove(QString::fromStdString(folder + "libro.bak"));
+        }
+        ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+        if (c.linked) {
+            ASSERT_EQ(::link(name.c_str(), (folder + "otro.nxh").c_str()), 0);
+        }
+
+        const ff::Scope faults;
+        ff::IgnoreModes(folder);
+        if (c.linkRefused) {
+            ff::Rule refuse;
+            refuse.op = ff::Op::Link;
+            refuse.pathContains = folder;
+            refuse.error = EPERM;
+            ff::AddRule(refuse);
+        }
+        std::string errors;
+        ASSERT_EQ(ChangeAndSave(name, errors), 0) << errors;
+        EXPECT_EQ(ModeOf(name), 0640u) << "the book's mode";
+        EXPECT_EQ(ModeOf(folder + "libro.bak"), 0640u) << "the backup's mode";
+        ExpectWholeBookIn(folder + "libro.bak", "the backup");
+        TNXHset reread;
+        ASSERT_TRUE(LoadBook(reread, name));
+        EXPECT_EQ(reread.ObjectAt(0, 0)->ReadDataBytes(), "<Z S0 >nuevo\0" + std::string());
+
+        // A save killed at its first write into the work file: the work
+        // file as it was made.
+        const int status = InChild([&] {
+            ff::KillAt(ff::Op::Write, "thefile");
+            std::string lost;
+            return ChangeAndSave(name, lost) + 10;
+        }, "the saving process");
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed: " << status;
+        const QStringList left = QDir(QString::fromStdString(folder)).entryList({QStringLiteral("thefile*")}, QDir::Files);
+        ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+        EXPECT_EQ(ModeOf(folder + left.front().toStdString()) & ~0640u, 0u)
+            << "the work file was made with more rights than the book: " << std::oct
+            << ModeOf(folder + left.front().toStdString());
+    }
+}
+
+// The same on a real file system that ignores changes of mode (bindfs
+// --chmod-ignore): the book of mode 0640 keeps it, and so does its
+// backup, made as a copy where the book is written through its file.
+TEST_F(BookFileShapesTest, OnAFileSystemThatIgnoresModesTheBackupIsNoWiderThanTheBook)
+{
+    struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } const umask;
+    const QString source = QString::fromStdString(Path("fuente"));
+    const tometest::TBindMount mount(source, QString::fromStdString(Path("montado")), {QStringLiteral("--chmod-ignore")});
+    if (!mount.Mounted())
+        GTEST_SKIP() << mount.Why();
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a hard-linked book written through its file" : "a book replaced by its new file");
+        const std::string folder = Path("montado/");
+        for (const QString& f : QDir(QString::fromStdString(folder)).entryList(QDir::Files))
+            QFile::remove(QString::fromStdString(folder) + f);
+        const std::string name = folder + "libro.nxh";
+        {
+            // Made with the mode 0640 (the mount keeps the mode of a new
+            // file).
+            ::umask(027);
+            TNXHset made;
+            MakeBook(made);
+            ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+            QFile::remove(QString::fromStdString(folder + "libro.bak"));
+            ::umask(022);
+        }
+        ASSERT_EQ(ModeOf(name), 0640u);
+        if (linked) {
+            ASSERT_EQ(::link(name.c_str(), (folder + "otro.nxh").c_str()), 0);
+        }
+        std::string errors;
+        ASSERT_EQ(ChangeAndSave(name, errors), 0) << errors;
+        EXPECT_EQ(ModeOf(name), 0640u) << "the book's mode";
+        EXPECT_EQ(ModeOf(folder + "libro.bak"), 0640u) << "the backup's mode";
+        ExpectWholeBookIn(folder + "libro.bak", "the backup");
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList({QStringLiteral("thefile*")}, QDir::Files),
+                  QStringList());
+    }
 }
 
 } // namespace bookFileShapesTest

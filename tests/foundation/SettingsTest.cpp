@@ -191,6 +191,20 @@ TEST_F(Settings, AFileThatIsNotADatabaseIsLeftAlone)
     EXPECT_EQ(tometest::readFile(dbPath()), junk);
 }
 
+// An empty file in the store's place (a full disk or a crash while the
+// store was first made leaves one) is an empty store: the settings of the
+// run are kept in it.
+TEST_F(Settings, AnEmptyStoreFileIsMadeWholeAndKeepsTheSettings)
+{
+    tometest::writeFile(dbPath(), QByteArray());
+    WriteOption("LastFile", "/libros/a.nxh");
+    WriteSetting("ext\\.pdf", "appPath", "/usr/bin/evince");
+    SettingsStore::reset();
+    EXPECT_EQ(ReadOption("LastFile"), "/libros/a.nxh");
+    EXPECT_EQ(ReadSetting("ext\\.pdf", "appPath"), "/usr/bin/evince");
+    EXPECT_TRUE(tometest::readFile(dbPath()).startsWith("SQLite format 3"));
+}
+
 TEST_F(Settings, ACorruptDatabaseIsNotWritten)
 {
     for (int i = 0; i < 400; ++i)

@@ -362,7 +362,7 @@ TEST_F(InstallTest, TheRemovingCopyRemovesItselfAndItsFolder)
     EXPECT_FALSE(QFileInfo::exists(Q(Folder()))) << "the installation was not removed";
     EXPECT_FALSE(QFileInfo::exists(Q(after.program))) << "the copy stays";
     EXPECT_FALSE(QFileInfo::exists(copyFolder)) << "the copy's folder stays";
-    EXPECT_EQ(QDir(root + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(root + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "");
 
     // A No to the question: the copy goes all the same.
     tometest::writeFile(Q(Folder() + "libro.nxh"), "x");
@@ -376,7 +376,7 @@ TEST_F(InstallTest, TheRemovingCopyRemovesItselfAndItsFolder)
     ReaderPreflight(after.args, none, copy);
     ReaderSwitches() = {};
     EXPECT_TRUE(QFileInfo::exists(Q(Folder() + "libro.nxh")));
-    EXPECT_EQ(QDir(root + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(root + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "");
 
     // The installed program itself, or a file elsewhere in the temporary
     // folder, is never removed by the switch.

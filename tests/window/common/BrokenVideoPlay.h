@@ -142,6 +142,7 @@ inline void ExpectPlayShowsEachErrorOnTheCaption(QMainWindow* window, const std:
             << what << ": Play said nothing";
         const std::string said = boxes.texts[before];
         EXPECT_EQ(said.rfind(".", 0), 0u) << what << ": not the status text: " << said;
+        EXPECT_NE(said.rfind(".0.", 0), 0u) << what << ": the error has no number: " << said;
         EXPECT_NE(said.find(f.words), std::string::npos) << what << ": " << said;
         EXPECT_EQ(said.find("AFTPLAY"), std::string::npos) << what << ": " << said;
 

@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 #include "WindowManager.h"
 #include "WindowTest.h"
+#include "Xdotool.h"
 
 #include "book/uNXHoggetto.h"
 #include "book/uNXHrecord.h"
@@ -16,7 +17,9 @@
 #include "reader/u3MainFormR.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,44 @@ TEST_F(SlideShowKeysTest, TheTreeAndTheHistoryBoxKeepTheKeysWhileTheShowGoesOn)
         ASSERT_EQ(QApplication::focusWidget(), control) << "Tab never reached it: " << Focused().toStdString();
         ASSERT_TRUE(TwoSlidesLater()) << "the show stopped on page " << form->Editor->MainPageNumber();
         EXPECT_EQ(QApplication::focusWidget(), control) << "a slide took the keys to " << Focused().toStdString() << "; active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : std::string("none")) << ", window manager: " << WindowManager::title(WindowManager::activeWindow()).toStdString();
+    }
+}
+
+// The history box's list opened during the show, by a click and by
+// Alt+Down, stays open while two slides go on, and closed with Escape gives
+// the keys back to the box, which keeps them through the next slides.
+TEST_F(SlideShowKeysTest, TheHistoryBoxKeepsTheKeysAfterItsListWasOpenedAndClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({path.toStdString()}));
+    ASSERT_TRUE(form->Editor->Controller().AdvanceTimerActive()) << "the show does not run";
+    auto* box = form->findChild<QComboBox*>(QStringLiteral("HistoryCombo"));
+    ASSERT_TRUE(box && box->isVisible());
+    ASSERT_TRUE(tometest::waitUntil([&] { return box->isEnabled(); }, 10000)) << "the history box stays disabled";
+    for (int presses = 0; presses < 8 && QApplication::focusWidget() != box; ++presses) {
+        QWidget* at = QApplication::focusWidget();
+        WindowManager::pressKey(QStringLiteral("Tab"));
+        tometest::waitUntil([&] { return QApplication::focusWidget() != at; }, 3000);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), box) << "Tab never reached it: " << Focused().toStdString();
+    for (const char* way : {"click", "Alt+Down", "click", "Alt+Down"}) {
+        SCOPED_TRACE(way);
+        if (QLatin1String(way) == QLatin1String("click")) {
+            const QPoint at = box->mapToGlobal(box->rect().center());
+            ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+            ASSERT_TRUE(tometest::xdotool({"click", "1"}));
+        } else {
+            WindowManager::pressKey(QStringLiteral("alt+Down"));
+        }
+        ASSERT_TRUE(tometest::waitUntil([&] { return box->view()->isVisible(); }, 10000)) << "the list did not open";
+        ASSERT_TRUE(TwoSlidesLater()) << "the show stopped while the list was open";
+        if (box->view()->isVisible())
+            WindowManager::pressKey(QStringLiteral("Escape"));
+        ASSERT_TRUE(tometest::waitUntil([&] { return !box->view()->isVisible(); }, 10000))
+            << "Escape did not close the list";
+        ASSERT_TRUE(tometest::waitUntil([&] { return QApplication::focusWidget() == box; }, 5000))
+            << "the keys went to " << Focused().toStdString() << " when the list closed";
+        ASSERT_TRUE(TwoSlidesLater()) << "the show stopped on page " << form->Editor->MainPageNumber();
+        EXPECT_EQ(QApplication::focusWidget(), box) << "a slide took the keys to " << Focused().toStdString();
     }
 }
 

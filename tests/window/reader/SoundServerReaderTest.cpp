@@ -3,7 +3,9 @@
 // with player buttons sounds when Play is pressed long after the page
 // showed, and one that plays by itself for ever goes on sounding for a
 // minute. Without a sound server, and when the server ends while a sound
-// plays, the program says so once, in its own words, naming the cause; a
+// plays, the program says so once, in its own words, naming the cause: a
+// Play while the server is away says that none answers, and a video whose
+// sound track nobody can hear says so too while its picture plays; a
 // video that cannot play says why on its caption, in front of its panel.
 #include "BoxesAnswered.h"
 #include "PrivateSoundServer.h"
