@@ -140,7 +140,8 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
         // once it has moved far enough to start it.
         place = NearestEdge(m_selection.pressPlace, m_pressPoint.x());
     } else if (m_selection.selecting) {
-        place = NearestEdge(m_nav.HitTest(ReadOnly() ? int{kHitAll} : int{m_pressKind}, point.x(), point.y()), point.x());
+        const int mode = ReadOnly() ? int{kHitAll} : int{m_pressKind};
+        place = NearestEdge(m_nav.HitTest(mode, point.x(), point.y()), point.x());
     } else {
         place = m_nav.HitTest(kHitAll, point.x(), point.y());
     }
