@@ -684,9 +684,19 @@ void TMainForm::FileOpen()
     TFileDialogRequest request;
     request.filter = kOpenFilter;
     request.initialDir = CurrentFileName() == kUntitled ? std::string() : FolderPart(CurrentFileName());
+    // The program, not the dialog, says why a file cannot be opened, as for
+    // a name on the command line: a folder that refuses the user is no
+    // missing file.
+    request.mustExist = false;
     const TFileDialogAnswer answer = RunFileDialog(request);
-    if (answer.ok)
+    if (!answer.ok)
+        return;
+    if (platform::pathExists(answer.fileName))
         OpenFileByExtension(answer.fileName, false);
+    else if (const std::string refusing = platform::folderRefusingPath(answer.fileName); !refusing.empty())
+        ShowWarning(platform::folderRefusalText(answer.fileName, refusing));
+    else
+        ShowWarning("No se encontró el archivo: " + answer.fileName);
 }
 
 void TMainForm::Trovafile1Click()

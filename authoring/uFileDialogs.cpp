@@ -39,7 +39,10 @@ TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request)
         dialog.SetFilter(request.filter);
         dialog.SetInitialDir(request.initialDir);
         dialog.SetFileName(request.fileName);
-        dialog.SetOptions(TOpenOptions {ofHideReadOnly, ofFileMustExist});
+        TOpenOptions options {ofHideReadOnly};
+        if (request.mustExist)
+            options.Include(ofFileMustExist);
+        dialog.SetOptions(options);
         answer.ok = dialog.Execute();
         answer.fileName = dialog.FileName();
     }

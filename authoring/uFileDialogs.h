@@ -12,6 +12,10 @@ struct TFileDialogRequest {
     std::string fileName;
     int filterIndex = 1;
     bool overwritePrompt = false;
+    // An open dialog that takes only a file it finds. Off where the
+    // command itself says why a file cannot be opened (a folder that
+    // refuses the user is no missing file).
+    bool mustExist = true;
 };
 
 struct TFileDialogAnswer {

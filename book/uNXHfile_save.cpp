@@ -255,9 +255,10 @@ bool Probe(const std::string& work)
 std::string Reason(const std::exception& e, int err)
 {
     std::string r = e.what();
-    if (err != 0)
-        r += ": " + platform::fileErrorText(err) + ".";
-    return r;
+    const std::string cause = platform::fileErrorText(err);
+    if (err != 0 && r.find(cause) == std::string::npos)
+        r += ": " + cause;
+    return r + ".";
 }
 
 // The name of the backup of a book file: "<name>.bak", its base cut
@@ -992,7 +993,12 @@ bool SaveBook(TNXHset& book, const std::string& name, int version, bool emergenc
         } catch (const std::exception& e) {
             const int err = errno;
             errors.push_back(kWriteError);
-            errors.push_back(Reason(e, err));
+            // The work file is the program's own: the user is told of the book.
+            std::string reason = Reason(e, err);
+            const std::string ofWork = "Error de escritura en el archivo " + work;
+            if (reason.rfind(ofWork, 0) == 0)
+                reason = "Error de escritura en el archivo " + name + reason.substr(ofWork.size());
+            errors.push_back(reason);
             written = false;
         }
     }

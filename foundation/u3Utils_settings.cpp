@@ -3,6 +3,7 @@
 #include "platform/ProgramKind.h"
 #include "platform/Registry.h"
 
+#include "platform/FileFaults.h"
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,37 @@ std::string readValue(const std::string& keyPath, const std::string& name, std::
     return result;
 }
 
+// A store that takes no more settings (a full disk, a limit on the size
+// of files) is told once; the program goes on without keeping them.
+void TellSettingsNotKept()
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    SettingsStore& store = SettingsStore::instance();
+    const int cause = store.systemError();
+    platform::showMessageBox({QCoreApplication::applicationName().toStdString(),
+                              "No se pueden guardar los ajustes del programa en " + store.fileName()
+                                  + (cause != 0 ? ": " + platform::fileErrorText(cause) : std::string())
+                                  + ".\rEl programa sigue, pero no conservará los cambios de los ajustes.",
+                              platform::MessageIcon::Warning,
+                              {platform::msgresult::Ok}});
+}
+
 void writeValue(const std::string& keyPath, const std::string& name, const std::string& value)
 {
     TRegistry reg(TRegRoot::CurrentUser);
-    if (reg.OpenKey(keyPath, true))
+    if (!reg.OpenKey(keyPath, true)) {
+        if (SettingsStore::instance().available())
+            TellSettingsNotKept();
+        return;
+    }
+    try {
         reg.WriteString(name, value);
+    } catch (const ERegistryException&) {
+        TellSettingsNotKept();
+    }
 }
 
 std::string optionsKey() { return SettingsKey() + "options\\"; }

@@ -195,10 +195,19 @@ bool SettingsStore::open()
         if (!ok)
             return false;
     }
+    // The log is folded into the store every few pages and kept short, so
+    // that the store's files stay as small as the settings they hold (a
+    // system's limit on the size of files is no reason to lose them).
     return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL")
+        && exec("PRAGMA wal_autocheckpoint=16") && exec("PRAGMA journal_size_limit=65536")
         && exec("CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID")
         && exec("CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL, fname TEXT NOT NULL, name TEXT NOT NULL,"
                 " type INTEGER NOT NULL, data BLOB, PRIMARY KEY(key, fname)) WITHOUT ROWID");
+}
+
+int SettingsStore::systemError() const
+{
+    return m_db ? sqlite3_system_errno(m_db) : 0;
 }
 
 bool SettingsStore::exec(const char* sql)

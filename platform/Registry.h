@@ -55,6 +55,9 @@ public:
     static std::string defaultFileName();
 
     bool available() const { return m_db != nullptr; }
+    // The system's error (errno) of the last operation on the file that
+    // failed, 0 when none is known.
+    int systemError() const;
     const std::string& fileName() const { return m_fileName; }
 
     // The normalised (case-folded) form of a key path, "" for the root.

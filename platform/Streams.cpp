@@ -18,7 +18,7 @@ void TStream::ReadBuffer(void* buffer, int64_t count)
 void TStream::WriteBuffer(const void* buffer, int64_t count)
 {
     if (count < 0 || (count != 0 && Write(buffer, count) != count))
-        throw EWriteError("Error de escritura del flujo");
+        throw EWriteError(WriteFailureText());
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count)
@@ -215,17 +215,31 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
     const int64_t limit = platform::filefaults::Active() && count > 0
         ? platform::filefaults::AllowedWrite(m_fileName, count, fault)
         : count;
+    int refused = 0;
     while (done < limit) {
         const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(limit - done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            refused = errno;
         if (n <= 0)
             break;
         done += n;
     }
-    if (limit < count)
-        errno = fault;
+    if (limit < count && done == limit)
+        refused = fault;
+    if (done < count) {
+        m_writeError = refused;
+        errno = refused;
+    }
     return done;
+}
+
+std::string TFileStream::WriteFailureText() const
+{
+    // A write that moves no byte and sets no error: the disk took nothing.
+    const int err = m_writeError != 0 ? m_writeError : ENOSPC;
+    return "Error de escritura en el archivo " + m_fileName + ": " + platform::fileErrorText(err);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)

@@ -46,6 +46,10 @@ public:
     void WriteDWord(uint32_t v);
     void WriteInteger(int32_t v) { WriteDWord(static_cast<uint32_t>(v)); }
     void WriteBytes(const std::string& bytes) { WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); }
+
+protected:
+    // What WriteBuffer raises when not every byte moved.
+    virtual std::string WriteFailureText() const { return "Error de escritura del flujo"; }
 };
 
 // A stream over a growable block of memory that it owns.
@@ -99,7 +103,12 @@ public:
     void Flush();
     const std::string& FileName() const { return m_fileName; }
 
+protected:
+    // Names the file and why the system refused the write.
+    std::string WriteFailureText() const override;
+
 private:
     std::string m_fileName;
     int m_fd = -1;
+    int m_writeError = 0; // errno of the last write that moved fewer bytes
 };

@@ -26,11 +26,16 @@
 #include "platform/ProgramKind.h"
 #include "platform/TomeApplication.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // A limit on the size of files (ulimit -f) is met like a full disk: the
+    // write that passes it fails and is told, instead of the signal ending
+    // the program with the work unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::setProgramKind(platform::ProgramKind::Authoring);
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomescribe"));

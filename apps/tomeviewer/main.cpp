@@ -23,10 +23,15 @@
 #include "reader/uReaderRequests.h"
 #include "reader/uReaderStart.h"
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    // A limit on the size of files (ulimit -f) is met like a full disk: the
+    // write that passes it fails and is told, instead of the signal ending
+    // the program with the work unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::setProgramKind(platform::ProgramKind::Reading);
     platform::TomeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tomeviewer"));

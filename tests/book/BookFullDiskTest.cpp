@@ -14,6 +14,7 @@
 #include <QFile>
 #include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,6 +320,57 @@ TEST_F(BookFullDiskTest, AWriteOverTheBookThatFailsPutsTheOldBytesBackBeforeAski
     EXPECT_TRUE(QDir(QString::fromStdString(book.GetTempFolder() + "tmpa"))
                     .entryList(QDir::Files | QDir::Hidden)
                     .isEmpty());
+}
+
+// A limit on the size of files (ulimit -f), set in the saving process
+// with the signal ignored as the programs ignore it: the save that passes
+// it fails like a full disk. The book stays in the program with its
+// change, the error lines name the limit, the old book stays whole on
+// the disk whichever way it is saved (replaced by its new file, or
+// written through a file with a second name), and no work file stays.
+TEST_F(BookFullDiskTest, AFileSizeLimitIsToldAndKeepsTheOldBookWhole)
+{
+    constexpr rlim_t kLimit = 150 * kKb;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "written through its file" : "replaced by its new file");
+        const std::string name = Path(linked ? "enlazado.nxh" : "libro.nxh");
+        std::string before;
+        if (linked) {
+            before = MakeLinkedBook(name, 100 * kKb);
+        } else {
+            TNXHset made;
+            MakeOldBook(made, 100 * kKb);
+            ASSERT_TRUE(SaveBook(made, name, 2, false)) << Lines(made.ErrorList());
+            QFile::remove(QString::fromStdString(BookFile::ChangeFileExt(name, ".bak")));
+            before = ReadAll(name);
+        }
+        ASSERT_LT(before.size(), kLimit);
+        const std::string said = Path("dicho.txt");
+        const int status = InChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            TNXHset book;
+            book.KeepBackup = true;
+            if (!LoadBook(book, name))
+                return 10;
+            Change(book, 100 * kKb);
+            const struct rlimit limit {kLimit, kLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const bool saved = SaveBook(book, name, 2, false);
+            WriteAll(said, Lines(book.ErrorList()) + Lines(messages.shown));
+            if (saved)
+                return 20;
+            if (!book.Modified())
+                return 30;
+            return book.ObjectAt(0, 0)->ReadDataBytes() == "<Z S0 >nuevo\0" + std::string() ? 0 : 40;
+        }, "the saving process");
+        ASSERT_TRUE(WIFEXITED(status)) << Status(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "(20: saved; 30: not modified; 40: the change lost) " << ReadAll(said);
+        EXPECT_NE(ReadAll(said).find("el archivo supera el tama\xC3\xB1o m\xC3\xA1ximo permitido"), std::string::npos)
+            << ReadAll(said);
+        EXPECT_TRUE(ReadAll(name) == before) << "the old book did not stay whole";
+        EXPECT_TRUE(FilesLike("thefile").empty());
+        EXPECT_TRUE(QDir(QString::fromStdString(temp)).entryList({QStringLiteral("thefile*")}, QDir::Files).isEmpty());
+    }
 }
 
 } // namespace bookFullDiskTest

@@ -52,10 +52,10 @@ int RunEbook(const QString& exe, const QString& installDir, QByteArray* err, con
     if (!options.workDir.isEmpty())
         p.setWorkingDirectory(options.workDir);
     if (const rlim_t limit = options.fileSizeLimit) {
+        // Only the limit: the program itself meets it as a failed write.
         p.setChildProcessModifier([limit] {
             const rlimit files{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &files);
-            ::signal(SIGXFSZ, SIG_IGN);
         });
     }
     p.start(exe, {});
@@ -164,6 +164,27 @@ TEST(StubEndToEnd, LostEntriesAreReportedAndNothingStarts)
     EXPECT_TRUE(err.contains("Error: Error en el tamaño del directorio. Repítase el download")) << err.toStdString();
     QThread::msleep(300);
     EXPECT_EQ(ListFiles(dir + "/inst"), (QStringList{"!!licenseE.txt", "mi libro.nxh", "tomeviewer"}));
+    EXPECT_FALSE(QFile::exists(dir + "/inst/args.txt"));
+}
+
+// A file larger than the system lets a file be (ulimit -f): the write
+// that passes the limit fails and is told, the program ends with its
+// failure code instead of being killed, and the reading program is not
+// started.
+TEST(StubEndToEnd, AFileSizeLimitIsToldAndNothingStarts)
+{
+    const std::string zip = StoredZip({{"!!licenseE.txt", "a=tomeviewer /INIT mi libro.nxh\r\nLicencia\r\n"},
+                                       {"tomeviewer", kRecorder},
+                                       {"mi libro.nxh", MixedBytes(300000, 3)}});
+    const QString dir = tometest::newScratchSubdir("ebook");
+    const QString exe = WriteEbookProgram(dir + "/libro.exe", zip);
+    QByteArray err;
+    TRunOptions limited;
+    limited.fileSizeLimit = 100 * 1024;
+    EXPECT_EQ(RunEbook(exe, dir + "/inst", &err, limited), 2) << "(-1: killed or stuck) " << err.toStdString();
+    EXPECT_TRUE(err.contains("Error al cerrar...")) << err.toStdString();
+    EXPECT_TRUE(err.contains("mi libro.nxh")) << err.toStdString();
+    QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(dir + "/inst/args.txt"));
 }
 
