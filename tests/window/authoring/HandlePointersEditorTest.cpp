@@ -4,7 +4,7 @@
 // whatever the dotted outline or the text showed there; a press on a
 // handle's middle begins a resize; the handle's pointer stays while it is
 // held; the table's gaps, row spacing and border show the arrow, not the
-// pointer the text showed last. The tests named "AtEachScale" run at the
+// pointer the text showed last, in the preview too. The tests named "AtEachScale" run at the
 // program's scales 1, 1.25 and 2 (tests/window/CMakeLists.txt).
 #include "AuthoringWindow.h"
 #include "HandlePointers.h"
@@ -96,6 +96,18 @@ TEST_F(HandlePointersEditorTest, AHeldHandleKeepsItsPointerUntilLetGoAtEachScale
 TEST_F(HandlePointersEditorTest, TheTableBetweenItsCellsShowsTheArrowAtEachScale)
 {
     CheckTableParts(known, Box(), View(), "EDITHAND", "cursor de texto");
+}
+
+// The preview (F11) shows the page as the reading program does: over the
+// table's parts the arrow, not the link hand of the text.
+TEST_F(HandlePointersEditorTest, TheTableInThePreviewShowsTheArrowAtEachScale)
+{
+    ASSERT_TRUE(tometest::xdotool({"key", "F11"}));
+    ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor()->ReadOnly(); }, 10000))
+        << "F11 did not show the preview";
+    ASSERT_TRUE(tometest::waitUntil([&] { return Box() && Box()->ReadOnly() && TableOf(View()); }, 10000))
+        << "the previewed page shows no table";
+    CheckTableParts(known, Box(), View(), "HANDPNT", "flecha");
 }
 
 } // namespace handlePointersEditorTest
