@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -335,6 +336,7 @@ void TDragBorderGroup::ShowHandles(bool enabled)
     }
     if (!m_outlined)
         ShowSides();
+    BringToFront();
 }
 
 void TDragBorderGroup::HideHandles()
@@ -362,6 +364,7 @@ void TDragBorderGroup::ShowSides()
         }
         ShowChild(m_sides[i]);
     }
+    BringToFront();
 }
 
 void TDragBorderGroup::HideSides()
@@ -380,24 +383,17 @@ void TDragBorderGroup::PlaceAll()
             side->Place();
 }
 
+// The handles lie over the outline and over everything else their window
+// holds, the control itself and a neighbour raised later included: every
+// pixel of a handle shows its pointer and takes the press.
 void TDragBorderGroup::BringToFront()
 {
-    for (auto& handle : m_handles)
-        if (handle)
-            handle->raise();
     for (auto& side : m_sides)
         if (side)
             side->raise();
-}
-
-void TDragBorderGroup::SendToBack()
-{
     for (auto& handle : m_handles)
         if (handle)
-            handle->lower();
-    for (auto& side : m_sides)
-        if (side)
-            side->lower();
+            handle->raise();
 }
 
 void TDragBorderGroup::DrawBand()
@@ -433,11 +429,14 @@ void TDragBorderGroup::SetSizing(bool on)
             // until the button is released. A control that moves itself
             // keeps the mouse it holds, and the band lets the pointer through
             // to it: dropped under the pointer, it shows its own pointer.
-            const bool forHandle = PressedHandle() != nullptr;
+            // The held handle's pointer stays, wherever the pointer goes,
+            // until the button is let go.
+            TDragBorder* pressed = PressedHandle();
+            const bool forHandle = pressed != nullptr;
             m_band->setAttribute(Qt::WA_TransparentForMouseEvents, !forHandle);
             m_band->installEventFilter(this);
             if (m_band->isVisible() && forHandle)
-                m_band->grabMouse();
+                m_band->grabMouse(pressed->cursor());
         }
         DrawBand();
         if (OnBeginSizing)
@@ -449,8 +448,18 @@ void TDragBorderGroup::SetSizing(bool on)
         m_band->removeEventFilter(this);
         if (QWidget::mouseGrabber() == m_band)
             m_band->releaseMouse();
-        m_band->hide();
-        m_band->deleteLater();
+        // The band took the release that ends the resize: it goes once that
+        // is done, letting the pointer through meanwhile, so that the
+        // toolkit, seeing it go, hands the pointer to what lies under it
+        // and shows that one's pointer. Gone at once, it would leave the
+        // pointer the handle's over the text until another control is
+        // crossed.
+        m_band->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QPointer<TXorOverlay> band = m_band;
+        QTimer::singleShot(0, band, [band] {
+            band->hide();
+            band->deleteLater();
+        });
         m_band = nullptr;
     }
     if (auto* control = qobject_cast<TKoTransCustomControl*>(m_control))
@@ -471,6 +480,7 @@ void TDragBorderGroup::SetSizing(bool on)
         side->Place();
         ShowChild(side);
     }
+    BringToFront();
     if (OnEndSizing)
         OnEndSizing(this);
     m_sizing = false;

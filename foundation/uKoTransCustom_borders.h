@@ -115,8 +115,9 @@ public:
     // Begins or ends a resize by handle.
     void SetSizing(bool on);
 
+    // Lays the handles over the outline and over every other child of the
+    // control's parent; called again after the control is raised or lowered.
     void BringToFront();
-    void SendToBack();
 
     TRect GetRect() const;
 

@@ -233,13 +233,12 @@ void TMyyVisual::Restack(bool toFront)
     TOrderBackup::Record(*this, toFront ? "Traer al primer plano" : "Mandar al fondo");
     if (toFront) {
         page->BringObjectToFront(m_object);
-        Borders().BringToFront();
         raise();
     } else {
         page->SendObjectToBack(m_object);
-        Borders().SendToBack();
         lower();
     }
+    Borders().BringToFront();
     MarkModified();
     if (TPageViewServices* view = GetFrameSet())
         view->SelectControl(this);

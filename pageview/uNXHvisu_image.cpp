@@ -1050,8 +1050,8 @@ void TMyyImage::MoveZoneToTop(TMyyZona* zone)
         return;
     m_zones.erase(it);
     m_zones.push_back(zone);
-    zone->Borders().BringToFront();
     zone->raise();
+    zone->Borders().BringToFront();
     if (TPageViewServices* view = GetFrameSet())
         view->SelectControl(zone);
     MarkModified();
@@ -1064,8 +1064,8 @@ void TMyyImage::MoveZoneToBottom(TMyyZona* zone)
         return;
     m_zones.erase(it);
     m_zones.insert(m_zones.begin(), zone);
-    zone->Borders().SendToBack();
     zone->lower();
+    zone->Borders().BringToFront();
     if (TPageViewServices* view = GetFrameSet())
         view->SelectControl(zone);
     MarkModified();

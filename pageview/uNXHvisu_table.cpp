@@ -187,6 +187,10 @@ TMyyTable::TMyyTable(QWidget* owner, TNXHoggetto& table)
     // passes over the table as a whole to its cells, which show where the
     // keys are; a press on it still gives it the keys.
     setFocusPolicy(Qt::ClickFocus);
+    // The gaps between the cells, the spacing between the rows and the
+    // border are the table's own: the arrow, not the pointer the text
+    // around showed last.
+    setCursor(Qt::ArrowCursor);
     // Numbered in its page surface's numbering from the start.
     if (auto* surface = dynamic_cast<TPageSurfaceServices*>(owner))
         SetPage(surface);

@@ -58,11 +58,23 @@ std::optional<TServerCursor> serverCursor()
     return cursor;
 }
 
+bool warpPointer(const QPoint& screenPixel)
+{
+    Display* display = CursorDisplay();
+    if (!display)
+        return false;
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, screenPixel.x(), screenPixel.y());
+    XSync(display, False);
+    return true;
+}
+
 #else
 
 QString whyNoServerCursor() { return QStringLiteral("the tests were built without XFIXES (libxfixes-dev)"); }
 
 std::optional<TServerCursor> serverCursor() { return std::nullopt; }
+
+bool warpPointer(const QPoint&) { return false; }
 
 #endif
 

@@ -25,4 +25,11 @@ std::optional<TServerCursor> serverCursor();
 // The same picture and hot spot.
 bool sameCursor(const TServerCursor& a, const TServerCursor& b);
 
+// Moves the real pointer onto a pixel of the screen (the server's own
+// pixels, not the program's scaled ones) and waits until the server has
+// made the move: the program's window gets the motion as from a hand. A
+// fast move for the tests that visit every pixel of a place; false when
+// the display cannot be reached.
+bool warpPointer(const QPoint& screenPixel);
+
 } // namespace tometest

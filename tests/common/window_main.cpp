@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -59,7 +60,17 @@ int main(int argc, char** argv)
     // The screen's size: 1280 x 900, or the one TOME_TEST_SCREEN names
     // ("800x600"), for the tests that check what a small screen shows.
     const char* screen = std::getenv("TOME_TEST_SCREEN");
-    const std::string geometry = screen && *screen ? screen : "1280x900";
+    std::string geometry = screen && *screen ? screen : "1280x900";
+    // The program's scale: TOME_TEST_SCALE ("2", "1.25") runs Qt at that
+    // factor, on a screen as large in the program's pixels as the usual one.
+    if (const char* scale = std::getenv("TOME_TEST_SCALE"); scale && *scale && !(screen && *screen)) {
+        const double factor = std::atof(scale);
+        if (factor > 0) {
+            geometry = std::to_string(static_cast<int>(1280 * factor)) + "x"
+                       + std::to_string(static_cast<int>(900 * factor));
+            setenv("QT_SCALE_FACTOR", scale, 1);
+        }
+    }
     if (listingOnly(argc, argv) || !display.start(geometry, why)) {
         if (!listingOnly(argc, argv))
             std::cerr << "window tests skipped: " << why << "\n";

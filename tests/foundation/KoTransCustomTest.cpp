@@ -470,19 +470,37 @@ TEST_F(GroupFixture, PressingAHandleLeavesTheFocusWithItsControl)
     EXPECT_TRUE(control->hasFocus());
 }
 
-TEST_F(GroupFixture, FrontAndBackOrderOfHandlesAndSides)
+// The handles lie over the outline's sides, over a neighbour raised after
+// them and over their control raised or lowered: every pixel of a handle
+// is the handle's.
+TEST_F(GroupFixture, HandlesLieOverTheSidesAndEveryNeighbour)
 {
+    auto handlesOnTop = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QObjectList& kids = window->children();
+        for (int h = 0; h < 8; ++h) {
+            ASSERT_NE(group->Handle(h), nullptr);
+            for (int s = 0; s < 4; ++s)
+                EXPECT_GT(kids.indexOf(group->Handle(h)), kids.indexOf(group->Side(s)))
+                    << "handle " << h + 1 << " under side " << s + 1;
+            EXPECT_GT(kids.indexOf(group->Handle(h)), kids.indexOf(control)) << "handle " << h + 1;
+        }
+    };
     group->SetSelected(true);
+    handlesOnTop("shown");
+    group->SetSelected(false);
+    group->SetOutlined(true);
+    group->SetSelected(true);
+    handlesOnTop("shown on a kept outline");
     auto* cover = new QWidget(window.get());
     cover->show();
+    control->raise();
     group->BringToFront();
-    const QObjectList& kids = window->children();
-    EXPECT_EQ(kids.back(), group->Side(3));
-    EXPECT_GT(kids.indexOf(group->Handle(0)), kids.indexOf(cover));
-    group->SendToBack();
-    const QObjectList& after = window->children();
-    EXPECT_EQ(after.front(), group->Side(3));
-    EXPECT_LT(after.indexOf(group->Handle(7)), after.indexOf(control));
+    handlesOnTop("brought to the front");
+    EXPECT_GT(window->children().indexOf(group->Handle(0)), window->children().indexOf(cover));
+    control->lower();
+    group->BringToFront();
+    handlesOnTop("the control sent to the back");
 }
 
 } // namespace koTransCustomTest

@@ -136,6 +136,15 @@ inline QPoint TextPoint(TNXHbox* box, int character)
 
 // --- pointers ---------------------------------------------------------------------------
 
+// The screen's pixel (the server's, whatever the program's scale) that
+// shows the middle of the widget's pixel at `local`.
+inline QPoint ScreenPixel(QWidget* widget, const QPoint& local)
+{
+    const qreal scale = widget->devicePixelRatioF();
+    const QPointF at = widget->mapToGlobal(QPointF(local) + QPointF(0.5, 0.5)) * scale;
+    return QPoint(static_cast<int>(at.x()), static_cast<int>(at.y()));
+}
+
 // A program's pointer picture with the hot spot where it points.
 inline tometest::TServerCursor ProgramPicture(const char* name, QPoint hotSpot)
 {
@@ -174,6 +183,10 @@ public:
             {"mano del sistema", Qt::PointingHandCursor},
             {"mano abierta del sistema", Qt::OpenHandCursor},
             {"mano cerrada del sistema", Qt::ClosedHandCursor},
+            {"flecha diagonal de arriba a la izquierda", Qt::SizeFDiagCursor},
+            {"flecha diagonal de arriba a la derecha", Qt::SizeBDiagCursor},
+            {"flecha vertical", Qt::SizeVerCursor},
+            {"flecha horizontal", Qt::SizeHorCursor},
         };
         QWidget window;
         window.setWindowTitle(QStringLiteral("Punteros"));
@@ -196,8 +209,9 @@ public:
         for (int i = 0; i < n; ++i) {
             std::optional<tometest::TServerCursor> seen;
             // The pointer the server shows once it has stood still there.
-            const bool read = tometest::xdotool({"mousemove", "--sync", QString::number(cells[i]->mapToGlobal(QPoint(20, 20)).x()),
-                                                 QString::number(cells[i]->mapToGlobal(QPoint(20, 20)).y())})
+            const QPoint middle = ScreenPixel(cells[i], QPoint(20, 20));
+            const bool read = tometest::xdotool({"mousemove", "--sync", QString::number(middle.x()),
+                                                 QString::number(middle.y())})
                               && tometest::waitUntil([&] { return cells[i]->underMouse(); }, 10000)
                               && tometest::waitUntil(
                                   [&] {
@@ -262,7 +276,7 @@ private:
 // program has seen it there.
 inline bool PointAt(QWidget* widget, const QPoint& local)
 {
-    const QPoint at = widget->mapToGlobal(local);
+    const QPoint at = ScreenPixel(widget, local);
     return tometest::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())})
            && tometest::waitUntil([&] { return widget->underMouse(); }, 10000);
 }

@@ -1,0 +1,397 @@
+#pragma once
+// The pointer over a table and over the size handles of a chosen table or
+// picture, read back from the X server (PointerShapes.h) while the real
+// pointer visits each pixel the screen shows of them, at whatever scale
+// the program runs (QT_SCALE_FACTOR): the screen's pixels are the
+// server's, the widgets' places the program's.
+//
+// The book: its cover holds the line of plain text with the linked word
+// "enlace" (PointerShapes.h), a table of two rows of two cells drawn
+// 300 pixels wide with a wide border and wide spacing, the picture "foto"
+// (120 x 80, no link) and a last line.
+#include "PointerShapes.h"
+
+#include "foundation/uKoTransCustom_borders.h"
+#include "pageview/uNXHvisu_table.h"
+#include "platform/XorOverlay.h"
+
+#include <QMouseEvent>
+#include <QProcess>
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+namespace handlePointers {
+
+using pointerShapes::TPointerCatalogue;
+
+constexpr int kPictureWidth = 120;
+constexpr int kPictureHeight = 80;
+constexpr int kTableWidth = 300;
+constexpr int kBorder = 4;
+constexpr int kSpacing = 8;
+
+// Fills the cover (page index `cover`); the link goes to the page `target`.
+inline void AddTableAndPicture(TNXHset& book, int cover, int target)
+{
+    const TNXHoggetto& page = *book.FindObject(0, target);
+    tometest::TTableShape shape;
+    shape.border = kBorder;
+    shape.cellSpacing = kSpacing;
+    shape.cellPadding = 2;
+    TNXHoggetto* table = tometest::NewTable(book, shape);
+    table->Rec().Set(RecTable::WidthInPercent, 0);
+    table->Rec().Set(RecTable::WidthPixels, kTableWidth);
+    TNXHoggetto* picture =
+        tometest::AddColouredPicture(book, "foto.png", Qt::darkCyan, kPictureWidth, kPictureHeight);
+    book.FindObject(0, cover)
+        ->SetMemoryData(std::make_unique<TMemoryStream>(
+            "<Z S0 >" + pointerShapes::kPlainText + pointerShapes::LinkOpen(page) + "enlace<%> fin"
+            + tometest::TableOfFourWords(*table) + "<Z S0 >foto " + tometest::ObjectMark(*picture)
+            + " fin<Z S0 >ultima linea" + std::string(1, '\0')));
+}
+
+inline TMyyTable* TableOf(QWidget* view) { return pointerShapes::OnlyShown<TMyyTable>(view); }
+inline TMyyImage* PictureOf(QWidget* view) { return pointerShapes::PictureOfWidth(view, kPictureWidth); }
+
+// --- the parts of a table between its cells ---------------------------------------------
+
+struct TTablePart {
+    const char* what;
+    QPoint (*at)(TMyyTable&); // in the table's coordinates
+};
+
+inline QRect CellRect(TMyyTable& table, int row, int col) { return table.CellBox(row, col)->geometry(); }
+
+inline const std::vector<TTablePart>& TableParts()
+{
+    static const std::vector<TTablePart> parts{
+        {"the gap between its columns",
+         [](TMyyTable& t) {
+             return QPoint((CellRect(t, 0, 0).right() + 1 + CellRect(t, 0, 1).left()) / 2,
+                           CellRect(t, 0, 0).center().y());
+         }},
+        {"the spacing between its rows",
+         [](TMyyTable& t) {
+             return QPoint(CellRect(t, 0, 0).center().x(),
+                           (CellRect(t, 0, 0).bottom() + 1 + CellRect(t, 1, 0).top()) / 2);
+         }},
+        {"its border", [](TMyyTable& t) { return QPoint(1, CellRect(t, 1, 1).center().y()); }},
+    };
+    return parts;
+}
+
+// Goes to each part of the table from the linked word and from the plain
+// text of the line above it, and checks that the server shows the arrow
+// there, not the pointer the text showed last.
+inline void CheckTableParts(const TPointerCatalogue& known, TNXHbox* box, QWidget* view,
+                            const std::string& linkPointer, const std::string& textPointer)
+{
+    for (const bool fromLink : {true, false}) {
+        for (const TTablePart& part : TableParts()) {
+            SCOPED_TRACE(::testing::Message() << part.what << ", from the " << (fromLink ? "linked" : "plain") << " text");
+            std::string seen;
+            const int character = fromLink ? pointerShapes::kLinkChar : pointerShapes::kPlainChar;
+            ASSERT_TRUE(pointerShapes::PointAt(box, pointerShapes::TextPoint(box, character)));
+            const std::string from = fromLink ? linkPointer : textPointer;
+            EXPECT_TRUE(known.Shows(from, seen)) << "over the text the pointer is " << seen << ", not " << from;
+            TMyyTable* table = TableOf(view);
+            ASSERT_NE(table, nullptr) << "the table is not shown";
+            const QPoint at = part.at(*table);
+            ASSERT_TRUE(QRect(QPoint(0, 0), table->size()).contains(at)) << "no such place in the table";
+            ASSERT_EQ(table->childAt(at), nullptr) << "a cell lies there";
+            ASSERT_TRUE(pointerShapes::PointAt(table, at));
+            EXPECT_TRUE(known.Shows("flecha", seen)) << "over " << part.what << " the pointer is " << seen;
+        }
+    }
+}
+
+// --- the size handles ------------------------------------------------------------------
+
+// The resize pointer of each handle position (1 to 8): the corners point
+// along their diagonal, the middles across their side.
+inline std::string ResizePointer(int position)
+{
+    switch (position) {
+    case 1: case 4: return "flecha diagonal de arriba a la izquierda";
+    case 2: case 3: return "flecha diagonal de arriba a la derecha";
+    case 5: case 6: return "flecha vertical";
+    default: return "flecha horizontal";
+    }
+}
+
+// The way a handle pulls its control's edges when dragged outward.
+inline QPoint Outward(int position)
+{
+    static const QPoint ways[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    return ways[position - 1];
+}
+
+// The pointer motions the program has taken, in the screen's pixels.
+class TMotionWatch : public QObject {
+public:
+    explicit TMotionWatch(qreal scale) : m_scale(scale) { qApp->installEventFilter(this); }
+    ~TMotionWatch() override { qApp->removeEventFilter(this); }
+
+    // Moves the real pointer onto the screen's pixel and waits until the
+    // program has taken the motion there.
+    bool MoveTo(const QPoint& pixel)
+    {
+        if (!tometest::warpPointer(pixel))
+            return false;
+        // The toolkit tells the pointer's place in its own pixels, to the
+        // nearest one: a screen pixel's place at a scale is within half a
+        // pixel of it.
+        const QPointF wanted = QPointF(pixel) / m_scale;
+        return tometest::waitUntil(
+            [&] {
+                return std::abs(m_last.x() - wanted.x()) < 0.51 && std::abs(m_last.y() - wanted.y()) < 0.51;
+            },
+            10000);
+    }
+
+    // Where the program last saw the pointer move, in the screen's pixels.
+    std::string Last() const
+    {
+        const QPointF at = m_last * m_scale;
+        return "(" + std::to_string(at.x()) + ", " + std::to_string(at.y()) + ")";
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            m_last = static_cast<QMouseEvent*>(event)->globalPosition();
+        return false;
+    }
+
+private:
+    qreal m_scale;
+    QPointF m_last{-1000, -1000};
+};
+
+// Waits a while for the server to show the named pointer.
+inline bool ShowsSoon(const TPointerCatalogue& known, const std::string& name, std::string& seen, int limitMs)
+{
+    std::optional<tometest::TServerCursor> last;
+    const bool shown = tometest::waitUntil(
+        [&] {
+            last = tometest::serverCursor();
+            return last && tometest::sameCursor(*last, known[name]);
+        },
+        limitMs);
+    seen = known.Describe(last);
+    return shown;
+}
+
+// The screen's pixels that lie wholly inside the widget, row by row.
+inline std::vector<QPoint> PixelsOf(QWidget* widget)
+{
+    const qreal s = widget->devicePixelRatioF();
+    const QPoint g = widget->mapToGlobal(QPoint(0, 0));
+    const int left = static_cast<int>(std::ceil(g.x() * s - 1e-6));
+    const int top = static_cast<int>(std::ceil(g.y() * s - 1e-6));
+    const int right = static_cast<int>(std::floor((g.x() + widget->width()) * s + 1e-6)) - 1;
+    const int bottom = static_cast<int>(std::floor((g.y() + widget->height()) * s + 1e-6)) - 1;
+    std::vector<QPoint> pixels;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            pixels.push_back({x, y});
+    return pixels;
+}
+
+inline std::string Pixel(const QPoint& p)
+{
+    return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
+}
+
+// Visits every screen pixel of each of the group's eight handles, coming
+// from the linked word of the text, and checks the handle's pointer there.
+inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGroup& group, TNXHbox* box,
+                                  const std::string& linkPointer)
+{
+    std::string seen;
+    ASSERT_TRUE(pointerShapes::PointAt(box, pointerShapes::TextPoint(box, pointerShapes::kLinkChar)));
+    EXPECT_TRUE(known.Shows(linkPointer, seen)) << "over the link the pointer is " << seen;
+    TMotionWatch watch(box->devicePixelRatioF());
+    for (int i = 0; i < 8; ++i) {
+        TDragBorder* handle = group.Handle(i);
+        ASSERT_TRUE(handle && handle->isVisible()) << "handle " << i + 1 << " is not shown";
+        const std::string wanted = ResizePointer(i + 1);
+        const std::vector<QPoint> pixels = PixelsOf(handle);
+        ASSERT_FALSE(pixels.empty());
+        std::ostringstream dead;
+        int deadCount = 0;
+        // The toolkit reads the pointer at the nearest of the program's
+        // pixels: at scale 2 the last screen row and column of every widget
+        // are read as its neighbour's. Those are told, not checked here.
+        const qreal s = handle->devicePixelRatioF();
+        const QRect logical(handle->mapToGlobal(QPoint(0, 0)), handle->size());
+        int readAsNeighbour = 0;
+        for (const QPoint& p : pixels) {
+            if (!logical.contains(QPoint(qRound(p.x() / s), qRound(p.y() / s)))) {
+                ++readAsNeighbour;
+                continue;
+            }
+            ASSERT_TRUE(watch.MoveTo(p)) << "the program never saw the pointer at " << Pixel(p);
+            // A wrong pointer is given a moment to change; after a few, the
+            // handle is told as it is.
+            if (!ShowsSoon(known, wanted, seen, deadCount ? 200 : 2000)) {
+                dead << " " << Pixel(p) << ": " << seen << ";";
+                if (++deadCount == 6)
+                    break;
+            }
+        }
+        if (readAsNeighbour)
+            std::cout << "note: handle " << i + 1 << ": " << readAsNeighbour << " of its " << pixels.size()
+                      << " screen pixels are read by the toolkit as its neighbour's at scale " << s << "\n";
+        EXPECT_EQ(deadCount, 0) << "handle " << i + 1 << " (" << pixels.size() << " screen pixels from "
+                                << Pixel(pixels.front()) << " to " << Pixel(pixels.back())
+                                << ") does not show \"" << wanted << "\" on" << dead.str();
+    }
+}
+
+// A button of the real pointer held down; a failed test lets it go.
+class THeld {
+public:
+    THeld() = default;
+    ~THeld()
+    {
+        if (m_down)
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    THeld(const THeld&) = delete;
+    THeld& operator=(const THeld&) = delete;
+    bool Press() { return m_down = tometest::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}); }
+    bool Release()
+    {
+        m_down = false;
+        return tometest::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
+private:
+    bool m_down = false;
+};
+
+// What one press on a handle and a drag outward and back showed.
+struct TDragSeen {
+    bool sized = false;  // a resize began
+    QRect from;          // the control's bounds before
+    QRect band;          // the rubber band at the outer end of the drag
+    std::string pointer; // a pointer other than the handle's during the drag
+};
+
+// Presses the handle on the screen pixel, drags the pointer `reach` of the
+// program's pixels outward in three steps and back to the press, where
+// the button is let go. The pointer is read at each step when asked.
+inline void DragHandle(const TPointerCatalogue* known, TDragBorderGroup& group, int position, const QPoint& pixel,
+                       int reach, TDragSeen& result)
+{
+    QWidget* control = group.Control();
+    // The control stands where its handles show it once its line is laid
+    // out after the last resize.
+    const TRect r = group.GetRect();
+    result.from = QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    ASSERT_TRUE(tometest::waitUntil([&] { return control->geometry() == result.from; }, 10000))
+        << "the control does not stand inside its handles";
+    const qreal s = control->devicePixelRatioF();
+    const QPoint way = Outward(position);
+    TMotionWatch watch(s);
+    THeld button;
+    ASSERT_TRUE(watch.MoveTo(pixel));
+    ASSERT_TRUE(button.Press());
+    auto look = [&](const char* when) {
+        std::string seen;
+        if (known && result.pointer.empty() && !ShowsSoon(*known, ResizePointer(position), seen, 3000))
+            result.pointer = seen + " " + when;
+    };
+    look("after the press");
+    for (int step = 1; step <= 3; ++step) {
+        const QPoint to = pixel + way * static_cast<int>(std::lround(reach * s * step / 3.0));
+        ASSERT_TRUE(watch.MoveTo(to)) << "the program never saw the pointer at " << Pixel(to) << " but at "
+                                       << watch.Last() << " (step " << step << " out)";
+        if (step == 1)
+            tometest::waitUntil([&] { return group.Sizing(); }, 2000);
+        look("on the way out");
+    }
+    result.sized = group.Sizing();
+    if (TXorOverlay* band = group.Band(); band && !band->Shown().empty())
+        result.band = band->Shown().back();
+    for (int step = 2; step >= 0; --step) {
+        const QPoint to = pixel + way * static_cast<int>(std::lround(reach * s * step / 3.0));
+        ASSERT_TRUE(watch.MoveTo(to)) << "the program never saw the pointer at " << Pixel(to) << " but at "
+                                      << watch.Last() << " (step " << step << " back)";
+        look("on the way back");
+    }
+    ASSERT_TRUE(button.Release());
+    EXPECT_TRUE(tometest::waitUntil([&] { return !group.Sizing(); }, 10000)) << "the resize did not end";
+}
+
+// The handle's middle: the screen pixels of its four middle pixels, where
+// the dotted outline crosses the handles of every side.
+inline std::vector<QPoint> MiddlePixels(TDragBorder* handle)
+{
+    const int m = TDragBorder::kSize / 2;
+    return {pointerShapes::ScreenPixel(handle, {m - 1, m - 1}), pointerShapes::ScreenPixel(handle, {m, m - 1}),
+            pointerShapes::ScreenPixel(handle, {m - 1, m}), pointerShapes::ScreenPixel(handle, {m, m})};
+}
+
+// Presses each handle on its middle pixels and drags: each press begins a
+// resize whose band moves the handle's edges, and only them, with the
+// pointer; back where it began, the control keeps its size.
+inline void CheckPressesOnHandleMiddles(TDragBorderGroup& group)
+{
+    constexpr int kReach = 6;
+    for (int i = 0; i < 8; ++i) {
+        for (const QPoint& pixel : MiddlePixels(group.Handle(i))) {
+            SCOPED_TRACE(::testing::Message() << "handle " << i + 1 << " pressed on the screen pixel " << Pixel(pixel));
+            ASSERT_TRUE(group.Handle(i) && group.Handle(i)->isVisible()) << "the handles went";
+            TDragSeen seen;
+            DragHandle(nullptr, group, i + 1, pixel, kReach, seen);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            EXPECT_TRUE(seen.sized) << "the press and drag began no resize";
+            if (!seen.sized)
+                continue;
+            // Each edge the handle pulls moved outward about as far as the
+            // pointer (a pixel either way at a fractional scale); the others
+            // stayed.
+            const QPoint way = Outward(i + 1);
+            const QRect& a = seen.from;
+            const QRect& b = seen.band;
+            auto moved = [](int by, int sign) { return sign == 0 ? by == 0 : by * sign >= kReach - 1 && by * sign <= kReach + 1; };
+            EXPECT_TRUE(moved(b.left() - a.left(), way.x() < 0 ? -1 : 0)) << "left edge " << a.left() << " -> " << b.left();
+            EXPECT_TRUE(moved(b.right() - a.right(), way.x() > 0 ? 1 : 0)) << "right edge " << a.right() << " -> " << b.right();
+            EXPECT_TRUE(moved(b.top() - a.top(), way.y() < 0 ? -1 : 0)) << "top edge " << a.top() << " -> " << b.top();
+            EXPECT_TRUE(moved(b.bottom() - a.bottom(), way.y() > 0 ? 1 : 0))
+                << "bottom edge " << a.bottom() << " -> " << b.bottom();
+            EXPECT_TRUE(tometest::waitUntil([&] { return group.Control()->size() == a.size(); }, 10000))
+                << "let go where it was pressed, the control changed size";
+        }
+    }
+}
+
+// Presses each handle from the linked word's pointer and drags it out and
+// back: the server shows the handle's resize pointer from the press to the
+// release.
+inline void CheckPointerDuringDrags(const TPointerCatalogue& known, TDragBorderGroup& group, TNXHbox* box,
+                                    const std::string& linkPointer)
+{
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(::testing::Message() << "handle " << i + 1);
+        std::string seen;
+        ASSERT_TRUE(pointerShapes::PointAt(box, pointerShapes::TextPoint(box, pointerShapes::kLinkChar)));
+        EXPECT_TRUE(known.Shows(linkPointer, seen)) << "over the link the pointer is " << seen;
+        TDragBorder* handle = group.Handle(i);
+        ASSERT_TRUE(handle && handle->isVisible()) << "the handles went";
+        TDragSeen drag;
+        DragHandle(&known, group, i + 1, pointerShapes::ScreenPixel(handle, {2, 2}), 10, drag);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_TRUE(drag.sized) << "the drag began no resize";
+        EXPECT_EQ(drag.pointer, "") << "the pointer was not \"" << ResizePointer(i + 1) << "\" while the handle was held";
+    }
+}
+
+} // namespace handlePointers
