@@ -404,9 +404,15 @@ private:
     void ForwardDelete();
     void HandleDoubleClickRelease(const QPoint& point);
     void Hover(const TNXHtextPos& place, const QPoint& point);
-    // The place before or after the hit character, whichever edge x is
-    // nearer to.
+    // The place before or after the hit character, whichever edge the
+    // middle of pixel column x is nearer to.
     TNXHtextPos NearestEdge(const TNXHtextPos& hit, int x);
+    // The box's pixel under the pointer of a mouse event: the one that
+    // holds the middle of the screen pixel the pointer stands on. On a
+    // scaled screen the pointer moves by screen pixels, each smaller than
+    // the box's, and text, selection and clicks must agree on which
+    // character a screen pixel shows.
+    QPoint PixelPoint(const QMouseEvent& event) const;
     void ClickWithoutSelection(const QPoint& point, Qt::MouseButton button);
     QPoint m_pressPoint;
     uint8_t m_pressKind = 0;

@@ -1,11 +1,14 @@
 #include "textengine/uNXHbox_cursors.h"
 
+#include "platform/DesktopCursorSize.h"
 #include "platform/Errors.h"
 #include "platform/ScreenCursors.h"
 
 #include <QPixmap>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -35,9 +38,22 @@ QCursor CursorPicture(const std::string& name)
     const QPixmap picture(QStringLiteral(":/cursors/") + QString::fromStdString(name) + QStringLiteral(".xpm"));
     if (picture.isNull())
         throw ETomeError("no cursor picture " + name);
-    const int scale = picture.width() / 16 > 0 ? picture.width() / 16 : 1;
-    const QPoint hot = CursorHotSpot(name) * scale;
-    return QCursor(picture, hot.x(), hot.y());
+    const int design = picture.width() / 16 > 0 ? picture.width() / 16 : 1;
+    // The pictures are drawn for a desktop whose pointers are 24 pixels:
+    // they keep that proportion to the size the desktop asks for now.
+    const double factor = static_cast<double>(platform::DesktopCursorSize()) / platform::kThemeCursorSize;
+    const int size = std::max(1, static_cast<int>(std::lround(picture.width() * factor)));
+    QPoint hot = CursorHotSpot(name) * design;
+    if (size == picture.width())
+        return QCursor(picture, hot.x(), hot.y());
+    // Twice or three times as large stays sharp pixel for pixel; other
+    // sizes are smoothed.
+    const bool whole = size % picture.width() == 0;
+    const QPixmap scaled = picture.scaled(size, size, Qt::IgnoreAspectRatio,
+                                          whole ? Qt::FastTransformation : Qt::SmoothTransformation);
+    hot = QPoint(std::min(size - 1, static_cast<int>(std::lround(hot.x() * factor))),
+                 std::min(size - 1, static_cast<int>(std::lround(hot.y() * factor))));
+    return QCursor(scaled, hot.x(), hot.y());
 }
 
 void LoadScreenCursors()

@@ -13,7 +13,9 @@
 #include <string>
 
 // The cursor picture of a resource name ("HANDPNT", "GEDIT", ...), its hot
-// spot where the picture points. Throws when there is no such picture.
+// spot where the picture points, at the size the desktop's pointers ask
+// for (platform/DesktopCursorSize.h): the pictures are drawn for pointers
+// of 24 screen pixels. Throws when there is no such picture.
 QCursor CursorPicture(const std::string& name);
 
 // Fills the screen's cursor table with the pictures above. A picture that

@@ -14,6 +14,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QtMath>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
@@ -66,7 +68,7 @@ void TNXHbox::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    const QPoint point = event->position().toPoint();
+    const QPoint point = PixelPoint(*event);
     const Qt::MouseButton button = event->button();
     const TNXHtextPos hit = m_nav.HitTest(4, point.x(), point.y());
     const TNXHtextPos any = m_nav.HitTest(kHitAll, point.x(), point.y());
@@ -132,7 +134,7 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
     }
     if (m_model->Updating() || m_dblClickPending || Dragging() || m_model->ParagraphCount() == 0)
         return;
-    const QPoint point = event->position().toPoint();
+    const QPoint point = PixelPoint(*event);
     TNXHtextPos place;
     if (m_selection.buttonDown && !m_selection.selecting) {
         // A selection starts at the edge of a character nearest the press,
@@ -186,10 +188,24 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
     Hover(place, point);
 }
 
+QPoint TNXHbox::PixelPoint(const QMouseEvent& event) const
+{
+    // The toolkit hands a widget the pointer's place rounded to the
+    // widget's whole pixels; the place in the window keeps the part of a
+    // pixel that a screen pixel of a scaled screen adds. An event made by
+    // hand may carry no such place.
+    QPointF at = event.position();
+    const QPointF exact = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    if (std::abs(exact.x() - at.x()) < 1 && std::abs(exact.y() - at.y()) < 1)
+        at = exact;
+    const qreal half = 0.5 / devicePixelRatioF();
+    return QPoint(qFloor(at.x() + half), qFloor(at.y() + half));
+}
+
 TNXHtextPos TNXHbox::NearestEdge(const TNXHtextPos& hit, int x)
 {
     if (hit.paragraph < 0 || hit.character < 0 || !hit.paragraphRef ||
-        hit.character >= hit.paragraphRef->TextLength() || 2 * x <= hit.x + hit.xEnd)
+        hit.character >= hit.paragraphRef->TextLength() || 2 * x + 1 <= hit.x + hit.xEnd)
         return hit;
     TNXHtextPos after = hit;
     ++after.character;
@@ -275,7 +291,7 @@ void TNXHbox::HandleDoubleClickRelease(const QPoint& point)
 
 void TNXHbox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
+    const QPoint point = PixelPoint(*event);
     m_lastRelease = mapToGlobal(point);
     if (m_textDrag) {
         // The release drops the dragged text where it is.

@@ -226,7 +226,11 @@ TNXHtextPos TTextNavigator::HitTest(int mode, int32_t x, int32_t y) const
         int32_t edge = LineLeft(line);
         int32_t left = edge;
         int32_t right = edge + DrawnWidth(p, line.first);
-        while (edge < x && ch < lineEnd) {
+        // The point names the pixel column x, which runs from x to x + 1:
+        // a character takes the columns from its left edge up to, not
+        // including, its right one, so the column on a left edge is the
+        // character's own first one.
+        while (edge <= x && ch < lineEnd) {
             if (ch >= records) {
                 hit = 0;
                 break;

@@ -7,11 +7,15 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPainterPath>
 #include <QPainter>
 #include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -59,6 +63,15 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle style)
     }
 }
 
+// The shifts of the bytes' glyphs of each font drawn on this thread (see
+// InkShift), NaN until asked; an entry, once made, never moves.
+using TInkShiftKey = std::tuple<std::string, int32_t, uint8_t, uint8_t>;
+std::map<TInkShiftKey, std::array<float, 256>>& InkShiftCache()
+{
+    thread_local std::map<TInkShiftKey, std::array<float, 256>> cache;
+    return cache;
+}
+
 } // namespace
 
 char32_t TQtTextCanvas::CharacterOf(unsigned char byte, const TMeasureFont& font, int codePage)
@@ -89,6 +102,7 @@ void TQtTextCanvas::SelectFont(const TMeasureFont& font)
 {
     m_font = font;
     m_raw = nullptr;
+    m_inkShifts = nullptr;
     m_measurer->SelectFont(font);
 }
 
@@ -115,6 +129,39 @@ const QRawFont& TQtTextCanvas::RawFont()
                  .first;
     m_raw = it->second.get();
     return *m_raw;
+}
+
+// Each glyph is drawn at the whole pixel the measurer's widths give it,
+// and those widths are the font's advances rounded to whole pixels: the
+// ink of a glyph whose advance was rounded down (an "a" of 8.3 pixels in
+// 8) reaches into its neighbour's pixels. On a screen whose pixels are
+// finer than the text's (a scale above 1) that shows, and a click there
+// lands on the neighbour. There the glyph moves into its own width, by
+// half a pixel at most; a glyph wider than its width is centred on it.
+qreal TQtTextCanvas::InkShift(unsigned char byte, quint32 glyph, int width)
+{
+    if (!m_inkShifts) {
+        auto [it, made] = InkShiftCache().try_emplace(
+            TInkShiftKey{m_font.Name, m_font.Size, m_font.Style.Bits(), m_font.Charset});
+        if (made)
+            it->second.fill(std::numeric_limits<float>::quiet_NaN());
+        m_inkShifts = &it->second;
+    }
+    float& shift = (*m_inkShifts)[byte];
+    if (std::isnan(shift)) {
+        const QRectF ink = RawFont().pathForGlyph(glyph).boundingRect();
+        qreal move = 0;
+        if (ink.isEmpty())
+            move = 0;
+        else if (ink.width() >= width)
+            move = (width - ink.left() - ink.right()) / 2;
+        else if (ink.right() > width)
+            move = width - ink.right();
+        else if (ink.left() < 0)
+            move = -ink.left();
+        shift = static_cast<float>(std::clamp(move, -0.5, 0.5));
+    }
+    return shift;
 }
 
 void TQtTextCanvas::FillWithBrush(int x, int y, int width, int height)
@@ -149,6 +196,8 @@ void TQtTextCanvas::TextOut(int x, int y, std::string_view bytes)
     const QRawFont& raw = RawFont();
     const QColor colour = ToQColor(m_font.Color);
     m_painter.setPen(colour);
+    const QPaintDevice* device = m_painter.device();
+    const bool finePixels = device && device->devicePixelRatioF() > 1.0;
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(count);
@@ -164,7 +213,8 @@ void TQtTextCanvas::TextOut(int x, int y, std::string_view bytes)
         }
         if (glyph != 0) {
             glyphs.push_back(glyph);
-            positions.push_back(QPointF(cx, 0));
+            const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            positions.push_back(QPointF(cx + (finePixels ? InkShift(byte, glyph, advance[i]) : 0.0), 0));
         } else if (ch > 32) {
             // The decorations are drawn once for the whole run, below.
             QFont plain = TQtTextMeasurer::QtFont(m_font);

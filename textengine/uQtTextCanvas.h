@@ -1,6 +1,9 @@
 #pragma once
 #include "textengine/uTextCanvas.h"
 
+#include <QtGlobal>
+
+#include <array>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -49,6 +52,9 @@ public:
 
 private:
     const QRawFont& RawFont();
+    // How far the glyph of a byte of the selected font moves so that its
+    // ink lies within the width the measurer gives the byte.
+    qreal InkShift(unsigned char byte, quint32 glyph, int width);
     void FillWithBrush(int x, int y, int width, int height);
     // The underline and strike-out of a run of `width` pixels whose base
     // line is at `baseLine`, in the font's colour.
@@ -67,4 +73,5 @@ private:
     using FontKey = std::tuple<std::string, int32_t, uint8_t, uint8_t>;
     std::map<FontKey, std::unique_ptr<QRawFont>> m_rawFonts;
     const QRawFont* m_raw = nullptr;
+    std::array<float, 256>* m_inkShifts = nullptr;
 };

@@ -163,6 +163,10 @@ TEST_F(NavigationTest, HitTestingFindsThePlaceBeforeTheCharacterUnderThePoint)
     const Case cases[] = {
         {0, 10, 5, 0, 0, 1, 7},     // right half of character 1: before it
         {0, 3, 5, 0, 0, 0, 0},      // left half of character 0
+        {0, 7, 5, 0, 0, 1, 7},      // the first pixel column of character 1
+        {0, 13, 5, 0, 0, 1, 7},     // its last one
+        {0, 14, 5, 0, 0, 2, 14},    // the first one of character 2
+        {0, 0, 5, 0, 0, 0, 0},      // the first column of the line
         {0, 200, 5, 0, 0, 10, 70},  // right of a wrapped line: its last character
         {0, 200, 25, 0, 1, 16, 35}, // right of the last line: the paragraph end
         {0, 24, 65, 1, 1, 17, 21},  // second line of the second paragraph
