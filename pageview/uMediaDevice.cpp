@@ -166,7 +166,6 @@ void EndPlayer(std::unique_ptr<QMediaPlayer> owned, QPointer<QVideoWidget> video
 {
     QMediaPlayer* player = owned.release();
     auto end = [player, video] {
-        player->stop();
         player->setVideoOutput(nullptr);
         player->setSource(QUrl());
         delete video.data();
@@ -238,6 +237,7 @@ public:
         m_error.clear();
         m_errorCode = 0;
         m_restarts = 0;
+        m_rewound = false;
         m_source = QUrl::fromLocalFile(QString::fromStdString(path));
         // The framework sets up how it draws a video when the video's
         // window first shows, and then rebuilds the video output under a
@@ -256,6 +256,7 @@ public:
         m_playWhenLoaded = false;
         m_source.clear();
         m_restarting = false;
+        m_rewound = false;
         Load(QUrl());
         m_open = false;
         // A closed device shows nothing, and the mouse reaches the panel.
@@ -290,25 +291,29 @@ public:
     {
         m_stopped = false;
         m_playWhenLoaded = false;
-        if (Settled())
-            m_player->pause();
+        PauseIfPlaying();
     }
     // Stops where it is, as a device does; Rewind goes back to the start.
     void Stop() override
     {
         m_stopped = true;
         m_playWhenLoaded = false;
-        if (Settled())
-            m_player->pause();
+        PauseIfPlaying();
     }
-    // A file that is still loading is at its start: a seek then would only
-    // race the framework's first reading of the stream.
+    // Back to the start: the next play starts from there, on a stream of
+    // its own. The framework is not told: it reads the file from the event
+    // loop, and a seek told now would still move the file under the next
+    // stream made from it.
     void Rewind() override
     {
-        if (Settled() && m_player->mediaStatus() != QMediaPlayer::NoMedia)
-            m_player->setPosition(0);
+        if (!m_open)
+            return;
+        m_rewound = true;
+        // A play on its way starts again.
+        if (m_player->playbackState() == QMediaPlayer::PlayingState && Settled())
+            Play();
     }
-    int64_t Position() const override { return m_player->position(); }
+    int64_t Position() const override { return m_rewound ? 0 : m_player->position(); }
     int64_t Length() const override { return m_player->duration(); }
     TMediaMode Mode() const override
     {
@@ -354,6 +359,16 @@ private:
     // Whether the player may be driven now: its decoder is idle and no
     // new source waits for it.
     bool Settled() const { return !m_next && !DecoderBusy(*m_player); }
+
+    // A player that plays holds still; one that ended or waits is left as
+    // it is (told to hold still at the end of its file, the framework goes
+    // back to the start, and a seek would move the file under the next
+    // stream made from it).
+    void PauseIfPlaying()
+    {
+        if (Settled() && m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_player->pause();
+    }
 
     void StatusChanged(QMediaPlayer::MediaStatus status)
     {
@@ -469,9 +484,6 @@ private:
         if (m_playWhenLoaded && !m_source.isEmpty() && m_player->source() == m_source
             && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
             m_playWhenLoaded = false;
-            // The streams start from a clean start.
-            if (m_video)
-                m_player->setPosition(0);
             m_player->play();
         }
     }
@@ -484,10 +496,11 @@ private:
     // goes on where it was. The play starts once the file has loaded.
     void PlaySound()
     {
-        if (m_player->playbackState() == QMediaPlayer::PlayingState && Settled())
+        const bool rewound = std::exchange(m_rewound, false);
+        if (!rewound && m_player->playbackState() == QMediaPlayer::PlayingState && Settled())
             return;
-        const bool onItsWay = m_player->playbackState() == QMediaPlayer::PausedState && m_player->position() > 0
-                              && m_player->mediaStatus() != QMediaPlayer::EndOfMedia;
+        const bool onItsWay = !rewound && m_player->playbackState() == QMediaPlayer::PausedState
+                              && m_player->position() > 0 && m_player->mediaStatus() != QMediaPlayer::EndOfMedia;
         // A file still loading makes its first stream now: the play waits
         // for it rather than starting another one under it.
         if (!onItsWay && !m_next && DecoderBusy(*m_player) && m_player->source() == m_source) {
@@ -609,6 +622,7 @@ private:
     bool m_playAsked = false;
     bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
+    bool m_rewound = false; // back at the start since the last play
     // The starts again after a break since the file was opened.
     static constexpr int kMostRestarts = 3;
     int m_restarts = 0;

@@ -227,8 +227,10 @@ void AwaitRoundStart(TMyyMultimedia* loop, int limitMs)
 
 // Back and forth by the pages' links, 300 times: the page of the sound
 // that plays for ever is left just as a round begins (its new stream on
-// its way), the other page a moment (up to a third of a second) after Play
-// was pressed on one of its sounds. After each change the window answers.
+// its way) or, when none begins soon, in the middle of one; the other page
+// a moment (up to a fifth of a second) after Play was pressed on one of
+// its sounds. After each change the window answers. (A few minutes on
+// each server.)
 TEST_P(MediaOnEachServerTest, ThreeHundredPageChangesLeaveAWindowThatAnswers)
 {
     if (!Hear())
@@ -247,14 +249,14 @@ TEST_P(MediaOnEachServerTest, ThreeHundredPageChangesLeaveAWindowThatAnswers)
 
     TEventLoopWatch watch(30000);
     std::mt19937 random(117);
-    std::uniform_int_distribution<int> moment(0, 300);
+    std::uniform_int_distribution<int> moment(0, 200);
     for (int change = 1; change <= 300; ++change) {
         const bool toSounds = change % 2 == 1;
         const std::string word = toSounds ? "Sonidos" : "Vueltas";
         const int32_t target = toSounds ? pages.sounds : pages.loop;
         if (toSounds) {
             if (TMyyMultimedia* loop = ShownSound(form->Editor, true))
-                AwaitRoundStart(loop, 2000);
+                AwaitRoundStart(loop, 700);
         } else if (TMyyMultimedia* sound = ShownSound(form->Editor, false)) {
             if (QToolButton* play = PlayButton(sound))
                 QTest::mouseClick(play, Qt::LeftButton);
