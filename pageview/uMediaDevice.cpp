@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <sys/socket.h>
@@ -151,62 +152,80 @@ private:
     std::function<void()> m_shown;
 };
 
-// The device over the system's media framework.
+// Whether the framework's decoder may still be adding the streams of the
+// file it was given: its streaming thread then waits for locks that a new
+// source, a stop or a play take on this thread, and neither goes on.
+bool DecoderBusy(const QMediaPlayer& player)
+{
+    return player.mediaStatus() == QMediaPlayer::LoadingMedia && player.error() == QMediaPlayer::NoError;
+}
+
+// Ends a player, and the video widget it draws in, once its decoder is
+// done: at once when it is idle, else from the event loop after the
+// framework has told that the file loaded or failed. The player is its
+// own owner meanwhile; the video widget, taken out of its panel (which
+// goes with its page), waits with it, hidden.
+void EndPlayer(std::unique_ptr<QMediaPlayer> owned, QPointer<QVideoWidget> video)
+{
+    QMediaPlayer* player = owned.release();
+    auto end = [player, video] {
+        player->setVideoOutput(nullptr);
+        player->setSource(QUrl());
+        delete video.data();
+    };
+    if (!DecoderBusy(*player)) {
+        end();
+        delete player;
+        return;
+    }
+    if (video) {
+        video->hide();
+        video->setParent(nullptr);
+    }
+    auto settled = [player, end] {
+        if (DecoderBusy(*player))
+            return;
+        QObject::disconnect(player, &QMediaPlayer::mediaStatusChanged, player, nullptr);
+        QObject::disconnect(player, &QMediaPlayer::errorOccurred, player, nullptr);
+        QMetaObject::invokeMethod(
+            player,
+            [player, end] {
+                end();
+                player->deleteLater();
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, settled);
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, settled);
+}
+
+// The device over the system's media framework. The player is driven from
+// this thread's own calls and from the event loop, never from inside the
+// framework's signals (they may come while its decoder thread still adds
+// the file's streams), and given no new source, no stop and no play while
+// its decoder is busy: those wait for the framework to tell that the file
+// loaded or failed.
 class TQtMediaDevice : public TMediaDevice {
 public:
-    TQtMediaDevice()
+    TQtMediaDevice() : m_player(std::make_unique<QMediaPlayer>())
     {
-        m_player.setAudioOutput(&m_audio);
-        QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
-            // A play asked for while the file was still loading starts now.
-            if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && m_playWhenLoaded) {
-                m_playWhenLoaded = false;
-                m_player.play();
-            }
-            if (status == QMediaPlayer::InvalidMedia)
-                m_playWhenLoaded = false;
-            if (status == QMediaPlayer::EndOfMedia && OnNotify)
-                OnNotify(true);
-        });
-        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error error, const QString& text) {
-            // A video's stream may still break while the framework rebuilds
-            // its video output (its window shown late, or made again, by the
-            // window system on a busy machine): the file starts again from
-            // its beginning once its window shows, a few times at most;
-            // what breaks it past that is said.
-            if (m_restarting)
-                return;
-            if (m_restarts < kMostRestarts && m_video && !m_source.isEmpty() && m_player.source() == m_source) {
-                m_restarting = true;
-                ++m_restarts;
-                QTimer::singleShot(0, &m_player, [this, play = m_playAsked || m_playWhenLoaded
-                                                              || m_player.playbackState() == QMediaPlayer::PlayingState] {
-                    Restart(play);
-                });
-                return;
-            }
-            const bool underWay = m_player.playbackState() == QMediaPlayer::PlayingState && m_player.position() > 0;
-            m_error = MediaFailureInWords(error, text, !m_video, underWay);
-            m_errorCode = static_cast<int>(error);
-            m_playWhenLoaded = false;
-            if (m_player.playbackState() != QMediaPlayer::StoppedState && OnNotify)
-                OnNotify(false);
-            if (m_playAsked && OnError) {
-                m_playAsked = false;
-                OnError(m_error);
-            }
-        });
+        m_player->setAudioOutput(new QAudioOutput(m_player.get()));
+        QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &m_context,
+                         [this](QMediaPlayer::MediaStatus status) { StatusChanged(status); });
+        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, &m_context,
+                         [this](QMediaPlayer::Error error, const QString& text) { Failed(error, text); });
         // A video whose sound track nobody can hear plays its picture: that
         // is told once a play has started.
-        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player, [this] { CheckSoundTrack(); },
+        QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, &m_context, [this] { CheckSoundTrack(); },
                          Qt::QueuedConnection);
-        QObject::connect(&m_player, &QMediaPlayer::hasAudioChanged, &m_player, [this] { CheckSoundTrack(); },
+        QObject::connect(m_player.get(), &QMediaPlayer::hasAudioChanged, &m_context, [this] { CheckSoundTrack(); },
                          Qt::QueuedConnection);
     }
     ~TQtMediaDevice() override
     {
-        m_player.setVideoOutput(nullptr);
-        delete m_video.data();
+        QObject::disconnect(m_player.get(), nullptr, &m_context, nullptr);
+        delete m_watch.data();
+        EndPlayer(std::move(m_player), m_video);
     }
 
     void Open(const std::string& path) override
@@ -229,6 +248,7 @@ public:
         m_error.clear();
         m_errorCode = 0;
         m_restarts = 0;
+        m_rewound = false;
         m_source = QUrl::fromLocalFile(QString::fromStdString(path));
         // The framework sets up how it draws a video when the video's
         // window first shows, and then rebuilds the video output under a
@@ -247,8 +267,8 @@ public:
         m_playWhenLoaded = false;
         m_source.clear();
         m_restarting = false;
-        m_player.stop();
-        m_player.setSource(QUrl());
+        m_rewound = false;
+        Load(QUrl());
         m_open = false;
         // A closed device shows nothing, and the mouse reaches the panel.
         if (m_video)
@@ -263,53 +283,57 @@ public:
         m_playAsked = m_open && m_error.empty();
         if (!m_open)
             return;
-        if (!m_video) {
+        // A file that failed is not read again: the play says so again.
+        if (!m_error.empty()) {
+            if (Settled())
+                m_player->play();
+            return;
+        }
+        // A video's file waits for its window to show: so does the play.
+        if (m_video && !m_source.isEmpty() && m_player->source() != m_source && !m_next) {
+            m_playWhenLoaded = true;
+            return;
+        }
+        if (m_video)
+            PlayVideo();
+        else
             PlaySound();
-            return;
-        }
-        // The file waits for the video's window to show: so does the play.
-        if (!m_source.isEmpty() && m_player.source() != m_source) {
-            m_playWhenLoaded = true;
-            return;
-        }
-        // Told to play while it still loads the file, the framework may
-        // never show a picture (so it goes when the page was held up a
-        // moment while it was built): the play waits for the file.
-        if (m_player.mediaStatus() == QMediaPlayer::LoadingMedia && m_error.empty()) {
-            m_playWhenLoaded = true;
-            return;
-        }
-        m_player.play();
     }
     void Pause() override
     {
         m_stopped = false;
         m_playWhenLoaded = false;
-        m_player.pause();
+        PauseIfPlaying();
     }
     // Stops where it is, as a device does; Rewind goes back to the start.
     void Stop() override
     {
         m_stopped = true;
         m_playWhenLoaded = false;
-        m_player.pause();
+        PauseIfPlaying();
     }
-    // A file that is still loading is at its start: a seek then would only
-    // race the framework's first reading of the stream.
+    // Back to the start: the next play starts from there, on a stream of
+    // its own. The framework is not told: it reads the file from the event
+    // loop, and a seek told now would still move the file under the next
+    // stream made from it.
     void Rewind() override
     {
-        if (m_player.mediaStatus() != QMediaPlayer::LoadingMedia && m_player.mediaStatus() != QMediaPlayer::NoMedia)
-            m_player.setPosition(0);
+        if (!m_open)
+            return;
+        m_rewound = true;
+        // A play on its way starts again.
+        if (m_player->playbackState() == QMediaPlayer::PlayingState && Settled())
+            Play();
     }
-    int64_t Position() const override { return m_player.position(); }
-    int64_t Length() const override { return m_player.duration(); }
+    int64_t Position() const override { return m_rewound ? 0 : m_player->position(); }
+    int64_t Length() const override { return m_player->duration(); }
     TMediaMode Mode() const override
     {
         if (!m_open)
             return TMediaMode::NotReady;
         if (m_playWhenLoaded)
             return TMediaMode::Playing;
-        switch (m_player.playbackState()) {
+        switch (m_player->playbackState()) {
         case QMediaPlayer::PlayingState: return TMediaMode::Playing;
         case QMediaPlayer::PausedState: return m_stopped ? TMediaMode::Stopped : TMediaMode::Paused;
         default: return TMediaMode::Stopped;
@@ -318,7 +342,7 @@ public:
     void SetDisplay(QWidget* panel, const QRect& rect) override
     {
         if (!panel) {
-            m_player.setVideoOutput(nullptr);
+            m_player->setVideoOutput(nullptr);
             delete m_video.data();
             return;
         }
@@ -335,7 +359,7 @@ public:
             // whole main window at the panel's place.
             for (QWidget* part : m_video->findChildren<QWidget*>())
                 part->winId();
-            m_player.setVideoOutput(m_video.data());
+            m_player->setVideoOutput(m_video.data());
         }
         m_video->setGeometry(rect);
         m_video->setVisible(m_open);
@@ -344,45 +368,199 @@ public:
     int ErrorCode() const override { return m_errorCode; }
 
 private:
+    // Whether the player may be driven now: its decoder is idle and no
+    // new source waits for it.
+    bool Settled() const { return !m_next && !DecoderBusy(*m_player); }
+
+    // A player that plays holds still; one that ended or waits is left as
+    // it is (told to hold still at the end of its file, the framework goes
+    // back to the start, and a seek would move the file under the next
+    // stream made from it).
+    void PauseIfPlaying()
+    {
+        if (Settled() && m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_player->pause();
+    }
+
+    void StatusChanged(QMediaPlayer::MediaStatus status)
+    {
+        if (status == QMediaPlayer::InvalidMedia)
+            m_playWhenLoaded = false;
+        // The end of a play is told from the event loop: a new round may
+        // give the player a new source.
+        if (status == QMediaPlayer::EndOfMedia)
+            Queue([this] {
+                if (OnNotify)
+                    OnNotify(true);
+            });
+        if (m_next || m_playWhenLoaded)
+            Queue([this] { Drive(); });
+    }
+    void Failed(QMediaPlayer::Error error, const QString& text)
+    {
+        // A video's stream may still break while the framework rebuilds
+        // its video output (its window shown late, or made again, by the
+        // window system on a busy machine): the file starts again from
+        // its beginning once its window shows, a few times at most;
+        // what breaks it past that is said.
+        if (m_restarting)
+            return;
+        if (m_restarts < kMostRestarts && m_video && !m_source.isEmpty() && m_player->source() == m_source) {
+            m_restarting = true;
+            ++m_restarts;
+            const bool play =
+                m_playAsked || m_playWhenLoaded || m_player->playbackState() == QMediaPlayer::PlayingState;
+            Queue([this, play] { Restart(play); });
+            return;
+        }
+        const bool underWay = m_player->playbackState() == QMediaPlayer::PlayingState && m_player->position() > 0;
+        m_error = MediaFailureInWords(error, text, !m_video, underWay);
+        m_errorCode = static_cast<int>(error);
+        m_playWhenLoaded = false;
+        if (m_player->playbackState() != QMediaPlayer::StoppedState)
+            Queue([this] {
+                if (OnNotify)
+                    OnNotify(false);
+            });
+        if (m_playAsked && OnError) {
+            m_playAsked = false;
+            OnError(m_error);
+        }
+        if (m_next)
+            Queue([this] { Drive(); });
+    }
+    // Runs the call from the event loop, while the device lives.
+    void Queue(std::function<void()> call) { QMetaObject::invokeMethod(&m_context, std::move(call), Qt::QueuedConnection); }
+
+    // Gives the framework the source (an empty one: none) now, or once its
+    // decoder is idle. Raises EMediaDeviceError when the framework refuses
+    // the file at once.
+    void Load(const QUrl& source)
+    {
+        m_next = source;
+        if (!DecoderBusy(*m_player))
+            GiveNext();
+    }
+    // The framework reads the file through an open file of ours, a child
+    // of the player: it then reads it from this thread's event loop, so its
+    // decoder adds its streams only once the call that gave the file has
+    // returned (given the file's name, it reads it on a thread of its own,
+    // and its decoder may add a stream while the framework still sets the
+    // file up on this thread, each waiting for the other for good). The
+    // file before the last goes when a new one comes: the framework may
+    // still ask the last one for bytes from the event loop.
+    void GiveNext()
+    {
+        const QUrl source = *std::exchange(m_next, std::nullopt);
+        // No source stops the player too (a stop of its own at the end of
+        // a file waits a second for the framework, in vain).
+        if (!m_player->source().isEmpty())
+            m_player->setSource(QUrl());
+        delete std::exchange(m_formerFile, m_file).data();
+        if (source.isEmpty())
+            return;
+        auto* file = new QFile(source.toLocalFile(), m_player.get());
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete file;
+            throw EMediaDeviceError(QMediaPlayer::AccessDeniedError,
+                                    MediaFailureInWords(QMediaPlayer::AccessDeniedError, QString(), !m_video));
+        }
+        m_file = file;
+        m_player->setSourceDevice(file, source);
+        if (m_player->error() != QMediaPlayer::NoError)
+            throw EMediaDeviceError(static_cast<int>(m_player->error()),
+                                    MediaFailureInWords(m_player->error(), m_player->errorString(), !m_video));
+    }
+    // What waited for the decoder: the next source, then a play asked for
+    // while the file loaded.
+    void Drive()
+    {
+        if (DecoderBusy(*m_player))
+            return; // the end of the load drives again
+        if (m_next) {
+            try {
+                GiveNext();
+            } catch (const EMediaDeviceError& e) {
+                m_error = e.what();
+                m_errorCode = e.Code();
+                m_playWhenLoaded = false;
+                if (m_playAsked && OnError) {
+                    m_playAsked = false;
+                    OnError(m_error);
+                }
+                return;
+            }
+            if (DecoderBusy(*m_player))
+                return;
+        }
+        const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+        if (m_playWhenLoaded && !m_source.isEmpty() && m_player->source() == m_source
+            && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
+            m_playWhenLoaded = false;
+            m_player->play();
+        }
+    }
+
     // A sound that was left at its start or its end plays from its start
     // on a stream of its own, made at once: a stream that the framework
     // made when the file loaded, and kept waiting, falls silent for as long
     // as it waited before the play, and one played again from its end is
     // fed nothing, as a sound server plays it. A sound paused on its way
-    // goes on where it was.
+    // goes on where it was. The play starts once the file has loaded.
     void PlaySound()
     {
-        if (m_player.playbackState() == QMediaPlayer::PlayingState)
+        const bool rewound = std::exchange(m_rewound, false);
+        if (!rewound && m_player->playbackState() == QMediaPlayer::PlayingState && Settled())
             return;
-        const bool onItsWay = m_player.playbackState() == QMediaPlayer::PausedState && m_player.position() > 0
-                              && m_player.mediaStatus() != QMediaPlayer::EndOfMedia;
+        const bool onItsWay = !rewound && m_player->playbackState() == QMediaPlayer::PausedState
+                              && m_player->position() > 0 && m_player->mediaStatus() != QMediaPlayer::EndOfMedia;
         // A file still loading makes its first stream now: the play waits
         // for it rather than starting another one under it.
-        if (!onItsWay && m_player.mediaStatus() == QMediaPlayer::LoadingMedia && m_player.source() == m_source) {
+        if (!onItsWay && !m_next && DecoderBusy(*m_player) && m_player->source() == m_source) {
             m_playWhenLoaded = true;
             return;
         }
         if (!onItsWay && !m_source.isEmpty()) {
-            m_player.setSource(QUrl());
-            m_player.setSource(m_source);
-            if (m_player.error() != QMediaPlayer::NoError) {
-                m_error = MediaFailureInWords(m_player.error(), m_player.errorString(), true);
-                m_errorCode = static_cast<int>(m_player.error());
+            m_playWhenLoaded = true;
+            try {
+                Load(m_source);
+            } catch (const EMediaDeviceError& e) {
+                m_error = e.what();
+                m_errorCode = e.Code();
                 m_playAsked = false;
+                m_playWhenLoaded = false;
                 if (OnError)
                     OnError(m_error);
                 return;
             }
+            Drive();
+            return;
         }
-        m_player.play();
+        if (!Settled()) {
+            m_playWhenLoaded = true;
+            return;
+        }
+        m_player->play();
+    }
+
+    // A video left at its start or its end plays from its start on
+    // streams of its own, made at once, as a sound does: a sound track kept
+    // waiting since the file loaded falls silent for as long as it waited,
+    // and one played on from its end stalls the play, picture and all,
+    // from the third play or so. A video paused on its way goes on where
+    // it was. Told to play while it still loads the file, the framework
+    // may never show a picture: the play waits.
+    void PlayVideo()
+    {
+        PlaySound();
     }
 
     // Tells once for the play asked for when the video that plays has a
     // sound track and the system no way to let it be heard.
     void CheckSoundTrack()
     {
-        if (!m_video || m_soundTrackChecked || m_player.playbackState() != QMediaPlayer::PlayingState
-            || !m_player.hasAudio())
+        if (!m_video || m_soundTrackChecked || m_player->playbackState() != QMediaPlayer::PlayingState
+            || !m_player->hasAudio())
             return;
         m_soundTrackChecked = true;
         if (!SoundOutputExists() && OnSoundUnheard)
@@ -391,12 +569,9 @@ private:
 
     void GiveSource()
     {
-        if (m_source.isEmpty() || m_player.source() == m_source)
+        if (m_source.isEmpty() || (m_player->source() == m_source && !m_next))
             return;
-        m_player.setSource(m_source);
-        if (m_player.error() != QMediaPlayer::NoError)
-            throw EMediaDeviceError(static_cast<int>(m_player.error()),
-                                    MediaFailureInWords(m_player.error(), m_player.errorString(), !m_video));
+        Load(m_source);
     }
     // Whether the file must wait for the video's window to show; watches
     // that window when it must.
@@ -418,15 +593,15 @@ private:
         if (!m_restarting)
             return; // closed meanwhile
         m_restarting = false;
-        m_player.stop();
-        m_player.setSource(QUrl());
         m_error.clear();
         // A window shown anew (its native window made again) is waited for.
         if (m_pictureWindow && !m_pictureWindow->isExposed())
             m_pictureShown = false;
         try {
-            if (!AwaitPictureWindow())
-                GiveSource();
+            if (AwaitPictureWindow())
+                Load(QUrl());
+            else
+                Load(m_source);
         } catch (const EMediaDeviceError& e) {
             m_error = e.what();
         }
@@ -434,12 +609,13 @@ private:
             m_stopped = false;
             m_playWhenLoaded = true;
         }
+        Drive();
     }
     void PictureWindowShown()
     {
         m_watch = nullptr; // it goes
         m_pictureShown = true;
-        if (!m_open || m_source.isEmpty() || m_player.source() == m_source)
+        if (!m_open || m_source.isEmpty() || (m_player->source() == m_source && !m_next))
             return;
         try {
             GiveSource();
@@ -453,12 +629,15 @@ private:
             return;
         }
         // A play asked for meanwhile starts once the file has loaded.
+        Drive();
     }
 
-    QMediaPlayer m_player;
-    QAudioOutput m_audio;
+    QObject m_context; // receives the framework's signals and the calls queued to the event loop
+    std::unique_ptr<QMediaPlayer> m_player; // its sound output is its child
     QPointer<QVideoWidget> m_video; // a child of the display panel
     QUrl m_source; // the open file; given to the framework once it can draw it
+    std::optional<QUrl> m_next; // the source the framework gets once its decoder is idle
+    QPointer<QFile> m_file, m_formerFile; // the files given to the framework last, children of the player
     bool m_pictureShown = false; // the video's window has shown
     QPointer<QWindow> m_pictureWindow; // the video widget's own window
     QPointer<TPictureWindowShown> m_watch; // a child of the video widget
@@ -469,6 +648,7 @@ private:
     bool m_playWhenLoaded = false; // a play waits for the file to load
     bool m_stopped = false;
     bool m_soundTrackChecked = false; // for the play asked for
+    bool m_rewound = false; // back at the start since the last play
     // The starts again after a break since the file was opened.
     static constexpr int kMostRestarts = 3;
     int m_restarts = 0;

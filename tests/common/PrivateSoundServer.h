@@ -1,11 +1,13 @@
 #pragma once
-// A sound server of the test's own, as a desktop runs one: PulseAudio with
-// one sink that plays into nothing, started in a temporary folder of its
-// own (its sockets, its settings, its state), for this test process only:
-// PULSE_SERVER points the process at it while the object lives. It runs as
-// root and as a user alike. What reaches the sink is recorded from the
-// sink's monitor (parec), so that a test hears what the program played.
-// A test that needs it skips without pulseaudio and parec (WhyNone).
+// A sound server of the test's own, as a desktop runs one: PulseAudio, or
+// PipeWire with its PulseAudio service and its session manager (on a bus
+// of its own), with one sink that plays into nothing, started in a
+// temporary folder of its own (its sockets, its settings, its state), for
+// this test process only: PULSE_SERVER points the process at it while the
+// object lives. It runs as root and as a user alike. What reaches the sink
+// is recorded from the sink's monitor (parec), so that a test hears what
+// the program played. A test that needs it skips without the server's
+// programs and parec (WhyNone).
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,11 +28,22 @@
 #include <optional>
 #include <vector>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace tometest {
+
+enum class TSoundServerKind { PulseAudio, PipeWire };
+
+inline const char* SoundServerName(TSoundServerKind kind)
+{
+    return kind == TSoundServerKind::PipeWire ? "PipeWire" : "PulseAudio";
+}
 
 class TPrivateSoundServer {
 public:
-    TPrivateSoundServer() : m_dir(QDir::tempPath() + "/tome-sound-XXXXXX")
+    explicit TPrivateSoundServer(TSoundServerKind kind = TSoundServerKind::PulseAudio)
+        : m_kind(kind), m_dir(QDir::tempPath() + "/tome-sound-XXXXXX")
     {
         m_oldServer = qgetenv("PULSE_SERVER");
         m_hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
@@ -48,17 +61,32 @@ public:
     TPrivateSoundServer(const TPrivateSoundServer&) = delete;
     TPrivateSoundServer& operator=(const TPrivateSoundServer&) = delete;
 
-    // Why no server can run here; empty when one can.
-    static QString WhyNone()
+    // Why no server of the kind can run here; empty when one can.
+    static QString WhyNone(TSoundServerKind kind = TSoundServerKind::PulseAudio)
     {
-        for (const char* program : {"pulseaudio", "parec", "pactl"})
+        for (const char* program : {"parec", "pactl"})
             if (QStandardPaths::findExecutable(program).isEmpty())
-                return QString("%1 is not installed (pulseaudio, pulseaudio-utils): the sound is not heard").arg(program);
+                return QString("%1 is not installed (pulseaudio-utils): the sound is not heard").arg(program);
+        if (kind == TSoundServerKind::PulseAudio) {
+            if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+                return "pulseaudio is not installed: the sound is not heard on PulseAudio";
+            return {};
+        }
+        for (const char* program : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon"})
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                return QString("%1 is not installed (pipewire, pipewire-pulse, wireplumber, dbus-daemon): the sound is "
+                               "not heard on PipeWire")
+                    .arg(program);
         return {};
     }
 
+    TSoundServerKind Kind() const { return m_kind; }
+
     // The address of the server's socket, "unix:<path>".
-    QString Address() const { return "unix:" + m_dir.path() + "/native"; }
+    QString Address() const
+    {
+        return "unix:" + m_dir.path() + (m_kind == TSoundServerKind::PipeWire ? "/run/pulse/native" : "/native");
+    }
 
     // Points this process at an address where no server answers.
     void PointAtNone() { qputenv("PULSE_SERVER", ("unix:" + m_dir.path() + "/none").toLocal8Bit()); }
@@ -85,36 +113,32 @@ public:
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus");
         env.remove("DISPLAY");
         env.remove("PULSE_SERVER");
-        m_server = std::make_unique<QProcess>();
-        m_server->setProcessEnvironment(env);
-        m_server->setWorkingDirectory(home);
-        m_server->setProcessChannelMode(QProcess::MergedChannels);
-        // Without a configuration of its own (-n), with the modules a
-        // desktop's server has for one output: a sink, its socket, and the
-        // suspension of a sink nobody plays to.
-        m_server->start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit=yes",
-                                       "--use-pid-file=no", "--log-target=stderr", "-L",
-                                       "module-null-sink sink_name=tome", "-L", "module-suspend-on-idle", "-L",
-                                       "module-native-protocol-unix auth-anonymous=1 socket=" + home + "/native"});
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < limitMs) {
-            if (m_server->state() != QProcess::Running && !m_server->waitForStarted(1000))
-                break;
-            if (QProcess::execute("pactl", {"--server=" + Address(), "info"}) == 0) {
-                qputenv("PULSE_SERVER", Address().toLocal8Bit());
-                return true;
-            }
-            QThread::msleep(100);
-        }
-        m_server->waitForFinished(100);
-        why = "the sound server did not answer: " + QString::fromLocal8Bit(m_server->readAll());
+        if (m_kind == TSoundServerKind::PipeWire)
+            return StartPipeWire(env, why, limitMs);
+        m_server = Launch(env, "pulseaudio",
+                          // Without a configuration of its own (-n), with the
+                          // modules a desktop's server has for one output: a
+                          // sink, its socket, and the suspension of a sink
+                          // nobody plays to.
+                          {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit=yes", "--use-pid-file=no",
+                           "--log-target=stderr", "-L", "module-null-sink sink_name=tome", "-L",
+                           "module-suspend-on-idle", "-L",
+                           "module-native-protocol-unix auth-anonymous=1 socket=" + home + "/native"});
+        if (Await(limitMs, {m_server.get()}, {}))
+            return true;
+        why = "the sound server did not answer: " + Said();
         Stop();
         return false;
     }
 
     // Ends the server, as a sound server ends while a sound plays.
-    void Stop() { End(m_server); }
+    void Stop()
+    {
+        End(m_pulse);
+        End(m_session);
+        End(m_server);
+        End(m_bus);
+    }
 
     // Records what reaches the sink from now on. False, with what the
     // recorder said, when nothing came within the limit.
@@ -122,6 +146,7 @@ public:
     {
         m_recorder = std::make_unique<QProcess>();
         QObject::connect(m_recorder.get(), &QProcess::readyReadStandardOutput, [this] { Take(); });
+        m_recorder->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_recorder->start("parec", {"--server=" + Address(), "-d", "tome.monitor", "--raw", "--format=s16le",
                                     "--channels=1", "--rate=8000", "--latency-msec=100"});
         QElapsedTimer clock;
@@ -175,6 +200,38 @@ public:
         return stretches;
     }
 
+    // The stretches of sound (ms) that reached the sink between the two
+    // times, each from its first sound to its last, apart from the next by
+    // a silence longer than `quietMs`; in their order.
+    std::vector<int> SoundStretchesMs(qint64 from, qint64 to, int quietMs)
+    {
+        if (m_recorder)
+            Take();
+        int64_t first = -1, last = -1;
+        for (const TChunk& c : m_chunks)
+            if (c.at >= from && c.at < to) {
+                if (first < 0)
+                    first = c.sample;
+                last = c.sample + c.samples;
+            }
+        std::vector<int> stretches;
+        int64_t begin = -1, sound = -1; // the stretch's first sample with sound, and its last so far
+        for (int64_t i = std::max<int64_t>(first, 0); i < last; ++i) {
+            if (!m_loud[static_cast<size_t>(i)])
+                continue;
+            if (sound >= 0 && (i - sound - 1) * 1000 / 8000 > quietMs) {
+                stretches.push_back(static_cast<int>((sound + 1 - begin) * 1000 / 8000));
+                begin = -1;
+            }
+            if (begin < 0)
+                begin = i;
+            sound = i;
+        }
+        if (begin >= 0)
+            stretches.push_back(static_cast<int>((sound + 1 - begin) * 1000 / 8000));
+        return stretches;
+    }
+
 private:
     struct TChunk {
         qint64 at;
@@ -198,6 +255,98 @@ private:
         m_samples += whole / 2;
         m_pending.remove(0, whole);
     }
+    std::unique_ptr<QProcess> Launch(const QProcessEnvironment& env, const QString& program, const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_dir.path());
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with the test, however the test ends.
+        p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        p->start(program, args);
+        return p;
+    }
+    // What the server's programs said.
+    QString Said() const
+    {
+        QString said;
+        for (QProcess* p : {m_bus.get(), m_server.get(), m_session.get(), m_pulse.get()})
+            if (p) {
+                p->waitForFinished(100);
+                said += p->program() + ": " + QString::fromLocal8Bit(p->readAll()) + "\n";
+            }
+        return said;
+    }
+    // Waits until the server answers at its address and each pactl command
+    // of `setUp` has succeeded, while the programs run; then points this
+    // process at it.
+    bool Await(int limitMs, const std::vector<QProcess*>& programs, const std::vector<QStringList>& setUp)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        size_t done = 0;
+        bool answered = false;
+        while (clock.elapsed() < limitMs) {
+            for (QProcess* p : programs)
+                if (p->state() != QProcess::Running && !p->waitForStarted(1000))
+                    return false;
+            if (!answered)
+                answered = Pactl({"info"});
+            while (answered && done < setUp.size() && Pactl(setUp[done]))
+                ++done;
+            if (answered && done == setUp.size()) {
+                qputenv("PULSE_SERVER", Address().toLocal8Bit());
+                return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    // Whether pactl did what it was told at the server; what it says is
+    // not shown.
+    bool Pactl(const QStringList& args) const
+    {
+        QProcess pactl;
+        pactl.setStandardOutputFile(QProcess::nullDevice());
+        pactl.setStandardErrorFile(QProcess::nullDevice());
+        pactl.start("pactl", QStringList{"--server=" + Address()} + args);
+        return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    }
+    // PipeWire, its session manager (which links each stream to the
+    // default sink) on a message bus of the server's own, and its
+    // PulseAudio service, which makes the sink.
+    bool StartPipeWire(QProcessEnvironment env, QString& why, int limitMs)
+    {
+        const QString home = m_dir.path();
+        env.insert("PIPEWIRE_RUNTIME_DIR", home + "/run");
+        env.insert("XDG_STATE_HOME", home + "/state");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/bus");
+        env.remove("PULSE_RUNTIME_PATH");
+        // Sockets a server stopped before left behind.
+        for (const QString& left : {home + "/bus", home + "/run/pipewire-0", home + "/run/pipewire-0.lock"})
+            QFile::remove(left);
+        m_bus = Launch(env, "dbus-daemon",
+                       {"--session", "--nofork", "--nopidfile", "--address=unix:path=" + home + "/bus"});
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < limitMs && !QFile::exists(home + "/bus") && m_bus->state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        m_server = Launch(env, "pipewire", {});
+        while (clock.elapsed() < limitMs && !QFile::exists(home + "/run/pipewire-0")
+               && m_server->state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        m_session = Launch(env, "wireplumber", {});
+        m_pulse = Launch(env, "pipewire-pulse", {});
+        // The sink is the default one once the session manager keeps the
+        // server's settings.
+        if (Await(std::max<int>(limitMs - int(clock.elapsed()), 1000),
+                  {m_bus.get(), m_server.get(), m_session.get(), m_pulse.get()},
+                  {{"load-module", "module-null-sink", "sink_name=tome"}, {"set-default-sink", "tome"}}))
+            return true;
+        why = "PipeWire did not answer: " + Said();
+        Stop();
+        return false;
+    }
     static void End(std::unique_ptr<QProcess>& p)
     {
         if (!p)
@@ -213,10 +362,14 @@ private:
         p.reset();
     }
 
+    TSoundServerKind m_kind;
     QTemporaryDir m_dir;
     QByteArray m_oldServer;
     bool m_hadServer = false;
-    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_server; // pulseaudio, or pipewire
+    std::unique_ptr<QProcess> m_bus;     // PipeWire's: its message bus,
+    std::unique_ptr<QProcess> m_session; // its session manager
+    std::unique_ptr<QProcess> m_pulse;   // and its PulseAudio service
     std::unique_ptr<QProcess> m_recorder;
     QElapsedTimer m_clock;
     QByteArray m_pending;

@@ -16,6 +16,8 @@
 #include "platform/Streams.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -63,6 +65,64 @@ inline std::string WriteSoundBook(const QString& folder, const std::vector<TSoun
     return SaveBook(book, path, 2, false) ? path : std::string();
 }
 
+// A video with sound, as cameras and sites give them: VP8 pictures and a
+// Vorbis tone of `ms` in WebM, with buttons. Empty, with why in `why`,
+// when gst-launch-1.0 cannot make one here.
+inline QString WriteVideoWithSound(const QString& folder, int ms, QString& why)
+{
+    if (QStandardPaths::findExecutable("gst-launch-1.0").isEmpty()) {
+        why = "gst-launch-1.0 is not installed (gstreamer1.0-tools): no video with sound";
+        return {};
+    }
+    const QString path = folder + "/pelicula.webm";
+    const int frames = ms / 100, buffers = ms * 441 / 10240; // 10 pictures and 44100/1024 buffers a second
+    QProcess p;
+    p.start("gst-launch-1.0",
+            {"-q", "webmmux", "name=mux", "!", "filesink", "location=" + path, "videotestsrc", "pattern=ball",
+             QString("num-buffers=%1").arg(frames), "!", "video/x-raw,width=160,height=120,framerate=10/1", "!",
+             "vp8enc", "!", "queue", "!", "mux.", "audiotestsrc", "wave=sine", "freq=440", "volume=0.4",
+             QString("num-buffers=%1").arg(buffers), "!", "audioconvert", "!", "vorbisenc", "!", "queue", "!",
+             "mux."});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        why = "gst-launch-1.0 could not make a WebM video with sound (vp8enc, vorbisenc, webmmux missing?): "
+              + QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    return path;
+}
+
+// Adds a video of the file, with buttons, and gives its mark for a page.
+inline std::string AddVideo(TNXHset& book, const QString& file)
+{
+    TNXHoggetto* f = book.AddEmbeddedFile(QDir::toNativeSeparators(file).toStdString(), nullptr);
+    TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
+    TObjectRecord& r = m->Rec();
+    r.Set(RecMedia::Subtype, uint8_t(3));
+    r.Set(RecMedia::Media, f->GetId());
+    r.Set(RecMedia::Action, uint8_t(0));
+    r.Set(RecMedia::Loops, int16_t(1));
+    r.Set(RecMedia::Width, int16_t(160));
+    r.Set(RecMedia::Height, int16_t(120));
+    r.Set(RecMedia::SizeInPercent, uint8_t(0));
+    return tometest::ObjectMark(*m);
+}
+
+// The video controls shown under the widget, once there are `count`.
+inline std::vector<TMyyMultimedia*> ShownVideos(QWidget* under, size_t count)
+{
+    std::vector<TMyyMultimedia*> shown;
+    tometest::waitUntil(
+        [&] {
+            shown.clear();
+            for (TMyyMultimedia* c : under->findChildren<TMyyMultimedia*>())
+                if (c->Object() && c->IsVideo() && c->isVisible())
+                    shown.push_back(c);
+            return shown.size() == count;
+        },
+        30000);
+    return shown;
+}
+
 // The sound controls shown under the widget, once there are `count`.
 inline std::vector<TMyyMultimedia*> ShownSounds(QWidget* under, size_t count)
 {
@@ -88,7 +148,7 @@ inline QToolButton* PlayButton(TMyyMultimedia* c)
 // (`skipWhy` says why) or the server failed (a failure of the test).
 inline bool StartHearing(tometest::TPrivateSoundServer& server, std::string& skipWhy)
 {
-    const QString why = tometest::TPrivateSoundServer::WhyNone();
+    const QString why = tometest::TPrivateSoundServer::WhyNone(server.Kind());
     if (!why.isEmpty()) {
         skipWhy = why.toStdString();
         return false;

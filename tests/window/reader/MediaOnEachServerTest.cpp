@@ -1,0 +1,336 @@
+// Sounds and a video on the pages the reading program shows, on each sound
+// server a desktop runs (PulseAudio, and PipeWire with its PulseAudio
+// service), heard at the server's sink: pages changed again and again
+// between a sound that plays for ever and a page of sounds and a video
+// leave a window that answers after every change, and a video's sound
+// track is heard with its picture at each Play.
+#include "BoxesAnswered.h"
+#include "PrivateSoundServer.h"
+#include "ReaderTestUtil.h"
+#include "SoundBook.h"
+#include "TestEnv.h"
+#include "WindowTest.h"
+#include "tests/window/common/WordClicks.h"
+
+#include "pageview/uNXHCornice.h"
+#include "pageview/uRegisterPageView.h"
+#include "platform/ProgramKind.h"
+#include "reader/u3MainFormR.h"
+#include "textengine/uNXHbox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace mediaOnEachServerTest {
+
+using namespace soundbook;
+using tometest::TSoundServerKind;
+
+// Asks the program's event loop for a round trip again and again, from a
+// thread of its own. A window whose event loop answers none within the
+// limit has stopped answering for good, and the test, which runs in that
+// loop too, can do nothing more: the watch then says what it saw and ends
+// the test process as failed (its servers end with it).
+class TEventLoopWatch {
+public:
+    explicit TEventLoopWatch(int limitMs) : m_limitMs(limitMs), m_thread([this] { Run(); }) {}
+    ~TEventLoopWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    TEventLoopWatch(const TEventLoopWatch&) = delete;
+    TEventLoopWatch& operator=(const TEventLoopWatch&) = delete;
+
+    // What the test did last, for the report.
+    void Doing(const std::string& what)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_doing = what;
+    }
+    // Waits, in the event loop, until a round trip asked for from now on
+    // has come back; false when none came within the limit.
+    bool AnswersNow()
+    {
+        const int from = m_asked.load();
+        return tometest::waitUntil([&] { return m_answered->load() > from; }, m_limitMs);
+    }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            const int asked = ++m_asked;
+            QMetaObject::invokeMethod(
+                qApp, [answered = m_answered, asked] { answered->store(asked); }, Qt::QueuedConnection);
+            const auto start = std::chrono::steady_clock::now();
+            while (m_answered->load() < asked) {
+                if (m_stop)
+                    return;
+                if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_limitMs))
+                    GiveUp();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    [[noreturn]] void GiveUp()
+    {
+        std::string doing;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            doing = m_doing;
+        }
+        std::fprintf(stderr,
+                     "\nFAILED: the window stopped answering: no round trip through its event loop came back in "
+                     "%d ms; the test had %s\n",
+                     m_limitMs, doing.c_str());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+
+    const int m_limitMs;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_asked{0};
+    std::shared_ptr<std::atomic<int>> m_answered = std::make_shared<std::atomic<int>>(0);
+    std::mutex m_mutex;
+    std::string m_doing = "not begun";
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
+class MediaOnEachServerTest : public ::testing::TestWithParam<TSoundServerKind> {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override
+    {
+        readertest::ClearReaderSettings();
+        dir = tometest::newScratchSubdir("eachserver");
+        platform::setProgramKind(platform::ProgramKind::Reading);
+        server = std::make_unique<tometest::TPrivateSoundServer>(GetParam());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        server.reset();
+        platform::setProgramKind(platform::ProgramKind::Authoring);
+    }
+    bool Hear() { return StartHearing(*server, skipWhy); }
+    void Open(const std::string& book)
+    {
+        form = readertest::OpenWindow({book});
+        form->resize(900, 600);
+        ASSERT_TRUE(tometest::showAndActivate(form.get()));
+        readertest::Settle(*form);
+    }
+    TNXHbox* Box() { return form->Editor->GetMainTextBox(); }
+
+    QString dir;
+    std::string skipWhy;
+    std::unique_ptr<tometest::TPrivateSoundServer> server;
+    std::unique_ptr<TMainForm> form;
+};
+
+std::string ServerName(const ::testing::TestParamInfo<TSoundServerKind>& info)
+{
+    return tometest::SoundServerName(info.param);
+}
+
+// A link to the page, as the text stores it.
+std::string LinkTo(const TNXHoggetto& page, const std::string& word)
+{
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "<$%08x>", static_cast<unsigned>(page.Index()));
+    return tag + word + "<%>";
+}
+
+struct TTwoPages {
+    std::string path;
+    int32_t loop = -1, sounds = -1; // the pages' numbers
+};
+
+// The cover: a short tone that plays for ever, by itself, and the link
+// "Sonidos"; the other page: two sounds and a video with buttons, and the
+// link "Vueltas" back.
+TTwoPages WriteTwoPages(const QString& folder, const QString& video)
+{
+    TNXHset book;
+    book.NewBook();
+    auto sound = [&](const QString& name, int ms, bool autoplay) {
+        const QString tone = tometest::WriteWav(folder + "/" + name, tometest::Tone(ms));
+        TNXHoggetto* file = book.AddEmbeddedFile(QDir::toNativeSeparators(tone).toStdString(), nullptr);
+        TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
+        TObjectRecord& r = media->Rec();
+        r.Set(RecMedia::Subtype, uint8_t(1));
+        r.Set(RecMedia::Media, file->GetId());
+        r.Set(RecMedia::Action, uint8_t(autoplay ? 1 : 0));
+        r.Set(RecMedia::Loops, int16_t(autoplay ? -1 : 1));
+        r.Set(RecMedia::Width, int16_t(0));
+        r.Set(RecMedia::Height, int16_t(0));
+        r.Set(RecMedia::SizeInPercent, uint8_t(0));
+        return tometest::ObjectMark(*media);
+    };
+    TNXHoggetto* loop = tometest::AddTitledPage(book, "vueltas", "");
+    TNXHoggetto* sounds = tometest::AddTitledPage(book, "sonidos", "");
+    loop->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + LinkTo(*sounds, "Sonidos") + " " +
+                                                        sound("vuelta.wav", 400, true) + " fin" + std::string(1, '\0')));
+    sounds->SetMemoryData(std::make_unique<TMemoryStream>(
+        "<Z S0 >" + LinkTo(*loop, "Vueltas") + " " + sound("uno.wav", 1000, false) + " " +
+        sound("dos.wav", 1000, false) + " " + AddVideo(book, video) + " fin" + std::string(1, '\0')));
+    book.Header().Set(BookHdr::CoverPage, loop->Index());
+    TTwoPages pages;
+    pages.path = (folder + "/paginas.nxh").toStdString();
+    pages.loop = loop->Index();
+    pages.sounds = sounds->Index();
+    if (!SaveBook(book, pages.path, 2, false))
+        pages.path.clear();
+    return pages;
+}
+
+// The shown medium of the kind (a sound that plays by itself, or one with
+// buttons) on the page; nil when none shows.
+TMyyMultimedia* ShownSound(QWidget* under, bool autoplay)
+{
+    for (TMyyMultimedia* c : under->findChildren<TMyyMultimedia*>())
+        if (c->Object() && c->IsAudio() && c->isVisible() && c->AutoPlay() == autoplay && c->Player())
+            return c;
+    return nullptr;
+}
+
+// Waits, in the event loop, until the sound that plays for ever begins a
+// round (its position goes back), for at most the limit.
+void AwaitRoundStart(TMyyMultimedia* loop, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int64_t last = -1;
+    while (clock.elapsed() < limitMs) {
+        TMediaDevice* device = loop->Player() ? loop->Player()->Device() : nullptr;
+        const int64_t now = device ? device->Position() : -1;
+        if (last > 0 && now >= 0 && now < last)
+            return;
+        last = now;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+}
+
+// Back and forth by the pages' links, 300 times: the page of the sound
+// that plays for ever is left just as a round begins (its new stream on
+// its way) or, when none begins soon, in the middle of one; the other page
+// a moment (up to a fifth of a second) after Play was pressed on one of
+// its sounds. After each change the window answers. (A few minutes on
+// each server.)
+TEST_P(MediaOnEachServerTest, ThreeHundredPageChangesLeaveAWindowThatAnswers)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    QString why;
+    const QString video = WriteVideoWithSound(dir, 1500, why);
+    if (video.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const TTwoPages pages = WriteTwoPages(dir, video);
+    ASSERT_FALSE(pages.path.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(pages.path));
+    ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor->MainPageNumber() == pages.loop; }))
+        << "the cover did not show";
+    ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(*server));
+
+    TEventLoopWatch watch(30000);
+    std::mt19937 random(117);
+    std::uniform_int_distribution<int> moment(0, 200);
+    for (int change = 1; change <= 300; ++change) {
+        const bool toSounds = change % 2 == 1;
+        const std::string word = toSounds ? "Sonidos" : "Vueltas";
+        const int32_t target = toSounds ? pages.sounds : pages.loop;
+        if (toSounds) {
+            if (TMyyMultimedia* loop = ShownSound(form->Editor, true))
+                AwaitRoundStart(loop, 700);
+        } else if (TMyyMultimedia* sound = ShownSound(form->Editor, false)) {
+            if (QToolButton* play = PlayButton(sound))
+                QTest::mouseClick(play, Qt::LeftButton);
+            QTest::qWait(moment(random));
+        }
+        watch.Doing("made " + std::to_string(change - 1) + " page changes and was following the link \"" + word +
+                    "\"");
+        const QPoint at = tometest::PointOfWord(Box(), word);
+        ASSERT_GE(at.x(), 0) << "change " << change << ": the link \"" << word << "\" is not on the page";
+        tometest::DoubleClickAt(Box(), at);
+        ASSERT_TRUE(tometest::waitUntil([&] { return form->Editor->MainPageNumber() == target; }, 15000))
+            << "change " << change << ": the link \"" << word << "\" showed page " << form->Editor->MainPageNumber();
+        watch.Doing("made " + std::to_string(change) + " page changes");
+        ASSERT_TRUE(watch.AnswersNow()) << "change " << change << ": the window did not answer";
+    }
+    // The sound that plays for ever is heard again where it is shown.
+    const qint64 back = server->Now();
+    EXPECT_TRUE(tometest::waitUntil([&] { return server->LoudMs(back) >= 200; }, 15000))
+        << "the sound that plays for ever was not heard after the changes";
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
+// Play pressed ten times on a video with sound, each time after the last
+// play ended: each time the play runs to its end, and the sink hears the
+// sound track while the picture plays (a third of it at least: its first
+// moments are lost while the picture starts).
+TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    QString why;
+    const int trackMs = 1500;
+    const QString video = WriteVideoWithSound(dir, trackMs, why);
+    if (video.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* page = tometest::AddTitledPage(book, "video", "");
+    page->SetMemoryData(
+        std::make_unique<TMemoryStream>("<Z S0 >video " + AddVideo(book, video) + " fin" + std::string(1, '\0')));
+    book.Header().Set(BookHdr::CoverPage, page->Index());
+    const std::string path = (dir + "/video.nxh").toStdString();
+    ASSERT_TRUE(SaveBook(book, path, 2, false));
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    const std::vector<TMyyMultimedia*> videos = ShownVideos(form->Editor, 1);
+    ASSERT_EQ(videos.size(), 1u) << "the video was not shown";
+    QToolButton* play = PlayButton(videos[0]);
+    ASSERT_NE(play, nullptr);
+    TMyMediaPlayer* player = videos[0]->Player();
+
+    std::vector<int> heard, lasted;
+    for (int press = 1; press <= 10; ++press) {
+        const qint64 pressed = server->Now();
+        QTest::mouseClick(play, Qt::LeftButton);
+        // The play runs, and ends by itself.
+        ASSERT_TRUE(tometest::waitUntil([&] { return player->Mode() == TMediaMode::Playing; }, 10000))
+            << "Play " << press << " did not play; heard so far (ms): " << ::testing::PrintToString(heard);
+        ASSERT_TRUE(tometest::waitUntil([&] { return player->Mode() != TMediaMode::Playing; }, 20000))
+            << "Play " << press << " never ended";
+        lasted.push_back(static_cast<int>(server->Now() - pressed));
+        // What reached the sink while it played, and the moment after.
+        QTest::qWait(500);
+        heard.push_back(server->LoudMs(pressed));
+    }
+    for (size_t i = 0; i < heard.size(); ++i)
+        EXPECT_GE(heard[i], trackMs / 3) << "Play " << i + 1 << " of the " << trackMs
+                                         << " ms sound track: heard (ms) at each Play: "
+                                         << ::testing::PrintToString(heard) << "; each play lasted (ms): "
+                                         << ::testing::PrintToString(lasted);
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MediaOnEachServerTest,
+                         ::testing::Values(TSoundServerKind::PulseAudio, TSoundServerKind::PipeWire), ServerName);
+
+} // namespace mediaOnEachServerTest
