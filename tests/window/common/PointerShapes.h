@@ -27,6 +27,7 @@
 #include "pageview/uNXHvisu_icons.h"
 #include "pageview/uNXHvisu_image.h"
 #include "textengine/uNXHbox.h"
+#include "textengine/uNXHbox_cursors.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -146,12 +147,15 @@ inline QPoint ScreenPixel(QWidget* widget, const QPoint& local)
 }
 
 // A program's pointer picture with the hot spot where it points.
-inline tometest::TServerCursor ProgramPicture(const char* name, QPoint hotSpot)
+// The program's own picture as the program hands it to the screen: at the
+// size the desktop asks for pointers, its hot spot with it. (Which size
+// that is, beside the theme's pointers, is checked on its own.)
+inline tometest::TServerCursor ProgramPicture(const char* name)
 {
+    const QCursor cursor = CursorPicture(name);
     tometest::TServerCursor c;
-    c.image = QImage(QStringLiteral(":/cursors/%1.xpm").arg(QLatin1String(name)))
-                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    c.hotSpot = hotSpot;
+    c.image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    c.hotSpot = cursor.hotSpot();
     return c;
 }
 
@@ -167,11 +171,11 @@ public:
         why = tometest::whyNoServerCursor();
         if (!why.isEmpty())
             return false;
-        m_known["HANDPNT"] = ProgramPicture("HANDPNT", {6, 0});
-        m_known["EDITHAND"] = ProgramPicture("EDITHAND", {6, 0});
-        m_known["DEFMANO"] = ProgramPicture("DEFMANO", {6, 0});
-        m_known["DEFMANOZ"] = ProgramPicture("DEFMANOZ", {6, 0});
-        m_known["GRABBR"] = ProgramPicture("GRABBR", {7, 8});
+        m_known["HANDPNT"] = ProgramPicture("HANDPNT");
+        m_known["EDITHAND"] = ProgramPicture("EDITHAND");
+        m_known["DEFMANO"] = ProgramPicture("DEFMANO");
+        m_known["DEFMANOZ"] = ProgramPicture("DEFMANOZ");
+        m_known["GRABBR"] = ProgramPicture("GRABBR");
         for (const auto& [name, c] : m_known)
             if (c.image.isNull()) {
                 why = QStringLiteral("no picture ") + QString::fromStdString(name);
