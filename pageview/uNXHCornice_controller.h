@@ -150,7 +150,12 @@ public:
 
     // --- modes
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool on) { m_readOnly = on; }
+    void SetReadOnly(bool on)
+    {
+        if (on != m_readOnly)
+            ++m_modeTurn;
+        m_readOnly = on;
+    }
     bool ShowNested() const { return m_showNested; }
     void SetShowNested(bool on) { m_showNested = on; }
     bool SaveOnExit() const { return m_saveOnExit; }
@@ -274,10 +279,14 @@ private:
     void StartAdvance(int32_t page, TNXHoggetto* pageObject);
     void PostRefocus(int attempt);
     TNXHoggetto* ResolvePosted(QObject* source, TNXHoggetto* object, int32_t id, bool registered);
+    // Posts a link; a slide's next page carries the mode turn it was sent
+    // in (-1 for any other link).
+    void PostLinkIn(QObject* source, TNXHoggetto* object, int64_t slideTurn);
     // Carries out a posted link; the timed advance's waits while a box
-    // stands over the view.
+    // stands over the view, and is dropped once the view left the mode
+    // its slide ran in.
     void DeliverPosted(QPointer<QObject> source, QPointer<TNXHset> book, TNXHoggetto* object, int32_t id,
-                       bool registered);
+                       bool registered, int64_t slideTurn);
 
     TPageViewHost& m_host;
     QPointer<TNXHset> m_book;
@@ -304,6 +313,9 @@ private:
     bool m_modified = false;
     bool m_previewLinkPending = false;
     int m_linksInFlight = 0;
+    // Counts the switches between reading and editing: a slide's next
+    // page posted before a switch is not shown after it.
+    int64_t m_modeTurn = 0;
     bool m_goingBack = false;
     std::vector<int32_t> m_history;
     int m_delayUnit = 1000;

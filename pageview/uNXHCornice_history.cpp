@@ -128,6 +128,6 @@ void TPageViewController::AdvanceTick(QObject* view)
     if (m_activePreview) {
         m_slideGoneOn = true;
         m_previewLinkPending = true;
-        PostLink(view, m_book ? m_book->FindObjectById(m_nextPreviewId) : nullptr);
+        PostLinkIn(view, m_book ? m_book->FindObjectById(m_nextPreviewId) : nullptr, m_modeTurn);
     }
 }

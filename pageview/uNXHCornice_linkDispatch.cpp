@@ -23,7 +23,9 @@ using tome::text::asciiLower;
 // book and id; on arrival the object must still be that book's object (or,
 // unregistered, a link that the source's page still holds). The carried
 // object pointer is only compared, never followed.
-void TPageViewController::PostLink(QObject* source, TNXHoggetto* object)
+void TPageViewController::PostLink(QObject* source, TNXHoggetto* object) { PostLinkIn(source, object, -1); }
+
+void TPageViewController::PostLinkIn(QObject* source, TNXHoggetto* object, int64_t slideTurn)
 {
     QPointer<QObject> guardedSource(source);
     QPointer<TNXHset> book(object ? object->Owner() : nullptr);
@@ -32,21 +34,29 @@ void TPageViewController::PostLink(QObject* source, TNXHoggetto* object)
     ++m_linksInFlight;
     QMetaObject::invokeMethod(
         this,
-        [this, guardedSource, book, object, id, registered]() {
-            DeliverPosted(guardedSource, book, object, id, registered);
+        [this, guardedSource, book, object, id, registered, slideTurn]() {
+            DeliverPosted(guardedSource, book, object, id, registered, slideTurn);
         },
         Qt::QueuedConnection);
 }
 
 void TPageViewController::DeliverPosted(QPointer<QObject> source, QPointer<TNXHset> book, TNXHoggetto* object,
-                                        int32_t id, bool registered)
+                                        int32_t id, bool registered, int64_t slideTurn)
 {
+    // The next slide of a show that the view left (editing again, or
+    // reading again after editing) on its way: editing never moves on by
+    // itself, and a new show starts from the page shown.
+    if (slideTurn >= 0 && slideTurn != m_modeTurn) {
+        --m_linksInFlight;
+        m_previewLinkPending = false;
+        return;
+    }
     // The next slide, posted just before a box opened over the view, waits
     // for the box as the slide timer does: the command behind the box may
     // still hold the page shown.
     if (source && m_host.IsPageView(source.data()) && m_host.HeldByModalWindow()) {
-        QTimer::singleShot(kModalHoldPollMs, this, [this, source, book, object, id, registered]() {
-            DeliverPosted(source, book, object, id, registered);
+        QTimer::singleShot(kModalHoldPollMs, this, [this, source, book, object, id, registered, slideTurn]() {
+            DeliverPosted(source, book, object, id, registered, slideTurn);
         });
         return;
     }
