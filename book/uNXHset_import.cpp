@@ -218,28 +218,45 @@ TNXHset::TImportResult TNXHset::CreateImageObject(const std::string& path, bool 
 namespace {
 
 // Writes a bitmap as a GIF (an optimised palette), else as a JPEG, under a
-// new name in the book's temporary folder. Empty when neither can be made.
-std::string ConvertBitmap(TNXHset& book, const std::string& path)
+// new name in the book's temporary folder. Empty when neither can be made;
+// `failure` then tells why the last file could not be written (empty when
+// the bitmap could not be read or encoded). A file left part written is
+// removed.
+std::string ConvertBitmap(TNXHset& book, const std::string& path, std::string& failure)
 {
     QImage bitmap;
     if (!bitmap.load(QString::fromStdString(path)))
         return {};
     const QFileInfo fi(QString::fromStdString(path));
     const std::string base = fi.completeBaseName().toStdString();
+    std::string target;
+    auto dropPartial = [&target] {
+        if (!target.empty())
+            QFile::remove(QString::fromStdString(target));
+        target.clear();
+    };
     try {
         TGIFImage gif;
         gif.Assign(bitmap, TGIFColorReduction::Optimized);
-        const std::string target = book.UniqueTempFileName(base + ".gif");
+        target = book.UniqueTempFileName(base + ".gif");
         gif.SaveToFile(target);
         return target;
+    } catch (const EStreamError& e) {
+        failure = e.what();
+        dropPartial();
     } catch (const std::exception&) {
+        dropPartial();
     }
     try {
-        const std::string target = book.UniqueTempFileName(base + ".jpg");
+        target = book.UniqueTempFileName(base + ".jpg");
         TMemoryStream out(EncodeJpeg(bitmap, 90));
         out.SaveToFile(target);
         return target;
+    } catch (const EStreamError& e) {
+        failure = e.what();
+        dropPartial();
     } catch (const std::exception&) {
+        dropPartial();
     }
     return {};
 }
@@ -264,9 +281,11 @@ TNXHoggetto* TNXHset::AddImageFile(const std::string& path)
 
     // Bitmaps and PNG pictures are stored converted (GIF, else JPEG).
     if (ext == ".bmp" || ext == ".png") {
-        temporary = ConvertBitmap(*this, path);
+        std::string failure;
+        temporary = ConvertBitmap(*this, path, failure);
         if (temporary.empty()) {
-            BookServices::Messages().ShowError("No se pudo convertir la imagen: " + path);
+            BookServices::Messages().ShowError("No se pudo convertir la imagen: " + path
+                                               + (failure.empty() ? std::string() : " (" + failure + ")"));
             return nullptr;
         }
         work = temporary;

@@ -22,6 +22,7 @@
 #include "foundation/uflview_controls.h"
 #include "pageview/uLinkPolicy.h"
 #include "pageview/uNXHCornice.h"
+#include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/Picture.h"
 #include "platform/QtText.h"
@@ -604,11 +605,16 @@ void TFimmagini::DiskPreview(bool keepTransparency)
             ConvertSource(path);
             shown = &AImageImpF->Picture();
             PanelImportImg->show();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             DeleteConverted();
+            AImageImpF->SetImageNameL({});
             PanelImportImg->hide();
             if (onDisk)
                 BOk->setEnabled(false);
+            // A picture that cannot be read stays silent; a converted file
+            // that could not be written is told with its cause.
+            if (dynamic_cast<const EWriteError*>(&e) || dynamic_cast<const EFCreateError*>(&e))
+                ShowError(e.what());
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/Picture.h"
 #include "platform/Streams.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -122,7 +123,13 @@ void SaveGraphicAs(const QImage& graphic, TPicture* picture, bool asGif, std::st
     } else {
         TMemoryStream data;
         data.WriteBytes(EncodeJpeg(graphic, jpegQuality));
-        data.SaveToFile(fileName);
+        try {
+            data.SaveToFile(fileName);
+        } catch (...) {
+            // A write that stopped part way leaves no truncated picture.
+            QFile::remove(QString::fromStdString(fileName));
+            throw;
+        }
     }
     if (picture)
         picture->LoadFromFile(fileName);

@@ -5,7 +5,11 @@
 // changes, the old book stays whole and no work file is left beside it.
 // A settings file left empty by an earlier run keeps the settings of the
 // next one. Archivo > Abrir of a book behind a folder that refuses the
-// user says so, as the command line does.
+// user says so, as the command line does. Insertar > Imagen of a bitmap
+// whose converted picture is larger than the limit is told in a box with
+// the cause; no part written picture stays in the temporary folders, the
+// page takes no picture and the book, with its changes, is saved once the
+// limit is raised.
 #include "AuthoringFixture.h"
 #include "RefusedFolder.h"
 #include "ScribeProcess.h"
@@ -21,6 +25,9 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -28,6 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <cerrno>
+#include <cstring>
+#include <sys/types.h>
 
 namespace scribeFileLimitsTest {
 
@@ -57,6 +67,43 @@ std::string LargeBook(const QString& file)
 QStringList WorkFilesIn(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("thefile*"), QStringLiteral("*.new")}, QDir::Files | QDir::Hidden);
+}
+
+// A bitmap of noise: its converted picture (GIF, else JPEG) is larger than
+// the limit.
+QString NoiseBitmap(const QString& file)
+{
+    QImage image(520, 520, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, noise.generate() | 0xff000000u);
+    EXPECT_TRUE(image.save(file, "BMP"));
+    return file;
+}
+
+// The files under the folders whose names start with the picture's name or
+// that are work files of a write (other than the picture itself).
+QStringList PictureFilesUnder(const QStringList& folders, const QString& base, const QString& picture)
+{
+    QStringList found;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString name = QFileInfo(file).fileName();
+            if (name != QFileInfo(picture).fileName() && (name.startsWith(base) || name.endsWith(QStringLiteral(".tmp~"))))
+                found << file;
+        }
+    }
+    return found;
+}
+
+// The same limit, which the program's owner may raise while it runs.
+void LimitFileSizeSoftly()
+{
+    const struct rlimit limit {kLimit, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 class ScribeFileLimitsTest : public ::testing::Test {
@@ -267,6 +314,75 @@ TEST_F(ScribeFileLimitsTest, AbrirOfABookBehindAFolderThatRefusesTheUserSaysSo)
     // The user's book stays open.
     EXPECT_TRUE(tometest::windowTitle(scribe.MainWindow()).startsWith(QStringLiteral("mio.nxh")))
         << tometest::windowTitle(scribe.MainWindow()).toStdString();
+}
+
+TEST_F(ScribeFileLimitsTest, APictureWhoseConversionIsOverTheLimitIsToldAndNothingHalfWrittenStays)
+{
+    const std::string book = authtest::WriteBook(dir + "/libro.nxh", {"portada"});
+    const QString picture = NoiseBitmap(dir + "/ruido.bmp");
+    ASSERT_GT(static_cast<rlim_t>(QFileInfo(picture).size()), 2 * kLimit);
+    PresentationSeen();
+
+    TScribe scribe({QString::fromStdString(book)}, config, temp, QString(), LimitFileSizeSoftly);
+    QStringList told;
+    ASSERT_TRUE(AnswerAll(scribe, told)) << scribe.HowItEnded().toStdString() << "\n" << scribe.Said().toStdString();
+    const QString main = scribe.MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << scribe.Said().toStdString();
+    tometest::typeTo(main, QStringLiteral("NUEVO "));
+
+    // Insertar > Imagen/mapa... (Ctrl+G): a book without pictures opens
+    // the dialog on its disk page; the name typed into its search field.
+    tometest::keysTo(main, {"ctrl+g"});
+    QString dialog;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        for (const QString& w : scribe.Windows())
+            if (w != main)
+                dialog = w;
+        return !dialog.isEmpty();
+    }, 20000)) << "no picture dialog: " << scribe.Titles().join(", ").toStdString();
+    // The search field is eight stops before the one that has the keys as
+    // the dialog opens.
+    tometest::keysTo(dialog, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
+                              "shift+Tab", "shift+Tab"});
+    tometest::typeTo(dialog, picture);
+    tometest::keysTo(dialog, {"Return"});
+
+    const QString limit = QString::fromUtf8("el archivo supera el tama\xC3\xB1o m\xC3\xA1ximo permitido");
+    const bool said = tometest::waitUntil([&] { return scribe.Said().contains(limit) || !scribe.Running(); }, 60000);
+    ASSERT_TRUE(scribe.Running()) << "the program ended: " << scribe.HowItEnded().toStdString() << "\n"
+                                  << scribe.Said().toStdString();
+    EXPECT_TRUE(said) << "no box told the limit; windows: " << scribe.Titles().join(", ").toStdString() << "\n"
+                      << scribe.Said().toStdString();
+    // The box closed, then the dialog (its Ok has nothing to take), with
+    // Escape.
+    EXPECT_TRUE(scribe.AnswerBoxes([](const QString&) { return QStringLiteral("Escape"); }, false, 30000))
+        << scribe.Titles().join(", ").toStdString();
+    ASSERT_EQ(scribe.Windows().size(), 1) << scribe.Titles().join(", ").toStdString();
+    EXPECT_EQ(PictureFilesUnder({temp, dir, QDir::tempPath()}, QStringLiteral("ruido"), picture), QStringList())
+        << "part written pictures stay: "
+        << PictureFilesUnder({temp, dir, QDir::tempPath()}, QStringLiteral("ruido"), picture).join(", ").toStdString();
+
+    // The limit raised, Guardar keeps the change and no picture.
+    const struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(static_cast<pid_t>(scribe.Pid()), RLIMIT_FSIZE, &none, nullptr), 0) << std::strerror(errno) << " pid " << scribe.Pid();
+    const QByteArray before = tometest::readFile(QString::fromStdString(book));
+    tometest::keysTo(scribe.MainWindow(), {"alt+a", "g"});
+    const bool written = tometest::waitUntil([&] {
+        return tometest::readFile(QString::fromStdString(book)) != before || !scribe.Running();
+    }, 30000);
+    QThread::msleep(1000);
+    told.clear();
+    EXPECT_TRUE(AnswerAll(scribe, told)) << scribe.Said().toStdString();
+    ASSERT_TRUE(written) << "Guardar wrote no book: " << told.join("\n").toStdString();
+    TNXHset saved;
+    ASSERT_TRUE(LoadBook(saved, book)) << "the saved book does not open";
+    EXPECT_EQ(saved.LiveObjectCount(static_cast<int>(TOggettiHel::immagine)), 0) << "the book took a picture";
+    EXPECT_EQ(saved.LiveObjectCount(static_cast<int>(TOggettiHel::immagineNew)), 0) << "the page took a picture";
+    const TNXHoggetto* cover = saved.FindObject(static_cast<int>(TOggettiHel::testoHtml), 0);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(cover->MemoryData(), nullptr);
+    const std::string text(cover->MemoryData()->Memory(), cover->MemoryData()->Size());
+    EXPECT_NE(text.find("NUEVO"), std::string::npos) << "the change was not saved: " << text;
 }
 
 #endif
