@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 TBookFileStream::TBookFileStream(const std::string& fileName) : m_fileName(fileName)
@@ -179,6 +180,12 @@ int TBookFileStream::Unreachable() const
     if (ff::Active())
         if (const int e = ff::Check(ff::Op::Look, m_fileName); e != 0)
             return e;
+    // The file system is always asked for its figures (no cache answers
+    // for it): one that went away says so here, whatever it still
+    // remembers of the file's attributes.
+    struct statvfs fs {};
+    if (::fstatvfs(m_fd, &fs) != 0 && IsLostFileSystem(errno))
+        return errno;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         return errno != 0 ? errno : EIO;

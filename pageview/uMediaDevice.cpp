@@ -604,6 +604,7 @@ private:
                 Load(m_source);
         } catch (const EMediaDeviceError& e) {
             m_error = e.what();
+            m_errorCode = e.Code();
         }
         if (play && m_error.empty()) {
             m_stopped = false;
@@ -621,6 +622,7 @@ private:
             GiveSource();
         } catch (const EMediaDeviceError& e) {
             m_error = e.what();
+            m_errorCode = e.Code();
             m_playWhenLoaded = false;
             if (m_playAsked && OnError) {
                 m_playAsked = false;
