@@ -470,13 +470,29 @@ private:
         if (m_player->error() != QMediaPlayer::NoError)
             throw EMediaDeviceError(static_cast<int>(m_player->error()),
                                     MediaFailureInWords(m_player->error(), m_player->errorString(), !m_video));
+        // A play asked for starts with the file, before the decoder has read
+        // a byte of it (it reads from the event loop) and so before it adds
+        // a stream: the framework's sound stream then plays as soon as it is
+        // made. Made while the player waits for the whole file to load, and
+        // only then played, that stream loses its first moments, as long as
+        // the picture took to start, on every sound server.
+        if (m_playWhenLoaded && source == m_source) {
+            m_playWhenLoaded = false;
+            m_player->play();
+        }
     }
-    // What waited for the decoder: the next source, then a play asked for
-    // while the file loaded.
+    // What waited for the decoder: the next source, or a play asked for
+    // while the file loaded. That play starts with the file given anew:
+    // the streams made as it loaded have waited, and a sound stream that
+    // waited loses as much of its start.
     void Drive()
     {
         if (DecoderBusy(*m_player))
             return; // the end of the load drives again
+        const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+        if (!m_next && m_playWhenLoaded && !m_source.isEmpty() && m_player->source() == m_source
+            && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia))
+            m_next = m_source;
         if (m_next) {
             try {
                 GiveNext();
@@ -490,14 +506,6 @@ private:
                 }
                 return;
             }
-            if (DecoderBusy(*m_player))
-                return;
-        }
-        const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-        if (m_playWhenLoaded && !m_source.isEmpty() && m_player->source() == m_source
-            && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
-            m_playWhenLoaded = false;
-            m_player->play();
         }
     }
 
@@ -506,7 +514,7 @@ private:
     // made when the file loaded, and kept waiting, falls silent for as long
     // as it waited before the play, and one played again from its end is
     // fed nothing, as a sound server plays it. A sound paused on its way
-    // goes on where it was. The play starts once the file has loaded.
+    // goes on where it was. The play starts with the file given anew.
     void PlaySound()
     {
         const bool rewound = std::exchange(m_rewound, false);
@@ -548,8 +556,9 @@ private:
     // waiting since the file loaded falls silent for as long as it waited,
     // and one played on from its end stalls the play, picture and all,
     // from the third play or so. A video paused on its way goes on where
-    // it was. Told to play while it still loads the file, the framework
-    // may never show a picture: the play waits.
+    // it was. Told to play while its decoder adds the file's streams, the
+    // framework may never show a picture: the play is asked for with the
+    // file, before the decoder reads it, or waits for the load.
     void PlayVideo()
     {
         PlaySound();

@@ -12,6 +12,7 @@
 #include "WindowTest.h"
 #include "tests/window/common/WordClicks.h"
 
+#include "pageview/uMediaDevice.h"
 #include "pageview/uNXHCornice.h"
 #include "pageview/uRegisterPageView.h"
 #include "platform/ProgramKind.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -281,8 +284,10 @@ TEST_P(MediaOnEachServerTest, ThreeHundredPageChangesLeaveAWindowThatAnswers)
 
 // Play pressed ten times on a video with sound, each time after the last
 // play ended: each time the play runs to its end, and the sink hears the
-// sound track while the picture plays (a third of it at least: its first
-// moments are lost while the picture starts).
+// whole sound track while the picture plays: nine tenths of its length at
+// least, counted in the sink's own samples from the first sound to the
+// last of each stretch of sound it heard (a tone falls below the sink's
+// threshold around each crossing of zero, which is no loss).
 TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
 {
     if (!Hear())
@@ -309,6 +314,7 @@ TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
     TMyMediaPlayer* player = videos[0]->Player();
 
     std::vector<int> heard, lasted;
+    std::vector<std::vector<int>> stretches;
     for (int press = 1; press <= 10; ++press) {
         const qint64 pressed = server->Now();
         QTest::mouseClick(play, Qt::LeftButton);
@@ -321,13 +327,60 @@ TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
         // What reached the sink while it played, and the moment after.
         QTest::qWait(500);
         heard.push_back(server->LoudMs(pressed));
+        stretches.push_back(server->SoundStretchesMs(pressed, server->Now(), 50));
     }
-    for (size_t i = 0; i < heard.size(); ++i)
-        EXPECT_GE(heard[i], trackMs / 3) << "Play " << i + 1 << " of the " << trackMs
-                                         << " ms sound track: heard (ms) at each Play: "
-                                         << ::testing::PrintToString(heard) << "; each play lasted (ms): "
-                                         << ::testing::PrintToString(lasted);
+    for (size_t i = 0; i < stretches.size(); ++i) {
+        const std::vector<int>& sound = stretches[i];
+        EXPECT_GE(std::accumulate(sound.begin(), sound.end(), 0), trackMs * 9 / 10)
+            << "Play " << i + 1 << " of the " << trackMs << " ms sound track: the sink heard stretches of sound (ms) "
+            << ::testing::PrintToString(sound) << "; at each Play: " << ::testing::PrintToString(stretches)
+            << "; sound heard (ms): " << ::testing::PrintToString(heard)
+            << "; each play lasted (ms): " << ::testing::PrintToString(lasted);
+    }
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
+// The device of a video with sound told to play just after its file was
+// given, while the framework still loads it (as when Play is pressed as the
+// page shows): the play waits for the load, and the sink then hears the
+// whole sound track, counted as above, at each of three rounds.
+TEST_P(MediaOnEachServerTest, AVideoToldToPlayWhileItsFileLoadsIsHeardWhole)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    QString why;
+    const int trackMs = 1500;
+    const QString video = WriteVideoWithSound(dir, trackMs, why);
+    if (video.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QWidget window;
+    window.resize(300, 200);
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(10, 10, 160, 120);
+    std::unique_ptr<TMediaDevice> device = MakeMediaDevice();
+    std::vector<std::string> errors;
+    device->OnError = [&](const std::string& e) { errors.push_back(e); };
+    device->SetDisplay(panel, QRect(0, 0, 160, 120));
+    ASSERT_TRUE(tometest::showAndActivate(&window));
+
+    std::vector<std::vector<int>> stretches;
+    for (int round = 1; round <= 3; ++round) {
+        const qint64 asked = server->Now();
+        device->Open(QDir::toNativeSeparators(video).toStdString());
+        device->Play();
+        ASSERT_TRUE(tometest::waitUntil([&] { return device->Position() > 0 || !errors.empty(); }, 10000))
+            << "round " << round << ": the video did not play; errors: " << ::testing::PrintToString(errors);
+        ASSERT_TRUE(tometest::waitUntil([&] { return device->Mode() != TMediaMode::Playing; }, 20000))
+            << "round " << round << ": the play never ended";
+        QTest::qWait(500);
+        stretches.push_back(server->SoundStretchesMs(asked, server->Now(), 50));
+        device->Close();
+    }
+    for (size_t i = 0; i < stretches.size(); ++i)
+        EXPECT_GE(std::accumulate(stretches[i].begin(), stretches[i].end(), 0), trackMs * 9 / 10)
+            << "round " << i + 1 << " of the " << trackMs << " ms sound track: stretches of sound heard (ms) at each "
+            << "round: " << ::testing::PrintToString(stretches);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MediaOnEachServerTest,
