@@ -21,6 +21,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -340,6 +343,22 @@ TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
+// The pixels of the panel, as the screen shows it, that are white.
+int WhitePixels(QWidget& panel)
+{
+    const QPoint at = panel.mapTo(panel.window(), QPoint(0, 0));
+    const QImage grab = QGuiApplication::primaryScreen()
+                            ->grabWindow(panel.window()->winId(), at.x(), at.y(), panel.width(), panel.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < grab.height(); ++y)
+        for (int x = 0; x < grab.width(); ++x)
+            if (qRed(grab.pixel(x, y)) > 240 && qGreen(grab.pixel(x, y)) > 240 && qBlue(grab.pixel(x, y)) > 240)
+                ++count;
+    return count;
+}
+
 // The device of a video with sound told to play just after its file was
 // given, while the framework still loads it (as when Play is pressed as the
 // page shows): the play waits for the load, and the sink then hears the
@@ -357,11 +376,16 @@ TEST_P(MediaOnEachServerTest, AVideoToldToPlayWhileItsFileLoadsIsHeardWhole)
     window.resize(300, 200);
     auto* panel = new QWidget(&window);
     panel->setGeometry(10, 10, 160, 120);
+    QPalette black = panel->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    panel->setPalette(black);
+    panel->setAutoFillBackground(true);
     std::unique_ptr<TMediaDevice> device = MakeMediaDevice();
     std::vector<std::string> errors;
     device->OnError = [&](const std::string& e) { errors.push_back(e); };
     device->SetDisplay(panel, QRect(0, 0, 160, 120));
     ASSERT_TRUE(tometest::showAndActivate(&window));
+    ASSERT_EQ(WhitePixels(*panel), 0) << "the panel is not black before the video plays";
 
     std::vector<std::vector<int>> stretches;
     for (int round = 1; round <= 3; ++round) {
@@ -370,6 +394,10 @@ TEST_P(MediaOnEachServerTest, AVideoToldToPlayWhileItsFileLoadsIsHeardWhole)
         device->Play();
         ASSERT_TRUE(tometest::waitUntil([&] { return device->Position() > 0 || !errors.empty(); }, 10000))
             << "round " << round << ": the video did not play; errors: " << ::testing::PrintToString(errors);
+        // Its picture shows too: the film's white ball on the panel.
+        int ball = 0;
+        EXPECT_TRUE(tometest::waitUntil([&] { return (ball = WhitePixels(*panel)) > 0 || !errors.empty(); }, 10000))
+            << "round " << round << ": no picture showed while the video played";
         ASSERT_TRUE(tometest::waitUntil([&] { return device->Mode() != TMediaMode::Playing; }, 20000))
             << "round " << round << ": the play never ended";
         QTest::qWait(500);
