@@ -194,12 +194,23 @@ QPoint TNXHbox::PixelPoint(const QMouseEvent& event) const
     // widget's whole pixels; the place in the window keeps the part of a
     // pixel that a screen pixel of a scaled screen adds. An event made by
     // hand may carry no such place.
-    QPointF at = event.position();
-    const QPointF exact = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
-    if (std::abs(exact.x() - at.x()) < 1 && std::abs(exact.y() - at.y()) < 1)
-        at = exact;
-    const qreal half = 0.5 / devicePixelRatioF();
-    return QPoint(qFloor(at.x() + half), qFloor(at.y() + half));
+    const qreal ratio = devicePixelRatioF();
+    const QPointF offset(mapTo(window(), QPoint(0, 0)));
+    const QPointF at = event.position();
+    const QPointF exact = event.scenePosition() - offset;
+    if (std::abs(exact.x() - at.x()) >= 1 || std::abs(exact.y() - at.y()) >= 1) {
+        const qreal half = 0.5 / ratio;
+        return QPoint(qFloor(at.x() + half), qFloor(at.y() + half));
+    }
+    // The window's screen pixel under the pointer, and its middle in the
+    // box's pixels. Reckoned from the whole screen pixel, so that a middle
+    // on a character's left edge (at a scale of one and a half, every
+    // other pixel of the text's) lands there and not a rounding short.
+    constexpr qreal kRounding = 1e-6;
+    const QPointF screen = event.scenePosition() * ratio;
+    const QPointF middle(std::floor(screen.x() + kRounding) + 0.5, std::floor(screen.y() + kRounding) + 0.5);
+    const QPointF inBox = middle / ratio - offset;
+    return QPoint(qFloor(inBox.x() + kRounding), qFloor(inBox.y() + kRounding));
 }
 
 TNXHtextPos TNXHbox::NearestEdge(const TNXHtextPos& hit, int x)

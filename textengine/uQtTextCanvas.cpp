@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPainter>
 #include <QRawFont>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -63,12 +64,14 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle style)
     }
 }
 
-// The shifts of the bytes' glyphs of each font drawn on this thread (see
-// InkShift), NaN until asked; an entry, once made, never moves.
-using TInkShiftKey = std::tuple<std::string, int32_t, uint8_t, uint8_t>;
-std::map<TInkShiftKey, std::array<float, 256>>& InkShiftCache()
+// The left and right ends of the ink of the bytes' glyphs of each font
+// drawn on this thread, from the glyph's origin in the font's pixels, NaN
+// until asked; an entry, once made, never moves.
+using TGlyphInk = std::array<float, 2>;
+using TGlyphInkKey = std::tuple<std::string, int32_t, uint8_t, uint8_t>;
+std::map<TGlyphInkKey, std::array<TGlyphInk, 256>>& GlyphInkCache()
 {
-    thread_local std::map<TInkShiftKey, std::array<float, 256>> cache;
+    thread_local std::map<TGlyphInkKey, std::array<TGlyphInk, 256>> cache;
     return cache;
 }
 
@@ -102,7 +105,7 @@ void TQtTextCanvas::SelectFont(const TMeasureFont& font)
 {
     m_font = font;
     m_raw = nullptr;
-    m_inkShifts = nullptr;
+    m_glyphInk = nullptr;
     m_measurer->SelectFont(font);
 }
 
@@ -136,32 +139,59 @@ const QRawFont& TQtTextCanvas::RawFont()
 // ink of a glyph whose advance was rounded down (an "a" of 8.3 pixels in
 // 8) reaches into its neighbour's pixels. On a screen whose pixels are
 // finer than the text's (a scale above 1) that shows, and a click there
-// lands on the neighbour. There the glyph moves into its own width, by
-// half a pixel at most; a glyph wider than its width is centred on it.
-qreal TQtTextCanvas::InkShift(unsigned char byte, quint32 glyph, int width)
+// lands on the neighbour. A character owns the screen pixels whose middles
+// lie within its width (those a click takes to it, and those its selection
+// fills); at a scale that is not whole, the width's ends fall inside screen
+// pixels, and the toolkit puts the origin of a glyph on a whole screen
+// pixel. So there the glyph's origin is chosen in screen pixels: the
+// whole pixel nearest its left edge, moved as little as it takes for the
+// glyph's ink to lie on the pixels its character owns; a glyph wider than
+// those is centred on them. The ink of a glyph reaches half a pixel of the
+// text's past a width rounded down, and the whole screen pixel adds as
+// much: a glyph never moves further than a pixel of the text's.
+qreal TQtTextCanvas::GlyphOrigin(unsigned char byte, quint32 glyph, int left, int width, const QTransform& toDevice)
 {
-    if (!m_inkShifts) {
-        auto [it, made] = InkShiftCache().try_emplace(
-            TInkShiftKey{m_font.Name, m_font.Size, m_font.Style.Bits(), m_font.Charset});
+    if (!m_glyphInk) {
+        auto [it, made] = GlyphInkCache().try_emplace(
+            TGlyphInkKey{m_font.Name, m_font.Size, m_font.Style.Bits(), m_font.Charset});
         if (made)
-            it->second.fill(std::numeric_limits<float>::quiet_NaN());
-        m_inkShifts = &it->second;
+            it->second.fill(TGlyphInk{std::numeric_limits<float>::quiet_NaN(), 0.0f});
+        m_glyphInk = &it->second;
     }
-    float& shift = (*m_inkShifts)[byte];
-    if (std::isnan(shift)) {
-        const QRectF ink = RawFont().pathForGlyph(glyph).boundingRect();
-        qreal move = 0;
-        if (ink.isEmpty())
-            move = 0;
-        else if (ink.width() >= width)
-            move = (width - ink.left() - ink.right()) / 2;
-        else if (ink.right() > width)
-            move = width - ink.right();
-        else if (ink.left() < 0)
-            move = -ink.left();
-        shift = static_cast<float>(std::clamp(move, -0.5, 0.5));
+    TGlyphInk& ink = (*m_glyphInk)[byte];
+    if (std::isnan(ink[0])) {
+        const QRectF bounds = RawFont().pathForGlyph(glyph).boundingRect();
+        ink = bounds.isEmpty() ? TGlyphInk{0.0f, 0.0f}
+                               : TGlyphInk{static_cast<float>(bounds.left()), static_cast<float>(bounds.right())};
     }
-    return shift;
+    const qreal scale = toDevice.m11();
+    const qreal shift = toDevice.dx();
+    // The screen pixels the character owns: [first, end) (a middle on an
+    // edge belongs to the right, whatever the rounding of the sums).
+    constexpr qreal kRounding = 1e-6;
+    const int first = static_cast<int>(std::ceil(scale * left + shift - 0.5 - kRounding));
+    const int end = static_cast<int>(std::ceil(scale * (left + width) + shift - 0.5 - kRounding));
+    const int natural = static_cast<int>(std::lround(scale * left + shift));
+    int origin = natural;
+    if (ink[1] > ink[0]) {
+        // The screen pixels the ink darkens, from the origin; an edge pixel
+        // the ink barely reaches into is left out.
+        constexpr qreal kFaint = 0.2;
+        const int inkFirst = static_cast<int>(std::floor(scale * ink[0] + kFaint));
+        const int inkEnd = static_cast<int>(std::ceil(scale * ink[1] - kFaint));
+        if (inkEnd - inkFirst <= end - first)
+            origin = std::clamp(origin, first - inkFirst, end - inkEnd);
+        else
+            origin = first - inkFirst - (inkEnd - inkFirst - (end - first) + 1) / 2;
+        // Never further than a pixel of the text's from its left edge.
+        const qreal edge = scale * left + shift;
+        origin = std::clamp(origin, static_cast<int>(std::ceil(edge - scale)),
+                            static_cast<int>(std::floor(edge + scale)));
+    }
+    // Back in the painter's pixels, a little past the whole screen pixel,
+    // so that the toolkit's rounding of glyph positions keeps it there.
+    constexpr qreal kPastThePixel = 1.0 / 16;
+    return (origin + kPastThePixel - shift) / scale;
 }
 
 void TQtTextCanvas::FillWithBrush(int x, int y, int width, int height)
@@ -196,8 +226,12 @@ void TQtTextCanvas::TextOut(int x, int y, std::string_view bytes)
     const QRawFont& raw = RawFont();
     const QColor colour = ToQColor(m_font.Color);
     m_painter.setPen(colour);
+    // On a screen of finer pixels than the text's, painted without turning
+    // or slanting, each glyph's origin is placed on the screen's pixels.
     const QPaintDevice* device = m_painter.device();
-    const bool finePixels = device && device->devicePixelRatioF() > 1.0;
+    const QTransform toDevice = m_painter.deviceTransform();
+    const bool finePixels = device && device->devicePixelRatioF() > 1.0 && toDevice.type() <= QTransform::TxScale &&
+                            toDevice.m11() > 1.0;
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(count);
@@ -214,7 +248,8 @@ void TQtTextCanvas::TextOut(int x, int y, std::string_view bytes)
         if (glyph != 0) {
             glyphs.push_back(glyph);
             const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-            positions.push_back(QPointF(cx + (finePixels ? InkShift(byte, glyph, advance[i]) : 0.0), 0));
+            positions.push_back(
+                QPointF(finePixels ? GlyphOrigin(byte, glyph, x + cx, advance[i], toDevice) - x : cx, 0));
         } else if (ch > 32) {
             // The decorations are drawn once for the whole run, below.
             QFont plain = TQtTextMeasurer::QtFont(m_font);

@@ -10,6 +10,7 @@
 
 class QPainter;
 class QRawFont;
+class QTransform;
 class TQtTextMeasurer;
 
 // The canvas of screen, pictures and printers: draws through a QPainter
@@ -52,9 +53,10 @@ public:
 
 private:
     const QRawFont& RawFont();
-    // How far the glyph of a byte of the selected font moves so that its
-    // ink lies within the width the measurer gives the byte.
-    qreal InkShift(unsigned char byte, quint32 glyph, int width);
+    // Where, in the painter's pixels, the glyph of a byte of the selected
+    // font is drawn on a screen of finer pixels, so that its ink lies on
+    // the screen pixels of the character whose width runs from `left`.
+    qreal GlyphOrigin(unsigned char byte, quint32 glyph, int left, int width, const QTransform& toDevice);
     void FillWithBrush(int x, int y, int width, int height);
     // The underline and strike-out of a run of `width` pixels whose base
     // line is at `baseLine`, in the font's colour.
@@ -73,5 +75,5 @@ private:
     using FontKey = std::tuple<std::string, int32_t, uint8_t, uint8_t>;
     std::map<FontKey, std::unique_ptr<QRawFont>> m_rawFonts;
     const QRawFont* m_raw = nullptr;
-    std::array<float, 256>* m_inkShifts = nullptr;
+    std::array<std::array<float, 2>, 256>* m_glyphInk = nullptr;
 };

@@ -1,5 +1,5 @@
 // A click on a letter puts the caret before that letter at every scale of
-// the screen (1, 1.25, 2): on the cover of the examples book, the
+// the screen (1, 1.25, 1.5, 1.75, 2): on the cover of the examples book, the
 // first and the last letter of every word of the line "Todo lo que ve aquí
 // se puede cambiar. ..." are clicked with the real pointer on the very
 // screen pixels that show them. Where each word is drawn is read from a
@@ -206,7 +206,7 @@ TEST_P(ScaledLetterClicksTest, AClickOnTheFirstOrLastLetterOfAWordLandsBeforeTha
     EXPECT_EQ(misses, 0) << "at the scale " << scale << ":\n" << wrong.str() << "the words on the screen: " << where.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ScaledLetterClicksTest, ::testing::Values("1", "1.25", "2"),
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledLetterClicksTest, ::testing::Values("1", "1.25", "1.5", "1.75", "2"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = std::string("scale_") + info.param;
                              std::replace(name.begin(), name.end(), '.', '_');
