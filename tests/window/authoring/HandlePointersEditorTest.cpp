@@ -1,8 +1,9 @@
 // The pointer the X server shows over a table and over the size handles of
 // a chosen table and picture while a page is edited, the real pointer on
 // every screen pixel of each handle: the handle's resize pointer on each,
-// whatever the dotted outline or the text showed there; a press on a
-// handle's middle begins a resize; the handle's pointer stays while it is
+// whatever the dotted outline or the text showed there, its last screen
+// row and column at scale 2 too; a press on a handle's middle or on its
+// corner pixels begins a resize; the handle's pointer stays while it is
 // held; the table's gaps, row spacing and border show the arrow, not the
 // pointer the text showed last, in the preview too. The tests named "AtEachScale" run at the
 // program's scales 1, 1.25 and 2 (tests/window/CMakeLists.txt).
@@ -75,7 +76,7 @@ TEST_F(HandlePointersEditorTest, EveryPixelOfEachHandleShowsItsPointerAndTakesTh
         CheckEveryHandlePixel(known, *group, Box(), "EDITHAND");
         if (HasFatalFailure())
             return;
-        CheckPressesOnHandleMiddles(*group);
+        CheckPressesOnHandles(*group);
         if (HasFatalFailure())
             return;
     }

@@ -140,13 +140,15 @@ public:
     {
         if (!tometest::warpPointer(pixel))
             return false;
-        // The toolkit tells the pointer's place in its own pixels, to the
-        // nearest one: a screen pixel's place at a scale is within half a
-        // pixel of it.
+        // The toolkit tells the pointer's place in its own pixels, the
+        // fraction kept: the screen pixel's place divided by the scale. The
+        // screen pixel next to it is a whole screen pixel away, so the
+        // motion there before is never taken for this one.
         const QPointF wanted = QPointF(pixel) / m_scale;
+        const qreal near = 0.5 / m_scale;
         return tometest::waitUntil(
             [&] {
-                return std::abs(m_last.x() - wanted.x()) < 0.51 && std::abs(m_last.y() - wanted.y()) < 0.51;
+                return std::abs(m_last.x() - wanted.x()) < near && std::abs(m_last.y() - wanted.y()) < near;
             },
             10000);
     }
@@ -159,9 +161,11 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    // The window hears of the motion first, and as the window system tells
+    // it; its widgets are told the place rounded to the program's pixels.
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseMove)
+        if (event->type() == QEvent::MouseMove && watched->isWindowType() && event->spontaneous())
             m_last = static_cast<QMouseEvent*>(event)->globalPosition();
         return false;
     }
@@ -223,18 +227,9 @@ inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGro
         ASSERT_FALSE(pixels.empty());
         std::ostringstream dead;
         int deadCount = 0;
-        // The toolkit reads the pointer at the nearest of the program's
-        // pixels: at scale 2 the last screen row and column of every widget
-        // are read as its neighbour's. Those are told, not checked here.
-        const qreal s = handle->devicePixelRatioF();
-        const QRect logical(handle->mapToGlobal(QPoint(0, 0)), handle->size());
-        int readAsNeighbour = 0;
         for (const QPoint& p : pixels) {
-            if (!logical.contains(QPoint(qRound(p.x() / s), qRound(p.y() / s)))) {
-                ++readAsNeighbour;
-                continue;
-            }
-            ASSERT_TRUE(watch.MoveTo(p)) << "the program never saw the pointer at " << Pixel(p);
+            ASSERT_TRUE(watch.MoveTo(p)) << "the program never saw the pointer at " << Pixel(p) << " but at "
+                                         << watch.Last();
             // A wrong pointer is given a moment to change; after a few, the
             // handle is told as it is.
             if (!ShowsSoon(known, wanted, seen, deadCount ? 200 : 2000)) {
@@ -243,9 +238,6 @@ inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGro
                     break;
             }
         }
-        if (readAsNeighbour)
-            std::cout << "note: handle " << i + 1 << ": " << readAsNeighbour << " of its " << pixels.size()
-                      << " screen pixels are read by the toolkit as its neighbour's at scale " << s << "\n";
         EXPECT_EQ(deadCount, 0) << "handle " << i + 1 << " (" << pixels.size() << " screen pixels from "
                                 << Pixel(pixels.front()) << " to " << Pixel(pixels.back())
                                 << ") does not show \"" << wanted << "\" on" << dead.str();
@@ -337,14 +329,28 @@ inline std::vector<QPoint> MiddlePixels(TDragBorder* handle)
             pointerShapes::ScreenPixel(handle, {m - 1, m}), pointerShapes::ScreenPixel(handle, {m, m})};
 }
 
-// Presses each handle on its middle pixels and drags: each press begins a
-// resize whose band moves the handle's edges, and only them, with the
-// pointer; back where it began, the control keeps its size.
-inline void CheckPressesOnHandleMiddles(TDragBorderGroup& group)
+// The handle's four corner pixels on the screen: its first and last
+// screen rows and columns, where the next widget's pixels begin.
+inline std::vector<QPoint> CornerPixels(TDragBorder* handle)
+{
+    const std::vector<QPoint> all = PixelsOf(handle);
+    const QPoint first = all.front();
+    const QPoint last = all.back();
+    return {first, QPoint(last.x(), first.y()), QPoint(first.x(), last.y()), last};
+}
+
+// Presses each handle on its middle pixels and on its corner pixels and
+// drags: each press begins a resize whose band moves the handle's edges,
+// and only them, with the pointer; back where it began, the control keeps
+// its size.
+inline void CheckPressesOnHandles(TDragBorderGroup& group)
 {
     constexpr int kReach = 6;
     for (int i = 0; i < 8; ++i) {
-        for (const QPoint& pixel : MiddlePixels(group.Handle(i))) {
+        std::vector<QPoint> pixels = MiddlePixels(group.Handle(i));
+        const std::vector<QPoint> corners = CornerPixels(group.Handle(i));
+        pixels.insert(pixels.end(), corners.begin(), corners.end());
+        for (const QPoint& pixel : pixels) {
             SCOPED_TRACE(::testing::Message() << "handle " << i + 1 << " pressed on the screen pixel " << Pixel(pixel));
             ASSERT_TRUE(group.Handle(i) && group.Handle(i)->isVisible()) << "the handles went";
             TDragSeen seen;
