@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -241,6 +242,85 @@ inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGro
         EXPECT_EQ(deadCount, 0) << "handle " << i + 1 << " (" << pixels.size() << " screen pixels from "
                                 << Pixel(pixels.front()) << " to " << Pixel(pixels.back())
                                 << ") does not show \"" << wanted << "\" on" << dead.str();
+    }
+}
+
+// Waits a while for the server to show a pointer other than the named one.
+inline bool LeavesSoon(const TPointerCatalogue& known, const std::string& name, std::string& seen, int limitMs)
+{
+    std::optional<tometest::TServerCursor> last;
+    const bool left = tometest::waitUntil(
+        [&] {
+            last = tometest::serverCursor();
+            return last && !tometest::sameCursor(*last, known[name]);
+        },
+        limitMs);
+    seen = known.Describe(last);
+    return left;
+}
+
+// The screen pixels just outside the widget, along its four sides, that
+// lie wholly outside it.
+inline std::vector<QPoint> PixelsBeside(QWidget* widget)
+{
+    const qreal s = widget->devicePixelRatioF();
+    const QPointF g = QPointF(widget->mapToGlobal(QPoint(0, 0))) * s;
+    const QPointF end = QPointF(widget->mapToGlobal(QPoint(widget->width(), widget->height()))) * s;
+    const std::vector<QPoint> inside = PixelsOf(widget);
+    const QPoint first = inside.front();
+    const QPoint last = inside.back();
+    std::vector<QPoint> beside;
+    for (int y = first.y(); y <= last.y(); ++y) {
+        if (first.x() <= g.x() + 1e-6)
+            beside.push_back({first.x() - 1, y});
+        if (last.x() + 1 >= end.x() - 1e-6)
+            beside.push_back({last.x() + 1, y});
+    }
+    for (int x = first.x(); x <= last.x(); ++x) {
+        if (first.y() <= g.y() + 1e-6)
+            beside.push_back({x, first.y() - 1});
+        if (last.y() + 1 >= end.y() - 1e-6)
+            beside.push_back({x, last.y() + 1});
+    }
+    return beside;
+}
+
+// Goes from each handle's middle onto each screen pixel beside it (of no
+// other handle): the handle's pointer is left behind there.
+inline void CheckNoPixelBesideAHandleShowsItsPointer(const TPointerCatalogue& known, TDragBorderGroup& group)
+{
+    TMotionWatch watch(group.Control()->devicePixelRatioF());
+    auto onAHandle = [&](const QPoint& pixel) {
+        for (int i = 0; i < 8; ++i) {
+            const std::vector<QPoint> others = PixelsOf(group.Handle(i));
+            if (std::find(others.begin(), others.end(), pixel) != others.end())
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 8; ++i) {
+        TDragBorder* handle = group.Handle(i);
+        ASSERT_TRUE(handle && handle->isVisible()) << "handle " << i + 1 << " is not shown";
+        const std::string wanted = ResizePointer(i + 1);
+        const QPoint middle = pointerShapes::ScreenPixel(handle, {TDragBorder::kSize / 2, TDragBorder::kSize / 2});
+        std::ostringstream taken;
+        int takenCount = 0;
+        for (const QPoint& outside : PixelsBeside(handle)) {
+            if (onAHandle(outside))
+                continue;
+            std::string seen;
+            ASSERT_TRUE(watch.MoveTo(middle)) << "the program never saw the pointer at " << Pixel(middle);
+            ASSERT_TRUE(ShowsSoon(known, wanted, seen, 2000))
+                << "handle " << i + 1 << " shows " << seen << " on its middle " << Pixel(middle);
+            ASSERT_TRUE(watch.MoveTo(outside)) << "the program never saw the pointer at " << Pixel(outside);
+            if (!LeavesSoon(known, wanted, seen, takenCount ? 200 : 2000)) {
+                taken << " " << Pixel(outside) << ";";
+                if (++takenCount == 6)
+                    break;
+            }
+        }
+        EXPECT_EQ(takenCount, 0) << "beside handle " << i + 1 << " the pointer stays \"" << wanted << "\" on"
+                                 << taken.str();
     }
 }
 
