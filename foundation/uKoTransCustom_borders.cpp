@@ -1,5 +1,6 @@
 #include "foundation/uKoTransCustom_borders.h"
 
+#include "foundation/uKoTransCustom_handlehit.h"
 #include "platform/XorOverlay.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ TDragBorder::TDragBorder(TDragBorderGroup& group, QWidget* parent) : TTransMouse
     setFocusProxy(group.Control());
     setVisible(false);
     SetBounds(0, 0, kSize, kSize);
+    HitByScreenPixels(this);
 }
 
 // As a side does (above).
@@ -156,14 +158,19 @@ void TDragBorder::mousePressEvent(QMouseEvent* event)
     if (!m_pressed && PassedToControl(m_group.Control(), event))
         return;
     TTransMouseControl::mousePressEvent(event);
-    BeginDrag(event->position().toPoint());
+    BeginDrag(PointerAt(event->globalPosition()));
 }
 
 void TDragBorder::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    DragTo(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
+    DragTo(PointerAt(event->globalPosition()), event->modifiers() & Qt::ShiftModifier);
 }
+
+// The pixel under the pointer is read the same way at the press and
+// through the drag, from where the pointer is on the screen: back where it
+// was pressed, the handle leaves its control as it was.
+QPoint TDragBorder::PointerAt(const QPointF& global) const { return mapFromGlobal(PixelAtPointer(global)); }
 
 void TDragBorder::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -495,7 +502,7 @@ bool TDragBorderGroup::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (TDragBorder* handle = PressedHandle()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            handle->DragTo(handle->mapFromGlobal(mouse->globalPosition().toPoint()),
+            handle->DragTo(handle->PointerAt(mouse->globalPosition()),
                            mouse->modifiers() & Qt::ShiftModifier);
         }
         return true;

@@ -68,6 +68,8 @@ public:
     void BeginDrag(const QPoint& at);
     void DragTo(const QPoint& at, bool shift);
     void EndDrag();
+    // The place of a pointer at the global point, in the handle's pixels.
+    QPoint PointerAt(const QPointF& global) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

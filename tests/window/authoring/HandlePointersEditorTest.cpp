@@ -1,9 +1,10 @@
 // The pointer the X server shows over a table and over the size handles of
 // a chosen table and picture while a page is edited, the real pointer on
 // every screen pixel of each handle: the handle's resize pointer on each,
-// whatever the dotted outline or the text showed there; a press on a
-// handle's middle begins a resize; the handle's pointer stays while it is
-// held; the table's gaps, row spacing and border show the arrow, not the
+// whatever the dotted outline or the text showed there, its last screen
+// row and column at scale 2 too, and no pixel beside it shows it; a
+// press on a handle's middle or on its corner pixels begins a resize; the
+// handle's pointer stays while it is held; the table's gaps, row spacing and border show the arrow, not the
 // pointer the text showed last, in the preview too. The tests named "AtEachScale" run at the
 // program's scales 1, 1.25 and 2 (tests/window/CMakeLists.txt).
 #include "AuthoringWindow.h"
@@ -75,7 +76,21 @@ TEST_F(HandlePointersEditorTest, EveryPixelOfEachHandleShowsItsPointerAndTakesTh
         CheckEveryHandlePixel(known, *group, Box(), "EDITHAND");
         if (HasFatalFailure())
             return;
-        CheckPressesOnHandleMiddles(*group);
+        CheckPressesOnHandles(*group);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A handle takes no screen pixel of what lies beside it: the text, the
+// outline and the control keep their pointers there.
+TEST_F(HandlePointersEditorTest, NoPixelBesideAHandleShowsItsPointerAtEachScale)
+{
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "the table" : "the picture");
+        TDragBorderGroup* group = Choose(table);
+        ASSERT_NE(group, nullptr) << "the click did not choose it";
+        CheckNoPixelBesideAHandleShowsItsPointer(known, *group);
         if (HasFatalFailure())
             return;
     }

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -140,13 +141,15 @@ public:
     {
         if (!tometest::warpPointer(pixel))
             return false;
-        // The toolkit tells the pointer's place in its own pixels, to the
-        // nearest one: a screen pixel's place at a scale is within half a
-        // pixel of it.
+        // The toolkit tells the pointer's place in its own pixels, the
+        // fraction kept: the screen pixel's place divided by the scale. The
+        // screen pixel next to it is a whole screen pixel away, so the
+        // motion there before is never taken for this one.
         const QPointF wanted = QPointF(pixel) / m_scale;
+        const qreal near = 0.5 / m_scale;
         return tometest::waitUntil(
             [&] {
-                return std::abs(m_last.x() - wanted.x()) < 0.51 && std::abs(m_last.y() - wanted.y()) < 0.51;
+                return std::abs(m_last.x() - wanted.x()) < near && std::abs(m_last.y() - wanted.y()) < near;
             },
             10000);
     }
@@ -159,9 +162,11 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    // The window hears of the motion first, and as the window system tells
+    // it; its widgets are told the place rounded to the program's pixels.
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseMove)
+        if (event->type() == QEvent::MouseMove && watched->isWindowType() && event->spontaneous())
             m_last = static_cast<QMouseEvent*>(event)->globalPosition();
         return false;
     }
@@ -223,18 +228,9 @@ inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGro
         ASSERT_FALSE(pixels.empty());
         std::ostringstream dead;
         int deadCount = 0;
-        // The toolkit reads the pointer at the nearest of the program's
-        // pixels: at scale 2 the last screen row and column of every widget
-        // are read as its neighbour's. Those are told, not checked here.
-        const qreal s = handle->devicePixelRatioF();
-        const QRect logical(handle->mapToGlobal(QPoint(0, 0)), handle->size());
-        int readAsNeighbour = 0;
         for (const QPoint& p : pixels) {
-            if (!logical.contains(QPoint(qRound(p.x() / s), qRound(p.y() / s)))) {
-                ++readAsNeighbour;
-                continue;
-            }
-            ASSERT_TRUE(watch.MoveTo(p)) << "the program never saw the pointer at " << Pixel(p);
+            ASSERT_TRUE(watch.MoveTo(p)) << "the program never saw the pointer at " << Pixel(p) << " but at "
+                                         << watch.Last();
             // A wrong pointer is given a moment to change; after a few, the
             // handle is told as it is.
             if (!ShowsSoon(known, wanted, seen, deadCount ? 200 : 2000)) {
@@ -243,12 +239,88 @@ inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGro
                     break;
             }
         }
-        if (readAsNeighbour)
-            std::cout << "note: handle " << i + 1 << ": " << readAsNeighbour << " of its " << pixels.size()
-                      << " screen pixels are read by the toolkit as its neighbour's at scale " << s << "\n";
         EXPECT_EQ(deadCount, 0) << "handle " << i + 1 << " (" << pixels.size() << " screen pixels from "
                                 << Pixel(pixels.front()) << " to " << Pixel(pixels.back())
                                 << ") does not show \"" << wanted << "\" on" << dead.str();
+    }
+}
+
+// Waits a while for the server to show a pointer other than the named one.
+inline bool LeavesSoon(const TPointerCatalogue& known, const std::string& name, std::string& seen, int limitMs)
+{
+    std::optional<tometest::TServerCursor> last;
+    const bool left = tometest::waitUntil(
+        [&] {
+            last = tometest::serverCursor();
+            return last && !tometest::sameCursor(*last, known[name]);
+        },
+        limitMs);
+    seen = known.Describe(last);
+    return left;
+}
+
+// The screen pixels just outside the widget, along its four sides, that
+// lie wholly outside it.
+inline std::vector<QPoint> PixelsBeside(QWidget* widget)
+{
+    const qreal s = widget->devicePixelRatioF();
+    const QPointF g = QPointF(widget->mapToGlobal(QPoint(0, 0))) * s;
+    const QPointF end = QPointF(widget->mapToGlobal(QPoint(widget->width(), widget->height()))) * s;
+    const std::vector<QPoint> inside = PixelsOf(widget);
+    const QPoint first = inside.front();
+    const QPoint last = inside.back();
+    std::vector<QPoint> beside;
+    for (int y = first.y(); y <= last.y(); ++y) {
+        if (first.x() <= g.x() + 1e-6)
+            beside.push_back({first.x() - 1, y});
+        if (last.x() + 1 >= end.x() - 1e-6)
+            beside.push_back({last.x() + 1, y});
+    }
+    for (int x = first.x(); x <= last.x(); ++x) {
+        if (first.y() <= g.y() + 1e-6)
+            beside.push_back({x, first.y() - 1});
+        if (last.y() + 1 >= end.y() - 1e-6)
+            beside.push_back({x, last.y() + 1});
+    }
+    return beside;
+}
+
+// Goes from each handle's middle onto each screen pixel beside it (of no
+// other handle): the handle's pointer is left behind there.
+inline void CheckNoPixelBesideAHandleShowsItsPointer(const TPointerCatalogue& known, TDragBorderGroup& group)
+{
+    TMotionWatch watch(group.Control()->devicePixelRatioF());
+    auto onAHandle = [&](const QPoint& pixel) {
+        for (int i = 0; i < 8; ++i) {
+            const std::vector<QPoint> others = PixelsOf(group.Handle(i));
+            if (std::find(others.begin(), others.end(), pixel) != others.end())
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 8; ++i) {
+        TDragBorder* handle = group.Handle(i);
+        ASSERT_TRUE(handle && handle->isVisible()) << "handle " << i + 1 << " is not shown";
+        const std::string wanted = ResizePointer(i + 1);
+        const QPoint middle = pointerShapes::ScreenPixel(handle, {TDragBorder::kSize / 2, TDragBorder::kSize / 2});
+        std::ostringstream taken;
+        int takenCount = 0;
+        for (const QPoint& outside : PixelsBeside(handle)) {
+            if (onAHandle(outside))
+                continue;
+            std::string seen;
+            ASSERT_TRUE(watch.MoveTo(middle)) << "the program never saw the pointer at " << Pixel(middle);
+            ASSERT_TRUE(ShowsSoon(known, wanted, seen, 2000))
+                << "handle " << i + 1 << " shows " << seen << " on its middle " << Pixel(middle);
+            ASSERT_TRUE(watch.MoveTo(outside)) << "the program never saw the pointer at " << Pixel(outside);
+            if (!LeavesSoon(known, wanted, seen, takenCount ? 200 : 2000)) {
+                taken << " " << Pixel(outside) << ";";
+                if (++takenCount == 6)
+                    break;
+            }
+        }
+        EXPECT_EQ(takenCount, 0) << "beside handle " << i + 1 << " the pointer stays \"" << wanted << "\" on"
+                                 << taken.str();
     }
 }
 
@@ -337,14 +409,28 @@ inline std::vector<QPoint> MiddlePixels(TDragBorder* handle)
             pointerShapes::ScreenPixel(handle, {m - 1, m}), pointerShapes::ScreenPixel(handle, {m, m})};
 }
 
-// Presses each handle on its middle pixels and drags: each press begins a
-// resize whose band moves the handle's edges, and only them, with the
-// pointer; back where it began, the control keeps its size.
-inline void CheckPressesOnHandleMiddles(TDragBorderGroup& group)
+// The handle's four corner pixels on the screen: its first and last
+// screen rows and columns, where the next widget's pixels begin.
+inline std::vector<QPoint> CornerPixels(TDragBorder* handle)
+{
+    const std::vector<QPoint> all = PixelsOf(handle);
+    const QPoint first = all.front();
+    const QPoint last = all.back();
+    return {first, QPoint(last.x(), first.y()), QPoint(first.x(), last.y()), last};
+}
+
+// Presses each handle on its middle pixels and on its corner pixels and
+// drags: each press begins a resize whose band moves the handle's edges,
+// and only them, with the pointer; back where it began, the control keeps
+// its size.
+inline void CheckPressesOnHandles(TDragBorderGroup& group)
 {
     constexpr int kReach = 6;
     for (int i = 0; i < 8; ++i) {
-        for (const QPoint& pixel : MiddlePixels(group.Handle(i))) {
+        std::vector<QPoint> pixels = MiddlePixels(group.Handle(i));
+        const std::vector<QPoint> corners = CornerPixels(group.Handle(i));
+        pixels.insert(pixels.end(), corners.begin(), corners.end());
+        for (const QPoint& pixel : pixels) {
             SCOPED_TRACE(::testing::Message() << "handle " << i + 1 << " pressed on the screen pixel " << Pixel(pixel));
             ASSERT_TRUE(group.Handle(i) && group.Handle(i)->isVisible()) << "the handles went";
             TDragSeen seen;
