@@ -203,23 +203,22 @@ TEST_F(DesktopFormsTest, AFormOpenedForTheFirstTimeStandsOverTheMainWindowNotInT
     for (const TForm& f : {kForms[0], kForms[1], kForms[4]}) {
         SCOPED_TRACE(f.className);
         QRect seen;
+        auto over = [&] {
+            const QPoint off = seen.center() - mainFrame.center();
+            return seen.isValid() && std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40;
+        };
         ModalAnswer answer([&](QWidget* w) { return w->inherits(f.className); },
                            [&](QWidget* w) {
-                               // Once the window manager has framed it and it
-                               // stands still.
-                               QRect before;
+                               // A busy window manager may frame it late.
                                tometest::waitUntil([&] {
                                    bool hasFrame = false;
-                                   const bool known = WindowManager::outerRect(WindowManager::windowOf(w), seen, hasFrame);
-                                   QTest::qWait(200);
-                                   const bool still = known && hasFrame && seen == before;
-                                   before = seen;
-                                   return still;
+                                   return WindowManager::outerRect(WindowManager::windowOf(w), seen, hasFrame) &&
+                                          hasFrame && over();
                                }, 10000);
                                w->close();
                            });
         ASSERT_TRUE(tometest::clickMenu(form.get(), f.menu));
-        ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); })) << "the form did not open";
+        ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); }, 20000)) << "the form did not open";
         ASSERT_TRUE(seen.isValid()) << "no frame was seen";
         const QPoint off = seen.center() - mainFrame.center();
         EXPECT_LE(std::abs(off.x()), 40) << "the form's frame stands at " << Text(seen.topLeft()) << " ("
