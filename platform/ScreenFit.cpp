@@ -397,6 +397,15 @@ TFrameLook* frameLookOf(QWidget* w)
     return new TFrameLook(w);
 }
 
+void fitWindowToScreen(QWidget* w, bool andPlace);
+
+// Whether the dialog's showing is still to place it: Qt centres a dialog
+// over its owner when it shows, unless the program has put it somewhere.
+bool placedByItsShowing(const QWidget* w, const QEvent& show)
+{
+    return qobject_cast<const QDialog*>(w) && !show.spontaneous() && !w->testAttribute(Qt::WA_Moved);
+}
+
 class TScreenFitFilter : public QObject {
 public:
     using QObject::QObject;
@@ -409,7 +418,10 @@ protected:
         auto* w = static_cast<QWidget*>(watched);
         if (!isFittedWindow(w) && !isFittedMainWindow(w))
             return false;
-        fitToScreen(w);
+        // A dialog that no one has placed is placed by its own showing,
+        // over the window it belongs to, right after this: moved now, it
+        // would stay in the screen's corner.
+        fitWindowToScreen(w, !placedByItsShowing(w, *event));
         if (isFittedMainWindow(w))
             placeWithinRoom(w);
         // What the dialog's own showing changes (a page, a panel), and the
@@ -444,9 +456,9 @@ void showFocusInFittedContents(QWidget* now)
         }
 }
 
-} // namespace
-
-void fitToScreen(QWidget* w)
+// Holds the window to its screen's room: its size always, its place when
+// `andPlace` is set.
+void fitWindowToScreen(QWidget* w, bool andPlace)
 {
     QScreen* screen = w ? w->screen() : nullptr;
     if (!screen)
@@ -481,7 +493,7 @@ void fitToScreen(QWidget* w)
     // placed by its showing). A main window keeps the place it opened at,
     // which keeps its title bar on a screen: the user may already be
     // taking it elsewhere.
-    if (!w->isVisible() || w->isMaximized() || w->isFullScreen() || isFittedMainWindow(w))
+    if (!andPlace || !w->isVisible() || w->isMaximized() || w->isFullScreen() || isFittedMainWindow(w))
         return;
     const QRect inside(w->geometry().topLeft(), w->size());
     const QRect whole = inside.marginsAdded(frame);
@@ -492,6 +504,10 @@ void fitToScreen(QWidget* w)
     if (!place || !MoveFrame(w, *place, corner))
         w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
 }
+
+} // namespace
+
+void fitToScreen(QWidget* w) { fitWindowToScreen(w, true); }
 
 void fitMainWindowToScreen(QWidget* w)
 {

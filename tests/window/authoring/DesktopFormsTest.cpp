@@ -2,7 +2,9 @@
 // and stacks the windows: every form that keeps its placement comes back
 // with its frame exactly where the user last moved it, as the window
 // manager shows it, on each opening and after a new start, however late
-// the window manager frames it; and with the main window maximised and the find window (which
+// the window manager frames it, and one never opened before stands over the
+// main window, not in the screen's corner; and with the main window
+// maximised and the find window (which
 // then stays on top) open, a dialog that must be answered stands above the
 // find window and takes the keys; the find window asks for a title bar with
 // only a close button; the main window kept at a place off the screen opens
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 
@@ -181,6 +184,52 @@ TEST_F(DesktopFormsTest, FormsComeBackWhereTheyWereMovedAlsoAfterANewStart)
 TEST_F(DesktopFormsTest, MoreFormsComeBackWhereTheyWereMovedAlsoAfterANewStart)
 {
     FormsComeBack(kFormsHalf, std::size(kForms));
+}
+
+TEST_F(DesktopFormsTest, AFormOpenedForTheFirstTimeStandsOverTheMainWindowNotInTheScreensCorner)
+{
+    OpenWindowOn(authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"}));
+    // The main window away from the middle of the screen, where a form
+    // over it and a form in the middle of the screen are told apart.
+    const unsigned long main = WindowManager::windowOf(form.get());
+    ASSERT_TRUE(WindowManager::dragTitleBar(main, QPoint(40, 30))) << "no title bar to drag";
+    QRect mainFrame;
+    bool framed = false;
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        return WindowManager::outerRect(main, mainFrame, framed) && framed && mainFrame.topLeft() == QPoint(40, 30);
+    }, 20000)) << "the main window did not move to 40,30; it is at " << Text(mainFrame.topLeft());
+    // Forms that keep their placement, never opened before (nothing kept):
+    // each opens over the main window, as a dialog opens over its owner.
+    for (const TForm& f : {kForms[0], kForms[1], kForms[4]}) {
+        SCOPED_TRACE(f.className);
+        QRect seen;
+        auto over = [&] {
+            const QPoint off = seen.center() - mainFrame.center();
+            return seen.isValid() && std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40;
+        };
+        ModalAnswer answer([&](QWidget* w) { return w->inherits(f.className); },
+                           [&](QWidget* w) {
+                               // A busy window manager may frame it late.
+                               tometest::waitUntil([&] {
+                                   bool hasFrame = false;
+                                   return WindowManager::outerRect(WindowManager::windowOf(w), seen, hasFrame) &&
+                                          hasFrame && over();
+                               }, 10000);
+                               w->close();
+                           });
+        ASSERT_TRUE(tometest::clickMenu(form.get(), f.menu));
+        ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); }, 20000)) << "the form did not open";
+        ASSERT_TRUE(seen.isValid()) << "no frame was seen";
+        const QPoint off = seen.center() - mainFrame.center();
+        EXPECT_LE(std::abs(off.x()), 40) << "the form's frame stands at " << Text(seen.topLeft()) << " ("
+                                          << seen.width() << " x " << seen.height()
+                                          << "), not over the main window at " << Text(mainFrame.topLeft()) << " ("
+                                          << mainFrame.width() << " x " << mainFrame.height() << ")";
+        EXPECT_LE(std::abs(off.y()), 40) << "the form's frame stands at " << Text(seen.topLeft()) << " ("
+                                          << seen.width() << " x " << seen.height()
+                                          << "), not over the main window at " << Text(mainFrame.topLeft()) << " ("
+                                          << mainFrame.width() << " x " << mainFrame.height() << ")";
+    }
 }
 
 TEST_F(DesktopFormsTest, ADialogOverTheMaximisedWindowStandsAboveTheFindWindowAndTakesTheKeys)
