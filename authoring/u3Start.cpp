@@ -3,6 +3,7 @@
 #include "foundation/tvAPIThing.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uPathRecords.h"
 #include "foundation/uMsgDir.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Folders.h"
@@ -41,6 +42,7 @@ const char* const kInstallSection = "install";
 const char* const kInstallValue = "files";
 // The folders an installation recorded as its own ("1") and those whose
 // removal a removal run prepared ("remove"): only such a folder is removed.
+// Each is kept by the folder's exact path.
 const char* const kInstalledFoldersSection = "InstalledFolders";
 
 using tome::text::asciiUpper;
@@ -394,7 +396,7 @@ bool DoInit()
         // The folder a removal may delete, when the program lives where an
         // installation puts it.
         if (const std::string folder = FolderToRemove(program); !folder.empty())
-            WriteSetting(kInstalledFoldersSection, folder, "1");
+            WritePathRecord(kInstalledFoldersSection, folder, "1");
 
         if (AskYesNo("¿Pongo un ícono en el pupitre (desktop)?") == idYes)
             CreateShortcut(program, "Tomescribe", ShellFolderKind::Desktop, "");
@@ -413,7 +415,7 @@ bool DoDeinst()
         // Only the folder that an installation of this program recorded.
         const std::string candidate = FolderToRemove(ProgramPath());
         const std::string folder =
-            !candidate.empty() && ReadSetting(kInstalledFoldersSection, candidate) == "1" ? candidate : std::string();
+            !candidate.empty() && ReadPathRecord(kInstalledFoldersSection, candidate) == "1" ? candidate : std::string();
         if (AskYesNo("¿Está seguro que quiere desinstalar? Esta acción borrará todo Tomescribe carpeta. (" + folder + ")")
             != idYes)
             return true;
@@ -438,7 +440,7 @@ bool DoDeinst()
             const std::string copy = privateDir.path().toStdString() + "/vevazuve";
             if (privateDir.isValid() && platform::copyFileReplacing(ProgramFolder() + "vevazuve", copy)) {
                 QFile::setPermissions(qs(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                WriteSetting(kInstalledFoldersSection, folder, "remove");
+                WritePathRecord(kInstalledFoldersSection, folder, "remove");
                 g_afterExit.program = copy;
                 g_afterExit.params = folder;
                 prepared = true;
@@ -450,7 +452,7 @@ bool DoDeinst()
             ShowInfo("Something to remove manually!");
             if (!folder.empty() && AskYesNo("¿Puedo borrar la carpeta? " + folder + "?") == idYes) {
                 DeleteFolderTree(folder);
-                WriteSetting(kInstalledFoldersSection, folder, "");
+                WritePathRecord(kInstalledFoldersSection, folder, "");
             }
         }
         PauseProcessingMessages(10, 20);

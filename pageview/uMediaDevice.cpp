@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMediaDevices>
@@ -41,47 +42,78 @@ bool SoundSocketAnswers(const std::string& path)
     return answers;
 }
 
-// Whether a sound server answers where programs look for one: the address
-// the session names, else the user's and the system's usual sockets. An
-// address on the network is taken as answering.
-bool SoundServerAnswers()
+// The places where programs look for a sound server: the addresses the
+// session names, else the user's and the system's usual sockets.
+struct TSoundServerPlaces {
+    bool named = false;         // the session names them
+    QStringList sockets;        // local sockets
+    bool elsewhere = false;     // a named address on the network
+};
+
+TSoundServerPlaces SoundServerPlaces()
 {
+    TSoundServerPlaces places;
     const QString named = qEnvironmentVariable("PULSE_SERVER");
     if (!named.isEmpty()) {
+        places.named = true;
         for (const QString& entry : named.split(' ', Qt::SkipEmptyParts)) {
             QString address = entry;
             if (address.startsWith('{'))
                 address = address.mid(address.indexOf('}') + 1);
             if (address.startsWith("unix:"))
                 address = address.mid(5);
-            if (!address.startsWith('/'))
-                return true;
-            if (SoundSocketAnswers(QFile::encodeName(address).toStdString()))
-                return true;
+            if (address.startsWith('/'))
+                places.sockets << address;
+            else
+                places.elsewhere = true;
         }
-        return false;
+        return places;
     }
-    QStringList sockets;
     if (const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH"); !runtime.isEmpty())
-        sockets << runtime + "/native";
+        places.sockets << runtime + "/native";
     if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
-        sockets << runtime + "/pulse/native";
-    sockets << QString("/run/user/%1/pulse/native").arg(::getuid()) << "/run/pulse/native" << "/var/run/pulse/native";
-    for (const QString& path : sockets)
+        places.sockets << runtime + "/pulse/native";
+    places.sockets << QString("/run/user/%1/pulse/native").arg(::getuid()) << "/run/pulse/native"
+                   << "/var/run/pulse/native";
+    return places;
+}
+
+// Whether a sound server answers at one of the places. An address on the
+// network is taken as answering.
+bool SoundServerAnswers(const TSoundServerPlaces& places)
+{
+    if (places.elsewhere)
+        return true;
+    for (const QString& path : places.sockets)
         if (SoundSocketAnswers(QFile::encodeName(path).toStdString()))
             return true;
     return false;
 }
 
-// Whether the system offers a way to play a sound: an output the media
-// framework lists, a sound server that answers now (the framework lists
-// only the outputs of a server it found when the program started), or a
-// sound card that plays without a server.
+// Whether a local sound server has been at one of the places: its folder
+// stays when it ends.
+bool SoundServerFolderExists(const TSoundServerPlaces& places)
+{
+    for (const QString& path : places.sockets)
+        if (QFileInfo(path).dir().exists())
+            return true;
+    return false;
+}
+
+// Whether the system offers a way to play a sound now: a sound server that
+// answers where programs look for one, or a sound card that plays without
+// a server. The media framework lists the outputs of the server it found
+// when the program started, and keeps listing them after that server went
+// away: its list counts only for a server found where this check does not
+// look (none is named and no local server has its folder here).
 bool SoundOutputExists()
 {
-    if (!QMediaDevices::audioOutputs().isEmpty() || SoundServerAnswers())
+    const TSoundServerPlaces places = SoundServerPlaces();
+    if (SoundServerAnswers(places))
         return true;
-    return !QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty();
+    if (!QDir("/dev/snd").entryList({"pcmC*D*p"}, QDir::System).isEmpty())
+        return true;
+    return !places.named && !SoundServerFolderExists(places) && !QMediaDevices::audioOutputs().isEmpty();
 }
 
 // A failure of the media framework in the program's words, by its kind

@@ -5,6 +5,7 @@
 
 #include "foundation/u3Utils_files.h"
 #include "foundation/u3Utils_settings.h"
+#include "foundation/uPathRecords.h"
 #include "foundation/uMsgDir.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Folders.h"
@@ -65,85 +66,17 @@ bool IsPlainBookName(const std::string& name)
     return qs(name).endsWith(QStringLiteral(".nxh"), Qt::CaseInsensitive) && name.size() > 4;
 }
 
-// The installation records, one per path. The settings compare value
-// names without case, and two folders whose names differ only in case are
-// two installations: a record is named by its path's bytes in hexadecimal
-// after kExactRecordMark. A record that an earlier version named by the
-// path itself is still read, when its name is the path exactly, until the
-// path's record is written again.
-constexpr char kExactRecordMark = '=';
-
-std::string RecordName(const std::string& path)
-{
-    return kExactRecordMark + QByteArray::fromStdString(path).toHex().toStdString();
-}
-
-// The path a record's name stands for: its own for an old record.
-std::string RecordPath(const std::string& name)
-{
-    if (name.empty() || name[0] != kExactRecordMark)
-        return name;
-    return QByteArray::fromHex(QByteArray::fromStdString(name.substr(1))).toStdString();
-}
-
-bool OpenRecords(TRegistry& reg, const char* section)
-{
-    return reg.OpenKeyReadOnly(SettingsKey() + section + "\\");
-}
-
-// Every record of the section by its path; a path's own record wins over
-// an old one of the same path.
-std::map<std::string, std::string> ReadRecords(const char* section)
-{
-    std::map<std::string, std::string> records;
-    TRegistry reg(TRegRoot::CurrentUser);
-    if (!OpenRecords(reg, section))
-        return records;
-    for (const std::string& name : reg.GetValueNames()) {
-        const bool exact = !name.empty() && name[0] == kExactRecordMark;
-        const std::string path = RecordPath(name);
-        if (exact || !records.count(path))
-            records[path] = reg.ReadString(name);
-    }
-    return records;
-}
-
-std::string ReadRecord(const char* section, const std::string& path)
-{
-    TRegistry reg(TRegRoot::CurrentUser);
-    if (!OpenRecords(reg, section))
-        return {};
-    if (reg.ValueExists(RecordName(path)))
-        return reg.ReadString(RecordName(path));
-    for (const std::string& name : reg.GetValueNames())
-        if (name == path)
-            return reg.ReadString(name);
-    return {};
-}
-
-void WriteRecord(const char* section, const std::string& path, const std::string& value)
-{
-    WriteSetting(section, RecordName(path), value);
-    // The old record of exactly this path is not read any more.
-    TRegistry reg(TRegRoot::CurrentUser);
-    if (!reg.OpenKey(SettingsKey() + section + "\\", false))
-        return;
-    for (const std::string& name : reg.GetValueNames())
-        if (name == path)
-            reg.DeleteValue(name);
-}
-
 // Whether this book in this folder is a counted installation.
 bool IsCountedInstallation(const std::string& folder, const std::string& book)
 {
-    return ReadRecord(kInstalledBooksSection, folder + book) == "1";
+    return ReadPathRecord(kInstalledBooksSection, folder + book) == "1";
 }
 
 // The counted installations of other books in the folder.
 int OtherInstallationsIn(const std::string& folder, const std::string& book)
 {
     int count = 0;
-    for (const auto& [path, value] : ReadRecords(kInstalledBooksSection))
+    for (const auto& [path, value] : ReadPathRecords(kInstalledBooksSection))
         if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
             path.find('/', folder.size()) == std::string::npos && path != folder + book && value == "1")
             ++count;
@@ -248,11 +181,11 @@ void InstallReader(const std::vector<std::string>& args, const TReaderSwitches& 
         }
         // The folder is recorded as one of this program's installations:
         // only such a folder is ever removed.
-        WriteRecord(kInstalledFoldersSection, folder, "1");
+        WritePathRecord(kInstalledFoldersSection, folder, "1");
         // Installed again into the same folder, the book is counted once:
         // one uninstall item removes it.
         if (!IsCountedInstallation(folder, book)) {
-            WriteRecord(kInstalledBooksSection, folder + book, "1");
+            WritePathRecord(kInstalledBooksSection, folder + book, "1");
             WriteOption("inst", std::to_string(std::max(0, ReadOptionNumber("inst", 0)) + 1));
         }
         ProcessMessages(21, 50, false);
@@ -281,7 +214,7 @@ void UninstallReader(const std::vector<std::string>& args, const TReaderInstallP
         // that was not recorded by book goes by the counter alone.
         bool last = n < 2;
         if (IsCountedInstallation(folder, book)) {
-            WriteRecord(kInstalledBooksSection, folder + book, "");
+            WritePathRecord(kInstalledBooksSection, folder + book, "");
             last = OtherInstallationsIn(folder, book) == 0;
         }
         if (last) {
@@ -289,13 +222,13 @@ void UninstallReader(const std::vector<std::string>& args, const TReaderInstallP
             // folder after this run ends, when the folder is one this
             // program installed itself into.
             bool prepared = false;
-            if (ReadRecord(kInstalledFoldersSection, folder) == "1") {
+            if (ReadPathRecord(kInstalledFoldersSection, folder) == "1") {
                 QTemporaryDir privateDir(qs(places.tempFolder + kRemovingCopyFolder + "XXXXXX"));
                 privateDir.setAutoRemove(false);
                 const std::string copy = privateDir.path().toStdString() + "/" + NameOf(places.programFile);
                 if (privateDir.isValid() && platform::copyFileReplacing(places.programFile, copy)) {
                     QFile::setPermissions(qs(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                    WriteRecord(kInstalledFoldersSection, folder, "remove");
+                    WritePathRecord(kInstalledFoldersSection, folder, "remove");
                     after.program = copy;
                     after.args = {"/DELETE", folder};
                     prepared = true;
@@ -325,7 +258,7 @@ void DeleteInstalledFolder(const std::vector<std::string>& args)
         folder += '/';
     // Only the folder whose removal this program prepared, never one that
     // the command line alone names.
-    if (folder[0] != '/' || folder == "/" || ReadRecord(kInstalledFoldersSection, folder) != "remove")
+    if (folder[0] != '/' || folder == "/" || ReadPathRecord(kInstalledFoldersSection, folder) != "remove")
         return;
     const QString home = QDir::homePath() + '/';
     if (qs(folder) == home)
@@ -334,7 +267,7 @@ void DeleteInstalledFolder(const std::vector<std::string>& args)
         return;
     DeleteFolderTree(folder);
     DeleteFolderTree(folder);
-    WriteRecord(kInstalledFoldersSection, folder, "");
+    WritePathRecord(kInstalledFoldersSection, folder, "");
 }
 
 void RemoveRemovingCopy(const TReaderInstallPlaces& places)

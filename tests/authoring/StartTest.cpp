@@ -336,6 +336,83 @@ TEST_F(InstallTest, WithoutTheRemovalProgramTheFolderGoesOnlyWhenTheUserAgrees)
     EXPECT_TRUE(AfterExitCommand().params.empty());
 }
 
+// Two program folders whose names differ only in case are two folders:
+// each is removed only by what was recorded for it. The first question of
+// a removal names the folder it would remove (answered No here, it ends
+// the removal).
+TEST_F(InstallTest, FoldersWhoseNamesDifferOnlyInCaseAreRecordedApart)
+{
+    const QString upper = env.dir + "/Caso/vorta3pro";
+    const QString lower = env.dir + "/caso/vorta3pro";
+    const std::string upperFolder = S(upper) + "/";
+    const std::string lowerFolder = S(lower) + "/";
+    const std::string sure = "¿Está seguro que quiere desinstalar? Esta acción borrará todo Tomescribe carpeta. (";
+
+    // Installed into "Caso" only: a removal run from "caso" names no folder.
+    Place(upper + "/a/b/c/tomescribe");
+    boxes.answerNext(msg::No); // no desktop icon
+    StartupPreflight({"/INIT"});
+    Place(lower + "/a/b/c/tomescribe");
+    boxes.clearShown();
+    boxes.answerNext(msg::No);
+    StartupPreflight({"/DEINST"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, sure + ")");
+
+    // Installed into "caso" too, then removed from there with its folder:
+    // "Caso" keeps its record and its files.
+    boxes.answerNext(msg::No);
+    StartupPreflight({"/INIT"});
+    boxes.clearShown();
+    boxes.answerNext({msg::Yes, msg::Ok, msg::Yes, msg::No});
+    StartupPreflight({"/DEINST"});
+    ASSERT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(boxes.shown()[0].text, sure + lowerFolder + ")");
+    EXPECT_EQ(boxes.shown()[2].text, "¿Puedo borrar la carpeta? " + lowerFolder + "?");
+    EXPECT_FALSE(QFileInfo::exists(lower));
+    EXPECT_TRUE(QFileInfo::exists(upper + "/a/b/c/tomescribe"));
+
+    Place(upper + "/a/b/c/tomescribe");
+    boxes.clearShown();
+    boxes.answerNext(msg::No);
+    StartupPreflight({"/DEINST"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, sure + upperFolder + ")");
+}
+
+// A record of an installation made before, named by the folder itself, is
+// still the record of exactly that folder, until that folder is removed.
+TEST_F(InstallTest, AnEarlierRecordStandsForItsFolderExactly)
+{
+    const QString upper = env.dir + "/Caso/vorta3pro";
+    const QString lower = env.dir + "/caso/vorta3pro";
+    const std::string sure = "¿Está seguro que quiere desinstalar? Esta acción borrará todo Tomescribe carpeta. (";
+    WriteSetting("InstalledFolders", S(upper) + "/", "1");
+
+    Place(lower + "/a/b/c/tomescribe");
+    boxes.answerNext(msg::No);
+    StartupPreflight({"/DEINST"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, sure + ")");
+
+    Place(upper + "/a/b/c/tomescribe");
+    boxes.clearShown();
+    boxes.answerNext({msg::Yes, msg::Ok, msg::Yes, msg::No});
+    StartupPreflight({"/DEINST"});
+    ASSERT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(boxes.shown()[0].text, sure + S(upper) + "/)");
+    EXPECT_FALSE(QFileInfo::exists(upper));
+    EXPECT_TRUE(QFileInfo::exists(lower + "/a/b/c/tomescribe"));
+
+    // Removed: the folder is not recorded any more.
+    Place(upper + "/a/b/c/tomescribe");
+    boxes.clearShown();
+    boxes.answerNext(msg::No);
+    StartupPreflight({"/DEINST"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, sure + ")");
+}
+
 TEST_F(InstallTest, APlainStartInstallsNothing)
 {
     Place(env.dir + "/prog/tomescribe");

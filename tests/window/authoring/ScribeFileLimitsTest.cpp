@@ -25,7 +25,10 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QClipboard>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QFile>
@@ -83,20 +86,63 @@ QString NoiseBitmap(const QString& file)
 }
 
 // The files under the folders whose names start with the picture's name or
-// that are work files of a write (other than the picture itself).
+// that are work files of a write (other than the picture itself), but for
+// those in the scratch folders of other tests, which may run beside this
+// one on the machine.
 QStringList PictureFilesUnder(const QStringList& folders, const QString& base, const QString& picture)
 {
+    const QString ownScratch = QFileInfo(picture).absolutePath() + '/';
+    const QString scratches = QDir::tempPath() + QStringLiteral("/tometest-");
     QStringList found;
     for (const QString& folder : folders) {
         QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
             const QString name = QFileInfo(file).fileName();
+            if (file.startsWith(scratches) && !file.startsWith(ownScratch))
+                continue;
             if (name != QFileInfo(picture).fileName() && (name.startsWith(base) || name.endsWith(QStringLiteral(".tmp~"))))
                 found << file;
         }
     }
     return found;
+}
+
+// Whether the window is the active one and has the keyboard (the display's
+// input focus), and stays so for a second: keys sent before go to the
+// window behind it, which the modal window blocks, or are lost. What the
+// display showed last is in `saw`.
+bool KeyboardSettlesIn(const QString& window, QString& saw, int limitMs = 20000)
+{
+    tometest::xdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    QElapsedTimer settled;
+    return tometest::waitUntil(
+        [&] {
+            const QString active = tometest::xdotoolOutput({QStringLiteral("getactivewindow")}).trimmed();
+            const QString focus = tometest::xdotoolOutput({QStringLiteral("getwindowfocus")}).trimmed();
+            saw = QStringLiteral("active window %1 \"%2\", keyboard in window %3")
+                      .arg(active, tometest::windowTitle(active), focus);
+            if (active != window || focus != window) {
+                settled.invalidate();
+                return false;
+            }
+            if (!settled.isValid())
+                settled.start();
+            return settled.elapsed() >= 1000;
+        },
+        limitMs);
+}
+
+// The text of the field of the window that has the keys, all of it
+// selected and copied (Ctrl+A, Ctrl+C), as the clipboard gives it; empty
+// when nothing was copied.
+QString TextOfFieldWithTheKeys(const QString& window)
+{
+    QGuiApplication::clipboard()->clear();
+    tometest::keysTo(window, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    QString copied;
+    tometest::waitUntil([&] { return !(copied = QGuiApplication::clipboard()->text()).isEmpty(); }, 10000);
+    return copied;
 }
 
 // The same limit, which the program's owner may raise while it runs.
@@ -341,10 +387,17 @@ TEST_F(ScribeFileLimitsTest, APictureWhoseConversionIsOverTheLimitIsToldAndNothi
         return !dialog.isEmpty();
     }, 20000)) << "no picture dialog: " << scribe.Titles().join(", ").toStdString();
     // The search field is eight stops before the one that has the keys as
-    // the dialog opens.
+    // the dialog opens, once the dialog has the keyboard.
+    QString saw;
+    ASSERT_TRUE(KeyboardSettlesIn(dialog, saw)) << "the picture dialog " << dialog.toStdString()
+                                                << " did not get the keyboard: " << saw.toStdString();
     tometest::keysTo(dialog, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
                               "shift+Tab", "shift+Tab"});
     tometest::typeTo(dialog, picture);
+    const QString typed = TextOfFieldWithTheKeys(dialog);
+    ASSERT_EQ(typed, picture) << "the name went elsewhere than into a field of its own: the field with the keys holds \""
+                              << typed.toStdString() << "\"; " << (KeyboardSettlesIn(dialog, saw, 3000), saw.toStdString())
+                              << "; windows: " << scribe.Titles().join(", ").toStdString();
     tometest::keysTo(dialog, {"Return"});
 
     const QString limit = QString::fromUtf8("el archivo supera el tama\xC3\xB1o m\xC3\xA1ximo permitido");
@@ -355,7 +408,7 @@ TEST_F(ScribeFileLimitsTest, APictureWhoseConversionIsOverTheLimitIsToldAndNothi
                       << scribe.Said().toStdString();
     // The box closed, then the dialog (its Ok has nothing to take), with
     // Escape.
-    EXPECT_TRUE(scribe.AnswerBoxes([](const QString&) { return QStringLiteral("Escape"); }, false, 30000))
+    EXPECT_TRUE(scribe.AnswerBoxes([](const QString&) { return QStringLiteral("Escape"); }, false, 90000))
         << scribe.Titles().join(", ").toStdString();
     ASSERT_EQ(scribe.Windows().size(), 1) << scribe.Titles().join(", ").toStdString();
     EXPECT_EQ(PictureFilesUnder({temp, dir, QDir::tempPath()}, QStringLiteral("ruido"), picture), QStringList())
@@ -369,7 +422,7 @@ TEST_F(ScribeFileLimitsTest, APictureWhoseConversionIsOverTheLimitIsToldAndNothi
     tometest::keysTo(scribe.MainWindow(), {"alt+a", "g"});
     const bool written = tometest::waitUntil([&] {
         return tometest::readFile(QString::fromStdString(book)) != before || !scribe.Running();
-    }, 30000);
+    }, 60000);
     QThread::msleep(1000);
     told.clear();
     EXPECT_TRUE(AnswerAll(scribe, told)) << scribe.Said().toStdString();

@@ -1,10 +1,12 @@
 // Sounds on the page the reading program opens, heard through a sound
-// server of the test's own (what reaches its sink is recorded): a sound
-// with player buttons sounds when Play is pressed long after the page
-// showed, and one that plays by itself for ever goes on sounding for a
-// minute. Without a sound server, and when the server ends while a sound
-// plays, the program says so once, in its own words, naming the cause: a
-// Play while the server is away says that none answers, and a video whose
+// server of the test's own, on each server a desktop runs (PulseAudio, and
+// PipeWire with its PulseAudio service; what reaches its sink is
+// recorded): a sound with player buttons sounds when Play is pressed long
+// after the page showed, and one that plays by itself for ever goes on
+// sounding for a minute. Without a sound server, when the server ends
+// while a sound plays, and when it went away before the next book opens,
+// the program says so once, in its own words, naming the cause: a Play
+// while the server is away says that none answers, and a video whose
 // sound track nobody can hear says so too while its picture plays; a
 // video that cannot play says why on its caption, in front of its panel.
 #include "BoxesAnswered.h"
@@ -19,6 +21,7 @@
 #include "platform/ProgramKind.h"
 #include "reader/u3MainFormR.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
@@ -33,21 +36,26 @@ namespace soundServerReaderTest {
 
 using namespace soundbook;
 
-class SoundServerReaderTest : public ::testing::Test {
+using tometest::TSoundServerKind;
+
+// The reading window of a test, its book's folder and the test's sound
+// server->
+class TSoundReader {
 protected:
-    static void SetUpTestSuite() { RegisterPageViewServices(); }
-    void SetUp() override
+    void Begin(TSoundServerKind kind)
     {
         readertest::ClearReaderSettings();
         dir = tometest::newScratchSubdir("soundserver");
         platform::setProgramKind(platform::ProgramKind::Reading);
+        server = std::make_unique<tometest::TPrivateSoundServer>(kind);
     }
-    void TearDown() override
+    void End()
     {
         form.reset();
+        server.reset();
         platform::setProgramKind(platform::ProgramKind::Authoring);
     }
-    bool Hear() { return StartHearing(server, skipWhy); }
+    bool Hear() { return StartHearing(*server, skipWhy); }
     void Open(const std::string& book)
     {
         form = readertest::OpenWindow({book});
@@ -70,13 +78,38 @@ protected:
         ASSERT_TRUE(play->isVisible());
     }
 
+    // Opens a book of a sound with buttons and one that plays by itself
+    // for ever, where no sound server answers: each sound says so once
+    // when the page shows, and Play says it again, once.
+    void ExpectEachSoundSaysNoServerOnceAndPlaySaysItAgain();
+
     QString dir;
     std::string skipWhy;
-    tometest::TPrivateSoundServer server;
+    std::unique_ptr<tometest::TPrivateSoundServer> server;
     std::unique_ptr<TMainForm> form;
 };
 
-// Words that say the sound has nowhere to be heard, or lost its server.
+class SoundServerReaderTest : public ::testing::Test, protected TSoundReader {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override { Begin(TSoundServerKind::PulseAudio); }
+    void TearDown() override { End(); }
+};
+
+// On each sound server a desktop runs.
+class SoundOnEachServerReaderTest : public ::testing::TestWithParam<TSoundServerKind>, protected TSoundReader {
+protected:
+    static void SetUpTestSuite() { RegisterPageViewServices(); }
+    void SetUp() override { Begin(GetParam()); }
+    void TearDown() override { End(); }
+};
+
+std::string ServerName(const ::testing::TestParamInfo<TSoundServerKind>& info)
+{
+    return tometest::SoundServerName(info.param);
+}
+
+// Words that say the sound has nowhere to be heard, or lost its server->
 bool NamesTheSoundServer(const std::string& text) { return text.find("servidor de sonido") != std::string::npos; }
 
 // Each box the program shows about a sound is the status text, in the
@@ -123,7 +156,7 @@ QString WriteVideoWithSound(const QString& folder, int seconds, std::string& why
     return path;
 }
 
-TEST_F(SoundServerReaderTest, PlayTenSecondsAfterThePageShowedSounds)
+TEST_P(SoundOnEachServerReaderTest, PlayTenSecondsAfterThePageShowedSounds)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
@@ -131,11 +164,11 @@ TEST_F(SoundServerReaderTest, PlayTenSecondsAfterThePageShowedSounds)
     QToolButton* play = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPlayer(1500, play));
 
-    ExpectPlayTenSecondsLaterSounds(server, play);
+    ExpectPlayTenSecondsLaterSounds(*server, play);
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
-TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
+TEST_P(SoundOnEachServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
@@ -145,7 +178,7 @@ TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
     ASSERT_NO_FATAL_FAILURE(Open(book));
     ASSERT_EQ(ShownSounds(form->Editor, 1).size(), 1u) << "the sound was not shown";
 
-    ASSERT_NO_FATAL_FAILURE(ExpectSoundAllMinuteLong(server));
+    ASSERT_NO_FATAL_FAILURE(ExpectSoundAllMinuteLong(*server));
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
@@ -153,7 +186,7 @@ TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
 // most of it, and the next one follows: what reaches the sink is one
 // stretch of the tone per round (or rounds that run into each other),
 // none falling silent part of the way.
-TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsEachRound)
+TEST_P(SoundOnEachServerReaderTest, ASoundThatPlaysForEverSoundsEachRound)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
@@ -164,14 +197,14 @@ TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsEachRound)
     ASSERT_NO_FATAL_FAILURE(Open(book));
     ASSERT_EQ(ShownSounds(form->Editor, 1).size(), 1u) << "the sound was not shown";
 
-    ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(server));
-    const qint64 first = server.Now();
+    ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(*server));
+    const qint64 first = server->Now();
     // The first stretch may have begun before the recording looked, and
     // the last may still sound: the ones between are whole rounds, each
     // from its start or a moment after it (a new round's stream starts a
     // little into the round on a busy machine) to its end.
     std::vector<int> stretches;
-    tometest::waitUntil([&] { return (stretches = server.SoundStretchesMs(first, server.Now(), 20)).size() >= rounds + 2; },
+    tometest::waitUntil([&] { return (stretches = server->SoundStretchesMs(first, server->Now(), 20)).size() >= rounds + 2; },
                         90000);
     ASSERT_GE(stretches.size(), size_t(rounds + 2))
         << "in a minute and a half the sink heard these stretches of sound (ms): " << ::testing::PrintToString(stretches);
@@ -187,11 +220,8 @@ TEST_F(SoundServerReaderTest, ASoundThatPlaysForEverSoundsEachRound)
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
-TEST_F(SoundServerReaderTest, WithoutASoundServerEachSoundSaysSoOnceAndPlaySaysItAgain)
+void TSoundReader::ExpectEachSoundSaysNoServerOnceAndPlaySaysItAgain()
 {
-    if (const std::string why = WhyASoundPlaysWithoutServer(); !why.empty())
-        GTEST_SKIP() << why;
-    server.PointAtNone();
     const std::string book = WriteSoundBook(dir, {{1000, false, 1}, {1000, true, -1}});
     ASSERT_FALSE(book.empty());
     tometest::TBoxesAnswered boxes;
@@ -221,7 +251,39 @@ TEST_F(SoundServerReaderTest, WithoutASoundServerEachSoundSaysSoOnceAndPlaySaysI
     EXPECT_TRUE(NamesTheSoundServer(boxes.texts.back())) << boxes.texts.back();
 }
 
-TEST_F(SoundServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
+TEST_F(SoundServerReaderTest, WithoutASoundServerEachSoundSaysSoOnceAndPlaySaysItAgain)
+{
+    if (const std::string why = WhyASoundPlaysWithoutServer(); !why.empty())
+        GTEST_SKIP() << why;
+    server->PointAtNone();
+    ExpectEachSoundSaysNoServerOnceAndPlaySaysItAgain();
+}
+
+// The sound server the program played a book's sound on goes away: the
+// next book's sounds say so as they do when there never was one.
+TEST_P(SoundOnEachServerReaderTest, AServerGoneBeforeTheNextBookIsSaidAsNoneThere)
+{
+    if (const std::string why = WhyASoundPlaysWithoutServer(); !why.empty())
+        GTEST_SKIP() << why;
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    {
+        tometest::TBoxesAnswered boxes;
+        const QString before = dir + "/antes";
+        ASSERT_TRUE(QDir().mkpath(before));
+        const std::string book = WriteSoundBook(before, {{1000, true, -1}});
+        ASSERT_FALSE(book.empty());
+        ASSERT_NO_FATAL_FAILURE(Open(book));
+        ASSERT_EQ(ShownSounds(form->Editor, 1).size(), 1u) << "the sound was not shown";
+        ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(*server));
+        form.reset();
+        EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+    }
+    server->Stop();
+    ExpectEachSoundSaysNoServerOnceAndPlaySaysItAgain();
+}
+
+TEST_P(SoundOnEachServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
@@ -231,9 +293,9 @@ TEST_F(SoundServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
     ASSERT_NO_FATAL_FAILURE(Open(book));
     const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 1);
     ASSERT_EQ(sounds.size(), 1u) << "the sound was not shown";
-    ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(server));
+    ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(*server));
 
-    server.Stop();
+    server->Stop();
     ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
         << "the end of the sound server was not said";
     tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 5000);
@@ -249,7 +311,7 @@ TEST_F(SoundServerReaderTest, AServerThatEndsWhileASoundPlaysIsSaidOnce)
 // The sound server ends while a page with a sound with buttons is shown,
 // before anything played: Play says that no sound server answers, once,
 // not that the sound was interrupted.
-TEST_F(SoundServerReaderTest, PlayWhileTheServerIsAwaySaysNoServerAnswers)
+TEST_P(SoundOnEachServerReaderTest, PlayWhileTheServerIsAwaySaysNoServerAnswers)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
@@ -258,7 +320,7 @@ TEST_F(SoundServerReaderTest, PlayWhileTheServerIsAwaySaysNoServerAnswers)
     ASSERT_NO_FATAL_FAILURE(OpenPlayer(1500, play));
     // The page has made its sound ready.
     QTest::qWait(2000);
-    server.Stop();
+    server->Stop();
     // Long enough for the program to meet the server's end.
     tometest::waitUntil([&] { return !boxes.texts.empty(); }, 3000);
     EXPECT_TRUE(boxes.texts.empty()) << "said before Play: " << ::testing::PrintToString(boxes.texts);
@@ -285,7 +347,7 @@ TEST_F(SoundServerReaderTest, WithoutASoundServerAVideosSoundTrackIsSaidOnce)
     const QString clip = WriteVideoWithSound(dir, 1, why);
     if (clip.isEmpty())
         GTEST_SKIP() << why;
-    server.PointAtNone();
+    server->PointAtNone();
     const std::string path = (dir + "/video.nxh").toStdString();
     {
         TNXHset book;
@@ -354,18 +416,18 @@ TEST_F(SoundServerReaderTest, WithoutASoundServerAVideosSoundTrackIsSaidOnce)
 // presses Play while it is away and again once it is back: each press
 // while it is away says why, and once it is back the sound is heard, as
 // it is after a new start of the program.
-TEST_F(SoundServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
+TEST_P(SoundOnEachServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
     tometest::TBoxesAnswered boxes;
     QToolButton* play = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPlayer(3000, play));
-    const qint64 pressed = server.Now();
+    const qint64 pressed = server->Now();
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
+    ASSERT_TRUE(tometest::waitUntil([&] { return server->LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
 
-    server.Stop();
+    server->Stop();
     ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
         << "the end of the sound server was not said";
     tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 3000);
@@ -382,13 +444,13 @@ TEST_F(SoundServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
 
     // The server is back where it was: Play is heard, and nothing is said.
     QString failed;
-    ASSERT_TRUE(server.Start(failed)) << failed.toStdString();
-    ASSERT_TRUE(server.Listen(failed)) << failed.toStdString();
+    ASSERT_TRUE(server->Start(failed)) << failed.toStdString();
+    ASSERT_TRUE(server->Listen(failed)) << failed.toStdString();
     const size_t before = boxes.texts.size();
-    const qint64 again = server.Now();
+    const qint64 again = server->Now();
     QTest::mouseClick(play, Qt::LeftButton);
     int heard = 0;
-    tometest::waitUntil([&] { return (heard = server.LoudMs(again)) >= 1500; }, 10000);
+    tometest::waitUntil([&] { return (heard = server->LoudMs(again)) >= 1500; }, 10000);
     EXPECT_GE(heard, 1500) << "within 10 s of Play with the server back the sink got " << heard
                            << " ms of the 3 s tone; boxes: " << ::testing::PrintToString(boxes.texts);
     EXPECT_EQ(boxes.texts.size(), before) << ::testing::PrintToString(boxes.texts);
@@ -458,5 +520,8 @@ TEST_F(SoundServerReaderTest, ABrokenVideosCaptionSaysItsErrorInFront)
     tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 3000);
     EXPECT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundOnEachServerReaderTest,
+                         ::testing::Values(TSoundServerKind::PulseAudio, TSoundServerKind::PipeWire), ServerName);
 
 } // namespace soundServerReaderTest
