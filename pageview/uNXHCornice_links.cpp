@@ -291,17 +291,12 @@ bool TNXHCustomFrameSet::ShowObjectInFrame(TNXHFrame* frame, TNXHoggetto* object
     // Nor a page inside a frame of itself.
     if (object->IsPage() && PageHoldsView(object->Index()))
         return true;
-    // A page being edited keeps its frames: the display would show it
-    // again only read, with its slide's time running, and rebuild its
-    // frames, the target's among them.
-    if (!ReadOnly())
-        return false;
 
     QPointer<TNXHFrame> target(frame);
     if (!IsShowingTmpFrameSet())
         SetIsShowingTmpFrameSet(true);
     if (!target)
-        return false; // entering rebuilt the frames (the display's own mode)
+        return false; // entering rebuilt the frames of an editable view
     target->FreeChildFrames();
     if (!object->IsPage()) {
         ShowGeneratedPage(*target, *object);
