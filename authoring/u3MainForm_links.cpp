@@ -363,9 +363,9 @@ void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target,
 {
     TFlagScope reminder(SaveReminderAllowed, false);
     // A page being edited keeps its own frames: showing the target in one
-    // would show the page again only read (its slide's time running) for
-    // as long as the target is shown. An independent frame of that name,
-    // only read anyway, takes it; the whole view ("_root") shows the page.
+    // would turn the view read-only and make the page again, that frame
+    // gone and a slide page's time running. An independent frame of that
+    // name, only read anyway, takes the target; "_root" shows the page.
     const bool editing = m_editor && !m_editor->ReadOnly() && tome::text::asciiLower(name) != "_root";
     if (editing && ShowInIndependentFrameWhileEditing(*m_editor, name, target, anchor, frameSet))
         return;
