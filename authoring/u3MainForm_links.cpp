@@ -362,7 +362,14 @@ void TMainForm::ExecuteProgramLink(const std::string& text, TNXHoggetto* link, T
 void TMainForm::ShowInTargetWindow(const std::string& name, TNXHoggetto* target, int32_t anchor, bool frameSet)
 {
     TFlagScope reminder(SaveReminderAllowed, false);
-    if (m_editor && m_editor->ShowInTargetFrame(name, target, anchor, frameSet ? 1 : 0))
+    // A page being edited keeps its own frames: showing the target in one
+    // would turn the view read-only and make the page again, that frame
+    // gone and a slide page's time running. An independent frame of that
+    // name, only read anyway, takes the target; "_root" shows the page.
+    const bool editing = m_editor && !m_editor->ReadOnly() && tome::text::asciiLower(name) != "_root";
+    if (editing && ShowInIndependentFrameWhileEditing(*m_editor, name, target, anchor, frameSet))
+        return;
+    if (!editing && m_editor && m_editor->ShowInTargetFrame(name, target, anchor, frameSet ? 1 : 0))
         return;
     // A secondary window of that name, or one of its frames; then the
     // presentation window; else a new window of that name.
