@@ -855,6 +855,16 @@ TEST_F(ReaderWindowWalkTest, TheMenuKeysOpenTheMenuOfTheFrameOrPictureThatHasThe
     for (size_t i = 0; i < 3; ++i) {
         auto* pageBox = static_cast<TNXHbox*>(PageBoxes(form->Editor)[i]);
         const QString place = QStringLiteral("frame %1").arg(i);
+        // The frame stands still under the point to click (a busy machine
+        // may still be laying the resized window out) before the click.
+        QRect was;
+        const auto under = [&] { return QApplication::widgetAt(pageBox->mapToGlobal(QPoint(4, 6))); };
+        ASSERT_TRUE(HoldsSteadily([&] {
+            const QRect now(pageBox->mapToGlobal(QPoint(0, 0)), pageBox->size());
+            const bool same = now == was;
+            was = now;
+            return same && under() && (under() == pageBox || pageBox->isAncestorOf(under()));
+        })) << place.toStdString() << ": under its corner lies " << (under() ? NameOf(under()).toStdString() : "nothing");
         RealClick(pageBox, QPoint(4, 6));
         ASSERT_TRUE(waitUntil([&] { return KeyboardAt(pageBox); }, 10000)) << FocusChain();
         ASSERT_NO_FATAL_FAILURE(checkKeys(place + QStringLiteral(" clicked"), pageBox, QPoint(4, 6), nullptr, {}, pageBox));
