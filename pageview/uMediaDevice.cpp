@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -116,6 +117,14 @@ bool SoundOutputExists()
     return !places.named && !SoundServerFolderExists(places) && !QMediaDevices::audioOutputs().isEmpty();
 }
 
+// Whether the framework's failure for a sound is the sound server's: lost,
+// or not answering.
+bool SoundServerFailure(QMediaPlayer::Error error, const QString& detail)
+{
+    return error == QMediaPlayer::ResourceError
+           && (detail.contains("Connection", Qt::CaseInsensitive) || detail.startsWith("pa_"));
+}
+
 // A failure of the media framework in the program's words, by its kind
 // and, for a sound, by the cause the framework names: a sound server lost
 // while the sound was heard interrupted it; one that does not answer when
@@ -124,7 +133,7 @@ std::string MediaFailureInWords(QMediaPlayer::Error error, const QString& detail
 {
     switch (error) {
     case QMediaPlayer::ResourceError:
-        if (sound && (detail.contains("Connection", Qt::CaseInsensitive) || detail.startsWith("pa_")))
+        if (sound && SoundServerFailure(error, detail))
             return underWay ? "El sonido se interrumpi\xC3\xB3: se cort\xC3\xB3 la conexi\xC3\xB3n con el servidor de sonido."
                             : kNoSoundServerAnswersText;
         return sound ? "No se puede reproducir el sonido: el dispositivo de sonido no est\xC3\xA1 disponible o dej\xC3\xB3 "
@@ -241,6 +250,7 @@ class TQtMediaDevice : public TMediaDevice {
 public:
     TQtMediaDevice() : m_player(std::make_unique<QMediaPlayer>())
     {
+        Devices().push_back(this);
         m_player->setAudioOutput(new QAudioOutput(m_player.get()));
         QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &m_context,
                          [this](QMediaPlayer::MediaStatus status) { StatusChanged(status); });
@@ -255,6 +265,7 @@ public:
     }
     ~TQtMediaDevice() override
     {
+        std::erase(Devices(), this);
         QObject::disconnect(m_player.get(), nullptr, &m_context, nullptr);
         delete m_watch.data();
         EndPlayer(std::move(m_player), m_video);
@@ -281,6 +292,7 @@ public:
         m_errorCode = 0;
         m_restarts = 0;
         m_rewound = false;
+        m_letGo = false;
         m_source = QUrl::fromLocalFile(QString::fromStdString(path));
         // The framework sets up how it draws a video when the video's
         // window first shows, and then rebuilds the video output under a
@@ -300,6 +312,7 @@ public:
         m_source.clear();
         m_restarting = false;
         m_rewound = false;
+        m_letGo = false;
         Load(QUrl());
         m_open = false;
         // A closed device shows nothing, and the mouse reaches the panel.
@@ -322,7 +335,7 @@ public:
             return;
         }
         // A video's file waits for its window to show: so does the play.
-        if (m_video && !m_source.isEmpty() && m_player->source() != m_source && !m_next) {
+        if (m_video && !m_letGo && !m_source.isEmpty() && m_player->source() != m_source && !m_next) {
             m_playWhenLoaded = true;
             return;
         }
@@ -430,6 +443,17 @@ private:
     }
     void Failed(QMediaPlayer::Error error, const QString& text)
     {
+        // The framework keeps one connection to the sound server for the
+        // whole program while any of its players holds a sound output
+        // open, and gives that connection, dead, to each new sound: the
+        // other devices let go of it, so that the next play, once the
+        // server answers again, connects anew.
+        if (SoundServerFailure(error, text))
+            Queue([this] {
+                for (TQtMediaDevice* device : Devices())
+                    if (device != this)
+                        device->LetGoOfSoundServer();
+            });
         // A video's stream may still break while the framework rebuilds
         // its video output (its window shown late, or made again, by the
         // window system on a busy machine): the file starts again from
@@ -549,7 +573,7 @@ private:
     // goes on where it was. The play starts with the file given anew.
     void PlaySound()
     {
-        const bool rewound = std::exchange(m_rewound, false);
+        const bool rewound = std::exchange(m_rewound, false) || std::exchange(m_letGo, false);
         if (!rewound && m_player->playbackState() == QMediaPlayer::PlayingState && Settled())
             return;
         const bool onItsWay = !rewound && m_player->playbackState() == QMediaPlayer::PausedState
@@ -653,6 +677,28 @@ private:
         }
         Drive();
     }
+    // A device that does not play now gives its file back to the
+    // framework, and with it the sound output that holds the connection to
+    // the sound server; its next play gives the file again and starts from
+    // the start. One that plays meets the server's end itself.
+    void LetGoOfSoundServer()
+    {
+        if (!m_open || m_source.isEmpty() || m_letGo || m_restarting || m_playWhenLoaded
+            || m_player->playbackState() == QMediaPlayer::PlayingState)
+            return;
+        if (m_player->source().isEmpty() && !m_next)
+            return;
+        m_letGo = true;
+        Load(QUrl());
+    }
+
+    // The devices that live, each holding a player of the framework.
+    static std::vector<TQtMediaDevice*>& Devices()
+    {
+        static std::vector<TQtMediaDevice*> devices;
+        return devices;
+    }
+
     void PictureWindowShown()
     {
         m_watch = nullptr; // it goes
@@ -696,6 +742,7 @@ private:
     static constexpr int kMostRestarts = 3;
     int m_restarts = 0;
     bool m_restarting = false; // a start again waits for the events of the moment
+    bool m_letGo = false; // the file was given back for the sound server's sake: the next play gives it again
 };
 
 TMediaDeviceMaker& Maker()

@@ -2,8 +2,9 @@
 // server a desktop runs (PulseAudio, and PipeWire with its PulseAudio
 // service), heard at the server's sink: pages changed again and again
 // between a sound that plays for ever and a page of sounds and a video
-// leave a window that answers after every change, and a video's sound
-// track is heard with its picture at each Play.
+// leave a window that answers after every change, a video's sound track
+// is heard with its picture at each Play, and the sounds beside a video are
+// heard again once the sound server that ended is back.
 #include "BoxesAnswered.h"
 #include "PrivateSoundServer.h"
 #include "ReaderTestUtil.h"
@@ -409,6 +410,103 @@ TEST_P(MediaOnEachServerTest, AVideoToldToPlayWhileItsFileLoadsIsHeardWhole)
             << "round " << i + 1 << " of the " << trackMs << " ms sound track: stretches of sound heard (ms) at each "
             << "round: " << ::testing::PrintToString(stretches);
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+// A page of two sounds of the length and a video with sound, each with
+// buttons; the book's path, empty when it could not be written.
+std::string WriteSoundsAndVideo(const QString& folder, int toneMs, const QString& video)
+{
+    TNXHset book;
+    book.NewBook();
+    std::string marks;
+    for (const QString name : {"uno.wav", "dos.wav"}) {
+        const QString tone = tometest::WriteWav(folder + "/" + name, tometest::Tone(toneMs));
+        TNXHoggetto* file = book.AddEmbeddedFile(QDir::toNativeSeparators(tone).toStdString(), nullptr);
+        TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
+        TObjectRecord& r = media->Rec();
+        r.Set(RecMedia::Subtype, uint8_t(1));
+        r.Set(RecMedia::Media, file->GetId());
+        r.Set(RecMedia::Action, uint8_t(0));
+        r.Set(RecMedia::Loops, int16_t(1));
+        r.Set(RecMedia::Width, int16_t(0));
+        r.Set(RecMedia::Height, int16_t(0));
+        r.Set(RecMedia::SizeInPercent, uint8_t(0));
+        marks += " " + tometest::ObjectMark(*media);
+    }
+    marks += " " + AddVideo(book, video);
+    TNXHoggetto* page = tometest::AddTitledPage(book, "sonidos", "");
+    page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >sonidos" + marks + " fin" + std::string(1, '\0')));
+    book.Header().Set(BookHdr::CoverPage, page->Index());
+    const std::string path = (folder + "/sonidos.nxh").toStdString();
+    return SaveBook(book, path, 2, false) ? path : std::string();
+}
+
+// A page of two sounds and a video with sound: the sound server ends
+// while the second sound plays (that is said), and starts again at the
+// same address. Then Play on each sound, one after the other, and then on
+// the video, is heard at the sink, and nothing says that no sound server
+// answers: the video, which never played, holds nothing of the server
+// that went.
+TEST_P(MediaOnEachServerTest, EachSoundIsHeardOnceTheServerIsBackBesideAVideo)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    QString why;
+    const QString video = WriteVideoWithSound(dir, 1500, why);
+    if (video.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const int toneMs = 2000;
+    const std::string path = WriteSoundsAndVideo(dir, toneMs, video);
+    ASSERT_FALSE(path.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    const std::vector<TMyyMultimedia*> videos = ShownVideos(form->Editor, 1);
+    ASSERT_EQ(videos.size(), 1u) << "the video was not shown";
+    const std::vector<TMyyMultimedia*> sounds = ShownSounds(form->Editor, 2);
+    ASSERT_EQ(sounds.size(), 2u) << "the sounds were not shown";
+    QToolButton* plays[2] = {PlayButton(sounds[0]), PlayButton(sounds[1])};
+    ASSERT_TRUE(plays[0] && plays[1]);
+    // The page has made its media ready.
+    QTest::qWait(1500);
+
+    const qint64 pressed = server->Now();
+    QTest::mouseClick(plays[1], Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return server->LoudMs(pressed) >= 300; }, 8000))
+        << "Play of the second sound was not heard";
+    server->Stop();
+    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
+        << "the end of the sound server was not said";
+    tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 3000);
+    ASSERT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
+    EXPECT_NE(boxes.texts[0].find("interrumpi"), std::string::npos) << boxes.texts[0];
+
+    QString failed;
+    ASSERT_TRUE(server->Start(failed)) << failed.toStdString();
+    ASSERT_TRUE(server->Listen(failed)) << failed.toStdString();
+    for (int sound : {0, 1, 0}) {
+        const size_t before = boxes.texts.size();
+        const qint64 again = server->Now();
+        QTest::mouseClick(plays[sound], Qt::LeftButton);
+        int heard = 0;
+        tometest::waitUntil([&] { return (heard = server->LoudMs(again)) >= toneMs / 2 || boxes.texts.size() > before; },
+                            10000);
+        EXPECT_GE(heard, toneMs / 2) << "within 10 s of Play on sound " << sound + 1 << " with the server back the sink got "
+                                     << heard << " ms of the " << toneMs
+                                     << " ms tone; boxes: " << ::testing::PrintToString(boxes.texts);
+        EXPECT_EQ(boxes.texts.size(), before) << ::testing::PrintToString(boxes.texts);
+        // The tone ends before the next Play.
+        tometest::waitUntil([&] { return sounds[sound]->Player()->Mode() != TMediaMode::Playing; }, 10000);
+        QTest::qWait(300);
+    }
+    // The video's sound track is heard too, at its first Play.
+    const size_t before = boxes.texts.size();
+    const qint64 shown = server->Now();
+    QTest::mouseClick(PlayButton(videos[0]), Qt::LeftButton);
+    int heard = 0;
+    tometest::waitUntil([&] { return (heard = server->LoudMs(shown)) >= 750 || boxes.texts.size() > before; }, 10000);
+    EXPECT_GE(heard, 750) << "within 10 s of the video's Play with the server back the sink got " << heard
+                          << " ms of its 1500 ms sound track; boxes: " << ::testing::PrintToString(boxes.texts);
+    EXPECT_EQ(boxes.texts.size(), before) << ::testing::PrintToString(boxes.texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MediaOnEachServerTest,
