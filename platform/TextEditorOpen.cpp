@@ -21,7 +21,10 @@ std::string plainTextDesktopFile()
         return {};
     QProcess query;
     query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")});
-    if (!query.waitForFinished(3000)) {
+    // The query is a shell script that starts several tools of its own: on a
+    // busy machine it may take seconds, while one that hangs must not hold
+    // the program for ever.
+    if (!query.waitForFinished(15000)) {
         query.kill();
         query.waitForFinished(1000);
         return {};

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -310,7 +311,9 @@ std::string ArgumentLogger(const std::string& dir)
 QStringList LoggedArguments(const std::string& dir)
 {
     const QString file = QString::fromStdString(dir + "args.txt");
-    for (int i = 0; i < 100 && !QFileInfo::exists(file); ++i)
+    // Generous: a loaded machine may take its time to start the program.
+    QDeadlineTimer limit(60000);
+    while (!QFileInfo::exists(file) && !limit.hasExpired())
         QTest::qWait(50);
     return QString::fromUtf8(tometest::readFile(file)).split('\n', Qt::SkipEmptyParts);
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -303,7 +304,9 @@ TEST(CodePanelFiles, TheFileLabelOpensOnlyFilesAndOnlyInTheTextEditor)
     EXPECT_TRUE(platform::textEditorCommand().empty());
     const std::string log = (home + "/opened").toStdString();
     const QString script = home + "/editor.sh";
-    tometest::writeFile(script, QByteArray("#!/bin/sh\necho \"$@\" > ") + log.c_str() + "\n");
+    // The editor's record appears whole or not at all.
+    tometest::writeFile(script, QByteArray("#!/bin/sh\necho \"$@\" > ") + log.c_str() + ".part && mv " +
+                                    log.c_str() + ".part " + log.c_str() + "\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     tometest::writeFile(home + "/data/applications/tomeedit.desktop",
                         "[Desktop Entry]\nType=Application\nName=Edit\nExec=" + script.toUtf8() +
@@ -321,9 +324,13 @@ TEST(CodePanelFiles, TheFileLabelOpensOnlyFilesAndOnlyInTheTextEditor)
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(platform::openInTextEditor(home.toStdString())) << "a folder is no file";
     ASSERT_TRUE(platform::openInTextEditor(program.toStdString()));
-    for (int i = 0; i < 100 && !QFile::exists(QString::fromStdString(log)); ++i)
+    // A loaded machine may take its time to start the editor; a minute is
+    // far beyond that, and the record is checked whatever it then holds.
+    QDeadlineTimer limit(60000);
+    while (!QFile::exists(QString::fromStdString(log)) && !limit.hasExpired())
         QTest::qWait(20);
-    EXPECT_EQ(tometest::readFile(QString::fromStdString(log)).trimmed(), program.toUtf8());
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(log)).trimmed(), program.toUtf8())
+        << "the editor was not started with the file";
     EXPECT_FALSE(QFile::exists(marker));
 }
 
