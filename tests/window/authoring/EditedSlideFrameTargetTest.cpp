@@ -6,6 +6,7 @@
 // slide's time running, nothing marked changed, and Archivo > Salir asks
 // nothing. The target is shown in a window of its own.
 #include "AuthoringWindow.h"
+#include "SavedEdits.h"
 #include "BookPieces.h"
 #include "RealPointer.h"
 #include "WordClicks.h"
@@ -61,16 +62,7 @@ protected:
         TNXHset book;
         book.NewBook();
         TNXHoggetto* index = tometest::AddTitledPage(book, "indice", "<Z S0 >indice");
-        // "uno" -> "dos" -> "tres" -> "uno", a tenth of a second each but
-        // the last, a second.
-        std::vector<TNXHoggetto*> slides;
-        for (const char* name : {"uno", "dos", "tres"})
-            slides.push_back(tometest::AddTitledPage(book, name, std::string("<Z S0 >pagina ") + name));
-        const int16_t times[] = {0, 0, 1};
-        for (size_t i = 0; i < slides.size(); ++i) {
-            slides[i]->Rec().Set(RecPage::SlideDelay, times[i]);
-            slides[i]->Rec().Set(RecPage::NextSlide, slides[(i + 1) % slides.size()]->GetId());
-        }
+        const std::vector<TNXHoggetto*> slides = AddSlideChain(book);
         TNXHoggetto* side = tometest::AddTitledPage(book, "lateral", "<Z S0 >lateral");
         TNXHoggetto* target = tometest::AddTitledPage(book, "destino", "<Z S0 >destino final");
         TNXHoggetto* window = tometest::AddTitledPage(book, "ventana", "<Z S0 >ventana");
@@ -95,7 +87,7 @@ protected:
         ASSERT_FALSE(form->Editor()->ReadOnly()) << "the book is not open for editing";
     }
 
-    QString Panels() { return form->StatusPanel(1)->text() + QStringLiteral("|") + form->StatusPanel(2)->text(); }
+    QString Panels() { return StatusPanels(*form); }
     std::string Seen()
     {
         TInsiemeCornici* editor = form->Editor();
@@ -148,13 +140,7 @@ TEST_F(EditedSlideFrameTargetTest, AFrameLinkFromAnotherWindowLeavesTheEditedSli
     TNXHbox* box = Box();
     ASSERT_NE(box, nullptr);
     box->setFocus();
-    ASSERT_TRUE(tometest::waitUntil([&] { return box->hasFocus(); }, 10000)) << "the page has not the keys";
-    ASSERT_TRUE(tometest::xdotool({"key", "ctrl+End"}));
-    ASSERT_TRUE(tometest::xdotool({"type", "--delay", "30", " nueva"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return form->IsModified(); }, 10000)) << "typing changed nothing";
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return !form->IsModified() && Panels() == QStringLiteral("|"); }, 10000))
-        << "the save did not end: " << Seen();
+    ASSERT_NO_FATAL_FAILURE(TypeAtEndAndSave(*form, box, " nueva", [&] { return Seen(); }));
 
     // The link of the window apart, to the upper frame of "uno".
     TFseparato* window = WindowShowing(ventana);
@@ -177,14 +163,7 @@ TEST_F(EditedSlideFrameTargetTest, AFrameLinkFromAnotherWindowLeavesTheEditedSli
     EXPECT_EQ(Panels(), QStringLiteral("|"));
     EXPECT_FALSE(form->IsModified());
 
-    const QByteArray saved = tometest::readFile(QString::fromStdString(file));
-    ModalAnswer question(tometest::messageBoxSaying("guardar los cambios"),
-                         [](QWidget* w) { tometest::clickBoxButton(w, QMessageBox::Cancel); });
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Salir"}));
-    tometest::waitUntil([&] { return question.answered() || !form->isVisible(); }, 5000);
-    EXPECT_FALSE(question.answered()) << "leaving asked to save the book just saved";
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(tometest::readFile(QString::fromStdString(file)), saved);
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutTheSaveQuestion(*form, file, "leaving asked to save the book just saved"));
     TNXHset stored;
     ASSERT_TRUE(stored.SetNXHFileName(file));
     EXPECT_NE(stored.FindObject(0, uno)->ReadDataBytes().find("pagina uno nueva"), std::string::npos);

@@ -4,6 +4,7 @@
 // on, nothing is marked changed, and a word typed and saved with Archivo >
 // Guardar ebook/elibro stays on that page with the status bar clear.
 #include "AuthoringWindow.h"
+#include "SavedEdits.h"
 #include "Xdotool.h"
 
 #include "pageview/uNXHCornice_controller.h"
@@ -24,26 +25,17 @@ protected:
     {
         if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no keys to type with";
-        // "uno" -> "dos" -> "tres" -> "uno": a tenth of a second for the
-        // first two, a second for "tres".
         TNXHset book;
         book.NewBook();
-        std::vector<TNXHoggetto*> slides;
-        for (const char* name : {"uno", "dos", "tres"})
-            slides.push_back(tometest::AddTitledPage(book, name, std::string("<Z S0 >pagina ") + name));
-        const int16_t times[] = {0, 0, 1};
-        for (size_t i = 0; i < slides.size(); ++i) {
-            slides[i]->Rec().Set(RecPage::SlideDelay, times[i]);
-            slides[i]->Rec().Set(RecPage::NextSlide, slides[(i + 1) % slides.size()]->GetId());
-            pages.push_back(slides[i]->Index());
-        }
+        for (TNXHoggetto* slide : AddSlideChain(book))
+            pages.push_back(slide->Index());
         file = authtest::S(env.dir + "/diapositivas.nxh");
         ASSERT_TRUE(SaveBook(book, file, 2, false));
         OpenWindowOn(file);
         ASSERT_FALSE(form->Editor()->ReadOnly()) << "the book is not open for editing";
     }
 
-    QString Panels() { return form->StatusPanel(1)->text() + QStringLiteral("|") + form->StatusPanel(2)->text(); }
+    QString Panels() { return StatusPanels(*form); }
     std::string Seen()
     {
         return "page " + std::to_string(form->Editor()->MainPageNumber()) + ", status bar "
@@ -96,13 +88,7 @@ TEST_F(LeavingPreviewSlideTest, TheSlideOnItsWayWhenThePreviewEndsMovesNoEditedP
     TNXHbox* box = Box();
     ASSERT_NE(box, nullptr);
     box->setFocus();
-    ASSERT_TRUE(tometest::waitUntil([&] { return box->hasFocus(); }, 10000)) << "the page has not the keys";
-    ASSERT_TRUE(tometest::xdotool({"key", "ctrl+End"}));
-    ASSERT_TRUE(tometest::xdotool({"type", "--delay", "30", " nueva"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return form->IsModified(); }, 10000)) << "typing changed nothing";
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return !form->IsModified() && Panels() == QStringLiteral("|"); }, 10000))
-        << "the save did not end: " << Seen();
+    ASSERT_NO_FATAL_FAILURE(TypeAtEndAndSave(*form, box, " nueva", [&] { return Seen(); }));
     EXPECT_FALSE(tometest::waitUntil(
         [&] { return form->Editor()->MainPageNumber() != pages[2] || form->IsModified(); }, 1200))
         << "after Guardar: " << Seen();

@@ -4,6 +4,7 @@
 // (status bar, book, page), and Archivo > Salir closes without the save
 // question; the file holds the edit.
 #include "AuthoringWindow.h"
+#include "SavedEdits.h"
 #include "Xdotool.h"
 
 #include "pageview/uNXHCornice_controller.h"
@@ -25,20 +26,10 @@ protected:
     {
         if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no keys to type with";
-        // "uno" -> "dos" -> "tres" -> "uno"; the time 0 is the shortest a
-        // slide stays (a tenth of a second), the last one a second.
         TNXHset book;
         book.NewBook();
-        const char* names[] = {"uno", "dos", "tres"};
-        std::vector<TNXHoggetto*> slides;
-        for (const char* name : names)
-            slides.push_back(tometest::AddTitledPage(book, name, std::string("<Z S0 >pagina ") + name));
-        const int16_t times[] = {0, 0, 1};
-        for (size_t i = 0; i < slides.size(); ++i) {
-            slides[i]->Rec().Set(RecPage::SlideDelay, times[i]);
-            slides[i]->Rec().Set(RecPage::NextSlide, slides[(i + 1) % slides.size()]->GetId());
-            pages.push_back(slides[i]->Index());
-        }
+        for (TNXHoggetto* slide : AddSlideChain(book))
+            pages.push_back(slide->Index());
         file = authtest::S(env.dir + "/diapositivas.nxh");
         ASSERT_TRUE(SaveBook(book, file, 2, false));
         OpenWindowOn(file);
@@ -47,7 +38,7 @@ protected:
         ASSERT_FALSE(form->Editor()->ReadOnly()) << "the book is not open for editing";
     }
 
-    QString Panels() { return form->StatusPanel(1)->text() + QStringLiteral("|") + form->StatusPanel(2)->text(); }
+    QString Panels() { return StatusPanels(*form); }
 
     std::string file;
     std::vector<int32_t> pages;
@@ -55,16 +46,7 @@ protected:
 
 TEST_F(SlideChainEditTest, ASavedSlideStaysAndTheBookUnchangedPastTheChainsTimes)
 {
-    TNXHbox* box = Box();
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(tometest::waitUntil([&] { return box->hasFocus(); }, 10000)) << "the page has not the keys";
-    ASSERT_TRUE(tometest::xdotool({"key", "ctrl+End"}));
-    ASSERT_TRUE(tometest::xdotool({"type", "--delay", "30", " nueva"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return form->IsModified(); }, 10000)) << "typing changed nothing";
-
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Guardar ebook/elibro"}));
-    ASSERT_TRUE(tometest::waitUntil([&] { return !form->IsModified() && Panels() == QStringLiteral("|"); }, 10000))
-        << "the save did not end: " << authtest::S(Panels());
+    ASSERT_NO_FATAL_FAILURE(TypeAtEndAndSave(*form, Box(), " nueva", [&] { return authtest::S(Panels()); }));
     ASSERT_EQ(form->Editor()->MainPageNumber(), pages[0]);
 
     // Left alone for more than the whole chain's time, twice over.
@@ -79,14 +61,7 @@ TEST_F(SlideChainEditTest, ASavedSlideStaysAndTheBookUnchangedPastTheChainsTimes
     EXPECT_FALSE(form->IsModified());
     EXPECT_FALSE(form->Editor()->Modified());
 
-    const QByteArray saved = tometest::readFile(QString::fromStdString(file));
-    ModalAnswer question(tometest::messageBoxSaying("guardar los cambios"),
-                         [](QWidget* w) { tometest::clickBoxButton(w, QMessageBox::Cancel); });
-    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Salir"}));
-    tometest::waitUntil([&] { return question.answered() || !form->isVisible(); }, 5000);
-    EXPECT_FALSE(question.answered()) << "leaving asked to save the book just saved";
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(tometest::readFile(QString::fromStdString(file)), saved);
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutTheSaveQuestion(*form, file, "leaving asked to save the book just saved"));
     TNXHset stored;
     ASSERT_TRUE(stored.SetNXHFileName(file));
     EXPECT_NE(stored.FindObject(0, pages[0])->ReadDataBytes().find("pagina uno nueva"), std::string::npos);

@@ -36,6 +36,37 @@ struct TSound {
     int plays;     // for one that plays by itself; -1 for ever
 };
 
+// How a medium kept in the book shows and plays.
+struct TMedium {
+    uint8_t subtype;       // 1 a sound, 3 a video
+    bool autoplay = false; // plays by itself, without buttons
+    int16_t loops = 1;     // its plays; -1 for ever
+    int16_t width = 0, height = 0;
+};
+
+// Keeps the file in the book, adds a medium that shows it, and gives the
+// medium's mark for a page.
+inline std::string AddMedium(TNXHset& book, const QString& file, const TMedium& how)
+{
+    TNXHoggetto* kept = book.AddEmbeddedFile(QDir::toNativeSeparators(file).toStdString(), nullptr);
+    TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
+    TObjectRecord& r = media->Rec();
+    r.Set(RecMedia::Subtype, how.subtype);
+    r.Set(RecMedia::Media, kept->GetId());
+    r.Set(RecMedia::Action, uint8_t(how.autoplay ? 1 : 0));
+    r.Set(RecMedia::Loops, how.loops);
+    r.Set(RecMedia::Width, how.width);
+    r.Set(RecMedia::Height, how.height);
+    r.Set(RecMedia::SizeInPercent, uint8_t(0));
+    return tometest::ObjectMark(*media);
+}
+
+// A sound with player buttons, or one that plays by itself `plays` times.
+inline std::string AddSound(TNXHset& book, const QString& file, bool autoplay = false, int plays = 1)
+{
+    return AddMedium(book, file, {1, autoplay, int16_t(autoplay ? plays : 1)});
+}
+
 // Writes the book (a tone file per sound beside it) and gives its path;
 // empty when it could not be written.
 inline std::string WriteSoundBook(const QString& folder, const std::vector<TSound>& sounds)
@@ -46,17 +77,7 @@ inline std::string WriteSoundBook(const QString& folder, const std::vector<TSoun
     int n = 0;
     for (const TSound& s : sounds) {
         const QString tone = tometest::WriteWav(folder + QString("/tono%1.wav").arg(++n), tometest::Tone(s.ms));
-        TNXHoggetto* file = book.AddEmbeddedFile(QDir::toNativeSeparators(tone).toStdString(), nullptr);
-        TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
-        TObjectRecord& r = media->Rec();
-        r.Set(RecMedia::Subtype, uint8_t(1));
-        r.Set(RecMedia::Media, file->GetId());
-        r.Set(RecMedia::Action, uint8_t(s.autoplay ? 1 : 0));
-        r.Set(RecMedia::Loops, int16_t(s.autoplay ? s.plays : 1));
-        r.Set(RecMedia::Width, int16_t(0));
-        r.Set(RecMedia::Height, int16_t(0));
-        r.Set(RecMedia::SizeInPercent, uint8_t(0));
-        marks += " " + tometest::ObjectMark(*media);
+        marks += " " + AddSound(book, tone, s.autoplay, s.plays);
     }
     TNXHoggetto* page = tometest::AddTitledPage(book, "sonidos", "");
     page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >sonidos<Z S0 >" + marks + " fin" + std::string(1, '\0')));
@@ -94,17 +115,7 @@ inline QString WriteVideoWithSound(const QString& folder, int ms, QString& why)
 // Adds a video of the file, with buttons, and gives its mark for a page.
 inline std::string AddVideo(TNXHset& book, const QString& file)
 {
-    TNXHoggetto* f = book.AddEmbeddedFile(QDir::toNativeSeparators(file).toStdString(), nullptr);
-    TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
-    TObjectRecord& r = m->Rec();
-    r.Set(RecMedia::Subtype, uint8_t(3));
-    r.Set(RecMedia::Media, f->GetId());
-    r.Set(RecMedia::Action, uint8_t(0));
-    r.Set(RecMedia::Loops, int16_t(1));
-    r.Set(RecMedia::Width, int16_t(160));
-    r.Set(RecMedia::Height, int16_t(120));
-    r.Set(RecMedia::SizeInPercent, uint8_t(0));
-    return tometest::ObjectMark(*m);
+    return AddMedium(book, file, {3, false, 1, 160, 120});
 }
 
 // The video controls shown under the widget, once there are `count`.

@@ -175,18 +175,7 @@ TTwoPages WriteTwoPages(const QString& folder, const QString& video)
     TNXHset book;
     book.NewBook();
     auto sound = [&](const QString& name, int ms, bool autoplay) {
-        const QString tone = tometest::WriteWav(folder + "/" + name, tometest::Tone(ms));
-        TNXHoggetto* file = book.AddEmbeddedFile(QDir::toNativeSeparators(tone).toStdString(), nullptr);
-        TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
-        TObjectRecord& r = media->Rec();
-        r.Set(RecMedia::Subtype, uint8_t(1));
-        r.Set(RecMedia::Media, file->GetId());
-        r.Set(RecMedia::Action, uint8_t(autoplay ? 1 : 0));
-        r.Set(RecMedia::Loops, int16_t(autoplay ? -1 : 1));
-        r.Set(RecMedia::Width, int16_t(0));
-        r.Set(RecMedia::Height, int16_t(0));
-        r.Set(RecMedia::SizeInPercent, uint8_t(0));
-        return tometest::ObjectMark(*media);
+        return AddSound(book, tometest::WriteWav(folder + "/" + name, tometest::Tone(ms)), autoplay, -1);
     };
     TNXHoggetto* loop = tometest::AddTitledPage(book, "vueltas", "");
     TNXHoggetto* sounds = tometest::AddTitledPage(book, "sonidos", "");
@@ -421,17 +410,7 @@ std::string WriteSoundsAndVideo(const QString& folder, int toneMs, const QString
     std::string marks;
     for (const QString name : {"uno.wav", "dos.wav"}) {
         const QString tone = tometest::WriteWav(folder + "/" + name, tometest::Tone(toneMs));
-        TNXHoggetto* file = book.AddEmbeddedFile(QDir::toNativeSeparators(tone).toStdString(), nullptr);
-        TNXHoggetto* media = book.NewObject(TOggettiHel::multiMedia);
-        TObjectRecord& r = media->Rec();
-        r.Set(RecMedia::Subtype, uint8_t(1));
-        r.Set(RecMedia::Media, file->GetId());
-        r.Set(RecMedia::Action, uint8_t(0));
-        r.Set(RecMedia::Loops, int16_t(1));
-        r.Set(RecMedia::Width, int16_t(0));
-        r.Set(RecMedia::Height, int16_t(0));
-        r.Set(RecMedia::SizeInPercent, uint8_t(0));
-        marks += " " + tometest::ObjectMark(*media);
+        marks += " " + AddSound(book, tone);
     }
     marks += " " + AddVideo(book, video);
     TNXHoggetto* page = tometest::AddTitledPage(book, "sonidos", "");

@@ -354,16 +354,7 @@ TEST_F(SoundServerReaderTest, WithoutASoundServerAVideosSoundTrackIsSaidOnce)
         book.NewBook();
         std::string marks;
         for (const bool autoplay : {true, false}) {
-            TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
-            TObjectRecord& r = m->Rec();
-            r.Set(RecMedia::Subtype, uint8_t(3));
-            r.Set(RecMedia::Media, book.AddEmbeddedFile(clip.toStdString(), nullptr)->GetId());
-            r.Set(RecMedia::Action, uint8_t(autoplay ? 1 : 0));
-            r.Set(RecMedia::Loops, int16_t(autoplay ? -1 : 1));
-            r.Set(RecMedia::Width, int16_t(160));
-            r.Set(RecMedia::Height, int16_t(120));
-            r.Set(RecMedia::SizeInPercent, uint8_t(0));
-            marks += " " + tometest::ObjectMark(*m);
+            marks += " " + AddMedium(book, clip, {3, autoplay, int16_t(autoplay ? -1 : 1), 160, 120});
         }
         TNXHoggetto* page = tometest::AddTitledPage(book, "video", "");
         page->SetMemoryData(
@@ -471,18 +462,9 @@ TEST_F(SoundServerReaderTest, ABrokenVideosCaptionSaysItsErrorInFront)
     {
         TNXHset book;
         book.NewBook();
-        TNXHoggetto* f = book.AddEmbeddedFile(noise.toStdString(), nullptr);
-        TNXHoggetto* m = book.NewObject(TOggettiHel::multiMedia);
-        TObjectRecord& r = m->Rec();
-        r.Set(RecMedia::Subtype, uint8_t(3));
-        r.Set(RecMedia::Media, f->GetId());
-        r.Set(RecMedia::Action, uint8_t(0));
-        r.Set(RecMedia::Loops, int16_t(1));
-        r.Set(RecMedia::Width, int16_t(240));
-        r.Set(RecMedia::Height, int16_t(160));
-        r.Set(RecMedia::SizeInPercent, uint8_t(0));
+        const std::string mark = AddMedium(book, noise, {3, false, 1, 240, 160});
         TNXHoggetto* page = tometest::AddTitledPage(book, "video", "");
-        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >video <Z S0 >" + tometest::ObjectMark(*m) + " fin"
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >video <Z S0 >" + mark + " fin"
                                                             + std::string(1, '\0')));
         book.Header().Set(BookHdr::CoverPage, page->Index());
         ASSERT_TRUE(SaveBook(book, path, 2, false));
