@@ -448,6 +448,39 @@ TEST_P(SoundOnEachServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
     ExpectInTheProgramsWords(boxes.texts);
 }
 
+// The sound server ends and starts again while the sound that played
+// has ended and nothing plays: nobody here met its end. The next Play is
+// heard, and nothing says that no sound server answers.
+TEST_P(SoundOnEachServerReaderTest, ASoundIsHeardWhenItsServerCameBackWhileNothingPlayed)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    tometest::TBoxesAnswered boxes;
+    QToolButton* play = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPlayer(1000, play));
+    const qint64 pressed = server->Now();
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return server->LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
+    TMyyMultimedia* sound = ShownSounds(form->Editor, 1).at(0);
+    ASSERT_TRUE(tometest::waitUntil([&] { return sound->Player()->Mode() != TMediaMode::Playing; }, 10000))
+        << "the sound never ended";
+
+    server->Stop();
+    QString failed;
+    ASSERT_TRUE(server->Start(failed)) << failed.toStdString();
+    ASSERT_TRUE(server->Listen(failed)) << failed.toStdString();
+    for (int round = 1; round <= 2; ++round) {
+        const qint64 again = server->Now();
+        QTest::mouseClick(play, Qt::LeftButton);
+        int heard = 0;
+        tometest::waitUntil([&] { return (heard = server->LoudMs(again)) >= 500 || !boxes.texts.empty(); }, 10000);
+        EXPECT_GE(heard, 500) << "Play " << round << " with the server back: within 10 s the sink got " << heard
+                              << " ms of the 1 s tone; boxes: " << ::testing::PrintToString(boxes.texts);
+        tometest::waitUntil([&] { return sound->Player()->Mode() != TMediaMode::Playing; }, 10000);
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
 // A video whose file holds random bytes: Play says why in a box, and its
 // caption then says the same, in front of the video's panel.
 TEST_F(SoundServerReaderTest, ABrokenVideosCaptionSaysItsErrorInFront)
