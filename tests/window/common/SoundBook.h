@@ -191,6 +191,14 @@ inline void ExpectPlayTenSecondsLaterSounds(tometest::TPrivateSoundServer& serve
     EXPECT_GE(heard, 1000) << "within 8 s of Play the sink got " << heard << " ms of the 1.5 s tone";
 }
 
+// Presses Play and waits for the sink to hear the sound start.
+inline void PlayUntilHeard(tometest::TPrivateSoundServer& server, QToolButton* play, const char* what = "Play")
+{
+    const qint64 pressed = server.Now();
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return server.LoudMs(pressed) >= 300; }, 8000)) << what << " was not heard";
+}
+
 // Waits for the sink to hear the sound that plays by itself.
 inline void AwaitSoundStart(tometest::TPrivateSoundServer& server)
 {

@@ -448,10 +448,7 @@ TEST_P(MediaOnEachServerTest, EachSoundIsHeardOnceTheServerIsBackBesideAVideo)
     // The page has made its media ready.
     QTest::qWait(1500);
 
-    const qint64 pressed = server->Now();
-    QTest::mouseClick(plays[1], Qt::LeftButton);
-    ASSERT_TRUE(tometest::waitUntil([&] { return server->LoudMs(pressed) >= 300; }, 8000))
-        << "Play of the second sound was not heard";
+    ASSERT_NO_FATAL_FAILURE(PlayUntilHeard(*server, plays[1], "Play of the second sound"));
     server->Stop();
     ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
         << "the end of the sound server was not said";

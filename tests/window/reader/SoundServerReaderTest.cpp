@@ -414,9 +414,7 @@ TEST_P(SoundOnEachServerReaderTest, ASoundIsHeardAgainOnceItsServerIsBack)
     tometest::TBoxesAnswered boxes;
     QToolButton* play = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPlayer(3000, play));
-    const qint64 pressed = server->Now();
-    QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(tometest::waitUntil([&] { return server->LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
+    ASSERT_NO_FATAL_FAILURE(PlayUntilHeard(*server, play));
 
     server->Stop();
     ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 15000))
@@ -458,9 +456,7 @@ TEST_P(SoundOnEachServerReaderTest, ASoundIsHeardWhenItsServerCameBackWhileNothi
     tometest::TBoxesAnswered boxes;
     QToolButton* play = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPlayer(1000, play));
-    const qint64 pressed = server->Now();
-    QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(tometest::waitUntil([&] { return server->LoudMs(pressed) >= 300; }, 8000)) << "Play was not heard";
+    ASSERT_NO_FATAL_FAILURE(PlayUntilHeard(*server, play));
     TMyyMultimedia* sound = ShownSounds(form->Editor, 1).at(0);
     ASSERT_TRUE(tometest::waitUntil([&] { return sound->Player()->Mode() != TMediaMode::Playing; }, 10000))
         << "the sound never ended";
