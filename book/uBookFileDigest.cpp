@@ -1,5 +1,7 @@
 #include "book/uBookFileDigest.h"
 
+#include "platform/FileFaults.h"
+
 #include <QCryptographicHash>
 
 #include <algorithm>
@@ -33,7 +35,8 @@ std::vector<int64_t> BlockStarts(int64_t size, const std::vector<int64_t>& cuts)
     return starts;
 }
 
-TDigestReading ReadDigests(int fd, const std::atomic<bool>* stop, const std::vector<int64_t>& cuts)
+TDigestReading ReadDigests(int fd, const std::string& fileName, const std::atomic<bool>* stop,
+                           const std::vector<int64_t>& cuts)
 {
     TDigestReading r;
     r.before = TFileIdentity::OfDescriptor(fd);
@@ -51,11 +54,17 @@ TDigestReading ReadDigests(int fd, const std::atomic<bool>* stop, const std::vec
     std::string piece(1 << 20, '\0');
     int64_t at = 0;
     size_t next = 0;
-    for (;;) {
+    // The file is read up to the size it had: a file that grew meanwhile
+    // has another identity after the reading.
+    while (at < size) {
         if (stop && *stop)
             return r;
-        const ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
-        if (n < 0 && errno == EINTR)
+        const ssize_t n =
+            ::pread(fd, piece.data(), static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(piece.size()))), at);
+        const int err = errno;
+        if (platform::filefaults::Active())
+            platform::filefaults::NoteCall(platform::filefaults::Op::Read, fileName, n);
+        if (n < 0 && err == EINTR)
             continue;
         if (n < 0)
             return r;
@@ -103,10 +112,11 @@ int64_t TFileDigest::TDigests::BlockEnd(size_t i, int64_t size) const
     return i + 1 < starts.size() ? starts[i + 1] : size;
 }
 
-TFileDigest::TFileDigest(int fd, const TFileIdentity& opened, std::vector<int64_t> cuts)
+TFileDigest::TFileDigest(int fd, const std::string& fileName, const TFileIdentity& opened, std::vector<int64_t> cuts)
 {
-    m_pending = std::async(std::launch::async,
-                           [this, fd, opened, cuts = std::move(cuts)] { return Settled(fd, &m_stop, &opened, cuts); });
+    m_pending = std::async(std::launch::async, [this, fd, fileName, opened, cuts = std::move(cuts)] {
+        return Settled(fd, fileName, &m_stop, &opened, cuts);
+    });
 }
 
 TFileDigest::~TFileDigest()
@@ -132,20 +142,20 @@ void TFileDigest::Forget()
     m_opened = TDigests();
 }
 
-QByteArray TFileDigest::Now(int fd)
+QByteArray TFileDigest::Now(int fd, const std::string& fileName)
 {
-    return Settled(fd, nullptr, nullptr, {}).whole;
+    return Settled(fd, fileName, nullptr, nullptr, {}).whole;
 }
 
-TFileDigest::TDigests TFileDigest::Settled(int fd, const std::atomic<bool>* stop, const TFileIdentity* opened,
-                                           const std::vector<int64_t>& cuts)
+TFileDigest::TDigests TFileDigest::Settled(int fd, const std::string& fileName, const std::atomic<bool>* stop,
+                                           const TFileIdentity* opened, const std::vector<int64_t>& cuts)
 {
     // A file touched over and over while it is read never stands still
     // for a whole reading; its bytes do.
     constexpr int kReadings = 6;
     QByteArray previous;
     for (int i = 0; i < kReadings; ++i) {
-        TDigestReading r = ReadDigests(fd, stop, cuts);
+        TDigestReading r = ReadDigests(fd, fileName, stop, cuts);
         if (stop && *stop)
             return {};
         // Another size than the one opened is another content.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <string>
 #include <vector>
 
 // The digest of an open file's bytes, made in the background: one of the
@@ -33,8 +34,9 @@ public:
 
     // Starts reading `fd`, which the owner keeps open for as long as this
     // object lives; `opened` is the file as the owner opened it, `cuts` the
-    // places where blocks end besides the multiples of kBlock.
-    TFileDigest(int fd, const TFileIdentity& opened, std::vector<int64_t> cuts);
+    // places where blocks end besides the multiples of kBlock; `fileName`
+    // names the file to the file-system seam.
+    TFileDigest(int fd, const std::string& fileName, const TFileIdentity& opened, std::vector<int64_t> cuts);
     // Stops the reading and waits for it.
     ~TFileDigest();
     TFileDigest(const TFileDigest&) = delete;
@@ -49,7 +51,7 @@ public:
     void Forget();
     // The digest of what `fd` holds now; empty when it could not be read
     // or did not hold still.
-    static QByteArray Now(int fd);
+    static QByteArray Now(int fd, const std::string& fileName);
     // The digest of one block's bytes.
     static uint64_t BlockDigest(const char* data, size_t size);
 
@@ -57,8 +59,8 @@ private:
     // Reads until the bytes hold still: a reading during which the file
     // did not change (and, with `opened`, that found it as opened), or two
     // readings in a row that agree while only the file's times moved.
-    static TDigests Settled(int fd, const std::atomic<bool>* stop, const TFileIdentity* opened,
-                            const std::vector<int64_t>& cuts);
+    static TDigests Settled(int fd, const std::string& fileName, const std::atomic<bool>* stop,
+                            const TFileIdentity* opened, const std::vector<int64_t>& cuts);
 
     std::atomic<bool> m_stop{false};
     std::future<TDigests> m_pending;

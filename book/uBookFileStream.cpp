@@ -25,7 +25,17 @@ void TBookFileStream::StartDigest(std::vector<int64_t> dataPlaces)
     if (m_digest)
         return;
     m_dataPlaces = dataPlaces;
-    m_digest = std::make_unique<TFileDigest>(m_fd, m_opened, std::move(dataPlaces));
+    m_digest = std::make_unique<TFileDigest>(m_fd, m_fileName, m_opened, std::move(dataPlaces));
+}
+
+void TBookFileStream::NoteRead(int64_t got) const
+{
+    namespace ff = platform::filefaults;
+    if (!ff::Active())
+        return;
+    const int err = errno;
+    ff::NoteCall(ff::Op::Read, m_fileName, got);
+    errno = err;
 }
 
 TBookFileStream::~TBookFileStream()
@@ -110,6 +120,7 @@ int64_t TBookFileStream::ReadAsOpened(char* out, int64_t pos, int64_t count)
         int64_t got = 0;
         while (got < to - from) {
             const ssize_t n = ::pread(m_fd, piece.data() + got, static_cast<size_t>(to - from - got), from + got);
+            NoteRead(n);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -149,7 +160,7 @@ bool TBookFileStream::SameBytesAgain(const TFileIdentity& now)
     if (!now.SameFile(m_opened) || now.size != m_opened.size || now == m_differs)
         return false;
     const TFileDigest::TDigests* opened = OpenedBlocks();
-    if (opened && TFileDigest::Now(m_fd) == opened->whole) {
+    if (opened && TFileDigest::Now(m_fd, m_fileName) == opened->whole) {
         // The file as it stands after the bytes were found the same: a
         // file still being touched has other times by now, not other bytes.
         const TFileIdentity after = TFileIdentity::OfDescriptor(m_fd);
@@ -194,8 +205,13 @@ int TBookFileStream::Unreachable() const
     // A file system may answer a look from what it remembers while no
     // byte can be read any more: one byte is read to know.
     char byte = 0;
-    if (st.st_size > 0 && ::pread(m_fd, &byte, 1, 0) < 0 && IsLostFileSystem(errno))
-        return errno;
+    if (st.st_size > 0) {
+        const ssize_t n = ::pread(m_fd, &byte, 1, 0);
+        const int err = errno;
+        NoteRead(n);
+        if (n < 0 && IsLostFileSystem(err))
+            return err;
+    }
     return 0;
 }
 
@@ -256,6 +272,15 @@ std::string TBookFileStream::ChangeText(State state, const std::string& fileName
     return std::string();
 }
 
+std::string TBookFileStream::RewrittenText() const
+{
+    if (m_ownFailure.empty())
+        return ChangeText(State::Rewritten, m_fileName);
+    return m_ownFailure
+        + "\rLas páginas siguen en la memoria; las imágenes y los archivos incluidos que no se han leído "
+          "y cuyos datos estaban en la parte escrita ya no se pueden leer de él.";
+}
+
 bool TBookFileStream::Check()
 {
     const State now = Look();
@@ -264,7 +289,8 @@ bool TBookFileStream::Check()
         // even after one.
         if (m_told != State::Rewritten) {
             m_told = now;
-            const std::string text = ChangeText(now, m_fileName, m_canSave, m_cause);
+            const std::string text =
+                now == State::Rewritten ? RewrittenText() : ChangeText(now, m_fileName, m_canSave, m_cause);
             if (OnChange)
                 OnChange(text);
             else
@@ -285,13 +311,14 @@ int64_t TBookFileStream::ReadAt(char* out, int64_t pos, int64_t count, int64_t n
         if (got < needed) {
             if (const int cause = Unreachable(); cause != 0)
                 throw EReadError(ChangeText(State::Unreachable, m_fileName, m_canSave, cause));
-            throw EReadError(ChangeText(State::Rewritten, m_fileName));
+            throw EReadError(RewrittenText());
         }
         return got;
     }
     int64_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(m_fd, out + done, static_cast<size_t>(count - done), pos + done);
+        NoteRead(n);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -321,8 +348,11 @@ int64_t TBookFileStream::Read(void* buffer, int64_t count)
     } else {
         // Small blobs lie side by side (a load copies them one after the
         // other): they are read a large piece at a time.
-        m_buffer.resize(static_cast<size_t>(kReadAhead));
-        const int64_t got = ReadAt(m_buffer.data(), m_pos, kReadAhead, std::min(count, m_opened.size - m_pos));
+        // No further than the end the file was opened with: a read that
+        // would only find the end is one more call of the file system.
+        const int64_t ahead = std::max(count, std::min(kReadAhead, m_opened.size - m_pos));
+        m_buffer.resize(static_cast<size_t>(ahead));
+        const int64_t got = ReadAt(m_buffer.data(), m_pos, ahead, std::min(count, m_opened.size - m_pos));
         m_buffer.resize(static_cast<size_t>(got));
         m_bufferPos = m_pos;
         done = std::min(got, count);

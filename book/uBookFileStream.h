@@ -68,9 +68,18 @@ public:
     void SetSaveAvailable(bool on) { m_canSave = on; }
     // Whom a change is told to (the book's messages when not set).
     std::function<void(const std::string&)> OnChange;
+    // A save of this program wrote through the open file and could not
+    // finish nor put the old bytes back: `what` says what failed (the file
+    // and the cause) and where the old bytes are. From then on the rewrite
+    // is told with that text, never as another program's.
+    void WrittenByFailedSave(const std::string& what) { m_ownFailure = what; }
+    // What failed in such a save (empty when none did).
+    const std::string& OwnFailure() const { return m_ownFailure; }
 
 private:
     static constexpr int64_t kReadAhead = 256 * 1024;
+    // Tells the file-system seam of a read the system was asked for.
+    void NoteRead(int64_t got) const;
     // Reads up to `count` bytes at `pos`; at least `needed` of them must
     // be the bytes opened, else the read fails with the change told.
     int64_t ReadAt(char* out, int64_t pos, int64_t count, int64_t needed);
@@ -107,6 +116,9 @@ private:
     std::vector<TBlockRead> m_blocksRead;
     bool m_blocksChecked = false;
     bool m_canSave = true;
+    std::string m_ownFailure;
+    // The text that tells a rewrite of the open file.
+    std::string RewrittenText() const;
     // The last piece read: small reads inside it take their bytes from it.
     std::string m_buffer;
     int64_t m_bufferPos = 0;

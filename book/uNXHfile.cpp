@@ -496,11 +496,14 @@ bool ReadOtherBookDirectory(TStream& stream, TBookHeader& header, TBookDirectory
         const int64_t fileSize = stream.Size();
         if (fileSize < kBookHeaderSize)
             return false;
+        // The header and the longest directory in one read, then taken
+        // from memory field by field.
         stream.SetPosition(0);
-        stream.ReadBuffer(header.Data(), kBookHeaderSize);
+        TMemoryStream head(stream.ReadBytes(std::min<int64_t>(fileSize, RecordAreaStart(kMaxDirectoryEntries - 1))));
+        head.ReadBuffer(header.Data(), kBookHeaderSize);
         if (header.Get(BookHdr::Version) > 2 || header.Get(BookHdr::TypeCount) + 1 > kMaxDirectoryEntries)
             return false;
-        return ReadDirectory(stream, header, fileSize, directory);
+        return ReadDirectory(head, header, fileSize, directory);
     } catch (const std::exception&) {
         return false;
     }

@@ -194,9 +194,12 @@ bool AcceptLostFileData(TNXHset& book, std::vector<std::string>& errors)
     // Said as it is: a file system that went away is no other program.
     const auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream());
     const int unreachable = file ? file->Unreachable() : 0;
+    // A save of this program that could not finish is said as such.
     const std::string what = unreachable != 0
         ? "No se puede leer el archivo del libro " + book.NXHFileName() + " (" + platform::fileErrorText(unreachable)
             + "): ya no se pueden copiar de él:\r"
+        : file && !file->OwnFailure().empty()
+        ? file->OwnFailure() + "\rYa no se pueden copiar del archivo del libro:\r"
         : "Otro programa cambió el archivo del libro " + book.NXHFileName() + " y ya no se pueden copiar de él:\r";
     const std::string question = what + list
         + "¿Guardar el libro sin esos datos? Las páginas y lo demás que está en la memoria se guardan completos.";
@@ -425,14 +428,15 @@ private:
     std::string m_piece;
 };
 
-// The records of the book, gathered in memory and written to their place
-// in the work file a large piece at a time.
+// The records of the book (and what the file holds before them), gathered
+// in memory and written to their place in the work file a large piece at
+// a time.
 class TRecordArea {
 public:
     TRecordArea(TFileStream& file, int64_t start) : m_file(file), m_start(start) {}
 
     TStream& Stream() { return m_buffer; }
-    // The bytes of records given so far.
+    // The bytes given so far.
     int64_t Size() const { return m_written + m_buffer.Size(); }
     // Writes out what is gathered once it is large (always when `all`).
     void Flush(bool all)
@@ -481,18 +485,23 @@ void WriteBookTo(TNXHset& book, TFileStream& out, std::vector<PlaceSnapshot>& pl
     if (recordBytes > INT32_MAX)
         throw EWriteError(tooLarge);
 
-    out.WriteBuffer(book.Header().Data(), kBookHeaderSize);
+    // The header and the directory lead the piece the records are
+    // gathered in: a small book goes to the disk in two writes (what
+    // comes before the blobs, and the blobs), whatever the number of its
+    // fields, as a slow file system (a network share, a FUSE mount) wants.
+    TRecordArea records(out, 0);
+    TStream& head = records.Stream();
+    head.WriteBuffer(book.Header().Data(), kBookHeaderSize);
     int64_t offset = 0;
     for (int t = 0; t < kTypes; ++t) {
         const int size = ObjectRecordSize(static_cast<uint8_t>(t));
-        out.WriteInteger(static_cast<int32_t>(offset));
-        out.WriteInteger(size);
-        out.WriteInteger(counts[static_cast<size_t>(t)]);
+        head.WriteInteger(static_cast<int32_t>(offset));
+        head.WriteInteger(size);
+        head.WriteInteger(counts[static_cast<size_t>(t)]);
         offset += static_cast<int64_t>(counts[static_cast<size_t>(t)]) * size;
     }
-    out.WriteInteger(static_cast<int32_t>(recordBytes));
-    const int64_t recordStart = out.Position();
-    TRecordArea records(out, recordStart);
+    head.WriteInteger(static_cast<int32_t>(recordBytes));
+    const int64_t recordStart = records.Size();
     TBlobArea blobs(out, recordStart + recordBytes);
 
     TObjectWriteSession session;
@@ -530,7 +539,7 @@ void WriteBookTo(TNXHset& book, TFileStream& out, std::vector<PlaceSnapshot>& pl
             throw EWriteError("Error de escritura del flujo");
     blobs.Flush();
     records.Flush(true);
-    if (records.Size() != recordBytes)
+    if (records.Size() != recordStart + recordBytes)
         throw EWriteError("Error de escritura del flujo");
     if (blobs.Position() > INT32_MAX)
         throw EWriteError(tooLarge);
@@ -613,14 +622,17 @@ int WriteOver(const std::string& from, const std::string& to)
     try {
         TFileStream in(from, TFileStream::fmOpenRead);
         TFileStream out(to, TFileStream::fmOpenWrite);
-        std::vector<char> buffer(1 << 20);
-        for (;;) {
-            const int64_t n = in.Read(buffer.data(), static_cast<int64_t>(buffer.size()));
+        // Pieces up to the size: no read is asked only to find the end.
+        const int64_t size = in.Size();
+        std::vector<char> buffer(static_cast<size_t>(std::clamp<int64_t>(size, 1, 1 << 20)));
+        for (int64_t done = 0; done < size;) {
+            const int64_t n = in.Read(buffer.data(), std::min<int64_t>(static_cast<int64_t>(buffer.size()), size - done));
             if (n <= 0)
-                break;
+                throw EReadError("Error de lectura del flujo");
             out.WriteBuffer(buffer.data(), n);
+            done += n;
         }
-        out.SetSize(in.Size());
+        out.SetSize(size);
         out.Flush();
         return 0;
     } catch (const std::exception&) {
@@ -691,19 +703,20 @@ bool SameBytes(const std::string& a, const std::string& b)
     try {
         TFileStream fa(a, TFileStream::fmOpenRead);
         TFileStream fb(b, TFileStream::fmOpenRead);
-        if (fa.Size() != fb.Size())
+        const int64_t size = fa.Size();
+        if (size != fb.Size())
             return false;
-        std::vector<char> ba(1 << 20), bb(1 << 20);
-        for (;;) {
-            const int64_t na = fa.Read(ba.data(), static_cast<int64_t>(ba.size()));
-            const int64_t nb = fb.Read(bb.data(), static_cast<int64_t>(bb.size()));
-            if (na != nb)
+        // Pieces up to the size: no read is asked only to find the end.
+        const size_t piece = static_cast<size_t>(std::clamp<int64_t>(size, 1, 1 << 20));
+        std::vector<char> ba(piece), bb(piece);
+        for (int64_t done = 0; done < size;) {
+            const int64_t want = std::min<int64_t>(static_cast<int64_t>(piece), size - done);
+            if (fa.Read(ba.data(), want) != want || fb.Read(bb.data(), want) != want
+                || std::memcmp(ba.data(), bb.data(), static_cast<size_t>(want)) != 0)
                 return false;
-            if (na <= 0)
-                return true;
-            if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0)
-                return false;
+            done += want;
         }
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -838,6 +851,11 @@ std::vector<std::string> WriteThrough(TNXHset& book, const std::string& work, co
     } else {
         lines.push_back("El archivo " + name + " quedó incompleto; su contenido anterior está en " + keep + ".");
     }
+    // The book's open file is the one written: what it reads or finds
+    // changed there from now on is this save's doing, and said so.
+    if (auto* open = dynamic_cast<TBookFileStream*>(book.BookFileStream());
+        open && open->Opened().SameFile(TFileIdentity::OfPath(target)))
+        open->WrittenByFailedSave(lines.front() + "\r" + lines.back());
     msg.ShowWarning(lines.back());
     return lines;
 }

@@ -25,6 +25,9 @@ struct Live {
 
 std::mutex g_mutex;
 std::vector<Live> g_rules;
+bool g_counting = false;
+std::string g_countedPath;
+Calls g_counted;
 
 bool Matches(const Rule& r, Op op, const std::string& path)
 {
@@ -44,7 +47,37 @@ void ClearRules()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_rules.clear();
+    g_counting = false;
     g_active.store(false, std::memory_order_relaxed);
+}
+
+void CountCalls(const std::string& pathContains)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_counting = true;
+    g_countedPath = pathContains;
+    g_counted = Calls{};
+    g_active.store(true, std::memory_order_relaxed);
+}
+
+Calls Counted()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_counted;
+}
+
+void NoteCall(Op op, const std::string& path, int64_t bytes)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_counting || (!g_countedPath.empty() && path.find(g_countedPath) == std::string::npos))
+        return;
+    if (op == Op::Read) {
+        ++g_counted.reads;
+        g_counted.bytesRead += bytes > 0 ? bytes : 0;
+    } else if (op == Op::Write) {
+        ++g_counted.writes;
+        g_counted.bytesWritten += bytes > 0 ? bytes : 0;
+    }
 }
 
 void FailCreate(const std::string& pathContains, int passFirst)

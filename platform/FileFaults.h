@@ -9,6 +9,9 @@
 // TFileStream consults it when it creates or opens a file for writing, when
 // it writes and when it flushes; the file helpers below consult it too.
 // With no rule set the cost is one relaxed atomic load.
+// It also counts: the reads and writes the file code asks of the system
+// for files under a path (on a slow file system, a network share or a
+// FUSE mount, each call costs its round trip, whatever its size).
 //
 // Rules match a path when it contains `pathContains` (an empty text matches
 // every path). Not thread-safe against rules changed while files are written:
@@ -16,7 +19,7 @@
 
 namespace platform::filefaults {
 
-enum class Op { Create, Write, Flush, Rename, Link, Remove, Owner, Mode, Look };
+enum class Op { Create, Write, Flush, Rename, Link, Remove, Owner, Mode, Look, Read };
 
 struct Rule {
     Op op = Op::Write;
@@ -73,6 +76,22 @@ int Check(Op op, const std::string& path);
 // How many of `count` bytes a write to the path may move; sets `error` when
 // that is fewer than count.
 int64_t AllowedWrite(const std::string& path, int64_t count, int& error);
+
+// The calls counted since CountCalls: each read or write the system was
+// asked for (a read that found the end of the file counts too).
+struct Calls {
+    int64_t reads = 0;
+    int64_t writes = 0;
+    int64_t bytesRead = 0;
+    int64_t bytesWritten = 0;
+};
+// Starts counting the reads and writes of files whose path contains the
+// text (an empty text counts every file), from zero; ClearRules stops it.
+void CountCalls(const std::string& pathContains);
+Calls Counted();
+// Consulted by the file code at each read (Op::Read) or write (Op::Write)
+// it asks of the system, with the bytes it moved.
+void NoteCall(Op op, const std::string& path, int64_t bytes);
 
 // Clears the rules when it goes (for tests).
 class Scope {

@@ -198,6 +198,11 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     auto* p = static_cast<char*>(buffer);
     while (done < count) {
         const ssize_t n = ::read(m_fd, p + done, static_cast<size_t>(count - done));
+        if (platform::filefaults::Active()) {
+            const int err = errno;
+            platform::filefaults::NoteCall(platform::filefaults::Op::Read, m_fileName, n);
+            errno = err;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -218,6 +223,11 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
     int refused = 0;
     while (done < limit) {
         const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(limit - done));
+        if (platform::filefaults::Active()) {
+            const int err = errno;
+            platform::filefaults::NoteCall(platform::filefaults::Op::Write, m_fileName, n);
+            errno = err;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -229,7 +239,8 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
     if (limit < count && done == limit)
         refused = fault;
     if (done < count) {
-        m_writeError = refused;
+        // A write that moves no byte and sets no error: the disk took nothing.
+        m_writeError = refused != 0 ? refused : ENOSPC;
         errno = refused;
     }
     return done;
@@ -237,7 +248,6 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
 
 std::string TFileStream::WriteFailureText() const
 {
-    // A write that moves no byte and sets no error: the disk took nothing.
     const int err = m_writeError != 0 ? m_writeError : ENOSPC;
     return "Error de escritura en el archivo " + m_fileName + ": " + platform::fileErrorText(err);
 }

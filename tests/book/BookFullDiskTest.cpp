@@ -322,6 +322,43 @@ TEST_F(BookFullDiskTest, AWriteOverTheBookThatFailsPutsTheOldBytesBackBeforeAski
                     .isEmpty());
 }
 
+// The writing over the book fails for good (a disk error that stays): the
+// old bytes cannot go back and are kept aside. What is told then, at the
+// save and later (a look at the file, the next save's question about the
+// picture still in it), names the file and the cause of the failure: no
+// other program touched the file.
+TEST_F(BookFullDiskTest, AWriteOverTheBookThatFailsForGoodSaysWhatFailedNotAnotherProgram)
+{
+    const std::string name = Path("libro.nxh");
+    const std::string before = MakeLinkedBook(name, 100 * kKb);
+    TNXHset book;
+    book.KeepBackup = true;
+    ASSERT_TRUE(LoadBook(book, name));
+    auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream());
+    ASSERT_NE(file, nullptr);
+    file->WaitForDigest();
+    Change(book, 300 * kKb);
+    ff::FailWriteAfter(name, 200 * kKb, EIO);
+    EXPECT_FALSE(SaveBook(book, name, 2, false));
+    ff::ClearRules();
+    const std::string failure = "Error al escribir el archivo: " + name + ": error de entrada/salida en el disco.";
+    std::string said = Lines(book.ErrorList()) + Lines(messages.shown);
+    EXPECT_NE(said.find(failure), std::string::npos) << said;
+    ASSERT_NE(said.find(name + " qued\xC3\xB3 incompleto; su contenido anterior est\xC3\xA1 en "), std::string::npos)
+        << said;
+    ASSERT_NE(FirstDifference(ReadAll(name), before), -1) << "the writing did not fail half-way";
+
+    // Later: a look at the file, and the next save.
+    messages.shown.clear();
+    EXPECT_FALSE(book.CheckBookFile());
+    messages.defaultAnswer = idNo;
+    EXPECT_FALSE(SaveBook(book, Path("otro.nxh"), 2, false));
+    said = Lines(messages.shown) + Lines(book.ErrorList());
+    EXPECT_EQ(said.find("Otro programa"), std::string::npos) << said;
+    EXPECT_NE(said.find("W:" + failure), std::string::npos) << "the look: " << said;
+    EXPECT_NE(said.find("Q:" + failure), std::string::npos) << "the next save: " << said;
+}
+
 // A limit on the size of files (ulimit -f), set in the saving process
 // with the signal ignored as the programs ignore it: the save that passes
 // it fails like a full disk. The book stays in the program with its
