@@ -8,12 +8,22 @@
 //   bench_bookfile --short-records [folder] (load times of hostile books of
 //                                            many short records; goal: the
 //                                            time per record stays flat)
+//   bench_bookfile --calls [folder]          (just the calls below)
 // Goals: load <= 1 x copy, save <= 3 x copy, load peak < 2 x file + 50 MB;
 // the copy reads, writes and flushes the same bytes to the disk.
+// First, the calls a save and a load of a small book (12 KB) ask of the
+// file system, counted through its seam: on a slow one (a network share, a
+// FUSE mount at 0.3 s a call) each costs its round trip whatever its size.
+// Goals: a save of a new book <= 3 writes and 2 reads, a load <= 2 reads,
+// a save of the loaded book written through its file (a second name)
+// <= 5 writes and 8 reads. The book loaded last is checked against the
+// book saved.
+#include "book/uBookFileStream.h"
 #include "book/uNXHfile.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
+#include "platform/FileFaults.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
@@ -25,6 +35,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <QDir>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,6 +220,105 @@ int ShortRecords(const std::string& folder)
     return 0;
 }
 
+// The small book of the calls: four pages and a picture, about 12 KB.
+void MakeSmallBook(TNXHset& book)
+{
+    for (int i = 0; i < 4; ++i) {
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->Rec().Set(RecPage::Title, "P\xE1gina " + std::to_string(i));
+        std::string text = "<Z S0 >";
+        while (text.size() < 2000)
+            text += "Texto de la p\xE1gina " + std::to_string(i) + ". ";
+        text += '\0';
+        page->SetMemoryData(std::make_unique<TMemoryStream>(std::move(text)));
+    }
+    TNXHoggetto* image = book.NewObject(TOggettiHel::immagine);
+    image->Rec().Set(RecImage::FileName, "foto.gif");
+    std::string picture = "GIF89a";
+    for (int k = 0; picture.size() < 3000; ++k)
+        picture += static_cast<char>('A' + k % 26);
+    image->SetMemoryData(std::make_unique<TMemoryStream>(std::move(picture)));
+}
+
+namespace ff = platform::filefaults;
+
+void PrintCalls(const char* what, const ff::Calls& c, int64_t writeGoal, int64_t readGoal, bool& met)
+{
+    const bool ok = c.writes <= writeGoal && c.reads <= readGoal;
+    met = met && ok;
+    std::printf("%-36s %3lld writes (goal <= %lld), %3lld reads (goal <= %lld); at 0.3 s a call %5.1f s  %s\n", what,
+                static_cast<long long>(c.writes), static_cast<long long>(writeGoal), static_cast<long long>(c.reads),
+                static_cast<long long>(readGoal), 0.3 * static_cast<double>(c.writes + c.reads),
+                ok ? "met" : "NOT MET");
+}
+
+// Saves and loads the small book, counting the calls of each in the
+// folder; the book loaded last must be the edited book. 0 when it was.
+int Calls(const std::string& base)
+{
+    static QuietMessages messages;
+    BookServices::SetMessages(&messages);
+    const std::string folder = base + "/bench_bookfile_calls/";
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string name = folder + "libro.nxh";
+    bool met = true;
+    {
+        TNXHset made;
+        made.KeepBackup = false;
+        MakeSmallBook(made);
+        ff::CountCalls(folder);
+        const bool saved = SaveBook(made, name, 2, false);
+        const ff::Calls save = ff::Counted();
+        ff::ClearRules();
+        if (!saved) {
+            std::fprintf(stderr, "the save of the small book failed\n");
+            return 1;
+        }
+        struct stat st {};
+        ::stat(name.c_str(), &st);
+        std::printf("calls of a book of %lld bytes (a save loads the file it wrote)\n",
+                    static_cast<long long>(st.st_size));
+        PrintCalls("save (new book)", save, 3, 2, met);
+    }
+    // A second name of the file: the save writes through it.
+    ::link(name.c_str(), (folder + "otro.nxh").c_str());
+    TNXHset book;
+    book.KeepBackup = true;
+    ff::CountCalls(folder);
+    bool ok = LoadBook(book, name);
+    if (auto* file = dynamic_cast<TBookFileStream*>(book.BookFileStream()))
+        file->WaitForDigest();
+    const ff::Calls load = ff::Counted();
+    ff::ClearRules();
+    PrintCalls("load", load, 0, 2, met);
+    const std::string edited = "<Z S0 >cambiado" + std::string(1, '\0');
+    if (ok) {
+        book.ObjectAt(0, 1)->SetMemoryData(std::make_unique<TMemoryStream>(edited));
+        book.SetModified(true);
+        ff::CountCalls(folder);
+        ok = SaveBook(book, name, 2, false);
+        const ff::Calls save = ff::Counted();
+        ff::ClearRules();
+        PrintCalls("save (loaded, written through)", save, 5, 8, met);
+    }
+    // The real work: the book read back is the edited one.
+    TNXHset made;
+    MakeSmallBook(made);
+    TNXHset reread;
+    ok = ok && LoadBook(reread, name) && reread.ObjectCount(0) == 4 && reread.ObjectCount(5) == 1;
+    for (int i = 0; ok && i < 4; ++i)
+        ok = reread.ObjectAt(0, i)->ReadDataBytes() == (i == 1 ? edited : made.ObjectAt(0, i)->ReadDataBytes());
+    ok = ok && reread.ObjectAt(5, 0)->ReadDataBytes() == made.ObjectAt(5, 0)->ReadDataBytes();
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    if (!ok) {
+        std::fprintf(stderr, "the book read back is not the book saved\n");
+        return 1;
+    }
+    std::printf("the book read back is the book saved; goals %s\n\n", met ? "met" : "NOT MET");
+    return 0;
+}
+
 struct Load {
     double seconds = 0;
     long beforeKb = 0;
@@ -265,8 +375,12 @@ int main(int argc, char** argv)
         MakeBook(small, std::atoi(argv[3]));
         return SaveBook(small, argv[2], 2, false) ? 0 : 1;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--calls") == 0)
+        return Calls(argc > 2 ? argv[2] : "/tmp");
     const std::string folder = argc > 1 ? argv[1] : "/tmp";
     const int pages = argc > 2 ? std::atoi(argv[2]) : 5000;
+    if (Calls(folder) != 0)
+        return 1;
     static QuietMessages messages;
     BookServices::SetMessages(&messages);
 
