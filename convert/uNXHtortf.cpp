@@ -8,6 +8,7 @@
 #include "foundation/uConvert.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/FileFaults.h"
 #include "platform/Streams.h"
 #include "textengine/u3MyFont.h"
 #include "textengine/uNXHattr.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +29,13 @@ constexpr const char* kLargeExportQuestion =
     "El archivo es mayor de 5Mb y podría ser lento de leer con procesador de textos.Talvez sea mejor exportar "
     "2 ó 3 grupos de páginas, en lugar de mandar todo de una sola vez.. Con todo ¿quiere seguir exportando?";
 constexpr const char* kWriteError = "Error al escribir el archivo:";
+
+// Tells that the export file could not be written, and why.
+void TellWriteFailure(const std::string& name, int err)
+{
+    BookServices::Messages().ShowError(kWriteError + name
+                                       + (err != 0 ? ": " + platform::fileErrorText(err) + "." : std::string()));
+}
 constexpr int kSymbolCharSet = 2;
 
 using convtext::Num;
@@ -386,12 +395,15 @@ void TNXHtortf::ExportPages(const std::vector<int32_t>& pages)
     TNXHset* book = LinkedNXHset();
     if (!book)
         return;
+    // The pages' text is gathered in a work file of the program's own; a
+    // failure to write it is the export's, told with the file being made.
+    const std::string name = ExportFileName();
     const std::string bodyName = book->GetTempFolder() + "rtfBody.tmp";
     std::unique_ptr<TFileStream> body;
     try {
         body = std::make_unique<TFileStream>(bodyName, TFileStream::fmCreate);
     } catch (const EStreamError&) {
-        BookServices::Messages().ShowError(kWriteError + bodyName);
+        TellWriteFailure(name, errno);
         return;
     }
     struct TBodyFileGuard {
@@ -409,34 +421,44 @@ void TNXHtortf::ExportPages(const std::vector<int32_t>& pages)
     int32_t lastHeader = -2;
     int32_t lastFooter = -2;
     const int total = static_cast<int>(pages.size());
-    for (int k = 0; k < total; ++k) {
-        auto* page = dynamic_cast<TNXHtesto*>(book->FindObject(T(TOggettiHel::testoHtml), pages[static_cast<size_t>(k)]));
-        if (!page || page->IsFree())
-            continue;
-        if (!first)
-            body->WriteBytes(WinHelpMode ? "\\page" : "\\sect\\sectd ");
-        if (!WinHelpMode) {
-            const int32_t header = ResolvedHeaderPage(*page, false);
-            const int32_t footer = ResolvedHeaderPage(*page, true);
-            if (first || header != lastHeader || footer != lastFooter) {
-                body->WriteBytes(HeaderFooterGroup(header, false));
-                body->WriteBytes(HeaderFooterGroup(footer, true));
-                lastHeader = header;
-                lastFooter = footer;
+    try {
+        for (int k = 0; k < total; ++k) {
+            auto* page = dynamic_cast<TNXHtesto*>(book->FindObject(T(TOggettiHel::testoHtml), pages[static_cast<size_t>(k)]));
+            if (!page || page->IsFree())
+                continue;
+            if (!first)
+                body->WriteBytes(WinHelpMode ? "\\page" : "\\sect\\sectd ");
+            if (!WinHelpMode) {
+                const int32_t header = ResolvedHeaderPage(*page, false);
+                const int32_t footer = ResolvedHeaderPage(*page, true);
+                if (first || header != lastHeader || footer != lastFooter) {
+                    body->WriteBytes(HeaderFooterGroup(header, false));
+                    body->WriteBytes(HeaderFooterGroup(footer, true));
+                    lastHeader = header;
+                    lastFooter = footer;
+                }
+            }
+            first = false;
+            ReportProgress(k, total, page->Index());
+            body->WriteBytes(PageBody(*page, 0));
+            if (!asked && body->Size() > kLargeExport) {
+                asked = true;
+                if (BookServices::Messages().AskYesNo(kLargeExportQuestion) != idYes)
+                    break;
             }
         }
-        first = false;
-        ReportProgress(k, total, page->Index());
-        body->WriteBytes(PageBody(*page, 0));
-        if (!asked && body->Size() > kLargeExport) {
-            asked = true;
-            if (BookServices::Messages().AskYesNo(kLargeExportQuestion) != idYes)
-                break;
-        }
+    } catch (const EWriteError& e) {
+        // Another file's failure (a picture's) is told by its own text.
+        const int err = errno;
+        if (std::string(e.what()).rfind("Error de escritura en el archivo " + bodyName, 0) != 0)
+            throw;
+        TellWriteFailure(name, err);
+        FontNames.clear();
+        UsedStyles.clear();
+        return;
     }
 
     const std::string header = WriteHeader();
-    const std::string name = ExportFileName();
     try {
         std::remove(name.c_str());
         TFileStream out(name, TFileStream::fmCreate);
@@ -451,8 +473,10 @@ void TNXHtortf::ExportPages(const std::vector<int32_t>& pages)
             done += n;
         }
         out.WriteBytes("}");
+    } catch (const EReadError&) {
+        TellWriteFailure(name, 0);
     } catch (const EStreamError&) {
-        BookServices::Messages().ShowError(kWriteError + name);
+        TellWriteFailure(name, errno);
     }
     FontNames.clear();
     UsedStyles.clear();

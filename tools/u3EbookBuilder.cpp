@@ -149,7 +149,7 @@ bool TEbookBuilder::MakeArchive(const std::string& archive)
         try {
             return ZipFiles(archive, files) == TZipOutcome::Done;
         } catch (const EZipFailure& e) {
-            throw EEbookBuild(e.what());
+            throw EEbookBuild(MakingText(e.what(), archive, e.Cause(), true));
         }
     }
     TZip zip;
@@ -165,7 +165,8 @@ bool TEbookBuilder::MakeArchive(const std::string& archive)
     try {
         zip.Zip(archive, files, "");
     } catch (const std::exception& e) {
-        throw EEbookBuild(e.what());
+        const int cause = errno;
+        throw EEbookBuild(MakingText(e.what(), archive, cause));
     }
     if (!problem.empty())
         throw EEbookBuild(problem);
@@ -199,8 +200,9 @@ void TEbookBuilder::WriteExecutable(const std::string& archive, const std::strin
         if (out.Size() != static_cast<int64_t>(total))
             throw EEbookBuild(kCannotCreate + ExecutableName());
         out.Flush();
-    } catch (const EStreamError&) {
-        throw EEbookBuild(kCannotCreate + ExecutableName());
+    } catch (const EStreamError& e) {
+        const int cause = errno;
+        throw EEbookBuild(MakingText(e.what(), executable, cause));
     }
     QFile::setPermissions(EbookQs(executable), QFile::permissions(EbookQs(executable)) | QFileDevice::ExeOwner |
                                                    QFileDevice::ExeUser | QFileDevice::ExeGroup |
@@ -229,6 +231,20 @@ TEbookBuilder::TResult TEbookBuilder::PutInPlace(const std::string& executable)
             break;
     }
     throw EEbookBuild(kCannotCreate + target);
+}
+
+std::string TEbookBuilder::MakingText(const std::string& text, const std::string& workFile, int cause,
+                                      bool anyText) const
+{
+    // The private folder and its files go with the build: a failure that
+    // names one of them is the e-book's.
+    if (!anyText && text.find(workFile) == std::string::npos)
+        return text;
+    std::string why = cause != 0 ? platform::fileErrorText(cause) : text;
+    if (cause == 0)
+        for (std::size_t at; (at = why.find(workFile)) != std::string::npos;)
+            why.replace(at, workFile.size(), ExecutableName());
+    return "No se puede crear el ebook " + ExecutableName() + ": " + why + ".";
 }
 
 TEbookBuilder::TResult TEbookBuilder::Build()

@@ -90,6 +90,12 @@ private:
     bool MakeArchive(const std::string& archive);
     void WriteExecutable(const std::string& archive, const std::string& executable) const;
     TResult PutInPlace(const std::string& executable);
+    // The text of a failure met while making `workFile` in the private
+    // folder: told as the e-book's, with the cause (an errno, else the
+    // text with the work file's name replaced by the e-book's); a failure
+    // that does not name the work file (another file's) keeps its text,
+    // unless `anyText`.
+    std::string MakingText(const std::string& text, const std::string& workFile, int cause, bool anyText = false) const;
 
     TEbookPlan m_plan;
     std::string m_licencePath;

@@ -40,9 +40,15 @@ std::string ZipErrorText(zip_error_t* error)
     return text ? text : "unknown error";
 }
 
-[[noreturn]] void ZipFail(const std::string& libraryText)
+[[noreturn]] void ZipFail(const std::string& libraryText, int cause = 0)
 {
-    throw EZipFailure("Fatal error in DLL: " + libraryText);
+    throw EZipFailure("Fatal error in DLL: " + libraryText, cause);
+}
+
+// The system's error behind the library's, 0 when it is not one.
+int ZipSystemCause(zip_error_t* error)
+{
+    return zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
 }
 
 // Clears the stop flag however ZipFiles ends.
@@ -106,8 +112,9 @@ TZipOutcome ZipFiles(const std::string& archiveName, const std::vector<std::stri
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
         const std::string text = archiveName + ": " + ZipErrorText(&error);
+        const int cause = ZipSystemCause(&error);
         zip_error_fini(&error);
-        ZipFail(text);
+        ZipFail(text, cause);
     }
     try {
         for (const std::string& file : files)
@@ -141,10 +148,11 @@ TZipOutcome ZipFiles(const std::string& archiveName, const std::vector<std::stri
     if (result.get() == 0)
         return TZipOutcome::Done;
     const int code = zip_error_code_zip(zip_get_error(archive));
+    const int cause = ZipSystemCause(zip_get_error(archive));
     const std::string text = zip_strerror(archive);
     zip_discard(archive);
     std::remove(archiveName.c_str());
     if (code == ZIP_ER_CANCELLED || stopped)
         return TZipOutcome::Stopped;
-    ZipFail(text);
+    ZipFail(text, cause);
 }

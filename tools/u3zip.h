@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
-// A zipping that failed; the text ends with libzip's own.
+// A zipping that failed; the text ends with libzip's own. Where the
+// system refused the archive's writing, Cause() is its errno (else 0).
 class EZipFailure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EZipFailure(const std::string& text, int cause = 0) : std::runtime_error(text), m_cause(cause) {}
+    int Cause() const { return m_cause; }
+
+private:
+    int m_cause;
 };
 
 // The process-wide driver state: the stop flag that the e-book dialog's

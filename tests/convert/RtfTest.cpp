@@ -20,6 +20,9 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <deque>
 #include <iostream>
 #include <optional>
@@ -675,7 +678,9 @@ TEST_F(RtfConv, FailuresAreReported)
     conv.SetExportFileName(folder + "/no/such/folder/out.rtf");
     conv.ExportPages({page->Index()});
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0], "E:Error al escribir el archivo:" + folder + "/no/such/folder/out.rtf");
+    // The file being made and why it could not be.
+    EXPECT_EQ(messages.shown[0], "E:Error al escribir el archivo:" + folder + "/no/such/folder/out.rtf: "
+                                     + std::strerror(ENOENT) + ".");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(book.GetTempFolder() + "rtfBody.tmp")));
 }
 

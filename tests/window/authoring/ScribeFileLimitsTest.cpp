@@ -7,9 +7,9 @@
 // next one. Archivo > Abrir of a book behind a folder that refuses the
 // user says so, as the command line does. Insertar > Imagen of a bitmap
 // whose converted picture is larger than the limit is told in a box with
-// the cause; no part written picture stays in the temporary folders, the
-// page takes no picture and the book, with its changes, is saved once the
-// limit is raised.
+// the cause; no part written picture stays in the program's own temporary
+// folder or beside the book, the page takes no picture and the book, with
+// its changes, is saved once the limit is raised.
 #include "AuthoringFixture.h"
 #include "RefusedFolder.h"
 #include "ScribeProcess.h"
@@ -86,26 +86,28 @@ QString NoiseBitmap(const QString& file)
 }
 
 // The files under the folders whose names start with the picture's name or
-// that are work files of a write (other than the picture itself), but for
-// those in the scratch folders of other tests, which may run beside this
-// one on the machine.
+// that are work files of a write (other than the picture itself).
 QStringList PictureFilesUnder(const QStringList& folders, const QString& base, const QString& picture)
 {
-    const QString ownScratch = QFileInfo(picture).absolutePath() + '/';
-    const QString scratches = QDir::tempPath() + QStringLiteral("/tometest-");
     QStringList found;
     for (const QString& folder : folders) {
         QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
             const QString name = QFileInfo(file).fileName();
-            if (file.startsWith(scratches) && !file.startsWith(ownScratch))
-                continue;
             if (name != QFileInfo(picture).fileName() && (name.startsWith(base) || name.endsWith(QStringLiteral(".tmp~"))))
                 found << file;
         }
     }
     return found;
+}
+
+// The private folders a program of that process id made under the
+// temporary folder ("<pid>_..."), where it keeps its work files.
+QStringList PrivateFoldersOf(qint64 pid, const QString& temporary)
+{
+    const QString prefix = QStringLiteral("%1_").arg(static_cast<qulonglong>(pid), 8, 16, QLatin1Char('0'));
+    return QDir(temporary).entryList({prefix + '*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 // Whether the window is the active one and has the keyboard (the display's
@@ -411,9 +413,17 @@ TEST_F(ScribeFileLimitsTest, APictureWhoseConversionIsOverTheLimitIsToldAndNothi
     EXPECT_TRUE(scribe.AnswerBoxes([](const QString&) { return QStringLiteral("Escape"); }, false, 90000))
         << scribe.Titles().join(", ").toStdString();
     ASSERT_EQ(scribe.Windows().size(), 1) << scribe.Titles().join(", ").toStdString();
-    EXPECT_EQ(PictureFilesUnder({temp, dir, QDir::tempPath()}, QStringLiteral("ruido"), picture), QStringList())
+    // The program has a temporary folder of its own (TMPDIR), which other
+    // programs on the machine do not share: its work files are looked for
+    // there and beside the book, and its private folder is there, none
+    // in the shared one.
+    EXPECT_FALSE(PrivateFoldersOf(scribe.Pid(), temp).isEmpty())
+        << "the program keeps no private folder in its temporary folder " << temp.toStdString();
+    EXPECT_EQ(PrivateFoldersOf(scribe.Pid(), QDir::tempPath()), QStringList())
+        << "the program keeps a private folder in the shared temporary folder";
+    EXPECT_EQ(PictureFilesUnder({temp, dir}, QStringLiteral("ruido"), picture), QStringList())
         << "part written pictures stay: "
-        << PictureFilesUnder({temp, dir, QDir::tempPath()}, QStringLiteral("ruido"), picture).join(", ").toStdString();
+        << PictureFilesUnder({temp, dir}, QStringLiteral("ruido"), picture).join(", ").toStdString();
 
     // The limit raised, Guardar keeps the change and no picture.
     const struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
