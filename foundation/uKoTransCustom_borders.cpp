@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -146,11 +147,26 @@ void TDragBorder::Place()
 
 void TDragBorder::paintEvent(QPaintEvent*)
 {
+    // Painted in the screen's own pixels: the square covers the screen
+    // pixels the handle's program pixels are painted on and hit at (the
+    // first of a program pixel is the one nearest to where it begins, a
+    // half rounding up), and its frame is their outer row and column at
+    // any scale, none of it lost between two screen pixels.
     QPainter painter(this);
-    painter.fillRect(rect(), isEnabled() ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QTransform toScreen = painter.deviceTransform();
+    auto screenPixel = [](qreal at) { return static_cast<int>(std::floor(at + 0.5)); };
+    const QPointF from = toScreen.map(QPointF(0, 0));
+    const QPointF to = toScreen.map(QPointF(width(), height()));
+    const QPoint first(screenPixel(from.x()), screenPixel(from.y()));
+    const QSize size(screenPixel(to.x()) - first.x(), screenPixel(to.y()) - first.y());
+    if (size.isEmpty() || !toScreen.isInvertible())
+        return;
+    painter.setWorldTransform(QTransform::fromTranslate(first.x(), first.y()) * toScreen.inverted());
+    const int w = size.width();
+    const int h = size.height();
+    painter.fillRect(QRect(0, 0, w, h), isEnabled() ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
+    for (const QRect& side : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        painter.fillRect(side, Qt::black);
 }
 
 void TDragBorder::mousePressEvent(QMouseEvent* event)

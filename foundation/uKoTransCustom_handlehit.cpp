@@ -43,7 +43,7 @@ void GiveClickFocus(QWidget* widget, QPoint local)
     }
 }
 
-QPoint PixelHolding(const QPointF& at);
+QPoint PixelHolding(const QPointF& at, qreal scale);
 
 // Watches the pointer events that reach the windows and tells again those
 // that the toolkit would give to the wrong side of a handle's edge.
@@ -60,9 +60,14 @@ public:
     }
 
     // Where the window system last told the pointer was, in the program's
-    // pixels, fraction kept; its windows pass it on to their widgets
-    // rounded.
-    const std::optional<QPointF>& Pointer() const { return m_pointer; }
+    // pixels, fraction kept: on the screen, and in the window it came to,
+    // which passes it on to its widgets rounded.
+    struct TTold {
+        QPointF global;
+        QPointF local;
+        QPointer<QWindow> window;
+    };
+    const std::optional<TTold>& Pointer() const { return m_pointer; }
 
     void Add(QWidget* handle)
     {
@@ -80,8 +85,9 @@ protected:
         if (!watched->isWindowType())
             return false;
         auto* pointer = static_cast<QSinglePointEvent*>(event);
+        auto* window = static_cast<QWindow*>(watched);
         if (event->spontaneous())
-            m_pointer = pointer->globalPosition();
+            m_pointer = TTold{pointer->globalPosition(), pointer->position(), window};
         // A move with a button held goes to the widget that took the press,
         // wherever the pointer is; a grab or a pop-up takes every event.
         if (type == QEvent::MouseMove && pointer->buttons() != Qt::NoButton)
@@ -89,11 +95,11 @@ protected:
         if (QWidget::mouseGrabber() || QApplication::activePopupWidget())
             return false;
         const QPointF at = pointer->position();
-        const QPoint pixel = PixelHolding(at);
+        const QPoint pixel = PixelHolding(at, window->devicePixelRatio());
         const QPoint nearest = at.toPoint();
         if (pixel == nearest)
             return false;
-        QWidget* root = RootOf(static_cast<QWindow*>(watched));
+        QWidget* root = RootOf(window);
         if (!root)
             return false;
         QWidget* exact = root->childAt(pixel);
@@ -146,16 +152,29 @@ private:
     }
 
     std::vector<QPointer<QWidget>> m_handles;
-    std::optional<QPointF> m_pointer;
+    std::optional<TTold> m_pointer;
 };
 
-// The program pixel that holds the screen pixel at a fractional place.
-QPoint PixelHolding(const QPointF& at)
+// The program pixel, along one axis, that holds the screen pixel whose
+// edge lies at the place (in the program's pixels, fraction kept).
+int PixelHolding(qreal at, qreal scale)
 {
-    // The toolkit divides the screen's whole pixels by the scale: a small
-    // margin keeps a pixel that begins on a program pixel's edge in it.
-    constexpr qreal kMargin = 1.0 / 1024;
-    return QPoint(static_cast<int>(std::floor(at.x() + kMargin)), static_cast<int>(std::floor(at.y() + kMargin)));
+    // The toolkit tells the place of the screen pixel's edge divided by the
+    // scale. It paints the program pixel p from the screen pixel
+    // round(p * scale) on, the nearest to where p begins (a half rounds
+    // up): the screen pixel s is in the last program pixel that begins at
+    // or before it, the last p with p * scale < s + 1/2. A small margin
+    // keeps the reckoning off the edges that a fraction misses by a hair.
+    constexpr qreal kMargin = 1.0 / 4096;
+    const qreal screen = std::round(at * scale);
+    return static_cast<int>(std::ceil((screen + 0.5) / scale - kMargin)) - 1;
+}
+
+QPoint PixelHolding(const QPointF& at, qreal scale)
+{
+    if (scale <= 0)
+        scale = 1;
+    return QPoint(PixelHolding(at.x(), scale), PixelHolding(at.y(), scale));
 }
 
 } // namespace
@@ -163,11 +182,14 @@ QPoint PixelHolding(const QPointF& at)
 QPoint PixelAtPointer(const QPointF& global)
 {
     // A widget's event tells the place rounded: when that is where the
-    // window system last put the pointer, its own place is the one read.
-    const std::optional<QPointF>& told = THandleHits::Instance().Pointer();
-    if (told && told->toPoint() == global.toPoint())
-        return PixelHolding(*told);
-    return PixelHolding(global);
+    // window system last put the pointer, its own place in its window is
+    // the one read, as the window's pixels are painted on the screen.
+    const std::optional<THandleHits::TTold>& told = THandleHits::Instance().Pointer();
+    if (told && told->window && told->global.toPoint() == global.toPoint()) {
+        const QPoint inWindow = PixelHolding(told->local, told->window->devicePixelRatio());
+        return told->window->mapToGlobal(inWindow);
+    }
+    return PixelHolding(global, qApp->devicePixelRatio());
 }
 
 void HitByScreenPixels(QWidget* widget) { THandleHits::Instance().Add(widget); }

@@ -137,10 +137,11 @@ void TNXHbox::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = PixelPoint(*event);
     TNXHtextPos place;
     if (m_selection.buttonDown && !m_selection.selecting) {
-        // A selection starts at the edge of a character nearest the press,
-        // in read-only text as in editable text: not where the pointer is
+        // A selection starts where a click there would have put the caret,
+        // before the character pressed on whichever half of it, in
+        // read-only text as in editable text: not where the pointer is
         // once it has moved far enough to start it.
-        place = NearestEdge(m_selection.pressPlace, m_pressPoint.x());
+        place = m_selection.pressPlace;
     } else if (m_selection.selecting) {
         const int mode = ReadOnly() ? int{kHitAll} : int{m_pressKind};
         place = NearestEdge(m_nav.HitTest(mode, point.x(), point.y()), point.x());

@@ -540,17 +540,19 @@ TEST_F(KeysTest, AClickPlacesTheCaretAndADragPastTheThresholdSelects)
     EXPECT_EQ(SelEnd(), (TNXHcharPos{1, 2}));
     EXPECT_GE(kview.switches, 1);
 
-    // A selection runs between the character edges nearest the press and
-    // the pointer, whichever half of a character they are on; typing then
-    // replaces what was selected.
+    // A selection runs from where a click on the press would put the
+    // caret, before the character pressed on either half of it, to the
+    // character edge nearest the pointer; typing then replaces what was
+    // selected.
     struct Drag {
         QPoint from, to;
         const char* typed;
     };
     const Drag drags[] = {
         {At(0, 4), RightHalf(0, 6), "one - three"},       // left half of "t" to right half of "o"
-        {RightHalf(0, 3), At(0, 7), "one - three"},       // right half of the blank before "two"
-        {RightHalf(0, 7), At(0, 4) - QPoint(2, 0), "one -three"}, // leftwards
+        {RightHalf(0, 3), At(0, 7), "one- three"},        // right half of the blank before "two"
+        {RightHalf(0, 4), At(0, 7), "one - three"},       // right half of the "t" of "two"
+        {RightHalf(0, 7), At(0, 4) - QPoint(2, 0), "one - three"}, // leftwards
     };
     for (const Drag& d : drags) {
         Load(kThree);

@@ -1,12 +1,15 @@
 // The pointer the X server shows over a table and over the size handles of
 // a chosen table and picture while a page is edited, the real pointer on
-// every screen pixel of each handle: the handle's resize pointer on each,
-// whatever the dotted outline or the text showed there, its last screen
-// row and column at scale 2 too, and no pixel beside it shows it; a
-// press on a handle's middle or on its corner pixels begins a resize; the
-// handle's pointer stays while it is held; the table's gaps, row spacing and border show the arrow, not the
-// pointer the text showed last, in the preview too. The tests named "AtEachScale" run at the
-// program's scales 1, 1.25 and 2 (tests/window/CMakeLists.txt).
+// every screen pixel the screen shows of each handle (read back from the
+// server): the handle's resize pointer on each, whatever the dotted
+// outline or the text showed there, its first and last screen rows and
+// columns at every scale too, and no pixel of the ring around it shows
+// it; a press on a handle's middle or on the corner pixels shown of it
+// begins a resize; the handle's pointer stays while it is held; the
+// table's gaps, row spacing and border show the arrow, not the pointer
+// the text showed last, in the preview too. The tests named "AtEachScale"
+// run at the program's scales 1, 1.25, 1.75 and 2
+// (tests/window/CMakeLists.txt).
 #include "AuthoringWindow.h"
 #include "HandlePointers.h"
 

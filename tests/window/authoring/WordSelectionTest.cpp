@@ -6,12 +6,15 @@
 // that word (with the blanks after it), never a letter less or a
 // paragraph break more; on the header's text nothing is selected. A word
 // so selected, dragged elsewhere, moves alone, as the saved book shows.
-// A mouse selection starts at the character edge nearest the press, and
-// the click that completes a double click on a followed link does nothing
-// on the page the link showed. Shift with the arrow keys extends a word
-// selected by a double click from its end.
+// A mouse selection starts where a click on the press puts the caret,
+// before the letter pressed on either half of it (the copied text shows
+// it, at each of the program's scales), and the click that completes a
+// double click on a followed link does nothing on the page the link
+// showed. Shift with the arrow keys extends a word selected by a double
+// click from its end.
 #include "AuthoringWindow.h"
 #include "BookPieces.h"
+#include "LetterDrags.h"
 #include "PointerDrag.h"
 #include "RealKeys.h"
 
@@ -326,8 +329,8 @@ TEST_F(WordSelectionTest, ADoubleClickSelectsTheWordUnderThePointerAndADragMoves
     DoubleClickEveryWord(FrameBox(), "floating frame", kFrame0);
     DoubleClickEveryWord(FrameBox(), "floating frame", kFrame1);
 
-    // A drag selection pressed on the left half of the first letter starts
-    // before it; one pressed on the right half of a letter, after it.
+    // A drag selection pressed on the first letter starts before it, on
+    // its right half as on its left half.
     {
         const int p = ParagraphOf(Box(), kPageLast);
         const TNXHtextPos u = Box()->Navigator().Resolve(TNXHcharPos{p, 0});
@@ -340,7 +343,7 @@ TEST_F(WordSelectionTest, ADoubleClickSelectsTheWordUnderThePointerAndADragMoves
             std::string selected;
         };
         const Drag drags[] = {
-            {n.x - 2, (a.x + blank.x) / 2 + 1, std::to_string(p) + ",1-9"}, // "na tabla"
+            {n.x - 2, (a.x + blank.x) / 2 + 1, std::to_string(p) + ",0-9"}, // "Una tabla"
             {u.x + 1, blank.x - 1, std::to_string(p) + ",0-9"},             // "Una tabla"
         };
         for (const Drag& d : drags) {
@@ -443,6 +446,25 @@ TEST_F(WordSelectionTest, TheClickThatCompletesADoubleClickOnAFollowedLinkSelect
     // The second click fell on the page now shown: nothing of it is selected.
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(SelectionOf(Box()), "none") << "on \"" << Paragraphs(Box()) << "\"";
+}
+
+class LetterHalfDragTest : public AuthoringWindowTest {
+protected:
+    LetterHalfDragTest() : AuthoringWindowTest("letterhalves") {}
+};
+
+TEST_F(LetterHalfDragTest, ADragStartsBeforeTheLetterPressedOnEitherHalfAtEachScale)
+{
+    if (!tometest::haveXdotool())
+        GTEST_SKIP() << "xdotool is not installed: no pointer to drag with";
+    TNXHset book;
+    book.NewBook();
+    tometest::AddTitledPage(book, "uno", "<Z S0 >" + letterDrags::kLine);
+    const std::string name = authtest::S(env.dir + "/letras.nxh");
+    ASSERT_TRUE(SaveBook(book, name, 2, false));
+    OpenWindowOn(name);
+    ASSERT_TRUE(WaitStill(Box()));
+    letterDrags::CheckDrags([&] { return Box(); });
 }
 
 } // namespace wordSelectionTest

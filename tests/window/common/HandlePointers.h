@@ -3,7 +3,9 @@
 // picture, read back from the X server (PointerShapes.h) while the real
 // pointer visits each pixel the screen shows of them, at whatever scale
 // the program runs (QT_SCALE_FACTOR): the screen's pixels are the
-// server's, the widgets' places the program's.
+// server's, the widgets' places the program's. A handle's pixels are
+// those the screen shows of it, read back from the server too: its black
+// frame and the white inside it.
 //
 // The book: its cover holds the line of plain text with the linked word
 // "enlace" (PointerShapes.h), a table of two rows of two cells drawn
@@ -15,8 +17,13 @@
 #include "pageview/uNXHvisu_table.h"
 #include "platform/XorOverlay.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -211,11 +218,136 @@ inline std::string Pixel(const QPoint& p)
     return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
 }
 
-// Visits every screen pixel of each of the group's eight handles, coming
-// from the linked word of the text, and checks the handle's pointer there.
+// What the screen shows, read back from the X server, in its own pixels.
+inline QImage ScreenImage()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The screen's pixels near the widget, the ones beside what it covers
+// included, written out one letter a pixel (# black, . white, o other),
+// for a person looking into a failure.
+inline std::string Drawing(const QImage& screen, const QRect& area)
+{
+    std::ostringstream out;
+    out << "the screen from " << Pixel(area.topLeft()) << ":\n";
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = screen.valid(x, y) ? screen.pixel(x, y) & 0xFFFFFF : 0x808080;
+            out << (c == 0 ? '#' : c == 0xFFFFFF ? '.' : 'o');
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// Where to look for a handle on the screen: the screen pixels it covers,
+// and a few beside.
+inline QRect NearHandle(QWidget* handle)
+{
+    const std::vector<QPoint> inside = PixelsOf(handle);
+    return QRect(inside.front(), inside.back()).adjusted(-4, -4, 4, 4);
+}
+
+// The square the screen shows of a handle: a black frame one screen pixel
+// wide around white, about as large as the handle at the program's scale,
+// near where the handle stands. Empty when the screen shows no such
+// square there, or more than one.
+inline QRect DrawnSquare(const QImage& screen, QWidget* handle)
+{
+    const QRect near = NearHandle(handle) & screen.rect();
+    const int size = static_cast<int>(std::lround(TDragBorder::kSize * handle->devicePixelRatioF()));
+    auto black = [&](int x, int y) { return (screen.pixel(x, y) & 0xFFFFFF) == 0; };
+    auto white = [&](int x, int y) { return (screen.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; };
+    auto framed = [&](const QRect& r) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (!black(x, r.top()) || !black(x, r.bottom()))
+                return false;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (!black(r.left(), y) || !black(r.right(), y))
+                return false;
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+            for (int x = r.left() + 1; x < r.right(); ++x)
+                if (!white(x, y))
+                    return false;
+        return true;
+    };
+    std::vector<QRect> found;
+    for (int w = size - 1; w <= size + 1; ++w)
+        for (int h = size - 1; h <= size + 1; ++h)
+            for (int y = near.top(); y + h - 1 <= near.bottom(); ++y)
+                for (int x = near.left(); x + w - 1 <= near.right(); ++x)
+                    if (const QRect r(x, y, w, h); framed(r))
+                        found.push_back(r);
+    return found.size() == 1 ? found.front() : QRect();
+}
+
+// The squares the screen shows of the group's eight handles, once the
+// screen shows each of them the same twice in a row. A handle the screen
+// does not show whole fails the test, with what the screen shows there.
+inline std::vector<QRect> DrawnSquares(TDragBorderGroup& group)
+{
+    std::vector<QRect> squares;
+    QImage before;
+    const bool steady = tometest::waitUntil(
+        [&] {
+            // The hint of a link the pointer rested on is a window over the
+            // page, not the page.
+            QToolTip::hideText();
+            const QImage screen = ScreenImage();
+            squares.clear();
+            for (int i = 0; i < 8; ++i) {
+                TDragBorder* handle = group.Handle(i);
+                squares.push_back(handle && handle->isVisible() ? DrawnSquare(screen, handle) : QRect());
+            }
+            const bool same = screen == before;
+            before = screen;
+            return same && std::none_of(squares.begin(), squares.end(), [](const QRect& r) { return r.isEmpty(); });
+        },
+        5000);
+    if (!steady) {
+        for (int i = 0; i < 8; ++i) {
+            TDragBorder* handle = group.Handle(i);
+            EXPECT_FALSE(squares[i].isEmpty())
+                << "the screen shows handle " << i + 1 << " without its whole frame; "
+                << (handle ? Drawing(before, NearHandle(handle)) : std::string("it is gone"));
+        }
+        ADD_FAILURE() << "screen " << tometest::saveScreenOfTest(QStringLiteral("handles")).toStdString();
+    }
+    return squares;
+}
+
+// The screen pixels of a square, row by row.
+inline std::vector<QPoint> PixelsIn(const QRect& square)
+{
+    std::vector<QPoint> pixels;
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            pixels.push_back({x, y});
+    return pixels;
+}
+
+// The ring of screen pixels around a square, its corners included.
+inline std::vector<QPoint> RingAround(const QRect& square)
+{
+    const QRect outer = square.adjusted(-1, -1, 1, 1);
+    std::vector<QPoint> ring;
+    for (const QPoint& p : PixelsIn(outer))
+        if (!square.contains(p))
+            ring.push_back(p);
+    return ring;
+}
+
+// Visits every screen pixel the screen shows of each of the group's
+// eight handles, coming from the linked word of the text, and checks the
+// handle's pointer there.
 inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGroup& group, TNXHbox* box,
                                   const std::string& linkPointer)
 {
+    const std::vector<QRect> squares = DrawnSquares(group);
+    if (::testing::Test::HasFailure())
+        return;
     std::string seen;
     ASSERT_TRUE(pointerShapes::PointAt(box, pointerShapes::TextPoint(box, pointerShapes::kLinkChar)));
     EXPECT_TRUE(known.Shows(linkPointer, seen)) << "over the link the pointer is " << seen;
@@ -224,7 +356,7 @@ inline void CheckEveryHandlePixel(const TPointerCatalogue& known, TDragBorderGro
         TDragBorder* handle = group.Handle(i);
         ASSERT_TRUE(handle && handle->isVisible()) << "handle " << i + 1 << " is not shown";
         const std::string wanted = ResizePointer(i + 1);
-        const std::vector<QPoint> pixels = PixelsOf(handle);
+        const std::vector<QPoint> pixels = PixelsIn(squares[i]);
         ASSERT_FALSE(pixels.empty());
         std::ostringstream dead;
         int deadCount = 0;
@@ -259,53 +391,26 @@ inline bool LeavesSoon(const TPointerCatalogue& known, const std::string& name, 
     return left;
 }
 
-// The screen pixels just outside the widget, along its four sides, that
-// lie wholly outside it.
-inline std::vector<QPoint> PixelsBeside(QWidget* widget)
-{
-    const qreal s = widget->devicePixelRatioF();
-    const QPointF g = QPointF(widget->mapToGlobal(QPoint(0, 0))) * s;
-    const QPointF end = QPointF(widget->mapToGlobal(QPoint(widget->width(), widget->height()))) * s;
-    const std::vector<QPoint> inside = PixelsOf(widget);
-    const QPoint first = inside.front();
-    const QPoint last = inside.back();
-    std::vector<QPoint> beside;
-    for (int y = first.y(); y <= last.y(); ++y) {
-        if (first.x() <= g.x() + 1e-6)
-            beside.push_back({first.x() - 1, y});
-        if (last.x() + 1 >= end.x() - 1e-6)
-            beside.push_back({last.x() + 1, y});
-    }
-    for (int x = first.x(); x <= last.x(); ++x) {
-        if (first.y() <= g.y() + 1e-6)
-            beside.push_back({x, first.y() - 1});
-        if (last.y() + 1 >= end.y() - 1e-6)
-            beside.push_back({x, last.y() + 1});
-    }
-    return beside;
-}
-
-// Goes from each handle's middle onto each screen pixel beside it (of no
-// other handle): the handle's pointer is left behind there.
+// Goes from each handle's middle onto each screen pixel of the ring around
+// the square the screen shows of it (of no other handle): the handle's
+// pointer is left behind there.
 inline void CheckNoPixelBesideAHandleShowsItsPointer(const TPointerCatalogue& known, TDragBorderGroup& group)
 {
+    const std::vector<QRect> squares = DrawnSquares(group);
+    if (::testing::Test::HasFailure())
+        return;
     TMotionWatch watch(group.Control()->devicePixelRatioF());
     auto onAHandle = [&](const QPoint& pixel) {
-        for (int i = 0; i < 8; ++i) {
-            const std::vector<QPoint> others = PixelsOf(group.Handle(i));
-            if (std::find(others.begin(), others.end(), pixel) != others.end())
-                return true;
-        }
-        return false;
+        return std::any_of(squares.begin(), squares.end(), [&](const QRect& r) { return r.contains(pixel); });
     };
     for (int i = 0; i < 8; ++i) {
         TDragBorder* handle = group.Handle(i);
         ASSERT_TRUE(handle && handle->isVisible()) << "handle " << i + 1 << " is not shown";
         const std::string wanted = ResizePointer(i + 1);
-        const QPoint middle = pointerShapes::ScreenPixel(handle, {TDragBorder::kSize / 2, TDragBorder::kSize / 2});
+        const QPoint middle = squares[i].center();
         std::ostringstream taken;
         int takenCount = 0;
-        for (const QPoint& outside : PixelsBeside(handle)) {
+        for (const QPoint& outside : RingAround(squares[i])) {
             if (onAHandle(outside))
                 continue;
             std::string seen;
@@ -409,26 +514,27 @@ inline std::vector<QPoint> MiddlePixels(TDragBorder* handle)
             pointerShapes::ScreenPixel(handle, {m - 1, m}), pointerShapes::ScreenPixel(handle, {m, m})};
 }
 
-// The handle's four corner pixels on the screen: its first and last
-// screen rows and columns, where the next widget's pixels begin.
-inline std::vector<QPoint> CornerPixels(TDragBorder* handle)
+// The four corner pixels of the square the screen shows of a handle: its
+// first and last screen rows and columns, where the next widget's pixels
+// begin.
+inline std::vector<QPoint> CornerPixels(const QRect& square)
 {
-    const std::vector<QPoint> all = PixelsOf(handle);
-    const QPoint first = all.front();
-    const QPoint last = all.back();
-    return {first, QPoint(last.x(), first.y()), QPoint(first.x(), last.y()), last};
+    return {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()};
 }
 
-// Presses each handle on its middle pixels and on its corner pixels and
-// drags: each press begins a resize whose band moves the handle's edges,
-// and only them, with the pointer; back where it began, the control keeps
-// its size.
+// Presses each handle on its middle pixels and on the corner pixels of
+// the square the screen shows of it, and drags: each press begins a
+// resize whose band moves the handle's edges, and only them, with the
+// pointer; back where it began, the control keeps its size.
 inline void CheckPressesOnHandles(TDragBorderGroup& group)
 {
     constexpr int kReach = 6;
+    const std::vector<QRect> squares = DrawnSquares(group);
+    if (::testing::Test::HasFailure())
+        return;
     for (int i = 0; i < 8; ++i) {
         std::vector<QPoint> pixels = MiddlePixels(group.Handle(i));
-        const std::vector<QPoint> corners = CornerPixels(group.Handle(i));
+        const std::vector<QPoint> corners = CornerPixels(squares[i]);
         pixels.insert(pixels.end(), corners.begin(), corners.end());
         for (const QPoint& pixel : pixels) {
             SCOPED_TRACE(::testing::Message() << "handle " << i + 1 << " pressed on the screen pixel " << Pixel(pixel));

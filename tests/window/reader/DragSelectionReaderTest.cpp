@@ -2,8 +2,12 @@
 // starts at the letter pressed, as in the authoring program: the button
 // goes down on the left part of a letter and the pointer is dragged to
 // another; the text selected runs from the one letter to the other,
-// rightwards and leftwards.
+// rightwards and leftwards. Pressed on the right half of a letter, the
+// selection starts before it too, and Ctrl+C copies that letter with the
+// rest, at each of the program's scales.
 #include "ReaderWindowFixture.h"
+
+#include "LetterDrags.h"
 
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
@@ -11,6 +15,7 @@
 #include "tests/window/authoring/PointerDrag.h"
 
 #include "book/uNXHoggetto.h"
+#include "convert/uRegisterConvert.h"
 #include "book/uNXHset.h"
 #include "pageview/uNXHCornice.h"
 #include "platform/Streams.h"
@@ -31,7 +36,16 @@ using namespace pointerdrag;
 
 const std::string kText = "paginadestino alcanzado aqui y otras palabras mas";
 
-class DragSelectionReaderTest : public readerwindow::ReaderWindowFixture {};
+class DragSelectionReaderTest : public readerwindow::ReaderWindowFixture {
+protected:
+    // The copy writes the plain text through the conversions the program
+    // registers at its start.
+    static void SetUpTestSuite()
+    {
+        ReaderWindowFixture::SetUpTestSuite();
+        RegisterConvertServices();
+    }
+};
 
 TEST_F(DragSelectionReaderTest, ADragSelectsFromTheLetterPressed)
 {
@@ -88,6 +102,23 @@ TEST_F(DragSelectionReaderTest, ADragSelectsFromTheLetterPressed)
             << "a click did not end the selection";
         QTest::qWait(QApplication::doubleClickInterval() + 100);
     }
+}
+
+TEST_F(DragSelectionReaderTest, ADragStartsBeforeTheLetterPressedOnEitherHalfAtEachScale)
+{
+    const QString path = tometest::newScratchSubdir("mitades") + "/libro.nxh";
+    readertest::TBookPlan plan;
+    plan.pages = {"uno"};
+    plan.extra = [](TNXHset& book, const std::vector<int>& pages) {
+        book.FindObject(0, pages[0])
+            ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + letterDrags::kLine + std::string(1, '\0')));
+    };
+    readertest::WriteBook(path, plan);
+    Start({path.toStdString()});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitStill(form->Editor->GetMainTextBox()));
+    letterDrags::CheckDrags([&] { return form->Editor->GetMainTextBox(); });
 }
 
 } // namespace dragSelectionReaderTest

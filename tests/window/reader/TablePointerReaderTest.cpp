@@ -2,7 +2,7 @@
 // window: its gaps between columns, the spacing between its rows and its
 // border show the arrow, not the link hand the text showed last (a hand
 // there promised a click that follows nothing). The tests named
-// "AtEachScale" run at the program's scales 1, 1.25 and 2.
+// "AtEachScale" run at the program's scales 1, 1.25, 1.75 and 2.
 #include "ReaderWindowFixture.h"
 
 #include "HandlePointers.h"
