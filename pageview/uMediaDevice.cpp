@@ -79,6 +79,14 @@ TSoundServerPlaces SoundServerPlaces()
     return places;
 }
 
+// Whether a sound server has answered this program: one that does not
+// answer now has gone away, rather than never been there.
+bool& SoundServerAnswered()
+{
+    static bool answered = false;
+    return answered;
+}
+
 // Whether a sound server answers at one of the places. An address on the
 // network is taken as answering.
 bool SoundServerAnswers(const TSoundServerPlaces& places)
@@ -86,8 +94,10 @@ bool SoundServerAnswers(const TSoundServerPlaces& places)
     if (places.elsewhere)
         return true;
     for (const QString& path : places.sockets)
-        if (SoundSocketAnswers(QFile::encodeName(path).toStdString()))
+        if (SoundSocketAnswers(QFile::encodeName(path).toStdString())) {
+            SoundServerAnswered() = true;
             return true;
+        }
     return false;
 }
 
@@ -136,6 +146,9 @@ std::string MediaFailureInWords(QMediaPlayer::Error error, const QString& detail
         if (sound && SoundServerFailure(error, detail))
             return underWay ? "El sonido se interrumpi\xC3\xB3: se cort\xC3\xB3 la conexi\xC3\xB3n con el servidor de sonido."
                             : kNoSoundServerAnswersText;
+        if (SoundServerFailure(error, detail))
+            return underWay ? "El video se interrumpi\xC3\xB3: se cort\xC3\xB3 la conexi\xC3\xB3n con el servidor de sonido."
+                            : "No se puede reproducir el video: no responde ning\xC3\xBAn servidor de sonido.";
         return sound ? "No se puede reproducir el sonido: el dispositivo de sonido no est\xC3\xA1 disponible o dej\xC3\xB3 "
                        "de funcionar."
                      : "No se puede reproducir el archivo: el sistema multimedia no pudo leerlo o mostrarlo.";
@@ -448,25 +461,37 @@ private:
         // open, and gives that connection, dead, to each new sound: the
         // other devices let go of it, so that the next play, once the
         // server answers again, connects anew.
-        if (SoundServerFailure(error, text))
+        const bool serverLost = SoundServerFailure(error, text);
+        if (serverLost)
             Queue([this] {
                 for (TQtMediaDevice* device : Devices())
                     if (device != this)
                         device->LetGoOfSoundServer();
             });
+        const bool playWanted =
+            m_playAsked || m_playWhenLoaded || m_player->playbackState() == QMediaPlayer::PlayingState;
+        // A video that waits, at its start or its end, meets the end of its
+        // sound server: nobody asked it for anything, and its file is not
+        // to blame. It lets go of the server as the others do; its next
+        // play gives the file again, its sound to a server that answers
+        // then, or to none.
+        if (serverLost && m_video && !playWanted && !m_restarting) {
+            Queue([this] { LetGoOfSoundServer(); });
+            return;
+        }
         // A video's stream may still break while the framework rebuilds
         // its video output (its window shown late, or made again, by the
         // window system on a busy machine): the file starts again from
         // its beginning once its window shows, a few times at most;
-        // what breaks it past that is said.
+        // what breaks it past that is said. A sound server that went
+        // away is no such break.
         if (m_restarting)
             return;
-        if (m_restarts < kMostRestarts && m_video && !m_source.isEmpty() && m_player->source() == m_source) {
+        if (!serverLost && m_restarts < kMostRestarts && m_video && !m_source.isEmpty()
+            && m_player->source() == m_source) {
             m_restarting = true;
             ++m_restarts;
-            const bool play =
-                m_playAsked || m_playWhenLoaded || m_player->playbackState() == QMediaPlayer::PlayingState;
-            Queue([this, play] { Restart(play); });
+            Queue([this, play = playWanted] { Restart(play); });
             return;
         }
         const bool underWay = m_player->playbackState() == QMediaPlayer::PlayingState && m_player->position() > 0;
@@ -515,6 +540,10 @@ private:
         delete std::exchange(m_formerFile, m_file).data();
         if (source.isEmpty())
             return;
+        // A video's sound goes to a sound server that answers now; with
+        // none, the picture plays alone (that is told once it plays).
+        if (m_video)
+            KeepSoundOutput(SoundOutputExists());
         auto* file = new QFile(source.toLocalFile(), m_player.get());
         if (!file->open(QIODevice::ReadOnly)) {
             delete file;
@@ -621,15 +650,28 @@ private:
     }
 
     // Tells once for the play asked for when the video that plays has a
-    // sound track and the system no way to let it be heard.
+    // sound track and the system no way to let it be heard: no sound
+    // server answers (the one that answered before went away), or there
+    // is none.
     void CheckSoundTrack()
     {
         if (!m_video || m_soundTrackChecked || m_player->playbackState() != QMediaPlayer::PlayingState
             || !m_player->hasAudio())
             return;
         m_soundTrackChecked = true;
-        if (!SoundOutputExists() && OnSoundUnheard)
-            OnSoundUnheard(kNoVideoSoundOutputText);
+        if ((!m_player->audioOutput() || !SoundOutputExists()) && OnSoundUnheard)
+            OnSoundUnheard(SoundServerAnswered() ? kNoVideoSoundServerAnswersText : kNoVideoSoundOutputText);
+    }
+
+    // Gives the player a sound output, or takes it away, while no file is
+    // given: a new output connects to the sound server anew.
+    void KeepSoundOutput(bool wanted)
+    {
+        if (wanted == (m_player->audioOutput() != nullptr))
+            return;
+        QAudioOutput* former = m_player->audioOutput();
+        m_player->setAudioOutput(wanted ? new QAudioOutput(m_player.get()) : nullptr);
+        delete former;
     }
 
     void GiveSource()

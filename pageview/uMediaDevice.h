@@ -28,6 +28,11 @@ inline constexpr const char* kNoSoundServerAnswersText =
 inline constexpr const char* kNoVideoSoundOutputText = "No se puede reproducir el sonido del video: no hay ning\xC3\xBAn "
                                                        "servidor de sonido en marcha ni tarjeta de sonido.";
 
+// Why a video's sound track is not heard while its picture plays, when
+// the sound server that answered before does not answer now.
+inline constexpr const char* kNoVideoSoundServerAnswersText =
+    "No se puede reproducir el sonido del video: no responde ning\xC3\xBAn servidor de sonido.";
+
 // Why a file that holds no bytes does not play.
 inline constexpr const char* kEmptyMediaFileText = "El archivo est\xC3\xA1 vac\xC3\xADo: no contiene nada que reproducir.";
 

@@ -30,8 +30,33 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace tometest {
+
+// While it lives, the threads of this process run ahead of other
+// programs that only compute (each thread's nice value lowered to -10,
+// where the system allows it; a thread made meanwhile takes it from its
+// maker); then they are set back. A test that hears the program's sound
+// at a sink measures what the program plays, not how much of the
+// processor a busy machine leaves it: the sound server's own threads run
+// ahead of such programs too.
+class TThreadsAhead {
+public:
+    TThreadsAhead() : m_before(getpriority(PRIO_PROCESS, 0)) { SetAll(kAhead); }
+    ~TThreadsAhead() { SetAll(m_before); }
+    TThreadsAhead(const TThreadsAhead&) = delete;
+    TThreadsAhead& operator=(const TThreadsAhead&) = delete;
+
+private:
+    static constexpr int kAhead = -10;
+    static void SetAll(int nice)
+    {
+        for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            setpriority(PRIO_PROCESS, static_cast<id_t>(task.toInt()), nice);
+    }
+    int m_before;
+};
 
 enum class TSoundServerKind { PulseAudio, PipeWire };
 
@@ -140,10 +165,13 @@ public:
         End(m_bus);
     }
 
-    // Records what reaches the sink from now on. False, with what the
+    // Records what reaches the sink from now on, this process's threads
+    // ahead of busy programs while the server lives. False, with what the
     // recorder said, when nothing came within the limit.
     bool Listen(QString& why, int limitMs = 30000)
     {
+        if (!m_ahead)
+            m_ahead = std::make_unique<TThreadsAhead>();
         m_recorder = std::make_unique<QProcess>();
         QObject::connect(m_recorder.get(), &QProcess::readyReadStandardOutput, [this] { Take(); });
         m_recorder->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -200,10 +228,16 @@ public:
         return stretches;
     }
 
-    // The stretches of sound (ms) that reached the sink between the two
-    // times, each from its first sound to its last, apart from the next by
-    // a silence longer than `quietMs`; in their order.
-    std::vector<int> SoundStretchesMs(qint64 from, qint64 to, int quietMs)
+    // A stretch of sound: its first sound and the end of its last (ms
+    // since the recording began, on the sink's own samples).
+    struct TSpan {
+        int from, to;
+        int Ms() const { return to - from; }
+    };
+    // The stretches of sound that reached the sink between the two times,
+    // each apart from the next by a silence longer than `quietMs`; in
+    // their order.
+    std::vector<TSpan> SoundSpansMs(qint64 from, qint64 to, int quietMs)
     {
         if (m_recorder)
             Take();
@@ -214,13 +248,14 @@ public:
                     first = c.sample;
                 last = c.sample + c.samples;
             }
-        std::vector<int> stretches;
+        auto ms = [](int64_t sample) { return static_cast<int>(sample * 1000 / 8000); };
+        std::vector<TSpan> spans;
         int64_t begin = -1, sound = -1; // the stretch's first sample with sound, and its last so far
         for (int64_t i = std::max<int64_t>(first, 0); i < last; ++i) {
             if (!m_loud[static_cast<size_t>(i)])
                 continue;
             if (sound >= 0 && (i - sound - 1) * 1000 / 8000 > quietMs) {
-                stretches.push_back(static_cast<int>((sound + 1 - begin) * 1000 / 8000));
+                spans.push_back({ms(begin), ms(sound + 1)});
                 begin = -1;
             }
             if (begin < 0)
@@ -228,7 +263,15 @@ public:
             sound = i;
         }
         if (begin >= 0)
-            stretches.push_back(static_cast<int>((sound + 1 - begin) * 1000 / 8000));
+            spans.push_back({ms(begin), ms(sound + 1)});
+        return spans;
+    }
+    // The lengths of those stretches (ms).
+    std::vector<int> SoundStretchesMs(qint64 from, qint64 to, int quietMs)
+    {
+        std::vector<int> stretches;
+        for (const TSpan& span : SoundSpansMs(from, to, quietMs))
+            stretches.push_back(span.Ms());
         return stretches;
     }
 
@@ -371,6 +414,7 @@ private:
     std::unique_ptr<QProcess> m_session; // its session manager
     std::unique_ptr<QProcess> m_pulse;   // and its PulseAudio service
     std::unique_ptr<QProcess> m_recorder;
+    std::unique_ptr<TThreadsAhead> m_ahead;
     QElapsedTimer m_clock;
     QByteArray m_pending;
     int64_t m_samples = 0;

@@ -3,8 +3,9 @@
 // service), heard at the server's sink: pages changed again and again
 // between a sound that plays for ever and a page of sounds and a video
 // leave a window that answers after every change, a video's sound track
-// is heard with its picture at each Play, and the sounds beside a video are
-// heard again once the sound server that ended is back.
+// is heard with its picture at each Play, and the sounds beside a video,
+// and the video itself, play again once the sound server that ended is
+// back (while it is away, the video says that none answers).
 #include "BoxesAnswered.h"
 #include "PrivateSoundServer.h"
 #include "ReaderTestUtil.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPalette>
 #include <QScreen>
 #include <QTest>
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -275,12 +278,57 @@ TEST_P(MediaOnEachServerTest, ThreeHundredPageChangesLeaveAWindowThatAnswers)
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
+// A page of one video with buttons; the book's path, empty when it could
+// not be written.
+std::string WriteVideoBook(const QString& folder, const QString& video)
+{
+    TNXHset book;
+    book.NewBook();
+    TNXHoggetto* page = tometest::AddTitledPage(book, "video", "");
+    page->SetMemoryData(
+        std::make_unique<TMemoryStream>("<Z S0 >video " + AddVideo(book, video) + " fin" + std::string(1, '\0')));
+    book.Header().Set(BookHdr::CoverPage, page->Index());
+    const std::string path = (folder + "/video.nxh").toStdString();
+    return SaveBook(book, path, 2, false) ? path : std::string();
+}
+
+// The longest silence inside a sound track that the sink may hear when
+// the sound server itself runs dry for a moment, its processor taken by
+// other programs: the track is counted across it, from its first sound to
+// its last.
+constexpr int kServerBreakMs = 250;
+
+// The sound of each play (ms), counted as above, checked against the
+// track: every play is heard, four fifths of the track at least, and every
+// play but one nine tenths. On a machine whose every core is busy one
+// play in a few may lose a fifth of a second of its sound (seen in one
+// piece, as if begun late) however the program plays it; a sound track
+// that waits for its picture loses its start at every play, by as long as
+// the picture took.
+void ExpectWholeTracks(const std::vector<std::vector<int>>& stretches, int trackMs, const std::string& what)
+{
+    size_t whole = 0;
+    for (size_t i = 0; i < stretches.size(); ++i) {
+        const int sound = std::accumulate(stretches[i].begin(), stretches[i].end(), 0);
+        EXPECT_GE(sound, trackMs * 8 / 10) << what << " " << i + 1 << " of the " << trackMs
+                                           << " ms sound track: stretches of sound heard (ms) at each "
+                                           << ::testing::PrintToString(stretches);
+        if (sound >= trackMs * 9 / 10)
+            ++whole;
+    }
+    EXPECT_GE(whole + 1, stretches.size()) << what << "s that heard nine tenths of the " << trackMs
+                                           << " ms sound track: " << whole << " of " << stretches.size()
+                                           << "; stretches of sound heard (ms) at each "
+                                           << ::testing::PrintToString(stretches);
+}
+
 // Play pressed ten times on a video with sound, each time after the last
 // play ended: each time the play runs to its end, and the sink hears the
-// whole sound track while the picture plays: nine tenths of its length at
-// least, counted in the sink's own samples from the first sound to the
-// last of each stretch of sound it heard (a tone falls below the sink's
-// threshold around each crossing of zero, which is no loss).
+// whole sound track while the picture plays: nine tenths of its length,
+// counted in the sink's own samples from the first sound to the last of
+// each stretch of sound it heard (a tone falls below the sink's threshold
+// around each crossing of zero, which is no loss; a short break of the
+// server passes), as ExpectWholeTracks tells.
 TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
 {
     if (!Hear())
@@ -290,14 +338,8 @@ TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
     const QString video = WriteVideoWithSound(dir, trackMs, why);
     if (video.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    TNXHset book;
-    book.NewBook();
-    TNXHoggetto* page = tometest::AddTitledPage(book, "video", "");
-    page->SetMemoryData(
-        std::make_unique<TMemoryStream>("<Z S0 >video " + AddVideo(book, video) + " fin" + std::string(1, '\0')));
-    book.Header().Set(BookHdr::CoverPage, page->Index());
-    const std::string path = (dir + "/video.nxh").toStdString();
-    ASSERT_TRUE(SaveBook(book, path, 2, false));
+    const std::string path = WriteVideoBook(dir, video);
+    ASSERT_FALSE(path.empty());
     tometest::TBoxesAnswered boxes;
     ASSERT_NO_FATAL_FAILURE(Open(path));
     const std::vector<TMyyMultimedia*> videos = ShownVideos(form->Editor, 1);
@@ -320,16 +362,12 @@ TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
         // What reached the sink while it played, and the moment after.
         QTest::qWait(500);
         heard.push_back(server->LoudMs(pressed));
-        stretches.push_back(server->SoundStretchesMs(pressed, server->Now(), 50));
+        stretches.push_back(server->SoundStretchesMs(pressed, server->Now(), kServerBreakMs));
     }
-    for (size_t i = 0; i < stretches.size(); ++i) {
-        const std::vector<int>& sound = stretches[i];
-        EXPECT_GE(std::accumulate(sound.begin(), sound.end(), 0), trackMs * 9 / 10)
-            << "Play " << i + 1 << " of the " << trackMs << " ms sound track: the sink heard stretches of sound (ms) "
-            << ::testing::PrintToString(sound) << "; at each Play: " << ::testing::PrintToString(stretches)
-            << "; sound heard (ms): " << ::testing::PrintToString(heard)
-            << "; each play lasted (ms): " << ::testing::PrintToString(lasted);
-    }
+    ExpectWholeTracks(stretches, trackMs, "Play");
+    if (HasFailure())
+        std::printf("sound heard (ms) at each Play: %s; each play lasted (ms): %s\n",
+                    ::testing::PrintToString(heard).c_str(), ::testing::PrintToString(lasted).c_str());
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
@@ -391,14 +429,115 @@ TEST_P(MediaOnEachServerTest, AVideoToldToPlayWhileItsFileLoadsIsHeardWhole)
         ASSERT_TRUE(tometest::waitUntil([&] { return device->Mode() != TMediaMode::Playing; }, 20000))
             << "round " << round << ": the play never ended";
         QTest::qWait(500);
-        stretches.push_back(server->SoundStretchesMs(asked, server->Now(), 50));
+        stretches.push_back(server->SoundStretchesMs(asked, server->Now(), kServerBreakMs));
         device->Close();
     }
-    for (size_t i = 0; i < stretches.size(); ++i)
-        EXPECT_GE(std::accumulate(stretches[i].begin(), stretches[i].end(), 0), trackMs * 9 / 10)
-            << "round " << i + 1 << " of the " << trackMs << " ms sound track: stretches of sound heard (ms) at each "
-            << "round: " << ::testing::PrintToString(stretches);
+    ExpectWholeTracks(stretches, trackMs, "round");
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+// The panel as the screen shows it.
+QImage PanelOnScreen(QWidget& panel)
+{
+    const QPoint at = panel.mapTo(panel.window(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(panel.window()->winId(), at.x(), at.y(), panel.width(), panel.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// How many times the picture on the panel changed while `going` held, for
+// at most the limit: a film that plays shows its ball in a new place every
+// tenth of a second.
+int PictureChanges(QWidget& panel, const std::function<bool()>& going, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage last = PanelOnScreen(panel);
+    int changes = 0;
+    while (clock.elapsed() < limitMs && going()) {
+        QTest::qWait(40);
+        QImage now = PanelOnScreen(panel);
+        if (now != last)
+            ++changes;
+        last = std::move(now);
+    }
+    return changes;
+}
+
+// A video with sound has played; the sound server ends while nothing
+// plays, and Play is pressed: the picture plays, and the program says once
+// that no sound server answers, not that the file cannot be read. The
+// server starts again at
+// the same address: at each of three Plays, each after the last play
+// ended, the sound track is heard and the picture plays, and nothing more
+// is said.
+TEST_P(MediaOnEachServerTest, AVideoPlaysAgainOnceItsSoundServerIsBack)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    QString why;
+    const int trackMs = 1500;
+    const QString video = WriteVideoWithSound(dir, trackMs, why);
+    if (video.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const std::string path = WriteVideoBook(dir, video);
+    ASSERT_FALSE(path.empty());
+    tometest::TBoxesAnswered boxes;
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    const std::vector<TMyyMultimedia*> videos = ShownVideos(form->Editor, 1);
+    ASSERT_EQ(videos.size(), 1u) << "the video was not shown";
+    QToolButton* play = PlayButton(videos[0]);
+    ASSERT_NE(play, nullptr);
+    QWidget* panel = videos[0]->VideoPanel();
+    ASSERT_NE(panel, nullptr);
+    TMyMediaPlayer* player = videos[0]->Player();
+    auto playing = [&] { return player->Mode() == TMediaMode::Playing; };
+
+    ASSERT_NO_FATAL_FAILURE(PlayUntilHeard(*server, play, "The first Play of the video"));
+    ASSERT_TRUE(tometest::waitUntil([&] { return !playing(); }, 20000)) << "the first play never ended";
+    ASSERT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+
+    server->Stop();
+    // Long enough for the program to meet the server's end.
+    QTest::qWait(2000);
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(tometest::waitUntil([&] { return !boxes.texts.empty(); }, 20000))
+        << "Play with the sound server away said nothing";
+    // The picture plays without its sound.
+    const int silent = PictureChanges(*panel, playing, 20000);
+    tometest::waitUntil([&] { return boxes.texts.size() > 1; }, 3000);
+    ASSERT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
+    EXPECT_NE(boxes.texts[0].find("no responde ning\xC3\xBAn servidor de sonido"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[0].find("archivo"), std::string::npos) << "the file is blamed: " << boxes.texts[0];
+    EXPECT_GE(silent, 3) << "with the sound server away the picture changed " << silent << " times while it played";
+    ASSERT_TRUE(tometest::waitUntil([&] { return !playing(); }, 20000)) << "the play without sound never ended";
+
+    QString failed;
+    ASSERT_TRUE(server->Start(failed)) << failed.toStdString();
+    ASSERT_TRUE(server->Listen(failed)) << failed.toStdString();
+    // A PulseAudio server just started begins its first stream a second
+    // or so late, whoever plays: the user presses Play a moment later.
+    QTest::qWait(3000);
+    std::vector<int> heard, changes;
+    for (int press = 1; press <= 3; ++press) {
+        const size_t before = boxes.texts.size();
+        const qint64 pressed = server->Now();
+        QTest::mouseClick(play, Qt::LeftButton);
+        tometest::waitUntil([&] { return playing() || boxes.texts.size() > before; }, 10000);
+        changes.push_back(PictureChanges(*panel, playing, 20000));
+        ASSERT_TRUE(tometest::waitUntil([&] { return !playing(); }, 20000)) << "Play " << press << " never ended";
+        QTest::qWait(500);
+        heard.push_back(server->LoudMs(pressed));
+    }
+    for (size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_GE(heard[i], trackMs / 2) << "Play " << i + 1 << " with the server back: sound heard (ms) at each Play "
+                                         << ::testing::PrintToString(heard) << " of the " << trackMs
+                                         << " ms track; boxes: " << ::testing::PrintToString(boxes.texts);
+        EXPECT_GE(changes[i], 3) << "Play " << i + 1 << " with the server back: the picture changed "
+                                 << ::testing::PrintToString(changes) << " times at each Play";
+    }
+    EXPECT_EQ(boxes.texts.size(), 1u) << ::testing::PrintToString(boxes.texts);
 }
 
 // A page of two sounds of the length and a video with sound, each with

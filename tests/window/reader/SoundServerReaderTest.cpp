@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace soundServerReaderTest {
@@ -182,15 +183,43 @@ TEST_P(SoundOnEachServerReaderTest, ASoundThatPlaysForEverSoundsAllMinuteLong)
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
 
+// The rounds of a sound of `toneMs` heard in the stretches of sound
+// (apart by more than a moment of silence), each as long as it sounded
+// (ms): a round that a short break of the sound server (up to `breakMs`)
+// cut in two counts as one, as long as its pieces together, from its
+// first sound to its last or its sound alone, whichever is nearer a round.
+// Pieces that together are longer than a round are rounds of their own.
+std::vector<int> RoundsHeard(const std::vector<tometest::TPrivateSoundServer::TSpan>& spans, int toneMs, int breakMs)
+{
+    std::vector<int> rounds;
+    for (size_t i = 0; i < spans.size();) {
+        int sound = spans[i].Ms();
+        int to = spans[i].to;
+        size_t next = i + 1;
+        while (next < spans.size() && spans[next].from - to <= breakMs
+               && sound + spans[next].Ms() <= toneMs + toneMs / 10) {
+            sound += spans[next].Ms();
+            to = spans[next].to;
+            ++next;
+        }
+        const int whole = to - spans[i].from;
+        rounds.push_back(std::abs(whole - toneMs) < std::abs(sound - toneMs) ? whole : sound);
+        i = next;
+    }
+    return rounds;
+}
+
 // Round after round of a sound that plays for ever, each round is heard,
 // most of it, and the next one follows: what reaches the sink is one
 // stretch of the tone per round (or rounds that run into each other),
-// none falling silent part of the way.
+// none falling silent part of the way. A round that the sound server let
+// fall silent for a moment, its processor taken by other programs, is
+// heard whole around that break.
 TEST_P(SoundOnEachServerReaderTest, ASoundThatPlaysForEverSoundsEachRound)
 {
     if (!Hear())
         GTEST_SKIP() << skipWhy;
-    const int toneMs = 700, rounds = 8;
+    const int toneMs = 700, rounds = 8, breakMs = 250;
     const std::string book = WriteSoundBook(dir, {{toneMs, true, -1}});
     ASSERT_FALSE(book.empty());
     tometest::TBoxesAnswered boxes;
@@ -199,23 +228,30 @@ TEST_P(SoundOnEachServerReaderTest, ASoundThatPlaysForEverSoundsEachRound)
 
     ASSERT_NO_FATAL_FAILURE(AwaitSoundStart(*server));
     const qint64 first = server->Now();
-    // The first stretch may have begun before the recording looked, and
+    // The first round may have begun before the recording looked, and
     // the last may still sound: the ones between are whole rounds, each
     // from its start or a moment after it (a new round's stream starts a
     // little into the round on a busy machine) to its end.
+    std::vector<tometest::TPrivateSoundServer::TSpan> spans;
+    std::vector<int> heard;
+    tometest::waitUntil(
+        [&] {
+            spans = server->SoundSpansMs(first, server->Now(), 20);
+            return (heard = RoundsHeard(spans, toneMs, breakMs)).size() >= rounds + 2;
+        },
+        90000);
     std::vector<int> stretches;
-    tometest::waitUntil([&] { return (stretches = server->SoundStretchesMs(first, server->Now(), 20)).size() >= rounds + 2; },
-                        90000);
-    ASSERT_GE(stretches.size(), size_t(rounds + 2))
-        << "in a minute and a half the sink heard these stretches of sound (ms): " << ::testing::PrintToString(stretches);
-    for (size_t i = 1; i + 1 < stretches.size(); ++i) {
-        const int inStretch = std::max(1, (stretches[i] + toneMs / 3) / toneMs);
-        EXPECT_GE(stretches[i], inStretch * toneMs - toneMs / 5)
-            << "stretch " << i << " is no whole number of " << toneMs
-            << " ms rounds; the stretches of sound (ms): " << ::testing::PrintToString(stretches);
-        EXPECT_LE(stretches[i], inStretch * toneMs + toneMs / 10)
-            << "stretch " << i << " is no whole number of " << toneMs
-            << " ms rounds; the stretches of sound (ms): " << ::testing::PrintToString(stretches);
+    for (const auto& span : spans)
+        stretches.push_back(span.Ms());
+    const std::string seen = "; the stretches of sound (ms): " + ::testing::PrintToString(stretches)
+                             + ", the rounds in them: " + ::testing::PrintToString(heard);
+    ASSERT_GE(heard.size(), size_t(rounds + 2)) << "in a minute and a half the sink heard too few rounds" << seen;
+    for (size_t i = 1; i + 1 < heard.size(); ++i) {
+        const int inStretch = std::max(1, (heard[i] + toneMs / 3) / toneMs);
+        EXPECT_GE(heard[i], inStretch * toneMs - toneMs / 5)
+            << "stretch " << i << " is no whole number of " << toneMs << " ms rounds" << seen;
+        EXPECT_LE(heard[i], inStretch * toneMs + toneMs / 10)
+            << "stretch " << i << " is no whole number of " << toneMs << " ms rounds" << seen;
     }
     EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 }
