@@ -191,6 +191,15 @@ inline std::string MoveWindowTo(QWidget* window, const QPoint& corner)
         return "the window has no frame";
     if (!WindowManager::dragTitleBar(id, corner))
         return "no title bar to drag";
+    // The window manager holds a window dragged onto another monitor at the
+    // monitor's edge (edge resistance): there the window goes where the
+    // program asks the window manager to put it, as a program places its
+    // window.
+    if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 5000)) {
+        window->move(corner);
+        if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 10000))
+            window->move(window->pos() + (corner - at));
+    }
     if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 30000))
         return "the window did not go to " + Text(corner) + "; it is at " + Text(at);
     if (!tometest::waitUntil([&] { return window->screen() && window->screen()->geometry().contains(window->geometry().center()); },

@@ -13,6 +13,7 @@
 
 #include "convert/uFprint.h"
 #include "convert/uRegisterPrint.h"
+#include "dialogs/uRegisterTools.h"
 #include "platform/Registry.h"
 #include "reader/u3MainFormR.h"
 
@@ -27,6 +28,7 @@ protected:
     {
         ReaderWindowFixture::SetUpTestSuite();
         RegisterPrintServices();
+        RegisterToolDialogs();
     }
 
     void SetUp() override
@@ -57,6 +59,7 @@ protected:
     // Imprimir chooses the printer, as on a machine with none chosen yet.
     void StartAt(const QPoint& corner)
     {
+        TRegistry().DeleteKey("\\Software\\BM\\printerProfiles");
         ASSERT_NO_FATAL_FAILURE(Start({book.toStdString()}));
         form->resize(700, 500);
         ASSERT_EQ(keptdialogs::MoveWindowTo(form.get(), corner), "");
@@ -78,7 +81,7 @@ protected:
             EXPECT_TRUE(came.whole) << "Imprimir: " << came.seen;
             keptdialogs::KeepPlace("TFcerca", k);
             came = keptdialogs::OpenToolWholeIn(
-                "TFcerca", [&] { return tometest::clickMenu(form.get(), {"Buscar", "Buscar"}); }, room);
+                "TFcerca", [&] { return tometest::clickMenu(form.get(), {"Buscar", "Buscar..."}); }, room);
             ASSERT_TRUE(came.opened) << "the find window: " << came.seen;
             EXPECT_TRUE(came.whole) << "the find window: " << came.seen;
         }
