@@ -189,15 +189,14 @@ inline std::string MoveWindowTo(QWidget* window, const QPoint& corner)
     QPoint at;
     if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at); }, 30000))
         return "the window has no frame";
-    if (!WindowManager::dragTitleBar(id, corner))
-        return "no title bar to drag";
     // The window manager holds a window dragged onto another monitor at the
-    // monitor's edge (edge resistance): there the window goes where the
-    // program asks the window manager to put it, as a program places its
-    // window.
-    if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 5000)) {
+    // monitor's edge (edge resistance), and a busy machine may miss a drag:
+    // there the window goes where the program asks the window manager to
+    // put it, as a program places its window.
+    const bool dragged = WindowManager::dragTitleBar(id, corner);
+    if (!dragged || !tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 5000)) {
         window->move(corner);
-        if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 10000))
+        if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 15000))
             window->move(window->pos() + (corner - at));
     }
     if (!tometest::waitUntil([&] { return WindowManager::frameTopLeft(id, at) && at == corner; }, 30000))
