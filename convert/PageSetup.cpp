@@ -6,6 +6,7 @@
 #include "foundation/uMsgDir.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/ScreenFit.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,8 +41,9 @@ bool RunDialog(QPageSetupDialog& dialog)
 {
     if (DialogRunner())
         return DialogRunner()(dialog);
-    // Centred across the screen, a third of the free height down.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Centred across the screen of the window that opens it, a third of
+    // the free height down (held to that screen, scrolling on a small one).
+    if (QScreen* screen = platform::screenToOpenOn(&dialog)) {
         dialog.adjustSize();
         const QRect area = screen->availableGeometry();
         dialog.move(area.left() + (area.width() - dialog.width()) / 2,

@@ -1,10 +1,10 @@
 #include "foundation/uFormPlacement.h"
 
 #include "foundation/u3Utils_settings.h"
+#include "platform/ScreenFit.h"
 #include "platform/WindowFrame.h"
 
 #include <QEvent>
-#include <QScreen>
 #include <QWidget>
 #include <charconv>
 
@@ -103,38 +103,37 @@ void TFormPlacement::Look()
     const std::optional<platform::TFramePlace> place = platform::FramePlace(m_form);
     if (!place)
         return;
-    m_frameOffset = place->inside - place->corner;
-    // Wherever the window manager or a stored place put it, the title bar
-    // stays where the user can take it.
-    // On the screen the form stands on; a form on no screen keeps its place.
-    const QScreen* screen = m_form->screen();
-    const QPoint wantedCorner = m_pending.value_or(place->corner);
-    const QPoint reachable = screen ? platform::ReachableCorner(wantedCorner, screen) : wantedCorner;
-    if (!m_pending && reachable == place->corner) {
+    // In the program's pixels, as the place is kept.
+    const QPoint corner = platform::ProgramPoint(m_form, place->corner);
+    m_frameOffset = platform::ProgramPoint(m_form, place->inside) - corner;
+    // Wherever the window manager or a kept place put it (a larger screen,
+    // another monitor), the frame lies whole on the screen of the window
+    // that opens the form.
+    const QPoint wanted = platform::cornerOnItsScreen(m_form, m_pending.value_or(corner));
+    if (!m_pending && wanted == corner) {
         m_look.stop();
         return;
     }
-    m_pending = reachable;
+    m_pending = wanted;
     // A move asked for and not yet made by the window manager.
-    if (m_askedFrom && *m_askedFrom == place->corner && m_asked.elapsed() < kPlacementAnswerMs)
+    if (m_askedFrom && *m_askedFrom == corner && m_asked.elapsed() < kPlacementAnswerMs)
         return;
-    const QPoint wanted = *m_pending;
-    if (place->corner == wanted || m_moves >= kPlacementMostMoves) {
+    if (corner == wanted || m_moves >= kPlacementMostMoves) {
         m_pending.reset();
         m_look.stop();
         return;
     }
     // A frame seen once may still be on its way: it must stand still.
-    if (!m_lastSeen || *m_lastSeen != place->corner) {
-        m_lastSeen = place->corner;
+    if (!m_lastSeen || *m_lastSeen != corner) {
+        m_lastSeen = corner;
         return;
     }
     // Moved by the frame, whatever Qt thinks of the frame.
     ++m_moves;
-    m_askedFrom = place->corner;
+    m_askedFrom = corner;
     m_asked.start();
-    if (!platform::MoveFrame(m_form, *place, wanted))
-        m_form->move(m_form->pos() + (wanted - place->corner));
+    if (!platform::MoveFrame(m_form, *place, platform::ScreenPoint(m_form, wanted)))
+        m_form->move(m_form->pos() + (wanted - corner));
 }
 
 bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
@@ -145,10 +144,15 @@ bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
             // Back from minimised, the window manager brings the frame back
             // where it was; the frame it moves meanwhile (drawing the window
             // on its way back from the task bar) is none to put right.
-            if (m_minimised)
+            if (m_minimised) {
                 m_minimised = false;
-            else
+            } else {
+                // The place kept, brought onto the screen it opens on now
+                // that the form has its size.
+                if (m_pending)
+                    m_pending = platform::cornerOnItsScreen(m_form, *m_pending);
                 StartLooking();
+            }
             break;
         case QEvent::Hide:
             m_look.stop();

@@ -15,6 +15,11 @@
 // exactly where it was, before the user reaches for the title bar. A form
 // that comes back from minimised (with its owner) is left where the window
 // manager brings it back.
+//
+// The place kept is the frame's corner in the program's pixels. Wherever
+// it was kept (a larger screen, another monitor, the gap between two), the
+// form comes back with its frame whole on the screen of the window that
+// opens it, as near to that place as that screen allows.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>

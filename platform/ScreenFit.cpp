@@ -48,14 +48,15 @@ constexpr int kSettleLookMs = 250;
 // placed at before it was shown.
 constexpr const char* kPlacedCorner = "tomePlacedFrameCorner";
 
-// A dialog of ours: Qt's own dialogs (files, printing, message boxes) size
-// and place themselves.
+// A dialog of ours, or the page setup (the margins of the program's
+// printing, taller than a small screen): Qt's other dialogs (files,
+// printing, message boxes) size and place themselves.
 bool isFittedWindow(const QWidget* w)
 {
     if (!w || !w->isWindow() || !qobject_cast<const QDialog*>(w))
         return false;
     const char* name = w->metaObject()->className();
-    return name[0] != 'Q' || qstrcmp(name, "QDialog") == 0;
+    return name[0] != 'Q' || qstrcmp(name, "QDialog") == 0 || qstrcmp(name, "QPageSetupDialog") == 0;
 }
 
 // A main window of ours: it is held to the screen's room as a dialog is,
@@ -256,8 +257,7 @@ std::optional<QPoint> frameCornerOf(const QWidget* w)
     const std::optional<TFramePlace> place = FramePlace(w);
     if (!place || !w->windowHandle())
         return std::nullopt;
-    const qreal ratio = w->windowHandle()->devicePixelRatio();
-    return QPoint(qRound(place->corner.x() / ratio), qRound(place->corner.y() / ratio));
+    return ProgramPoint(w, place->corner);
 }
 
 // Puts the frame's outer corner at `corner`, asking the window manager
@@ -265,8 +265,7 @@ std::optional<QPoint> frameCornerOf(const QWidget* w)
 void putFrameAt(QWidget* w, const QPoint& corner)
 {
     const std::optional<TFramePlace> place = FramePlace(w);
-    const qreal ratio = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
-    if (!place || !MoveFrame(w, *place, QPoint(qRound(corner.x() * ratio), qRound(corner.y() * ratio))))
+    if (!place || !MoveFrame(w, *place, ScreenPoint(w, corner)))
         w->move(corner);
 }
 
@@ -460,7 +459,7 @@ void showFocusInFittedContents(QWidget* now)
 // `andPlace` is set.
 void fitWindowToScreen(QWidget* w, bool andPlace)
 {
-    QScreen* screen = w ? w->screen() : nullptr;
+    QScreen* screen = w ? (isFittedMainWindow(w) ? w->screen() : screenToOpenOn(w)) : nullptr;
     if (!screen)
         return;
     // A window the window manager sizes itself (the whole screen, the
@@ -501,13 +500,37 @@ void fitWindowToScreen(QWidget* w, bool andPlace)
     if (corner == whole.topLeft())
         return;
     const std::optional<TFramePlace> place = FramePlace(w);
-    if (!place || !MoveFrame(w, *place, corner))
+    if (!place || !MoveFrame(w, *place, ScreenPoint(w, corner)))
         w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
 }
 
 } // namespace
 
 void fitToScreen(QWidget* w) { fitWindowToScreen(w, true); }
+
+QScreen* screenToOpenOn(const QWidget* w)
+{
+    if (!w)
+        return nullptr;
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!owner && w->windowHandle())
+        if (const QWindow* transient = w->windowHandle()->transientParent())
+            return transient->screen();
+    if (!owner) {
+        const QWidget* active = QApplication::activeWindow();
+        owner = active != w ? active : nullptr;
+    }
+    return owner && owner->isVisible() ? owner->screen() : w->screen();
+}
+
+QPoint cornerOnItsScreen(const QWidget* w, const QPoint& corner)
+{
+    const QScreen* screen = screenToOpenOn(w);
+    if (!screen)
+        return corner;
+    const QRect whole(corner, w->size().grownBy(frameOf(w)));
+    return cornerWithin(whole, screen->availableGeometry());
+}
 
 void fitMainWindowToScreen(QWidget* w)
 {

@@ -1,5 +1,6 @@
 #pragma once
-// Every dialog of ours fits the screen it opens on, whole, with its
+// Every dialog of ours fits the screen it opens on (that of the window
+// that opens it), whole, with its
 // buttons in sight: a dialog whose layout asks for more room than the
 // screen's free area (a small screen, 1024 x 768 or 800 x 600) opens at
 // the size the screen gives, its frame on the screen, and lets its
@@ -18,6 +19,7 @@
 // its showing, stands whole in the screen's room, its title bar and its
 // status bar on the screen; where the user takes it from then on is his.
 class QPoint;
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -32,6 +34,17 @@ void fitDialogsToScreen();
 
 // Fits the window to its screen now, as the rule does when it is shown.
 void fitToScreen(QWidget* window);
+
+// The screen (the monitor) a dialog opens on and is fitted to: the screen
+// of the window that opens it (the window it belongs to, else the one it
+// is kept above, else the active window), whatever screen a place kept for
+// it names; its own screen where no such window is shown.
+QScreen* screenToOpenOn(const QWidget* window);
+
+// The corner of the window's frame nearest to `corner` at which the frame
+// lies whole in the room of the screen it opens on (at the room's corner
+// where the frame is larger than the room).
+QPoint cornerOnItsScreen(const QWidget* window, const QPoint& corner);
 
 // Fits a shown main window to its screen again after the program sized
 // it (the window a book asks for): held to the room, and its frame, where

@@ -114,6 +114,36 @@ bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& co
 #endif
 }
 
+namespace {
+
+// The scale of the window's screen, and that screen's corner.
+qreal ScaleOf(const QWidget* window, QPoint& origin)
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    const QScreen* screen = handle ? handle->screen() : (window ? window->screen() : nullptr);
+    origin = screen ? screen->geometry().topLeft() : QPoint();
+    const qreal ratio = handle ? handle->devicePixelRatio() : (screen ? screen->devicePixelRatio() : 1.0);
+    return ratio > 0 ? ratio : 1.0;
+}
+
+} // namespace
+
+QPoint ProgramPoint(const QWidget* window, const QPoint& screenPoint)
+{
+    QPoint origin;
+    const qreal ratio = ScaleOf(window, origin);
+    const QPoint from = screenPoint - origin;
+    return origin + QPoint(qRound(from.x() / ratio), qRound(from.y() / ratio));
+}
+
+QPoint ScreenPoint(const QWidget* window, const QPoint& programPoint)
+{
+    QPoint origin;
+    const qreal ratio = ScaleOf(window, origin);
+    const QPoint from = programPoint - origin;
+    return origin + QPoint(qRound(from.x() * ratio), qRound(from.y() * ratio));
+}
+
 QPoint ReachableCorner(QPoint corner, const QScreen* screen)
 {
     // The screen named, else the screen under the corner, or the one

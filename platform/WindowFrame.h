@@ -25,6 +25,13 @@ std::optional<TFramePlace> FramePlace(const QWidget* window);
 // standing as `place` says; false where the window system cannot be asked.
 bool MoveFrame(const QWidget* window, const TFramePlace& place, const QPoint& corner);
 
+// A point of the screen in the window system's pixels as the program
+// counts it (the desktop's scale), and back, for a window of the program:
+// a screen keeps its corner where the window system puts it, its pixels
+// counted at the scale from there.
+QPoint ProgramPoint(const QWidget* window, const QPoint& screenPoint);
+QPoint ScreenPoint(const QWidget* window, const QPoint& programPoint);
+
 // How much of a window stays on a screen at least, below and right of its
 // frame's corner, so that the user can take it by its title bar.
 inline constexpr int kKeptOnScreen = 48;

@@ -9,11 +9,15 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,50 @@ public:
 private:
     std::string why_;
 };
+
+// The monitors TOME_TEST_MONITORS names ("1280x900+1024x768"), side by
+// side from the left, their tops in a line; empty for one.
+std::vector<std::pair<int, int>> MonitorsAsked()
+{
+    std::vector<std::pair<int, int>> monitors;
+    const char* asked = std::getenv("TOME_TEST_MONITORS");
+    for (std::string rest = asked ? asked : ""; !rest.empty();) {
+        const size_t plus = rest.find('+');
+        const std::string one = rest.substr(0, plus);
+        rest = plus == std::string::npos ? std::string() : rest.substr(plus + 1);
+        int width = 0, height = 0;
+        if (std::sscanf(one.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+            monitors.emplace_back(width, height);
+    }
+    return monitors;
+}
+
+// Lays the monitors out on the display's one screen, as a desktop lays out
+// two outputs (RandR monitors, which the window manager and Qt read as the
+// desktop's monitors); false, with the reason, when the display cannot.
+bool LayOutMonitors(const std::vector<std::pair<int, int>>& monitors, std::string& why)
+{
+    const std::string tool = "xrandr";
+    if (std::system("command -v xrandr >/dev/null 2>&1") != 0) {
+        why = "xrandr is not installed (x11-xserver-utils): no second monitor";
+        return false;
+    }
+    int left = 0;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const auto [width, height] = monitors[i];
+        // A monitor of 96 dots an inch; the first takes the screen's output.
+        const std::string command = tool + " --setmonitor tome" + std::to_string(i) + " " + std::to_string(width) + "/"
+                                    + std::to_string(width * 254 / 960) + "x" + std::to_string(height) + "/"
+                                    + std::to_string(height * 254 / 960) + "+" + std::to_string(left) + "+0 "
+                                    + (i == 0 ? "screen" : "none") + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            why = "the display took no monitor (" + command + ")";
+            return false;
+        }
+        left += width;
+    }
+    return true;
+}
 
 bool listingOnly(int argc, char** argv)
 {
@@ -71,7 +119,18 @@ int main(int argc, char** argv)
             setenv("QT_SCALE_FACTOR", scale, 1);
         }
     }
-    if (listingOnly(argc, argv) || !display.start(geometry, why)) {
+    // Two monitors side by side: one screen that holds them both.
+    const std::vector<std::pair<int, int>> monitors = MonitorsAsked();
+    if (monitors.size() > 1) {
+        int width = 0, height = 0;
+        for (const auto& [w, h] : monitors) {
+            width += w;
+            height = std::max(height, h);
+        }
+        geometry = std::to_string(width) + "x" + std::to_string(height);
+    }
+    if (listingOnly(argc, argv) || !display.start(geometry, why)
+        || (monitors.size() > 1 && !LayOutMonitors(monitors, why))) {
         if (!listingOnly(argc, argv))
             std::cerr << "window tests skipped: " << why << "\n";
         // Listing and skipping need no window system.

@@ -159,7 +159,9 @@ void DesktopFormsTest::FormsComeBack(std::size_t first, std::size_t end)
     const std::string book = authtest::WriteBook(env.dir + "/libro.nxh", {"portada", "un gato"});
     OpenWindowOn(book);
     // Three openings each: moved to a new place each time.
-    const QPoint places[] = {{200, 150}, {333, 211}, {97, 305}};
+    // Places where the tallest form (over 800 pixels) lies whole on the
+    // 1280 x 900 screen: a form comes back whole on its screen.
+    const QPoint places[] = {{200, 30}, {333, 41}, {97, 25}};
     for (std::size_t i = first; i < end; ++i) {
         const QPoint* last = nullptr;
         for (const QPoint& p : places) {
@@ -171,7 +173,7 @@ void DesktopFormsTest::FormsComeBack(std::size_t first, std::size_t end)
     form.reset();
     OpenWindowOn(book);
     for (std::size_t i = first; i < end; ++i)
-        OpenMoveClose(kForms[i], &places[2], QPoint(150, 120));
+        OpenMoveClose(kForms[i], &places[2], QPoint(150, 35));
 }
 
 constexpr std::size_t kFormsHalf = std::size(kForms) / 2;

@@ -61,6 +61,10 @@ private:
 
 const char* const kPlaceKey = "forms\\MainForm";
 
+// How long a window of the program may take to come: a start on a machine
+// whose every core is busy (a load of 28 on eight cores) takes minutes.
+constexpr int kWindowComesMs = 180000;
+
 // The place the program kept for its main window; nothing when it kept none.
 std::optional<QPoint> KeptPlace(const QString& config)
 {
@@ -143,7 +147,7 @@ protected:
     void AnswerWelcome()
     {
         for (const auto& [title, key] : {std::pair{"Welcome", "Escape"}, std::pair{"Information", "Return"}}) {
-            const QString window = tometest::waitForWindowOf(*program, QString::fromLatin1(title), 60000);
+            const QString window = tometest::waitForWindowOf(*program, QString::fromLatin1(title), kWindowComesMs);
             ASSERT_FALSE(window.isEmpty()) << "no \"" << title << "\" window came";
             PressOn(window, QString::fromLatin1(key));
             ASSERT_TRUE(tometest::waitUntil(
@@ -154,7 +158,18 @@ protected:
 
     QString MainWindow()
     {
-        return tometest::waitForWindowOf(*program, QStringLiteral(".* - Tomescribe.*"), 60000);
+        return tometest::waitForWindowOf(*program, QStringLiteral(".* - Tomescribe.*"), kWindowComesMs);
+    }
+
+    // What the program showed instead of its main window, or how it ended.
+    std::string NoMainWindow()
+    {
+        if (program->state() != QProcess::Running)
+            return "the program ended (exit " + std::to_string(program->exitCode()) + ")";
+        std::string shown;
+        for (const QString& w : tometest::visibleWindowsOf(program->processId()))
+            shown += " \"" + tometest::windowTitle(w).toStdString() + "\"";
+        return "its shown windows:" + (shown.empty() ? std::string(" none") : shown);
     }
 
     // Archivo > Salir by its keys, as a user quits (Alt+A opens the menu,
@@ -198,7 +213,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start({}));
         ASSERT_NO_FATAL_FAILURE(AnswerWelcome());
         const QString window = MainWindow();
-        ASSERT_FALSE(window.isEmpty()) << "no main window";
+        ASSERT_FALSE(window.isEmpty()) << "no main window; " << NoMainWindow();
         ASSERT_NO_FATAL_FAILURE(ExpectWholeInTheRoom(window));
         ASSERT_NO_FATAL_FAILURE(Quit(window));
     }
@@ -209,7 +224,7 @@ protected:
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(Start({}));
         const QString window = MainWindow();
-        ASSERT_FALSE(window.isEmpty()) << "no main window";
+        ASSERT_FALSE(window.isEmpty()) << "no main window; " << NoMainWindow();
         ASSERT_NO_FATAL_FAILURE(ExpectWholeInTheRoom(window));
         ASSERT_NO_FATAL_FAILURE(Quit(window));
         ExpectKeptWhereItStood();
