@@ -160,7 +160,7 @@ bool THistoryCommands::EntryPageGone(int index) const
     TNXHset& book = m_form.mainNXHset();
     std::string file;
     bool thisBook = false;
-    int32_t page = -2;
+    int32_t page = -1; // a look at the entry, no link followed: nothing is asked
     if (!book.ParseBookLink(EntryAt(index), file, thisBook, page) || page < 0)
         return false;
     // Only the open book is known here; another book is looked at when it opens.

@@ -157,7 +157,7 @@ std::string TNXHoggetto::AuthoringDescription() const
     case 1: {
         std::string file;
         bool thisBook = false;
-        int32_t page = -2;
+        int32_t page = -1; // a description never asks for the CD folder
         if (m_owner && m_owner->ParseBookLink(name, file, thisBook, page)) {
             std::string title = OtherBookPageTitle(file, page);
             if (title.empty())
@@ -359,7 +359,7 @@ std::string TNXHoggetto::ReaderDescription() const
     case 1: {
         std::string file;
         bool thisBook = false;
-        int32_t page = -2;
+        int32_t page = -1; // a description never asks for the CD folder
         if (m_owner && m_owner->ParseBookLink(name, file, thisBook, page)) {
             std::string title = OtherBookPageTitle(file, page);
             if (title.empty())

@@ -1051,8 +1051,10 @@ void TNXHset::EndStoredNameIndex()
     m_storedNames.reset();
 }
 
-std::string TNXHset::ResolveCdDrivePath(const std::string& path, bool ask)
+std::string TNXHset::ResolveCdDrivePath(const std::string& path, bool ask, bool* refused)
 {
+    if (refused)
+        *refused = false;
     TBookEnvironment& env = BookServices::Environment();
     const std::string key = "\\SOFTWARE\\BM\\VortaRD\\";
     std::string folder = env.ReadRegString(key, "cddrive");
@@ -1061,6 +1063,8 @@ std::string TNXHset::ResolveCdDrivePath(const std::string& path, bool ask)
         if (env.SelectFolder("Seleccione la ruta del CD / Remplazar CD:", chosen)) {
             folder = chosen;
             env.WriteRegString(key, "cddrive", folder);
+        } else if (refused) {
+            *refused = true;
         }
     }
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
@@ -1089,7 +1093,12 @@ bool TNXHset::ParseBookLink(const std::string& link, std::string& file, bool& is
     // Links written on either system: a backslash separates folders too.
     std::replace(file.begin(), file.end(), '\\', '/');
     if (BookText::StartsWithNoCase(file, "cddrive:")) {
-        file = ResolveCdDrivePath(file, page == -2);
+        bool refused = false;
+        file = ResolveCdDrivePath(file, page == -2, &refused);
+        if (refused) {
+            file.clear();
+            return false;
+        }
         file = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
     }
     isThisBook = BookText::Lower(file) == BookText::Lower(m_fileName);

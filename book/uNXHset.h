@@ -326,7 +326,13 @@ public:
     // unique does not walk every earlier object.
     void BeginStoredNameIndex();
     void EndStoredNameIndex();
-    std::string ResolveCdDrivePath(const std::string& path, bool ask);
+    // Each "cddrive:" of the path becomes the CD folder kept in the
+    // settings. With ask and none kept, the user is asked for it; a
+    // question the user cancels sets *refused (the request ends there).
+    std::string ResolveCdDrivePath(const std::string& path, bool ask, bool* refused = nullptr);
+    // A book link ("vorta:" file "|" page): its file and page. Only a link
+    // followed passes page -2, which may ask for the CD folder; false also
+    // when that question was cancelled (file empty: nothing to open).
     bool ParseBookLink(const std::string& link, std::string& file, bool& isThisBook, int32_t& page);
     TTextMetrics GetFontMetrics(const std::string& fontName);
 

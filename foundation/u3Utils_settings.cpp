@@ -3,7 +3,6 @@
 #include "platform/ProgramKind.h"
 #include "platform/Registry.h"
 
-#include "platform/FileFaults.h"
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
@@ -21,43 +20,42 @@ std::string readValue(const std::string& keyPath, const std::string& name, std::
     return result;
 }
 
-// A store that takes no more settings (a full disk, a limit on the size
-// of files) is told once; the program goes on without keeping them.
-void TellSettingsNotKept()
-{
-    static bool told = false;
-    if (told)
-        return;
-    told = true;
-    SettingsStore& store = SettingsStore::instance();
-    const int cause = store.systemError();
-    platform::showMessageBox({QCoreApplication::applicationName().toStdString(),
-                              "No se pueden guardar los ajustes del programa en " + store.fileName()
-                                  + (cause != 0 ? ": " + platform::fileErrorText(cause) : std::string())
-                                  + ".\rEl programa sigue, pero no conservará los cambios de los ajustes.",
-                              platform::MessageIcon::Warning,
-                              {platform::msgresult::Ok}});
-}
-
 void writeValue(const std::string& keyPath, const std::string& name, const std::string& value)
 {
     TRegistry reg(TRegRoot::CurrentUser);
-    if (!reg.OpenKey(keyPath, true)) {
-        if (SettingsStore::instance().available())
-            TellSettingsNotKept();
-        return;
+    if (reg.OpenKey(keyPath, true)) {
+        try {
+            reg.WriteString(name, value);
+        } catch (const ERegistryException&) {
+        }
     }
-    try {
-        reg.WriteString(name, value);
-    } catch (const ERegistryException&) {
-        TellSettingsNotKept();
-    }
+    TellWhereSettingsAreNotKept();
 }
 
 std::string optionsKey() { return SettingsKey() + "options\\"; }
 std::string sectionKey(const std::string& section) { return SettingsKey() + section + "\\"; }
 
 } // namespace
+
+void TellWhereSettingsAreNotKept()
+{
+    SettingsStore& store = SettingsStore::instance();
+    std::string text;
+    if (!store.setAsideName().empty())
+        text = "Los ajustes del programa en " + store.fileName() + " estaban dañados: se apartaron como "
+            + store.setAsideName() + " y el programa empieza con ajustes nuevos.";
+    if (store.keptForTheRunOnly() || !store.available()) {
+        if (!text.empty())
+            text += "\r";
+        text += "No se pueden guardar los ajustes del programa en " + store.fileName()
+            + (store.notKeptCause().empty() ? std::string() : ": " + store.notKeptCause())
+            + ".\rEl programa sigue, pero no conservará los cambios de los ajustes.";
+    }
+    if (text.empty() || !store.firstTelling())
+        return;
+    platform::showMessageBox({QCoreApplication::applicationName().toStdString(), text, platform::MessageIcon::Warning,
+                              {platform::msgresult::Ok}});
+}
 
 std::string SettingsKey()
 {

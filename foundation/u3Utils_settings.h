@@ -7,6 +7,11 @@
 // program's settings key of the current user. They keep nothing between
 // calls; the caller decides what an empty value means.
 
+// Tells the user, once a run, that the settings store was damaged and set
+// aside, or that the settings of the run cannot be kept, with the cause.
+// Nothing when the store keeps them.
+void TellWhereSettingsAreNotKept();
+
 // "\SOFTWARE\BM\Tomescribe_S\" or, in the reading program, "\SOFTWARE\BM\Tomeviewer_S\".
 std::string SettingsKey();
 

@@ -442,7 +442,10 @@ void ExecuteProgramLink(const std::string& text, const TProgramLinkContext& cont
     case TLinkTextKind::Save: {
         std::string path = link.rest;
         if (StartsWith(asciiLower(path), "cddrive:")) {
-            path = book.ResolveCdDrivePath(path, true);
+            bool refused = false;
+            path = book.ResolveCdDrivePath(path, true, &refused);
+            if (refused)
+                return; // the user would not say where the CD is
             ForgetMissingCdFolder();
         }
         const TLinkDecision d = DecideFileLink(link.kind, path, folder);

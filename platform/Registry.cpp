@@ -1,20 +1,25 @@
 #include "platform/Registry.h"
 
+#include "platform/FileFaults.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-std::atomic<bool> g_forceReadOnly{false};
+namespace ff = platform::filefaults;
+
 std::unique_ptr<SettingsStore>& storeSlot()
 {
     static std::unique_ptr<SettingsStore> store;
@@ -36,6 +41,124 @@ enum Slot {
     kDeleteValues,
     kSlotCount
 };
+
+std::string folderOf(const std::string& file)
+{
+    return QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
+}
+
+// Whether the user may write is asked of the system and of the file-system
+// seam (a Write of the file, a Create beside it, a Rename there), so that
+// tests run as the administrator meet a store they may not write.
+
+// Why the user may not write the file: 0 when they may, else the errno.
+int refusalOfFile(const std::string& file)
+{
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Write, file))
+            return e;
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : (errno ? errno : EACCES);
+}
+
+// Why the store's folder takes no new files (its log, a new store, a
+// damaged one set aside): 0 when it does, else the errno.
+int refusalOfFolder(const std::string& file)
+{
+    if (ff::Active())
+        if (const int e = ff::Check(ff::Op::Create, file + "-journal"))
+            return e;
+    const std::string folder = folderOf(file);
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : (errno ? errno : EACCES);
+}
+
+std::string fileCause(int e)
+{
+    if (e == EACCES || e == EPERM)
+        return "el archivo es de solo lectura";
+    if (e == EROFS)
+        return "el sistema de archivos es de solo lectura";
+    return platform::fileErrorText(e);
+}
+
+std::string folderCause(const std::string& folder, int e)
+{
+    if (e == EACCES || e == EPERM)
+        return "la carpeta " + folder + " es de solo lectura";
+    if (e == EROFS)
+        return "el sistema de archivos es de solo lectura";
+    return platform::fileErrorText(e);
+}
+
+// Why the store's file took no change, from what its connection last met
+// (`lastErrno`: the system's error as the failed call left it; SQLite does
+// not keep every one).
+std::string writeFailure(sqlite3* db, int lastErrno = 0)
+{
+    if (!db)
+        return "no admite cambios";
+    int e = sqlite3_system_errno(db);
+    if (e == 0 && (sqlite3_errcode(db) & 0xFF) == SQLITE_IOERR)
+        e = lastErrno;
+    if (e != 0) {
+        if (e == EACCES || e == EPERM)
+            return "no tiene permiso para escribir en él";
+        return fileCause(e);
+    }
+    switch (sqlite3_errcode(db) & 0xFF) {
+    case SQLITE_FULL: return platform::fileErrorText(ENOSPC);
+    case SQLITE_READONLY: return "el archivo es de solo lectura";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "otro programa lo tiene ocupado";
+    case SQLITE_IOERR: return platform::fileErrorText(EIO);
+    default: return "no admite cambios";
+    }
+}
+
+bool isDamage(int rc)
+{
+    return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+}
+
+std::string columnText(sqlite3_stmt* st, int col);
+
+// SQLITE_OK when the database reads whole; SQLITE_CORRUPT when it is
+// damaged; else the error that stopped the look.
+int quickCheck(sqlite3* db, const char* schema)
+{
+    sqlite3_stmt* check = nullptr;
+    const std::string sql = std::string("PRAGMA ") + schema + ".quick_check";
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW)
+            rc = columnText(check, 0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+        else if (rc == SQLITE_DONE)
+            rc = SQLITE_CORRUPT;
+        else
+            rc = sqlite3_errcode(db);
+    }
+    sqlite3_finalize(check);
+    return rc;
+}
+
+// The file as an SQLite address: every byte but the plain ones escaped.
+std::string fileUri(const std::string& path)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '/' || c == '-'
+            || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 0xF];
+        }
+    }
+    return uri;
+}
 
 // True when path names a key below key ("<key>\...").
 bool isBelow(const std::string& path, const std::string& key)
@@ -105,11 +228,6 @@ void SettingsStore::reset()
     storeSlot().reset();
 }
 
-void SettingsStore::setForceReadOnly(bool readOnly)
-{
-    g_forceReadOnly = readOnly;
-}
-
 std::string SettingsStore::defaultFileName()
 {
     QString dir;
@@ -123,91 +241,290 @@ std::string SettingsStore::defaultFileName()
 SettingsStore::SettingsStore(const std::string& fileName) : m_fileName(fileName)
 {
     m_statements.assign(kSlotCount, nullptr);
-    if (!open() && m_db) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
+    open();
 }
 
 SettingsStore::~SettingsStore()
 {
-    for (sqlite3_stmt* st : m_statements)
-        sqlite3_finalize(st);
+    forgetStatements();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
 
-bool SettingsStore::open()
+void SettingsStore::forgetStatements()
 {
-    const QString file = QString::fromStdString(m_fileName);
-    const QString folder = QFileInfo(file).absolutePath();
-    const bool readOnly = g_forceReadOnly.load();
+    for (sqlite3_stmt*& st : m_statements) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+}
+
+void SettingsStore::open()
+{
+    const std::string folder = folderOf(m_fileName);
 
     struct stat st {};
     const bool exists = ::lstat(m_fileName.c_str(), &st) == 0;
+    bool damaged = false;
+    bool empty = false;
     if (exists) {
-        // Only a regular file that already is a database is ever opened:
-        // anything else found there is left exactly as it is. An empty
-        // file is an empty database (a full disk or a crash while the store
-        // was first made leaves one): its tables are made below.
-        if (!S_ISREG(st.st_mode))
-            return false;
-        if (st.st_size > 0) {
-            std::FILE* f = std::fopen(m_fileName.c_str(), "rb");
-            if (!f)
-                return false;
-            char head[16] = {};
-            const size_t n = std::fread(head, 1, sizeof head, f);
-            std::fclose(f);
-            if (n != sizeof head || std::memcmp(head, kHeader, sizeof head) != 0)
-                return false;
+        // Only a regular file is ever opened or set aside: anything else
+        // found there is left exactly as it is.
+        if (!S_ISREG(st.st_mode)) {
+            keepInMemory(nullptr, "en su lugar hay algo que no es un archivo");
+            return;
         }
-    } else {
-        if (readOnly)
-            return false;
-        // A folder of our own is private; one that is already there (a
-        // shared folder named by TOME_CONFIG_DIR) keeps its permissions.
-        const bool folderExisted = QFileInfo(folder).isDir();
-        if (!QDir().mkpath(folder))
-            return false;
-        if (!folderExisted)
-            ::chmod(folder.toLocal8Bit().constData(), 0700);
+        std::FILE* f = std::fopen(m_fileName.c_str(), "rb");
+        if (!f) {
+            keepInMemory(nullptr, "no se puede leer: " + platform::fileErrorText(errno ? errno : EIO));
+            return;
+        }
+        char head[16] = {};
+        const size_t n = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        // An empty file is an empty store (a full disk or a crash while the
+        // store was first made leaves one).
+        empty = st.st_size == 0;
+        damaged = !empty && (n != sizeof head || std::memcmp(head, kHeader, sizeof head) != 0);
     }
 
-    int flags = SQLITE_OPEN_FULLMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    if (!exists)
-        flags |= SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(m_fileName.c_str(), &m_db, flags, nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_busy_timeout(m_db, 10000);
-    if (readOnly || sqlite3_db_readonly(m_db, "main") != 0)
-        return false;
-    if (!exists)
-        ::chmod(m_fileName.c_str(), 0600);
+    const int folderRefusal = exists ? refusalOfFolder(m_fileName) : 0;
+    if (!exists) {
+        // A folder of our own is private; one that is already there (a
+        // shared folder named by TOME_CONFIG_DIR) keeps its permissions.
+        const QString qfolder = QString::fromStdString(folder);
+        const bool folderExisted = QFileInfo(qfolder).isDir();
+        if (!folderExisted && !QDir().mkpath(qfolder)) {
+            keepInMemory(nullptr, "no se puede crear la carpeta " + folder);
+            return;
+        }
+        if (!folderExisted)
+            ::chmod(folder.c_str(), 0700);
+        if (const int e = refusalOfFolder(m_fileName)) {
+            keepInMemory(nullptr, folderCause(folder, e));
+            return;
+        }
+        if (openFile(true) == Opened::Ok)
+            return;
+        keepInMemory(nullptr, writeFailure(m_db));
+        return;
+    }
 
-    if (exists) {
-        // A damaged database is not written to.
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-            return false;
-        const bool ok = sqlite3_step(check) == SQLITE_ROW && columnText(check, 0) == "ok";
-        sqlite3_finalize(check);
-        if (!ok)
-            return false;
+    const int fileRefusal = refusalOfFile(m_fileName);
+    if (!damaged) {
+        if (folderRefusal == 0 && fileRefusal == 0) {
+            const Opened opened = openFile(false);
+            if (opened == Opened::Ok)
+                return;
+            damaged = opened == Opened::Damaged;
+            if (!damaged) {
+                // The file took no change after all (a file system that says
+                // more than it allows): read it.
+                const std::string cause = writeFailure(m_db);
+                const Opened read = readIntoMemory();
+                if (read == Opened::Ok)
+                    m_cause = cause;
+                if (read != Opened::Damaged)
+                    return;
+                damaged = true;
+            }
+        } else if (empty) {
+            keepInMemory(nullptr, fileRefusal ? fileCause(fileRefusal) : folderCause(folder, folderRefusal));
+            return;
+        } else {
+            const Opened read = readIntoMemory();
+            if (read != Opened::Damaged) {
+                if (read == Opened::Ok)
+                    m_cause = fileRefusal ? fileCause(fileRefusal) : folderCause(folder, folderRefusal);
+                return;
+            }
+            damaged = true;
+        }
+    }
+
+    // A damaged store is kept aside under another name, and a new one made.
+    if (folderRefusal != 0) {
+        keepInMemory(nullptr, "el archivo está dañado y no se puede apartar: " + folderCause(folder, folderRefusal));
+        return;
+    }
+    if (!setAside())
+        return;
+    if (openFile(true) != Opened::Ok)
+        keepInMemory(nullptr, writeFailure(m_db));
+}
+
+SettingsStore::Opened SettingsStore::openFile(bool create)
+{
+    forgetStatements();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    const bool existed = ::access(m_fileName.c_str(), F_OK) == 0;
+    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(m_fileName.c_str(), &m_db, flags, nullptr);
+    if (!existed && ::access(m_fileName.c_str(), F_OK) == 0)
+        ::chmod(m_fileName.c_str(), 0600);
+    if (rc != SQLITE_OK)
+        return isDamage(rc) ? Opened::Damaged : Opened::Failed;
+    sqlite3_busy_timeout(m_db, 10000);
+    if (sqlite3_db_readonly(m_db, "main") != 0)
+        return Opened::Failed;
+    if (existed) {
+        const int check = quickCheck(m_db, "main");
+        if (check != SQLITE_OK)
+            return isDamage(check) ? Opened::Damaged : Opened::Failed;
     }
     // The log is folded into the store every few pages and kept short, so
     // that the store's files stay as small as the settings they hold (a
     // system's limit on the size of files is no reason to lose them).
-    return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL")
-        && exec("PRAGMA wal_autocheckpoint=16") && exec("PRAGMA journal_size_limit=65536")
-        && exec("CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID")
+    if (!(exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && exec("PRAGMA wal_autocheckpoint=16")
+          && exec("PRAGMA journal_size_limit=65536") && makeTables()))
+        return isDamage(sqlite3_errcode(m_db)) ? Opened::Damaged : Opened::Failed;
+    return Opened::Ok;
+}
+
+SettingsStore::Opened SettingsStore::readIntoMemory()
+{
+    forgetStatements();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    // Without a log beside it the file holds every setting, and is read as
+    // it stands, with nothing made beside it; with one, through the log,
+    // which a folder that refuses new files may not allow.
+    struct stat log {};
+    const bool withLog = ::stat((m_fileName + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    int rc = SQLITE_CANTOPEN;
+    for (const bool immutable : {false, true}) {
+        if (!immutable && !withLog)
+            continue;
+        sqlite3* source = nullptr;
+        const std::string uri = fileUri(m_fileName) + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+        rc = sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(source, 10000);
+            rc = quickCheck(source, "main");
+        }
+        if (rc == SQLITE_OK) {
+            const bool copied = keepInMemory(source, std::string());
+            sqlite3_close_v2(source);
+            return copied ? Opened::Ok : Opened::Failed;
+        }
+        sqlite3_close_v2(source);
+        if (isDamage(rc))
+            return Opened::Damaged;
+    }
+    keepInMemory(nullptr, "no se puede leer: " + std::string(sqlite3_errstr(rc)));
+    return Opened::Failed;
+}
+
+bool SettingsStore::setAside()
+{
+    forgetStatements();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    const std::string base = m_fileName + ".dañado";
+    for (int i = 1; i < 1000; ++i) {
+        const std::string aside = i == 1 ? base : base + "-" + std::to_string(i);
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0 || ::lstat((aside + "-wal").c_str(), &st) == 0)
+            continue;
+        const int e = platform::moveNoReplace(m_fileName, aside);
+        if (e == EEXIST)
+            continue;
+        if (e != 0) {
+            keepInMemory(nullptr, "el archivo está dañado y no se puede apartar: " + platform::fileErrorText(e));
+            return false;
+        }
+        // Its log goes with it: a new store must not take it for its own.
+        if (::access((m_fileName + "-wal").c_str(), F_OK) == 0)
+            platform::moveNoReplace(m_fileName + "-wal", aside + "-wal");
+        platform::removeFile(m_fileName + "-shm");
+        m_setAside = aside;
+        return true;
+    }
+    keepInMemory(nullptr, "el archivo está dañado y no se puede apartar");
+    return false;
+}
+
+bool SettingsStore::keepInMemory(sqlite3* from, const std::string& cause)
+{
+    sqlite3* memory = nullptr;
+    if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close_v2(memory);
+        return false;
+    }
+    bool copied = true;
+    if (from) {
+        // The copy keeps the page size of what it copies.
+        sqlite3_stmt* size = nullptr;
+        if (sqlite3_prepare_v2(from, "PRAGMA main.page_size", -1, &size, nullptr) == SQLITE_OK
+            && sqlite3_step(size) == SQLITE_ROW) {
+            const std::string sql = "PRAGMA page_size=" + std::to_string(sqlite3_column_int(size, 0));
+            sqlite3_exec(memory, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(size);
+        sqlite3_backup* backup = sqlite3_backup_init(memory, "main", from, "main");
+        copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        if (sqlite3_backup_finish(backup) != SQLITE_OK)
+            copied = false;
+    }
+    forgetStatements();
+    if (m_db && m_db != from)
+        sqlite3_close_v2(m_db);
+    m_db = memory;
+    m_inMemory = true;
+    if (!cause.empty())
+        m_cause = cause;
+    if (!makeTables()) {
+        forgetStatements();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return copied;
+}
+
+int SettingsStore::failed()
+{
+    const int lastErrno = errno;
+    m_failure = writeFailure(m_db, lastErrno);
+    return -1;
+}
+
+bool SettingsStore::makeTables()
+{
+    return exec("CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID")
         && exec("CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL, fname TEXT NOT NULL, name TEXT NOT NULL,"
                 " type INTEGER NOT NULL, data BLOB, PRIMARY KEY(key, fname)) WITHOUT ROWID");
 }
 
-int SettingsStore::systemError() const
+template <class Change>
+bool SettingsStore::change(Change&& c)
 {
-    return m_db ? sqlite3_system_errno(m_db) : 0;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_db)
+        return false;
+    const int done = c();
+    if (done >= 0 || m_inMemory)
+        return done > 0;
+    // The file refused the change (a full disk, a limit on the size of
+    // files, rights taken away): the run goes on in memory from what the
+    // file holds now.
+    sqlite3* file = m_db;
+    const std::string cause = m_failure;
+    forgetStatements();
+    m_db = nullptr;
+    keepInMemory(file, cause);
+    sqlite3_close_v2(file);
+    return m_db && c() > 0;
 }
 
 bool SettingsStore::exec(const char* sql)
@@ -271,27 +588,30 @@ bool SettingsStore::createKey(const std::string& key, const std::string& display
     const std::vector<std::string> folded = splitPath(key);
     if (names.size() + 1 != folded.size())
         return false;
-    if (!exec("BEGIN IMMEDIATE"))
-        return false;
-    bool ok = true;
-    std::string path = folded[0];
-    for (size_t i = 0; ok && i < names.size(); ++i) {
-        path += '\\';
-        path += folded[i + 1];
-        sqlite3_stmt* st = prepare(kInsertKey, "INSERT OR IGNORE INTO keys(path, name) VALUES(?1, ?2)");
-        if (!st) {
-            ok = false;
-            break;
+    return change([&]() -> int {
+        if (!exec("BEGIN IMMEDIATE"))
+            return failed();
+        bool ok = true;
+        std::string path = folded[0];
+        for (size_t i = 0; ok && i < names.size(); ++i) {
+            path += '\\';
+            path += folded[i + 1];
+            sqlite3_stmt* st = prepare(kInsertKey, "INSERT OR IGNORE INTO keys(path, name) VALUES(?1, ?2)");
+            if (!st) {
+                ok = false;
+                break;
+            }
+            StatementUse use(st);
+            bindText(st, 1, path);
+            bindText(st, 2, names[i]);
+            ok = sqlite3_step(st) == SQLITE_DONE;
         }
-        StatementUse use(st);
-        bindText(st, 1, path);
-        bindText(st, 2, names[i]);
-        ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    if (ok && exec("COMMIT"))
-        return true;
-    exec("ROLLBACK");
-    return false;
+        if (ok && exec("COMMIT"))
+            return 1;
+        const int failure = failed();
+        exec("ROLLBACK");
+        return failure;
+    });
 }
 
 bool SettingsStore::deleteKey(const std::string& key)
@@ -304,26 +624,29 @@ bool SettingsStore::deleteKey(const std::string& key)
     // Every path below key lies between "key\" and "key]" ('\' + 1 == ']').
     const std::string low = key + "\\";
     const std::string high = key + "]";
-    if (!exec("BEGIN IMMEDIATE"))
-        return false;
-    bool ok = true;
-    for (auto [slot, sql] : {std::pair{kDeleteKeys, "DELETE FROM keys WHERE path=?1 OR (path>?2 AND path<?3)"},
-                             std::pair{kDeleteValues, "DELETE FROM vals WHERE key=?1 OR (key>?2 AND key<?3)"}}) {
-        sqlite3_stmt* st = prepare(slot, sql);
-        if (!st) {
-            ok = false;
-            break;
+    return change([&]() -> int {
+        if (!exec("BEGIN IMMEDIATE"))
+            return failed();
+        bool ok = true;
+        for (auto [slot, sql] : {std::pair{kDeleteKeys, "DELETE FROM keys WHERE path=?1 OR (path>?2 AND path<?3)"},
+                                 std::pair{kDeleteValues, "DELETE FROM vals WHERE key=?1 OR (key>?2 AND key<?3)"}}) {
+            sqlite3_stmt* st = prepare(slot, sql);
+            if (!st) {
+                ok = false;
+                break;
+            }
+            StatementUse use(st);
+            bindText(st, 1, key);
+            bindText(st, 2, low);
+            bindText(st, 3, high);
+            ok = ok && sqlite3_step(st) == SQLITE_DONE;
         }
-        StatementUse use(st);
-        bindText(st, 1, key);
-        bindText(st, 2, low);
-        bindText(st, 3, high);
-        ok = ok && sqlite3_step(st) == SQLITE_DONE;
-    }
-    if (ok && exec("COMMIT"))
-        return true;
-    exec("ROLLBACK");
-    return false;
+        if (ok && exec("COMMIT"))
+            return 1;
+        const int failure = failed();
+        exec("ROLLBACK");
+        return failure;
+    });
 }
 
 std::vector<std::string> SettingsStore::subkeyNames(const std::string& key)
@@ -378,31 +701,35 @@ SettingsStore::Value SettingsStore::readValue(const std::string& key, const std:
 
 bool SettingsStore::writeValue(const std::string& key, const std::string& name, TRegDataType type, const std::string& data)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    sqlite3_stmt* st = prepare(kWriteValue,
-                               "INSERT INTO vals(key, fname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-                               " ON CONFLICT(key, fname) DO UPDATE SET type=excluded.type, data=excluded.data");
-    if (!st)
-        return false;
-    StatementUse use(st);
-    bindText(st, 1, key);
-    bindText(st, 2, foldName(name));
-    bindText(st, 3, name);
-    sqlite3_bind_int(st, 4, static_cast<int>(type));
-    sqlite3_bind_blob(st, 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(st) == SQLITE_DONE;
+    return change([&]() -> int {
+        sqlite3_stmt* st = prepare(kWriteValue,
+                                   "INSERT INTO vals(key, fname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                                   " ON CONFLICT(key, fname) DO UPDATE SET type=excluded.type, data=excluded.data");
+        if (!st)
+            return failed();
+        StatementUse use(st);
+        bindText(st, 1, key);
+        bindText(st, 2, foldName(name));
+        bindText(st, 3, name);
+        sqlite3_bind_int(st, 4, static_cast<int>(type));
+        sqlite3_bind_blob(st, 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        return sqlite3_step(st) == SQLITE_DONE ? 1 : failed();
+    });
 }
 
 bool SettingsStore::deleteValue(const std::string& key, const std::string& name)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    sqlite3_stmt* st = prepare(kDeleteValue, "DELETE FROM vals WHERE key=?1 AND fname=?2");
-    if (!st)
-        return false;
-    StatementUse use(st);
-    bindText(st, 1, key);
-    bindText(st, 2, foldName(name));
-    return sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(m_db) > 0;
+    return change([&]() -> int {
+        sqlite3_stmt* st = prepare(kDeleteValue, "DELETE FROM vals WHERE key=?1 AND fname=?2");
+        if (!st)
+            return failed();
+        StatementUse use(st);
+        bindText(st, 1, key);
+        bindText(st, 2, foldName(name));
+        if (sqlite3_step(st) != SQLITE_DONE)
+            return failed();
+        return sqlite3_changes(m_db) > 0 ? 1 : 0;
+    });
 }
 
 // ---------------------------------------------------------------- TRegistry

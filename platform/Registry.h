@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -21,9 +22,14 @@ struct sqlite3_stmt;
 // every call reads the file as it is now, so each program sees at once
 // what the other wrote.
 //
-// A store that cannot be opened or written (a read-only folder, a file
-// that is not a database, a corrupt database) is "unavailable": no key can
-// be opened, and the file found there is never touched.
+// A store that can be read is read. A damaged one (a file that is not a
+// database, a corrupt database) is set aside under another name beside it
+// and a new store made in its place. Where the file cannot be written (a
+// read-only file, a folder that refuses new files, a write that fails
+// during the run) or read at all, the settings of the run are kept in
+// memory, starting from what the file held: the run behaves consistently,
+// the file found there is never touched, and keptForTheRunOnly() says so
+// with the cause.
 
 class ERegistryException : public ETomeError {
 public:
@@ -43,10 +49,6 @@ public:
     // the current TOME_CONFIG_DIR (tests move the folder between cases).
     static void reset();
 
-    // Test seam: open the next stores read-only, as on a folder without the
-    // right to write (CI runs as root, where permissions do not stop writes).
-    static void setForceReadOnly(bool readOnly);
-
     explicit SettingsStore(const std::string& fileName);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -55,10 +57,18 @@ public:
     static std::string defaultFileName();
 
     bool available() const { return m_db != nullptr; }
-    // The system's error (errno) of the last operation on the file that
-    // failed, 0 when none is known.
-    int systemError() const;
     const std::string& fileName() const { return m_fileName; }
+    // True when the file does not keep the settings of this run: they live
+    // in memory until the program ends.
+    bool keptForTheRunOnly() const { return m_inMemory; }
+    // Why the file does not keep them, in the user's words (no full stop).
+    const std::string& notKeptCause() const { return m_cause; }
+    // The name a damaged store was set aside under when it was opened;
+    // empty when none was.
+    const std::string& setAsideName() const { return m_setAside; }
+    // True the first time only: what the store met is told once while it
+    // is open (once a run).
+    bool firstTelling() { return !std::exchange(m_told, true); }
 
     // The normalised (case-folded) form of a key path, "" for the root.
     static std::string normalizeKey(TRegRoot root, const std::string& path);
@@ -81,12 +91,31 @@ public:
     bool deleteValue(const std::string& key, const std::string& name);
 
 private:
-    bool open();
+    enum class Opened { Ok, Damaged, Failed };
+    void open();
+    Opened openFile(bool create);
+    Opened readIntoMemory();
+    bool setAside();
+    bool keepInMemory(sqlite3* from, const std::string& cause);
+    bool makeTables();
+    void forgetStatements();
+    // Runs a change; when the file refuses it, the store goes on in memory
+    // (told once by the caller) and the change is made there.
+    template <class Change>
+    bool change(Change&& c);
+    // Notes why the file refused the change (the cause told) and gives
+    // -1, a change's failure.
+    int failed();
     sqlite3_stmt* prepare(int slot, const char* sql);
     bool exec(const char* sql);
 
     std::string m_fileName;
     sqlite3* m_db = nullptr;
+    bool m_inMemory = false;
+    std::string m_cause;
+    std::string m_setAside;
+    std::string m_failure;
+    bool m_told = false;
     std::recursive_mutex m_mutex;
     std::vector<sqlite3_stmt*> m_statements;
 };

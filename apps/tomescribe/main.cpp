@@ -5,6 +5,7 @@
 #include "authoring/u3Start.h"
 #include "authoring/uStartScreens.h"
 #include "foundation/XPColorExtra.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
 #include "convert/uRegisterConvert.h"
 #include "dialogs/uRegisterAbout.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
 
     if (!StartupPreflight(args))
         return 0;
+    // Settings that will not be kept are told before the user changes any.
+    TellWhereSettingsAreNotKept();
     if (StartupFlags().remove) {
         RunAfterExit();
         return 0;

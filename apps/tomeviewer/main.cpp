@@ -1,6 +1,7 @@
 // Entry of tomeviewer: installs itself for a stand-alone e-book, removes
 // such an installation, or shows a book.
 #include "foundation/XPColorExtra.h"
+#include "foundation/u3Utils_settings.h"
 #include "foundation/uMsgDir.h"
 #include "foundation/uNXHbox_hint.h"
 #include "convert/uRegisterConvert.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     int result = 0;
     const TReaderSwitches& switches = ReaderSwitches();
     if (!switches.uninstall && !switches.deleteFolder) {
+        // Settings that will not be kept are told before the user changes any.
+        TellWhereSettingsAreNotKept();
         auto splash = std::make_unique<TFabout>();
         splash->show();
         splash->repaint();

@@ -1,4 +1,5 @@
 #include "foundation/u3Utils_settings.h"
+#include "platform/FileFaults.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramKind.h"
 #include "platform/Registry.h"
@@ -7,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,13 +29,12 @@ protected:
         dir = tometest::newScratchSubdir("settings");
         setenv("TOME_CONFIG_DIR", dir.toUtf8().constData(), 1);
         SettingsStore::reset();
-        SettingsStore::setForceReadOnly(false);
         platform::setProgramKind(platform::ProgramKind::Authoring);
     }
     void TearDown() override
     {
+        platform::filefaults::ClearRules();
         SettingsStore::reset();
-        SettingsStore::setForceReadOnly(false);
         platform::setProgramKind(platform::ProgramKind::Authoring);
     }
     QString dbPath() const { return dir + "/settings.db"; }
@@ -46,6 +50,47 @@ bool keyExists(const std::string& path)
 QByteArray digestOf(const QString& path)
 {
     return QCryptographicHash::hash(tometest::readFile(path), QCryptographicHash::Sha256);
+}
+
+// Where the damaged store is set aside first.
+std::string AsideOf(const QString& dir)
+{
+    return (QFileInfo(dir).absoluteFilePath() + QStringLiteral("/settings.db.dañado")).toStdString();
+}
+
+QStringList entriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The store's file refuses writes, or its folder refuses new files, as for
+// a user without the right to them (CI runs as root, where rights do not
+// stop writes).
+enum class Refused { File, Folder };
+
+void Refuse(Refused what, const QString& dir)
+{
+    platform::filefaults::Rule rule;
+    rule.error = EACCES;
+    if (what == Refused::File) {
+        rule.op = platform::filefaults::Op::Write;
+        rule.pathContains = (dir + "/settings.db").toStdString();
+    } else {
+        rule.op = platform::filefaults::Op::Create;
+        rule.pathContains = (dir + "/").toStdString();
+        platform::filefaults::AddRule(rule);
+        rule.op = platform::filefaults::Op::Rename;
+    }
+    platform::filefaults::AddRule(rule);
+}
+
+// What the user is told about the store (answered with Ok).
+std::vector<std::string> Told(platform::MessageBoxAnswerer& boxes)
+{
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.shown())
+        texts.push_back(box.text);
+    return texts;
 }
 
 } // namespace
@@ -178,19 +223,192 @@ TEST_F(Settings, ValuesOfAnotherTypeRaise)
     EXPECT_EQ(reg.ReadBinaryData("blob"), std::string("\0\1\2", 3));
 }
 
-TEST_F(Settings, AFileThatIsNotADatabaseIsLeftAlone)
+// Bytes that are no database in the store's place are set aside whole
+// under another name, and a new store keeps the settings; a second damaged
+// store is set aside beside the first.
+TEST_F(Settings, AFileThatIsNotADatabaseIsSetAsideAndANewStoreMade)
 {
     const QByteArray junk = "this is not a settings database\n";
     tometest::writeFile(dbPath(), junk);
+    platform::MessageBoxAnswerer boxes;
+    boxes.answerNext({platform::msgresult::Ok, platform::msgresult::Ok});
     EXPECT_EQ(ReadOption("LastFile"), "");
-    EXPECT_EQ(ReadRegString("\\SOFTWARE\\BM\\VortaRD\\", "cddrive"), "notfound");
     WriteOption("LastFile", "x");
     WriteSetting("ext\\.a", "comp", "1");
-    DeleteSettingsSection("ext");
-    EXPECT_EQ(GetExtensionAction(".a", 2), 2);
-    EXPECT_EQ(tometest::readFile(dbPath()), junk);
+    EXPECT_EQ(GetExtensionAction(".a", 2), 1);
+    const std::string aside = AsideOf(dir);
+    EXPECT_EQ(SettingsStore::instance().setAsideName(), aside);
+    EXPECT_FALSE(SettingsStore::instance().keptForTheRunOnly());
+    ASSERT_EQ(boxes.shown().size(), 1u) << "the setting aside was not told once";
+    EXPECT_EQ(boxes.shown()[0].text, "Los ajustes del programa en " + dbPath().toStdString()
+                                         + " estaban dañados: se apartaron como " + aside
+                                         + " y el programa empieza con ajustes nuevos.");
+    SettingsStore::reset();
+    EXPECT_EQ(ReadOption("LastFile"), "x");
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(aside)), junk);
+    EXPECT_TRUE(SettingsStore::instance().setAsideName().empty());
+
+    // Damaged again: set aside beside the first, which stays as it was.
+    SettingsStore::reset();
+    tometest::writeFile(dbPath(), QByteArray(5000, '\x7f'));
+    EXPECT_EQ(ReadOption("LastFile"), "");
+    EXPECT_EQ(SettingsStore::instance().setAsideName(), aside + "-2");
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(aside + "-2")), QByteArray(5000, '\x7f'));
+    EXPECT_EQ(tometest::readFile(QString::fromStdString(aside)), junk);
 }
 
+TEST_F(Settings, ACorruptDatabaseIsSetAsideWholeAndANewOneKeepsTheSettings)
+{
+    for (int i = 0; i < 400; ++i)
+        WriteSetting("s" + std::to_string(i), "value", std::string(200, 'a' + i % 26));
+    SettingsStore::reset();  // the last connection checkpoints the log into the file
+    QByteArray bytes = tometest::readFile(dbPath());
+    ASSERT_GT(bytes.size(), 3 * 4096);
+    for (int i = 2 * 4096 + 8; i < 2 * 4096 + 200; ++i)
+        bytes[i] = char(0x5A);
+    tometest::writeFile(dbPath(), bytes);
+    const QByteArray before = digestOf(dbPath());
+
+    platform::MessageBoxAnswerer boxes;
+    boxes.answerNext(platform::msgresult::Ok);
+    EXPECT_EQ(ReadSetting("s1", "value"), "");
+    WriteSetting("s1", "value", "new");
+    WriteOption("LastFile", "x");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    SettingsStore::reset();
+    EXPECT_EQ(digestOf(QString::fromStdString(AsideOf(dir))), before);
+    EXPECT_EQ(ReadSetting("s1", "value"), "new");
+    EXPECT_EQ(ReadOption("LastFile"), "x");
+}
+
+// A store the user may not write is read; what the run changes is kept
+// for the run, the file and its folder stay as they were, and the user is
+// told once with the cause. A damaged store in a folder that refuses new
+// files cannot be set aside: the run starts from nothing and keeps its
+// changes in memory.
+TEST_F(Settings, AStoreThatCannotBeWrittenIsReadAndTheRunKeepsItsChanges)
+{
+    struct Case {
+        const char* name;
+        Refused refused;
+        bool damaged;
+        std::string cause;
+    };
+    const std::string folder = QFileInfo(dir).absoluteFilePath().toStdString();
+    const Case cases[] = {
+        {"read-only file", Refused::File, false, "el archivo es de solo lectura"},
+        {"read-only folder", Refused::Folder, false, "la carpeta " + folder + " es de solo lectura"},
+        {"damaged in a read-only folder", Refused::Folder, true,
+         "el archivo está dañado y no se puede apartar: la carpeta " + folder + " es de solo lectura"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::filefaults::ClearRules();
+        SettingsStore::reset();
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        if (c.damaged) {
+            tometest::writeFile(dbPath(), QByteArray("SQLite format 3") + QByteArray(4000, '\x01'));
+        } else {
+            WriteOption("LastFile", "/a.nxh");
+            WriteSetting("forms\\MainForm", "Left", "40");
+            SettingsStore::reset();
+        }
+        const QByteArray before = digestOf(dbPath());
+        const QStringList entries = entriesOf(dir);
+        Refuse(c.refused, dir);
+
+        platform::MessageBoxAnswerer boxes;
+        boxes.answerNext({platform::msgresult::Ok, platform::msgresult::Ok});
+        EXPECT_EQ(ReadOption("LastFile"), c.damaged ? "" : "/a.nxh");
+        EXPECT_EQ(ReadSetting("forms\\MainForm", "Left"), c.damaged ? "" : "40");
+        EXPECT_TRUE(SettingsStore::instance().keptForTheRunOnly());
+        EXPECT_EQ(SettingsStore::instance().notKeptCause(), c.cause);
+        // The run's changes are seen for the rest of the run.
+        WriteOption("LastFile", "/b.nxh");
+        WriteSetting("forms\\MainForm", "Left", "90");
+        WriteSetting("ext\\.pdf", "comp", "3");
+        DeleteSettingsSection("forms");
+        EXPECT_EQ(ReadOption("LastFile"), "/b.nxh");
+        EXPECT_EQ(ReadSetting("forms\\MainForm", "Left"), "");
+        EXPECT_EQ(GetExtensionAction(".pdf", 0), 3);
+        EXPECT_EQ(ReadRegString("\\SOFTWARE\\BM\\Tomescribe_S\\options\\", "LastFile"), "/b.nxh");
+        EXPECT_EQ(AccessRegistryValue("\\SOFTWARE\\BM\\VortaRD\\cddrive", "/media/cd", false), "");
+        EXPECT_EQ(AccessRegistryValue("\\SOFTWARE\\BM\\VortaRD\\cddrive", "", true), "/media/cd");
+        // Told once, with the file and the cause.
+        EXPECT_EQ(Told(boxes), std::vector<std::string>{"No se pueden guardar los ajustes del programa en "
+                                                        + dbPath().toStdString() + ": " + c.cause
+                                                        + ".\nEl programa sigue, pero no conservará los cambios de los ajustes."});
+        TellWhereSettingsAreNotKept();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+
+        SettingsStore::reset();
+        EXPECT_EQ(digestOf(dbPath()), before) << "the store was written";
+        EXPECT_EQ(entriesOf(dir), entries) << "files were made beside the store";
+    }
+    // Once the store can be written again, it holds what it held.
+    platform::filefaults::ClearRules();
+    SettingsStore::reset();
+}
+
+TEST_F(Settings, AStoreThatCanBeWrittenAgainHoldsWhatItHeld)
+{
+    WriteOption("LastFile", "/a.nxh");
+    SettingsStore::reset();
+    Refuse(Refused::File, dir);
+    platform::MessageBoxAnswerer boxes;
+    boxes.answerNext(platform::msgresult::Ok);
+    WriteOption("LastFile", "/b.nxh");
+    EXPECT_EQ(ReadOption("LastFile"), "/b.nxh");
+    platform::filefaults::ClearRules();
+    SettingsStore::reset();
+    EXPECT_EQ(ReadOption("LastFile"), "/a.nxh");
+    EXPECT_FALSE(SettingsStore::instance().keptForTheRunOnly());
+}
+
+// A write the file refuses during the run (here a limit on the size of
+// files, set in a child process) leaves the store in memory from what the
+// file held: every setting of the run is kept for the run, and the user is
+// told once, with the cause.
+TEST_F(Settings, AStoreThatTakesNoMoreDuringTheRunKeepsTheRunsSettings)
+{
+    WriteOption("LastFile", "/a.nxh");
+    SettingsStore::reset();
+    const QByteArray before = digestOf(dbPath());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        platform::MessageBoxAnswerer boxes;
+        boxes.answerNext({platform::msgresult::Ok, platform::msgresult::Ok});
+        int bad = 0;
+        for (int i = 0; i < 300; ++i)
+            WriteSetting("s" + std::to_string(i), "value", std::string(400, char('a' + i % 26)));
+        for (int i = 0; i < 300; ++i)
+            if (ReadSetting("s" + std::to_string(i), "value") != std::string(400, char('a' + i % 26)))
+                ++bad;
+        if (ReadOption("LastFile") != "/a.nxh")
+            bad += 1000;
+        if (!SettingsStore::instance().keptForTheRunOnly())
+            _exit(3);
+        if (boxes.shown().size() != 1
+            || boxes.shown()[0].text.find("el archivo supera el tamaño máximo permitido") == std::string::npos) {
+            for (const auto& box : boxes.shown())
+                std::fprintf(stderr, "told: %s\n", box.text.c_str());
+            _exit(4);
+        }
+        _exit(bad == 0 ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the store did not go on in memory; 4: not told once with the cause; "
+                                         "5: settings of the run were lost";
+    EXPECT_EQ(ReadOption("LastFile"), "/a.nxh") << "the store was damaged: " << digestOf(dbPath()).toHex().toStdString()
+                                                << " was " << before.toHex().toStdString();
+}
 // An empty file in the store's place (a full disk or a crash while the
 // store was first made leaves one) is an empty store: the settings of the
 // run are kept in it.
@@ -205,40 +423,6 @@ TEST_F(Settings, AnEmptyStoreFileIsMadeWholeAndKeepsTheSettings)
     EXPECT_TRUE(tometest::readFile(dbPath()).startsWith("SQLite format 3"));
 }
 
-TEST_F(Settings, ACorruptDatabaseIsNotWritten)
-{
-    for (int i = 0; i < 400; ++i)
-        WriteSetting("s" + std::to_string(i), "value", std::string(200, 'a' + i % 26));
-    SettingsStore::reset();  // the last connection checkpoints the log into the file
-    QByteArray bytes = tometest::readFile(dbPath());
-    ASSERT_GT(bytes.size(), 3 * 4096);
-    for (int i = 2 * 4096 + 8; i < 2 * 4096 + 200; ++i)
-        bytes[i] = char(0x5A);
-    tometest::writeFile(dbPath(), bytes);
-    const QByteArray before = digestOf(dbPath());
-
-    EXPECT_EQ(ReadSetting("s1", "value"), "");
-    WriteSetting("s1", "value", "new");
-    WriteOption("LastFile", "x");
-    SettingsStore::reset();
-    EXPECT_EQ(digestOf(dbPath()), before);
-}
-
-TEST_F(Settings, AStoreThatCannotBeWrittenReadsDefaultsAndWritesNothing)
-{
-    WriteOption("LastFile", "/a.nxh");
-    SettingsStore::reset();
-    const QByteArray before = digestOf(dbPath());
-    SettingsStore::setForceReadOnly(true);
-    EXPECT_EQ(ReadOption("LastFile"), "");
-    EXPECT_EQ(ReadRegString("\\SOFTWARE\\BM\\Tomescribe_S\\options\\", "LastFile"), "notfound");
-    WriteOption("LastFile", "/b.nxh");
-    SettingsStore::reset();
-    EXPECT_EQ(digestOf(dbPath()), before);
-    SettingsStore::setForceReadOnly(false);
-    EXPECT_EQ(ReadOption("LastFile"), "/a.nxh");
-}
-
 TEST_F(Settings, AFolderInPlaceOfTheStoreIsHandled)
 {
     const QString blocked = tometest::newScratchSubdir("blocked");
@@ -246,8 +430,12 @@ TEST_F(Settings, AFolderInPlaceOfTheStoreIsHandled)
     // TOME_CONFIG_DIR names a file: the folder cannot be made.
     setenv("TOME_CONFIG_DIR", (blocked + "/file").toUtf8().constData(), 1);
     SettingsStore::reset();
+    platform::MessageBoxAnswerer boxes;
+    boxes.answerNext(platform::msgresult::Ok);
     WriteOption("LastFile", "x");
-    EXPECT_EQ(ReadOption("LastFile"), "");
+    EXPECT_EQ(ReadOption("LastFile"), "x");
+    EXPECT_TRUE(SettingsStore::instance().keptForTheRunOnly());
+    EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(tometest::readFile(blocked + "/file"), QByteArray("x"));
 }
 
@@ -299,18 +487,6 @@ TEST_F(Settings, TwoProcessesWritingAtOnceLoseNothing)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kValues; ++i)
             ASSERT_EQ(ReadSetting("proc" + std::to_string(c), "v" + std::to_string(i)), std::to_string(i));
-}
-
-TEST_F(Settings, AccessRegistryValueReportsAKeyThatCannotBeOpened)
-{
-    SettingsStore::setForceReadOnly(true);
-    SettingsStore::reset();
-    platform::MessageBoxAnswerer answerer;
-    answerer.answerNext(platform::msgresult::Ok);
-    EXPECT_EQ(AccessRegistryValue("\\SOFTWARE\\BM\\VortaRD\\cddrive", "", true), "");
-    ASSERT_EQ(answerer.shown().size(), 1u);
-    EXPECT_EQ(answerer.shown()[0].text, "Key not found in registry:\\SOFTWARE\\BM\\VortaRD\\, (string \"cddrive\")");
-    EXPECT_EQ(answerer.shown()[0].buttons, std::vector<int>{platform::msgresult::Ok});
 }
 
 } // namespace settingsTest

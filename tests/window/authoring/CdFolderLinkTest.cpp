@@ -5,7 +5,9 @@
 // link asks again.
 #include "AuthoringWindow.h"
 
+#include "CancelledQuestions.h"
 #include "RecordingLinkLauncher.h"
+#include "Xdotool.h"
 
 #include "book/uNXHrecord.h"
 #include "foundation/u3Utils_settings.h"
@@ -15,6 +17,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTest>
+
+#include "tests/window/common/WordClicks.h"
 
 namespace cdFolderLinkTest {
 
@@ -121,6 +125,59 @@ TEST_F(CdFolderLinkTest, TheCdFolderIsAskedKeptAndForgottenWhenGone)
     EXPECT_EQ(asked.toStdString(), "Seleccione la ruta del CD / Remplazar CD:");
     EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + authtest::S(other + "/demo.pdf")});
     EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), authtest::S(other));
+}
+
+// A link to another book through the CD folder ("vorta:cddrive:..."), with
+// no CD folder kept: the pointer resting on it and the caret put in it
+// describe it (hint, status bar) and ask nothing; followed (Formato >
+// Seguir enlace) it asks for the folder once, and a cancelled question ends
+// the request: nothing else is asked or said, and the book stays.
+TEST_F(CdFolderLinkTest, ABookLinkThroughTheCdFolderAsksOnlyWhenFollowed)
+{
+    const std::string address = "vorta:cddrive:otro.nxh|0";
+    {
+        TNXHset book;
+        book.NewBook();
+        TNXHoggetto* link = book.NewObject(TOggettiHel::internetLink);
+        link->SetSubtype(RecLink::WebAddress);
+        link->Rec().Set(RecLink::Address, address);
+        link->SetName(address);
+        TNXHoggetto* page = book.NewObject(TOggettiHel::testoHtml);
+        page->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Vea el " + authtest::MarkOf(*link) +
+                                                            "otrolibro<%> ahora" + std::string(1, '\0')));
+        ASSERT_TRUE(SaveBook(book, authtest::S(env.dir + "/cdlibro.nxh"), 2, false));
+    }
+    OpenWindowOn(authtest::S(env.dir + "/cdlibro.nxh"));
+    TNXHbox* box = Box();
+    ASSERT_NE(box, nullptr);
+    tometest::CancelledQuestions questions;
+
+    // The pointer rests on the link, long enough for its hint.
+    const QPoint at = tometest::PointOfWord(box, "otrolibro");
+    ASSERT_GE(at.x(), 0) << "the link is not on the page";
+    const QPoint global = box->mapToGlobal(at);
+    ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x() - 3), QString::number(global.y())}));
+    ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+    tometest::waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(questions.Folders(), std::vector<std::string>{}) << "the pointer on the link asked for the CD folder";
+
+    // The caret in the link, long enough for the status bar.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(tometest::waitUntil([&] {
+        TNXHTextAttributes* attributes = box->GetTextAttributes();
+        return attributes && attributes->GetLink() && attributes->GetLink()->GetName() == address;
+    }, 5000)) << "the caret is not in the link";
+    tometest::waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(questions.Folders(), std::vector<std::string>{}) << "the caret in the link asked for the CD folder";
+
+    // Followed, it asks once; cancelled, the request ends there.
+    ASSERT_TRUE(tometest::clickMenu(form.get(), {"Formato", "Seguir enlace (doble click)"}));
+    EXPECT_TRUE(tometest::waitUntil([&] { return !questions.Folders().empty(); }, 20000)) << "no folder was asked for";
+    tometest::waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(questions.Folders(), std::vector<std::string>{"Seleccione la ruta del CD / Remplazar CD:"});
+    EXPECT_EQ(questions.Boxes(), std::vector<std::string>{}) << "the cancelled request went on";
+    EXPECT_EQ(form->mainNXHset().NXHFileName(), authtest::S(env.dir + "/cdlibro.nxh"));
+    EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), "");
 }
 
 } // namespace cdFolderLinkTest

@@ -4,6 +4,7 @@
 // folder that has gone is forgotten, and the next link asks again.
 #include "ReaderTestUtil.h"
 #include "ReaderWindowFixture.h"
+#include "CancelledQuestions.h"
 #include "RecordingLinkLauncher.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,52 @@ TEST_F(CdFolderLinkReaderTest, TheCdFolderIsAskedKeptAndForgottenWhenGone)
     ASSERT_TRUE(tometest::waitUntil([&] { return !launcher.calls.empty(); }, 10000));
     EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + (other + "/demo.pdf").toStdString()});
     EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), other.toStdString());
+}
+
+// A link to another book through the CD folder ("vorta:cddrive:..."), with
+// no CD folder kept: the pointer resting on it describes it and asks
+// nothing; clicked, it asks for the folder once, and a cancelled question
+// ends the request: nothing else is asked or said, and the book stays.
+TEST_F(CdFolderLinkReaderTest, ABookLinkThroughTheCdFolderAsksOnlyWhenFollowed)
+{
+    const std::string address = "vorta:cddrive:otro.nxh|0";
+    const QString book = dir + "/cdlibro.nxh";
+    readertest::TBookPlan plan;
+    plan.pages = {"portada"};
+    plan.extra = [&](TNXHset& b, const std::vector<int>& pages) {
+        TNXHoggetto* link = b.NewObject(TOggettiHel::internetLink);
+        link->SetSubtype(RecLink::WebAddress);
+        link->Rec().Set(RecLink::Address, address);
+        link->SetName(address);
+        b.FindObject(0, pages[0])
+            ->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >Vea el " + LinkOpen(*link) + "otrolibro<%> ahora"
+                                                            + std::string(1, '\0')));
+    };
+    readertest::WriteBook(book, plan);
+    ASSERT_NO_FATAL_FAILURE(Start({book.toStdString()}));
+    TNXHbox* box = form->Editor->GetMainTextBox();
+    ASSERT_NE(box, nullptr);
+    tometest::CancelledQuestions questions;
+
+    // The pointer rests on the link, long enough for its hint.
+    const QPoint at = tometest::PointOfWord(box, "otrolibro");
+    ASSERT_GE(at.x(), 0) << "the link is not on the page";
+    const QPoint global = box->mapToGlobal(at);
+    ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x() - 3), QString::number(global.y())}));
+    ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+    tometest::waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(questions.Folders(), std::vector<std::string>{}) << "the pointer on the link asked for the CD folder";
+
+    // Clicked, it asks once; cancelled, the request ends there.
+    ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+    ASSERT_TRUE(tometest::xdotool({"click", "1"}));
+    EXPECT_TRUE(tometest::waitUntil([&] { return !questions.Folders().empty(); }, 20000)) << "no folder was asked for";
+    tometest::waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(questions.Folders(), std::vector<std::string>{"Seleccione la ruta del CD / Remplazar CD:"});
+    EXPECT_EQ(questions.Boxes(), std::vector<std::string>{}) << "the cancelled request went on";
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+    EXPECT_EQ(form->mainNXHset().NXHFileName(), book.toStdString());
+    EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), "");
 }
 
 } // namespace cdFolderLinkReaderTest

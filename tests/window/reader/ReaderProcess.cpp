@@ -34,12 +34,15 @@ QString ProgramPath()
 #endif
 }
 
-TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder, const QString& launcher)
+TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder, const QString& launcher,
+                               const QString& config)
 {
 #ifdef TOMEVIEWER_PATH
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TOME_CONFIG_DIR"), tometest::newScratchSubdir(QStringLiteral("readerconfig")));
+    env.insert(QStringLiteral("TOME_CONFIG_DIR"),
+               config.isEmpty() ? tometest::newScratchSubdir(QStringLiteral("readerconfig")) : config);
+    env.insert(QStringLiteral("TOME_MSGBOX_ECHO"), QStringLiteral("1"));
     env.remove(QStringLiteral("TOME_MSGBOX_FAIL_UNANSWERED"));
     // A runtime folder of its own: its request socket is found there.
     m_runtime = tometest::newScratchSubdir(QStringLiteral("readerruntime"));
@@ -60,6 +63,7 @@ TReaderProcess::TReaderProcess(const QStringList& args, const QString& folder, c
     (void)args;
     (void)folder;
     (void)launcher;
+    (void)config;
 #endif
 }
 

@@ -22,8 +22,11 @@ class TReaderProcess {
 public:
     // Starts the program with these arguments in that folder; through
     // `launcher` when given (a shell that then runs the program, which it
-    // finds as its first argument after the script).
-    TReaderProcess(const QStringList& args, const QString& folder, const QString& launcher = QString());
+    // finds as its first argument after the script); with the settings
+    // folder `config` when given, else one of its own. Its boxes say what
+    // they show on its standard error.
+    TReaderProcess(const QStringList& args, const QString& folder, const QString& launcher = QString(),
+                   const QString& config = QString());
     ~TReaderProcess();
     TReaderProcess(const TReaderProcess&) = delete;
     TReaderProcess& operator=(const TReaderProcess&) = delete;
