@@ -366,10 +366,10 @@ void TKoDirTree::SetDirectory(const std::string& path)
             node = next;
             ListSubfolders(node);
         }
-        if (!node)
-            return; // the tree cannot show the folder: the choice stays as it was
-        setCurrentItem(node);
-        scrollToItem(node, QAbstractItemView::PositionAtTop);
+        if (node) {
+            setCurrentItem(node);
+            scrollToItem(node, QAbstractItemView::PositionAtTop);
+        }
     }
     if (OnDirectoryChanged)
         OnDirectoryChanged();
