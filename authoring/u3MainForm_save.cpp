@@ -40,7 +40,6 @@ const char* const kEmergencySuffix = ". ¡Por favor salga del programa y vuelva 
 const char* const kExportUnavailable = "La exportación a este formato no está disponible: ";
 const char* const kWriteError = "Error al escribir el archivo:";
 
-using tome::text::asciiLower;
 
 // The file part of a name made safe for a book file: blanks and the
 // characters < = > ? become "_".
@@ -191,8 +190,11 @@ void TMainForm::SaveAsDialog()
             if (!errorState && m_editor)
                 m_editor->SetMainPageNumber(page);
             if (m_mainNXHset->GetExpPrefix().empty()) {
-                const std::string prefix = asciiLower(MakeSafeName(FilePart(chosen)).substr(0, 16));
-                m_mainNXHset->SetExpPrefix(ReplaceExtension(prefix, ""));
+                // Taken as the book takes its own from a file name: ASCII
+                // letters and digits only, so that the exported files and
+                // the links to them are the same bytes in any character set.
+                const std::string name = ReplaceExtension(FilePart(chosen), "");
+                m_mainNXHset->SetExpPrefix(BookFile::SafePrefix(name).substr(0, 16));
             }
             // Storing the page shown changed nothing the user made.
             if (!changedBefore && EditSession && !errorState)

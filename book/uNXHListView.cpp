@@ -1,4 +1,5 @@
 #include "book/uNXHListView.h"
+#include "book/uLettersNotHeld.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "book/uNXHtext.h"
@@ -328,7 +329,7 @@ void TNXHListView::ItemEdited(QTreeWidgetItem* item)
     if (OnEditStart)
         OnEditStart(this);
     try {
-        const std::string caption = Caption(item);
+        const std::string caption = FieldTextInCodePage(item->text(0).toStdString(), CodePage());
         if (BookText::Lower(caption) != BookText::Lower(o->GetName())
             && (o->Type() == T(TOggettiHel::keyword) || o->Type() == T(TOggettiHel::stileParagrafo)))
             o->SetName(m_book->UniqueName(caption, o->Type()));

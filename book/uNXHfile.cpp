@@ -361,6 +361,15 @@ std::string SafePrefix(const std::string& name)
     return BookText::Lower(MakeSafeName(KeepAlphanumeric(bytes)));
 }
 
+std::string ExportFilePrefix(const std::string& stored)
+{
+    std::string out = stored;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = '_';
+    return out;
+}
+
 std::string UnsupportedText()
 {
     return kUnsupportedText;
@@ -481,7 +490,7 @@ std::string OtherBookPageFileName(const std::string& file, int32_t id, const std
         s.ReadBuffer(h.Data(), kBookHeaderSize);
         if (h.Get(BookHdr::Version) < 2)
             return "LinkToOldHypertext" + suffix;
-        const std::string prefix = h.Get(BookHdr::ExportPrefix);
+        const std::string prefix = BookFile::ExportFilePrefix(h.Get(BookHdr::ExportPrefix));
         if (id == h.Get(BookHdr::CoverPage))
             return prefix + "_index" + suffix;
         return prefix + "_" + IntToHexLower(static_cast<uint32_t>(id), 6) + suffix;

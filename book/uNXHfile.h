@@ -57,6 +57,11 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // A file name (UTF-8) made safe for an export prefix: every character other
 // than an ASCII letter or digit becomes one "_", lower-cased.
 std::string SafePrefix(const std::string& name);
+// A stored export prefix (book text, which an older save or the author may
+// have given letters beyond ASCII) as the files of an export are named:
+// every byte beyond ASCII becomes "_", so that a file's name and the links
+// to it are the same bytes whatever the pages' character set.
+std::string ExportFilePrefix(const std::string& stored);
 // The text of the unsupported-format messages.
 std::string UnsupportedText();
 // The file a name leads to through symbolic links (the name itself when it

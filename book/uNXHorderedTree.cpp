@@ -1,4 +1,5 @@
 #include "book/uNXHorderedTree.h"
+#include "book/uLettersNotHeld.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
@@ -508,7 +509,7 @@ void TNXHorderedTree::NodeEdited(QTreeWidgetItem* node)
     const TNXHnodeKind kind = KindOf(node);
     if (kind == TNXHnodeKind::Page && m_book)
         if (TNXHoggetto* o = m_book->FindObjectById(NodeId(node)))
-            o->SetName(Caption(node));
+            o->SetName(FieldTextInCodePage(node->text(0).toStdString(), CodePage()));
     if (OnRenameItem)
         OnRenameItem(this);
 }

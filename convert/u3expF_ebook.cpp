@@ -4,6 +4,7 @@
 // and the writing of the e-book data into the book.
 #include "convert/u3expF.h"
 
+#include "book/uLettersNotHeld.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHpictureDisplay.h"
 #include "book/uNXHset.h"
@@ -65,7 +66,7 @@ QString EbookShown(TNXHset* book, const std::string& bytes)
 
 std::string EbookStored(TNXHset* book, const QString& text)
 {
-    return platform::Utf8ToCodePage(ss(text), BookCodePage(book));
+    return FieldTextInCodePage(ss(text), BookCodePage(book));
 }
 
 bool EbookIsFile(const std::string& path) { return !path.empty() && QFileInfo(qs(path)).isFile(); }

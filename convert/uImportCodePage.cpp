@@ -1,5 +1,6 @@
 #include "convert/uImportCodePage.h"
 
+#include "book/uLettersNotHeld.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHservices.h"
 #include "book/uNXHset.h"
@@ -477,12 +478,5 @@ int TextCharactersNotIn(const std::string& utf8, int codePage)
 
 void ReportReplacedCharacters(int count)
 {
-    if (count <= 0)
-        return;
-    const std::string text =
-        count == 1 ? std::string("1 carácter de lo importado no existe en el juego de caracteres del hipertexto y se "
-                                 "reemplazó por \"?\".")
-                   : std::to_string(count) + " caracteres de lo importado no existen en el juego de caracteres del "
-                                             "hipertexto y se reemplazaron por \"?\".";
-    BookServices::Messages().ShowWarning(text);
+    TellLettersNotHeld(count, TLettersFrom::Import);
 }

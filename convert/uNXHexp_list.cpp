@@ -1,5 +1,6 @@
 #include "convert/uNXHexp_list.h"
 
+#include "book/uLettersNotHeld.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "convert/uNXHtoHtml.h"
@@ -364,7 +365,7 @@ void TNXHListHtmlToTx::CaptionChanged(QStandardItem* item)
     if (!object)
         return;
     const int codePage = BookCodePage(book);
-    const std::string text = platform::Utf8ToCodePage(ss(item->text()), codePage);
+    const std::string text = FieldTextInCodePage(ss(item->text()), codePage);
     if (text == object->GetName())
         return; // a tick, not a rename
     object->SetName(text);

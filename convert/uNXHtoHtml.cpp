@@ -308,7 +308,7 @@ std::string TNXHtoHtml::PageExtension() const
 
 std::string TNXHtoHtml::ExportPrefix()
 {
-    return SafeExportName(GetExportPrefix());
+    return SafeExportName(BookFile::ExportFilePrefix(GetExportPrefix()));
 }
 
 std::string TNXHtoHtml::PageAliasName(const TNXHoggetto* page) const

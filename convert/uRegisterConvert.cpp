@@ -24,6 +24,11 @@ public:
     {
         m_converter->ImportToClipboardStream(source, destination, wrap ? 1 : 0, styleIndex);
     }
+    int LettersReplaced() const override
+    {
+        const auto* rtf = dynamic_cast<const TNXHtortf*>(m_converter.get());
+        return rtf ? rtf->ReplacedCharacters : 0;
+    }
 
 private:
     std::unique_ptr<TNXHconv> m_converter;

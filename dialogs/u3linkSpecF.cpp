@@ -359,13 +359,13 @@ void TFLinkSpec::BuildForm()
     connect(BDefAncora, &QPushButton::clicked, this, [this] { BscegliPagClick(true); });
     connect(BApplica, &QPushButton::clicked, this, [this] { BapplicaClick(); });
     connect(BPrint, &QPushButton::clicked, this, [this] {
-        InsiemeCorniciFrame->SelectFrameByName(BookSs(Book(), Eframeprint->text()));
+        InsiemeCorniciFrame->SelectFrameByName(BookLookupSs(Book(), Eframeprint->text()));
     });
     for (QLineEdit* e : {EditNome, Eproductprice, Ecurrency, Eproductcode, Edesc, EpluginID})
         connect(e, &QLineEdit::returnPressed, this, [this] { BapplicaClick(); });
     connect(Eframeprint, &QLineEdit::textEdited, this, [this] { RGvarie->SetItemIndex(4); });
     connect(Eproductcode, &QLineEdit::textChanged, this, [this] {
-        Eproductcode->setStyleSheet(IsNotIdentifier(BookSs(Book(), Eproductcode->text()))
+        Eproductcode->setStyleSheet(IsNotIdentifier(BookLookupSs(Book(), Eproductcode->text()))
                                         ? QStringLiteral("background-color: red;")
                                         : QString());
     });
@@ -572,7 +572,7 @@ void TFLinkSpec::PageControl1Change()
     }
 }
 
-void TFLinkSpec::BapplicaClick() { InsiemeCorniciFrame->SelectFrameByName(BookSs(Book(), EditNome->text())); }
+void TFLinkSpec::BapplicaClick() { InsiemeCorniciFrame->SelectFrameByName(BookLookupSs(Book(), EditNome->text())); }
 
 void TFLinkSpec::EchiudifDropDown()
 {
@@ -637,14 +637,14 @@ void TFLinkSpec::BOkClick()
     TNXHset* book = Book();
     QWidget* tab = PageControl1->currentWidget();
     // 1. names that are no identifiers only ask
-    const std::string frameName = MakeSafeName(BookSs(book, EditNome->text()));
-    if (!NameAccepted(EditNome->text(), BookSs(book, EditNome->text())))
+    const std::string frameName = MakeSafeName(BookLookupSs(book, EditNome->text()));
+    if (!NameAccepted(EditNome->text(), BookLookupSs(book, EditNome->text())))
         return;
     if (tab == TSfinestra && !NameAccepted({}, DatiFinPanel1->Nome()))
         return;
-    if (tab == TSchiudiFinestra && !NameAccepted({}, BookSs(book, Echiudif->currentText())))
+    if (tab == TSchiudiFinestra && !NameAccepted({}, BookLookupSs(book, Echiudif->currentText())))
         return;
-    if (tab == TSCarrello && !NameAccepted({}, BookSs(book, Eproductcode->text())))
+    if (tab == TSCarrello && !NameAccepted({}, BookLookupSs(book, Eproductcode->text())))
         return;
     // 2. a frame or window needs a name
     if (tab == TScornice && EditNome->text().isEmpty()) {

@@ -1,5 +1,6 @@
 #include "dialogs/u3trovaF.h"
 
+#include "book/uLettersNotHeld.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHset.h"
 #include "book/uNXHundo.h"
@@ -465,6 +466,12 @@ void TFcerca::EndCommand(QWidget* button)
     }
     m_commandKeys = nullptr;
     m_busy = false;
+    // The replacement text went into the book: letters its code page cannot
+    // hold are told once for the command, however many hits took it.
+    if (m_replacedAny) {
+        m_replacedAny = false;
+        FieldTextInCodePage(ss(m_dest->currentText()), BookCodePage(Book()));
+    }
     if (!m_reading)
         emit CommandRunning(false);
 }
@@ -909,6 +916,7 @@ bool TFcerca::ReplaceHit(const std::string& question, bool ask, bool withCancel,
     if (!attributes)
         return false;
     attributes->ReplaceSelection(BookBytes(m_dest->currentText()));
+    m_replacedAny = true;
     return true;
 }
 

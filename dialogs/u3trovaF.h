@@ -152,6 +152,7 @@ private:
     int32_t m_keywordFilter = -2;
     QString m_status;
     bool m_busy = false;
+    bool m_replacedAny = false; // the running command replaced a hit
     QPointer<QWidget> m_commandKeys; // the button that had the keyboard when its command began
 
     QLabel* m_title = nullptr;

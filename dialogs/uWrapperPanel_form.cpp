@@ -337,6 +337,6 @@ void TFwrapper::ConnectCommands()
             return;
         const int32_t index = object->Rec().Get(RecMarker::Reference);
         if (index >= 0 && index < p.FileList().size())
-            hint = "Archivo: " + BookSs(&p.Form()->NXHset1(), p.FileList().at(index));
+            hint = "Archivo: " + BookLookupSs(&p.Form()->NXHset1(), p.FileList().at(index));
     };
 }

@@ -160,12 +160,12 @@ void TKoClipboard::SetAsText(const std::string& bytes, int codePage)
     Put(CF_TEXT, platform::CodePageToUtf8(bytes, codePage));
 }
 
-std::string TKoClipboard::GetAsText(int codePage) const
+std::string TKoClipboard::GetAsText(int codePage, int* replaced) const
 {
     const QMimeData* data = Current();
     if (!data || !data->hasText())
         return {};
-    return platform::Utf8ToCodePage(data->text().toStdString(), codePage);
+    return platform::Utf8ToCodePage(data->text().toStdString(), codePage, '?', replaced);
 }
 
 void TKoClipboard::SetPicture(const TPicture& picture)
@@ -183,7 +183,7 @@ void TKoClipboard::SetAsStream(const std::string& format, TStream& stream, int c
     Put(format, std::move(bytes));
 }
 
-int64_t TKoClipboard::GetAsStream(const std::string& format, TStream& stream, int codePage) const
+int64_t TKoClipboard::GetAsStream(const std::string& format, TStream& stream, int codePage, int* replaced) const
 {
     const QMimeData* data = Current();
     if (!data)
@@ -192,7 +192,7 @@ int64_t TKoClipboard::GetAsStream(const std::string& format, TStream& stream, in
     if (format == CF_TEXT) {
         if (!data->hasText())
             return 0;
-        bytes = GetAsText(codePage);
+        bytes = GetAsText(codePage, replaced);
     } else {
         const QString mime = QString::fromLatin1(format.c_str());
         if (!data->hasFormat(mime))

@@ -73,7 +73,9 @@ public:
 
     // Text as bytes of a code page; the clipboard holds it as Unicode.
     void SetAsText(const std::string& bytes, int codePage);
-    std::string GetAsText(int codePage) const;
+    // `replaced`, when given, adds the characters the code page cannot
+    // show, which became "?".
+    std::string GetAsText(int codePage, int* replaced = nullptr) const;
 
     // Puts the picture as an image.
     void SetPicture(const TPicture& picture);
@@ -83,7 +85,10 @@ public:
     void SetAsStream(const std::string& format, TStream& stream, int codePage = 1252);
     // The clipboard's data of the format, written at the stream's position;
     // the result is its size, 0 (stream unchanged) when there is none.
-    int64_t GetAsStream(const std::string& format, TStream& stream, int codePage = 1252) const;
+    // Under CF_TEXT `replaced`, when given, adds the characters the code
+    // page cannot show, which became "?".
+    int64_t GetAsStream(const std::string& format, TStream& stream, int codePage = 1252,
+                        int* replaced = nullptr) const;
 
     // Loads the clipboard's picture of one format; EClipboardError when the
     // format holds no picture that can be taken.

@@ -202,6 +202,8 @@ protected:
 private:
     void Expand(QTreeWidgetItem* node);
     void ListSubfolders(QTreeWidgetItem* node);
+    // Adds the subfolders made since the node was listed.
+    void AddNewSubfolders(QTreeWidgetItem* node);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& path, char state);
     void SetKey(QTreeWidgetItem* node, const std::string& key);
     void SelectionChanged();

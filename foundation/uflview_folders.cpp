@@ -347,13 +347,22 @@ void TKoDirTree::SetDirectory(const std::string& path)
             }
             ListSubfolders(node);
         }
+        auto childOf = [this](QTreeWidgetItem* parent, const std::string& folder) -> QTreeWidgetItem* {
+            for (int i = 0; i < parent->childCount(); ++i)
+                if (KeyOf(parent->child(i)) == "u" + folder)
+                    return parent->child(i);
+            return nullptr;
+        };
         for (auto at = target.find('/', drive->root.size()); node && at != std::string::npos;
              at = target.find('/', at + 1)) {
             const std::string folder = target.substr(0, at + 1);
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; i < node->childCount() && !next; ++i)
-                if (KeyOf(node->child(i)) == "u" + folder)
-                    next = node->child(i);
+            QTreeWidgetItem* next = childOf(node, folder);
+            // A folder made since its parent was listed: the parent is
+            // listed again.
+            if (!next && folderExists(folder)) {
+                AddNewSubfolders(node);
+                next = childOf(node, folder);
+            }
             node = next;
             ListSubfolders(node);
         }
@@ -364,6 +373,30 @@ void TKoDirTree::SetDirectory(const std::string& path)
     }
     if (OnDirectoryChanged)
         OnDirectoryChanged();
+}
+
+void TKoDirTree::AddNewSubfolders(QTreeWidgetItem* node)
+{
+    const std::string path = KeyOf(node).substr(1);
+    const QStringList names =
+        QDir(qs(path)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString& name : names) {
+        const std::string folder = path + ss(name) + "/";
+        if (m_keys.count(folder) || !Offer(folder))
+            continue;
+        QTreeWidgetItem* added = AddNode(node, folder, 'u');
+        // In its place among the folders listed before, by name.
+        node->takeChild(node->indexOfChild(added));
+        int at = 0;
+        while (at < node->childCount()) {
+            const std::string key = KeyOf(node->child(at));
+            const QString other = qs(withoutSlash(key.substr(1))).section(QLatin1Char('/'), -1);
+            if (other.compare(name, Qt::CaseInsensitive) > 0)
+                break;
+            ++at;
+        }
+        node->insertChild(at, added);
+    }
 }
 
 void TKoDirTree::SelectionChanged()

@@ -216,7 +216,7 @@ bool CodePageSupported(int codePage)
 
 // Text as a double-byte page, character by character; a character the page
 // cannot show becomes the replacement byte.
-std::string utf8ToMultiByte(const std::string& text, int codePage, char replacement)
+std::string utf8ToMultiByte(const std::string& text, int codePage, char replacement, int* replaced)
 {
     iconv_t cd = iconv_open(iconvName(codePage).c_str(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -233,9 +233,11 @@ std::string utf8ToMultiByte(const std::string& text, int codePage, char replacem
         size_t outLeft = sizeof buffer;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         const size_t r = ch == 0xFFFD ? static_cast<size_t>(-1) : iconv(cd, &inp, &inLeft, &outp, &outLeft);
-        if (r == static_cast<size_t>(-1) || inLeft != 0)
+        if (r == static_cast<size_t>(-1) || inLeft != 0) {
             out += replacement;
-        else
+            if (replaced)
+                ++*replaced;
+        } else
             out.append(buffer, sizeof buffer - outLeft);
     }
     iconv_close(cd);
@@ -256,8 +258,13 @@ std::string CodePageToUtf8(const std::string& bytes, int codePage)
 
 std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement)
 {
+    return Utf8ToCodePage(text, codePage, replacement, nullptr);
+}
+
+std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement, int* replaced)
+{
     if (IsMultiByteCodePage(codePage))
-        return utf8ToMultiByte(text, codePage, replacement);
+        return utf8ToMultiByte(text, codePage, replacement, replaced);
     const CodePageTable& t = table(codePage);
     std::string out;
     out.reserve(text.size());
@@ -271,6 +278,8 @@ std::string Utf8ToCodePage(const std::string& text, int codePage, char replaceme
         }
         const std::string composed = composeThroughIconv(ch, t.codePage);
         out += composed.empty() ? std::string(1, replacement) : composed;
+        if (composed.empty() && replaced)
+            ++*replaced;
     }
     return out;
 }

@@ -35,6 +35,9 @@ std::string CodePageToUtf8(const std::string& bytes, int codePage);
 // Every character becomes its byte; a character the code page cannot show
 // becomes the replacement byte. Invalid UTF-8 sequences are replaced too.
 std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement = '?');
+// The same, adding to `replaced` (when given) how many characters became
+// the replacement byte.
+std::string Utf8ToCodePage(const std::string& text, int codePage, char replacement, int* replaced);
 
 // Whether the bytes are well-formed UTF-8 throughout (no overlong form, no
 // surrogate, nothing beyond U+10FFFF, no character cut off at the end).

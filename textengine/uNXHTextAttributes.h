@@ -192,9 +192,11 @@ public:
     // The source (from its position) through the converter into selection
     // data, inserted at the caret.
     // Each answers whether something was inserted.
-    bool ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter);
+    // `replaced`, when given, adds the letters of an inserted text that the
+    // book's code page could not hold and that became "?".
+    bool ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter, int* replaced = nullptr);
     bool InsertPlainText(TStream& stream);
-    bool InsertRtf(TStream& stream);
+    bool InsertRtf(TStream& stream, int* replaced = nullptr);
 
 private:
     void FreeAttachments(TNXHparag& p, int index);

@@ -796,7 +796,8 @@ void TNXHTextAttributes::SaveSelectionAsText(TStream& stream) { ExportSelection(
 
 void TNXHTextAttributes::SaveSelectionAsRtf(TStream& stream) { ExportSelection(stream, MakeConverter(1)); }
 
-bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter)
+bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelectionConverter> converter,
+                                         int* replaced)
 {
     const TNXHcharPos start = m_box.GetSelStart();
     const TNXHcharPos end = m_box.GetSelEnd();
@@ -814,11 +815,14 @@ bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelec
     TMemoryStream data;
     converter->ImportToClipboardStream(source.ReadBytes(source.Remaining()), data, view && view->WrapperMode(),
                                        styleIndex);
+    const int lettersReplaced = converter->LettersReplaced();
     converter.reset();
     if (data.Size() == 0)
         return false; // the converter read nothing it could insert
     data.SetPosition(0);
     const bool inserted = InsertSelection(data, OwnWords(m_box, "Inserci\xF3n del clipboard "), false);
+    if (inserted && replaced)
+        *replaced += lettersReplaced;
     if (book && book->ObjectCount(17) > stylesBefore && view)
         view->DoAddStyle();
     return inserted;
@@ -826,7 +830,10 @@ bool TNXHTextAttributes::ImportAndInsert(TStream& source, std::unique_ptr<TSelec
 
 bool TNXHTextAttributes::InsertPlainText(TStream& stream) { return ImportAndInsert(stream, MakeConverter(0)); }
 
-bool TNXHTextAttributes::InsertRtf(TStream& stream) { return ImportAndInsert(stream, MakeConverter(1)); }
+bool TNXHTextAttributes::InsertRtf(TStream& stream, int* replaced)
+{
+    return ImportAndInsert(stream, MakeConverter(1), replaced);
+}
 
 // --- a text pasted into another book ----------------------------------------------------
 

@@ -3,6 +3,7 @@
 // data, a picture, RTF or text that the clipboard offers.
 #include "textengine/uNXHbox_clip.h"
 
+#include "book/uLettersNotHeld.h"
 #include "book/uNXHoggetto.h"
 #include "book/uNXHpicture.h"
 #include "book/uNXHservices.h"
@@ -235,16 +236,19 @@ void TNXHbox::PasteFromClipboard()
     // Told once the paste, and its progress form, have ended: the user's
     // reading time is not paste work, and the form would come over the box.
     bool linksLeftOut = false;
+    int lettersReplaced = 0; // letters of the pasted text the book's code page cannot hold
     {
         TMemoryStream stream;
         TPasteProgress progress;
         auto pasteText = [&]() {
             stream.Clear();
-            clipboard.GetAsStream(CF_TEXT, stream, codePage);
+            int replaced = 0;
+            clipboard.GetAsStream(CF_TEXT, stream, codePage, &replaced);
             if (stream.Size() == 0)
                 return;
             stream.SetPosition(0);
-            attributes->InsertPlainText(stream);
+            if (attributes->InsertPlainText(stream))
+                lettersReplaced += replaced;
         };
 
         if (view && view->WrapperMode()) {
@@ -283,7 +287,7 @@ void TNXHbox::PasteFromClipboard()
                 bool inserted = false;
                 if (stream.Size() > 0) {
                     stream.SetPosition(0);
-                    inserted = attributes->InsertRtf(stream);
+                    inserted = attributes->InsertRtf(stream, &lettersReplaced);
                 }
                 // RTF that could not be read gives way to the text the
                 // clipboard offers with it, rather than pasting nothing.
@@ -297,6 +301,7 @@ void TNXHbox::PasteFromClipboard()
     }
     if (linksLeftOut)
         BookServices::Messages().ShowInfo(kLinksLeftOut);
+    TellLettersNotHeld(lettersReplaced, TLettersFrom::Paste);
     // What a cell took in (a table above all) is laid out again with the
     // whole table, as a drop into a cell is: the row grows with its cells.
     if (IsObjectBox())

@@ -24,6 +24,9 @@ public:
     // "Code"; `styleIndex` is the style entry of the caret's paragraph.
     virtual void ImportToClipboardStream(const std::string& source, TStream& destination, bool wrap,
                                          int32_t styleIndex) = 0;
+    // The letters of the last import that the book's code page could not
+    // hold and that became "?".
+    virtual int LettersReplaced() const { return 0; }
 };
 
 enum class TSelectionConverterKind { PlainText, Rtf };

@@ -1364,6 +1364,28 @@ TEST_F(MainFormFileTest, TheExportPrefixIsSetOnceAtTheFirstSaveAs)
     EXPECT_EQ(form->mainNXHset().GetExpPrefix(), "un_nombre_muy_la");
 }
 
+// A name with letters beyond ASCII gives the prefix that the book would
+// take from it itself: ASCII letters and digits, every other letter "_",
+// the same bytes in any character set the exported pages declare.
+TEST_F(MainFormFileTest, TheExportPrefixOfANameBeyondAsciiIsAsciiAsTheBooksOwn)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ni\xC3\xB1o.nxh", "ni_o"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.nxh", "____"},     // Hebrew
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE4\xB9\xA6.nxh", "___"}, // Chinese
+        {"Caf\xC3\xA9 2.nxh", "caf__2"},
+    };
+    for (const auto& [name, prefix] : cases) {
+        form->NewBook();
+        ASSERT_TRUE(form->mainNXHset().GetExpPrefix().empty());
+        AnswerSaveDialog(dir + name);
+        if (std::string(name).find(' ') != std::string::npos)
+            boxes.answerNext(platform::msgresult::Ok); // saved with "_" for the blank
+        form->FileSaveAs();
+        EXPECT_EQ(form->mainNXHset().GetExpPrefix(), prefix) << name;
+    }
+}
+
 TEST_F(MainFormFileTest, TheRecentMenuFollowsTheListAndAFailedLoadLeavesIt)
 {
     std::vector<std::string> files;

@@ -131,4 +131,27 @@ TEST(CodePage, WellFormedUtf8)
         EXPECT_EQ(platform::IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
+// The characters a page cannot show are counted as they become the
+// replacement byte; a "?" of the text itself is no such character.
+TEST(CodePage, CharactersThatBecomeTheReplacementAreCounted)
+{
+    struct Case {
+        std::string text;
+        int codePage;
+        std::string bytes;
+        int replaced;
+    } cases[] = {
+        {"caf\xC3\xA9 ?", 1252, "caf\xE9 ?", 0},
+        {"\xE4\xB8\xAD\xE6\x96\x87 caf\xC3\xA9", 1252, "?? caf\xE9", 2},                // Chinese in a Latin page
+        {"\xD7\xA9\xD7\x9C \xE4\xB8\xAD", 1255, "\xF9\xEC ?", 1},                        // Hebrew and Chinese in 1255
+        {"r\xF3", 1252, "r?", 1},                                                        // a byte that is no UTF-8
+        {"\xE4\xB8\xAD \xD7\xA9", 936, "\xD6\xD0 ?", 1},                                   // Hebrew in a Chinese page
+    };
+    for (const Case& c : cases) {
+        int replaced = 0;
+        EXPECT_EQ(platform::Utf8ToCodePage(c.text, c.codePage, '?', &replaced), c.bytes) << c.codePage;
+        EXPECT_EQ(replaced, c.replaced) << testing::PrintToString(c.text) << " in " << c.codePage;
+    }
+}
+
 } // namespace codePageTest
