@@ -33,6 +33,7 @@
 #include "platform/Folders.h"
 #include "platform/MenuBarLetters.h"
 #include "platform/ModalFront.h"
+#include "platform/PointerRetell.h"
 #include "platform/QtText.h"
 #include "platform/ToolbarOverflowKeys.h"
 #include "platform/WindowFrame.h"
@@ -124,6 +125,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     platform::installDialogKeyboard();
     platform::fitDialogsToScreen();
     platform::installKeyboardMenu();
+    platform::retellPointerAfterBoxesAndDrags();
     g_closeRequested = false;
     m_mainNXHset = std::make_unique<TNXHset>();
     m_mainNXHset->MaxCacheImg = 60;

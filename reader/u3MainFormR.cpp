@@ -21,6 +21,7 @@
 #include "pageview/uNXHCornice.h"
 #include "platform/MenuBarLetters.h"
 #include "platform/ModalFront.h"
+#include "platform/PointerRetell.h"
 
 #include "platform/DialogKeyboard.h"
 #include "platform/ScreenFit.h"
@@ -75,6 +76,7 @@ TMainForm::TMainForm(const TReaderSwitches& switches, std::vector<std::string> a
     platform::installDialogKeyboard();
     platform::fitDialogsToScreen();
     platform::installKeyboardMenu();
+    platform::retellPointerAfterBoxesAndDrags();
     setWindowTitle(QStringLiteral("Brightmoor - cargando"));
     resize(554, 407);
     m_savedTop = y();

@@ -8,6 +8,8 @@
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -39,6 +41,12 @@ protected:
     EditModeTest() : env(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
         dir = S(env.dir) + "/";
+        // Offscreen no hand holds a pointer: the one the toolkit makes up
+        // (at 10, 10, on the window's menu bar) stands outside the window,
+        // so that no menu it hovers tells the status bar of itself when a
+        // box closes and the window is told where the pointer rests.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QCursor::setPos(-1000, -1000);
     }
     // Visibility of an item within its menu or toolbar.
     bool Shown(const char* name) { return form->Item(name)->isVisible(); }
