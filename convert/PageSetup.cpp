@@ -229,8 +229,11 @@ TPrinterProfile TPageSetupDialog::CurrentProfile() const
     const QString wanted = WantedPrinterQueue(*m_printer);
     p.device = Cut79((wanted.isEmpty() ? m_printer->printerName() : wanted).toStdString());
     p.driver = Cut79(m_driver);
-    const std::string file = FilePort(*m_printer);
-    p.port = Cut79(file.empty() ? m_port : file);
+    // A file printer's port is its file, never the port of a printer
+    // stored before.
+    const bool filePrinter = wanted.isEmpty() && m_printer->printerName().isEmpty() &&
+                             m_printer->outputFormat() == QPrinter::PdfFormat;
+    p.port = Cut79(filePrinter ? FilePort(*m_printer) : m_port);
     const QPageLayout layout = m_printer->pageLayout();
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
     p.dmPaperSize = layout.pageSize().windowsId();
@@ -256,12 +259,22 @@ TPrinterProfile TPageSetupDialog::CurrentProfile() const
 
 void TPageSetupDialog::ApplyProfile(const TPrinterProfile& p)
 {
-    if (!p.device.empty() && QString::fromStdString(p.device) != m_printer->printerName())
+    // The printer becomes what the profile holds, whatever it printed to
+    // before: another program may have stored another printer since.
+    if (!p.device.empty()) {
         SetPrinterQueue(*m_printer, QString::fromStdString(p.device));
-    if (p.device.empty() && IsFilePort(p.port)) {
+    } else {
         ForgetPrinterQueue(*m_printer);
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(QString::fromStdString(p.port));
+        // A file printer whose file was never named stays without one.
+        // (The toolkit takes an empty file name for a queue: it is cleared
+        // before the printer becomes a file printer.)
+        if (IsFilePort(p.port)) {
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            m_printer->setOutputFileName(QString::fromStdString(p.port));
+        } else {
+            m_printer->setOutputFileName(QString());
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+        }
     }
     m_driver = p.driver;
     m_port = p.port;
