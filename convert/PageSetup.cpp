@@ -263,19 +263,12 @@ void TPageSetupDialog::ApplyProfile(const TPrinterProfile& p)
     // before: another program may have stored another printer since.
     if (!p.device.empty()) {
         SetPrinterQueue(*m_printer, QString::fromStdString(p.device));
-    } else {
+    } else if (IsFilePort(p.port)) {
         ForgetPrinterQueue(*m_printer);
-        // A file printer whose file was never named stays without one.
-        // (The toolkit takes an empty file name for a queue: it is cleared
-        // before the printer becomes a file printer.)
-        if (IsFilePort(p.port)) {
-            m_printer->setOutputFormat(QPrinter::PdfFormat);
-            m_printer->setOutputFileName(QString::fromStdString(p.port));
-        } else {
-            m_printer->setOutputFileName(QString());
-            m_printer->setOutputFormat(QPrinter::PdfFormat);
-        }
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(QString::fromStdString(p.port));
     }
+    // A profile that names no printer leaves the printer as it is.
     m_driver = p.driver;
     m_port = p.port;
     if (p.dmPaperSize > 0) {
