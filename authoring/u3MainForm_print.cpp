@@ -9,6 +9,7 @@
 #include "convert/PageSetup.h"
 #include "convert/uFprint.h"
 #include "convert/uNXHpageP.h"
+#include "convert/uPrintDevice.h"
 #include "convert/uRegisterPrint.h"
 #include "foundation/u3Utils_files.h"
 #include "foundation/uDialogFactories.h"
@@ -80,6 +81,8 @@ void TMainForm::RunPrintCommand(const std::function<void()>& print)
     try {
         if (LoadPrinterProfile())
             print();
+    } catch (const EFileKept&) {
+        // The user kept the file the print would have replaced.
     } catch (const EPrinterError& e) {
         // A job the print server did not take is no missing printer: its
         // own text says what the server answered and which pages did not

@@ -231,8 +231,11 @@ TPrinterProfile TPageSetupDialog::CurrentProfile() const
     const QString wanted = WantedPrinterQueue(*m_printer);
     p.device = Cut79((wanted.isEmpty() ? m_printer->printerName() : wanted).toStdString());
     p.driver = Cut79(m_driver);
-    const std::string file = FilePort(*m_printer);
-    p.port = Cut79(file.empty() ? m_port : file);
+    // A file printer's port is its file, never the port of a printer
+    // stored before.
+    const bool filePrinter = wanted.isEmpty() && m_printer->printerName().isEmpty() &&
+                             m_printer->outputFormat() == QPrinter::PdfFormat;
+    p.port = Cut79(filePrinter ? FilePort(*m_printer) : m_port);
     const QPageLayout layout = m_printer->pageLayout();
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
     p.dmPaperSize = layout.pageSize().windowsId();
@@ -258,13 +261,16 @@ TPrinterProfile TPageSetupDialog::CurrentProfile() const
 
 void TPageSetupDialog::ApplyProfile(const TPrinterProfile& p)
 {
-    if (!p.device.empty() && QString::fromStdString(p.device) != m_printer->printerName())
+    // The printer becomes what the profile holds, whatever it printed to
+    // before: another program may have stored another printer since.
+    if (!p.device.empty()) {
         SetPrinterQueue(*m_printer, QString::fromStdString(p.device));
-    if (p.device.empty() && IsFilePort(p.port)) {
+    } else if (IsFilePort(p.port)) {
         ForgetPrinterQueue(*m_printer);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setOutputFileName(QString::fromStdString(p.port));
     }
+    // A profile that names no printer leaves the printer as it is.
     m_driver = p.driver;
     m_port = p.port;
     if (p.dmPaperSize > 0) {

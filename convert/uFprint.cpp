@@ -1,5 +1,7 @@
 #include "convert/uFprint.h"
 
+#include "convert/uPrintDevice.h"
+
 #include "book/uNXHoggetto.h"
 #include "book/uNXHorderedTree.h"
 #include "book/uNXHrecord.h"
@@ -7,6 +9,7 @@
 #include "convert/PageSetup.h"
 #include "convert/uFscegliPag.h"
 #include "convert/uNXHpageP.h"
+#include "convert/uPrintDevice.h"
 #include "convert/uPrintLang.h"
 #include "convert/uRegisterPrint.h"
 #include "foundation/u3Utils_settings.h"
@@ -272,6 +275,8 @@ TFprint::TFprint(QWidget* parent, TInsiemeCornici* editor) : QDialog(parent), m_
     connect(BOk, &QPushButton::clicked, this, [this] {
         try {
             BOkClick();
+        } catch (const EFileKept&) {
+            // The user kept the file: the dialog stays for another choice.
         } catch (const EPrinterError& e) {
             // The reading program's commands say that no printer is
             // available; the authoring program's give the error's words.

@@ -2,6 +2,7 @@
 
 #include "convert/uPrintQueue.h"
 
+#include "foundation/uMsgDir.h"
 #include "platform/CodePage.h"
 #include "platform/Colors.h"
 #include "textengine/uQtTextCanvas.h"
@@ -11,10 +12,14 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 // --- canvas -----------------------------------------------------------------------
 
@@ -151,7 +156,8 @@ TRect TPrinterCanvas::ClipRect() const { return TRect{0, 0, 1 << 20, 1 << 20}; }
 
 // --- QPrinter -------------------------------------------------------------------------
 
-TQPrinterDevice::TQPrinterDevice(QPrinter& printer) : m_printer(printer), m_canvas(nullptr, printer.resolution())
+TQPrinterDevice::TQPrinterDevice(QPrinter& printer, TReplaceFileQuestion replaceFile)
+    : m_printer(printer), m_replaceFile(std::move(replaceFile)), m_canvas(nullptr, printer.resolution())
 {
     m_printer.setFullPage(true);
 }
@@ -188,6 +194,11 @@ void TQPrinterDevice::BeginDoc(const std::string& title)
             ResetPrinter(m_printer);
         throw ENoOutputFile();
     }
+    // A file that is there is replaced only when the user says so; asked
+    // before the printer opens it, it stays whole otherwise.
+    const QString file = PrintsToQueue(m_printer) ? QString() : m_printer.outputFileName();
+    if (m_replaceFile && !file.isEmpty() && QFileInfo::exists(file) && !m_replaceFile(file))
+        throw EFileKept();
     m_printer.setDocName(QString::fromStdString(title));
     // The printer's engine sends a queue's document to the server without
     // saying what the server answered: it writes it to a file here, with
@@ -271,6 +282,50 @@ bool TQPrinterDevice::WritesOneFile() const
     if (m_spool || !WantedPrinterQueue(m_printer).isEmpty())
         return false;
     return m_printer.outputFormat() == QPrinter::PdfFormat || !m_printer.outputFileName().isEmpty();
+}
+
+namespace {
+
+// A file whose replacement the printer setup confirmed, as it was then.
+struct TConfirmedFile {
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+std::optional<TConfirmedFile>& ConfirmedFile()
+{
+    static std::optional<TConfirmedFile> confirmed;
+    return confirmed;
+}
+
+// The confirmation stands for the file as it was: once, and only while no
+// one has written the file since.
+bool TakeConfirmation(const QString& file)
+{
+    const std::optional<TConfirmedFile> confirmed = std::exchange(ConfirmedFile(), std::nullopt);
+    const QFileInfo now(file);
+    return confirmed && now.absoluteFilePath() == confirmed->path && now.size() == confirmed->size &&
+           now.lastModified() == confirmed->modified;
+}
+
+} // namespace
+
+void NoteReplacementConfirmed(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.exists())
+        ConfirmedFile() = TConfirmedFile{info.absoluteFilePath(), info.size(), info.lastModified()};
+    else
+        ConfirmedFile().reset();
+}
+
+bool AskToReplacePrintFile(const QString& file)
+{
+    if (TakeConfirmation(file))
+        return true;
+    const QString text = QString::fromUtf8(kReplacePrintFileText).arg(file);
+    return AskYesNoDefaultNo(text.toStdString()) == idYes;
 }
 
 void ResetPrinter(QPrinter& printer)

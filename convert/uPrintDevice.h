@@ -7,13 +7,18 @@
 
 #include <QFont>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
 
 class QPainter;
 class QPrinter;
+class QString;
 class QTemporaryFile;
+
+// Asked before a print replaces a file that exists; true to replace it.
+using TReplaceFileQuestion = std::function<bool(const QString& file)>;
 
 class TPrinterCanvas : public TTextCanvas {
 public:
@@ -65,10 +70,12 @@ private:
 // device paints on it between BeginDoc and EndDoc. A document for a queue
 // of the print server is written to a file of the device's own and handed
 // to the server by EndDoc, which raises EPrintRefused when the server does
-// not take it; a dropped document is never sent.
+// not take it; a dropped document is never sent. With a question, a printer
+// that writes a file asks it before it replaces one that exists, and an
+// answer no prints nothing (EFileKept).
 class TQPrinterDevice : public TPrintDevice {
 public:
-    explicit TQPrinterDevice(QPrinter& printer);
+    explicit TQPrinterDevice(QPrinter& printer, TReplaceFileQuestion replaceFile = {});
     ~TQPrinterDevice() override;
 
     TTextCanvas& Canvas() override { return m_canvas; }
@@ -91,6 +98,7 @@ private:
     void DropSpool();
 
     QPrinter& m_printer;
+    TReplaceFileQuestion m_replaceFile;
     std::unique_ptr<QPainter> m_painter;
     TPrinterCanvas m_canvas;
     std::unique_ptr<QTemporaryFile> m_spool;
@@ -106,6 +114,23 @@ class ENoOutputFile : public EPrinterError {
 public:
     ENoOutputFile() : EPrinterError(kNoOutputFileText) {}
 };
+
+// The user kept the file that the print would have replaced: nothing was
+// printed, and there is nothing more to say.
+class EFileKept : public EPrinterError {
+public:
+    EFileKept() : EPrinterError("El archivo se conservó") {}
+};
+
+// The program's question before a print replaces a file (Spanish, No the
+// answer Return gives). A file whose replacement the printer setup has
+// just confirmed is not asked about again by the print that follows.
+bool AskToReplacePrintFile(const QString& file);
+// The printer setup confirmed replacing the file (the toolkit's dialog
+// asks when the file it is given exists): the next print, to that file
+// unchanged since, takes it as answered.
+void NoteReplacementConfirmed(const QString& file);
+inline constexpr const char* kReplacePrintFileText = "El archivo \"%1\" ya existe.\r¿Quiere reemplazarlo con lo que se imprime ahora?";
 
 // Puts a printer back to rest after a document that could not start: such
 // a printer may stay marked as printing and then refuse every change and

@@ -149,11 +149,29 @@ std::string RefusalCause(ipp_status_t status, const char* serverText, const QByt
 
 void SetPrinterQueue(QPrinter& printer, const QString& queue)
 {
+    // The toolkit carries a file name over to a queue, whose jobs would
+    // then go to that file.
+    if (!printer.outputFileName().isEmpty())
+        printer.setOutputFileName(QString());
     printer.setPrinterName(queue);
-    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() == queue)
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() == queue) {
         ForgetPrinterQueue(printer);
-    else
-        WantedQueues()[&printer] = queue;
+        return;
+    }
+    // Not another queue meanwhile: a file printer without a file name.
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    WantedQueues()[&printer] = queue;
+}
+
+bool PrintServerAnswers() { return ServerAnswers(); }
+
+QString StoredPrinterQueue(const QPrinter& printer)
+{
+    const QString wanted = WantedPrinterQueue(printer);
+    if (!wanted.isEmpty())
+        return wanted;
+    return PrintsToQueue(printer) ? printer.printerName() : QString();
 }
 
 void ReachPrinterQueue(QPrinter& printer)

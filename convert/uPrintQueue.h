@@ -13,12 +13,20 @@ class QString;
 // The printer is a queue of the print server, not a file.
 bool PrintsToQueue(const QPrinter& printer);
 
-// Sets the printer to print to the queue of that name. The toolkit takes
-// only a queue that the server lists at that moment: a queue named while
-// the server is down, or one it no longer has, is remembered for the
-// printer instead, and each print reaches for it again (ReachPrinterQueue)
-// while the printer stays as the toolkit left it, a file printer without a
-// file name.
+// Whether the print server takes a connection now.
+bool PrintServerAnswers();
+
+// The queue the printer stands for: the one it prints to, or the one
+// remembered for it while the server does not list it; empty for a file
+// printer.
+QString StoredPrinterQueue(const QPrinter& printer);
+
+// Sets the printer to print to the queue of that name; a file it wrote to
+// before is no longer its own. The toolkit takes only a queue that the
+// server lists at that moment: a queue named while the server is down, or
+// one it no longer has, is remembered for the printer instead, and each
+// print reaches for it again (ReachPrinterQueue) while the printer stays a
+// file printer without a file name.
 void SetPrinterQueue(QPrinter& printer, const QString& queue);
 // Before a document starts: a printer with a remembered queue prints to it
 // once the server lists it. Raises EPrintRefused with the cause (the server

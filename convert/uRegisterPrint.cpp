@@ -13,6 +13,7 @@
 #include "convert/uNXHpageP.h"
 #include "convert/uPrintDevice.h"
 #include "convert/uPrintQueue.h"
+#include "convert/uPrinterSetup.h"
 #include "foundation/u3Utils_settings.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/u3Utils_text.h"
@@ -24,11 +25,7 @@
 #include "textengine/uNXHTextAttributes.h"
 #include "textengine/uNXHbox.h"
 
-#include <QDialogButtonBox>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
-#include <QTabWidget>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,7 +116,8 @@ std::unique_ptr<TPrintDevice> MakePrintDevice(QPrinter& printer)
 {
     if (PrintDeviceMaker())
         return PrintDeviceMaker()(printer);
-    return std::make_unique<TQPrinterDevice>(printer);
+    // The program's printer asks before it replaces a file.
+    return std::make_unique<TQPrinterDevice>(printer, AskToReplacePrintFile);
 }
 
 // The page view prints the page it shows. With the page-setup dialog that
@@ -152,6 +150,8 @@ public:
             TProfilePrintSetup setup(*pageSetup);
             PrintShownPage(pageBox, setup.Setup());
             view.setFocus();
+        } catch (const EFileKept&) {
+            // The user kept the file: nothing printed, as asked.
         } catch (const EPrinterError& e) {
             // A known cause is said in its own words, as the print
             // commands say it.
@@ -189,35 +189,13 @@ void CarryTypedValues(const std::map<int32_t, std::string>& values, TNXHtesto* c
     }
 }
 
-// Makes the toolkit's print dialog the printer setup.
-void MakePrinterSetup(QPrintDialog& dialog)
-{
-    // It chooses the printer, its paper and the file a PDF goes to; it
-    // prints nothing, so it asks for no pages and no copies.
-    dialog.setWindowTitle(QString::fromUtf8(kPrinterSetupTitle));
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-            ok->setText(QStringLiteral("Aceptar"));
-    // The page range and the copies share the dialog's first tab of options.
-    auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabs"));
-    auto* copies = dialog.findChild<QWidget*>(QStringLiteral("copiesTab"));
-    if (tabs && copies && tabs->indexOf(copies) >= 0)
-        tabs->removeTab(tabs->indexOf(copies));
-}
-
 } // namespace
 
 bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
 {
-    bool accepted = false;
-    if (PrinterDialogRunner()) {
-        accepted = PrinterDialogRunner()(printer, parent);
-    } else {
-        QPrintDialog dialog(&printer, parent);
-        MakePrinterSetup(dialog);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
+    if (!PrinterDialogRunner())
+        return ExecPrinterSetup(printer, parent);
+    const bool accepted = PrinterDialogRunner()(printer, parent);
     // The printer the user chose stands for a queue remembered before.
     if (accepted)
         ForgetPrinterQueue(printer);
@@ -270,7 +248,7 @@ QPrinter& ProgramPrinter()
 
 TPrintSetup& ProgramPrintSetup()
 {
-    static TQPrinterDevice device(ProgramPrinter());
+    static TQPrinterDevice device(ProgramPrinter(), AskToReplacePrintFile);
     static TPrintSetup setup{1000, 1000, 1000, 1000, &device};
     return setup;
 }

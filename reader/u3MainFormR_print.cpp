@@ -6,6 +6,7 @@
 #include "convert/PageSetup.h"
 #include "convert/uFprint.h"
 #include "convert/uNXHpageP.h"
+#include "convert/uPrintDevice.h"
 #include "convert/uRegisterPrint.h"
 #include "foundation/uDialogFactories.h"
 #include "foundation/uMsgDir.h"
@@ -34,6 +35,8 @@ void ReaderPrinting(TInsiemeCornici* view, F command)
 {
     try {
         command();
+    } catch (const EFileKept&) {
+        // The user kept the file the print would have replaced.
     } catch (const EPrinterError& e) {
         ShowError(PrintCommandErrorText(e, TPageSetupDialog::kNoPrinterText));
     }
