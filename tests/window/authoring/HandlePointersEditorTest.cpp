@@ -10,39 +10,31 @@
 // the text showed last, in the preview too. The tests named "AtEachScale"
 // run at the program's scales 1, 1.25, 1.75 and 2
 // (tests/window/CMakeLists.txt).
-#include "AuthoringWindow.h"
 #include "HandlePointers.h"
+#include "PointerEditor.h"
 
 namespace handlePointersEditorTest {
 
-using namespace authwin;
 using namespace handlePointers;
+using namespace pointerEditor;
 
-class HandlePointersEditorTest : public AuthoringWindowTest {
+class HandlePointersEditorTest : public PointerEditorTest {
 protected:
-    HandlePointersEditorTest() : AuthoringWindowTest("asas") {}
+    HandlePointersEditorTest() : PointerEditorTest("asas") {}
 
     void SetUp() override
     {
-        if (!tometest::haveXdotool())
-            GTEST_SKIP() << "xdotool is not installed: no pointer to move";
-        QString why;
-        if (!known.Build(why))
-            GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
-        TNXHset book;
-        book.NewBook();
-        const int cover = tometest::AddTitledPage(book, "uno", "<Z S0 >uno")->Index();
-        const int target = tometest::AddTitledPage(book, "destino", "<Z S0 >pagina de destino")->Index();
-        AddTableAndPicture(book, cover, target);
-        const std::string file = authtest::S(env.dir + "/asas.nxh");
-        ASSERT_TRUE(SaveBook(book, file, 2, false));
-        OpenWindowOn(file);
+        PointerEditorTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenBook("asas.nxh", {kCover, kTarget},
+                                         [](TNXHset& book, const std::vector<int>& pages) {
+                                             AddTableAndPicture(book, pages[0], pages[1]);
+                                         }));
         ASSERT_TRUE(tometest::waitUntil([&] { return TableOf(View()) && PictureOf(View()); }))
             << "the page's table and picture are not shown";
         ASSERT_NE(Box(), nullptr);
     }
-
-    QWidget* View() { return form->Editor(); }
 
     // Chooses the table (a click into its first cell) or the picture (a
     // click on it) and waits until its handles stand still on the screen.
@@ -66,8 +58,6 @@ protected:
         });
         return still ? &group : nullptr;
     }
-
-    TPointerCatalogue known;
 };
 
 TEST_F(HandlePointersEditorTest, EveryPixelOfEachHandleShowsItsPointerAndTakesThePressAtEachScale)

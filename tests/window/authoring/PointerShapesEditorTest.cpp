@@ -3,7 +3,7 @@
 // pictures with links and zones, the I-beam over text, the arrow over
 // controls without a link, whatever the text under them showed last; and
 // the program's grab pointer over a chosen zone and while it is dragged.
-#include "AuthoringWindow.h"
+#include "PointerEditor.h"
 #include "PointerShapes.h"
 
 #include "foundation/uKoTransCustom_borders.h"
@@ -14,12 +14,12 @@
 
 namespace pointerShapesEditorTest {
 
-using namespace authwin;
+using namespace pointerEditor;
 using namespace pointerShapes;
 
-class PointerShapesEditorTest : public AuthoringWindowTest {
+class PointerShapesEditorTest : public PointerEditorTest {
 protected:
-    PointerShapesEditorTest() : AuthoringWindowTest("punteros") {}
+    PointerShapesEditorTest() : PointerEditorTest("punteros") {}
     ~PointerShapesEditorTest() override
     {
         if (buttonDown)
@@ -28,33 +28,24 @@ protected:
 
     void SetUp() override
     {
-        if (!tometest::haveXdotool())
-            GTEST_SKIP() << "xdotool is not installed: no pointer to move";
-        QString why;
-        if (!known.Build(why))
-            GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
-        TNXHset book;
-        book.NewBook();
-        const int cover = tometest::AddTitledPage(book, "uno", "<Z S0 >uno")->Index();
-        const int target = tometest::AddTitledPage(book, "destino", "<Z S0 >pagina de destino")->Index();
-        const int shown = tometest::AddTitledPage(book, "marco", "<Z S0 >dentro del marco")->Index();
-        AddPointerPlaces(book, cover, target, shown);
-        const std::string file = authtest::S(env.dir + "/punteros.nxh");
-        ASSERT_TRUE(SaveBook(book, file, 2, false));
-        OpenWindowOn(file);
+        PointerEditorTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenBook("punteros.nxh", {kCover, kTarget, {"marco", "<Z S0 >dentro del marco"}},
+                                         [](TNXHset& book, const std::vector<int>& pages) {
+                                             AddPointerPlaces(book, pages[0], pages[1], pages[2]);
+                                         }));
         ASSERT_TRUE(tometest::waitUntil([&] {
             return PictureOfWidth(form->Editor(), kMapWidth) && OnlyShown<TMyyFloating>(form->Editor());
         })) << "the page's controls are not shown";
     }
 
-    QWidget* View() { return form->Editor(); }
     TMyyZona* Zone()
     {
         TMyyImage* map = PictureOfWidth(View(), kMapWidth);
         return map && map->Zones().size() == 1 ? map->Zones().front() : nullptr;
     }
 
-    TPointerCatalogue known;
     bool buttonDown = false;
 };
 

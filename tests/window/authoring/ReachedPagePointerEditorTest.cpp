@@ -3,48 +3,46 @@
 // to under a pointer that rests where it was; the X server shows the
 // program's link hand over the new page's link and the I-beam over its
 // text at once, and while the pointer moves on them.
-#include "AuthoringWindow.h"
+#include "PointerEditor.h"
 #include "PointerShapes.h"
+#include "RestingPointer.h"
 
 #include "platform/Streams.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QTest>
 
 namespace reachedPagePointerEditorTest {
 
-using namespace authwin;
+using namespace pointerEditor;
 using namespace pointerShapes;
+using restingPointer::UnderPointerInText;
 
-class ReachedPagePointerEditorTest : public AuthoringWindowTest {
+class ReachedPagePointerEditorTest : public PointerEditorTest {
 protected:
-    ReachedPagePointerEditorTest() : AuthoringWindowTest("paginaalcanzada") {}
+    ReachedPagePointerEditorTest() : PointerEditorTest("paginaalcanzada") {}
 
     void SetUp() override
     {
-        if (!tometest::haveXdotool())
-            GTEST_SKIP() << "xdotool is not installed: no pointer to move";
-        QString why;
-        if (!known.Build(why))
-            GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
+        PointerEditorTest::SetUp();
+        if (IsSkipped())
+            return;
         // Each page opens with a link to the other, over the same place,
         // and a line of plain text below it.
-        TNXHset book;
-        book.NewBook();
-        TNXHoggetto* one = tometest::AddTitledPage(book, "uno", "<Z S0 >uno");
-        TNXHoggetto* two = tometest::AddTitledPage(book, "dos", "<Z S0 >dos");
-        one->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + LinkOpen(*two) + "ir al destino de la prueba<%> ya"
-                                                           + "<Z S0 >texto llano de la primera pagina"
-                                                           + std::string(1, '\0')));
-        two->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + LinkOpen(*one)
-                                                           + "volver al principio del libro<%> fin"
-                                                           + "<Z S0 >texto llano de la segunda pagina"
-                                                           + std::string(1, '\0')));
-        pages = {one->Index(), two->Index()};
-        const std::string file = authtest::S(env.dir + "/alcanzada.nxh");
-        ASSERT_TRUE(SaveBook(book, file, 2, false));
-        OpenWindowOn(file);
+        const TFill links = [](TNXHset& book, const std::vector<int>& made) {
+            TNXHoggetto* one = book.FindObject(0, made[0]);
+            TNXHoggetto* two = book.FindObject(0, made[1]);
+            one->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + LinkOpen(*two)
+                                                               + "ir al destino de la prueba<%> ya"
+                                                               + "<Z S0 >texto llano de la primera pagina"
+                                                               + std::string(1, '\0')));
+            two->SetMemoryData(std::make_unique<TMemoryStream>("<Z S0 >" + LinkOpen(*one)
+                                                               + "volver al principio del libro<%> fin"
+                                                               + "<Z S0 >texto llano de la segunda pagina"
+                                                               + std::string(1, '\0')));
+        };
+        ASSERT_NO_FATAL_FAILURE(
+            OpenBook("alcanzada.nxh", {{"uno", "<Z S0 >uno"}, {"dos", "<Z S0 >dos"}}, links, &pages));
         Reopen(pages[0]);
         ASSERT_EQ(form->Editor()->MainPageNumber(), pages[0]);
     }
@@ -54,16 +52,6 @@ protected:
     {
         const TNXHtextPos p = box->Navigator().Resolve(TNXHcharPos{box->Model().HeaderCount() + paragraph, character});
         return QPoint(p.x + 2, p.y + p.lineHeight / 2);
-    }
-
-    // What lies under the pointer in the box: "link", "text" or "nothing".
-    static std::string UnderPointer(TNXHbox* box)
-    {
-        const QPoint at = box->mapFromGlobal(QCursor::pos());
-        const TNXHtextPos place = box->Navigator().HitTest(kHitAll, at.x(), at.y());
-        if (place.paragraph < 0 || !TTextNavigator::IsPointOnPosition(at.x(), at.y(), place))
-            return "nothing";
-        return box->Navigator().GetLinkIdAt(place) == -1 ? "text" : "link";
     }
 
     // Waits for the page the link leads to.
@@ -93,8 +81,7 @@ protected:
         ASSERT_TRUE(tometest::xdotool({"key", "F2"}));
     }
 
-    TPointerCatalogue known;
-    std::vector<int32_t> pages;
+    std::vector<int> pages;
 };
 
 TEST_F(ReachedPagePointerEditorTest, TheNewPageShowsItsPointersUnderTheRestingPointer)
@@ -108,11 +95,11 @@ TEST_F(ReachedPagePointerEditorTest, TheNewPageShowsItsPointersUnderTheRestingPo
     ASSERT_TRUE(known.Shows("EDITHAND", seen)) << "over the cover's link the pointer is " << seen;
     ASSERT_TRUE(tometest::xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
     ASSERT_TRUE(Reached(pages[1]));
-    ASSERT_EQ(UnderPointer(Box()), "link");
+    ASSERT_EQ(UnderPointerInText(Box()), "link");
     EXPECT_TRUE(known.Shows("EDITHAND", seen))
         << "after a double click, over the link of the page reached the pointer is " << seen;
     ASSERT_TRUE(tometest::xdotool({"mousemove_relative", "--sync", "4", "0"}));
-    ASSERT_EQ(UnderPointer(Box()), "link");
+    ASSERT_EQ(UnderPointerInText(Box()), "link");
     EXPECT_TRUE(known.Shows("EDITHAND", seen))
         << "moving along the link of the page reached by a double click, the pointer is " << seen;
 
@@ -124,11 +111,11 @@ TEST_F(ReachedPagePointerEditorTest, TheNewPageShowsItsPointersUnderTheRestingPo
         ASSERT_TRUE(known.Shows("cursor de texto", seen)) << "over the plain text the pointer is " << seen;
         ASSERT_NO_FATAL_FAILURE(FollowByF2());
         ASSERT_TRUE(Reached(to));
-        ASSERT_EQ(UnderPointer(Box()), "text");
+        ASSERT_EQ(UnderPointerInText(Box()), "text");
         EXPECT_TRUE(known.Shows("cursor de texto", seen))
             << "after F2, over the text of the page reached the pointer is " << seen;
         ASSERT_TRUE(tometest::xdotool({"mousemove_relative", "--sync", "4", "0"}));
-        ASSERT_EQ(UnderPointer(Box()), "text");
+        ASSERT_EQ(UnderPointerInText(Box()), "text");
         EXPECT_TRUE(known.Shows("cursor de texto", seen))
             << "moving on the text of the page reached by F2, the pointer is " << seen;
     }

@@ -7,8 +7,8 @@
 // the text there, not the handle's resize pointer. The tests named
 // "AtEachScale" run at the program's scales 1, 1.25 and 2
 // (tests/window/CMakeLists.txt).
-#include "AuthoringWindow.h"
 #include "HandlePointers.h"
+#include "PointerEditor.h"
 #include "RestingPointer.h"
 #include "WordClicks.h"
 
@@ -22,40 +22,30 @@
 
 namespace restingPointerEditorTest {
 
-using namespace authwin;
 using namespace handlePointers;
+using namespace pointerEditor;
 using namespace restingPointer;
 
 // A word of plain text in the cover's first paragraph ("llano"), away
 // from the word the keys select ("texto").
 constexpr int kRestChar = 8;
 
-class RestingPointerEditorTest : public AuthoringWindowTest {
+class RestingPointerEditorTest : public PointerEditorTest {
 protected:
-    RestingPointerEditorTest() : AuthoringWindowTest("reposo") {}
+    RestingPointerEditorTest() : PointerEditorTest("reposo") {}
 
     void SetUp() override
     {
-        if (!tometest::haveXdotool())
-            GTEST_SKIP() << "xdotool is not installed: no pointer to move";
-        QString why;
-        if (!known.Build(why))
-            GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
-        TNXHset book;
-        book.NewBook();
-        const int cover = tometest::AddTitledPage(book, "uno", "<Z S0 >uno")->Index();
-        const int target = tometest::AddTitledPage(book, "destino", "<Z S0 >pagina de destino")->Index();
-        AddTableAndPicture(book, cover, target);
-        const std::string file = authtest::S(env.dir + "/reposo.nxh");
-        ASSERT_TRUE(SaveBook(book, file, 2, false));
-        OpenWindowOn(file);
+        PointerEditorTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenBook("reposo.nxh", {kCover, kTarget},
+                                         [](TNXHset& book, const std::vector<int>& pages) {
+                                             AddTableAndPicture(book, pages[0], pages[1]);
+                                         }));
         ASSERT_TRUE(tometest::waitUntil([&] { return PictureOf(View()) && Box(); }))
             << "the page's picture is not shown";
     }
-
-    QWidget* View() { return form->Editor(); }
-
-    TPointerCatalogue known;
 };
 
 TEST_F(RestingPointerEditorTest, AfterTheSpecialLinksBoxClosesThePointerIsTheTextsAtEachScale)

@@ -20,6 +20,17 @@ namespace restingPointer {
 
 using pointerShapes::TPointerCatalogue;
 
+// What lies under the pointer (at `global`) in the box's text, by the
+// box's own hit test alone: "link", "text" or "nothing".
+inline std::string UnderPointerInText(TNXHbox* box, const QPoint& global = QCursor::pos())
+{
+    const QPoint at = box->mapFromGlobal(global);
+    const TNXHtextPos place = box->Navigator().HitTest(kHitAll, at.x(), at.y());
+    if (place.paragraph < 0 || !TTextNavigator::IsPointOnPosition(at.x(), at.y(), place))
+        return "nothing";
+    return box->Navigator().GetLinkIdAt(place) == -1 ? "text" : "link";
+}
+
 // What lies under the pointer in the box, by the box's own hit test: "link",
 // "text" or "nothing"; "another widget" when something else is there.
 inline std::string UnderPointer(TNXHbox* box)
@@ -27,11 +38,7 @@ inline std::string UnderPointer(TNXHbox* box)
     const QPoint global = QCursor::pos();
     if (QWidget* there = QApplication::widgetAt(global); there != box)
         return std::string("another widget (") + (there ? there->metaObject()->className() : "none") + ")";
-    const QPoint at = box->mapFromGlobal(global);
-    const TNXHtextPos place = box->Navigator().HitTest(kHitAll, at.x(), at.y());
-    if (place.paragraph < 0 || !TTextNavigator::IsPointOnPosition(at.x(), at.y(), place))
-        return "nothing";
-    return box->Navigator().GetLinkIdAt(place) == -1 ? "text" : "link";
+    return UnderPointerInText(box, global);
 }
 
 // Moves the real pointer onto the widget's point and waits until the
