@@ -27,10 +27,7 @@ protected:
         PointerEditorTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_NO_FATAL_FAILURE(OpenBook("asas.nxh", {kCover, kTarget},
-                                         [](TNXHset& book, const std::vector<int>& pages) {
-                                             AddTableAndPicture(book, pages[0], pages[1]);
-                                         }));
+        ASSERT_NO_FATAL_FAILURE(OpenBook("asas.nxh", {kCover, kTarget}, AddTableAndPictureToFirstPages));
         ASSERT_TRUE(tometest::waitUntil([&] { return TableOf(View()) && PictureOf(View()); }))
             << "the page's table and picture are not shown";
         ASSERT_NE(Box(), nullptr);

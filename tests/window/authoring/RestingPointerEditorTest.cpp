@@ -39,10 +39,7 @@ protected:
         PointerEditorTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_NO_FATAL_FAILURE(OpenBook("reposo.nxh", {kCover, kTarget},
-                                         [](TNXHset& book, const std::vector<int>& pages) {
-                                             AddTableAndPicture(book, pages[0], pages[1]);
-                                         }));
+        ASSERT_NO_FATAL_FAILURE(OpenBook("reposo.nxh", {kCover, kTarget}, AddTableAndPictureToFirstPages));
         ASSERT_TRUE(tometest::waitUntil([&] { return PictureOf(View()) && Box(); }))
             << "the page's picture is not shown";
     }

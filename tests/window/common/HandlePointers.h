@@ -60,6 +60,13 @@ inline void AddTableAndPicture(TNXHset& book, int cover, int target)
             + " fin<Z S0 >ultima linea" + std::string(1, '\0')));
 }
 
+// The same, on a book whose cover and target are the first two of `pages`
+// (page indexes).
+inline void AddTableAndPictureToFirstPages(TNXHset& book, const std::vector<int>& pages)
+{
+    AddTableAndPicture(book, pages[0], pages[1]);
+}
+
 inline TMyyTable* TableOf(QWidget* view) { return pointerShapes::OnlyShown<TMyyTable>(view); }
 inline TMyyImage* PictureOf(QWidget* view) { return pointerShapes::PictureOfWidth(view, kPictureWidth); }
 
