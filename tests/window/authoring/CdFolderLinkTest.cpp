@@ -61,13 +61,7 @@ protected:
     // dialog's title goes to *asked.
     void FollowAndGiveFolder(const QString& folder, QString* asked)
     {
-        tometest::ModalAnswer answer(tometest::fileDialog(), [&](QWidget* w) {
-            *asked = w->windowTitle();
-            if (!tometest::answerFileDialog(w, folder))
-                static_cast<QDialog*>(w)->reject();
-        });
-        ASSERT_NO_FATAL_FAILURE(FollowLink());
-        ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); }, 20000)) << "no folder was asked for";
+        ASSERT_NO_FATAL_FAILURE(tometest::GiveCdFolder([&] { FollowLink(); }, folder, asked));
         ASSERT_TRUE(tometest::waitUntil([&] { return !launcher.calls.empty(); }, 10000)) << "nothing was opened";
     }
 
@@ -96,7 +90,7 @@ TEST_F(CdFolderLinkTest, TheCdFolderIsAskedKeptAndForgottenWhenGone)
 
     QString asked;
     ASSERT_NO_FATAL_FAILURE(FollowAndGiveFolder(cd, &asked));
-    EXPECT_EQ(asked.toStdString(), "Seleccione la ruta del CD / Remplazar CD:");
+    EXPECT_EQ(asked.toStdString(), tometest::kCdFolderQuestion);
     EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + authtest::S(cd + "/demo.pdf")});
     EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), authtest::S(cd));
 
@@ -122,7 +116,7 @@ TEST_F(CdFolderLinkTest, TheCdFolderIsAskedKeptAndForgottenWhenGone)
     tometest::writeFile(other + "/demo.pdf", "%PDF-1.4\n");
     asked.clear();
     ASSERT_NO_FATAL_FAILURE(FollowAndGiveFolder(other, &asked));
-    EXPECT_EQ(asked.toStdString(), "Seleccione la ruta del CD / Remplazar CD:");
+    EXPECT_EQ(asked.toStdString(), tometest::kCdFolderQuestion);
     EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + authtest::S(other + "/demo.pdf")});
     EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), authtest::S(other));
 }
@@ -158,8 +152,7 @@ TEST_F(CdFolderLinkTest, ABookLinkThroughTheCdFolderAsksOnlyWhenFollowed)
     const QPoint global = box->mapToGlobal(at);
     ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x() - 3), QString::number(global.y())}));
     ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
-    tometest::waitUntil([] { return false; }, 2500);
-    EXPECT_EQ(questions.Folders(), std::vector<std::string>{}) << "the pointer on the link asked for the CD folder";
+    tometest::ExpectNoFolderAsked(questions, "the pointer on the link");
 
     // The caret in the link, long enough for the status bar.
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
@@ -167,15 +160,11 @@ TEST_F(CdFolderLinkTest, ABookLinkThroughTheCdFolderAsksOnlyWhenFollowed)
         TNXHTextAttributes* attributes = box->GetTextAttributes();
         return attributes && attributes->GetLink() && attributes->GetLink()->GetName() == address;
     }, 5000)) << "the caret is not in the link";
-    tometest::waitUntil([] { return false; }, 2500);
-    EXPECT_EQ(questions.Folders(), std::vector<std::string>{}) << "the caret in the link asked for the CD folder";
+    tometest::ExpectNoFolderAsked(questions, "the caret in the link");
 
     // Followed, it asks once; cancelled, the request ends there.
     ASSERT_TRUE(tometest::clickMenu(form.get(), {"Formato", "Seguir enlace (doble click)"}));
-    EXPECT_TRUE(tometest::waitUntil([&] { return !questions.Folders().empty(); }, 20000)) << "no folder was asked for";
-    tometest::waitUntil([] { return false; }, 2500);
-    EXPECT_EQ(questions.Folders(), std::vector<std::string>{"Seleccione la ruta del CD / Remplazar CD:"});
-    EXPECT_EQ(questions.Boxes(), std::vector<std::string>{}) << "the cancelled request went on";
+    tometest::ExpectCdFolderAskedOnce(questions);
     EXPECT_EQ(form->mainNXHset().NXHFileName(), authtest::S(env.dir + "/cdlibro.nxh"));
     EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), "");
 }

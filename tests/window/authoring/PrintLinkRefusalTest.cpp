@@ -6,6 +6,7 @@
 // nothing comes out.
 #include "AuthoringWindow.h"
 #include "BoxesAnswered.h"
+#include "PrinterSetupSeen.h"
 #include "PrintRefusal.h"
 #include "RealPointer.h"
 #include "WordClicks.h"
@@ -13,7 +14,6 @@
 #include "book/uNXHspecLink.h"
 #include "convert/uRegisterPrint.h"
 
-#include <QComboBox>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -23,6 +23,7 @@
 namespace printLinkRefusalTest {
 
 using namespace authwin;
+using namespace tometest::printersetup;
 
 namespace {
 
@@ -45,23 +46,6 @@ std::string WritePrintLinkBook(const QString& file)
     const std::string name = authtest::S(file);
     EXPECT_TRUE(SaveBook(book, name, 2, false));
     return name;
-}
-
-// Chooses the test's queue in the printer dialog and answers "Aceptar",
-// doing what happens meanwhile before; false when the dialog does not
-// offer the queue.
-bool ChooseQueue(QWidget* dialog, const std::function<void()>& meanwhile = {})
-{
-    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-    const int at = printers ? printers->findText(tometest::PrintServer::Queue()) : -1;
-    if (at >= 0)
-        printers->setCurrentIndex(at);
-    if (at >= 0 && meanwhile)
-        meanwhile();
-    if (at >= 0 && tometest::clickButton(dialog, QStringLiteral("Aceptar")))
-        return true;
-    static_cast<QDialog*>(dialog)->reject();
-    return false;
 }
 
 size_t Occurrences(const std::string& text, const std::string& part)
@@ -92,20 +76,12 @@ TEST_P(PrintLinkRefusalTest, TheRefusalIsSaidOnceInTheWordsOfThePrintCommands)
 {
     if (!realPointer::Available())
         GTEST_SKIP() << "xdotool is not installed: the link cannot be clicked as a hand does";
-    QString why;
-    if (!server.Start(&why))
-        GTEST_SKIP() << "no print server of the test's own: " << why.toStdString();
+    std::string skip;
+    if (!StartServer(server, &skip))
+        GTEST_SKIP() << skip;
     ASSERT_NO_FATAL_FAILURE(OpenWindowOn(WritePrintLinkBook(env.dir + "/imprime.nxh")));
 
-    // Archivo > Configuración de la impresora: the queue, "Aceptar".
-    {
-        bool offered = false;
-        tometest::ModalAnswer setup(tometest::modalOf<QPrintDialog>(), [&](QWidget* w) { offered = ChooseQueue(w); });
-        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de la impresora"}));
-        ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer setup";
-        ASSERT_TRUE(offered) << "the printer setup does not offer the queue";
-        ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(ChooseQueueInSetup(form.get()));
     if (GetParam() == PrintRefusal::Rejecting) {
         ASSERT_TRUE(tometest::Refuse(server, PrintRefusal::Rejecting));
     }

@@ -67,9 +67,9 @@ protected:
     {
         if (!realPointer::Available())
             GTEST_SKIP() << "xdotool is not installed: the link cannot be clicked as a hand does";
-        QString why;
-        if (!server.Start(&why))
-            GTEST_SKIP() << "no print server of the test's own: " << why.toStdString();
+        std::string skip;
+        if (!StartServer(server, &skip))
+            GTEST_SKIP() << skip;
         ASSERT_NO_FATAL_FAILURE(OpenWindowOn(WritePrintLinkBook(env.dir + "/imprime.nxh")));
     }
     void TearDown() override
@@ -83,10 +83,7 @@ protected:
     void RunSetup(const std::function<void(QWidget*)>& answer)
     {
         ASSERT_TRUE(tometest::showAndActivate(form.get()));
-        tometest::ModalAnswer setup(tometest::modalOf<QPrintDialog>(), answer);
-        ASSERT_TRUE(tometest::clickMenu(form.get(), {"Archivo", "Configuración de la impresora"}));
-        ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer setup";
-        ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        tometest::printersetup::RunSetup(form.get(), {"Archivo", "Configuración de la impresora"}, answer);
     }
     // The preview (F11), once; a click on its print link, the setup
     // answered.
@@ -114,9 +111,7 @@ protected:
 TEST_F(PrintServerDownScribeTest, TheSetupAndThePreviewsPrintLinkKeepTheQueueWhileTheServerIsDown)
 {
     const QString queue = tometest::PrintServer::Queue();
-    bool offered = false;
-    ASSERT_NO_FATAL_FAILURE(RunSetup([&](QWidget* w) { offered = ChooseEntry(w, queue); }));
-    ASSERT_TRUE(offered) << "the printer setup does not offer the queue";
+    ASSERT_NO_FATAL_FAILURE(ChooseQueueInSetup(form.get()));
     const std::string stored = StoredPrinter();
     ASSERT_EQ(stored.rfind(queue.toStdString() + "|", 0), 0u) << stored;
 

@@ -1,19 +1,26 @@
 #pragma once
 // The printer setup ("Configuración de la impresora") as a user sees and
-// answers it, and the printer it leaves stored for the print commands.
+// answers it, the queue of the test's own print server chosen in it, and
+// the printer it leaves stored for the print commands.
 #include "convert/uRegisterPrint.h"
 #include "platform/Registry.h"
+#include "PrintServer.h"
 #include "WindowTest.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QStringList>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 
 namespace tometest::printersetup {
@@ -49,18 +56,59 @@ inline std::string Shown(const TSetupSeen& seen)
         .toStdString();
 }
 
-// Chooses the entry of that text and answers "Aceptar"; false when the
-// setup does not offer it (the setup is then cancelled).
-inline bool ChooseEntry(QWidget* dialog, const QString& entry)
+// Chooses the entry of that text and answers "Aceptar", doing what happens
+// meanwhile before; false when the setup does not offer it (the setup is
+// then cancelled).
+inline bool ChooseEntry(QWidget* dialog, const QString& entry, const std::function<void()>& meanwhile = {})
 {
     auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
     const int at = printers ? printers->findText(entry) : -1;
     if (at >= 0)
         printers->setCurrentIndex(at);
+    if (at >= 0 && meanwhile)
+        meanwhile();
     if (at >= 0 && tometest::clickButton(dialog, QStringLiteral("Aceptar")))
         return true;
     static_cast<QDialog*>(dialog)->reject();
     return false;
+}
+
+// The same with the queue of the test's own print server.
+inline bool ChooseQueue(QWidget* dialog, const std::function<void()>& meanwhile = {})
+{
+    return ChooseEntry(dialog, tometest::PrintServer::Queue(), meanwhile);
+}
+
+// Starts the test's own print server; false when this machine cannot run
+// it, with the reason for the test's skip in *skip.
+inline bool StartServer(tometest::PrintServer& server, std::string* skip)
+{
+    QString why;
+    if (server.Start(&why))
+        return true;
+    *skip = "no print server of the test's own: " + why.toStdString();
+    return false;
+}
+
+// Clicks the menu item of the window that opens the printer setup, and
+// answers the setup as it opens.
+inline void RunSetup(QWidget* window, const QStringList& item, const std::function<void(QWidget*)>& answer)
+{
+    tometest::ModalAnswer setup(tometest::modalOf<QPrintDialog>(), answer);
+    ASSERT_TRUE(tometest::clickMenu(window, item));
+    ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer setup";
+    ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+// Archivo > Configuración de la impresora: the queue of the test's own
+// print server chosen, "Aceptar"; a fatal failure when the setup does not
+// offer the queue.
+inline void ChooseQueueInSetup(QWidget* window)
+{
+    bool offered = false;
+    ASSERT_NO_FATAL_FAILURE(RunSetup(window, {QStringLiteral("Archivo"), QStringLiteral("Configuración de la impresora")},
+                                     [&](QWidget* w) { offered = ChooseQueue(w); }));
+    ASSERT_TRUE(offered) << "the printer setup does not offer the queue";
 }
 
 // Answers "Aceptar" on the setup as it is.

@@ -3,6 +3,7 @@
 // printer starts as on a machine with no printer (a PDF printer with no
 // file, no stored printer setup), and the printer setup is answered as it
 // opens from a menu item.
+#include "PrinterSetupSeen.h"
 #include "ReaderTestUtil.h"
 #include "TestEnv.h"
 #include "WindowTest.h"
@@ -14,8 +15,6 @@
 #include "platform/Registry.h"
 #include "reader/u3MainFormR.h"
 
-#include <QApplication>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStringList>
 #include <QWidget>
@@ -72,10 +71,7 @@ protected:
     // Runs a menu item that opens the printer setup and answers it.
     void RunSetup(const QStringList& item, const std::function<void(QWidget*)>& answer)
     {
-        tometest::ModalAnswer setup(tometest::modalOf<QPrintDialog>(), answer);
-        ASSERT_TRUE(tometest::clickMenu(form.get(), item));
-        ASSERT_TRUE(tometest::waitUntil([&] { return setup.answered(); })) << "no printer setup";
-        ASSERT_TRUE(tometest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        tometest::printersetup::RunSetup(form.get(), item, answer);
     }
 
     QString dir;

@@ -94,13 +94,7 @@ protected:
     // dialog's title is kept in *asked.
     void ClickAndGiveFolder(const QString& folder, QString* asked)
     {
-        tometest::ModalAnswer answer(tometest::fileDialog(), [&](QWidget* w) {
-            *asked = w->windowTitle();
-            if (!tometest::answerFileDialog(w, folder))
-                static_cast<QDialog*>(w)->reject();
-        });
-        ASSERT_NO_FATAL_FAILURE(ClickLink());
-        ASSERT_TRUE(tometest::waitUntil([&] { return answer.answered(); }, 20000)) << "no folder was asked for";
+        tometest::GiveCdFolder([&] { ClickLink(); }, folder, asked);
     }
 
     QString dir, path;
@@ -119,7 +113,7 @@ TEST_F(CdFolderLinkReaderTest, TheCdFolderIsAskedKeptAndForgottenWhenGone)
     // kept.
     QString asked;
     ASSERT_NO_FATAL_FAILURE(ClickAndGiveFolder(cd, &asked));
-    EXPECT_EQ(asked.toStdString(), "Seleccione la ruta del CD / Remplazar CD:");
+    EXPECT_EQ(asked.toStdString(), tometest::kCdFolderQuestion);
     ASSERT_TRUE(tometest::waitUntil([&] { return !launcher.calls.empty(); }, 10000))
         << "nothing was opened; said: " << (boxes.shown().empty() ? std::string() : boxes.shown().back().text);
     EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + (cd + "/demo.pdf").toStdString()});
@@ -148,7 +142,7 @@ TEST_F(CdFolderLinkReaderTest, TheCdFolderIsAskedKeptAndForgottenWhenGone)
     tometest::writeFile(other + "/demo.pdf", "%PDF-1.4\n");
     asked.clear();
     ASSERT_NO_FATAL_FAILURE(ClickAndGiveFolder(other, &asked));
-    EXPECT_EQ(asked.toStdString(), "Seleccione la ruta del CD / Remplazar CD:");
+    EXPECT_EQ(asked.toStdString(), tometest::kCdFolderQuestion);
     ASSERT_TRUE(tometest::waitUntil([&] { return !launcher.calls.empty(); }, 10000));
     EXPECT_EQ(launcher.calls, std::vector<std::string>{"open " + (other + "/demo.pdf").toStdString()});
     EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), other.toStdString());
@@ -185,16 +179,12 @@ TEST_F(CdFolderLinkReaderTest, ABookLinkThroughTheCdFolderAsksOnlyWhenFollowed)
     const QPoint global = box->mapToGlobal(at);
     ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x() - 3), QString::number(global.y())}));
     ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
-    tometest::waitUntil([] { return false; }, 2500);
-    EXPECT_EQ(questions.Folders(), std::vector<std::string>{}) << "the pointer on the link asked for the CD folder";
+    tometest::ExpectNoFolderAsked(questions, "the pointer on the link");
 
     // Clicked, it asks once; cancelled, the request ends there.
     ASSERT_TRUE(tometest::xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
     ASSERT_TRUE(tometest::xdotool({"click", "1"}));
-    EXPECT_TRUE(tometest::waitUntil([&] { return !questions.Folders().empty(); }, 20000)) << "no folder was asked for";
-    tometest::waitUntil([] { return false; }, 2500);
-    EXPECT_EQ(questions.Folders(), std::vector<std::string>{"Seleccione la ruta del CD / Remplazar CD:"});
-    EXPECT_EQ(questions.Boxes(), std::vector<std::string>{}) << "the cancelled request went on";
+    tometest::ExpectCdFolderAskedOnce(questions);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
     EXPECT_EQ(form->mainNXHset().NXHFileName(), book.toStdString());
     EXPECT_EQ(ReadRegString(kCdKey, "cddrive"), "");

@@ -82,9 +82,9 @@ protected:
     {
         if (!realPointer::Available())
             GTEST_SKIP() << "xdotool is not installed: the link cannot be clicked as a hand does";
-        QString why;
-        if (!server.Start(&why))
-            GTEST_SKIP() << "no print server of the test's own: " << why.toStdString();
+        std::string skip;
+        if (!StartServer(server, &skip))
+            GTEST_SKIP() << skip;
         Prepare(QStringLiteral("printserverdown"));
     }
     // A click on the page's print link, the printer setup answered.
@@ -116,10 +116,7 @@ TEST_F(PrintServerDownTest, APrintLinkWithTheServerDownKeepsTheQueueSaysWhyAndPr
 {
     ASSERT_NO_FATAL_FAILURE(OpenOn(PrintLinkBook()));
     const QString queue = tometest::PrintServer::Queue();
-    bool offered = false;
-    ASSERT_NO_FATAL_FAILURE(
-        RunSetup({"Archivo", "Configuración de la impresora"}, [&](QWidget* w) { offered = ChooseEntry(w, queue); }));
-    ASSERT_TRUE(offered) << "the printer setup does not offer the queue";
+    ASSERT_NO_FATAL_FAILURE(ChooseQueueInSetup(form.get()));
     const std::string stored = StoredPrinter();
     ASSERT_EQ(stored.rfind(queue.toStdString() + "|", 0), 0u) << stored;
 
