@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         PointerEditorTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(OpenBook("asas.nxh", {kCover, kTarget}, AddTableAndPictureToFirstPages));
         ASSERT_TRUE(tometest::waitUntil([&] { return TableOf(View()) && PictureOf(View()); }))

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         PointerEditorTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(OpenBook("punteros.nxh", {kCover, kTarget, {"marco", "<Z S0 >dentro del marco"}},
                                          [](TNXHset& book, const std::vector<int>& pages) {

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         PointerEditorTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         // Each page opens with a link to the other, over the same place,
         // and a line of plain text below it.

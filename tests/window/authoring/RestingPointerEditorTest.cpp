@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         PointerEditorTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(OpenBook("reposo.nxh", {kCover, kTarget}, AddTableAndPictureToFirstPages));
         ASSERT_TRUE(tometest::waitUntil([&] { return PictureOf(View()) && Box(); }))

@@ -50,9 +50,10 @@ protected:
     {
         if (!tometest::haveXdotool())
             GTEST_SKIP() << "xdotool is not installed: no pointer to move";
+        if (const QString unreadable = TPointerCatalogue::WhyUnreadable(); !unreadable.isEmpty())
+            GTEST_SKIP() << "the pointer the server shows cannot be read: " << unreadable.toStdString();
         QString why;
-        if (!known.Build(why))
-            GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
+        ASSERT_TRUE(known.Build(why)) << "the standard pointers were not read: " << why.toStdString();
     }
 
     // Writes the book of `pages`, filled by `fill`, as `fileName` in the

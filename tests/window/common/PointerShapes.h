@@ -163,12 +163,17 @@ inline tometest::TServerCursor ProgramPicture(const char* name)
 // standard shapes as the server shows them here.
 class TPointerCatalogue {
 public:
+    // Why the server's pointer cannot be read on this display (a test
+    // skips); empty when it can.
+    static QString WhyUnreadable() { return tometest::whyNoServerCursor(); }
+
     // Reads the standard shapes off a window of the test's own, placed at
-    // the screen's bottom right corner; false (with the reason) when the
-    // server's pointer cannot be read.
+    // the screen's bottom right corner; false (with what was seen) when
+    // they were not read, which fails the test where the server's pointer
+    // can be read (WhyUnreadable).
     bool Build(QString& why)
     {
-        why = tometest::whyNoServerCursor();
+        why = WhyUnreadable();
         if (!why.isEmpty())
             return false;
         m_known["HANDPNT"] = ProgramPicture("HANDPNT");
@@ -206,7 +211,11 @@ public:
         }
         window.move(1240 - 40 * n, 840);
         window.show();
-        if (!tometest::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); })) {
+        // Deadlines for a loaded machine, where a window may take long to map.
+        constexpr int kShownMs = 60000;
+        constexpr int kPointerMs = 30000;
+        if (!tometest::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); },
+                                 kShownMs)) {
             why = QStringLiteral("the window of standard pointers was not shown");
             return false;
         }
@@ -216,7 +225,7 @@ public:
             const QPoint middle = ScreenPixel(cells[i], QPoint(20, 20));
             const bool read = tometest::xdotool({"mousemove", "--sync", QString::number(middle.x()),
                                                  QString::number(middle.y())})
-                              && tometest::waitUntil([&] { return cells[i]->underMouse(); }, 10000)
+                              && tometest::waitUntil([&] { return cells[i]->underMouse(); }, kPointerMs)
                               && tometest::waitUntil(
                                   [&] {
                                       QTest::qWait(100);
@@ -225,7 +234,7 @@ public:
                                       seen = now;
                                       return steady && !Name(*now).has_value();
                                   },
-                                  10000);
+                                  kPointerMs);
             if (!read) {
                 why = QStringLiteral("the server did not show a pointer of its own for the shape ")
                       + QLatin1String(shapes[i].first);

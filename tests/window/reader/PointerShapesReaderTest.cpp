@@ -20,9 +20,10 @@ class PointerShapesReaderTest : public readerwindow::ReaderWindowFixture {};
 TEST_F(PointerShapesReaderTest, EachKindOfPlaceShowsItsOwnPointer)
 {
     TPointerCatalogue known;
+    if (const QString unreadable = TPointerCatalogue::WhyUnreadable(); !unreadable.isEmpty())
+        GTEST_SKIP() << "the pointer the server shows cannot be read: " << unreadable.toStdString();
     QString why;
-    if (!known.Build(why))
-        GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
+    ASSERT_TRUE(known.Build(why)) << "the standard pointers were not read: " << why.toStdString();
     const QString path = tometest::newScratchSubdir("punteros") + "/libro.nxh";
     readertest::TBookPlan plan;
     plan.pages = {"uno", "destino", "dentro del marco"};

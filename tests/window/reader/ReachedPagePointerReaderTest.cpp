@@ -36,9 +36,10 @@ int32_t LinkUnderPointer(TNXHbox* box)
 TEST_F(ReachedPagePointerReaderTest, TheLinkUnderTheRestingPointerShowsTheHandOnEveryPageReached)
 {
     TPointerCatalogue known;
+    if (const QString unreadable = TPointerCatalogue::WhyUnreadable(); !unreadable.isEmpty())
+        GTEST_SKIP() << "the pointer the server shows cannot be read: " << unreadable.toStdString();
     QString why;
-    if (!known.Build(why))
-        GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
+    ASSERT_TRUE(known.Build(why)) << "the standard pointers were not read: " << why.toStdString();
     // Each page opens with a link to the other, over the same place.
     const QString path = tometest::newScratchSubdir("paginaalcanzada") + "/libro.nxh";
     readertest::TBookPlan plan;

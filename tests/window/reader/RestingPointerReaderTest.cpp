@@ -36,9 +36,10 @@ protected:
         ReaderWindowFixture::SetUp();
         if (IsSkipped())
             return;
+        if (const QString unreadable = TPointerCatalogue::WhyUnreadable(); !unreadable.isEmpty())
+            GTEST_SKIP() << "the pointer the server shows cannot be read: " << unreadable.toStdString();
         QString why;
-        if (!known.Build(why))
-            GTEST_SKIP() << "the pointer the server shows cannot be read: " << why.toStdString();
+        ASSERT_TRUE(known.Build(why)) << "the standard pointers were not read: " << why.toStdString();
         RegisterAboutBox();
         const QString path = tometest::newScratchSubdir("reposo") + "/libro.nxh";
         readertest::TBookPlan plan;
