@@ -145,6 +145,12 @@ protected:
         readertest::Settle(*form);
     }
     TNXHbox* Box() { return form->Editor->GetMainTextBox(); }
+    // The shown video of a page of one video and its Play button.
+    struct TVideoPage {
+        TMyyMultimedia* video = nullptr;
+        QToolButton* play = nullptr;
+    };
+    void OpenVideoPage(int trackMs, TVideoPage& page);
 
     QString dir;
     std::string skipWhy;
@@ -292,6 +298,27 @@ std::string WriteVideoBook(const QString& folder, const QString& video)
     return SaveBook(book, path, 2, false) ? path : std::string();
 }
 
+// Opens, with the sink heard, a page of one video whose sound track lasts
+// the given time. Skips the test where the sink or such a video cannot be
+// had; the page's Play button stays nil when the test skipped or failed.
+void MediaOnEachServerTest::OpenVideoPage(int trackMs, TVideoPage& page)
+{
+    if (!Hear())
+        GTEST_SKIP() << skipWhy;
+    QString why;
+    const QString video = WriteVideoWithSound(dir, trackMs, why);
+    if (video.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const std::string path = WriteVideoBook(dir, video);
+    ASSERT_FALSE(path.empty());
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    const std::vector<TMyyMultimedia*> videos = ShownVideos(form->Editor, 1);
+    ASSERT_EQ(videos.size(), 1u) << "the video was not shown";
+    page.video = videos[0];
+    page.play = PlayButton(videos[0]);
+    ASSERT_NE(page.play, nullptr);
+}
+
 // The longest silence inside a sound track that the sink may hear when
 // the sound server itself runs dry for a moment, its processor taken by
 // other programs: the track is counted across it, from its first sound to
@@ -331,22 +358,14 @@ void ExpectWholeTracks(const std::vector<std::vector<int>>& stretches, int track
 // server passes), as ExpectWholeTracks tells.
 TEST_P(MediaOnEachServerTest, AVideosSoundIsHeardAtEachOfTenPlays)
 {
-    if (!Hear())
-        GTEST_SKIP() << skipWhy;
-    QString why;
     const int trackMs = 1500;
-    const QString video = WriteVideoWithSound(dir, trackMs, why);
-    if (video.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const std::string path = WriteVideoBook(dir, video);
-    ASSERT_FALSE(path.empty());
     tometest::TBoxesAnswered boxes;
-    ASSERT_NO_FATAL_FAILURE(Open(path));
-    const std::vector<TMyyMultimedia*> videos = ShownVideos(form->Editor, 1);
-    ASSERT_EQ(videos.size(), 1u) << "the video was not shown";
-    QToolButton* play = PlayButton(videos[0]);
-    ASSERT_NE(play, nullptr);
-    TMyMediaPlayer* player = videos[0]->Player();
+    TVideoPage page;
+    OpenVideoPage(trackMs, page);
+    if (!page.play) // skipped, or failed as said
+        return;
+    QToolButton* play = page.play;
+    TMyMediaPlayer* player = page.video->Player();
 
     std::vector<int> heard, lasted;
     std::vector<std::vector<int>> stretches;
@@ -474,24 +493,16 @@ int PictureChanges(QWidget& panel, const std::function<bool()>& going, int limit
 // is said.
 TEST_P(MediaOnEachServerTest, AVideoPlaysAgainOnceItsSoundServerIsBack)
 {
-    if (!Hear())
-        GTEST_SKIP() << skipWhy;
-    QString why;
     const int trackMs = 1500;
-    const QString video = WriteVideoWithSound(dir, trackMs, why);
-    if (video.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const std::string path = WriteVideoBook(dir, video);
-    ASSERT_FALSE(path.empty());
     tometest::TBoxesAnswered boxes;
-    ASSERT_NO_FATAL_FAILURE(Open(path));
-    const std::vector<TMyyMultimedia*> videos = ShownVideos(form->Editor, 1);
-    ASSERT_EQ(videos.size(), 1u) << "the video was not shown";
-    QToolButton* play = PlayButton(videos[0]);
-    ASSERT_NE(play, nullptr);
-    QWidget* panel = videos[0]->VideoPanel();
+    TVideoPage page;
+    OpenVideoPage(trackMs, page);
+    if (!page.play) // skipped, or failed as said
+        return;
+    QToolButton* play = page.play;
+    QWidget* panel = page.video->VideoPanel();
     ASSERT_NE(panel, nullptr);
-    TMyMediaPlayer* player = videos[0]->Player();
+    TMyMediaPlayer* player = page.video->Player();
     auto playing = [&] { return player->Mode() == TMediaMode::Playing; };
 
     ASSERT_NO_FATAL_FAILURE(PlayUntilHeard(*server, play, "The first Play of the video"));
