@@ -284,6 +284,25 @@ void placeWithinRoom(QWidget* w)
     w->move(corner);
 }
 
+// The screen a frame at `whole` (as the window manager has it now) stands
+// on: the one it covers most. The toolkit hears of a move after the X
+// server tells where the frame is, so the window's own screen may still be
+// the one it was dragged from.
+QScreen* screenUnderFrame(const QWidget* w, const QRect& whole)
+{
+    QScreen* best = nullptr;
+    qint64 most = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(whole);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = screen;
+        }
+    }
+    return best ? best : w->screen();
+}
+
 // A main window just framed: its frame goes to the corner it was placed at
 // (or stays where the window manager put it), moved only as far as it
 // takes to lie whole in the room, title bar and status bar included. A
@@ -292,9 +311,8 @@ void placeWithinRoom(QWidget* w)
 // screen.
 void bringFrameIntoRoom(QWidget* w)
 {
-    QScreen* screen = w->screen();
     const std::optional<QPoint> now = frameCornerOf(w);
-    if (!screen || !now || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    if (!now || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
     // The place asked for before the framing serves that framing only:
     // from then on the window stays where its user takes it.
@@ -302,6 +320,9 @@ void bringFrameIntoRoom(QWidget* w)
     w->setProperty(kPlacedCorner, QVariant());
     const QPoint wanted = placed.isValid() ? placed.toPoint() : *now;
     const QRect whole = QRect(QPoint(0, 0), w->size()).marginsAdded(frameOf(w));
+    QScreen* screen = screenUnderFrame(w, QRect(wanted, whole.size()));
+    if (!screen)
+        return;
     const QPoint corner = cornerWithin(QRect(wanted, whole.size()), screen->availableGeometry());
     if (corner == *now)
         return;
@@ -312,11 +333,11 @@ void bringFrameIntoRoom(QWidget* w)
 bool frameWholeInRoom(QWidget* w)
 {
     const std::optional<QPoint> now = frameCornerOf(w);
-    QScreen* screen = w->screen();
-    if (!now || !screen)
+    if (!now)
         return true;
     const QRect whole = QRect(*now, w->size().grownBy(frameOf(w)));
-    return screen->availableGeometry().contains(whole);
+    QScreen* screen = screenUnderFrame(w, whole);
+    return !screen || screen->availableGeometry().contains(whole);
 }
 
 // Looks, after a showing, for the frame the window manager draws, and
