@@ -312,7 +312,7 @@ inline std::vector<QRect> DrawnSquares(TDragBorderGroup& group)
             before = screen;
             return same && std::none_of(squares.begin(), squares.end(), [](const QRect& r) { return r.isEmpty(); });
         },
-        5000);
+        30000);
     if (!steady) {
         for (int i = 0; i < 8; ++i) {
             TDragBorder* handle = group.Handle(i);

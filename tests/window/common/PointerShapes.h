@@ -31,7 +31,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -209,14 +211,26 @@ public:
             cell->setCursor(shapes[i].second);
             cells.push_back(cell);
         }
-        window.move(1240 - 40 * n, 840);
-        window.show();
-        // Deadlines for a loaded machine, where a window may take long to map.
-        constexpr int kShownMs = 60000;
+        // Near the bottom right corner of the screen, in the program's pixels
+        // (the screen is smaller in them at a scale above 1).
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window.move(screen.right() - 40 - window.width(), screen.bottom() - 20 - window.height());
+        // Deadlines for a loaded machine, where a window may take long to map;
+        // a window the window manager was not yet there to map is shown again.
+        constexpr int kShowMs = 15000;
+        constexpr int kShowings = 4;
         constexpr int kPointerMs = 30000;
-        if (!tometest::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); },
-                                 kShownMs)) {
-            why = QStringLiteral("the window of standard pointers was not shown");
+        bool shown = false;
+        for (int showing = 0; showing < kShowings && !shown; ++showing) {
+            window.hide();
+            window.show();
+            shown = tometest::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); },
+                                        kShowMs);
+        }
+        if (!shown) {
+            why = QStringLiteral("the window of standard pointers was not shown at ")
+                  + QString::number(window.x()) + QLatin1Char(',') + QString::number(window.y()) + QStringLiteral(" on a screen of ")
+                  + QString::number(screen.width()) + QLatin1Char('x') + QString::number(screen.height());
             return false;
         }
         for (int i = 0; i < n; ++i) {
